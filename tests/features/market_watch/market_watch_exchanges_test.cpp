@@ -368,6 +368,51 @@ TEST_F(MarketWatchExchangesTest, ARefreshWhoseExchangeDefaultsStopAtTheirBoundSa
     EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
 }
 
+// Back on the All tab, the rows are brought up to date with the exchanges' defaults the same
+// way: defaults that stop at their bound say so over the rows, whether or not the rows changed.
+TEST_F(MarketWatchExchangesTest, BackOnTheAllTabDefaultsThatStopAtTheirBoundSayWhichExchange) {
+    auto tabs = std::make_shared<WatchlistTabSwitch>(*persistence, *stores.repository, WatchlistTabSwitch::Hooks{});
+    bloc->attachWatchlistTabSwitch(tabs);
+    showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS"), 6)},
+             {TradeSetting{1, QStringLiteral("NSE")}, TradeSetting{2, QStringLiteral("MCX")}});
+    scriptedPages = [](int page, std::optional<bool> flag, QString exchangeId) {
+        MarketRowsPage out;
+        if (flag == true && exchangeId == u"2") {
+            for (MarketItem row : exRows(QStringLiteral("M%1_").arg(page), kMarketRowsPageSize)) {
+                row.exchange = QStringLiteral("MCX");
+                out.items.append(row);
+            }
+            out.nextPage = true;
+        }
+        return Result<MarketRowsPage>(out);
+    };
+    bloc->add(SelectWatchlistFilterEvent{0, QStringLiteral("55")});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->selectedWatchlistIndex == 0; }));
+    bloc->add(SelectWatchlistFilterEvent{-1, std::nullopt});
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notice()->message, QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_EQ(notice()->loaded->selectedWatchlistIndex, -1);
+    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
+}
+
+// The phone layout's load reads the watchlist as the desktop load does and says so when it could
+// not be read, keeping the rows shown.
+TEST_F(MarketWatchExchangesTest, ThePhoneLoadOfAWatchlistThatCannotBeReadKeepsTheRowsAndSaysSo) {
+    server().addRoute("GET", "/api/v1/users/me/watchlists/{id}/symbols", [](const sandbox::SandboxRequest&) {
+        return sandbox::SandboxReply::error(503, QStringLiteral("The watchlist store is down."));
+    });
+    showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS"), 6)});
+    bloc->add(LoadMobileWatchlistEvent{});
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
+    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                "shown. The watchlist store is down."));
+    ASSERT_TRUE(notice()->loaded);
+    EXPECT_EQ(rowSymbols(notice()->loaded->items), QStringList{QStringLiteral("TCS")});
+}
+
 TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
     catalogImages.insert(QStringLiteral("sym:nifty"), QStringLiteral("https://img/nifty.png"));
     bloc->add(LoadMarketItemsEvent{});

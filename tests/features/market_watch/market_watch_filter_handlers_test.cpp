@@ -49,6 +49,13 @@ struct PageCall {
     std::shared_ptr<SharedPending<std::optional<Result<MarketRowsPage>>>> gate =
         std::make_shared<SharedPending<std::optional<Result<MarketRowsPage>>>>();
     void answer(QList<MarketItem> rows) const { gate->settle(Result<MarketRowsPage>(MarketRowsPage{std::move(rows)})); }
+    // A page whose reply says more pages follow.
+    void answerMore(QList<MarketItem> rows) const {
+        MarketRowsPage page{std::move(rows)};
+        page.serverCount = int(page.items.size());
+        page.nextPage = true;
+        gate->settle(Result<MarketRowsPage>(std::move(page)));
+    }
     void fail() const { gate->settle(Result<MarketRowsPage>(Failure(FailureKind::server, QStringLiteral("down")))); }
 };
 
@@ -128,11 +135,11 @@ TEST_F(MarketWatchFilterHandlersTest, AnExchangeOnTheAllTabLoadsItsOpenSymbolsAn
     ASSERT_TRUE(first);
     EXPECT_EQ(first->exchangeId, QStringLiteral("1"));
     EXPECT_FALSE(first->flag.has_value());
-    first->answer({filterRow("NSE", "ACC", 1), filterRow("NSE", "INFY", 3)});
+    first->answerMore({filterRow("NSE", "ACC", 1), filterRow("NSE", "INFY", 3)});
     const std::optional<PageCall> second = nextCall(1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->page, 2);
-    second->answer({}); // nothing new: the list is complete
+    second->answer({}); // no records: the list is complete
     ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
     EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"ACC", "INFY"}));
     // A row of the exchange that is no longer open leaves; other exchanges' rows stay shown.
@@ -152,7 +159,7 @@ TEST_F(MarketWatchFilterHandlersTest, AnOlderExchangesReplyEmitsNothingInEitherO
         ASSERT_TRUE(nse && mcx);
         if (round % 2)
             nse->answer({filterRow("NSE", "ACC", 1)});
-        mcx->answer({filterRow("MCX", "GOLD", 21), filterRow("MCX", "SILVER", 22)});
+        mcx->answerMore({filterRow("MCX", "GOLD", 21), filterRow("MCX", "SILVER", 22)});
         const std::optional<PageCall> more = nextCall(base + 2);
         ASSERT_TRUE(more);
         EXPECT_EQ(more->exchangeId, QStringLiteral("2")); // the stale read stopped after its wait
@@ -181,14 +188,18 @@ TEST_F(MarketWatchFilterHandlersTest, ExchangeChoicesWithoutARequestOrWithAFailu
     EXPECT_TRUE(calls->isEmpty());
     EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
 
-    // A failed read shows the list seen last and keeps the rows.
+    // A failed read shows the list seen last, keeps the rows and says what failed.
     bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
     const std::optional<PageCall> failing = nextCall(0);
     ASSERT_TRUE(failing);
     failing->fail();
-    ASSERT_TRUE(waitUntil([&] { return !loaded()->exchangeSymbolsLoading; }));
-    EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"OLD"}));
-    EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
+    const auto shown = [&] { return loadedStateForReaders(bloc->state()); };
+    ASSERT_TRUE(waitUntil([&] { return shown() && !shown()->exchangeSymbolsLoading; }));
+    const MarketWatchError* told = std::get_if<MarketWatchError>(&bloc->state());
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->message, QStringLiteral("down"));
+    EXPECT_EQ(settingSymbols(shown()->exchangeSymbols), (QStringList{"OLD"}));
+    EXPECT_EQ(rowSymbols(shown()->items), (QStringList{"OLD", "GOLD"}));
 }
 
 // Two behaviours kept as designed (they may be intended): an empty symbol list removes every row

@@ -349,5 +349,38 @@ TEST_F(MarketWatchLoadingTest, AWatchlistThatCannotBeReadLeavesTheDefaultRowsSho
     EXPECT_EQ(shown, shownDefaultSymbols());
 }
 
+// A lookup of the watchlists that fails is not "the user has none": the load says its notice and
+// makes nothing; the next load that can look finds none and makes one "All", however often pressed.
+TEST_F(MarketWatchLoadingTest, AFailedWatchlistLookupMakesNoWatchlistAndTheNextLoadMakesOneAll) {
+    const QString lists = QStringLiteral("/api/v1/users/me/watchlists");
+    const auto made = [&] {
+        int posts = 0;
+        for (const sandbox::SandboxRequest& request : server().captured(lists))
+            posts += request.method == u"POST" ? 1 : 0;
+        return posts;
+    };
+    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    server().script("GET", lists, sandbox::SandboxReply::error(503, QStringLiteral("The watchlist store is down.")));
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(20)));
+    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                "shown. The watchlist store is down."));
+    EXPECT_EQ(made(), 0);
+    EXPECT_FALSE(sync->personalWatchlistId());
+
+    server().clearScripts();
+    bloc->add(LoadMarketItemsEvent{});
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 3 && sync->personalWatchlistId(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(made(), 1);
+    const std::optional<ApiResponse> held = runTask(layer().apiType().getApi(layer().api().userWatchlistsList()));
+    ASSERT_TRUE(held);
+    int named = 0;
+    for (const QJsonValue& record : held->data.toObject().value("data").toObject().value("records").toArray())
+        named += record.toObject().value("name").toString() == u"All" ? 1 : 0;
+    EXPECT_EQ(named, 1);
+}
+
 } // namespace
 } // namespace brakenvale

@@ -174,5 +174,72 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsStillGoingOnAtTheBoundSayHowManyWereRe
     }
 }
 
+// An exchange's symbols for the filters that the server has not ended by the bound of fifty
+// pages, or that repeat while the server says more follow, are not taken for the whole list: the
+// choice says how many were read and prunes no row by them.
+TEST_F(MarketWatchSandboxTest, AnExchangesSymbolsCutShortSayHowManyWereReadAndPruneNoRow) {
+    struct Case {
+        const char* name;
+        bool repeats;     // page 2 and later bring page 1's records again
+        bool endsAfter2;  // the server says nothing follows page 2
+        QString notice;   // empty: the list read is whole
+        QStringList rows; // the All tab's rows after the choice
+    };
+    const QStringList unpruned{"TCS", "GHOST", "GOLD"};
+    for (const Case& c : {Case{"always more", false, false,
+                               QStringLiteral("NSE has more than 5000 symbols; only those could be read."), unpruned},
+                          Case{"the same page again while more follow", true, false,
+                               QStringLiteral("NSE has more than 100 symbols; only those could be read."), unpruned},
+                          Case{"the same page again and the end said", true, true, QString(), QStringList{"GOLD"}}}) {
+        SCOPED_TRACE(c.name);
+        server().addRoute("GET", "/api/v1/admin/symbol", [c](const sandbox::SandboxRequest& request) {
+            const int page = request.query.queryItemValue("pageNumber").toInt();
+            const int from = c.repeats ? 0 : (page - 1) * kMarketRowsPageSize;
+            QJsonArray records;
+            for (int id = from + 1; id <= from + kMarketRowsPageSize; ++id)
+                records.append(QJsonObject{{"id", id},
+                                           {"symbol_id", id},
+                                           {"symbol", QStringLiteral("R%1").arg(id)},
+                                           {"exchange_name", "NSE"}});
+            const bool next = !(c.endsAfter2 && page >= 2);
+            return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", next}});
+        });
+        test::GatedWatchlistRepository repo;
+        repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
+        repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
+        market_watch_test::FakePriceConnection connection;
+        market_watch_test::FakeMarketData marketData;
+        MarketWatchBloc bloc(connection, marketData, nullptr, MarketWatchBloc::Options{});
+        test::MarketWatchLocalRows stores(repo, [&bloc] { return loadedStateOf(bloc.state()); });
+        MarketWatchBloc::RowSources sources = stores.rowSources();
+        sources.pages = pageSource();
+        bloc.attachRowSources(sources);
+        MarketWatchLoaded state;
+        for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
+            state.tradeExchanges.append(TradeSetting{e.id, e.name});
+        for (const QString& symbol : unpruned) {
+            MarketItem row;
+            row.id = symbol;
+            row.exchange = symbol == u"GOLD" ? QStringLiteral("MCX") : QStringLiteral("NSE");
+            row.symbol = symbol;
+            state.items.append(row);
+        }
+        state.filteredItems = state.items;
+        bloc.add(RestoreMarketWatchStateEvent{state});
+        bloc.add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+        const auto shown = [&bloc] { return loadedStateForReaders(bloc.state()); };
+        ASSERT_TRUE(test::waitUntil([&] { return shown() && !shown()->exchangeSymbolsLoading; }));
+        const MarketWatchError* told = std::get_if<MarketWatchError>(&bloc.state());
+        EXPECT_EQ(told ? told->message : QString(), c.notice);
+        QStringList symbols;
+        for (const MarketItem& row : shown()->items)
+            symbols.append(row.symbol);
+        EXPECT_EQ(symbols, c.rows);
+        if (c.notice.isEmpty()) {
+            EXPECT_EQ(shown()->exchangeSymbols.size(), kMarketRowsPageSize);
+        }
+    }
+}
+
 } // namespace
 } // namespace brakenvale

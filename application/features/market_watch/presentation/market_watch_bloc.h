@@ -166,10 +166,8 @@ private:
     void onSeedTradeExchanges(const QList<TradeSetting>& exchanges, Emitter<MarketWatchState> emit);
     QCoro::Task<> onRefreshTradeExchanges(Emitter<MarketWatchState> emit);
     QCoro::Task<TradeExchangeLoad> loadTradeExchanges();
-    QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
-                                                                        QList<TradeSetting> exchanges,
-                                                                        bool exchangesEmptyConfirmed);
-    // The same, with a line for each default list cut at its bound of pages.
+    // The All tab's rows reconciled with the exchanges' watchlist defaults, with a line for each
+    // default list cut at its bound of pages.
     QCoro::Task<MarketRowsRead> readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                      QList<TradeSetting> exchanges,
                                                                      bool exchangesEmptyConfirmed);
@@ -202,10 +200,13 @@ private:
     void onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit);
     void onClearFilters(Emitter<MarketWatchState> emit);
     // Every open symbol of an exchange, read page by page from the market rows source; a newer
-    // exchange choice than `generation` stops the read.
-    QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, int generation);
+    // exchange choice than `generation` stops the read. A list still going on at the bound of
+    // pages, or a page that fails, fails the read with words that name `exchangeName`.
+    QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, QString exchangeName,
+                                                                   int generation);
     // The same through the symbol catalogue when there is one.
-    QCoro::Task<Result<QList<SymbolSetting>>> readExchangeSymbols(qint64 exchangeId, int generation);
+    QCoro::Task<Result<QList<SymbolSetting>>> readExchangeSymbols(qint64 exchangeId, QString exchangeName,
+                                                                  int generation);
     // Every binary symbol as a symbol setting, page by page (at most 50 of 50); what was read
     // before a failure is kept, and so is what was read of a list still going on at the bound,
     // with the notice that says so in `cut`.

@@ -261,14 +261,6 @@ void MarketWatchBloc::onSeedTradeExchanges(const QList<TradeSetting>& exchanges,
         emit(mwExShellWith(exchanges));
 }
 
-QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
-                                                                                     QList<TradeSetting> exchanges,
-                                                                                     bool exchangesEmptyConfirmed) {
-    auto reading = readAllTabItemsWithWatchlistDefaults(std::move(rows), std::move(exchanges), exchangesEmptyConfirmed);
-    MarketRowsRead read = co_await reading;
-    co_return std::move(read.rows);
-}
-
 QCoro::Task<MarketRowsRead> MarketWatchBloc::readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                                   QList<TradeSetting> exchanges,
                                                                                   bool exchangesEmptyConfirmed) {

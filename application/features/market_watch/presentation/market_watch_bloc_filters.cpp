@@ -5,6 +5,7 @@
 // exchange chosen meanwhile.
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
+#include "core/utils/cut_short_text.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_row_order.h"
 #include "features/market_watch/domain/market_rows_enrich.h"
@@ -163,25 +164,30 @@ QList<SymbolSetting> MarketWatchBloc::cachedExchangeSymbols(const QString& excha
     return m_exchangeSymbolCache.value(mwFilterCacheKey(exchange));
 }
 
-QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(qint64 exchangeId, int generation) {
+QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(qint64 exchangeId, QString exchangeName,
+                                                                                int generation) {
     QPointer<MarketWatchBloc> self(this);
     const MarketRowsPageSource pages = m_rows->pages;
     QList<SymbolSetting> out;
     QSet<QString> seen;
-    // Bounded; a page that brings nothing new ends the read (pages hold open symbols only, so a
-    // short page is not yet the last).
+    const auto cutShort = [&exchangeName, &out] {
+        const QString whole = exchangeName.isEmpty() ? QStringLiteral("The exchange has") : exchangeName + u" has";
+        return Result<QList<SymbolSetting>>(ServerFailure(cutShortText(whole, out.size(), u"symbols")));
+    };
+    // Pages hold open symbols only, so whether more follow is the server's page, not the rows
+    // kept of it. A page that brings nothing new ends the read whole only when its reply says
+    // nothing follows; a list the server has not ended by the bound is cut short.
+    bool told = false;
     for (int page = 1; page <= kExchangePageCeiling; ++page) {
         auto reading = pages(page, std::nullopt, QString::number(exchangeId));
         const Result<MarketRowsPage> got = co_await reading;
         if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
             co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
-        if (got.isFailure()) {
-            if (page == 1)
-                co_return Result<QList<SymbolSetting>>(got.failure());
-            break;
-        }
+        if (got.isFailure())
+            co_return Result<QList<SymbolSetting>>(got.failure());
+        const MarketRowsPage& read = got.value();
         int added = 0;
-        for (const MarketItem& row : got.value().items) {
+        for (const MarketItem& row : read.items) {
             const QString key =
                 row.symbolId ? QString::number(*row.symbolId) : QStringLiteral("s:") + row.symbol.trimmed().toLower();
             if (seen.contains(key))
@@ -190,20 +196,36 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
             out.append(mwFilterSettingOf(row));
             ++added;
         }
-        if (added == 0)
-            break;
+        if (!read.hasMoreAfter(page))
+            co_return Result<QList<SymbolSetting>>(out);
+        // No records at all, or only ones read before (a page of closed ones only is new).
+        if (read.items.isEmpty() ? read.serverCount == 0 : added == 0)
+            co_return cutShort();
+        told = read.saysWhatFollows();
     }
-    co_return Result<QList<SymbolSetting>>(out);
+    if (!told) {
+        // Only a full last page suggests more: the page past the bound tells.
+        auto reading = pages(kExchangePageCeiling + 1, std::nullopt, QString::number(exchangeId));
+        const Result<MarketRowsPage> past = co_await reading;
+        if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
+            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
+        if (past.isFailure())
+            co_return Result<QList<SymbolSetting>>(past.failure());
+        if (past.value().items.isEmpty() && past.value().serverCount == 0)
+            co_return Result<QList<SymbolSetting>>(out);
+    }
+    co_return cutShort();
 }
 
-QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::readExchangeSymbols(qint64 exchangeId, int generation) {
+QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::readExchangeSymbols(qint64 exchangeId, QString exchangeName,
+                                                                               int generation) {
     if (!m_rows->catalogSymbols) {
-        auto reading = fetchExchangeSymbols(exchangeId, generation);
+        auto reading = fetchExchangeSymbols(exchangeId, exchangeName, generation);
         co_return co_await reading;
     }
     QPointer<MarketWatchBloc> self(this);
-    RowSources::SymbolFetch fetch = [self, exchangeId, generation]() {
-        return self ? self->fetchExchangeSymbols(exchangeId, generation) : mwFilterGone();
+    RowSources::SymbolFetch fetch = [self, exchangeId, exchangeName, generation]() {
+        return self ? self->fetchExchangeSymbols(exchangeId, exchangeName, generation) : mwFilterGone();
     };
     auto reading = m_rows->catalogSymbols(exchangeId, std::move(fetch));
     co_return co_await reading;
@@ -286,7 +308,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     if (!exchangeId)
         co_return; // not a trade exchange: no symbols to offer
 
-    auto reading = readExchangeSymbols(*exchangeId, generation);
+    auto reading = readExchangeSymbols(*exchangeId, name, generation);
     const Result<QList<SymbolSetting>> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
@@ -297,10 +319,11 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     after.exchangeSymbolsLoading = false;
     const bool allTabNow = after.selectedWatchlistIndex < 0;
     if (got.isFailure()) {
+        // The rows stay unpruned: a list that could not be read whole says nothing of them.
         after.exchangeSymbols = cachedExchangeSymbols(name);
         if (allTabNow)
             after.filteredItems = filteredForState(after.items, after);
-        emit(std::move(after));
+        emitLoadedTelling(emit, std::move(after), got.failure().message());
         co_return;
     }
     after.exchangeSymbols = rememberExchangeSymbols(name, got.value(), false);

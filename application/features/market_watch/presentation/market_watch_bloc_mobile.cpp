@@ -88,10 +88,14 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
         }
         subscribeRows(merged);
     }
+    // The same read as the desktop load's, so a watchlist that could not be read says so here too.
     std::optional<QList<MarketItem>> server;
+    QString unread;
     if (sync) {
-        auto reading = sync->fetchPersonalWatchlistSymbols();
-        server = co_await reading;
+        auto reading = sync->readPersonalWatchlistSymbols();
+        PersonalWatchlistSync::SymbolsRead read = co_await reading;
+        server = std::move(read.symbols);
+        unread = std::move(read.failure);
     }
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
@@ -105,23 +109,24 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
         const QList<MarketItem> rows = mergedWithLocal(current->items);
         if (rows.isEmpty()) {
             if (!current->items.isEmpty()) {
-                emit(MarketWatchLoaded(*current));
+                emitLoadedTelling(emit, MarketWatchLoaded(*current), unread);
                 subscribeRows(current->items);
                 co_return;
             }
+            // The full read looks at the watchlist again and tells what it found of it.
             auto resolving = resolveAllTabItems(std::nullopt, false);
-            const QList<MarketItem> resolved = (co_await resolving).rows;
+            const MarketRowsRead resolved = co_await resolving;
             if (!emit.isActive() || epoch != m_sessionEpoch)
                 co_return;
             const MarketWatchLoaded* after = loadedStateOf(state());
             if (!after)
                 co_return;
             MarketWatchLoaded next = *after;
-            next.items = resolved;
+            next.items = resolved.rows;
             next.filteredItems =
-                market_watch_filters::applyFilters(resolved, next.selectedWatchlistIndex, appleReviewSession());
-            emit(std::move(next));
-            subscribeRows(resolved);
+                market_watch_filters::applyFilters(resolved.rows, next.selectedWatchlistIndex, appleReviewSession());
+            emitLoadedTelling(emit, std::move(next), resolved.notices.join(u' '));
+            subscribeRows(resolved.rows);
             co_return;
         }
         MarketWatchLoaded next = *current;
@@ -130,7 +135,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
             next.filteredItems = rows;
             store->persistAllTabWatchlist(rows);
         }
-        emit(std::move(next));
+        emitLoadedTelling(emit, std::move(next), unread);
         subscribeRows(rows);
         co_return;
     }

@@ -8,17 +8,17 @@
 namespace brakenvale {
 namespace {
 
-// The All tab's rows reconciled with the watchlist defaults of the exchanges; none when the
-// holder has no row sources or is gone.
-QCoro::Task<std::optional<QList<MarketItem>>> mwTabSwitchSync(QPointer<MarketWatchBloc> holder,
-                                                              std::function<QCoro::Task<QList<MarketItem>>()> sync) {
+// The All tab's rows reconciled with the watchlist defaults of the exchanges, with what the
+// person is told of the read; none when the holder has no row sources or is gone.
+QCoro::Task<std::optional<MarketRowsRead>> mwTabSwitchSync(QPointer<MarketWatchBloc> holder,
+                                                           std::function<QCoro::Task<MarketRowsRead>()> sync) {
     if (!holder || !sync)
         co_return std::nullopt;
     auto syncing = sync();
-    QList<MarketItem> rows = co_await syncing;
+    MarketRowsRead read = co_await syncing;
     if (!holder || holder->isClosed())
         co_return std::nullopt;
-    co_return std::optional<QList<MarketItem>>(std::move(rows));
+    co_return std::optional<MarketRowsRead>(std::move(read));
 }
 
 } // namespace
@@ -50,11 +50,11 @@ void MarketWatchBloc::attachWatchlistTabSwitch(std::shared_ptr<WatchlistTabSwitc
         return state;
     };
     own.syncAllTabItemsWithWatchlistDefaults = [self](QList<MarketItem> rows, QList<TradeSetting> exchanges) {
-        std::function<QCoro::Task<QList<MarketItem>>()> sync;
+        std::function<QCoro::Task<MarketRowsRead>()> sync;
         if (self && self->m_rows && self->m_pageTable) {
             MarketWatchBloc* holder = self.data();
             sync = [holder, rows = std::move(rows), exchanges = std::move(exchanges)] {
-                return holder->syncAllTabItemsWithWatchlistDefaults(rows, exchanges, false);
+                return holder->readAllTabItemsWithWatchlistDefaults(rows, exchanges, false);
             };
         }
         return mwTabSwitchSync(self, std::move(sync));

@@ -78,8 +78,14 @@ void PersonalWatchlistSync::resetSession() {
 // ---- finding the personal watchlist ----
 
 QCoro::Task<std::optional<QString>> PersonalWatchlistSync::ensurePersonalWatchlistId() {
+    auto finding = findPersonalWatchlist();
+    Found found = co_await finding;
+    co_return std::move(found.id);
+}
+
+QCoro::Task<PersonalWatchlistSync::Found> PersonalWatchlistSync::findPersonalWatchlist() {
     if (watchlist_id_utils::isServerWatchlistId(m_personalId))
-        co_return std::optional<QString>(m_personalId);
+        co_return Found{m_personalId, QString()};
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;
     std::shared_ptr<Lookup> lookup = m_lookup;
@@ -88,52 +94,58 @@ QCoro::Task<std::optional<QString>> PersonalWatchlistSync::ensurePersonalWatchli
         lookup = std::make_shared<Lookup>();
         m_lookup = lookup;
         auto looking = lookUpPersonalWatchlist(lookup);
-        std::optional<QString> found = co_await looking;
+        Found found = co_await looking;
         if (!current(alive, session))
-            co_return std::optional<QString>();
+            co_return Found{};
         co_return found;
     }
     auto waiting = Lookup::wait(lookup);
-    std::optional<QString> shared = co_await waiting;
+    Found shared = co_await waiting;
     if (!current(alive, session))
-        co_return std::optional<QString>();
+        co_return Found{};
     co_return shared;
 }
 
-QCoro::Task<std::optional<QString>> PersonalWatchlistSync::lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup) {
+QCoro::Task<PersonalWatchlistSync::Found>
+PersonalWatchlistSync::lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup) {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;
     WatchlistRepository* watchlists = &m_watchlists;
-    std::optional<QString> found;
+    Found found;
 
     GetWatchlists get(*watchlists);
     auto reading = get(GetWatchlistsParams{});
     Result<QList<Watchlist>> lists = co_await reading;
-    if (current(alive, session)) {
-        const QList<Watchlist> all = lists.valueOr(QList<Watchlist>());
-        for (const Watchlist& list : all) {
+    if (current(alive, session) && !lists) {
+        // Not knowing the user's watchlists is not knowing there is no "All": nothing is made.
+        watchlistLog(QStringLiteral("list watchlists failed: ") + lists.failure().message());
+        found.failure = lists.failure().message().trimmed();
+    } else if (current(alive, session)) {
+        for (const Watchlist& list : lists.value()) {
             if (pwsIsPersonalName(list.name) && watchlist_id_utils::isServerWatchlistId(list.id)) {
-                found = list.id;
+                found.id = list.id;
                 break;
             }
         }
-        if (!found) {
+        if (!found.id) {
             AddWatchlist add(*watchlists);
             auto creating = add(AddWatchlistParams{QStringLiteral("All")});
             Result<Watchlist> created = co_await creating;
-            if (!created)
+            if (!created) {
                 watchlistLog(QStringLiteral("create personal watchlist failed: ") + created.failure().message());
-            else if (watchlist_id_utils::isServerWatchlistId(created.value().id))
-                found = created.value().id;
+                found.failure = created.failure().message().trimmed();
+            } else if (watchlist_id_utils::isServerWatchlistId(created.value().id)) {
+                found.id = created.value().id;
+            }
         }
     }
     if (current(alive, session)) {
-        if (found)
-            m_personalId = found;
+        if (found.id)
+            m_personalId = found.id;
         if (m_lookup == lookup)
             m_lookup.reset();
     } else {
-        found.reset();
+        found = Found{};
     }
     lookup->settle(found);
     co_return found;
@@ -148,15 +160,15 @@ QCoro::Task<std::optional<QList<MarketItem>>> PersonalWatchlistSync::fetchPerson
 QCoro::Task<PersonalWatchlistSync::SymbolsRead> PersonalWatchlistSync::readPersonalWatchlistSymbols() {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 session = m_session;
-    auto finding = ensurePersonalWatchlistId();
-    const std::optional<QString> id = co_await finding;
+    auto finding = findPersonalWatchlist();
+    const Found found = co_await finding;
     if (!current(alive, session))
         co_return SymbolsRead{};
     const QString unread = QStringLiteral("Your watchlist could not be read, so the default symbols are shown.");
-    if (!id)
-        co_return SymbolsRead{std::nullopt, unread}; // neither found nor made (logged where it failed)
+    if (!found.id) // neither found nor made (logged where it failed)
+        co_return SymbolsRead{std::nullopt, found.failure.isEmpty() ? unread : unread + u' ' + found.failure};
     ListWatchlistSymbols list(m_watchlists);
-    auto reading = list(ListWatchlistSymbolsParams{*id});
+    auto reading = list(ListWatchlistSymbolsParams{*found.id});
     Result<QList<MarketItem>> rows = co_await reading;
     if (!current(alive, session))
         co_return SymbolsRead{};

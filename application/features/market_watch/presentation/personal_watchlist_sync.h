@@ -20,7 +20,8 @@ class MarketWatchPersistence;
 
 // Keeps the All tab in step with the user's personal watchlist: the server watchlist named
 // "All" that the tab strip hides. It finds or creates that watchlist (overlapping first calls
-// share one pending lookup, so only one "All" is ever created), reads it for the load passes,
+// share one pending lookup, so only one "All" is ever created; a lookup that fails creates
+// nothing, and the next call looks up again), reads it for the load passes,
 // uploads local rows once to an empty one, unites the server's list with the rows kept here,
 // and sends additions, removals and new sequences of the All tab and of named tabs.
 //
@@ -75,9 +76,15 @@ public:
     void resetSession();
 
 private:
-    using Lookup = SharedPending<std::optional<QString>>;
+    // The personal watchlist's id, or none and why in words (empty when the session ended).
+    struct Found {
+        std::optional<QString> id;
+        QString failure;
+    };
+    using Lookup = SharedPending<Found>;
 
-    QCoro::Task<std::optional<QString>> lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup);
+    QCoro::Task<Found> findPersonalWatchlist();
+    QCoro::Task<Found> lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup);
     QCoro::Task<> uploadLocalRows(QList<MarketItem> rows);
     QCoro::Task<> addToPersonalWatchlist(qint64 symbolId, int position);
     QCoro::Task<> removeFromPersonalWatchlist(qint64 symbolId);

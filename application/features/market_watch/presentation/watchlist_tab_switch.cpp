@@ -58,6 +58,13 @@ bool wtsImageWouldBeSupplied(const QList<MarketItem>& rows, const QList<MarketIt
     return false;
 }
 
+// The tab's state as emitted, with the words of a read cut short over it when there are any.
+MarketWatchState wtsTelling(MarketWatchLoaded state, const QString& notice) {
+    if (notice.isEmpty())
+        return MarketWatchState(std::move(state));
+    return MarketWatchState(MarketWatchError{notice, std::move(state)});
+}
+
 const MarketItem* wtsFindRow(const QList<MarketItem>& rows, const MarketItem& server) {
     if (server.symbolId) {
         for (const MarketItem& row : rows) {
@@ -270,21 +277,26 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
         if (!shown || shown->selectedWatchlistIndex >= 0)
             co_return;
         auto syncing = m_hooks.syncAllTabItemsWithWatchlistDefaults(shown->items, shown->tradeExchanges);
-        const std::optional<QList<MarketItem>> synced = co_await syncing;
+        const std::optional<MarketRowsRead> synced = co_await syncing;
         if (!*alive || generation != m_allTabGeneration || !emit.isActive() || !synced)
             co_return;
         const MarketWatchState after = emit.state();
         const MarketWatchLoaded* latest = loadedStateOf(after);
         if (!latest || latest->selectedWatchlistIndex >= 0)
             co_return;
-        QList<MarketItem> result = market_rows_merge::overlayLivePrices(*synced, latest->items);
+        const QString notice = synced->notices.join(u' ');
+        QList<MarketItem> result = market_rows_merge::overlayLivePrices(synced->rows, latest->items);
         const std::optional<QStringList> latestOrder = m_persistence.allTabOrderKeys().isEmpty()
                                                            ? std::optional<QStringList>(wtsRowKeys(latest->items))
                                                            : std::nullopt;
         result = m_persistence.applyAllTabOrderKeys(result, latestOrder);
         if (MarketWatchPersistence::sameAllTabItemOrder(result, latest->items) &&
-            !wtsImageWouldBeSupplied(latest->items, result) && !wtsImageWouldBeSupplied(latest->filteredItems, result))
+            !wtsImageWouldBeSupplied(latest->items, result) &&
+            !wtsImageWouldBeSupplied(latest->filteredItems, result)) {
+            if (!notice.isEmpty())
+                emit(wtsTelling(*latest, notice));
             co_return;
+        }
         MarketWatchLoaded refreshed = *latest;
         refreshed.items = result;
         refreshed.filteredItems = filtered(result, refreshed);
@@ -293,7 +305,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
         refreshed.isLoadingMore = false;
         if (hasOrder)
             refreshed.sortColumnId.reset();
-        emit(finish(std::move(refreshed)));
+        emit(wtsTelling(finish(std::move(refreshed)), notice));
         m_persistence.persistAllTabWatchlist(result);
         subscribe(result);
     } catch (const std::exception&) {

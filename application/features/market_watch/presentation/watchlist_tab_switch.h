@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/market_watch/presentation/market_watch_state.h"
 
@@ -40,8 +41,9 @@ public:
         std::function<MarketWatchLoaded(MarketWatchLoaded)> stateWithEnrichedExpiry;
         std::function<MarketWatchLoaded(MarketWatchLoaded)> ensureDefaultSelectedRow;
         std::function<QList<MarketItem>(const QList<MarketItem>&)> excludeBinaryExchangeItems;
-        // The All tab's rows reconciled with the server's watchlist defaults of the exchanges.
-        std::function<QCoro::Task<std::optional<QList<MarketItem>>>(QList<MarketItem>, QList<TradeSetting>)>
+        // The All tab's rows reconciled with the server's watchlist defaults of the exchanges,
+        // with a line for each default list cut at its bound (said over the tab's rows).
+        std::function<QCoro::Task<std::optional<MarketRowsRead>>(QList<MarketItem>, QList<TradeSetting>)>
             syncAllTabItemsWithWatchlistDefaults;
         std::function<void(const QStringList&)> pushTickerSubscription;
     };
