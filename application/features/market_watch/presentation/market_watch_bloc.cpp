@@ -153,7 +153,7 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
     m_lastFrameMs = now;
     if (frame.isTick()) {
         m_lastTickMs = now;
-        intakeTick(WsTickModel::fromWsTick(frame.tick));
+        intakeTick(frame.tick);
         return;
     }
     if (!frame.isObject())
@@ -174,6 +174,17 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 }
 
 // ---- tick batching ----
+
+void MarketWatchBloc::intakeTick(const WsTick& tick) {
+    if (isClosed())
+        return;
+    const std::size_t id = tick.symbolId.value;
+    if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id] >= 0) {
+        intakeTickAt(m_tickSlotOfId[id], WsTickModel::pricesOf(tick));
+        return;
+    }
+    intakeTick(WsTickModel::fromWsTick(tick));
+}
 
 void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (isClosed())
@@ -197,11 +208,18 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
                 m_waiting.push_back(0);
         }
         if (id > 0) {
-            if (id >= m_tickSlotOfId.size())
+            if (id >= m_tickSlotOfId.size()) {
                 m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2), -1);
+                m_symbolOfId.resize(m_tickSlotOfId.size());
+            }
             m_tickSlotOfId[id] = slotAt;
+            m_symbolOfId[id] = tick.symbol;
         }
     }
+    intakeTickAt(slotAt, std::move(tick));
+}
+
+void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel tick) {
     // A key waiting already keeps its place in the window, its tick is replaced.
     if (!waiting(slotAt)) {
         setWaiting(slotAt, true);
@@ -216,6 +234,7 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
+    m_symbolOfId.clear();
     m_tickSlots.clear();
     m_waiting.clear();
     m_pendingAt.clear();
@@ -282,7 +301,12 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         if (slot.quote.store != quotes.storeId())
             quotes.reservePlace(slot.key, slot.quote); // one look-up by key for the read and the write
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
-        const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);
+        // A tick taken in by its number alone has its text by the number (a reference: the text is
+        // read only where the lookup needs it).
+        const QString& symbol =
+            pending.tick.symbol.isNull() ? m_symbolOfId[pending.tick.symbolId.value] : pending.tick.symbol;
+        const SpreadParams spread =
+            m_spread.paramsForTick(context, pending.tick, symbol, slot.memo, stored ? *stored : none);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);

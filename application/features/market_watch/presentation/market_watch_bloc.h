@@ -139,6 +139,10 @@ private:
     void onStart(StartWebSocketConnectionEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> startConnection(bool force, Emitter<MarketWatchState> emit);
     void intakeTick(WsTickModel tick);
+    // A tick the price connection read and numbered: for a symbol met before, its prices alone are
+    // taken in, the text stays with the number.
+    void intakeTick(const WsTick& tick);
+    void intakeTickAt(int slot, WsTickModel tick);
     void scheduleFlush();
     void onFlush(Emitter<MarketWatchState> emit);
     void onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit);
@@ -275,6 +279,9 @@ private:
     void clearPendingTicks();
     StringSlotIndex m_tickSlotOf;    // by the keys the slots hold
     std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
+    // The text of each number seen, for the flush of a tick taken in without it (the number is
+    // of one text); read only where the spread lookup needs the text.
+    std::vector<QString> m_symbolOfId;
     TickSlots m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
     // every key of a broker's session, so that taking a tick in finds it in the cache), and the
