@@ -213,7 +213,7 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
                 m_symbolOfId.resize(m_tickSlotOfId.size());
             }
             m_tickSlotOfId[id] = slotAt;
-            m_symbolOfId[id] = tick.symbol;
+            m_symbolOfId[id] = std::move(tick.symbol); // the flush reads it by the number
         }
     }
     intakeTickAt(slotAt, std::move(tick));
