@@ -271,8 +271,7 @@ void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) co
             __builtin_prefetch(at);
         __builtin_prefetch(to);
     };
-    lines(&row.item.buyQty, &row.cellFlashes);
-    lines(&row.live, &row.live.lut);
+    lines(&row.item.buyQty, &row.live.lut); // one stretch: the live values follow the flashes
 }
 
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
