@@ -179,8 +179,8 @@ void MarketWatchBloc::intakeTick(const WsTick& tick) {
     if (isClosed())
         return;
     const std::size_t id = tick.symbolId.value;
-    if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id] >= 0) {
-        intakeTickAt(m_tickSlotOfId[id], WsTickModel::pricesOf(tick));
+    if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slotsText) {
+        intakeTickAt(m_tickSlotOfId[id].slot, WsTickModel::pricesOf(tick));
         return;
     }
     intakeTick(WsTickModel::fromWsTick(tick));
@@ -192,7 +192,7 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     // A tick numbered by the price connection finds its key's slot by that number; the key by
     // its text is worked out once per symbol.
     const std::size_t id = tick.symbolId.value;
-    int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id] : -1;
+    int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id].slot : -1;
     if (slotAt < 0) {
         QString key = market_keys::liveQuoteKey(tick.symbol);
         if (key.isEmpty())
@@ -202,18 +202,15 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
             key, int(m_tickSlots.size()),
             [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
         if (added) {
-            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}, tick.symbol});
             m_pendingAt.push_back(-1);
             if (m_waiting.size() * 64 < m_pendingAt.size())
                 m_waiting.push_back(0);
         }
         if (id > 0) {
-            if (id >= m_tickSlotOfId.size()) {
-                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2), -1);
-                m_symbolOfId.resize(m_tickSlotOfId.size());
-            }
-            m_tickSlotOfId[id] = slotAt;
-            m_symbolOfId[id] = std::move(tick.symbol); // the flush reads it by the number
+            if (id >= m_tickSlotOfId.size())
+                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
+            m_tickSlotOfId[id] = {slotAt, added || m_tickSlots[std::size_t(slotAt)].symbol == tick.symbol};
         }
     }
     intakeTickAt(slotAt, std::move(tick));
@@ -234,7 +231,6 @@ void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel tick) {
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
-    m_symbolOfId.clear();
     m_tickSlots.clear();
     m_waiting.clear();
     m_pendingAt.clear();
@@ -301,10 +297,9 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         if (slot.quote.store != quotes.storeId())
             quotes.reservePlace(slot.key, slot.quote); // one look-up by key for the read and the write
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
-        // A tick taken in by its number alone has its text by the number (a reference: the text is
-        // read only where the lookup needs it).
-        const QString& symbol =
-            pending.tick.symbol.isNull() ? m_symbolOfId[pending.tick.symbolId.value] : pending.tick.symbol;
+        // A tick taken in by its number alone is of the slot's text (a reference: the text is read
+        // only where the lookup needs it).
+        const QString& symbol = pending.tick.symbol.isNull() ? slot.symbol : pending.tick.symbol;
         const SpreadParams spread =
             m_spread.paramsForTick(context, pending.tick, symbol, slot.memo, stored ? *stored : none);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));

@@ -249,6 +249,7 @@ private:
         QString key;
         LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
+        QString symbol; // the text of the tick that made the slot
     };
     struct PendingTick {
         int slot = 0;
@@ -277,11 +278,15 @@ private:
         std::size_t m_size = 0;
     };
     void clearPendingTicks();
-    StringSlotIndex m_tickSlotOf;    // by the keys the slots hold
-    std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
-    // The text of each number seen, for the flush of a tick taken in without it (the number is
-    // of one text); read only where the spread lookup needs the text.
-    std::vector<QString> m_symbolOfId;
+    StringSlotIndex m_tickSlotOf; // by the keys the slots hold
+    // By the price connection's symbol number: the slot (-1 not seen yet), and whether the number
+    // is of the slot's own text, so that its ticks are taken in without their text (the flush
+    // reads it from the slot where the spread lookup needs it).
+    struct SlotOfId {
+        int slot = -1;
+        bool slotsText = false;
+    };
+    std::vector<SlotOfId> m_tickSlotOfId;
     TickSlots m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
     // every key of a broker's session, so that taking a tick in finds it in the cache), and the
