@@ -202,7 +202,8 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
             key, int(m_tickSlots.size()),
             [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
         if (added) {
-            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}, tick.symbol});
+            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+            m_slotSymbols.push_back(tick.symbol);
             m_pendingAt.push_back(-1);
             if (m_waiting.size() * 64 < m_pendingAt.size())
                 m_waiting.push_back(0);
@@ -210,13 +211,14 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         if (id > 0) {
             if (id >= m_tickSlotOfId.size())
                 m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
-            m_tickSlotOfId[id] = {slotAt, added || m_tickSlots[std::size_t(slotAt)].symbol == tick.symbol};
+            const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == tick.symbol;
+            m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
         }
     }
     intakeTickAt(slotAt, std::move(tick));
 }
 
-void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel tick) {
+void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel&& tick) {
     // A key waiting already keeps its place in the window, its tick is replaced.
     if (!waiting(slotAt)) {
         setWaiting(slotAt, true);
@@ -231,6 +233,7 @@ void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel tick) {
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
+    m_slotSymbols.clear();
     m_tickSlots.clear();
     m_waiting.clear();
     m_pendingAt.clear();
@@ -299,7 +302,8 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
         // A tick taken in by its number alone is of the slot's text (a reference: the text is read
         // only where the lookup needs it).
-        const QString& symbol = pending.tick.symbol.isNull() ? slot.symbol : pending.tick.symbol;
+        const QString& symbol =
+            pending.tick.symbol.isNull() ? m_slotSymbols[std::size_t(pending.slot)] : pending.tick.symbol;
         const SpreadParams spread =
             m_spread.paramsForTick(context, pending.tick, symbol, slot.memo, stored ? *stored : none);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));

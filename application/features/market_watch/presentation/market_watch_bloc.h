@@ -142,7 +142,7 @@ private:
     // A tick the price connection read and numbered: for a symbol met before, its prices alone are
     // taken in, the text stays with the number.
     void intakeTick(const WsTick& tick);
-    void intakeTickAt(int slot, WsTickModel tick);
+    void intakeTickAt(int slot, WsTickModel&& tick);
     void scheduleFlush();
     void onFlush(Emitter<MarketWatchState> emit);
     void onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit);
@@ -249,7 +249,6 @@ private:
         QString key;
         LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
-        QString symbol; // the text of the tick that made the slot
     };
     struct PendingTick {
         int slot = 0;
@@ -283,10 +282,12 @@ private:
     // is of the slot's own text, so that its ticks are taken in without their text (the flush
     // reads it from the slot where the spread lookup needs it).
     struct SlotOfId {
-        int slot = -1;
-        bool slotsText = false;
+        int slot : 31 = -1;
+        unsigned slotsText : 1 = 0;
     };
     std::vector<SlotOfId> m_tickSlotOfId;
+    std::vector<QString> m_slotSymbols; // by slot, the text of the tick that made it (apart from
+                                        // the slots, which the flush reads whole)
     TickSlots m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
     // every key of a broker's session, so that taking a tick in finds it in the cache), and the
