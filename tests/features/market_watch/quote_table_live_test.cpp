@@ -342,7 +342,7 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     const auto columns = quoteFlashColumns({{"ltp", "LTP", true}, {"high", "HIGH", true}, {"tbq", "TBQ", true}});
     QuoteRow before;
     before.key = QStringLiteral("parent_X");
-    before.live = quoteRow("X", 1234.5);
+    before.live = QuoteLiveValues::of(quoteRow("X", 1234.5));
     before.firstSeenMs = now;
     QuoteRow after = before;
     after.live.ltp = 1230;

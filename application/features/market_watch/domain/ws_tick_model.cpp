@@ -205,8 +205,13 @@ std::optional<WsTickModel> WsTickModel::fromJson(const QJsonObject& frame) {
 }
 
 WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
-    WsTickModel model;
+    WsTickModel model = pricesOf(tick);
     model.symbol = tick.symbol;
+    return model;
+}
+
+WsTickModel WsTickModel::pricesOf(const WsTick& tick) {
+    WsTickModel model;
     model.symbolId = tick.symbolId;
     model.data.bid = tick.bid;
     model.data.ask = tick.ask;

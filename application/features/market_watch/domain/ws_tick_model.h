@@ -74,6 +74,9 @@ struct WsTickModel {
     // A tick the price connection's worker already read: its prices, quantities, book and time; the
     // change percent only when the feed sent one (else it is resolved from the previous close).
     static WsTickModel fromWsTick(const WsTick& tick);
+    // The same without the symbol's text (its number kept): for a reader that knows the text by
+    // the number already, so that taking a tick in does not touch the text.
+    static WsTickModel pricesOf(const WsTick& tick);
 
     bool operator==(const WsTickModel&) const = default;
 };

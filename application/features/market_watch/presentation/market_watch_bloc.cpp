@@ -153,7 +153,7 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
     m_lastFrameMs = now;
     if (frame.isTick()) {
         m_lastTickMs = now;
-        intakeTick(WsTickModel::fromWsTick(frame.tick));
+        intakeTick(frame.tick);
         return;
     }
     if (!frame.isObject())
@@ -175,13 +175,24 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 
 // ---- tick batching ----
 
+void MarketWatchBloc::intakeTick(const WsTick& tick) {
+    if (isClosed())
+        return;
+    const std::size_t id = tick.symbolId.value;
+    if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slotsText) {
+        intakeTickAt(m_tickSlotOfId[id].slot, WsTickModel::pricesOf(tick));
+        return;
+    }
+    intakeTick(WsTickModel::fromWsTick(tick));
+}
+
 void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (isClosed())
         return;
     // A tick numbered by the price connection finds its key's slot by that number; the key by
     // its text is worked out once per symbol.
     const std::size_t id = tick.symbolId.value;
-    int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id] : -1;
+    int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id].slot : -1;
     if (slotAt < 0) {
         QString key = market_keys::liveQuoteKey(tick.symbol);
         if (key.isEmpty())
@@ -192,16 +203,22 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
             [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
         if (added) {
             m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+            m_slotSymbols.push_back(tick.symbol);
             m_pendingAt.push_back(-1);
             if (m_waiting.size() * 64 < m_pendingAt.size())
                 m_waiting.push_back(0);
         }
         if (id > 0) {
             if (id >= m_tickSlotOfId.size())
-                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2), -1);
-            m_tickSlotOfId[id] = slotAt;
+                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
+            const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == tick.symbol;
+            m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
         }
     }
+    intakeTickAt(slotAt, std::move(tick));
+}
+
+void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel&& tick) {
     // A key waiting already keeps its place in the window, its tick is replaced.
     if (!waiting(slotAt)) {
         setWaiting(slotAt, true);
@@ -216,6 +233,7 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
+    m_slotSymbols.clear();
     m_tickSlots.clear();
     m_waiting.clear();
     m_pendingAt.clear();
@@ -282,7 +300,12 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         if (slot.quote.store != quotes.storeId())
             quotes.reservePlace(slot.key, slot.quote); // one look-up by key for the read and the write
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
-        const SpreadParams spread = m_spread.paramsForTick(context, pending.tick, slot.memo, stored ? stored : &none);
+        // A tick taken in by its number alone is of the slot's text (a reference: the text is read
+        // only where the lookup needs it).
+        const QString& symbol =
+            pending.tick.symbol.isNull() ? m_slotSymbols[std::size_t(pending.slot)] : pending.tick.symbol;
+        const SpreadParams spread =
+            m_spread.paramsForTick(context, pending.tick, symbol, slot.memo, stored ? *stored : none);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);

@@ -139,6 +139,10 @@ private:
     void onStart(StartWebSocketConnectionEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> startConnection(bool force, Emitter<MarketWatchState> emit);
     void intakeTick(WsTickModel tick);
+    // A tick the price connection read and numbered: for a symbol met before, its prices alone are
+    // taken in, the text stays with the number.
+    void intakeTick(const WsTick& tick);
+    void intakeTickAt(int slot, WsTickModel&& tick);
     void scheduleFlush();
     void onFlush(Emitter<MarketWatchState> emit);
     void onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit);
@@ -280,8 +284,17 @@ private:
         std::size_t m_size = 0;
     };
     void clearPendingTicks();
-    StringSlotIndex m_tickSlotOf;    // by the keys the slots hold
-    std::vector<int> m_tickSlotOfId; // by the price connection's symbol number: -1 not seen yet
+    StringSlotIndex m_tickSlotOf; // by the keys the slots hold
+    // By the price connection's symbol number: the slot (-1 not seen yet), and whether the number
+    // is of the slot's own text, so that its ticks are taken in without their text (the flush
+    // reads it from the slot where the spread lookup needs it).
+    struct SlotOfId {
+        int slot : 31 = -1;
+        unsigned slotsText : 1 = 0;
+    };
+    std::vector<SlotOfId> m_tickSlotOfId;
+    std::vector<QString> m_slotSymbols; // by slot, the text of the tick that made it (apart from
+                                        // the slots, which the flush reads whole)
     TickSlots m_tickSlots;
     // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
     // every key of a broker's session, so that taking a tick in finds it in the cache), and the

@@ -491,10 +491,10 @@ void MarketWatchSpreadLookup::clear() {
 namespace {
 
 int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
-                     const WsTickModel& tick) {
+                     const WsTickModel& tick, const QString& symbol) {
     if (const int numbered = index.rowOfTick(tick.symbolId); numbered >= 0)
         return numbered; // the one row of its symbol
-    const QList<int> matches = spreadMatchingRows(index, market_keys::norm(tick.symbol));
+    const QList<int> matches = spreadMatchingRows(index, market_keys::norm(symbol));
     if (matches.size() <= 1)
         return matches.isEmpty() ? -1 : matches.first(); // one row: every exchange picks it
     const QString selected = context.state.selectedExchange.value_or(QString());
@@ -522,7 +522,7 @@ int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, 
                                                 const WsTickModel& tick) {
     MarketWatchSpreadLookup empty(nullptr, [] { return qint64(0); });
     const FlushContext context(state, empty);
-    return spreadRowForTick(*context.d, spreadIndexRows(rows), tick);
+    return spreadRowForTick(*context.d, spreadIndexRows(rows), tick, tick.symbol);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick) {
@@ -530,9 +530,10 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
     return paramsForTick(context, tick);
 }
 
-const MarketItem* MarketWatchSpreadLookup::rowForTick(const FlushContext& context, const WsTickModel& tick) const {
+const MarketItem* MarketWatchSpreadLookup::rowForTick(const FlushContext& context, const WsTickModel& tick,
+                                                      const QString& symbol) const {
     for (const SpreadRowListIndex& index : context.d->index->lists) {
-        const int at = spreadRowForTick(*context.d, index, tick);
+        const int at = spreadRowForTick(*context.d, index, tick, symbol);
         if (at >= 0)
             return &(*index.rows)[at];
     }
@@ -550,8 +551,8 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     auto memo = spreadIndex.rowOfTick.find(tick.symbol);
     if (memo == spreadIndex.rowOfTick.end() || memo->exchange != tick.data.exchange ||
         memo->segment != tick.data.segment) {
-        memo = spreadIndex.rowOfTick.insert(tick.symbol,
-                                            {tick.data.exchange, tick.data.segment, rowForTick(context, tick)});
+        memo = spreadIndex.rowOfTick.insert(
+            tick.symbol, {tick.data.exchange, tick.data.segment, rowForTick(context, tick, tick.symbol)});
     }
     const MarketItem* row = memo->row;
     std::optional<SpreadParams> setting;
@@ -563,7 +564,8 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick,
-                                                    TickMemo& memo, const MarketQuoteTick* stored) {
+                                                    const QString& symbol, TickMemo& memo,
+                                                    const MarketQuoteTick& stored) {
     const SpreadIndex& spreadIndex = *context.d->index;
     const QString& selected = context.d->state.selectedExchange ? *context.d->state.selectedExchange : QString();
     if (memo.index != spreadIndex.serial || memo.selected != selected || memo.exchange != tick.data.exchange ||
@@ -572,7 +574,7 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         memo.selected = selected;
         memo.exchange = tick.data.exchange;
         memo.segment = tick.data.segment;
-        memo.row = rowForTick(context, tick);
+        memo.row = rowForTick(context, tick, symbol);
         memo.rowSpread = memo.row
                              ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct, memo.row->useFloorCeiling}
                              : SpreadParams{};
@@ -585,10 +587,10 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     // id nor a candidate setting to match can find none.
     const bool mayFind = !spreadIndex.candidates.isEmpty() || (memo.row && memo.rowSymbolId > 0);
     if (!memo.setting && mayFind) {
-        if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, tick.symbol))
+        if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, symbol))
             memo.setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
     }
-    return paramsFor(context, tick, memo.row ? &memo.rowSpread : nullptr, memo.setting, stored);
+    return paramsFor(context, tick, memo.row ? &memo.rowSpread : nullptr, memo.setting, &stored);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const WsTickModel& tick,

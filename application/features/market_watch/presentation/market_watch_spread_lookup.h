@@ -62,9 +62,11 @@ public:
     SpreadParams paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick);
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick);
     // The same answer through the caller's memo of the tick's symbol; `stored` is the quote held
-    // under the tick's key (null when none), which the caller has at hand as it writes the tick.
-    SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, TickMemo& memo,
-                               const MarketQuoteTick* stored);
+    // under the tick's key (a quote without spread when none), which the caller has at hand as it
+    // writes the tick. `symbol` is the tick's text, which a numbered tick need not carry itself:
+    // it is read only when the memo is found again or a setting is looked for.
+    SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, const QString& symbol,
+                               TickMemo& memo, const MarketQuoteTick& stored);
     void clear();
     // Starts indexing the state's row lists on a worker when they are long and not those the
     // last flush indexed, so that the next flush finds them indexed.
@@ -93,7 +95,7 @@ private:
     std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
                                              const QString& tickSymbol);
-    const MarketItem* rowForTick(const FlushContext& context, const WsTickModel& tick) const;
+    const MarketItem* rowForTick(const FlushContext& context, const WsTickModel& tick, const QString& symbol) const;
     // The rule once the row is known; `setting` is the symbol's setting when the caller has it.
     // `rowSpread`: the row's own spread fields, when the tick has a row.
     SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const SpreadParams* rowSpread,

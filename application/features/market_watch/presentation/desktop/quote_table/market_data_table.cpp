@@ -54,9 +54,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
     r.quoteKey = market_keys::liveQuoteKey(item.symbol);
     const MarketQuoteTick* quote = state.liveQuotesBySymbol.find(r.quoteKey);
     r.quoted = quote != nullptr;
-    r.live = item;
-    if (quote)
-        overlayQuoteInPlace(r.live, item, quote);
+    overlayQuoteFields(r.live, item, quote);
     r.displaySymbol = order.displaySymbol(item);
     r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
     r.displayIndex = displayIndex;
@@ -206,10 +204,10 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
         return false;
     // Only the live values are read and written: the row keeps no copy of the quote, which
     // would be three more cache lines per tick on a table of 100,000 rows.
-    const QuoteLiveValues was = QuoteLiveValues::of(row.live);
+    const QuoteLiveValues was = row.live;
     const bool wasQuoted = std::exchange(row.quoted, q != nullptr);
-    overlayQuoteInPlace(row.live, row.item, q);
-    if (wasQuoted == row.quoted && was == QuoteLiveValues::of(row.live))
+    overlayQuoteFields(row.live, row.item, q);
+    if (wasQuoted == row.quoted && was == row.live)
         return false;
     if (!seen) {
         QuoteRowFlashes::dropEnded(row, t);
@@ -273,8 +271,7 @@ void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) co
             __builtin_prefetch(at);
         __builtin_prefetch(to);
     };
-    lines(&row.item.buyQty, &row.cellFlashes);
-    lines(&row.live.buyQty, &row.live.lut);
+    lines(&row.item.buyQty, &row.live.lut); // one stretch: the live values follow the flashes
 }
 
 void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {

@@ -137,12 +137,12 @@ QString quotePriceText(double value, bool goldOrSilver) {
 }
 
 QString quoteCellText(const QuoteRow& row, const QString& id) {
-    const MarketItem& r = row.live;
+    const QuoteLiveValues& r = row.live;
     const auto price = [&](double v) { return quotePriceText(v, row.goldOrSilver); };
     // A row loaded without prices has none until its first quote: "--", not a price of 0.00.
     const auto livePrice = [&](double v) { return !row.quoted && v == 0 ? QStringLiteral("--") : price(v); };
     if (id == QLatin1String("exchange"))
-        return r.exchange;
+        return row.item.exchange;
     if (id == QLatin1String("symbol"))
         return row.displaySymbol;
     if (id == QLatin1String("netQty"))
@@ -170,7 +170,7 @@ QString quoteCellText(const QuoteRow& row, const QString& id) {
     if (id == QLatin1String("close"))
         return livePrice(r.close);
     if (id == QLatin1String("strikePrice"))
-        return price(r.strikePrice);
+        return price(row.item.strikePrice);
     if (id == QLatin1String("lowerCkt"))
         return price(r.lowerCkt);
     if (id == QLatin1String("upperCkt"))
@@ -180,7 +180,8 @@ QString quoteCellText(const QuoteRow& row, const QString& id) {
     if (id == QLatin1String("tsq"))
         return NumberFormatter::formatWithCommas(r.tsq);
     if (id == QLatin1String("expiry"))
-        return r.expiry && r.expiry->isValid() ? DateFormatter::formatToShortDate(*r.expiry) : QStringLiteral("-");
+        return row.item.expiry && row.item.expiry->isValid() ? DateFormatter::formatToShortDate(*row.item.expiry)
+                                                             : QStringLiteral("-");
     if (id == QLatin1String("lut"))
         return quoteLutText(r.lut);
     return {};

@@ -37,13 +37,39 @@ struct QuoteTableLook {
     mutable LiveCellText text;
 };
 
-// One grid row of the quote table: an instrument row (its live values: the row with the
-// price slice of its quote), a spacer row below a row or above the first one, or the drag's
+// The live values a flash compares.
+struct QuoteFlashValues {
+    double buyPrice = 0, sellPrice = 0, ltp = 0, netChange = 0, netChangePercent = 0, high = 0, low = 0;
+    qint64 tbq = 0, tsq = 0;
+    template <class Values>
+    static QuoteFlashValues of(const Values& r) {
+        return {r.buyPrice, r.sellPrice, r.ltp, r.netChange, r.netChangePercent, r.high, r.low, r.tbq, r.tsq};
+    }
+};
+
+// Every value a quote sets in a row's live values (overlayQuoteFields): what a row shows of its
+// quote, kept apart from the row's text so that a tick reads and writes a few lines of the row.
+struct QuoteLiveValues {
+    double buyPrice = 0, sellPrice = 0, ltp = 0, high = 0, low = 0, open = 0, close = 0, netChange = 0,
+           netChangePercent = 0, lowerCkt = 0, upperCkt = 0;
+    qint64 buyQty = 0, sellQty = 0, tbq = 0, tsq = 0;
+    QDateTime lut;
+    static QuoteLiveValues of(const MarketItem& r) {
+        return {r.buyPrice,         r.sellPrice, r.ltp,      r.high,   r.low,     r.open, r.close, r.netChange,
+                r.netChangePercent, r.lowerCkt,  r.upperCkt, r.buyQty, r.sellQty, r.tbq,  r.tsq,   r.lut};
+    }
+    QuoteFlashValues flashValues() const {
+        return {buyPrice, sellPrice, ltp, netChange, netChangePercent, high, low, tbq, tsq};
+    }
+    bool operator==(const QuoteLiveValues&) const = default;
+};
+
+// One grid row of the quote table: an instrument row (its live values: the row's price fields
+// overlaid by its quote), a spacer row below a row or above the first one, or the drag's
 // insert gap. Keys keep rows across rebuilds: "parent_" + id, "sub_" + owner + "_" + n. The
 // quote itself stays in the state's quotes: a tick writes the row's live values alone.
 // What a tick reads and writes of a row lies together: the loaded values' price fields (at the
-// end of `item`), the fields below it up to the flashes, and the live values' price fields (at
-// the end of `live`).
+// end of `item`), the fields below it up to the flashes, and the live values after them.
 struct QuoteRow {
     struct CellFlash {
         QString column;
@@ -64,7 +90,7 @@ struct QuoteRow {
     qint64 hlUntil = 0;
     qint64 firstSeenMs = -1;
     QList<CellFlash> cellFlashes;
-    MarketItem live;
+    QuoteLiveValues live; // the loaded price fields overlaid by the quote
     QString quoteKey;
     QString displaySymbol;
     int displayIndex = -1; // place among the instrument rows (stripes)
@@ -83,31 +109,6 @@ struct QuoteRow {
     static QString spacerKey(const QString& owner, int n) {
         return QStringLiteral("sub_") + owner + QLatin1Char('_') + QString::number(n);
     }
-};
-
-// The live values a flash compares.
-struct QuoteFlashValues {
-    double buyPrice = 0, sellPrice = 0, ltp = 0, netChange = 0, netChangePercent = 0, high = 0, low = 0;
-    qint64 tbq = 0, tsq = 0;
-    static QuoteFlashValues of(const MarketItem& r) {
-        return {r.buyPrice, r.sellPrice, r.ltp, r.netChange, r.netChangePercent, r.high, r.low, r.tbq, r.tsq};
-    }
-};
-
-// Every value a quote sets in a row's live values (overlayQuoteInPlace).
-struct QuoteLiveValues {
-    double buyPrice = 0, sellPrice = 0, ltp = 0, high = 0, low = 0, open = 0, close = 0, netChange = 0,
-           netChangePercent = 0, lowerCkt = 0, upperCkt = 0;
-    qint64 buyQty = 0, sellQty = 0, tbq = 0, tsq = 0;
-    QDateTime lut;
-    static QuoteLiveValues of(const MarketItem& r) {
-        return {r.buyPrice,         r.sellPrice, r.ltp,      r.high,   r.low,     r.open, r.close, r.netChange,
-                r.netChangePercent, r.lowerCkt,  r.upperCkt, r.buyQty, r.sellQty, r.tbq,  r.tsq,   r.lut};
-    }
-    QuoteFlashValues flashValues() const {
-        return {buyPrice, sellPrice, ltp, netChange, netChangePercent, high, low, tbq, tsq};
-    }
-    bool operator==(const QuoteLiveValues&) const = default;
 };
 
 // A market watch price as the cells show it (two decimals with grouping from 1 and for gold
