@@ -89,38 +89,23 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 
-    m_back = new QWidget(this);
-    auto* back = new QHBoxLayout(m_back);
-    back->setContentsMargins(0, 0, 0, 0);
-    auto* backButton = parts::linkButton(QStringLiteral("\u2190"), m_back);
-    backButton->setObjectName(QStringLiteral("brk_back"));
-    m_backLabel = parts::plainText(QString(), m_back);
-    back->addWidget(backButton);
-    back->addWidget(m_backLabel);
-    back->addStretch();
-    connect(backButton, &QPushButton::clicked, this, [this] {
+    m_back = parts::addBackRow(this, m_layout, QStringLiteral("brk_back"), [this] {
         scheduleReset();
         m_bloc->add(CloseBrokerageExchangeDetail{});
     });
-    m_layout->addWidget(m_back);
 
     m_toolbar = new QWidget(this);
     auto* rows = new QVBoxLayout(m_toolbar);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
-    m_modes = new QWidget(m_toolbar);
-    new QHBoxLayout(m_modes);
-    m_modes->layout()->setContentsMargins(0, 0, 0, 0);
+    m_modes = parts::viewModesBox(m_toolbar);
     first->addWidget(m_modes);
     first->addStretch();
     m_count = parts::plainText(QString(), m_toolbar);
     m_count->setObjectName(QStringLiteral("brk_count"));
     first->addWidget(m_count);
-    m_search = new QLineEdit(m_toolbar);
-    m_search->setObjectName(QStringLiteral("brk_search"));
-    m_search->setFixedWidth(200);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text.trimmed().toLower();
+    m_search = parts::searchField(QStringLiteral("brk_search"), m_toolbar, [this](const QString& query) {
+        m_query = query;
         render();
     });
     first->addWidget(m_search);
@@ -272,7 +257,7 @@ void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
 
 void UserBrokerageTab::render() {
     const UserBrokerageLoaded* state = m_bloc->loaded();
-    m_back->setVisible(state && state->selectedExchangeDetail);
+    m_back.row->setVisible(state && state->selectedExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
     if (!state) {
         m_wasLoaded = false;
@@ -281,8 +266,8 @@ void UserBrokerageTab::render() {
         m_note->show();
         return;
     }
-    m_backLabel->setText(QStringLiteral("Brokerage Settings (") + state->selectedExchangeDetail.value_or(QString()) +
-                         u')');
+    m_back.title->setText(QStringLiteral("Brokerage Settings (") + state->selectedExchangeDetail.value_or(QString()) +
+                          u')');
     m_search->setPlaceholderText(state->selectedExchangeDetail ? QStringLiteral("Search symbol")
                                                                : QStringLiteral("Search exchange"));
     parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->viewMode, QString(),

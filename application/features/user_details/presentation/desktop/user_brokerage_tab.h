@@ -63,8 +63,7 @@ private:
     User m_user;
     QString m_query;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_back = nullptr;
-    QLabel* m_backLabel = nullptr;
+    user_settings_tab::BackRow m_back;
     QWidget* m_modes = nullptr;
     QLineEdit* m_search = nullptr;
     QLineEdit* m_bulkTurnover = nullptr;

@@ -90,6 +90,38 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     return link;
 }
 
+BackRow addBackRow(QWidget* tab, QVBoxLayout* layout, const QString& name, std::function<void()> back) {
+    BackRow parts;
+    parts.row = new QWidget(tab);
+    auto* line = new QHBoxLayout(parts.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* button = linkButton(QStringLiteral("\u2190"), parts.row);
+    button->setObjectName(name);
+    parts.title = plainText(QString(), parts.row);
+    line->addWidget(button);
+    line->addWidget(parts.title);
+    line->addStretch();
+    QObject::connect(button, &QPushButton::clicked, tab, std::move(back));
+    layout->addWidget(parts.row);
+    return parts;
+}
+
+QWidget* viewModesBox(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    new QHBoxLayout(box);
+    box->layout()->setContentsMargins(0, 0, 0, 0);
+    return box;
+}
+
+QLineEdit* searchField(const QString& name, QWidget* parent, std::function<void(const QString& query)> changed) {
+    auto* search = new QLineEdit(parent);
+    search->setObjectName(name);
+    search->setFixedWidth(200);
+    QObject::connect(search, &QLineEdit::textChanged, search,
+                     [changed = std::move(changed)](const QString& text) { changed(text.trimmed().toLower()); });
+    return search;
+}
+
 QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field) {
     auto* holder = new QWidget(parent);
     auto* line = new QHBoxLayout(holder);

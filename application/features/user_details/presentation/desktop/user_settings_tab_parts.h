@@ -69,6 +69,21 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
 // and at least 360 high, as the dialog sizes its tab to what the tab asks for.
 ViewDataTable* editableRowsTable(const QString& name, QWidget* parent);
 
+// The line over a tab's rows while one exchange's symbols are open: the "\u2190" link (named
+// `name`) that calls `back`, and the title beside it.
+struct BackRow {
+    QWidget* row = nullptr;
+    QLabel* title = nullptr;
+};
+BackRow addBackRow(QWidget* tab, QVBoxLayout* layout, const QString& name, std::function<void()> back);
+
+// The empty box of a toolbar that `showViewModes` fills.
+QWidget* viewModesBox(QWidget* parent);
+
+// The search field of a tab's toolbar, named `name` and 200 wide: every change hands `changed`
+// the text trimmed and in lower case, as `rowsNamed` takes it.
+QLineEdit* searchField(const QString& name, QWidget* parent, std::function<void(const QString& query)> changed);
+
 // What a tab shows under its toolbar, added to `layout`: the centred note (named `noteName`,
 // reading `note` at first) and the table of editable rows (`tableName`), whose cells of
 // `editorColumns` get the editors `makeEditor` builds while their rows are in view.

@@ -204,30 +204,18 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 
-    m_back = new QWidget(this);
-    auto* back = new QHBoxLayout(m_back);
-    back->setContentsMargins(0, 0, 0, 0);
-    auto* backButton = parts::linkButton(QStringLiteral("\u2190"), m_back);
-    backButton->setObjectName(QStringLiteral("margin_back"));
-    m_backLabel = parts::plainText(QString(), m_back);
-    back->addWidget(backButton);
-    back->addWidget(m_backLabel);
-    back->addStretch();
-    connect(backButton, &QPushButton::clicked, this, [this] {
+    m_back = parts::addBackRow(this, m_layout, QStringLiteral("margin_back"), [this] {
         scheduleReset();
         m_search->clear();
         m_query.clear();
         m_bloc->add(CloseUserTradeMarginExchangeDetail{});
     });
-    m_layout->addWidget(m_back);
 
     m_toolbar = new QWidget(this);
     auto* rows = new QVBoxLayout(m_toolbar);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
-    m_modes = new QWidget(m_toolbar);
-    new QHBoxLayout(m_modes);
-    m_modes->layout()->setContentsMargins(0, 0, 0, 0);
+    m_modes = parts::viewModesBox(m_toolbar);
     first->addWidget(m_modes);
     m_apply = new CustomActionButton({.text = QStringLiteral("Apply"), .width = 90, .height = 36}, m_toolbar);
     m_apply->setObjectName(QStringLiteral("margin_apply"));
@@ -238,14 +226,11 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     connect(m_undo, &QAbstractButton::clicked, this, &UserTradeMarginTab::undoAll);
     m_count = parts::plainText(QString(), m_toolbar);
     m_count->setObjectName(QStringLiteral("margin_count"));
-    m_search = new QLineEdit(m_toolbar);
-    m_search->setObjectName(QStringLiteral("margin_search"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setFixedWidth(200);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text.trimmed().toLower();
+    m_search = parts::searchField(QStringLiteral("margin_search"), m_toolbar, [this](const QString& query) {
+        m_query = query;
         render();
     });
+    m_search->setPlaceholderText(QStringLiteral("Search"));
     first->addWidget(m_apply);
     first->addWidget(m_undo);
     first->addWidget(m_count);
@@ -429,7 +414,7 @@ void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
 void UserTradeMarginTab::render() {
     const UserTradeMarginState& any = m_bloc->state();
     const UserTradeMarginLoaded* state = m_bloc->loaded();
-    m_back->setVisible(state && state->isInExchangeDetail);
+    m_back.row->setVisible(state && state->isInExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
     m_note->setVisible(state == nullptr);
     if (!state) {
@@ -443,7 +428,7 @@ void UserTradeMarginTab::render() {
             m_note->clear();
         return;
     }
-    m_backLabel->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
+    m_back.title->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
 
     // The view modes, rebuilt when they or the chosen one change.
     parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->marginViewMode,

@@ -89,8 +89,7 @@ private:
     std::shared_ptr<TableExportService> m_exporter;
     QString m_query;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_back = nullptr;
-    QLabel* m_backLabel = nullptr;
+    user_settings_tab::BackRow m_back;
     QWidget* m_modes = nullptr;
     QWidget* m_bulkRow = nullptr;
     QLineEdit* m_search = nullptr;
