@@ -148,11 +148,6 @@ UserBrokerageTab::~UserBrokerageTab() {
     m_bloc->close();
 }
 
-const std::vector<UserBrokerageTab::Look>& UserBrokerageTab::lookRows() const {
-    static const std::vector<Look> none;
-    return m_rows ? m_rows->rows() : none;
-}
-
 int UserBrokerageTab::placedEditorCount() const {
     return m_editors->count();
 }
@@ -222,7 +217,7 @@ void UserBrokerageTab::toggleAll() {
         return;
     QStringList ids;
     bool all = true;
-    for (const Look& look : lookRows())
+    for (const Look& look : m_drawnRows.looks())
         if (look.selectable) {
             ids << look.setting.id;
             all = all && look.selected;
@@ -299,7 +294,7 @@ UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state
     Look look;
     look.setting = row;
     look.selectable = facts.canSelect(row);
-    look.selected = look.selectable && m_selected.contains(row.id);
+    look.selected = look.selectable && m_drawnRows.selected().contains(row.id);
     if (look.selectable && facts.isAppliedOnView(row))
         look.applied = facts.appliedStatusText(row);
     look.notApplied = !look.applied && facts.isNotAppliedForView(row.id);
@@ -321,25 +316,16 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
 
     // The shape: the level, the columns and the rows in order. Only a new shape hands the table
     // a new list; otherwise only the rows whose painted cells changed repaint.
-    QString shape = state.selectedExchangeDetail.value_or(QString()) + u'|' + state.viewMode + u'|' + m_query;
-    shape.reserve(shape.size() + shown.size() * 24);
-    for (const UserBrokerageSetting& row : shown)
-        shape += u'|' + row.id;
-    const bool newShape = shape != m_shape;
+    const bool newShape = m_drawnRows.begin(
+        state.selectedExchangeDetail.value_or(QString()) + u'|' + state.viewMode + u'|' + m_query, shown, selected);
     const bool sameInputs = !newShape && m_drawn && brkSameLookInputs(*m_drawn, state);
-    const QSet<QString> selectionBefore = m_selected;
-    m_selected = selected;
     UserBrokerageRowFacts facts(state);
 
     if (newShape) {
-        m_shape = shape;
         std::vector<Look> looks;
         looks.reserve(std::size_t(shown.size()));
-        m_indexOf.clear();
-        for (const UserBrokerageSetting& row : shown) {
-            m_indexOf.insert(row.id, int(looks.size()));
+        for (const UserBrokerageSetting& row : shown)
             looks.push_back(lookOf(state, facts, row));
-        }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kBrkTick, QString(), 44};
         tick.sortable = false;
@@ -347,7 +333,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
             HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
                               bool any = false;
                               bool all = true;
-                              for (const Look& look : lookRows())
+                              for (const Look& look : m_drawnRows.looks())
                                   if (look.selectable) {
                                       any = true;
                                       all = all && look.selected;
@@ -422,16 +408,12 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                 return CellContent::textCell(look.type);
             return CellContent::textCell(QString());
         };
-        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
-        m_editors->clear();
-        m_table->setColumns(columns);
-        m_table->setRows(m_rows, ++m_generation);
-    } else if (m_rows) {
+        m_drawnRows.hand(*m_table, *m_editors, columns, std::move(looks), std::move(functions));
+    } else {
         // The same rows: look again only at those whose values or selection changed, unless what
         // every look depends on changed.
-        parts::refreshLooks(
-            *m_rows, *m_table, shown, selected, selectionBefore, sameInputs,
-            [](const Look& look) -> const UserBrokerageSetting& { return look.setting; },
+        m_drawnRows.refresh(
+            *m_table, shown, sameInputs, [](const Look& look) -> const UserBrokerageSetting& { return look.setting; },
             [&](const Look& held, const UserBrokerageSetting& row) {
                 Look next = lookOf(state, facts, row);
                 next.sortTurnover = held.sortTurnover;
@@ -453,10 +435,10 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
 
 QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
     const UserBrokerageLoaded* state = m_bloc->loaded();
-    const auto at = m_indexOf.constFind(rowKey);
-    if (!state || at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!state || !found)
         return nullptr;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     const QString id = rowKey;
     if (columnId == kBrkTick) {
         auto* holder = new QWidget(parent);
@@ -494,10 +476,10 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
 
 void UserBrokerageTab::refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
                                      QWidget* editor) const {
-    const auto at = m_indexOf.constFind(rowKey);
-    if (at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
         return;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     if (columnId == kBrkTick) {
         if (auto* check = editor->findChild<QCheckBox*>()) {
             check->setEnabled(look.selectable);

@@ -47,7 +47,6 @@ public:
 
 private:
     struct Look;
-    const std::vector<Look>& lookRows() const;
     void render();
     void renderRows(const UserBrokerageLoaded& state);
     Look lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
@@ -76,13 +75,8 @@ private:
     TableCellEditors* m_editors = nullptr;
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
-    // What the table was last handed: its shape, the rows' looks in order and the selection.
-    QString m_shape;
-    QHash<QString, int> m_indexOf;
-    QSet<QString> m_selected;
-    std::shared_ptr<TableRows<Look>> m_rows;
-    std::optional<UserBrokerageLoaded> m_drawn;
-    quint64 m_generation = 0;
+    user_settings_tab::DrawnRows<Look> m_drawnRows;
+    std::optional<UserBrokerageLoaded> m_drawn; // the state the rows' looks were made from
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastSuccess;
     SaveOutcomeToast m_outcome;

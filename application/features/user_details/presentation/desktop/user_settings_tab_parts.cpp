@@ -106,6 +106,13 @@ BackRow addBackRow(QWidget* tab, QVBoxLayout* layout, const QString& name, std::
     return parts;
 }
 
+void handRows(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+              std::shared_ptr<const TableRowSource> rows, quint64 generation) {
+    editors.clear();
+    table.setColumns(columns);
+    table.setRows(std::move(rows), generation);
+}
+
 QWidget* viewModesBox(QWidget* parent) {
     auto* box = new QWidget(parent);
     new QHBoxLayout(box);

@@ -10,6 +10,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -145,6 +148,67 @@ void refreshLooks(TableRows<Look>& looks, ViewDataTable& table, const QList<Row>
     }
     repaintRows(table, repaint);
 }
+
+// Hands `table` a new list of rows with its columns, the cell editors of the old list dropped.
+void handRows(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+              std::shared_ptr<const TableRowSource> rows, quint64 generation);
+
+// What a tab's table was last handed: its shape (the level, the columns and the rows in order),
+// the rows' looks with each row's place among them, and the selection they were drawn with. Only
+// a new shape hands the table a new list; otherwise only the rows whose looks changed are made
+// again, and those that paint otherwise repaint.
+template <class Look>
+class DrawnRows {
+public:
+    const std::vector<Look>& looks() const {
+        static const std::vector<Look> none;
+        return m_rows ? m_rows->rows() : none;
+    }
+    // The look of the row keyed `rowKey`, none when no such row is drawn.
+    const Look* find(const QString& rowKey) const {
+        const auto at = m_indexOf.constFind(rowKey);
+        return at == m_indexOf.constEnd() ? nullptr : &m_rows->row(*at);
+    }
+    // The selection of the redraw under way.
+    const QSet<QString>& selected() const { return m_selected; }
+
+    // Starts a redraw of `shown` at `level` (what else decides the columns) with `selected`;
+    // true when the shape is new, so that `hand` follows, else `refresh`.
+    template <class Row>
+    bool begin(const QString& level, const QList<Row>& shown, QSet<QString> selected) {
+        QString shape = level;
+        shape.reserve(shape.size() + shown.size() * 24);
+        for (const Row& row : shown)
+            shape += u'|' + row.id;
+        m_selectedBefore = std::exchange(m_selected, std::move(selected));
+        if (shape == m_shape)
+            return false;
+        m_shape = std::move(shape);
+        return true;
+    }
+    void hand(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+              std::vector<Look> looks, typename TableRows<Look>::Functions functions) {
+        m_indexOf.clear();
+        for (std::size_t i = 0; i < looks.size(); ++i)
+            m_indexOf.insert(functions.rowKey(looks[i]), int(i));
+        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
+        handRows(table, editors, columns, m_rows, ++m_generation);
+    }
+    // The same rows: see `refreshLooks`.
+    template <class Row, class RowOf, class Remake>
+    void refresh(ViewDataTable& table, const QList<Row>& shown, bool sameInputs, RowOf rowOf, Remake remake) {
+        if (m_rows)
+            refreshLooks(*m_rows, table, shown, m_selected, m_selectedBefore, sameInputs, rowOf, remake);
+    }
+
+private:
+    QString m_shape;
+    QHash<QString, int> m_indexOf;
+    QSet<QString> m_selected;
+    QSet<QString> m_selectedBefore;
+    std::shared_ptr<TableRows<Look>> m_rows;
+    quint64 m_generation = 0;
+};
 
 } // namespace user_settings_tab
 

@@ -280,11 +280,6 @@ UserTradeMarginTab::~UserTradeMarginTab() {
     m_bloc->close();
 }
 
-const std::vector<UserTradeMarginTab::Look>& UserTradeMarginTab::lookRows() const {
-    static const std::vector<Look> none;
-    return m_rows ? m_rows->rows() : none;
-}
-
 int UserTradeMarginTab::placedEditorCount() const {
     return m_editors->count();
 }
@@ -468,7 +463,7 @@ UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded&
     Look look;
     look.margin = row;
     look.link = row.isExchangeRow && !state.isInExchangeDetail;
-    look.selected = m_selected.contains(row.id);
+    look.selected = m_drawnRows.selected().contains(row.id);
     look.applied = state.isRowApplied(row);
     look.type = state.isClientUserDetailsFlow()
                     ? TradeMarginSettingsUtil::displayMarginType(row.marginTypeLabel, state.marginViewMode,
@@ -480,11 +475,11 @@ UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded&
 }
 
 void UserTradeMarginTab::toggleAll() {
-    if (lookRows().empty())
+    if (m_drawnRows.looks().empty())
         return;
     QStringList ids;
     bool all = true;
-    for (const Look& look : lookRows()) {
+    for (const Look& look : m_drawnRows.looks()) {
         ids << look.margin.id;
         all = all && look.selected;
     }
@@ -501,32 +496,24 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
 
     // The shape: the level, the columns and the rows in order. Only a new shape hands the table
     // a new list; otherwise only the rows whose painted cells changed repaint.
-    QString shape = QString::number(symbols) + state.detailExchangeName + u'|' + state.marginViewMode + u'|' + m_query;
-    shape.reserve(shape.size() + shown.size() * 24);
-    for (const UserTradeMargin& row : shown)
-        shape += u'|' + row.id;
-    const bool newShape = shape != m_shape;
+    const bool newShape = m_drawnRows.begin(QString::number(symbols) + state.detailExchangeName + u'|' +
+                                                state.marginViewMode + u'|' + m_query,
+                                            shown, selected);
     const bool sameInputs = !newShape && m_drawnMode == state.marginViewMode && m_drawnType == state.userType;
-    const QSet<QString> selectionBefore = m_selected;
-    m_selected = selected;
     m_drawnMode = state.marginViewMode;
     m_drawnType = state.userType;
 
     if (newShape) {
-        m_shape = shape;
         std::vector<Look> looks;
         looks.reserve(std::size_t(shown.size()));
-        m_indexOf.clear();
-        for (const UserTradeMargin& row : shown) {
-            m_indexOf.insert(row.id, int(looks.size()));
+        for (const UserTradeMargin& row : shown)
             looks.push_back(lookOf(state, row));
-        }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kMarginTick, QString(), 44};
         tick.sortable = false;
         tick.headerContent = HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
-                                               bool all = !lookRows().empty();
-                                               for (const Look& look : lookRows())
+                                               bool all = !m_drawnRows.looks().empty();
+                                               for (const Look& look : m_drawnRows.looks())
                                                    all = all && look.selected;
                                                TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
                                            },
@@ -596,15 +583,11 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
             }
             return cell;
         };
-        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
-        m_editors->clear();
-        m_table->setColumns(columns);
-        m_table->setRows(m_rows, ++m_generation);
-    } else if (m_rows) {
+        m_drawnRows.hand(*m_table, *m_editors, columns, std::move(looks), std::move(functions));
+    } else {
         // The same rows: look again only at those whose values or selection changed.
-        parts::refreshLooks(
-            *m_rows, *m_table, shown, selected, selectionBefore, sameInputs,
-            [](const Look& look) -> const UserTradeMargin& { return look.margin; },
+        m_drawnRows.refresh(
+            *m_table, shown, sameInputs, [](const Look& look) -> const UserTradeMargin& { return look.margin; },
             [&](const Look& held, const UserTradeMargin& row) {
                 Look next = lookOf(state, row);
                 std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
@@ -625,10 +608,10 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
 }
 
 QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
-    const auto at = m_indexOf.constFind(rowKey);
-    if (at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
         return nullptr;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     const QString id = rowKey;
     if (columnId == kMarginTick) {
         auto* holder = new QWidget(parent);
@@ -668,10 +651,10 @@ QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& co
 }
 
 void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const {
-    const auto at = m_indexOf.constFind(rowKey);
-    if (at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
         return;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     if (columnId == kMarginTick) {
         if (auto* check = editor->findChild<QCheckBox*>(); check && check->isChecked() != look.selected)
             check->setChecked(look.selected);

@@ -72,7 +72,6 @@ public:
 
 private:
     struct Look;
-    const std::vector<Look>& lookRows() const;
     void render();
     void renderRows(const UserTradeMarginLoaded& state);
     Look lookOf(const UserTradeMarginLoaded& state, const UserTradeMargin& row) const;
@@ -105,14 +104,9 @@ private:
     TableCellEditors* m_editors = nullptr;
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
-    // What the table was last handed: its shape, the rows' looks in order and the selection.
-    QString m_shape;
-    QHash<QString, int> m_indexOf;
-    QSet<QString> m_selected;
-    std::shared_ptr<TableRows<Look>> m_rows;
-    QString m_drawnMode;
+    user_settings_tab::DrawnRows<Look> m_drawnRows;
+    QString m_drawnMode; // the view mode and user type the rows' looks were made for
     QString m_drawnType;
-    quint64 m_generation = 0;
     std::optional<QString> m_lastError;
     std::optional<QString> m_lastSuccess;
     SaveOutcomeToast m_outcome;
