@@ -227,24 +227,18 @@ void UserBrokerageTab::toggleAll() {
 }
 
 void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
-    if (state.isUpdating && !m_wasUpdating)
-        m_outcome.saveStarted(this);
-    const bool newError = state.actionError && (!m_wasLoaded || m_lastError != state.actionError);
-    const bool newSuccess = state.actionSuccessMessage && (!m_wasLoaded || m_lastSuccess != state.actionSuccessMessage);
-    const bool ended = m_wasUpdating && !state.isUpdating;
-    m_lastError = state.actionError;
-    m_lastSuccess = state.actionSuccessMessage;
-    m_wasUpdating = state.isUpdating;
-    if (newError) {
+    const SaveOutcomeToast::News news =
+        m_outcome.look(this, state.isUpdating, state.actionError, state.actionSuccessMessage);
+    if (news.error) {
         m_outcome.show(this, *state.actionError, SnackBarTone::error);
         m_bloc->add(ClearBrokerageActionMessage{});
-    } else if (newSuccess && *state.actionSuccessMessage == u"applied") {
+    } else if (news.success && *state.actionSuccessMessage == u"applied") {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
         m_outcome.show(this, QStringLiteral("Brokerage updated for ") + m_user.userName + u'.', SnackBarTone::success);
         m_bloc->add(ClearBrokerageActionMessage{});
-    } else if (newSuccess || ended) {
+    } else if (news.success || news.ended) {
         parts::dropFocus(this);
         scheduleReset();
     }
@@ -255,7 +249,7 @@ void UserBrokerageTab::render() {
     m_back.row->setVisible(state && state->selectedExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
     if (!state) {
-        m_wasLoaded = false;
+        m_outcome.unloaded();
         m_table->hide();
         m_note->setText(QStringLiteral("Loading..."));
         m_note->show();
@@ -286,7 +280,6 @@ void UserBrokerageTab::render() {
     m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
     renderRows(*state);
     reactToMessages(*state);
-    m_wasLoaded = true;
 }
 
 UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts,

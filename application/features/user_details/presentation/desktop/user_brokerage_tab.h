@@ -77,11 +77,7 @@ private:
     QString m_modeShown;
     user_settings_tab::DrawnRows<Look> m_drawnRows;
     std::optional<UserBrokerageLoaded> m_drawn; // the state the rows' looks were made from
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_lastSuccess;
     SaveOutcomeToast m_outcome;
-    bool m_wasLoaded = false;
-    bool m_wasUpdating = false;
     bool m_resetPending = false;
 };
 

@@ -49,6 +49,21 @@ void SaveOutcomeToast::saveStarted(QWidget* tab) {
     m_shown.clear();
 }
 
+SaveOutcomeToast::News SaveOutcomeToast::look(QWidget* tab, bool updating, const std::optional<QString>& error,
+                                              const std::optional<QString>& success) {
+    if (updating && !m_updating)
+        saveStarted(tab);
+    News news;
+    news.error = error && (!m_loaded || m_lastError != error);
+    news.success = success && (!m_loaded || m_lastSuccess != success);
+    news.ended = m_updating && !updating;
+    m_lastError = error;
+    m_lastSuccess = success;
+    m_updating = updating;
+    m_loaded = true;
+    return news;
+}
+
 void SaveOutcomeToast::show(QWidget* tab, const QString& message, SnackBarTone tone) {
     m_shown = message;
     AppToast::show(tab, {.message = message, .tone = tone});

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,16 +29,33 @@ class TableCellEditors;
 class ViewDataTable;
 enum class SnackBarTone;
 
-// The toast of a settings tab's last save. A save that starts takes it off the screen, so what
-// shows next is that save's own outcome and no earlier success stands beside a save still running.
+// The outcomes of a settings tab's saves and the toast of the last one. A save that starts takes
+// the toast off the screen, so what shows next is that save's own outcome and no earlier success
+// stands beside a save still running.
 class SaveOutcomeToast {
 public:
-    // Called as a save starts: dismisses the tab's toast while it still shows the last outcome.
-    void saveStarted(QWidget* tab);
+    // What a loaded state says that the tab has not reacted to yet.
+    struct News {
+        bool error = false;   // a save's failure message
+        bool success = false; // a save's success message
+        bool ended = false;   // a save that ran has ended
+    };
+    // Called with every loaded state the tab renders. A message is news when it differs from the
+    // one seen last, or when the tab showed no loaded state in between.
+    News look(QWidget* tab, bool updating, const std::optional<QString>& error, const std::optional<QString>& success);
+    // Called when the tab shows no loaded state.
+    void unloaded() { m_loaded = false; }
     void show(QWidget* tab, const QString& message, SnackBarTone tone);
 
 private:
+    // Dismisses the tab's toast while it still shows the last outcome.
+    void saveStarted(QWidget* tab);
+
     QString m_shown; // the last outcome this tab put on screen
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_lastSuccess;
+    bool m_loaded = false;
+    bool m_updating = false;
 };
 
 // One persistent line editor per cell key (a prefix and the row id), so a redraw never takes

@@ -387,22 +387,17 @@ void UserTradeMarginTab::openExchange(const QString& name) {
 }
 
 void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
-    if (state.isUpdating && !m_wasUpdating)
-        m_outcome.saveStarted(this);
-    m_wasUpdating = state.isUpdating;
-    const bool newError = state.errorMessage && (!m_wasLoaded || m_lastError != state.errorMessage);
-    const bool newSuccess = state.successMessage && (!m_wasLoaded || m_lastSuccess != state.successMessage);
-    m_lastError = state.errorMessage;
-    m_lastSuccess = state.successMessage;
-    if (newError) {
+    const SaveOutcomeToast::News news =
+        m_outcome.look(this, state.isUpdating, state.errorMessage, state.successMessage);
+    if (news.error) {
         m_outcome.show(this, *state.errorMessage, SnackBarTone::error);
-    } else if (newSuccess) {
+    } else if (news.success) {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
         m_outcome.show(this, *state.successMessage, SnackBarTone::success);
     }
-    if (newError || newSuccess)
+    if (news.error || news.success)
         m_bloc->add(ClearUserTradeMarginActionMessage{});
 }
 
@@ -413,7 +408,7 @@ void UserTradeMarginTab::render() {
     m_toolbar->setVisible(state != nullptr);
     m_note->setVisible(state == nullptr);
     if (!state) {
-        m_wasLoaded = false;
+        m_outcome.unloaded();
         m_table->hide();
         if (std::holds_alternative<UserTradeMarginLoading>(any))
             m_note->setText(QStringLiteral("Loading..."));
@@ -455,7 +450,6 @@ void UserTradeMarginTab::render() {
     m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
     renderRows(*state);
     reactToMessages(*state);
-    m_wasLoaded = true;
 }
 
 UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded& state,

@@ -107,11 +107,7 @@ private:
     user_settings_tab::DrawnRows<Look> m_drawnRows;
     QString m_drawnMode; // the view mode and user type the rows' looks were made for
     QString m_drawnType;
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_lastSuccess;
     SaveOutcomeToast m_outcome;
-    bool m_wasLoaded = false;
-    bool m_wasUpdating = false;
     bool m_resetPending = false;
 };
 
