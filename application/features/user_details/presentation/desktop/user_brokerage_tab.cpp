@@ -130,14 +130,11 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     rows->addLayout(second);
     m_layout->addWidget(m_toolbar);
 
-    const parts::RowsBody body = parts::addRowsBody(
-        this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"), QStringLiteral("brk_rows"),
-        {kBrkTick, kBrkTurnover, kBrkLot}, [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-            return makeEditor(rowKey, columnId, parent);
-        });
-    m_note = body.note;
-    m_table = body.table;
-    m_editors = body.editors;
+    m_body = parts::addRowsBody(this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"),
+                                QStringLiteral("brk_rows"), {kBrkTick, kBrkTurnover, kBrkLot},
+                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+                                    return makeEditor(rowKey, columnId, parent);
+                                });
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
     m_bloc->add(LoadUserBrokerage{user.id, user.type});
@@ -149,7 +146,7 @@ UserBrokerageTab::~UserBrokerageTab() {
 }
 
 int UserBrokerageTab::placedEditorCount() const {
-    return m_editors->count();
+    return m_body.editors->count();
 }
 
 QList<UserBrokerageSetting> UserBrokerageTab::shownRows() const {
@@ -168,7 +165,7 @@ void UserBrokerageTab::clearBulk() {
 }
 
 void UserBrokerageTab::scheduleReset() {
-    parts::scheduleReset(this, &m_resetPending, true, m_editors, [this] { render(); });
+    parts::scheduleReset(this, &m_resetPending, true, m_body.editors, [this] { render(); });
 }
 
 void UserBrokerageTab::apply() {
@@ -250,9 +247,9 @@ void UserBrokerageTab::render() {
     m_toolbar->setVisible(state != nullptr);
     if (!state) {
         m_outcome.unloaded();
-        m_table->hide();
-        m_note->setText(QStringLiteral("Loading..."));
-        m_note->show();
+        m_body.table->hide();
+        m_body.note->setText(QStringLiteral("Loading..."));
+        m_body.note->show();
         return;
     }
     m_back.title->setText(QStringLiteral("Brokerage Settings (") + state->selectedExchangeDetail.value_or(QString()) +
@@ -401,12 +398,13 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                 return CellContent::textCell(look.type);
             return CellContent::textCell(QString());
         };
-        m_drawnRows.hand(*m_table, *m_editors, columns, std::move(looks), std::move(functions));
+        m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
     } else {
         // The same rows: look again only at those whose values or selection changed, unless what
         // every look depends on changed.
         m_drawnRows.refresh(
-            *m_table, shown, sameInputs, [](const Look& look) -> const UserBrokerageSetting& { return look.setting; },
+            *m_body.table, shown, sameInputs,
+            [](const Look& look) -> const UserBrokerageSetting& { return look.setting; },
             [&](const Look& held, const UserBrokerageSetting& row) {
                 Look next = lookOf(state, facts, row);
                 next.sortTurnover = held.sortTurnover;
@@ -416,14 +414,15 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
     }
     m_drawn = state;
 
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+    m_body.editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
         refreshEditor(state, rowKey, columnId, editor);
     });
     if (shown.isEmpty())
-        m_note->setText(state.isLoadingDetail && state.selectedExchangeDetail ? QStringLiteral("Loading...")
-                                                                              : QStringLiteral("Nothing to show yet"));
-    m_note->setVisible(shown.isEmpty());
-    m_table->setVisible(!shown.isEmpty());
+        m_body.note->setText(state.isLoadingDetail && state.selectedExchangeDetail
+                                 ? QStringLiteral("Loading...")
+                                 : QStringLiteral("Nothing to show yet"));
+    m_body.note->setVisible(shown.isEmpty());
+    m_body.table->setVisible(!shown.isEmpty());
 }
 
 QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {

@@ -42,7 +42,7 @@ public:
     QList<UserBrokerageSetting> shownRows() const;
     void apply();
     void undo();
-    ViewDataTable* table() const { return m_table; }
+    ViewDataTable* table() const { return m_body.table; }
     int placedEditorCount() const;
 
 private:
@@ -70,9 +70,7 @@ private:
     CustomActionButton* m_apply = nullptr;
     CustomOutlinedActionButton* m_undo = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_note = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
+    user_settings_tab::RowsBody m_body; // the note and the table under the toolbar
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
     user_settings_tab::DrawnRows<Look> m_drawnRows;

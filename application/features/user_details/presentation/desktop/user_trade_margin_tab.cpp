@@ -261,15 +261,12 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    const parts::RowsBody body = parts::addRowsBody(
+    m_body = parts::addRowsBody(
         this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
         {kMarginTick, kMarginValueColumns[0], kMarginValueColumns[1], kMarginValueColumns[2], kMarginValueColumns[3]},
         [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
             return makeEditor(rowKey, columnId, parent);
         });
-    m_note = body.note;
-    m_table = body.table;
-    m_editors = body.editors;
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
@@ -281,7 +278,7 @@ UserTradeMarginTab::~UserTradeMarginTab() {
 }
 
 int UserTradeMarginTab::placedEditorCount() const {
-    return m_editors->count();
+    return m_body.editors->count();
 }
 
 QList<UserTradeMargin> UserTradeMarginTab::shownRows() const {
@@ -299,7 +296,7 @@ void UserTradeMarginTab::clearBulk() {
 }
 
 void UserTradeMarginTab::scheduleReset() {
-    parts::scheduleReset(this, &m_resetPending, false, m_editors, [this] { render(); });
+    parts::scheduleReset(this, &m_resetPending, false, m_body.editors, [this] { render(); });
 }
 
 void UserTradeMarginTab::apply() {
@@ -406,16 +403,16 @@ void UserTradeMarginTab::render() {
     const UserTradeMarginLoaded* state = m_bloc->loaded();
     m_back.row->setVisible(state && state->isInExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
-    m_note->setVisible(state == nullptr);
+    m_body.note->setVisible(state == nullptr);
     if (!state) {
         m_outcome.unloaded();
-        m_table->hide();
+        m_body.table->hide();
         if (std::holds_alternative<UserTradeMarginLoading>(any))
-            m_note->setText(QStringLiteral("Loading..."));
+            m_body.note->setText(QStringLiteral("Loading..."));
         else if (const auto* error = std::get_if<UserTradeMarginError>(&any))
-            m_note->setText(QStringLiteral("Error: ") + error->message);
+            m_body.note->setText(QStringLiteral("Error: ") + error->message);
         else
-            m_note->clear();
+            m_body.note->clear();
         return;
     }
     m_back.title->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
@@ -577,11 +574,11 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
             }
             return cell;
         };
-        m_drawnRows.hand(*m_table, *m_editors, columns, std::move(looks), std::move(functions));
+        m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
     } else {
         // The same rows: look again only at those whose values or selection changed.
         m_drawnRows.refresh(
-            *m_table, shown, sameInputs, [](const Look& look) -> const UserTradeMargin& { return look.margin; },
+            *m_body.table, shown, sameInputs, [](const Look& look) -> const UserTradeMargin& { return look.margin; },
             [&](const Look& held, const UserTradeMargin& row) {
                 Look next = lookOf(state, row);
                 std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
@@ -589,16 +586,16 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
             });
     }
 
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+    m_body.editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
         refreshEditor(rowKey, columnId, editor);
     });
     if (shown.isEmpty())
-        m_note->setText(state.isInExchangeDetail ? QStringLiteral("No symbols found for the selected exchange.")
-                                                 : QStringLiteral("No data found"));
+        m_body.note->setText(state.isInExchangeDetail ? QStringLiteral("No symbols found for the selected exchange.")
+                                                      : QStringLiteral("No data found"));
     if (shown.isEmpty() && state.isLoadingDetail)
-        m_note->setText(QStringLiteral("Loading..."));
-    m_note->setVisible(shown.isEmpty());
-    m_table->setVisible(!shown.isEmpty());
+        m_body.note->setText(QStringLiteral("Loading..."));
+    m_body.note->setVisible(shown.isEmpty());
+    m_body.table->setVisible(!shown.isEmpty());
 }
 
 QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {

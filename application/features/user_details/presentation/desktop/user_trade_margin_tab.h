@@ -67,7 +67,7 @@ public:
     void apply();
     void undoAll();
     QCoro::Task<void> exportRows(TableExportService::Format format);
-    ViewDataTable* table() const { return m_table; }
+    ViewDataTable* table() const { return m_body.table; }
     int placedEditorCount() const;
 
 private:
@@ -99,9 +99,7 @@ private:
     CustomActionButton* m_apply = nullptr;
     CustomOutlinedActionButton* m_undo = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_note = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
+    user_settings_tab::RowsBody m_body; // the note and the table under the toolbar
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
     user_settings_tab::DrawnRows<Look> m_drawnRows;
