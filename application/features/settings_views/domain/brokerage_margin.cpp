@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
@@ -55,16 +56,6 @@ bool bmFlag(const QJsonValue& value) {
 QString bmText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     return bmPresent(value) ? jsonScalarText(value) : QString();
-}
-
-QList<QJsonObject> bmObjects(const QJsonValue& value) {
-    QList<QJsonObject> out;
-    if (!value.isArray())
-        return out;
-    for (const QJsonValue& item : value.toArray())
-        if (item.isObject())
-            out.append(item.toObject());
-    return out;
 }
 
 // The envelope: the "data" object, or the message the user reads.
@@ -145,7 +136,7 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
         return data.failure();
     BrokerageSettings settings;
     settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
-    for (const QJsonObject& e : bmObjects(data.value().value(QLatin1String("exchanges")))) {
+    for (const QJsonObject& e : jsonObjectsOf(data.value().value(QLatin1String("exchanges")))) {
         BrokerageSettingsExchange exchange;
         exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
         exchange.name = names.value(exchange.exchangeId, QStringLiteral("Exchange %1").arg(exchange.exchangeId));
@@ -153,7 +144,7 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
         exchange.brokerageTurnover = bmNullableReal(e.value(QLatin1String("brokerage_turnover")));
         exchange.amountEnabled = bmFlag(e.value(QLatin1String("brokerage_amt_enabled")));
         exchange.percentageEnabled = bmFlag(e.value(QLatin1String("brokerage_pct_enabled")));
-        for (const QJsonObject& s : bmObjects(e.value(QLatin1String("symbols")))) {
+        for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
             BrokerageSettingsSymbol symbol;
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
             symbol.symbol = bmText(s, "symbol");
@@ -352,7 +343,7 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
     MarginSettings settings;
     settings.accountLeverage = bmReal(data.value().value(QLatin1String("account_leverage")));
     settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
-    for (const QJsonObject& e : bmObjects(data.value().value(QLatin1String("exchanges")))) {
+    for (const QJsonObject& e : jsonObjectsOf(data.value().value(QLatin1String("exchanges")))) {
         MarginSettingsExchange exchange;
         exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
         exchange.exchangeName = bmText(e, "exchange_name");
@@ -360,7 +351,7 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
         exchange.marginPct = bmReal(e.value(QLatin1String("margin_pct")));
         exchange.amountEnabled = bmFlag(e.value(QLatin1String("margin_amt_enabled")));
         exchange.percentEnabled = bmFlag(e.value(QLatin1String("margin_pct_enabled")));
-        for (const QJsonObject& s : bmObjects(e.value(QLatin1String("symbols")))) {
+        for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
             MarginSettingsSymbol symbol;
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
             symbol.symbol = bmText(s, "symbol");

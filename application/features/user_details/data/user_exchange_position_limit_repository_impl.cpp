@@ -76,7 +76,7 @@ QList<UserExchangeWisePositionLimit> UserExchangeWisePositionLimitModel::listFro
             records = data.toObject().value(QLatin1String("exchanges"));
     }
     QList<UserExchangeWisePositionLimit> out;
-    for (const QJsonObject& record : settingsObjects(records)) {
+    for (const QJsonObject& record : jsonObjectsOf(records)) {
         UserExchangeWisePositionLimit limit = fromApiRecord(record);
         if (limit.exchangeId > 0)
             out.append(std::move(limit));

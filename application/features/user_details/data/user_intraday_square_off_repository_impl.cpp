@@ -36,7 +36,7 @@ QJsonObject UpdateUserIntradaySquareOffParams::toJson() const {
 UserIntradaySquareOff UserIntradaySquareOffModel::fromApiRecord(const QJsonObject& record) {
     return UserIntradaySquareOff{settingsLenientInt(record.value(QLatin1String("exchange_id"))).value_or(0),
                                  settingsText(record.value(QLatin1String("exchange_name"))),
-                                 settingsLenientFlag(record.value(QLatin1String("enabled")))};
+                                 jsonLenientFlag(record.value(QLatin1String("enabled")))};
 }
 
 QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const QJsonObject& root) {
@@ -44,7 +44,7 @@ QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const Q
     QList<UserIntradaySquareOff> out;
     if (!data.isObject())
         return out;
-    for (const QJsonObject& record : settingsObjects(data.toObject().value(QLatin1String("records")))) {
+    for (const QJsonObject& record : jsonObjectsOf(data.toObject().value(QLatin1String("records")))) {
         UserIntradaySquareOff setting = fromApiRecord(record);
         if (setting.exchangeId > 0 && !setting.exchangeName.isEmpty())
             out.append(std::move(setting));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/json_lenient.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -9,17 +11,13 @@
 
 namespace brakenvale {
 
-// Readers the settings tabs' records share.
+// Readers the settings tabs' records share, beside the lenient flag and list readers of `json_lenient.h`.
 // A whole number: none for absent or null; an integer as it is, another number cut toward zero,
 // anything else read as trimmed text and parsed as an integer (none when that fails).
 std::optional<qint64> settingsLenientInt(const QJsonValue& value);
-// A flag: the JSON value true, a non-zero number, or the texts "true" and "1" (trimmed, any case).
-bool settingsLenientFlag(const QJsonValue& value);
 // The value's text form trimmed (a whole number without a fraction); empty for null, lists and
 // objects.
 QString settingsText(const QJsonValue& value);
-// The objects of a list, in order; nothing for anything that is not a list.
-QList<QJsonObject> settingsObjects(const QJsonValue& list);
 // A number's shortest text, without a fraction when whole (2.0 gives "2", 2.5 gives "2.5").
 QString settingsNumberText(double value);
 
