@@ -42,17 +42,6 @@ double bmReal(const QJsonValue& value) {
     return bmNullableReal(value).value_or(0);
 }
 
-bool bmFlag(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (!bmPresent(value))
-        return false;
-    const QString text = jsonScalarText(value).trimmed().toLower();
-    return text == u"true" || text == u"1";
-}
-
 QString bmText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     return bmPresent(value) ? jsonScalarText(value) : QString();
@@ -142,8 +131,8 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
         exchange.name = names.value(exchange.exchangeId, QStringLiteral("Exchange %1").arg(exchange.exchangeId));
         exchange.brokerageLot = bmNullableReal(e.value(QLatin1String("brokerage_lot")));
         exchange.brokerageTurnover = bmNullableReal(e.value(QLatin1String("brokerage_turnover")));
-        exchange.amountEnabled = bmFlag(e.value(QLatin1String("brokerage_amt_enabled")));
-        exchange.percentageEnabled = bmFlag(e.value(QLatin1String("brokerage_pct_enabled")));
+        exchange.amountEnabled = jsonLenientFlag(e.value(QLatin1String("brokerage_amt_enabled")));
+        exchange.percentageEnabled = jsonLenientFlag(e.value(QLatin1String("brokerage_pct_enabled")));
         for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
             BrokerageSettingsSymbol symbol;
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
@@ -151,8 +140,8 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
             symbol.title = bmText(s, "title");
             symbol.brokerageLot = bmNullableReal(s.value(QLatin1String("brokerage_lot")));
             symbol.brokerageTurnover = bmNullableReal(s.value(QLatin1String("brokerage_turnover")));
-            symbol.amountEnabled = bmFlag(s.value(QLatin1String("brokerage_amt_enabled")));
-            symbol.percentageEnabled = bmFlag(s.value(QLatin1String("brokerage_pct_enabled")));
+            symbol.amountEnabled = jsonLenientFlag(s.value(QLatin1String("brokerage_amt_enabled")));
+            symbol.percentageEnabled = jsonLenientFlag(s.value(QLatin1String("brokerage_pct_enabled")));
             exchange.symbols.append(std::move(symbol));
         }
         settings.exchanges.append(std::move(exchange));
@@ -349,8 +338,8 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
         exchange.exchangeName = bmText(e, "exchange_name");
         exchange.marginAmt = bmNullableReal(e.value(QLatin1String("margin_amt")));
         exchange.marginPct = bmReal(e.value(QLatin1String("margin_pct")));
-        exchange.amountEnabled = bmFlag(e.value(QLatin1String("margin_amt_enabled")));
-        exchange.percentEnabled = bmFlag(e.value(QLatin1String("margin_pct_enabled")));
+        exchange.amountEnabled = jsonLenientFlag(e.value(QLatin1String("margin_amt_enabled")));
+        exchange.percentEnabled = jsonLenientFlag(e.value(QLatin1String("margin_pct_enabled")));
         for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
             MarginSettingsSymbol symbol;
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
@@ -360,8 +349,8 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
             symbol.marginAmt = bmReal(s.value(QLatin1String("margin_amt")));
             symbol.cfMarginPct = bmReal(s.value(QLatin1String("cf_margin_pct")));
             symbol.cfMarginAmt = bmReal(s.value(QLatin1String("cf_margin_amt")));
-            symbol.amountEnabled = bmFlag(s.value(QLatin1String("margin_amt_enabled")));
-            symbol.percentEnabled = bmFlag(s.value(QLatin1String("margin_pct_enabled")));
+            symbol.amountEnabled = jsonLenientFlag(s.value(QLatin1String("margin_amt_enabled")));
+            symbol.percentEnabled = jsonLenientFlag(s.value(QLatin1String("margin_pct_enabled")));
             exchange.symbols.append(std::move(symbol));
         }
         if (exchange.exchangeId < 1 && !exchange.exchangeName.trimmed().isEmpty())
