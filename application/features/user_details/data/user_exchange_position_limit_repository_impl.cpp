@@ -28,13 +28,6 @@ std::optional<double> positionLimitLots(const QJsonValue& value) {
     return parsed;
 }
 
-Result<QList<UserExchangeWisePositionLimit>> positionLimitsReply(const ApiResponse& reply, const QString& fallback) {
-    const SettingsReplyCheck checked = checkSettingsReply(reply.data, fallback);
-    if (!checked.root)
-        return ServerFailure(checked.failure);
-    return UserExchangeWisePositionLimitModel::listFromApiRoot(*checked.root);
-}
-
 } // namespace
 
 QString UserExchangeWisePositionLimit::displayLimitValue(const std::optional<double>& maxLots) {
@@ -95,7 +88,8 @@ QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
 UserExchangeWisePositionLimitDataSource::getUserExchangeWisePositionLimit(QString userId) {
     auto request = m_api.getApi(m_endpoints.userExchangePositionLimits(userId.trimmed()));
     const ApiResponse reply = co_await request;
-    co_return positionLimitsReply(reply, QStringLiteral("Failed to fetch exchange position limit settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to fetch exchange position limit settings."),
+                                UserExchangeWisePositionLimitModel::listFromApiRoot);
 }
 
 QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
@@ -104,7 +98,8 @@ UserExchangeWisePositionLimitDataSource::updateUserExchangeWisePositionLimit(
     auto request =
         m_api.putApi(m_endpoints.userExchangePositionLimits(params.userId.trimmed()), QJsonValue(params.toJson()));
     const ApiResponse reply = co_await request;
-    co_return positionLimitsReply(reply, QStringLiteral("Failed to update exchange position limit settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to update exchange position limit settings."),
+                                UserExchangeWisePositionLimitModel::listFromApiRoot);
 }
 
 QList<UserExchangeWisePositionLimit>

@@ -14,13 +14,6 @@ namespace brakenvale {
 
 namespace {
 
-Result<QList<UserIntradaySquareOff>> intradayReply(const ApiResponse& reply, const QString& fallback) {
-    const SettingsReplyCheck checked = checkSettingsReply(reply.data, fallback);
-    if (!checked.root)
-        return ServerFailure(checked.failure);
-    return UserIntradaySquareOffModel::listFromApiRoot(*checked.root);
-}
-
 QList<UserIntradaySquareOff> intradayAllowed(const QList<UserIntradaySquareOff>& records,
                                              const QList<UserDetailsExchangeAllowEntry>& allow) {
     return UserDetailsAllowedExchangeFilter::filter(
@@ -58,7 +51,8 @@ QCoro::Task<Result<QList<UserIntradaySquareOff>>>
 UserIntradaySquareOffDataSource::getUserIntradaySquareOff(QString userId) {
     auto request = m_api.getApi(m_endpoints.userExchangeIntradaySquareOff(userId.trimmed()));
     const ApiResponse reply = co_await request;
-    co_return intradayReply(reply, QStringLiteral("Failed to fetch exchange intraday square-off settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to fetch exchange intraday square-off settings."),
+                                UserIntradaySquareOffModel::listFromApiRoot);
 }
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>
@@ -66,7 +60,8 @@ UserIntradaySquareOffDataSource::updateUserIntradaySquareOff(UpdateUserIntradayS
     auto request =
         m_api.putApi(m_endpoints.userExchangeIntradaySquareOff(params.userId.trimmed()), QJsonValue(params.toJson()));
     const ApiResponse reply = co_await request;
-    co_return intradayReply(reply, QStringLiteral("Failed to update exchange intraday square-off settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to update exchange intraday square-off settings."),
+                                UserIntradaySquareOffModel::listFromApiRoot);
 }
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>

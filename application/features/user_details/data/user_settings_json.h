@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "core/utils/json_lenient.h"
 
 #include <QJsonObject>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 namespace brakenvale {
 
@@ -29,5 +31,14 @@ struct SettingsReplyCheck {
     QString failure;
 };
 SettingsReplyCheck checkSettingsReply(const QJsonValue& body, const QString& fallback);
+// What `read` makes of a settings reply's root, or the reply's failure as a server failure.
+template <class Read>
+auto readSettingsReply(const QJsonValue& body, const QString& fallback, Read read)
+    -> Result<std::invoke_result_t<Read, const QJsonObject&>> {
+    const SettingsReplyCheck checked = checkSettingsReply(body, fallback);
+    if (!checked.root)
+        return ServerFailure(checked.failure);
+    return read(*checked.root);
+}
 
 } // namespace brakenvale
