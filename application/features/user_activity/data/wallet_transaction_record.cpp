@@ -5,6 +5,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "features/orders/domain/book_json.h"
 
 #include <QJsonArray>
 
@@ -134,10 +135,7 @@ Result<WalletTransactionsPageApiModel> readWalletTransactionsPage(const QJsonVal
         return ServerFailure(QStringLiteral("Wallet transactions response is missing data."));
     const QJsonObject page = data.toObject();
     WalletTransactionsPageApiModel out;
-    for (const QJsonValue& element : page.value(QLatin1String("records")).toArray()) {
-        if (element.isObject())
-            out.records.append(WalletTransactionRecordApiModel::fromJson(element.toObject()));
-    }
+    out.records = bookjson::recordsOf(page, WalletTransactionRecordApiModel::fromJson);
     const QJsonValue summary = page.value(QLatin1String("credit_summary"));
     if (summary.isObject())
         out.creditSummary = WalletCreditSummaryApiModel::fromJson(summary.toObject());
