@@ -661,6 +661,16 @@ bool BoxFile::drain(std::chrono::milliseconds bound) {
     return written;
 }
 
+void BoxFile::pauseWriting() {
+    if (m_writer)
+        m_writer->pause();
+}
+
+void BoxFile::resumeWriting() {
+    if (m_writer)
+        m_writer->resume();
+}
+
 quint32 boxRecordChecksum(QByteArrayView data) { return crc32(data); }
 
 } // namespace brakenvale

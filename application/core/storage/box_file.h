@@ -132,6 +132,11 @@ public:
     // written by then is dropped with a failure. True when everything was written.
     bool drain(std::chrono::milliseconds bound);
 
+    // Holds the queued writes back until `resumeWriting` (reads and queueing go on); for tests
+    // of the order and superseding of writes, and of a close with writes left.
+    void pauseWriting();
+    void resumeWriting();
+
     struct WriteTicket;
 
 private:

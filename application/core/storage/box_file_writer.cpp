@@ -122,7 +122,9 @@ BoxFileWriter::~BoxFileWriter() {
 Result<Unit> BoxFileWriter::openForAppend() {
     m_file.close();
     m_file.setFileName(BoxFile::filePath(m_folder, m_name));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: a write that fails leaves nothing behind in a buffer, so the cut back to the
+    // last whole record holds and the next write follows it.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return CacheFailure(QStringLiteral("Cannot open box %1 for writing: %2").arg(m_name, m_file.errorString()));
     return Unit{};
 }
@@ -142,10 +144,25 @@ void BoxFileWriter::enqueue(std::shared_ptr<BoxWriteJob> job) {
         }
     }
     m_queue.push_back(std::move(job));
-    if (!m_running && !m_closing) {
+    startIfIdle();
+}
+
+void BoxFileWriter::startIfIdle() {
+    if (!m_running && !m_closing && !m_paused && !m_queue.empty()) {
         m_running = true;
         m_thread.start([this] { run(); });
     }
+}
+
+void BoxFileWriter::pause() {
+    const std::lock_guard lock(m_mutex);
+    m_paused = true;
+}
+
+void BoxFileWriter::resume() {
+    const std::lock_guard lock(m_mutex);
+    m_paused = false;
+    startIfIdle();
 }
 
 void BoxFileWriter::waitFor(const std::shared_ptr<BoxWriteJob>& job) {
@@ -165,7 +182,7 @@ bool BoxFileWriter::drain(std::chrono::milliseconds bound) {
         return true;
     const qsizetype dropped = qsizetype(m_queue.size());
     const Result<Unit> notWritten =
-        CacheFailure(QStringLiteral("Box %1 closed before the write reached the disk").arg(m_name));
+        CacheFailure(QStringLiteral("Box %1 let go of a write not written within %2 ms").arg(m_name).arg(bound.count()));
     for (const std::shared_ptr<BoxWriteJob>& job : m_queue) {
         job->outcome = notWritten;
         job->done = true;
@@ -179,8 +196,8 @@ bool BoxFileWriter::drain(std::chrono::milliseconds bound) {
     m_changed.wait(lock, [this] { return !m_running; });
     lock.unlock();
     if (dropped > 0)
-        qCWarning(lcStorage).noquote() << "Box" << m_name << "closed with" << dropped
-                                       << "writes not written after waiting" << bound.count() << "ms";
+        qCWarning(lcStorage).noquote() << "Box" << m_name << "let go of" << dropped << "writes not written within"
+                                       << bound.count() << "ms";
     return dropped == 0;
 }
 
@@ -189,7 +206,7 @@ void BoxFileWriter::run() {
         std::shared_ptr<BoxWriteJob> job;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_queue.empty()) {
+            if (m_queue.empty() || m_paused) {
                 m_running = false;
                 m_changed.notify_all();
                 return;

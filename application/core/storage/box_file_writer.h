@@ -94,8 +94,12 @@ public:
     bool drain(std::chrono::milliseconds bound);
     // Reads a job's outcome under the lock.
     bool isDone(const BoxWriteJob& job) const;
+    // Holds back the jobs not started yet (queueing and superseding go on) until `resume`.
+    void pause();
+    void resume();
 
 private:
+    void startIfIdle(); // under the lock
     void run();
     void execute(BoxWriteJob& job);
     Result<Unit> append(const QCborArray& operations);
@@ -106,6 +110,7 @@ private:
     std::deque<std::shared_ptr<BoxWriteJob>> m_queue;
     bool m_running = false;
     bool m_closing = false;
+    bool m_paused = false;
     std::function<void()> m_landed;
 
     // The worker's own.
