@@ -480,8 +480,9 @@ void BoxFile::startWriter() {
     });
 }
 
-Result<QCborArray> BoxFile::putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const {
-    QCborArray operations;
+Result<BoxOperations> BoxFile::putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const {
+    BoxOperations operations;
+    operations.reserve(std::size_t(entries.size()));
     for (const auto& [key, value] : entries) {
         if (!isKey(key))
             return CacheFailure(QStringLiteral("Box keys are text or integers"));
@@ -490,41 +491,38 @@ Result<QCborArray> BoxFile::putOperations(const QList<std::pair<QCborValue, QCbo
             return CacheFailure(QStringLiteral("The value for %1 is not stored: it nests lists and maps more than %2 levels deep")
                                     .arg(keyText(key))
                                     .arg(kMaxValueNesting));
-        operations.append(QCborArray{kOpPut, key, value});
+        operations.push_back(BoxOperation{key, value});
     }
     return operations;
 }
 
-QCborArray BoxFile::removeOperations(const QList<QCborValue>& keys) const {
-    QCborArray operations;
+BoxOperations BoxFile::removeOperations(const QList<QCborValue>& keys) const {
+    BoxOperations operations;
     for (const QCborValue& key : keys) {
         if (contains(key))
-            operations.append(QCborArray{kOpDelete, key});
+            operations.push_back(BoxOperation{key, std::nullopt});
     }
     return operations;
 }
 
-void BoxFile::applyToMemory(const QCborArray& operations) {
-    for (const QCborValue& op : operations) {
-        const QCborArray fields = op.toArray();
-        if (fields.at(0).toInteger() == kOpPut)
-            m_entries[fields.at(1)] = fields.at(2);
+void BoxFile::applyToMemory(const BoxOperations& operations) {
+    for (const BoxOperation& op : operations) {
+        if (op.value)
+            m_entries[op.key] = *op.value;
         else
-            m_entries.erase(fields.at(1));
+            m_entries.erase(op.key);
     }
 }
 
-std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, QCborArray operations) {
+std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, BoxOperations operations) {
     auto job = std::make_shared<BoxWriteJob>();
     job->kind = kind;
     job->sequence = ++m_sequence;
-    for (const QCborValue& op : std::as_const(operations)) {
-        const QCborArray fields = op.toArray();
-        const QCborValue key = fields.at(1);
-        job->keys.append(key);
-        Pending& pending = m_pending[key];
+    for (const BoxOperation& op : operations) {
+        job->keys.append(op.key);
+        Pending& pending = m_pending[op.key];
         pending.sequence = job->sequence;
-        pending.value = fields.at(0).toInteger() == kOpPut ? std::optional<QCborValue>(fields.at(2)) : std::nullopt;
+        pending.value = op.value;
     }
     job->operations = std::move(operations);
     auto ticket = std::make_shared<WriteTicket>();
@@ -533,7 +531,7 @@ std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, QC
     return ticket;
 }
 
-Result<Unit> BoxFile::writeAndWait(BoxWriteJob::Kind kind, QCborArray operations) {
+Result<Unit> BoxFile::writeAndWait(BoxWriteJob::Kind kind, BoxOperations operations) {
     const std::shared_ptr<WriteTicket> ticket = submit(kind, std::move(operations));
     m_writer->waitFor(m_inFlight.back().job);
     settle();
@@ -578,7 +576,7 @@ Result<Unit> BoxFile::put(const QCborValue& key, const QCborValue& value) { retu
 Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& entries) {
     if (entries.isEmpty())
         return Unit{};
-    Result<QCborArray> operations = putOperations(entries);
+    Result<BoxOperations> operations = putOperations(entries);
     if (!operations)
         return operations.failure();
     if (m_inMemory) {
@@ -593,8 +591,8 @@ Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& ent
 Result<Unit> BoxFile::remove(const QCborValue& key) { return removeAll({key}); }
 
 Result<Unit> BoxFile::removeAll(const QList<QCborValue>& keys) {
-    QCborArray operations = removeOperations(keys);
-    if (operations.isEmpty())
+    BoxOperations operations = removeOperations(keys);
+    if (operations.empty())
         return Unit{};
     if (m_inMemory) {
         applyToMemory(operations);
@@ -610,7 +608,7 @@ Result<Unit> BoxFile::compact() {
         return Unit{};
     if (!m_writer)
         return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
-    return writeAndWait(BoxWriteJob::Kind::compact, QCborArray());
+    return writeAndWait(BoxWriteJob::Kind::compact, BoxOperations());
 }
 
 QCoro::Task<Result<Unit>> BoxFile::queuePut(QCborValue key, QCborValue value) {
@@ -620,7 +618,7 @@ QCoro::Task<Result<Unit>> BoxFile::queuePut(QCborValue key, QCborValue value) {
 QCoro::Task<Result<Unit>> BoxFile::queuePutAll(QList<std::pair<QCborValue, QCborValue>> entries) {
     if (entries.isEmpty())
         return writeDone();
-    Result<QCborArray> operations = putOperations(entries);
+    Result<BoxOperations> operations = putOperations(entries);
     if (!operations)
         return writeRefused(operations.failure());
     if (m_inMemory) {
@@ -633,8 +631,8 @@ QCoro::Task<Result<Unit>> BoxFile::queuePutAll(QList<std::pair<QCborValue, QCbor
 }
 
 QCoro::Task<Result<Unit>> BoxFile::queueRemoveAll(QList<QCborValue> keys) {
-    QCborArray operations = removeOperations(keys);
-    if (operations.isEmpty())
+    BoxOperations operations = removeOperations(keys);
+    if (operations.empty())
         return writeDone();
     if (m_inMemory) {
         applyToMemory(operations);
@@ -650,7 +648,7 @@ QCoro::Task<Result<Unit>> BoxFile::queueCompact() {
         return writeDone();
     if (!m_writer)
         return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
-    return awaitWrite(submit(BoxWriteJob::Kind::compact, QCborArray()));
+    return awaitWrite(submit(BoxWriteJob::Kind::compact, BoxOperations()));
 }
 
 bool BoxFile::drain(std::chrono::milliseconds bound) {

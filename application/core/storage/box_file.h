@@ -156,12 +156,12 @@ private:
     Result<Unit> openForAppend();
     void startWriter();
     // The operations of a put batch, or why they are refused.
-    Result<QCborArray> putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const;
-    QCborArray removeOperations(const QList<QCborValue>& keys) const;
-    void applyToMemory(const QCborArray& operations);
+    Result<BoxOperations> putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const;
+    BoxOperations removeOperations(const QList<QCborValue>& keys) const;
+    void applyToMemory(const BoxOperations& operations);
     // Hands a job to the writer; memory shows its operations at once.
-    std::shared_ptr<WriteTicket> submit(BoxWriteJob::Kind kind, QCborArray operations);
-    Result<Unit> writeAndWait(BoxWriteJob::Kind kind, QCborArray operations);
+    std::shared_ptr<WriteTicket> submit(BoxWriteJob::Kind kind, BoxOperations operations);
+    Result<Unit> writeAndWait(BoxWriteJob::Kind kind, BoxOperations operations);
     // Takes the ended jobs, in order, into memory.
     void settle();
     void landed();

@@ -235,11 +235,14 @@ void BoxFileWriter::execute(BoxWriteJob& job) {
     m_changed.notify_all();
 }
 
-Result<Unit> BoxFileWriter::append(const QCborArray& operations) {
+Result<Unit> BoxFileWriter::append(const BoxOperations& operations) {
     using namespace box_format;
     if (!m_file.isOpen())
         return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
-    const QByteArray bytes = frame(operations);
+    QCborArray record;
+    for (const BoxOperation& op : operations)
+        record.append(op.value ? QCborArray{kOpPut, op.key, *op.value} : QCborArray{kOpDelete, op.key});
+    const QByteArray bytes = frame(record);
     if (bytes.size() - kFrameHeaderSize > qint64(kMaxPayload))
         return CacheFailure(QStringLiteral("Box %1 does not store a write of %2 bytes: a record holds at most %3")
                                 .arg(m_name)
@@ -253,13 +256,12 @@ Result<Unit> BoxFileWriter::append(const QCborArray& operations) {
             m_file.close();
         return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(m_name, error));
     }
-    m_fileOperations += operations.size();
-    for (const QCborValue& op : operations) {
-        const QCborArray fields = op.toArray();
-        if (fields.at(0).toInteger() == kOpPut)
-            m_entries[fields.at(1)] = fields.at(2);
+    m_fileOperations += qint64(operations.size());
+    for (const BoxOperation& op : operations) {
+        if (op.value)
+            m_entries[op.key] = *op.value;
         else
-            m_entries.erase(fields.at(1));
+            m_entries.erase(op.key);
     }
     if (m_fileOperations - qint64(m_entries.size()) > kCompactionThreshold) {
         if (auto compacted = compact(); !compacted)

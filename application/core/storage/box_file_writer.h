@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace brakenvale {
@@ -44,13 +45,21 @@ void syncFolder(const QString& folder);
 Result<Unit> writeFresh(const QString& path, const QString& folder, const QString& name, const BoxEntries& entries);
 } // namespace box_format
 
+// One operation of a write: a put of `value`, or (without one) a removal of the key. Values go to
+// the writer as they are (implicitly shared); the record is made there.
+struct BoxOperation {
+    QCborValue key;
+    std::optional<QCborValue> value;
+};
+using BoxOperations = std::vector<BoxOperation>;
+
 // One write handed to a box's writer: a batch of operations appended as one record, or a
 // compaction. The writer fills in the outcome under its lock.
 struct BoxWriteJob {
     enum class Kind { append, compact };
     Kind kind = Kind::append;
     quint64 sequence = 0;
-    QCborArray operations;
+    BoxOperations operations;
     QList<QCborValue> keys; // the keys the operations touch, for superseding
     // Set by the writer.
     bool started = false;
@@ -102,7 +111,7 @@ private:
     void startIfIdle(); // under the lock
     void run();
     void execute(BoxWriteJob& job);
-    Result<Unit> append(const QCborArray& operations);
+    Result<Unit> append(const BoxOperations& operations);
     Result<Unit> compact();
 
     mutable std::mutex m_mutex;
