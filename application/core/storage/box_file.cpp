@@ -514,9 +514,10 @@ void BoxFile::applyToMemory(const BoxOperations& operations) {
     }
 }
 
-std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, BoxOperations operations) {
+std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, BoxOperations operations, bool awaited) {
     auto job = std::make_shared<BoxWriteJob>();
     job->kind = kind;
+    job->awaited = awaited;
     job->sequence = ++m_sequence;
     for (const BoxOperation& op : operations) {
         job->keys.append(op.key);
@@ -532,7 +533,7 @@ std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, Bo
 }
 
 Result<Unit> BoxFile::writeAndWait(BoxWriteJob::Kind kind, BoxOperations operations) {
-    const std::shared_ptr<WriteTicket> ticket = submit(kind, std::move(operations));
+    const std::shared_ptr<WriteTicket> ticket = submit(kind, std::move(operations), false);
     m_writer->waitFor(m_inFlight.back().job);
     settle();
     return ticket->outcome;
@@ -627,7 +628,7 @@ QCoro::Task<Result<Unit>> BoxFile::queuePutAll(QList<std::pair<QCborValue, QCbor
     }
     if (!m_writer)
         return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
-    return awaitWrite(submit(BoxWriteJob::Kind::append, std::move(operations).value()));
+    return awaitWrite(submit(BoxWriteJob::Kind::append, std::move(operations).value(), true));
 }
 
 QCoro::Task<Result<Unit>> BoxFile::queueRemoveAll(QList<QCborValue> keys) {
@@ -640,7 +641,7 @@ QCoro::Task<Result<Unit>> BoxFile::queueRemoveAll(QList<QCborValue> keys) {
     }
     if (!m_writer)
         return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
-    return awaitWrite(submit(BoxWriteJob::Kind::append, std::move(operations)));
+    return awaitWrite(submit(BoxWriteJob::Kind::append, std::move(operations), true));
 }
 
 QCoro::Task<Result<Unit>> BoxFile::queueCompact() {
@@ -648,7 +649,7 @@ QCoro::Task<Result<Unit>> BoxFile::queueCompact() {
         return writeDone();
     if (!m_writer)
         return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
-    return awaitWrite(submit(BoxWriteJob::Kind::compact, BoxOperations()));
+    return awaitWrite(submit(BoxWriteJob::Kind::compact, BoxOperations(), true));
 }
 
 bool BoxFile::drain(std::chrono::milliseconds bound) {

@@ -160,7 +160,7 @@ private:
     BoxOperations removeOperations(const QList<QCborValue>& keys) const;
     void applyToMemory(const BoxOperations& operations);
     // Hands a job to the writer; memory shows its operations at once.
-    std::shared_ptr<WriteTicket> submit(BoxWriteJob::Kind kind, BoxOperations operations);
+    std::shared_ptr<WriteTicket> submit(BoxWriteJob::Kind kind, BoxOperations operations, bool awaited);
     Result<Unit> writeAndWait(BoxWriteJob::Kind kind, BoxOperations operations);
     // Takes the ended jobs, in order, into memory.
     void settle();

@@ -216,7 +216,10 @@ void BoxFileWriter::run() {
             job->started = true;
         }
         execute(*job);
-        if (m_landed)
+        bool awaited = job->awaited;
+        for (const std::shared_ptr<BoxWriteJob>& earlier : job->superseded)
+            awaited = awaited || earlier->awaited;
+        if (awaited && m_landed)
             m_landed();
     }
 }

@@ -61,6 +61,7 @@ struct BoxWriteJob {
     quint64 sequence = 0;
     BoxOperations operations;
     QList<QCborValue> keys; // the keys the operations touch, for superseding
+    bool awaited = false;   // a queued write: its end is told to the owner's thread
     // Set by the writer.
     bool started = false;
     bool done = false;
@@ -77,8 +78,8 @@ struct BoxWriteJob {
 // reaches the file. It keeps its own copy of the entries the file holds, for compaction.
 //
 // Everything but the constructor's file state is touched by the worker only; the queue and the
-// jobs' outcomes are shared under one lock. `landed` is called on the worker after every job and
-// must only post to the owner's thread.
+// jobs' outcomes are shared under one lock. `landed` is called on the worker after every job that
+// is awaited (or superseded one that is) and must only post to the owner's thread.
 class BoxFileWriter {
 public:
     static constexpr int kCompactionThreshold = 10;
