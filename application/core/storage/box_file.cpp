@@ -13,6 +13,10 @@
 #include <QtEndian>
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 #include <QCoroTimer>
 
@@ -319,6 +323,26 @@ Result<std::shared_ptr<BoxFile>> BoxFile::open(const QString& folder, const QStr
     return box;
 }
 
+QCoro::Task<Result<std::shared_ptr<BoxFile>>> BoxFile::openOffThread(QString folderParam, QString nameParam) {
+    const QString folder = folderParam;
+    const QString name = nameParam;
+    QThread* home = QThread::currentThread();
+    auto opening = QtConcurrent::run([folder, name, home] {
+        Result<std::shared_ptr<BoxFile>> opened = open(folder, name);
+        if (opened)
+            opened.value()->handOverTo(home);
+        return opened;
+    });
+    Result<std::shared_ptr<BoxFile>> opened = co_await opening;
+    co_return opened;
+}
+
+void BoxFile::handOverTo(QThread* thread) {
+    m_notifier->moveToThread(thread);
+    if (m_writer)
+        m_writer->handOverTo(thread);
+}
+
 QCoro::Task<BoxOpenOutcome> BoxFile::openWaiting(QString folderParam, QString nameParam,
                                                  std::chrono::milliseconds timeout) {
     // Copied before the first wait: the frame's own values, whatever the caller's temporaries do.
@@ -557,12 +581,27 @@ void BoxFile::settle() {
         }
         front.ticket->outcome = job.outcome;
         front.ticket->done = true;
-        m_ready.push_back(front.ticket);
+        if (job.awaited)
+            m_ready.push_back(front.ticket);
         m_inFlight.pop_front();
+    }
+    // Waiters of writes that ended here, outside the writer's word (a plain write or a drain
+    // took them in), go on from the event loop.
+    if (!m_ready.empty() && !m_resumePosted && m_writer) {
+        m_resumePosted = true;
+        std::weak_ptr<BoxFile> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            m_notifier,
+            [weak] {
+                if (std::shared_ptr<BoxFile> box = weak.lock())
+                    box->landed();
+            },
+            Qt::QueuedConnection);
     }
 }
 
 void BoxFile::landed() {
+    m_resumePosted = false;
     settle();
     // Resumed from a local list: a waiter may write again or let go of the box.
     std::vector<std::shared_ptr<WriteTicket>> ready = std::exchange(m_ready, {});

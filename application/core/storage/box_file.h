@@ -21,6 +21,7 @@
 
 class QLockFile;
 class QObject;
+class QThread;
 
 namespace brakenvale {
 
@@ -97,6 +98,10 @@ public:
     // thread; gives up with a failure after `timeout` (negative: waits as long as it takes).
     static QCoro::Task<BoxOpenOutcome> openWaiting(QString folder, QString name, std::chrono::milliseconds timeout);
 
+    // Like open, with the reading and checking of the file on a worker (a box may hold tens of
+    // megabytes); the box is then used on the calling thread.
+    static QCoro::Task<Result<std::shared_ptr<BoxFile>>> openOffThread(QString folder, QString name);
+
     // A box held in memory only: no file, no lock; it is gone with the object. What the
     // guarantees above say of the file does not apply to it.
     static std::shared_ptr<BoxFile> inMemory(const QString& name);
@@ -155,6 +160,8 @@ private:
     Result<Unit> load();
     Result<Unit> openForAppend();
     void startWriter();
+    // Makes `thread` the box's thread (called on the thread that opened it).
+    void handOverTo(QThread* thread);
     // The operations of a put batch, or why they are refused.
     Result<BoxOperations> putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const;
     BoxOperations removeOperations(const QList<QCborValue>& keys) const;
@@ -173,6 +180,7 @@ private:
     std::map<QCborValue, Pending, BoxKeyLess> m_pending;
     std::deque<InFlight> m_inFlight;
     std::vector<std::shared_ptr<WriteTicket>> m_ready; // ended, their waiters not yet resumed
+    bool m_resumePosted = false;
     quint64 m_sequence = 0;
     qint64 m_fileOperations = 0;
     Recovery m_recovery;

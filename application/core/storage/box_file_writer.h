@@ -107,6 +107,8 @@ public:
     // Holds back the jobs not started yet (queueing and superseding go on) until `resume`.
     void pause();
     void resume();
+    // Gives the writer's own objects to `thread` (called on the thread that made the writer).
+    void handOverTo(QThread* thread) { m_thread.moveToThread(thread); }
 
 private:
     void startIfIdle(); // under the lock

@@ -170,5 +170,26 @@ TEST_F(QueuedBoxWritesTest, AWriteNotWrittenWithinTheBoundIsDroppedWithAFailure)
     EXPECT_EQ(open()->value(QStringLiteral("a"))->toInteger(), 1);
 }
 
+// A box read on a worker is used on the thread that asked for it: its queued writes complete
+// there, and it holds what the file held.
+TEST_F(QueuedBoxWritesTest, ABoxOpenedOffTheThreadCompletesItsWritesOnTheAskingThread) {
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("kept"), QString(100000, QLatin1Char('k'))));
+    }
+    std::optional<Result<std::shared_ptr<BoxFile>>> opened =
+        test::runTask(BoxFile::openOffThread(m_dir.path(), QStringLiteral("box")));
+    ASSERT_TRUE(opened && *opened);
+    std::shared_ptr<BoxFile> box = opened->value();
+    opened.reset();
+    EXPECT_EQ(box->value(QStringLiteral("kept"))->toString().size(), 100000);
+    EXPECT_TRUE(landed(box->queuePut(QStringLiteral("new"), 1)));
+    EXPECT_TRUE(box->put(QStringLiteral("plain"), 2));
+    box.reset();
+    auto reopened = open();
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->size(), 3);
+}
+
 } // namespace
 } // namespace brakenvale
