@@ -42,7 +42,10 @@ void BM_BoxOpen10kKeys(benchmark::State& state) {
 BENCHMARK(BM_BoxOpen10kKeys)->Unit(benchmark::kMillisecond);
 
 // A text as long as the stored tree of a 100,000-user downline.
-QString treeSizedText() { return QStringLiteral("{\"user\":{\"id\":123456,\"username\":\"lgc012345\"},\"children\":[]},").repeated(40'000'000 / 56); }
+QString treeSizedText() {
+    return QStringLiteral("{\"user\":{\"id\":123456,\"username\":\"lgc012345\"},\"children\":[]},")
+        .repeated(40'000'000 / 56);
+}
 
 void BM_BoxOpenTreeSizedValue(benchmark::State& state) {
     QTemporaryDir dir;

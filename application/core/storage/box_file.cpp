@@ -10,11 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QtEndian>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <QtConcurrent>
+#include <QtEndian>
 
 #include <QCoroFuture>
 
@@ -250,9 +250,13 @@ QCoro::Task<Result<Unit>> awaitWrite(std::shared_ptr<BoxFile::WriteTicket> ticke
     co_return Result<Unit>(ticket->outcome);
 }
 
-QCoro::Task<Result<Unit>> writeRefused(Failure failure) { co_return Result<Unit>(std::move(failure)); }
+QCoro::Task<Result<Unit>> writeRefused(Failure failure) {
+    co_return Result<Unit>(std::move(failure));
+}
 
-QCoro::Task<Result<Unit>> writeDone() { co_return Result<Unit>(Unit{}); }
+QCoro::Task<Result<Unit>> writeDone() {
+    co_return Result<Unit>(Unit{});
+}
 
 } // namespace
 
@@ -483,7 +487,6 @@ Result<Unit> BoxFile::load() {
     return openForAppend();
 }
 
-
 Result<Unit> BoxFile::openForAppend() {
     m_writer = std::make_unique<BoxFileWriter>(m_folder, m_name, m_entries, m_fileOperations);
     return m_writer->openForAppend();
@@ -611,7 +614,9 @@ void BoxFile::landed() {
     }
 }
 
-Result<Unit> BoxFile::put(const QCborValue& key, const QCborValue& value) { return putAll({{key, value}}); }
+Result<Unit> BoxFile::put(const QCborValue& key, const QCborValue& value) {
+    return putAll({{key, value}});
+}
 
 Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& entries) {
     if (entries.isEmpty())
@@ -628,7 +633,9 @@ Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& ent
     return writeAndWait(BoxWriteJob::Kind::append, std::move(operations).value());
 }
 
-Result<Unit> BoxFile::remove(const QCborValue& key) { return removeAll({key}); }
+Result<Unit> BoxFile::remove(const QCborValue& key) {
+    return removeAll({key});
+}
 
 Result<Unit> BoxFile::removeAll(const QList<QCborValue>& keys) {
     BoxOperations operations = removeOperations(keys);

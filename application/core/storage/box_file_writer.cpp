@@ -43,7 +43,9 @@ QByteArray frame(const QCborArray& operations) {
     return out;
 }
 
-bool syncFile(QFile& file) { return file.flush() && ::fsync(file.handle()) == 0; }
+bool syncFile(QFile& file) {
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
 
 void syncFolder(const QString& folder) {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -181,8 +183,8 @@ bool BoxFileWriter::drain(std::chrono::milliseconds bound) {
     if (written)
         return true;
     const qsizetype dropped = qsizetype(m_queue.size());
-    const Result<Unit> notWritten =
-        CacheFailure(QStringLiteral("Box %1 let go of a write not written within %2 ms").arg(m_name).arg(bound.count()));
+    const Result<Unit> notWritten = CacheFailure(
+        QStringLiteral("Box %1 let go of a write not written within %2 ms").arg(m_name).arg(bound.count()));
     for (const std::shared_ptr<BoxWriteJob>& job : m_queue) {
         job->outcome = notWritten;
         job->done = true;
@@ -268,7 +270,8 @@ Result<Unit> BoxFileWriter::append(const BoxOperations& operations) {
     }
     if (m_fileOperations - qint64(m_entries.size()) > kCompactionThreshold) {
         if (auto compacted = compact(); !compacted)
-            qCWarning(lcStorage).noquote() << "Compaction of box" << m_name << "skipped:" << compacted.failure().message();
+            qCWarning(lcStorage).noquote()
+                << "Compaction of box" << m_name << "skipped:" << compacted.failure().message();
     }
     return Unit{};
 }

@@ -21,7 +21,9 @@ const std::array<QLatin1String, 2> kSecretKeys = {QLatin1String(HiveStorage::kAu
 
 void logHiveInitError(const QString& error) { qCWarning(lcStorage).noquote() << "HiveStorage init error: " + error; }
 
-void logStorageWarning(const QString& text) { qCWarning(lcStorage).noquote() << text; }
+void logStorageWarning(const QString& text) {
+    qCWarning(lcStorage).noquote() << text;
+}
 
 // A queued write whose caller goes on without it: its failure is logged where it lands.
 QCoro::Task<> logWriteFailure(QCoro::Task<Result<Unit>> writing, QString what) {
@@ -319,9 +321,11 @@ void HiveStorage::cleanUpOversizedAndCorrupted() {
     }
     // On the box's writer: the start-up goes on while the file is rewritten.
     if (!doomed.isEmpty()) {
-        auto removing = logWriteFailure(m_box->queueRemoveAll(doomed), QStringLiteral("Cleanup error: ")); // runs on by itself
+        auto removing =
+            logWriteFailure(m_box->queueRemoveAll(doomed), QStringLiteral("Cleanup error: ")); // runs on by itself
     }
-    auto compacting = logWriteFailure(m_box->queueCompact(), QStringLiteral("Compaction skipped: ")); // runs on by itself
+    auto compacting =
+        logWriteFailure(m_box->queueCompact(), QStringLiteral("Compaction skipped: ")); // runs on by itself
     qCInfo(lcStorage) << "✅ Storage cleanup complete";
 }
 
@@ -341,7 +345,8 @@ void HiveStorage::discardUnreadable(const QString& key, const QString& error) {
     if (isSecretKey(key) || !m_box)
         return;
     QList<QCborValue> keys{QCborValue(key)};
-    auto removing = logWriteFailure(m_box->queueRemoveAll(std::move(keys)), QStringLiteral("Error deleting %1: ").arg(key)); // runs on by itself
+    auto removing = logWriteFailure(m_box->queueRemoveAll(std::move(keys)),
+                                    QStringLiteral("Error deleting %1: ").arg(key)); // runs on by itself
 }
 
 QCoro::Task<> HiveStorage::writeSecret(QString key, QString value) {

@@ -132,7 +132,8 @@ TEST_F(QueuedBoxWritesTest, AFailedWriteIsReportedAndReadsGoBackToTheFile) {
     std::signal(SIGXFSZ, previousSignal);
 
     ASSERT_FALSE(failed);
-    EXPECT_TRUE(failed.failure().message().contains(QStringLiteral("Cannot write box"))) << failed.failure().message().toStdString();
+    EXPECT_TRUE(failed.failure().message().contains(QStringLiteral("Cannot write box")))
+        << failed.failure().message().toStdString();
     EXPECT_EQ(box->value(QStringLiteral("a"))->toString(), QStringLiteral("kept"));
     EXPECT_TRUE(landed(box->queuePut(QStringLiteral("b"), 2)));
     box.reset();

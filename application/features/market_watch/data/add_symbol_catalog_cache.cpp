@@ -82,7 +82,9 @@ AddSymbolCatalogCache::AddSymbolCatalogCache(BoxOpener opener, Clock clock, QObj
     m_encoder.setMaxThreadCount(1);
 }
 
-AddSymbolCatalogCache::~AddSymbolCatalogCache() { m_encoder.waitForDone(); }
+AddSymbolCatalogCache::~AddSymbolCatalogCache() {
+    m_encoder.waitForDone();
+}
 
 qint64 AddSymbolCatalogCache::nowMs() const {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
@@ -193,7 +195,8 @@ QCoro::Task<> AddSymbolCatalogCache::persistLogoIndex() {
         co_return;
     CatalogEntries entries;
     entries.append(std::move(entry));
-    auto writing = catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.persistLogoIndex failed: "));
+    auto writing =
+        catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.persistLogoIndex failed: "));
     co_await writing;
 }
 
@@ -222,8 +225,9 @@ QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<Symbol
             records.append(symbolRecord(s));
         CatalogEntries entries;
         entries.append({QCborValue(catalogSymbolsKey(exchangeId)), QCborValue(catalogJsonText(records))});
-        entries.append({QCborValue(catalogFetchedAtKey(exchangeId)),
-                        QCborValue(QDateTime::fromMSecsSinceEpoch(fetchedAt, QTimeZone::utc()).toString(Qt::ISODateWithMs))});
+        entries.append(
+            {QCborValue(catalogFetchedAtKey(exchangeId)),
+             QCborValue(QDateTime::fromMSecsSinceEpoch(fetchedAt, QTimeZone::utc()).toString(Qt::ISODateWithMs))});
         if (!index.isEmpty())
             entries.append(logoIndexEntry(index));
         return entries;
@@ -351,7 +355,8 @@ QCoro::Task<> AddSymbolCatalogCache::saveExchanges(QList<TradeSetting> exchanges
     }
     CatalogEntries entries;
     entries.append({QCborValue(QLatin1String(kExchangesKey)), QCborValue(catalogJsonText(records))});
-    auto writing = catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.saveExchanges failed: "));
+    auto writing =
+        catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.saveExchanges failed: "));
     co_await writing;
 }
 

@@ -22,7 +22,9 @@ struct TreeCacheRead {
     QString error; // not empty: logged, and the load gives none
 };
 
-QCborValue treeKey() { return QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)); }
+QCborValue treeKey() {
+    return QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey));
+}
 
 TreeCacheRead readStoredTree(const std::optional<QCborValue>& stored, const QString& owner) {
     TreeCacheRead out;
@@ -180,9 +182,8 @@ QCoro::Task<> UserHierarchyOfflineCacheImpl::save(UserHierarchyTreeResult tree) 
         co_return;
     const QString ownerText = *owner;
     const QDateTime savedAt = QDateTime::currentDateTime();
-    auto encoding = QtConcurrent::run(&m_worker, [tree = std::move(tree), ownerText, savedAt] {
-        return storedTree(tree, ownerText, savedAt);
-    });
+    auto encoding = QtConcurrent::run(
+        &m_worker, [tree = std::move(tree), ownerText, savedAt] { return storedTree(tree, ownerText, savedAt); });
     QCborValue stored = co_await encoding;
     // A later save or a clear (the session's end) decides: this tree is not written.
     if (!self || !m_box || generation != m_generation)
