@@ -42,8 +42,8 @@ struct HiveStorageTimeouts {
 // order they are made and are read back at once; `save` and `saveAll` complete once the values
 // are on disk, `remove` and `deleteAllExcept` with the write's outcome.
 //
-// The values of the secret keys never reach
-// the box file: they are kept in memory and written through to the credential store under
+// The values of the secret keys never reach the box file: they are kept in memory and written
+// through to the credential store under
 // "<box>/<key>"; `init` loads them from there (and moves any old in-file copy there), so a
 // secret is readable synchronously once `init` has completed.
 //
