@@ -43,9 +43,8 @@ struct HiveStorageTimeouts {
 // are on disk, `remove` and `deleteAllExcept` with the write's outcome.
 //
 // The values of the secret keys never reach the box file: they are kept in memory and written
-// through to the credential store under
-// "<box>/<key>"; `init` loads them from there (and moves any old in-file copy there), so a
-// secret is readable synchronously once `init` has completed.
+// through to the credential store under "<box>/<key>"; `init` loads them from there (and moves
+// any old in-file copy there), so a secret is readable synchronously once `init` has completed.
 //
 // A store without a box (start-up failed, or constructed without folder and credential
 // store) answers every read with nothing and ignores every write, except the secret keys: a
