@@ -37,8 +37,8 @@ BV_FUZZ_TARGET(data) {
         (void)userRecordCount(it.value());
         (void)userActiveFlag(it.value());
         (void)settingsLenientInt(it.value());
-        (void)settingsLenientFlag(it.value());
+        (void)jsonLenientFlag(it.value());
         (void)settingsText(it.value());
-        (void)settingsObjects(it.value());
+        (void)jsonObjectsOf(it.value());
     }
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace brakenvale::sandbox {
 
@@ -29,27 +30,21 @@ struct ExchangeTerms {
 };
 
 ExchangeTerms exchangeTermsOf(const CatalogueExchange& exchange) {
-    const QString name = exchange.name;
-    if (name == u"NSE")
-        return {"TURNOVER", 100, 0, "PERCENTAGE", 10, 0, "01:10"};
-    if (name == u"MCX")
-        return {"LOT", 0, 20, "AMOUNT", 0, 5000, "01:20"};
-    if (name == u"COMEX")
-        return {"BOTH", 150, 25, "BOTH", 12, 4000, "01:50"};
-    if (name == u"BINARY")
-        return {"", 0, 0, "PERCENTAGE", 100, 0, "01:01"};
-    if (name == u"CE/PE")
-        return {"TURNOVER_WISE", 120, 0, "PERCENTAGE", 15, 0, "01:05"};
-    if (name == u"OTHERS")
-        return {"LOT_WISE", 0, 15, "AMOUNT", 0, 2500, "01:10"};
-    if (name == u"CRYPTO")
-        return {"BOTH_WISE", 200, 30, "BOTH", 20, 1000, "01:02"};
-    if (name == u"GIFTNIFTY")
-        return {"TURNOVER", 90, 0, "PERCENTAGE", 8, 0, "01:25"};
-    if (name == u"USSTOCKS")
-        return {"LOT", 0, 10, "PERCENTAGE", 25, 0, "01:04"};
-    if (name == u"FOREX")
-        return {"BOTH", 80, 12, "AMOUNT", 0, 1500, "01:100"};
+    static const std::pair<const char*, ExchangeTerms> kTerms[] = {
+        {"NSE", {"TURNOVER", 100, 0, "PERCENTAGE", 10, 0, "01:10"}},
+        {"MCX", {"LOT", 0, 20, "AMOUNT", 0, 5000, "01:20"}},
+        {"COMEX", {"BOTH", 150, 25, "BOTH", 12, 4000, "01:50"}},
+        {"BINARY", {"", 0, 0, "PERCENTAGE", 100, 0, "01:01"}},
+        {"CE/PE", {"TURNOVER_WISE", 120, 0, "PERCENTAGE", 15, 0, "01:05"}},
+        {"OTHERS", {"LOT_WISE", 0, 15, "AMOUNT", 0, 2500, "01:10"}},
+        {"CRYPTO", {"BOTH_WISE", 200, 30, "BOTH", 20, 1000, "01:02"}},
+        {"GIFTNIFTY", {"TURNOVER", 90, 0, "PERCENTAGE", 8, 0, "01:25"}},
+        {"USSTOCKS", {"LOT", 0, 10, "PERCENTAGE", 25, 0, "01:04"}},
+        {"FOREX", {"BOTH", 80, 12, "AMOUNT", 0, 1500, "01:100"}},
+    };
+    for (const auto& [name, terms] : kTerms)
+        if (exchange.name == QLatin1String(name))
+            return terms;
     return {"TURNOVER", 50, 0, "PERCENTAGE", 20, 0, "01:01"}; // the equity exchanges
 }
 

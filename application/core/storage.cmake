@@ -35,6 +35,8 @@ brakenvale_add_library(core_storage
         session/session_cache_cleaner.cpp
         storage/shared_box_opener.h
         storage/shared_box_opener.cpp
+        storage/box_file_writer.h
+        storage/box_file_writer.cpp
     DEPENDS
         core_network
         core_base

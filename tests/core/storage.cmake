@@ -15,6 +15,7 @@ brakenvale_add_test(core_storage_test
         session/session_cache_cleaner_test.cpp
         session/session_trigger_settings_test.cpp
         session/trigger_setting_key_util_test.cpp
+        storage/queued_box_writes_test.cpp
     DEPENDS core_storage
 )
 target_compile_definitions(core_storage_test PRIVATE

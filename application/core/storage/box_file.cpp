@@ -10,7 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <QtConcurrent>
 #include <QtEndian>
+
+#include <QCoroFuture>
 
 #include <QCoroTimer>
 
@@ -24,49 +30,15 @@
 namespace brakenvale {
 namespace {
 
-constexpr QByteArrayView kMagic("BVHIVE01");
-constexpr qint64 kHeaderSize = 8;
-constexpr qint64 kFrameHeaderSize = 8;
-constexpr quint32 kMaxPayload = 256u * 1024u * 1024u;
-constexpr int kOpPut = 1;
-constexpr int kOpDelete = 2;
-
-quint32 crc32(QByteArrayView data) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data)
-        crc = table[(crc ^ quint8(ch)) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
-QByteArray frame(const QCborArray& operations) {
-    const QByteArray payload = operations.toCborValue().toCbor();
-    QByteArray out(kFrameHeaderSize, Qt::Uninitialized);
-    qToLittleEndian<quint32>(quint32(payload.size()), out.data());
-    qToLittleEndian<quint32>(crc32(payload), out.data() + 4);
-    out += payload;
-    return out;
-}
-
-bool syncFile(QFile& file) { return file.flush() && ::fsync(file.handle()) == 0; }
-
-// Makes a created or renamed file's directory entry durable too.
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
+using box_format::crc32;
+using box_format::kFrameHeaderSize;
+using box_format::kHeaderSize;
+using box_format::kMagic;
+using box_format::kMaxPayload;
+using box_format::kOpDelete;
+using box_format::kOpPut;
+using box_format::syncFile;
+using box_format::syncFolder;
 
 bool isKey(const QCborValue& key) { return key.isString() || key.isInteger(); }
 
@@ -255,11 +227,63 @@ QString keyText(const QCborValue& key) {
 
 } // namespace
 
+// A queued write's completion as its caller awaits it.
+struct BoxFile::WriteTicket {
+    bool done = false;
+    Result<Unit> outcome = Unit{};
+    std::coroutine_handle<> waiter;
+};
+
+namespace {
+
+struct WriteTicketAwait {
+    std::shared_ptr<BoxFile::WriteTicket> ticket;
+    bool await_ready() const noexcept { return ticket->done; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { ticket->waiter = waiter; }
+    void await_resume() const noexcept {}
+};
+
+// Only the ticket is held across the wait: the box may be gone when the write ends.
+QCoro::Task<Result<Unit>> awaitWrite(std::shared_ptr<BoxFile::WriteTicket> ticket) {
+    WriteTicketAwait landing{ticket};
+    co_await landing;
+    co_return Result<Unit>(ticket->outcome);
+}
+
+QCoro::Task<Result<Unit>> writeRefused(Failure failure) {
+    co_return Result<Unit>(std::move(failure));
+}
+
+QCoro::Task<Result<Unit>> writeDone() {
+    co_return Result<Unit>(Unit{});
+}
+
+} // namespace
+
 BoxFile::BoxFile(QString folder, QString name, std::unique_ptr<QLockFile> lock)
-    : m_folder(std::move(folder)), m_name(std::move(name)), m_lock(std::move(lock)) {}
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_lock(std::move(lock)), m_notifier(new QObject) {}
 
 BoxFile::~BoxFile() {
-    m_file.close();
+    if (m_writer) {
+        m_writer->drain(BoxFileWriter::kCloseBound);
+        m_writer.reset();
+        settle();
+    }
+    // Waiters go on from the event loop, never from inside this destructor (whoever let go of
+    // the box may be in the middle of its own destruction).
+    std::vector<std::shared_ptr<WriteTicket>> ready = std::exchange(m_ready, {});
+    if (!ready.empty()) {
+        QMetaObject::invokeMethod(
+            m_notifier,
+            [ready = std::move(ready)] {
+                for (const std::shared_ptr<WriteTicket>& ticket : ready) {
+                    if (ticket->waiter)
+                        std::exchange(ticket->waiter, {}).resume();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    m_notifier->deleteLater();
     if (m_lock)
         m_lock->unlock();
 }
@@ -299,7 +323,28 @@ Result<std::shared_ptr<BoxFile>> BoxFile::open(const QString& folder, const QStr
     std::shared_ptr<BoxFile> box(new BoxFile(folder, name, std::move(lock)));
     if (auto loaded = box->load(); !loaded)
         return loaded.failure();
+    box->startWriter();
     return box;
+}
+
+QCoro::Task<Result<std::shared_ptr<BoxFile>>> BoxFile::openOffThread(QString folderParam, QString nameParam) {
+    const QString folder = folderParam;
+    const QString name = nameParam;
+    QThread* home = QThread::currentThread();
+    auto opening = QtConcurrent::run([folder, name, home] {
+        Result<std::shared_ptr<BoxFile>> opened = open(folder, name);
+        if (opened)
+            opened.value()->handOverTo(home);
+        return opened;
+    });
+    Result<std::shared_ptr<BoxFile>> opened = co_await opening;
+    co_return opened;
+}
+
+void BoxFile::handOverTo(QThread* thread) {
+    m_notifier->moveToThread(thread);
+    if (m_writer)
+        m_writer->handOverTo(thread);
 }
 
 QCoro::Task<BoxOpenOutcome> BoxFile::openWaiting(QString folderParam, QString nameParam,
@@ -323,13 +368,33 @@ QCoro::Task<BoxOpenOutcome> BoxFile::openWaiting(QString folderParam, QString na
 
 QList<QCborValue> BoxFile::keys() const {
     QList<QCborValue> out;
-    out.reserve(qsizetype(m_entries.size()));
-    for (const auto& [key, value] : m_entries)
+    out.reserve(qsizetype(m_entries.size() + m_pending.size()));
+    auto pending = m_pending.cbegin();
+    const BoxKeyLess less;
+    // Both maps are in key order: merged in one pass, queued writes deciding.
+    for (const auto& [key, value] : m_entries) {
+        for (; pending != m_pending.cend() && less(pending->first, key); ++pending) {
+            if (pending->second.value)
+                out.append(pending->first);
+        }
+        if (pending != m_pending.cend() && !less(key, pending->first)) {
+            if (pending->second.value)
+                out.append(key);
+            ++pending;
+            continue;
+        }
         out.append(key);
+    }
+    for (; pending != m_pending.cend(); ++pending) {
+        if (pending->second.value)
+            out.append(pending->first);
+    }
     return out;
 }
 
 std::optional<QCborValue> BoxFile::value(const QCborValue& key) const {
+    if (const auto pending = m_pending.find(key); pending != m_pending.end())
+        return pending->second.value;
     const auto it = m_entries.find(key);
     if (it == m_entries.end())
         return std::nullopt;
@@ -349,7 +414,7 @@ Result<Unit> BoxFile::load() {
 
     const bool fresh = bytes.isEmpty() || (bytes.size() < kHeaderSize && kMagic.startsWith(bytes));
     if (fresh) {
-        if (auto written = writeFresh(path, {}); !written)
+        if (auto written = box_format::writeFresh(path, m_folder, m_name, {}); !written)
             return written;
         return openForAppend();
     }
@@ -416,73 +481,35 @@ Result<Unit> BoxFile::load() {
                                           .arg(describeBoxDamage(stopped), path, aside)
                                           .arg(unread)
                                           .arg(m_entries.size());
-    if (auto written = writeFresh(path, m_entries); !written)
+    if (auto written = box_format::writeFresh(path, m_folder, m_name, m_entries); !written)
         return written;
     m_fileOperations = qint64(m_entries.size());
     return openForAppend();
 }
 
-Result<Unit> BoxFile::writeFresh(const QString& path, const Entries& entries) const {
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(m_name, out.errorString()));
-    QByteArray bytes(kMagic.data(), kMagic.size());
-    QCborArray chunk;
-    auto flushChunk = [&] {
-        if (!chunk.isEmpty())
-            bytes += frame(chunk);
-        chunk = QCborArray();
-    };
-    for (const auto& [key, value] : entries) {
-        chunk.append(QCborArray{kOpPut, key, value});
-        if (chunk.size() >= 256)
-            flushChunk();
-    }
-    flushChunk();
-    if (out.write(bytes) != bytes.size() || !syncFile(out))
-        return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(m_name, out.errorString()));
-    out.close();
-    syncFolder(m_folder);
-    return Unit{};
-}
-
 Result<Unit> BoxFile::openForAppend() {
-    m_file.close();
-    m_file.setFileName(filePath(m_folder, m_name));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return CacheFailure(QStringLiteral("Cannot open box %1 for writing: %2").arg(m_name, m_file.errorString()));
-    return Unit{};
+    m_writer = std::make_unique<BoxFileWriter>(m_folder, m_name, m_entries, m_fileOperations);
+    return m_writer->openForAppend();
 }
 
-Result<Unit> BoxFile::append(const QCborArray& operations) {
-    if (m_inMemory)
-        return Unit{};
-    if (!m_file.isOpen())
-        return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
-    const QByteArray bytes = frame(operations);
-    if (bytes.size() - kFrameHeaderSize > qint64(kMaxPayload))
-        return CacheFailure(QStringLiteral("Box %1 does not store a write of %2 bytes: a record holds at most %3")
-                                .arg(m_name)
-                                .arg(bytes.size() - kFrameHeaderSize)
-                                .arg(kMaxPayload));
-    const qint64 before = m_file.size();
-    if (m_file.write(bytes) != bytes.size() || !syncFile(m_file)) {
-        const QString error = m_file.errorString();
-        // Cut a partial frame off so that later appends do not follow garbage.
-        if (!m_file.resize(before))
-            m_file.close();
-        return CacheFailure(QStringLiteral("Cannot write box %1: %2").arg(m_name, error));
-    }
-    m_fileOperations += operations.size();
-    return Unit{};
+void BoxFile::startWriter() {
+    // The writer's word is posted to the box's thread and taken there while the box lives.
+    QObject* notifier = m_notifier;
+    std::weak_ptr<BoxFile> weak = weak_from_this();
+    m_writer->setLanded([notifier, weak] {
+        QMetaObject::invokeMethod(
+            notifier,
+            [weak] {
+                if (std::shared_ptr<BoxFile> box = weak.lock())
+                    box->landed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-Result<Unit> BoxFile::put(const QCborValue& key, const QCborValue& value) { return putAll({{key, value}}); }
-
-Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& entries) {
-    if (entries.isEmpty())
-        return Unit{};
-    QCborArray operations;
+Result<BoxOperations> BoxFile::putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const {
+    BoxOperations operations;
+    operations.reserve(std::size_t(entries.size()));
     for (const auto& [key, value] : entries) {
         if (!isKey(key))
             return CacheFailure(QStringLiteral("Box keys are text or integers"));
@@ -491,58 +518,202 @@ Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& ent
             return CacheFailure(QStringLiteral("The value for %1 is not stored: it nests lists and maps more than %2 levels deep")
                                     .arg(keyText(key))
                                     .arg(kMaxValueNesting));
-        operations.append(QCborArray{kOpPut, key, value});
+        operations.push_back(BoxOperation{key, value});
     }
-    if (auto written = append(operations); !written)
-        return written;
-    for (const auto& [key, value] : entries)
-        m_entries[key] = value;
-    compactIfNeeded();
-    return Unit{};
+    return operations;
 }
 
-Result<Unit> BoxFile::remove(const QCborValue& key) { return removeAll({key}); }
-
-Result<Unit> BoxFile::removeAll(const QList<QCborValue>& keys) {
-    QCborArray operations;
+BoxOperations BoxFile::removeOperations(const QList<QCborValue>& keys) const {
+    BoxOperations operations;
     for (const QCborValue& key : keys) {
         if (contains(key))
-            operations.append(QCborArray{kOpDelete, key});
+            operations.push_back(BoxOperation{key, std::nullopt});
     }
-    if (operations.isEmpty())
-        return Unit{};
-    if (auto written = append(operations); !written)
-        return written;
-    for (const QCborValue& key : keys)
-        m_entries.erase(key);
-    compactIfNeeded();
-    return Unit{};
+    return operations;
 }
 
-void BoxFile::compactIfNeeded() {
-    if (m_inMemory || deadRecords() <= kCompactionThreshold)
-        return;
-    if (auto compacted = compact(); !compacted)
-        qCWarning(lcStorage).noquote() << "Compaction of box" << m_name << "skipped:" << compacted.failure().message();
+void BoxFile::applyToMemory(const BoxOperations& operations) {
+    for (const BoxOperation& op : operations) {
+        if (op.value)
+            m_entries[op.key] = *op.value;
+        else
+            m_entries.erase(op.key);
+    }
+}
+
+std::shared_ptr<BoxFile::WriteTicket> BoxFile::submit(BoxWriteJob::Kind kind, BoxOperations operations, bool awaited) {
+    auto job = std::make_shared<BoxWriteJob>();
+    job->kind = kind;
+    job->awaited = awaited;
+    job->sequence = ++m_sequence;
+    for (const BoxOperation& op : operations) {
+        job->keys.append(op.key);
+        Pending& pending = m_pending[op.key];
+        pending.sequence = job->sequence;
+        pending.value = op.value;
+    }
+    job->operations = std::move(operations);
+    auto ticket = std::make_shared<WriteTicket>();
+    m_inFlight.push_back(InFlight{job, ticket});
+    m_writer->enqueue(std::move(job));
+    return ticket;
+}
+
+Result<Unit> BoxFile::writeAndWait(BoxWriteJob::Kind kind, BoxOperations operations) {
+    const std::shared_ptr<WriteTicket> ticket = submit(kind, std::move(operations), false);
+    m_writer->waitFor(m_inFlight.back().job);
+    settle();
+    return ticket->outcome;
+}
+
+void BoxFile::settle() {
+    while (!m_inFlight.empty()) {
+        const InFlight& front = m_inFlight.front();
+        if (m_writer && !m_writer->isDone(*front.job))
+            break;
+        const BoxWriteJob& job = *front.job;
+        if (job.outcome)
+            applyToMemory(job.operations);
+        if (job.fileOperations >= 0)
+            m_fileOperations = job.fileOperations;
+        // Reads answer this write's keys from the file again, unless a later write holds them.
+        for (const QCborValue& key : job.keys) {
+            const auto pending = m_pending.find(key);
+            if (pending != m_pending.end() && pending->second.sequence == job.sequence)
+                m_pending.erase(pending);
+        }
+        front.ticket->outcome = job.outcome;
+        front.ticket->done = true;
+        if (job.awaited)
+            m_ready.push_back(front.ticket);
+        m_inFlight.pop_front();
+    }
+    // Waiters of writes that ended here, outside the writer's word (a plain write or a drain
+    // took them in), go on from the event loop.
+    if (!m_ready.empty() && !m_resumePosted && m_writer) {
+        m_resumePosted = true;
+        std::weak_ptr<BoxFile> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            m_notifier,
+            [weak] {
+                if (std::shared_ptr<BoxFile> box = weak.lock())
+                    box->landed();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void BoxFile::landed() {
+    m_resumePosted = false;
+    settle();
+    // Resumed from a local list: a waiter may write again or let go of the box.
+    std::vector<std::shared_ptr<WriteTicket>> ready = std::exchange(m_ready, {});
+    for (const std::shared_ptr<WriteTicket>& ticket : ready) {
+        if (ticket->waiter)
+            std::exchange(ticket->waiter, {}).resume();
+    }
+}
+
+Result<Unit> BoxFile::put(const QCborValue& key, const QCborValue& value) {
+    return putAll({{key, value}});
+}
+
+Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& entries) {
+    if (entries.isEmpty())
+        return Unit{};
+    Result<BoxOperations> operations = putOperations(entries);
+    if (!operations)
+        return operations.failure();
+    if (m_inMemory) {
+        applyToMemory(operations.value());
+        return Unit{};
+    }
+    if (!m_writer)
+        return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
+    return writeAndWait(BoxWriteJob::Kind::append, std::move(operations).value());
+}
+
+Result<Unit> BoxFile::remove(const QCborValue& key) {
+    return removeAll({key});
+}
+
+Result<Unit> BoxFile::removeAll(const QList<QCborValue>& keys) {
+    BoxOperations operations = removeOperations(keys);
+    if (operations.empty())
+        return Unit{};
+    if (m_inMemory) {
+        applyToMemory(operations);
+        return Unit{};
+    }
+    if (!m_writer)
+        return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
+    return writeAndWait(BoxWriteJob::Kind::append, std::move(operations));
 }
 
 Result<Unit> BoxFile::compact() {
     if (m_inMemory)
         return Unit{};
-    const QString temp = compactPath(m_folder, m_name);
-    if (auto written = writeFresh(temp, m_entries); !written) {
-        QFile::remove(temp);
-        return written;
+    if (!m_writer)
+        return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
+    return writeAndWait(BoxWriteJob::Kind::compact, BoxOperations());
+}
+
+QCoro::Task<Result<Unit>> BoxFile::queuePut(QCborValue key, QCborValue value) {
+    return queuePutAll({{std::move(key), std::move(value)}});
+}
+
+QCoro::Task<Result<Unit>> BoxFile::queuePutAll(QList<std::pair<QCborValue, QCborValue>> entries) {
+    if (entries.isEmpty())
+        return writeDone();
+    Result<BoxOperations> operations = putOperations(entries);
+    if (!operations)
+        return writeRefused(operations.failure());
+    if (m_inMemory) {
+        applyToMemory(operations.value());
+        return writeDone();
     }
-    const QString path = filePath(m_folder, m_name);
-    // rename(2) replaces the box file atomically: a crash leaves the old or the new file whole.
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temp);
-        return CacheFailure(QStringLiteral("Cannot replace box %1 by its compacted copy").arg(m_name));
+    if (!m_writer)
+        return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
+    return awaitWrite(submit(BoxWriteJob::Kind::append, std::move(operations).value(), true));
+}
+
+QCoro::Task<Result<Unit>> BoxFile::queueRemoveAll(QList<QCborValue> keys) {
+    BoxOperations operations = removeOperations(keys);
+    if (operations.empty())
+        return writeDone();
+    if (m_inMemory) {
+        applyToMemory(operations);
+        return writeDone();
     }
-    syncFolder(m_folder);
-    m_fileOperations = qint64(m_entries.size());
-    return openForAppend();
+    if (!m_writer)
+        return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
+    return awaitWrite(submit(BoxWriteJob::Kind::append, std::move(operations), true));
+}
+
+QCoro::Task<Result<Unit>> BoxFile::queueCompact() {
+    if (m_inMemory)
+        return writeDone();
+    if (!m_writer)
+        return writeRefused(CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name)));
+    return awaitWrite(submit(BoxWriteJob::Kind::compact, BoxOperations(), true));
+}
+
+bool BoxFile::drain(std::chrono::milliseconds bound) {
+    if (!m_writer)
+        return true;
+    const bool written = m_writer->drain(bound);
+    settle();
+    return written;
+}
+
+void BoxFile::pauseWriting() {
+    if (m_writer)
+        m_writer->pause();
+}
+
+void BoxFile::resumeWriting() {
+    if (m_writer)
+        m_writer->resume();
 }
 
 quint32 boxRecordChecksum(QByteArrayView data) { return crc32(data); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/storage/box_file_writer.h"
 
 #include <QByteArrayView>
 #include <QCborArray>
@@ -11,12 +12,16 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QLockFile;
+class QObject;
+class QThread;
 
 namespace brakenvale {
 
@@ -37,8 +42,17 @@ struct BoxOpenOutcome {
 // record and lands whole or not at all. Keys are text or integers; values keep their CBOR kind.
 //
 // Guarantees:
-//  - a write that returned success is on disk (flushed and fsync'ed); a failed write leaves
+//  - a write that reported success is on disk (flushed and fsync'ed); a failed write leaves
 //    memory and file as they were;
+//  - writes reach the file through the box's own writer thread, one after another in the order
+//    they were made. A queued write (`queue…`) returns at once: the box answers reads with it
+//    from then on, and its task completes once the record is on disk, or with the failure (then
+//    reads answer what the file holds again). A write still waiting whose keys a later write
+//    writes again (with nothing queued between them) is superseded and never reaches the file;
+//    it completes with the later one. The plain writes (`put`, `remove`…) wait for their own
+//    record, and so for every write queued before them;
+//  - closing the box (its last owner letting go) waits for the queued writes, for at most
+//    BoxFileWriter::kCloseBound; what is not written by then is dropped and logged;
 //  - records are never thrown away. Opening cuts only a provably torn tail: the unfinished
 //    last append of a crash (a frame that runs past the end with no whole record inside it, or
 //    zeros the file system gave before the data landed). Any other unreadable byte (a damaged
@@ -49,15 +63,16 @@ struct BoxOpenOutcome {
 //    larger than a record holds is refused with an error, never written;
 //  - the box is held through a QLockFile: one holder at a time; a lock is stale only when the
 //    process that wrote it is gone, so a live instance's box is never taken over;
-//  - when more than kCompactionThreshold records are dead (overwritten or deleted), the live
-//    entries are written to the compaction file, synced and renamed over the box file.
-// Not thread-safe: used on one thread.
-class BoxFile {
+//  - when more than kCompactionThreshold records are dead (overwritten or deleted), the writer
+//    writes the live entries to the compaction file, syncs it and renames it over the box file.
+// Not thread-safe: used on the thread that opened it (queued writes complete there, from its
+// event loop).
+class BoxFile : public std::enable_shared_from_this<BoxFile> {
 public:
     static constexpr auto kFileSuffix = ".hive";
     static constexpr auto kLockSuffix = ".lock";
     static constexpr auto kCompactSuffix = ".hivec";
-    static constexpr int kCompactionThreshold = 10;
+    static constexpr int kCompactionThreshold = BoxFileWriter::kCompactionThreshold;
     // Lists, maps and tags nested in one value; the reader loads no deeper record.
     static constexpr int kMaxValueNesting = 1022;
 
@@ -83,6 +98,10 @@ public:
     // thread; gives up with a failure after `timeout` (negative: waits as long as it takes).
     static QCoro::Task<BoxOpenOutcome> openWaiting(QString folder, QString name, std::chrono::milliseconds timeout);
 
+    // Like open, with the reading and checking of the file on a worker (a box may hold tens of
+    // megabytes); the box is then used on the calling thread.
+    static QCoro::Task<Result<std::shared_ptr<BoxFile>>> openOffThread(QString folder, QString name);
+
     // A box held in memory only: no file, no lock; it is gone with the object. What the
     // guarantees above say of the file does not apply to it.
     static std::shared_ptr<BoxFile> inMemory(const QString& name);
@@ -92,11 +111,15 @@ public:
     const QString& folder() const { return m_folder; }
     const Recovery& recovery() const { return m_recovery; }
 
+    // What the box holds, queued writes included.
     QList<QCborValue> keys() const;
-    bool contains(const QCborValue& key) const { return m_entries.count(key) != 0; }
+    bool contains(const QCborValue& key) const { return value(key).has_value(); }
     std::optional<QCborValue> value(const QCborValue& key) const;
-    int size() const { return int(m_entries.size()); }
+    int size() const { return int(keys().size()); }
+    // Dead records in the file, as of the last write that ended.
     int deadRecords() const { return int(m_fileOperations - qint64(m_entries.size())); }
+    // Writes queued and not yet ended.
+    int writesInFlight() const { return int(m_inFlight.size()); }
 
     Result<Unit> put(const QCborValue& key, const QCborValue& value);
     Result<Unit> putAll(const QList<std::pair<QCborValue, QCborValue>>& entries);
@@ -105,28 +128,65 @@ public:
     // Rewrites the file with the live entries only.
     Result<Unit> compact();
 
+    QCoro::Task<Result<Unit>> queuePut(QCborValue key, QCborValue value);
+    QCoro::Task<Result<Unit>> queuePutAll(QList<std::pair<QCborValue, QCborValue>> entries);
+    QCoro::Task<Result<Unit>> queueRemoveAll(QList<QCborValue> keys);
+    QCoro::Task<Result<Unit>> queueCompact();
+
+    // Waits (blocking) until every queued write has ended or `bound` has passed; what is not
+    // written by then is dropped with a failure. True when everything was written.
+    bool drain(std::chrono::milliseconds bound);
+
+    // Holds the queued writes back until `resumeWriting` (reads and queueing go on); for tests
+    // of the order and superseding of writes, and of a close with writes left.
+    void pauseWriting();
+    void resumeWriting();
+
+    struct WriteTicket;
+
 private:
-    struct KeyLess {
-        bool operator()(const QCborValue& a, const QCborValue& b) const { return a.compare(b) < 0; }
+    using Entries = BoxEntries;
+    struct Pending {
+        quint64 sequence = 0;
+        std::optional<QCborValue> value; // none: removed
     };
-    using Entries = std::map<QCborValue, QCborValue, KeyLess>;
+    struct InFlight {
+        std::shared_ptr<BoxWriteJob> job;
+        std::shared_ptr<WriteTicket> ticket;
+    };
 
     BoxFile(QString folder, QString name, std::unique_ptr<QLockFile> lock);
 
     Result<Unit> load();
-    Result<Unit> append(const QCborArray& operations);
-    Result<Unit> writeFresh(const QString& path, const Entries& entries) const;
     Result<Unit> openForAppend();
-    void compactIfNeeded();
+    void startWriter();
+    // Makes `thread` the box's thread (called on the thread that opened it).
+    void handOverTo(QThread* thread);
+    // The operations of a put batch, or why they are refused.
+    Result<BoxOperations> putOperations(const QList<std::pair<QCborValue, QCborValue>>& entries) const;
+    BoxOperations removeOperations(const QList<QCborValue>& keys) const;
+    void applyToMemory(const BoxOperations& operations);
+    // Hands a job to the writer; memory shows its operations at once.
+    std::shared_ptr<WriteTicket> submit(BoxWriteJob::Kind kind, BoxOperations operations, bool awaited);
+    Result<Unit> writeAndWait(BoxWriteJob::Kind kind, BoxOperations operations);
+    // Takes the ended jobs, in order, into memory.
+    void settle();
+    void landed();
 
     QString m_folder;
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
-    QFile m_file;
-    Entries m_entries;
+    Entries m_entries; // what the file holds, as of the last job that ended
+    std::map<QCborValue, Pending, BoxKeyLess> m_pending;
+    std::deque<InFlight> m_inFlight;
+    std::vector<std::shared_ptr<WriteTicket>> m_ready; // ended, their waiters not yet resumed
+    bool m_resumePosted = false;
+    quint64 m_sequence = 0;
     qint64 m_fileOperations = 0;
     Recovery m_recovery;
     bool m_inMemory = false;
+    std::unique_ptr<BoxFileWriter> m_writer;
+    QObject* m_notifier = nullptr; // receives the writer's word on the box's thread
 };
 
 // The checksum that frames each record (CRC-32, the zlib polynomial), for tools that write box

@@ -46,7 +46,9 @@ QCoro::Task<Result<std::shared_ptr<BoxFile>>> openBoxInHiveFolder(std::shared_pt
     const Result<QString> folder = co_await ready;
     if (folder.isFailure())
         co_return Result<std::shared_ptr<BoxFile>>(folder.failure());
-    co_return BoxFile::open(folder.value(), name);
+    auto opening = BoxFile::openOffThread(folder.value(), name);
+    Result<std::shared_ptr<BoxFile>> opened = co_await opening;
+    co_return opened;
 }
 
 } // namespace brakenvale

@@ -33,7 +33,7 @@ private:
 };
 
 // A cache box of its own in the folder of `path` (created first when needed): the box, or why
-// it could not be had ("no box folder" without a path).
+// it could not be had ("no box folder" without a path). The file is read and checked on a worker.
 QCoro::Task<Result<std::shared_ptr<BoxFile>>> openBoxInHiveFolder(std::shared_ptr<HivePath> path, QString name);
 
 } // namespace brakenvale

@@ -21,6 +21,17 @@ const std::array<QLatin1String, 2> kSecretKeys = {QLatin1String(HiveStorage::kAu
 
 void logHiveInitError(const QString& error) { qCWarning(lcStorage).noquote() << "HiveStorage init error: " + error; }
 
+void logStorageWarning(const QString& text) {
+    qCWarning(lcStorage).noquote() << text;
+}
+
+// A queued write whose caller goes on without it: its failure is logged where it lands.
+QCoro::Task<> logWriteFailure(QCoro::Task<Result<Unit>> writing, QString what) {
+    const Result<Unit> written = co_await writing;
+    if (!written)
+        logStorageWarning(what + written.failure().message());
+}
+
 QString kindError(const char* expected) { return QStringLiteral("stored value is not %1").arg(QLatin1String(expected)); }
 
 // Whether the value is of a kind the store hands out (what its callers can have saved).
@@ -308,12 +319,13 @@ void HiveStorage::cleanUpOversizedAndCorrupted() {
             doomed.append(key);
         }
     }
-    if (auto removed = m_box->removeAll(doomed); !removed) {
-        qCWarning(lcStorage).noquote() << "Cleanup error: " + removed.failure().message();
-        return;
+    // On the box's writer: the start-up goes on while the file is rewritten.
+    if (!doomed.isEmpty()) {
+        auto removing =
+            logWriteFailure(m_box->queueRemoveAll(doomed), QStringLiteral("Cleanup error: ")); // runs on by itself
     }
-    if (auto compacted = m_box->compact(); !compacted)
-        qCWarning(lcStorage).noquote() << "Compaction skipped:" << compacted.failure().message();
+    auto compacting =
+        logWriteFailure(m_box->queueCompact(), QStringLiteral("Compaction skipped: ")); // runs on by itself
     qCInfo(lcStorage) << "✅ Storage cleanup complete";
 }
 
@@ -332,8 +344,9 @@ void HiveStorage::discardUnreadable(const QString& key, const QString& error) {
     qCWarning(lcStorage).noquote() << "Error reading " + key + ": " + error;
     if (isSecretKey(key) || !m_box)
         return;
-    if (auto removed = m_box->remove(key); !removed)
-        qCWarning(lcStorage).noquote() << "Error deleting" << key << ":" << removed.failure().message();
+    QList<QCborValue> keys{QCborValue(key)};
+    auto removing = logWriteFailure(m_box->queueRemoveAll(std::move(keys)),
+                                    QStringLiteral("Error deleting %1: ").arg(key)); // runs on by itself
 }
 
 QCoro::Task<> HiveStorage::writeSecret(QString key, QString value) {
@@ -377,8 +390,11 @@ QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
     }
     if (!m_box)
         co_return;
-    if (auto written = m_box->put(key, value); !written)
-        qCWarning(lcStorage).noquote() << "Error saving " + key + ": " + written.failure().message();
+    // Reads answer the value at once; the task ends once it is on disk.
+    auto writing = m_box->queuePut(QCborValue(key), value);
+    const Result<Unit> written = co_await writing;
+    if (!written)
+        logStorageWarning(QStringLiteral("Error saving ") + key + QStringLiteral(": ") + written.failure().message());
 }
 
 QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values) {
@@ -402,16 +418,19 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
     }
     if (plain.isEmpty() && secrets.isEmpty())
         co_return;
-    if (!m_box) {
-        plain.clear();
-    } else if (auto written = m_box->putAll(plain); !written) {
-        qCWarning(lcStorage).noquote() << "Error saveAll: " + written.failure().message();
-    }
+    std::optional<QCoro::Task<Result<Unit>>> writing;
+    if (m_box && !plain.isEmpty())
+        writing.emplace(m_box->queuePutAll(std::move(plain)));
     QPointer<HiveStorage> self(this);
     for (const auto& [key, value] : secrets) {
         co_await writeSecret(key, value);
         if (!self)
-            co_return;
+            break;
+    }
+    if (writing) {
+        const Result<Unit> written = co_await *writing;
+        if (!written)
+            logStorageWarning(QStringLiteral("Error saveAll: ") + written.failure().message());
     }
 }
 
@@ -424,7 +443,11 @@ QCoro::Task<Result<Unit>> HiveStorage::remove(QString key) {
     }
     if (!m_box)
         co_return Unit{};
-    co_return m_box->remove(key);
+    QList<QCborValue> keys;
+    keys.append(QCborValue(key));
+    auto removing = m_box->queueRemoveAll(std::move(keys));
+    Result<Unit> removed = co_await removing;
+    co_return removed;
 }
 
 QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
@@ -456,9 +479,15 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
         if (!key.isString() || !kept(key.toString()))
             doomed.append(key);
     }
-    if (auto removed = m_box->removeAll(doomed); !removed)
-        co_return removed;
+    // Queued: reads answer without the keys at once, whatever the writer still has in hand.
+    std::shared_ptr<BoxFile> box = m_box;
+    auto removing = box->queueRemoveAll(std::move(doomed));
     QPointer<HiveStorage> self(this);
+    const Result<Unit> removed = co_await removing;
+    if (!removed)
+        co_return removed;
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Store closed"));
     std::optional<Failure> secretFailure;
     for (const QString& key : doomedSecrets) {
         m_secrets.remove(key);
@@ -469,8 +498,7 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
         if (!removed && !secretFailure)
             secretFailure = removed.failure();
     }
-    if (auto compacted = m_box->compact(); !compacted)
-        qCWarning(lcStorage).noquote() << "Compaction skipped:" << compacted.failure().message();
+    auto compacting = logWriteFailure(box->queueCompact(), QStringLiteral("Compaction skipped: ")); // runs on by itself
     if (secretFailure)
         co_return *secretFailure;
     co_return Unit{};

@@ -38,10 +38,13 @@ struct HiveStorageTimeouts {
 // the main box, and their secrets go to the credential store they were given (an in-memory
 // one for window engines).
 //
-// Reads are synchronous and answered from memory. The values of the secret keys never reach
-// the box file: they are kept in memory and written through to the credential store under
-// "<box>/<key>"; `init` loads them from there (and moves any old in-file copy there), so a
-// secret is readable synchronously once `init` has completed.
+// Reads are synchronous and answered from memory. Writes go to the box's writer thread in the
+// order they are made and are read back at once; `save` and `saveAll` complete once the values
+// are on disk, `remove` and `deleteAllExcept` with the write's outcome.
+//
+// The values of the secret keys never reach the box file: they are kept in memory and written
+// through to the credential store under "<box>/<key>"; `init` loads them from there (and moves
+// any old in-file copy there), so a secret is readable synchronously once `init` has completed.
 //
 // A store without a box (start-up failed, or constructed without folder and credential
 // store) answers every read with nothing and ignores every write, except the secret keys: a

@@ -130,6 +130,28 @@ TEST_F(HiveStorageTest, DeleteAllExceptKeepsTheKeepSetAndUserWatchlists) {
     EXPECT_FALSE(box.value()->contains(7)) << "non-text keys always go";
 }
 
+// A sign-in's values go to the box's writer: reads answer them at once, a sign-out's clearing made
+// while they are on their way wins over them, and what is still queued when the program quits is
+// on disk at the next start.
+TEST_F(HiveStorageTest, QueuedSessionValuesAreReadAtOnceClearedInOrderAndKeptAtQuit) {
+    auto store = openStore();
+    auto signingIn = store->saveAll({{QStringLiteral("brakenvale_user_id"), QStringLiteral("7")},
+                                     {QStringLiteral("brakenvale_user_name"), QStringLiteral("alice")}});
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_id")), QStringLiteral("7"));
+    auto signingOut = store->deleteAllExcept({QStringLiteral("brakenvale_device_id")});
+    EXPECT_FALSE(store->contains(QStringLiteral("brakenvale_user_name")));
+    auto next = store->save(QStringLiteral("brakenvale_user_id"), QStringLiteral("8"));
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_id")), QStringLiteral("8"));
+    store.reset(); // the program quits with the writes on their way
+    ASSERT_TRUE(test::runTask(std::move(signingIn)));
+    ASSERT_TRUE(test::runTask(std::move(signingOut)));
+    ASSERT_TRUE(test::runTask(std::move(next)));
+
+    auto restarted = openStore();
+    EXPECT_EQ(restarted->read<QString>(QStringLiteral("brakenvale_user_id")), QStringLiteral("8"));
+    EXPECT_FALSE(restarted->contains(QStringLiteral("brakenvale_user_name")));
+}
+
 // A window engine's session comes from its launch arguments and goes with the engine: its box
 // is in memory, one per engine, and no file of the box store holds it.
 TEST_F(HiveStorageTest, ChartEnginesKeepABoxOfTheirOwnInMemoryOnly) {

@@ -213,5 +213,36 @@ TEST_F(SymbolCatalogCacheTest, TheSessionCacheStepEmptiesMemoryAndBox) {
     EXPECT_EQ(openBox()->size(), 0) << "nothing of the session stays on disk";
 }
 
+// Each session builds its own cache over the engine's one box. A session that ends while its
+// save of a long list is on its way (its text still being made, or its write queued) leaves
+// nothing for the next user's cache, in memory or on disk.
+TEST_F(SymbolCatalogCacheTest, ASaveOfAnEndedSessionNeverReachesTheNextUser) {
+    QList<SymbolSetting> longList;
+    for (int i = 1; i <= 3000; ++i)
+        longList.append(catalogSetting(i, QStringLiteral("MCX"), QStringLiteral("SYM%1").arg(i),
+                                       QStringLiteral("https://img/%1.png").arg(i)));
+    for (const bool queuedFirst : {false, true}) {
+        SCOPED_TRACE(queuedFirst ? "the write was queued when the session ended" : "its text was being made");
+        {
+            std::shared_ptr<BoxFile> box = openBox();
+            const AddSymbolCatalogCache::BoxOpener shared = [box]() -> QCoro::Task<std::shared_ptr<BoxFile>> {
+                co_return std::shared_ptr<BoxFile>(box);
+            };
+            auto first = std::make_unique<AddSymbolCatalogCache>(shared, [this] { return now; });
+            auto saving = first->saveSymbols(1, longList);
+            if (queuedFirst) {
+                ASSERT_TRUE(test::waitUntil([&] { return box->writesInFlight() > 0; }));
+            }
+            runTask(first->clear());
+            AddSymbolCatalogCache next(shared, [this] { return now; });
+            EXPECT_FALSE(runTask(next.loadSymbols(1))->has_value());
+            runTask(std::move(saving));
+            first.reset();
+            EXPECT_FALSE(runTask(next.loadSymbols(1))->has_value()) << "after the first session's save ended";
+        }
+        EXPECT_EQ(openBox()->size(), 0) << "nothing of the ended session reached the disk";
+    }
+}
+
 } // namespace
 } // namespace brakenvale

@@ -203,5 +203,31 @@ TEST(UserHierarchyCache, ASaveDuringALoadWinsOverTheOlderBox) {
     EXPECT_GT(during, 0) << "no round saved while the load was out";
 }
 
+// The tree of a large downline is encoded on the cache's worker, then written by the box's
+// writer. A sign-out while it is encoded leaves no tree of that user on disk, nor for the next
+// user; the first user's save still ends for its caller.
+TEST(UserHierarchyCache, ASaveOfAnEndedSessionIsNotWrittenAfterItsClearing) {
+    QTemporaryDir folder;
+    UserHierarchyTreeResult large = cacheTree();
+    for (int i = 0; i < 3000; ++i)
+        large.roots[0].children.append(large.roots[0].children[0]);
+    {
+        UsersEngine engine(folder.path());
+        engine.session("brakenvale_profile_id", "9");
+        EXPECT_FALSE(engine.load()); // the box is open from here on
+        auto saving = engine.cache()->save(large);
+        runTask(engine.hub.runSigningOut(SignOutStep::userHierarchyCache,
+                                         SignOutStep(int(SignOutStep::userHierarchyCache) + 1)));
+        engine.session("brakenvale_profile_id", "10");
+        EXPECT_FALSE(engine.load()) << "the next user finds nothing of the first";
+        runTask(std::move(saving));
+    }
+    auto reopened = BoxFile::open(folder.path() + QStringLiteral("/brakenvale/hive"),
+                                  QLatin1String(UserHierarchyOfflineCacheImpl::kBoxName));
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened.value()->contains(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey))))
+        << "the ended session's tree reached the disk";
+}
+
 } // namespace
 } // namespace brakenvale

@@ -315,9 +315,9 @@ QCoro::Task<> SessionLifecycle::signOut(Emit emit) {
     QString failure;
     try {
         if (m_deps.storage) {
-            co_await m_deps.storage->save(Keys::isLoggedIn, QCborValue(false));
-            if (!*alive)
-                co_return;
+            // Read as false from here on; the sign-out goes on while the box's writer syncs it
+            // (the clearing below is queued after it).
+            auto flagging = m_deps.storage->save(Keys::isLoggedIn, QCborValue(false)); // runs on by itself
         }
         // The filters and the password-change marker, before the signed-out state shows.
         co_await runSessionSteps(SignOutStep::exchangeFilter, SignOutStep::notices);

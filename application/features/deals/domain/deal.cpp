@@ -248,13 +248,8 @@ Result<DealsPage> DealsPageReader::fromApiRoot(const QJsonObject& root, const QD
         return ServerFailure(QStringLiteral("FormatException: Deals response is missing data."));
     const QJsonObject map = data.toObject();
     DealsPage page;
-    const QJsonValue records = map.value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& item : records.toArray()) {
-            if (item.isObject())
-                page.deals.append(DealReader::fromJson(item.toObject(), now));
-        }
-    }
+    page.deals =
+        bookjson::recordsOf(map, [&now](const QJsonObject& record) { return DealReader::fromJson(record, now); });
     page.pageNumber = dealPageInt(map.value(QLatin1String("pageNumber")), 1);
     page.pageSize = dealPageInt(map.value(QLatin1String("pageSize")), 20);
     page.totalRecords =

@@ -6,13 +6,20 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <initializer_list>
+#include <utility>
+
 namespace brakenvale::exchange_settings {
 
 namespace {
 
-// The en dash (U+2013) is part of the server's documented wording.
-QString exchangeTimeMessage(const char* what) {
-    return QStringLiteral("Enter a valid %1 time (HH:mm, 00:00\u201323:59).").arg(QLatin1String(what));
+// The message for the first of `times` (each with what it is the time of) that is no 24-hour
+// time, none when all are. The en dash (U+2013) is part of the server's documented wording.
+std::optional<QString> exchangeBadTime(std::initializer_list<std::pair<const QString*, const char*>> times) {
+    for (const auto& [time, what] : times)
+        if (!TimeColonInputFormatter::isValid24HourTime(*time))
+            return QStringLiteral("Enter a valid %1 time (HH:mm, 00:00\u201323:59).").arg(QLatin1String(what));
+    return std::nullopt;
 }
 
 QString exchangeTimeOr(const QString& text, const char* fallback) {
@@ -64,12 +71,8 @@ ExchangeMarketScheduleInput ExchangeMarketScheduleInput::fromApi(const QString& 
 std::optional<QString> ExchangeMarketScheduleInput::validate() const {
     if (openDayCodes.isEmpty())
         return QStringLiteral("Select at least one open day.");
-    if (!TimeColonInputFormatter::isValid24HourTime(openTime))
-        return exchangeTimeMessage("open");
-    if (!TimeColonInputFormatter::isValid24HourTime(closeTime))
-        return exchangeTimeMessage("close");
-    if (!TimeColonInputFormatter::isValid24HourTime(tradeStartTime))
-        return exchangeTimeMessage("trade start");
+    if (auto bad = exchangeBadTime({{&openTime, "open"}, {&closeTime, "close"}, {&tradeStartTime, "trade start"}}))
+        return bad;
     const QString upper = status.trimmed().toUpper();
     if (upper != u"OPEN" && upper != u"CLOSED")
         return QStringLiteral("Select a valid market status.");
@@ -115,12 +118,8 @@ ExchangeSessionSlotInput ExchangeSessionSlotInput::fromSlot(const ExchangeSessio
 std::optional<QString> ExchangeSessionSlotInput::validate() const {
     if (openDayCodes.isEmpty())
         return QStringLiteral("Select at least one open day for the slot.");
-    if (!TimeColonInputFormatter::isValid24HourTime(startTime))
-        return exchangeTimeMessage("start");
-    if (!TimeColonInputFormatter::isValid24HourTime(endTime))
-        return exchangeTimeMessage("end");
-    if (!TimeColonInputFormatter::isValid24HourTime(tradeStartTime))
-        return exchangeTimeMessage("trade start");
+    if (auto bad = exchangeBadTime({{&startTime, "start"}, {&endTime, "end"}, {&tradeStartTime, "trade start"}}))
+        return bad;
     if (sequence < 1 || sequence > 100)
         return QStringLiteral("Sequence must be a number from 1 to 100.");
     return std::nullopt;

@@ -12,6 +12,9 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QTimeZone>
+#include <QtConcurrent>
+
+#include <QCoroFuture>
 
 namespace brakenvale {
 
@@ -34,17 +37,26 @@ std::optional<QString> catalogText(const std::shared_ptr<BoxFile>& box, const QS
     return value->toString();
 }
 
-void catalogPut(const std::shared_ptr<BoxFile>& box, const QString& key, const QString& text, const QString& what) {
-    if (!box)
-        return;
-    const Result<Unit> written = box->put(QCborValue(key), QCborValue(text));
+QString catalogJsonText(const QJsonValue& value) {
+    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+}
+
+using CatalogEntries = QList<std::pair<QCborValue, QCborValue>>;
+
+// Writes entries through the box's writer; a failure is logged as `what`.
+QCoro::Task<> catalogWrite(std::shared_ptr<BoxFile> box, CatalogEntries entries, QString what) {
+    auto writing = box->queuePutAll(std::move(entries));
+    const Result<Unit> written = co_await writing;
     if (written.isFailure())
         watchlistLog(what + written.failure().message());
 }
 
-QString catalogJsonText(const QJsonValue& value) {
-    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+std::pair<QCborValue, QCborValue> logoIndexEntry(const QHash<QString, QString>& logoIndex) {
+    QJsonObject index;
+    for (auto it = logoIndex.cbegin(); it != logoIndex.cend(); ++it)
+        index.insert(it.key(), it.value());
+    return {QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey)), QCborValue(catalogJsonText(index))};
 }
 
 double catalogNumber(const QJsonValue& value) {
@@ -66,9 +78,13 @@ QString catalogTextOf(const QJsonValue& value) {
 } // namespace
 
 AddSymbolCatalogCache::AddSymbolCatalogCache(BoxOpener opener, Clock clock, QObject* parent)
-    : QObject(parent), m_opener(std::move(opener)), m_clock(std::move(clock)) {}
+    : QObject(parent), m_opener(std::move(opener)), m_clock(std::move(clock)) {
+    m_encoder.setMaxThreadCount(1);
+}
 
-AddSymbolCatalogCache::~AddSymbolCatalogCache() = default;
+AddSymbolCatalogCache::~AddSymbolCatalogCache() {
+    m_encoder.waitForDone();
+}
 
 qint64 AddSymbolCatalogCache::nowMs() const {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
@@ -168,14 +184,20 @@ void AddSymbolCatalogCache::mergeIntoLogoIndex(const QList<SymbolSetting>& symbo
     }
 }
 
-void AddSymbolCatalogCache::persistLogoIndex() {
+QCoro::Task<> AddSymbolCatalogCache::persistLogoIndex() {
     if (!m_box || !m_logoIndex || m_logoIndex->isEmpty())
-        return;
-    QJsonObject index;
-    for (auto it = m_logoIndex->cbegin(); it != m_logoIndex->cend(); ++it)
-        index.insert(it.key(), it.value());
-    catalogPut(m_box, QLatin1String(kLogoIndexKey), catalogJsonText(index),
-               QStringLiteral("AddSymbolCatalogCache.persistLogoIndex failed: "));
+        co_return;
+    const quint64 clears = m_clears;
+    QPointer<AddSymbolCatalogCache> self(this);
+    auto encoding = QtConcurrent::run(&m_encoder, [index = *m_logoIndex] { return logoIndexEntry(index); });
+    std::pair<QCborValue, QCborValue> entry = co_await encoding;
+    if (!self || !m_box || clears != m_clears)
+        co_return;
+    CatalogEntries entries;
+    entries.append(std::move(entry));
+    auto writing =
+        catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.persistLogoIndex failed: "));
+    co_await writing;
 }
 
 QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<SymbolSetting> symbols) {
@@ -185,18 +207,38 @@ QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<Symbol
     m_symbols.insert(exchangeId, symbols);
     m_fetchedAtMs.insert(exchangeId, fetchedAt);
     mergeIntoLogoIndex(symbols);
+    // The latest save of an exchange wins; a clear (the session's end) overtakes every save.
+    const quint64 save = ++m_saves;
+    m_latestSave.insert(exchangeId, save);
+    const quint64 clears = m_clears;
+    const auto overtaken = [this, exchangeId, save, clears] {
+        return !m_box || clears != m_clears || m_latestSave.value(exchangeId) != save;
+    };
     QPointer<AddSymbolCatalogCache> self(this);
     co_await ensureReady();
-    if (!self || !m_box)
+    if (!self || overtaken())
         co_return;
-    QJsonArray records;
-    for (const SymbolSetting& s : std::as_const(symbols))
-        records.append(symbolRecord(s));
-    const QString failed = QStringLiteral("AddSymbolCatalogCache.saveSymbols(%1) failed: ").arg(exchangeId);
-    catalogPut(m_box, catalogSymbolsKey(exchangeId), catalogJsonText(records), failed);
-    catalogPut(m_box, catalogFetchedAtKey(exchangeId),
-               QDateTime::fromMSecsSinceEpoch(fetchedAt, QTimeZone::utc()).toString(Qt::ISODateWithMs), failed);
-    persistLogoIndex();
+    // The records and their text are made on the cache's encoder (thousands of symbols).
+    auto encoding = QtConcurrent::run(&m_encoder, [symbols, exchangeId, fetchedAt, index = *m_logoIndex] {
+        QJsonArray records;
+        for (const SymbolSetting& s : symbols)
+            records.append(symbolRecord(s));
+        CatalogEntries entries;
+        entries.append({QCborValue(catalogSymbolsKey(exchangeId)), QCborValue(catalogJsonText(records))});
+        entries.append(
+            {QCborValue(catalogFetchedAtKey(exchangeId)),
+             QCborValue(QDateTime::fromMSecsSinceEpoch(fetchedAt, QTimeZone::utc()).toString(Qt::ISODateWithMs))});
+        if (!index.isEmpty())
+            entries.append(logoIndexEntry(index));
+        return entries;
+    });
+    CatalogEntries entries = co_await encoding;
+    if (!self || overtaken())
+        co_return;
+    // One record: the list, its time and the logo index land together.
+    auto writing = catalogWrite(m_box, std::move(entries),
+                                QStringLiteral("AddSymbolCatalogCache.saveSymbols(%1) failed: ").arg(exchangeId));
+    co_await writing;
 }
 
 QCoro::Task<Result<QList<SymbolSetting>>> AddSymbolCatalogCache::symbolsFor(qint64 exchangeId, bool forceRefresh,
@@ -298,9 +340,10 @@ QCoro::Task<> AddSymbolCatalogCache::saveExchanges(QList<TradeSetting> exchanges
         kept.append(exchange);
     }
     m_exchanges = kept;
+    const quint64 clears = m_clears;
     QPointer<AddSymbolCatalogCache> self(this);
     co_await ensureReady();
-    if (!self || !m_box)
+    if (!self || !m_box || clears != m_clears)
         co_return;
     QJsonArray records;
     for (const TradeSetting& exchange : std::as_const(kept)) {
@@ -310,8 +353,11 @@ QCoro::Task<> AddSymbolCatalogCache::saveExchanges(QList<TradeSetting> exchanges
         o.insert(QStringLiteral("exchange"), exchange.exchangeName);
         records.append(o);
     }
-    catalogPut(m_box, QLatin1String(kExchangesKey), catalogJsonText(records),
-               QStringLiteral("AddSymbolCatalogCache.saveExchanges failed: "));
+    CatalogEntries entries;
+    entries.append({QCborValue(QLatin1String(kExchangesKey)), QCborValue(catalogJsonText(records))});
+    auto writing =
+        catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.saveExchanges failed: "));
+    co_await writing;
 }
 
 QCoro::Task<> AddSymbolCatalogCache::rememberImageUrls(QHash<QString, QString> urls) {
@@ -330,10 +376,13 @@ QCoro::Task<> AddSymbolCatalogCache::rememberImageUrls(QHash<QString, QString> u
     }
     if (!changed)
         co_return;
+    const quint64 clears = m_clears;
     QPointer<AddSymbolCatalogCache> self(this);
     co_await ensureReady();
-    if (self)
-        persistLogoIndex();
+    if (!self || clears != m_clears)
+        co_return;
+    auto persisting = persistLogoIndex();
+    co_await persisting;
 }
 
 QCoro::Task<QHash<QString, QString>> AddSymbolCatalogCache::loadImageUrlIndex() {
@@ -381,8 +430,10 @@ QCoro::Task<QHash<QString, QString>> AddSymbolCatalogCache::loadImageUrlIndex() 
     }
     if (!m_logoIndex || m_logoIndex->isEmpty())
         co_return QHash<QString, QString>{};
-    persistLogoIndex();
-    co_return QHash<QString, QString>(*m_logoIndex);
+    QHash<QString, QString> rebuilt = *m_logoIndex;
+    auto persisting = persistLogoIndex();
+    co_await persisting;
+    co_return rebuilt;
 }
 
 QCoro::Task<> AddSymbolCatalogCache::clear() {
@@ -390,12 +441,17 @@ QCoro::Task<> AddSymbolCatalogCache::clear() {
     m_fetchedAtMs.clear();
     m_exchanges.clear();
     m_logoIndex.reset();
+    m_latestSave.clear();
+    ++m_clears;
     QPointer<AddSymbolCatalogCache> self(this);
     co_await ensureReady();
     if (!self || !m_box)
         co_return;
-    const Result<Unit> removed = m_box->removeAll(m_box->keys());
-    Q_UNUSED(removed)
+    std::shared_ptr<BoxFile> box = m_box;
+    auto removing = box->queueRemoveAll(box->keys());
+    const Result<Unit> removed = co_await removing;
+    if (removed.isFailure())
+        watchlistLog(QStringLiteral("AddSymbolCatalogCache.clear failed: ") + removed.failure().message());
 }
 
 } // namespace brakenvale

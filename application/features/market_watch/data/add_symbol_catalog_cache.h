@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,9 @@ class BoxFile;
 // cache clear empties memory and box.
 //
 // No operation fails to its caller: a box that cannot be opened, read or written is logged and
-// the cache works from memory (then only lists saved in this run are fresh).
+// the cache works from memory (then only lists saved in this run are fresh). Stored texts are
+// made on a worker and written through the box's writer; reads answer a write still on its way.
+// A save overtaken by a later save of its exchange or by a clear is not written.
 class AddSymbolCatalogCache : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +74,7 @@ Q_SIGNALS:
 private:
     qint64 nowMs() const;
     void mergeIntoLogoIndex(const QList<SymbolSetting>& symbols);
-    void persistLogoIndex();
+    QCoro::Task<> persistLogoIndex();
     std::optional<QList<SymbolSetting>> readSymbolsFromBox(qint64 exchangeId);
 
     BoxOpener m_opener;
@@ -82,6 +85,12 @@ private:
     QHash<qint64, qint64> m_fetchedAtMs;
     QList<TradeSetting> m_exchanges;
     std::optional<QHash<QString, QString>> m_logoIndex;
+    // Each exchange's latest save, and the clears so far: a save overtaken by either is not written.
+    QHash<qint64, quint64> m_latestSave;
+    quint64 m_saves = 0;
+    quint64 m_clears = 0;
+    // One thread, first in first out: the stored texts are made off the UI thread, in order.
+    QThreadPool m_encoder;
 };
 
 } // namespace brakenvale

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QDate>
@@ -39,18 +40,6 @@ double walletReal(const QJsonValue& v, double fallback = 0) {
         return ok ? parsed : fallback;
     }
     return fallback;
-}
-
-bool walletBool(const QJsonValue& v) {
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString()) {
-        const QString t = v.toString().trimmed().toLower();
-        return t == u"true" || t == u"1";
-    }
-    return false;
 }
 
 QJsonObject walletMap(const QJsonValue& v) {
@@ -106,9 +95,9 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
     const QString marginType = data.value(QLatin1String("margin_type")).toString().trimmed().toUpper();
     c.marginSettings.marginPct = walletReal(settings.value(QLatin1String("margin_pct")), pct);
     c.marginSettings.marginAmt = walletReal(settings.value(QLatin1String("margin_amt")), amt);
-    c.marginSettings.marginPctEnabled = walletBool(settings.value(QLatin1String("margin_pct_enabled"))) ||
+    c.marginSettings.marginPctEnabled = jsonLenientFlag(settings.value(QLatin1String("margin_pct_enabled"))) ||
                                         marginType == u"PERCENTAGE" || marginType == u"BOTH";
-    c.marginSettings.marginAmtEnabled = walletBool(settings.value(QLatin1String("margin_amt_enabled"))) ||
+    c.marginSettings.marginAmtEnabled = jsonLenientFlag(settings.value(QLatin1String("margin_amt_enabled"))) ||
                                         marginType == u"AMOUNT" || marginType == u"BOTH";
     for (const QJsonValue& v :
          {data.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("name")),
@@ -130,7 +119,7 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
                                 trade.value(QLatin1String("odd_lot_trade")), exchange.value(QLatin1String("odd_lot")),
                                 exchange.value(QLatin1String("odd_lot_trade"))}) {
         if (!v.isUndefined() && !v.isNull()) {
-            c.oddLot = walletBool(v);
+            c.oddLot = jsonLenientFlag(v);
             break;
         }
     }
@@ -145,7 +134,7 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
     c.marginSummary.leverage = walletReal(summary.value(QLatin1String("leverage")));
     const QJsonValue type = group.value(QLatin1String("type"));
     c.groupSymbol.type = type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : type.toString();
-    c.groupSymbol.qtyEnabled = walletBool(group.value(QLatin1String("qty_enabled")));
+    c.groupSymbol.qtyEnabled = jsonLenientFlag(group.value(QLatin1String("qty_enabled")));
     c.groupSymbol.breakUpLot = walletReal(group.value(QLatin1String("break_up_lot")));
     c.groupSymbol.lotMax = walletReal(group.value(QLatin1String("lot_max")));
     c.groupSymbol.breakQuantity = walletReal(group.value(QLatin1String("break_quantity")));

@@ -1,6 +1,7 @@
 #include "features/orders/domain/book_json.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
+#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -66,12 +67,7 @@ double numberOf(const QJsonValue& value) {
 }
 
 bool flagOf(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    const QString t = textOf(value).trimmed().toLower();
-    return t == u"true" || t == u"1";
+    return jsonLenientFlag(value);
 }
 
 double amountOf(const QString& text) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
+#include <QList>
+
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 // The lenient readers of the order and position books' replies: a number sent as text, a key
 // "else" another (the second is read only when the first is absent or null), the first
@@ -33,5 +37,17 @@ bool flagOf(const QJsonValue& value);
 double amountOf(const QString& text);
 // The trimmed text as a decimal; none when blank or not a number.
 std::optional<double> amountOrNone(const QString& text);
+
+// The objects of a page's "records" list, each read by `read`, in order; none when it is no list.
+template <class Read>
+auto recordsOf(const QJsonObject& data, Read read) {
+    QList<std::invoke_result_t<Read, QJsonObject>> out;
+    const QJsonValue records = data.value(QLatin1String("records"));
+    if (records.isArray())
+        for (const QJsonValue& element : records.toArray())
+            if (element.isObject())
+                out.append(read(element.toObject()));
+    return out;
+}
 
 } // namespace brakenvale::bookjson

@@ -157,13 +157,7 @@ Result<OrdersPage> OrdersPageModel::fromApiRoot(const QJsonObject& root) {
         return ServerFailure(QStringLiteral("Orders response is missing data."));
     const QJsonObject data = dataValue.toObject();
     OrdersPage page;
-    const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& element : records.toArray()) {
-            if (element.isObject())
-                page.records.append(OrderRecordModel::fromJson(element.toObject()));
-        }
-    }
+    page.records = bookjson::recordsOf(data, OrderRecordModel::fromJson);
     const int count = int(page.records.size());
     page.pageNumber = ordersPageInt(data.value(QLatin1String("pageNumber")), 1);
     page.pageSize = ordersPageInt(data.value(QLatin1String("pageSize")), 100);

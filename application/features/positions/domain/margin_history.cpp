@@ -48,13 +48,7 @@ Result<MarginHistoryPage> MarginHistoryPage::fromApiRoot(const QJsonObject& root
         return ServerFailure(QStringLiteral("Margin history response is missing data."));
     const QJsonObject d = data.toObject();
     MarginHistoryPage page;
-    const QJsonValue records = d.value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& item : records.toArray()) {
-            if (item.isObject())
-                page.records.append(MarginHistory::fromApiRecord(item.toObject()));
-        }
-    }
+    page.records = bookjson::recordsOf(d, MarginHistory::fromApiRecord);
     page.totalRecordCount = int(bookjson::integerOf(d.value(QLatin1String("totalRecordCount")), page.records.size()));
     page.pageNumber = int(bookjson::integerOf(d.value(QLatin1String("pageNumber")), 1));
     const QJsonValue next = d.value(QLatin1String("hasNextPage"));

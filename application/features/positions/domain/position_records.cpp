@@ -253,13 +253,7 @@ Result<PositionsPage> PositionsPageModel::fromApiRoot(const QJsonObject& root) {
         return ServerFailure(QStringLiteral("Positions response is missing data."));
     const QJsonObject data = dataValue.toObject();
     PositionsPage page;
-    const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& element : records.toArray()) {
-            if (element.isObject())
-                page.records.append(PositionRecord::fromJson(element.toObject()));
-        }
-    }
+    page.records = bookjson::recordsOf(data, PositionRecord::fromJson);
     auto amount = [&data](const char* key) { return EquityBookAmounts::parse(data.value(QLatin1String(key))); };
     page.equityBrokerage = amount("equity_brokerage");
     page.equityRealizedPnl = amount("equity_realized_pnl");
@@ -330,13 +324,8 @@ PositionsNetSummary PositionsNetSummaryModel::fromApiRoot(const QJsonObject& roo
     const QJsonObject summary = extras.isObject() && extras.toObject().value(QLatin1String("summary")).isObject()
                                     ? extras.toObject().value(QLatin1String("summary")).toObject()
                                     : QJsonObject();
-    const QJsonValue records = data.value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& element : records.toArray()) {
-            if (element.isObject())
-                out.records.append(NetPosition::fromNetSummaryJson(element.toObject(), now));
-        }
-    }
+    out.records = bookjson::recordsOf(
+        data, [&now](const QJsonObject& record) { return NetPosition::fromNetSummaryJson(record, now); });
     out.totalM2mAmt = EquityBookAmounts::add(summary.value(QLatin1String("m2m_amt")),
                                              summary.value(QLatin1String("equity_unrealized_pnl")));
     return out;

@@ -26,6 +26,30 @@
 namespace brakenvale {
 namespace {
 
+// What a bulk close or roll-over answered: how many positions went through and how many failed,
+// the server's message, and the failure to show when none went through.
+struct BulkActionOutcome {
+    int processed = 0;
+    int failed = 0;
+    QString message;
+    QString failure;
+};
+
+template <class BulkResult, class Summary>
+BulkActionOutcome bulkActionOutcome(const Result<BulkResult>& result, int Summary::*processed) {
+    BulkActionOutcome outcome;
+    if (!result) {
+        outcome.failure = result.failure().message();
+        return outcome;
+    }
+    outcome.processed = result.value().summary.*processed;
+    outcome.failed = result.value().summary.failed;
+    outcome.message = result.value().message;
+    if (outcome.processed <= 0)
+        outcome.failure = result.value().displayErrorMessage();
+    return outcome;
+}
+
 void positionActionToast(QWidget* context, const QString& message, bool ok) {
     ToastOptions options;
     options.message = message;
@@ -463,40 +487,20 @@ QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
     PositionActionsState busy = before;
     busy.isSubmitting = true;
     emit(busy);
-    const bool rollOver = before.action == PositionActionType::rollover;
-    int processed = 0, failed = 0;
-    QString message, failure;
-    if (rollOver) {
+    BulkActionOutcome outcome;
+    if (before.action == PositionActionType::rollover) {
         auto request = m_deps.rolloverPositions(ids);
-        Result<BulkRolloverPositionsResult> result = co_await request;
-        if (!emit.isActive())
-            co_return;
-        if (!result) {
-            failure = result.failure().message();
-        } else {
-            processed = result.value().summary.rolled;
-            failed = result.value().summary.failed;
-            message = result.value().message;
-            if (processed <= 0)
-                failure = result.value().displayErrorMessage();
-        }
+        const Result<BulkRolloverPositionsResult> result = co_await request;
+        outcome = bulkActionOutcome(result, &BulkRolloverPositionsSummary::rolled);
     } else {
         auto request = m_deps.closePositions(ids);
-        Result<BulkClosePositionsResult> result = co_await request;
-        if (!emit.isActive())
-            co_return;
-        if (!result) {
-            failure = result.failure().message();
-        } else {
-            processed = result.value().summary.closed;
-            failed = result.value().summary.failed;
-            message = result.value().message;
-            if (processed <= 0)
-                failure = result.value().displayErrorMessage();
-        }
+        const Result<BulkClosePositionsResult> result = co_await request;
+        outcome = bulkActionOutcome(result, &BulkClosePositionsSummary::closed);
     }
-    if (processed <= 0) {
-        error.message = failure;
+    if (!emit.isActive())
+        co_return;
+    if (outcome.processed <= 0) {
+        error.message = outcome.failure;
         emit(error);
         emit(before);
         co_return;
@@ -504,9 +508,9 @@ QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
     PositionActionsState done;
     done.phase = PositionActionsState::Phase::success;
     done.action = before.action;
-    done.message = message;
-    done.successCount = processed;
-    done.failedCount = failed;
+    done.message = outcome.message;
+    done.successCount = outcome.processed;
+    done.failedCount = outcome.failed;
     done.processed = before.selectedPositions();
     emit(done);
 }

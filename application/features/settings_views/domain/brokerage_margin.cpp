@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
@@ -41,30 +42,9 @@ double bmReal(const QJsonValue& value) {
     return bmNullableReal(value).value_or(0);
 }
 
-bool bmFlag(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (!bmPresent(value))
-        return false;
-    const QString text = jsonScalarText(value).trimmed().toLower();
-    return text == u"true" || text == u"1";
-}
-
 QString bmText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     return bmPresent(value) ? jsonScalarText(value) : QString();
-}
-
-QList<QJsonObject> bmObjects(const QJsonValue& value) {
-    QList<QJsonObject> out;
-    if (!value.isArray())
-        return out;
-    for (const QJsonValue& item : value.toArray())
-        if (item.isObject())
-            out.append(item.toObject());
-    return out;
 }
 
 // The envelope: the "data" object, or the message the user reads.
@@ -145,23 +125,23 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
         return data.failure();
     BrokerageSettings settings;
     settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
-    for (const QJsonObject& e : bmObjects(data.value().value(QLatin1String("exchanges")))) {
+    for (const QJsonObject& e : jsonObjectsOf(data.value().value(QLatin1String("exchanges")))) {
         BrokerageSettingsExchange exchange;
         exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
         exchange.name = names.value(exchange.exchangeId, QStringLiteral("Exchange %1").arg(exchange.exchangeId));
         exchange.brokerageLot = bmNullableReal(e.value(QLatin1String("brokerage_lot")));
         exchange.brokerageTurnover = bmNullableReal(e.value(QLatin1String("brokerage_turnover")));
-        exchange.amountEnabled = bmFlag(e.value(QLatin1String("brokerage_amt_enabled")));
-        exchange.percentageEnabled = bmFlag(e.value(QLatin1String("brokerage_pct_enabled")));
-        for (const QJsonObject& s : bmObjects(e.value(QLatin1String("symbols")))) {
+        exchange.amountEnabled = jsonLenientFlag(e.value(QLatin1String("brokerage_amt_enabled")));
+        exchange.percentageEnabled = jsonLenientFlag(e.value(QLatin1String("brokerage_pct_enabled")));
+        for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
             BrokerageSettingsSymbol symbol;
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
             symbol.symbol = bmText(s, "symbol");
             symbol.title = bmText(s, "title");
             symbol.brokerageLot = bmNullableReal(s.value(QLatin1String("brokerage_lot")));
             symbol.brokerageTurnover = bmNullableReal(s.value(QLatin1String("brokerage_turnover")));
-            symbol.amountEnabled = bmFlag(s.value(QLatin1String("brokerage_amt_enabled")));
-            symbol.percentageEnabled = bmFlag(s.value(QLatin1String("brokerage_pct_enabled")));
+            symbol.amountEnabled = jsonLenientFlag(s.value(QLatin1String("brokerage_amt_enabled")));
+            symbol.percentageEnabled = jsonLenientFlag(s.value(QLatin1String("brokerage_pct_enabled")));
             exchange.symbols.append(std::move(symbol));
         }
         settings.exchanges.append(std::move(exchange));
@@ -352,15 +332,15 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
     MarginSettings settings;
     settings.accountLeverage = bmReal(data.value().value(QLatin1String("account_leverage")));
     settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
-    for (const QJsonObject& e : bmObjects(data.value().value(QLatin1String("exchanges")))) {
+    for (const QJsonObject& e : jsonObjectsOf(data.value().value(QLatin1String("exchanges")))) {
         MarginSettingsExchange exchange;
         exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
         exchange.exchangeName = bmText(e, "exchange_name");
         exchange.marginAmt = bmNullableReal(e.value(QLatin1String("margin_amt")));
         exchange.marginPct = bmReal(e.value(QLatin1String("margin_pct")));
-        exchange.amountEnabled = bmFlag(e.value(QLatin1String("margin_amt_enabled")));
-        exchange.percentEnabled = bmFlag(e.value(QLatin1String("margin_pct_enabled")));
-        for (const QJsonObject& s : bmObjects(e.value(QLatin1String("symbols")))) {
+        exchange.amountEnabled = jsonLenientFlag(e.value(QLatin1String("margin_amt_enabled")));
+        exchange.percentEnabled = jsonLenientFlag(e.value(QLatin1String("margin_pct_enabled")));
+        for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
             MarginSettingsSymbol symbol;
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
             symbol.symbol = bmText(s, "symbol");
@@ -369,8 +349,8 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
             symbol.marginAmt = bmReal(s.value(QLatin1String("margin_amt")));
             symbol.cfMarginPct = bmReal(s.value(QLatin1String("cf_margin_pct")));
             symbol.cfMarginAmt = bmReal(s.value(QLatin1String("cf_margin_amt")));
-            symbol.amountEnabled = bmFlag(s.value(QLatin1String("margin_amt_enabled")));
-            symbol.percentEnabled = bmFlag(s.value(QLatin1String("margin_pct_enabled")));
+            symbol.amountEnabled = jsonLenientFlag(s.value(QLatin1String("margin_amt_enabled")));
+            symbol.percentEnabled = jsonLenientFlag(s.value(QLatin1String("margin_pct_enabled")));
             exchange.symbols.append(std::move(symbol));
         }
         if (exchange.exchangeId < 1 && !exchange.exchangeName.trimmed().isEmpty())

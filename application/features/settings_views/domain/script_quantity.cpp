@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QHash>
@@ -26,19 +27,6 @@ qint64 sqLenientInt(const QJsonValue& value) {
     return 0;
 }
 
-// A boolean as it is, a number true unless 0, text true when "true" or "1".
-bool sqLenientBool(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString text = value.toString().trimmed().toLower();
-        return text == u"true" || text == u"1";
-    }
-    return false;
-}
-
 // Any number, else text parsed as a real, else 0.
 double sqLenientReal(const QJsonValue& value) {
     if (value.isDouble())
@@ -51,15 +39,6 @@ double sqLenientReal(const QJsonValue& value) {
     return 0;
 }
 
-QList<QJsonObject> sqObjects(const QJsonValue& value) {
-    QList<QJsonObject> out;
-    if (value.isArray())
-        for (const QJsonValue& item : value.toArray())
-            if (item.isObject())
-                out.append(item.toObject());
-    return out;
-}
-
 ScriptQuantitySettingsSymbol sqReadSymbol(const QJsonObject& json) {
     ScriptQuantitySettingsSymbol symbol;
     symbol.symbolId = sqLenientInt(json.value(QLatin1String("symbol_id")));
@@ -68,16 +47,16 @@ ScriptQuantitySettingsSymbol sqReadSymbol(const QJsonObject& json) {
     const QJsonValue type = json.value(QLatin1String("type"));
     symbol.type =
         type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : jsonScalarText(type).trimmed().toUpper();
-    symbol.qtyEnabled = sqLenientBool(json.value(QLatin1String("qty_enabled")));
-    symbol.lotEnabled = sqLenientBool(json.value(QLatin1String("lot_enabled")));
+    symbol.qtyEnabled = jsonLenientFlag(json.value(QLatin1String("qty_enabled")));
+    symbol.lotEnabled = jsonLenientFlag(json.value(QLatin1String("lot_enabled")));
     symbol.breakQuantity = sqLenientReal(json.value(QLatin1String("break_quantity")));
-    symbol.breakQuantityEnabled = sqLenientBool(json.value(QLatin1String("break_quantity_enabled")));
+    symbol.breakQuantityEnabled = jsonLenientFlag(json.value(QLatin1String("break_quantity_enabled")));
     symbol.quantityMax = sqLenientReal(json.value(QLatin1String("quantity_max")));
-    symbol.quantityMaxEnabled = sqLenientBool(json.value(QLatin1String("quantity_max_enabled")));
+    symbol.quantityMaxEnabled = jsonLenientFlag(json.value(QLatin1String("quantity_max_enabled")));
     symbol.breakUpLot = sqLenientReal(json.value(QLatin1String("break_up_lot")));
-    symbol.breakUpLotEnabled = sqLenientBool(json.value(QLatin1String("break_up_lot_enabled")));
+    symbol.breakUpLotEnabled = jsonLenientFlag(json.value(QLatin1String("break_up_lot_enabled")));
     symbol.lotMax = sqLenientReal(json.value(QLatin1String("lot_max")));
-    symbol.lotMaxEnabled = sqLenientBool(json.value(QLatin1String("lot_max_enabled")));
+    symbol.lotMaxEnabled = jsonLenientFlag(json.value(QLatin1String("lot_max_enabled")));
     symbol.lotSize = sqLenientReal(json.value(QLatin1String("lot_size")));
     return symbol;
 }
@@ -130,15 +109,15 @@ Result<ScriptQuantitySettings> readScriptQuantitySettingsReply(const QJsonValue&
 ScriptQuantitySettings readScriptQuantitySettingsData(const QJsonObject& data) {
     ScriptQuantitySettings settings;
     settings.profileId = sqLenientInt(data.value(QLatin1String("profile_id")));
-    for (const QJsonObject& exchangeJson : sqObjects(data.value(QLatin1String("exchanges")))) {
+    for (const QJsonObject& exchangeJson : jsonObjectsOf(data.value(QLatin1String("exchanges")))) {
         ScriptQuantitySettingsExchange exchange;
         exchange.exchangeId = sqLenientInt(exchangeJson.value(QLatin1String("exchange_id")));
         exchange.exchangeName = jsonScalarText(exchangeJson.value(QLatin1String("exchange_name")));
-        for (const QJsonObject& groupJson : sqObjects(exchangeJson.value(QLatin1String("groups")))) {
+        for (const QJsonObject& groupJson : jsonObjectsOf(exchangeJson.value(QLatin1String("groups")))) {
             ScriptQuantitySettingsGroup group;
             group.groupId = sqLenientInt(groupJson.value(QLatin1String("group_id")));
             group.groupName = jsonScalarText(groupJson.value(QLatin1String("group_name")));
-            for (const QJsonObject& symbolJson : sqObjects(groupJson.value(QLatin1String("symbols"))))
+            for (const QJsonObject& symbolJson : jsonObjectsOf(groupJson.value(QLatin1String("symbols"))))
                 group.symbols.append(sqReadSymbol(symbolJson));
             exchange.groups.append(group);
         }

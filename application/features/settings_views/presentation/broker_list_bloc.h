@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/settings_views/domain/broker_repository.h"
 #include "features/settlement/domain/settlement_records.h"
@@ -28,20 +29,13 @@ struct BrokerClientsContext {
     bool operator==(const BrokerClientsContext&) const = default;
 };
 
-struct BrokerListInitial {
-    bool operator==(const BrokerListInitial&) const = default;
-};
-struct BrokerListLoading {
-    bool operator==(const BrokerListLoading&) const = default;
-};
 struct BrokerListLoaded {
     BrokerListPart list;
     bool operator==(const BrokerListLoaded&) const = default;
 };
-struct BrokerListError {
-    QString message;
-    bool operator==(const BrokerListError&) const = default;
-};
+using BrokerListInitial = StateInitial<BrokerListLoaded>;
+using BrokerListLoading = StateLoading<BrokerListLoaded>;
+using BrokerListError = StateError<BrokerListLoaded>;
 struct BrokerClientsLoading {
     BrokerListPart list;
     BrokerClientsContext context;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/settings_views/domain/brokerage_margin_repository.h"
 
 #include <functional>
@@ -9,17 +10,6 @@
 #include <variant>
 
 namespace brakenvale::settings_views {
-
-struct BrokerageInitial {
-    bool operator==(const BrokerageInitial&) const = default;
-};
-struct BrokerageLoading {
-    bool operator==(const BrokerageLoading&) const = default;
-};
-struct BrokerageError {
-    QString message;
-    bool operator==(const BrokerageError&) const = default;
-};
 
 struct BrokerageLoaded {
     BrokerageSettings settings; // every exchange, from the first load
@@ -37,6 +27,9 @@ struct BrokerageLoaded {
     QStringList exchanges() const { return filterExchanges.isEmpty() ? settings.exchangeNames() : filterExchanges; }
     bool operator==(const BrokerageLoaded&) const = default;
 };
+using BrokerageInitial = StateInitial<BrokerageLoaded>;
+using BrokerageLoading = StateLoading<BrokerageLoaded>;
+using BrokerageError = StateError<BrokerageLoaded>;
 
 using BrokerageState = std::variant<BrokerageInitial, BrokerageLoading, BrokerageError, BrokerageLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/settings_views/domain/client_breakdown.h"
 
 #include <functional>
@@ -9,21 +10,14 @@
 
 namespace brakenvale::settings_views {
 
-struct ClientBreakdownInitial {
-    bool operator==(const ClientBreakdownInitial&) const = default;
-};
-struct ClientBreakdownLoading {
-    bool operator==(const ClientBreakdownLoading&) const = default;
-};
 struct ClientBreakdownLoaded {
     ClientBreakdown breakdown;
     std::optional<qint64> settlementPeriodId;
     bool operator==(const ClientBreakdownLoaded&) const = default;
 };
-struct ClientBreakdownError {
-    QString message;
-    bool operator==(const ClientBreakdownError&) const = default;
-};
+using ClientBreakdownInitial = StateInitial<ClientBreakdownLoaded>;
+using ClientBreakdownLoading = StateLoading<ClientBreakdownLoaded>;
+using ClientBreakdownError = StateError<ClientBreakdownLoaded>;
 
 using ClientBreakdownState =
     std::variant<ClientBreakdownInitial, ClientBreakdownLoading, ClientBreakdownLoaded, ClientBreakdownError>;

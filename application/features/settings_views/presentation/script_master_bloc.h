@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/settings_views/domain/script_master_repository.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
@@ -15,16 +16,6 @@
 
 namespace brakenvale::settings_views {
 
-struct ScriptMasterInitial {
-    bool operator==(const ScriptMasterInitial&) const = default;
-};
-struct ScriptMasterLoading {
-    bool operator==(const ScriptMasterLoading&) const = default;
-};
-struct ScriptMasterError {
-    QString message;
-    bool operator==(const ScriptMasterError&) const = default;
-};
 struct ScriptMasterExportSuccess {
     QString message;
     QString filePath;
@@ -61,6 +52,9 @@ struct ScriptMasterLoaded {
     void patchRow(const ScriptMaster& row);
     bool operator==(const ScriptMasterLoaded&) const = default;
 };
+using ScriptMasterInitial = StateInitial<ScriptMasterLoaded>;
+using ScriptMasterLoading = StateLoading<ScriptMasterLoaded>;
+using ScriptMasterError = StateError<ScriptMasterLoaded>;
 
 using ScriptMasterState = std::variant<ScriptMasterInitial, ScriptMasterLoading, ScriptMasterError,
                                        ScriptMasterExportSuccess, ScriptMasterLoaded>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/settings_views/domain/script_quantity_repository.h"
 
 #include <QMap>
@@ -11,10 +12,6 @@
 #include <variant>
 
 namespace brakenvale::settings_views {
-
-struct ScriptQuantityInitial {
-    bool operator==(const ScriptQuantityInitial&) const = default;
-};
 
 struct ScriptQuantityFiltersLoaded {
     QStringList exchanges{};
@@ -55,10 +52,8 @@ struct ScriptQuantityDataLoaded {
     bool operator==(const ScriptQuantityDataLoaded&) const = default;
 };
 
-struct ScriptQuantityError {
-    QString message;
-    bool operator==(const ScriptQuantityError&) const = default;
-};
+using ScriptQuantityInitial = StateInitial<ScriptQuantityDataLoaded>;
+using ScriptQuantityError = StateError<ScriptQuantityDataLoaded>;
 
 using ScriptQuantityState =
     std::variant<ScriptQuantityInitial, ScriptQuantityFiltersLoaded, ScriptQuantityDataLoaded, ScriptQuantityError>;

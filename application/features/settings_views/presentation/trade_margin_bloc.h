@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/settings_views/domain/brokerage_margin_repository.h"
 
 #include <memory>
@@ -8,17 +9,6 @@
 #include <variant>
 
 namespace brakenvale::settings_views {
-
-struct TradeMarginInitial {
-    bool operator==(const TradeMarginInitial&) const = default;
-};
-struct TradeMarginLoading {
-    bool operator==(const TradeMarginLoading&) const = default;
-};
-struct TradeMarginError {
-    QString message;
-    bool operator==(const TradeMarginError&) const = default;
-};
 
 struct TradeMarginLoaded {
     MarginSettings settings; // every exchange, from the first load
@@ -35,6 +25,9 @@ struct TradeMarginLoaded {
     QStringList exchanges() const { return filterExchanges.isEmpty() ? settings.exchangeNames() : filterExchanges; }
     bool operator==(const TradeMarginLoaded&) const = default;
 };
+using TradeMarginInitial = StateInitial<TradeMarginLoaded>;
+using TradeMarginLoading = StateLoading<TradeMarginLoaded>;
+using TradeMarginError = StateError<TradeMarginLoaded>;
 
 using TradeMarginState = std::variant<TradeMarginInitial, TradeMarginLoading, TradeMarginError, TradeMarginLoaded>;
 

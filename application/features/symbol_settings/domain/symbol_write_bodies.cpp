@@ -35,6 +35,13 @@ QString swbStatus(const QString& status) {
     return upper == u"CLOSE" || upper == u"CLOSED" ? QStringLiteral("CLOSE") : QStringLiteral("OPEN");
 }
 
+// Puts `date` under `key` in the server's form, when there is one.
+template <class Date>
+void swbPutDate(QJsonObject& item, const char* key, const std::optional<Date>& date) {
+    if (date)
+        item.insert(QLatin1String(key), SymbolWriteBodies::apiDate(*date));
+}
+
 } // namespace
 
 QString SymbolWriteBodies::apiDate(const QString& displayDate) {
@@ -106,12 +113,9 @@ QJsonObject SymbolWriteBodies::bulkUpdate(const QJsonArray& items, const std::op
 
 QJsonObject SymbolWriteBodies::bulkItem(qint64 symbolId, const SymbolBulkFields& f) {
     QJsonObject item{{QStringLiteral("symbol_id"), symbolId}};
-    if (f.expiryDate)
-        item.insert(QStringLiteral("expiry_date"), apiDate(*f.expiryDate));
-    if (f.closeDate)
-        item.insert(QStringLiteral("close_date"), apiDate(*f.closeDate));
-    if (f.launchDate)
-        item.insert(QStringLiteral("launch_date"), apiDate(*f.launchDate));
+    swbPutDate(item, "expiry_date", f.expiryDate);
+    swbPutDate(item, "close_date", f.closeDate);
+    swbPutDate(item, "launch_date", f.launchDate);
     if (f.tradeAttribute)
         item.insert(QStringLiteral("trade_attribute"), f.tradeAttribute->trimmed().toUpper());
     if (f.allowTrade)
@@ -123,14 +127,10 @@ QJsonObject SymbolWriteBodies::bulkItem(qint64 symbolId, const SymbolBulkFields&
 
 QJsonObject SymbolWriteBodies::datesItem(qint64 symbolId, const SymbolBulkDates& d) {
     QJsonObject item{{QStringLiteral("symbol_id"), symbolId}};
-    if (d.expiryDate)
-        item.insert(QStringLiteral("expiry_date"), apiDate(*d.expiryDate));
-    if (d.launchDate)
-        item.insert(QStringLiteral("launch_date"), apiDate(*d.launchDate));
-    if (d.closeDate)
-        item.insert(QStringLiteral("close_date"), apiDate(*d.closeDate));
-    if (d.cutDate)
-        item.insert(QStringLiteral("cut_date"), apiDate(*d.cutDate));
+    swbPutDate(item, "expiry_date", d.expiryDate);
+    swbPutDate(item, "launch_date", d.launchDate);
+    swbPutDate(item, "close_date", d.closeDate);
+    swbPutDate(item, "cut_date", d.cutDate);
     return item;
 }
 

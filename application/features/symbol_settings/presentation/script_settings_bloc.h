@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
@@ -74,17 +75,13 @@ struct BanScriptFilterState {
     bool operator==(const BanScriptFilterState&) const = default;
 };
 
-struct ScriptSettingsInitial {
-    bool operator==(const ScriptSettingsInitial&) const = default;
-};
-struct ScriptSettingsLoading {
-    bool operator==(const ScriptSettingsLoading&) const = default;
-};
 struct ScriptSettingsLoaded {
     QList<ScriptSetting> settings;
     BanScriptFilterState filterState;
     bool operator==(const ScriptSettingsLoaded&) const = default;
 };
+using ScriptSettingsInitial = StateInitial<ScriptSettingsLoaded>;
+using ScriptSettingsLoading = StateLoading<ScriptSettingsLoaded>;
 struct ScriptSettingsUpdateSuccess {
     QString message = QStringLiteral("Settings updated successfully");
     QList<ScriptSetting> settings;

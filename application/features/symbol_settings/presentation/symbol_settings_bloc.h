@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
@@ -24,16 +25,6 @@ struct LoadSymbolSettingsEvent {
 // The page after the last one loaded, when there is one and nothing is loading.
 struct LoadNextSymbolSettingsPageEvent {};
 
-struct SymbolSettingsInitial {
-    bool operator==(const SymbolSettingsInitial&) const = default;
-};
-struct SymbolSettingsLoading {
-    bool operator==(const SymbolSettingsLoading&) const = default;
-};
-struct SymbolSettingsError {
-    QString message;
-    bool operator==(const SymbolSettingsError&) const = default;
-};
 struct SymbolSettingsLoaded {
     QList<SymbolSetting> settings;
     qint64 totalRecordCount = 0;
@@ -49,6 +40,9 @@ struct SymbolSettingsLoaded {
 
     bool operator==(const SymbolSettingsLoaded&) const = default;
 };
+using SymbolSettingsInitial = StateInitial<SymbolSettingsLoaded>;
+using SymbolSettingsLoading = StateLoading<SymbolSettingsLoaded>;
+using SymbolSettingsError = StateError<SymbolSettingsLoaded>;
 
 using SymbolSettingsState =
     std::variant<SymbolSettingsInitial, SymbolSettingsLoading, SymbolSettingsError, SymbolSettingsLoaded>;

@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QFile>
@@ -17,19 +18,6 @@ namespace {
 
 QString groupStatusText(const ApiResponse& reply) {
     return reply.statusCode ? QString::number(*reply.statusCode) : QStringLiteral("null");
-}
-
-// The success flag: true, a number other than 0, or "true"/"1" trimmed and in any case.
-bool groupSucceeded(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString text = value.toString().trimmed().toLower();
-        return text == u"true" || text == u"1";
-    }
-    return false;
 }
 
 std::optional<QString> groupMessage(const QJsonObject& body) {
@@ -106,7 +94,7 @@ Result<QJsonObject> groupReadBody(const ApiResponse& reply, const QString& faile
     if (!reply.data.isObject())
         return ServerFailure(kGroupUnreadable);
     const QJsonObject body = reply.data.toObject();
-    if (body.contains(QLatin1String("success")) && !groupSucceeded(body.value(QLatin1String("success")))) {
+    if (body.contains(QLatin1String("success")) && !jsonLenientFlag(body.value(QLatin1String("success")))) {
         const std::optional<QString> message = groupMessage(body);
         return ServerFailure(message && !message->isEmpty() ? *message : failed + u'.');
     }
@@ -215,7 +203,7 @@ QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::deleteGroup(QString exch
         co_return QStringLiteral("Group deleted.");
     if (reply.status() == 200) {
         const QJsonObject body = reply.data.toObject();
-        if (reply.data.isObject() && groupSucceeded(body.value(QLatin1String("success"))))
+        if (reply.data.isObject() && jsonLenientFlag(body.value(QLatin1String("success"))))
             co_return groupMessageOr(body, "Group deleted.");
         co_return ServerFailure(groupMessageOr(body, "Failed to delete group."));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "features/trade_settings/domain/group_records.h"
 
@@ -84,14 +85,7 @@ struct ImportGroupSymbolsCsvParams {
 
 // One call each over the group repository.
 template <class T, class Params, auto Call>
-class GroupUseCase : public UseCase<T, Params> {
-public:
-    explicit GroupUseCase(std::shared_ptr<GroupRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<T>> operator()(Params params) override { return Call(*m_repository, std::move(params)); }
-
-private:
-    std::shared_ptr<GroupRepository> m_repository;
-};
+using GroupUseCase = RepositoryCallUseCase<GroupRepository, T, Params, Call>;
 
 namespace group_calls {
 inline QCoro::Task<Result<QList<Group>>> getGroups(GroupRepository& r, NoParams) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/paged_list_result.h"
 #include "features/trade_settings/domain/trade_setting.h"
@@ -70,68 +71,39 @@ struct SaveTradeSettingsSymbolOverridesParams {
 };
 
 // One page of exchange-level settings.
-class GetTradeSettings : public UseCase<QList<TradeSetting>, GetTradeSettingsParams> {
-public:
-    explicit GetTradeSettings(std::shared_ptr<TradeSettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<TradeSetting>>> operator()(GetTradeSettingsParams params) override {
-        return m_repository->getTradeSettings(params.pageNumber, params.pageSize, std::move(params.search));
-    }
-
-private:
-    std::shared_ptr<TradeSettingsRepository> m_repository;
-};
+inline QCoro::Task<Result<QList<TradeSetting>>> readTradeSettingsPage(TradeSettingsRepository& repository,
+                                                                      GetTradeSettingsParams params) {
+    return repository.getTradeSettings(params.pageNumber, params.pageSize, std::move(params.search));
+}
+using GetTradeSettings =
+    RepositoryCallUseCase<TradeSettingsRepository, QList<TradeSetting>, GetTradeSettingsParams, &readTradeSettingsPage>;
 
 // One page of one exchange's symbol-level settings.
-class GetTradeSettingsSymbols : public UseCase<PagedListResult<TradeSetting>, GetTradeSettingsSymbolsParams> {
-public:
-    explicit GetTradeSettingsSymbols(std::shared_ptr<TradeSettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<PagedListResult<TradeSetting>>> operator()(GetTradeSettingsSymbolsParams params) override {
-        return m_repository->getTradeSettingsSymbols(params.exchangeId, params.pageNumber, params.pageSize,
-                                                     std::move(params.search));
-    }
+inline QCoro::Task<Result<PagedListResult<TradeSetting>>>
+readTradeSettingsSymbolsPage(TradeSettingsRepository& repository, GetTradeSettingsSymbolsParams params) {
+    return repository.getTradeSettingsSymbols(params.exchangeId, params.pageNumber, params.pageSize,
+                                              std::move(params.search));
+}
+using GetTradeSettingsSymbols = RepositoryCallUseCase<TradeSettingsRepository, PagedListResult<TradeSetting>,
+                                                      GetTradeSettingsSymbolsParams, &readTradeSettingsSymbolsPage>;
 
-private:
-    std::shared_ptr<TradeSettingsRepository> m_repository;
-};
+inline QCoro::Task<Result<TradeSettingsBulkUpdateResult>> sendTradeSettingsUpdate(TradeSettingsRepository& repository,
+                                                                                  UpdateTradeSettingsParams params) {
+    return repository.updateTradeSettings(std::move(params.payload), std::move(params.exchangeIds),
+                                          std::move(params.symbolIds));
+}
+using UpdateTradeSettings = RepositoryCallUseCase<TradeSettingsRepository, TradeSettingsBulkUpdateResult,
+                                                  UpdateTradeSettingsParams, &sendTradeSettingsUpdate>;
 
-class UpdateTradeSettings : public UseCase<TradeSettingsBulkUpdateResult, UpdateTradeSettingsParams> {
-public:
-    explicit UpdateTradeSettings(std::shared_ptr<TradeSettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<TradeSettingsBulkUpdateResult>> operator()(UpdateTradeSettingsParams params) override {
-        return m_repository->updateTradeSettings(std::move(params.payload), std::move(params.exchangeIds),
-                                                 std::move(params.symbolIds));
-    }
+inline QCoro::Task<Result<int>> sendSymbolOverrides(TradeSettingsRepository& repository,
+                                                    SaveTradeSettingsSymbolOverridesParams params) {
+    return repository.saveSymbolOverrides(std::move(params.body), std::move(params.symbolIds));
+}
+using SaveTradeSettingsSymbolOverrides =
+    RepositoryCallUseCase<TradeSettingsRepository, int, SaveTradeSettingsSymbolOverridesParams, &sendSymbolOverrides>;
 
-private:
-    std::shared_ptr<TradeSettingsRepository> m_repository;
-};
-
-class SaveTradeSettingsSymbolOverrides : public UseCase<int, SaveTradeSettingsSymbolOverridesParams> {
-public:
-    explicit SaveTradeSettingsSymbolOverrides(std::shared_ptr<TradeSettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<int>> operator()(SaveTradeSettingsSymbolOverridesParams params) override {
-        return m_repository->saveSymbolOverrides(std::move(params.body), std::move(params.symbolIds));
-    }
-
-private:
-    std::shared_ptr<TradeSettingsRepository> m_repository;
-};
-
-class SaveEquityExchangeTradeSettings : public UseCase<int, QList<QPair<int, QJsonObject>>> {
-public:
-    explicit SaveEquityExchangeTradeSettings(std::shared_ptr<TradeSettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<int>> operator()(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override {
-        return m_repository->saveEquityExchanges(std::move(bodiesByExchangeId));
-    }
-
-private:
-    std::shared_ptr<TradeSettingsRepository> m_repository;
-};
+using SaveEquityExchangeTradeSettings = RepositoryUseCase<TradeSettingsRepository, int, QList<QPair<int, QJsonObject>>,
+                                                          &TradeSettingsRepository::saveEquityExchanges>;
 
 // Every symbol-level setting of one exchange, read page after page (100 a page, no search) from
 // page 1. The read ends at the page the server calls the last (its next-page flag, else its

@@ -148,8 +148,9 @@ QCoro::Task<std::optional<OhlcCandles>> ChartCandleCache::get(QString symbol, qi
         co_return std::nullopt;
     const qint64 fetchedAtMs = checkedWholeNumber(fetchedAt.toDouble()).value_or(0);
     if (nowMs() - fetchedAtMs > kTtlMs) {
-        const Result<Unit> removed = m_box->remove(QCborValue(key));
-        Q_UNUSED(removed)
+        QList<QCborValue> stale;
+        stale.append(QCborValue(key));
+        auto removing = m_box->queueRemoveAll(std::move(stale)); // runs on by itself
         co_return std::nullopt;
     }
     const QJsonValue list = root.value(QStringLiteral("candles"));
@@ -188,10 +189,16 @@ QCoro::Task<> ChartCandleCache::put(QString symbol, qint64 intervalMs, OhlcCandl
     const qint64 fetchedAtMs = nowMs();
     candles = latestCandles(std::move(candles));
     storeInMemory(key, candles, fetchedAtMs);
+    // A clear (the session's end) while the box opened overtakes this put.
+    const quint64 clears = m_clears;
+    QPointer<ChartCandleCache> self(this);
     co_await ensureReady();
-    if (!m_box)
+    if (!self || !m_box || clears != m_clears)
         co_return;
-    const Result<Unit> written = m_box->put(QCborValue(key), QCborValue(cacheStoredText(fetchedAtMs, candles)));
+    // Written by the box's writer: the sync does not hold the UI thread.
+    std::shared_ptr<BoxFile> box = m_box;
+    auto writing = box->queuePut(QCborValue(key), QCborValue(cacheStoredText(fetchedAtMs, candles)));
+    const Result<Unit> written = co_await writing;
     if (written.isFailure())
         tradingChartLog(QStringLiteral("ChartCandleCache put failed (%1): %2").arg(key, written.failure().message()));
 }
@@ -199,11 +206,16 @@ QCoro::Task<> ChartCandleCache::put(QString symbol, qint64 intervalMs, OhlcCandl
 QCoro::Task<> ChartCandleCache::clear() {
     m_memory.clear();
     m_recency.clear();
+    ++m_clears;
+    QPointer<ChartCandleCache> self(this);
     co_await ensureReady();
-    if (!m_box)
+    if (!self || !m_box)
         co_return;
-    const Result<Unit> removed = m_box->removeAll(m_box->keys());
-    Q_UNUSED(removed)
+    std::shared_ptr<BoxFile> box = m_box;
+    auto removing = box->queueRemoveAll(box->keys());
+    const Result<Unit> removed = co_await removing;
+    if (removed.isFailure())
+        tradingChartLog(QStringLiteral("ChartCandleCache clear failed: ") + removed.failure().message());
 }
 
 QCoro::Task<> ChartCandleCache::ensureReady() {

@@ -75,6 +75,7 @@ private:
     std::list<QString> m_recency; // most recently used first
     std::shared_ptr<BoxFile> m_box;
     std::shared_ptr<struct ChartCacheOpening> m_opening;
+    quint64 m_clears = 0; // a put that a clear overtook is not written
 };
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -10,14 +11,6 @@
 namespace brakenvale {
 
 namespace {
-
-// The second key only when the first is absent or null.
-QJsonValue settlementEither(const QJsonObject& json, const char* first, const char* second) {
-    const QJsonValue value = json.value(QLatin1String(first));
-    if (!value.isUndefined() && !value.isNull())
-        return value;
-    return json.value(QLatin1String(second));
-}
 
 QString settlementText(const QJsonValue& value) {
     return jsonScalarText(value).trimmed();
@@ -95,10 +88,10 @@ SettlementPayment SettlementPaymentModel::fromJson(const QJsonObject& json) {
     payment.rootMasterProfileId =
         nestedRoot >= 1 ? nestedRoot : settlementWhole(json.value(QLatin1String("root_master_profile_id")));
     payment.settlementPeriodId = settlementWhole(json.value(QLatin1String("settlement_period_id")));
-    const QString reason = settlementText(settlementEither(json, "void_reason", "deleted_reason"));
+    const QString reason = settlementText(jsonFirstGiven(json, {"void_reason", "deleted_reason"}));
     if (!reason.isEmpty())
         payment.voidReason = reason;
-    payment.voidedAt = settlementTime(settlementEither(json, "voided_at", "deleted_at"));
+    payment.voidedAt = settlementTime(jsonFirstGiven(json, {"voided_at", "deleted_at"}));
     payment.updatedAt = settlementTime(json.value(QLatin1String("updated_at")));
     payment.updatedBy = settlementText(json.value(QLatin1String("updated_by")));
     payment.direction = settlementDirection(json, payment);

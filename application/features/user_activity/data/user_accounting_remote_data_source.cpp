@@ -87,19 +87,4 @@ UserAccountingRepositoryImpl::modifySettlementPayment(ModifySettlementPaymentPar
     co_return co_await forwarded;
 }
 
-QCoro::Task<Result<SettlementPaymentList>> GetSettlementPayments::operator()(GetSettlementPaymentsParams params) {
-    auto forwarded = m_repository->getSettlementPayments(params);
-    co_return co_await forwarded;
-}
-
-QCoro::Task<Result<QString>> SubmitSettlementPayment::operator()(SubmitSettlementPaymentParams params) {
-    auto forwarded = m_repository->submitSettlementPayment(std::move(params));
-    co_return co_await forwarded;
-}
-
-QCoro::Task<Result<QString>> ModifySettlementPayment::operator()(ModifySettlementPaymentParams params) {
-    auto forwarded = m_repository->modifySettlementPayment(std::move(params));
-    co_return co_await forwarded;
-}
-
 } // namespace brakenvale

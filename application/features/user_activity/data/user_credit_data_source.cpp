@@ -79,14 +79,4 @@ QCoro::Task<Result<QString>> UserCreditDataSourceImpl::submitUserCredit(SubmitUs
     co_return co_await sending;
 }
 
-QCoro::Task<Result<UserCreditHistoryResult>> GetUserCredit::operator()(GetUserCreditParams params) {
-    auto forwarded = m_repository->getUserCreditHistory(std::move(params));
-    co_return co_await forwarded;
-}
-
-QCoro::Task<Result<QString>> SubmitUserCredit::operator()(SubmitUserCreditParams params) {
-    auto forwarded = m_repository->submitUserCredit(std::move(params));
-    co_return co_await forwarded;
-}
-
 } // namespace brakenvale

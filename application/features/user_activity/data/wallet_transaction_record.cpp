@@ -3,7 +3,9 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "features/orders/domain/book_json.h"
 
 #include <QJsonArray>
 
@@ -13,13 +15,6 @@
 namespace brakenvale {
 
 namespace {
-
-QJsonValue walletEither(const QJsonObject& json, const char* first, const char* second) {
-    const QJsonValue value = json.value(QLatin1String(first));
-    if (!value.isUndefined() && !value.isNull())
-        return value;
-    return json.value(QLatin1String(second));
-}
 
 QString walletText(const QJsonValue& value) {
     return jsonScalarText(value).trimmed();
@@ -46,10 +41,10 @@ DecimalAmount walletAmountText(const QString& text) {
 }
 
 QString walletCreditBook(const QJsonObject& json) {
-    const QString book = walletText(walletEither(json, "credit_book", "creditBook")).toUpper();
+    const QString book = walletText(jsonFirstGiven(json, {"credit_book", "creditBook"})).toUpper();
     if (book == u"EQUITY" || book == u"FUTURES")
         return book;
-    const QString txnType = walletText(walletEither(json, "txn_type", "txnType")).toUpper();
+    const QString txnType = walletText(jsonFirstGiven(json, {"txn_type", "txnType"})).toUpper();
     if (txnType == u"EQUITY_CREDIT_TRANSFER" || txnType == u"EQUITY_CREDIT_WITHDRAW")
         return QStringLiteral("EQUITY");
     return QStringLiteral("FUTURES");
@@ -95,10 +90,11 @@ WalletTransactionRecordApiModel WalletTransactionRecordApiModel::fromJson(const 
     record.displayType = walletText(json.value(QLatin1String("display_type")));
     record.entrySide = walletText(json.value(QLatin1String("entry_side")));
     record.type = walletText(json.value(QLatin1String("type")));
-    record.dateTime = DateFormatter::parseApiDateTimeOrNow(walletEither(json, "created_at", "date_time").toVariant());
+    record.dateTime =
+        DateFormatter::parseApiDateTimeOrNow(jsonFirstGiven(json, {"created_at", "date_time"}).toVariant());
     record.dateTimeLabel = DateFormatter::formatToPipeDateTime(record.dateTime);
-    record.createdById = walletWhole(walletEither(json, "createdById", "created_by_id"));
-    record.createdByUsername = walletText(walletEither(json, "createdByUsername", "created_by_username"));
+    record.createdById = walletWhole(jsonFirstGiven(json, {"createdById", "created_by_id"}));
+    record.createdByUsername = walletText(jsonFirstGiven(json, {"createdByUsername", "created_by_username"}));
     if (const auto createdAt = DateFormatter::parseApiDateTime(json.value(QLatin1String("created_at")).toVariant()))
         record.createdAtLabel = DateFormatter::formatToPipeDateTime(*createdAt);
     record.creditBook = walletCreditBook(json);
@@ -139,10 +135,7 @@ Result<WalletTransactionsPageApiModel> readWalletTransactionsPage(const QJsonVal
         return ServerFailure(QStringLiteral("Wallet transactions response is missing data."));
     const QJsonObject page = data.toObject();
     WalletTransactionsPageApiModel out;
-    for (const QJsonValue& element : page.value(QLatin1String("records")).toArray()) {
-        if (element.isObject())
-            out.records.append(WalletTransactionRecordApiModel::fromJson(element.toObject()));
-    }
+    out.records = bookjson::recordsOf(page, WalletTransactionRecordApiModel::fromJson);
     const QJsonValue summary = page.value(QLatin1String("credit_summary"));
     if (summary.isObject())
         out.creditSummary = WalletCreditSummaryApiModel::fromJson(summary.toObject());

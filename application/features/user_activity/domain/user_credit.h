@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/decimal_amount.h"
 
@@ -82,22 +83,10 @@ public:
     virtual QCoro::Task<Result<QString>> submitUserCredit(SubmitUserCreditParams params) = 0;
 };
 
-class GetUserCredit : public UseCase<UserCreditHistoryResult, GetUserCreditParams> {
-public:
-    explicit GetUserCredit(std::shared_ptr<UserCreditRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreditHistoryResult>> operator()(GetUserCreditParams params) override;
+using GetUserCredit = RepositoryUseCase<UserCreditRepository, UserCreditHistoryResult, GetUserCreditParams,
+                                        &UserCreditRepository::getUserCreditHistory>;
 
-private:
-    std::shared_ptr<UserCreditRepository> m_repository;
-};
-
-class SubmitUserCredit : public UseCase<QString, SubmitUserCreditParams> {
-public:
-    explicit SubmitUserCredit(std::shared_ptr<UserCreditRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QString>> operator()(SubmitUserCreditParams params) override;
-
-private:
-    std::shared_ptr<UserCreditRepository> m_repository;
-};
+using SubmitUserCredit =
+    RepositoryUseCase<UserCreditRepository, QString, SubmitUserCreditParams, &UserCreditRepository::submitUserCredit>;
 
 } // namespace brakenvale

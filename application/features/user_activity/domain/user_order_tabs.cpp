@@ -159,16 +159,6 @@ QList<UserTrade> mergeUserTradeWsUpdate(const QList<UserTrade>& trades, const Us
     return merged;
 }
 
-QCoro::Task<Result<QList<UserPendingOrder>>> GetUserPendingOrders::operator()(GetUserPendingOrdersParams params) {
-    auto reading = m_repository->getUserPendingOrders(std::move(params));
-    co_return co_await reading;
-}
-
-QCoro::Task<Result<UserTradesPage>> GetUserTrades::operator()(GetUserTradesParams params) {
-    auto reading = m_repository->getUserTrades(std::move(params));
-    co_return co_await reading;
-}
-
 PendingOrder UserPendingOrderMapper::toPendingOrder(const UserPendingOrder& row, const QString& userName) {
     const auto numberOf = [](const QString& text) {
         bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/account_stream/domain/account_stream_records.h"
@@ -129,23 +130,11 @@ public:
     virtual QCoro::Task<Result<UserTradesPage>> getUserTrades(GetUserTradesParams params) = 0;
 };
 
-class GetUserPendingOrders : public UseCase<QList<UserPendingOrder>, GetUserPendingOrdersParams> {
-public:
-    explicit GetUserPendingOrders(std::shared_ptr<UserOrderTabsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserPendingOrder>>> operator()(GetUserPendingOrdersParams params) override;
+using GetUserPendingOrders =
+    RepositoryUseCase<UserOrderTabsRepository, QList<UserPendingOrder>, GetUserPendingOrdersParams,
+                      &UserOrderTabsRepository::getUserPendingOrders>;
 
-private:
-    std::shared_ptr<UserOrderTabsRepository> m_repository;
-};
-
-class GetUserTrades : public UseCase<UserTradesPage, GetUserTradesParams> {
-public:
-    explicit GetUserTrades(std::shared_ptr<UserOrderTabsRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserTradesPage>> operator()(GetUserTradesParams params) override;
-
-private:
-    std::shared_ptr<UserOrderTabsRepository> m_repository;
-};
+using GetUserTrades = RepositoryUseCase<UserOrderTabsRepository, UserTradesPage, GetUserTradesParams,
+                                        &UserOrderTabsRepository::getUserTrades>;
 
 } // namespace brakenvale

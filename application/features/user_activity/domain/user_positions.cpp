@@ -216,24 +216,4 @@ TradeImportResult TradeImportResult::fromReply(const QJsonObject& root) {
     return result;
 }
 
-QCoro::Task<Result<UserPositionsResult>> GetUserPositions::operator()(GetUserPositionsParams params) {
-    auto reading = m_repository->getUserPositions(std::move(params));
-    co_return co_await reading;
-}
-
-QCoro::Task<Result<QStringList>> GetUserPositionFilterExchanges::operator()(QString userId) {
-    auto reading = m_repository->getFilterExchanges(std::move(userId));
-    co_return co_await reading;
-}
-
-QCoro::Task<Result<QStringList>> GetUserPositionFilterSymbols::operator()(QString exchange) {
-    auto reading = m_repository->getFilterSymbols(std::move(exchange));
-    co_return co_await reading;
-}
-
-QCoro::Task<Result<TradeImportResult>> ImportUserPositions::operator()(ImportUserPositionsParams params) {
-    auto sending = m_repository->importUserPositions(std::move(params));
-    co_return co_await sending;
-}
-
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "features/account_stream/domain/account_stream_records.h"
 #include "features/positions/domain/position_records.h"
@@ -120,44 +121,16 @@ public:
     virtual QCoro::Task<Result<TradeImportResult>> importUserPositions(ImportUserPositionsParams params) = 0;
 };
 
-class GetUserPositions : public UseCase<UserPositionsResult, GetUserPositionsParams> {
-public:
-    explicit GetUserPositions(std::shared_ptr<UserPositionRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserPositionsResult>> operator()(GetUserPositionsParams params) override;
+using GetUserPositions = RepositoryUseCase<UserPositionRepository, UserPositionsResult, GetUserPositionsParams,
+                                           &UserPositionRepository::getUserPositions>;
 
-private:
-    std::shared_ptr<UserPositionRepository> m_repository;
-};
+using GetUserPositionFilterExchanges =
+    RepositoryUseCase<UserPositionRepository, QStringList, QString, &UserPositionRepository::getFilterExchanges>;
 
-class GetUserPositionFilterExchanges : public UseCase<QStringList, QString> {
-public:
-    explicit GetUserPositionFilterExchanges(std::shared_ptr<UserPositionRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QStringList>> operator()(QString userId) override;
+using GetUserPositionFilterSymbols =
+    RepositoryUseCase<UserPositionRepository, QStringList, QString, &UserPositionRepository::getFilterSymbols>;
 
-private:
-    std::shared_ptr<UserPositionRepository> m_repository;
-};
-
-class GetUserPositionFilterSymbols : public UseCase<QStringList, QString> {
-public:
-    explicit GetUserPositionFilterSymbols(std::shared_ptr<UserPositionRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QStringList>> operator()(QString exchange) override;
-
-private:
-    std::shared_ptr<UserPositionRepository> m_repository;
-};
-
-class ImportUserPositions : public UseCase<TradeImportResult, ImportUserPositionsParams> {
-public:
-    explicit ImportUserPositions(std::shared_ptr<UserPositionRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<TradeImportResult>> operator()(ImportUserPositionsParams params) override;
-
-private:
-    std::shared_ptr<UserPositionRepository> m_repository;
-};
+using ImportUserPositions = RepositoryUseCase<UserPositionRepository, TradeImportResult, ImportUserPositionsParams,
+                                              &UserPositionRepository::importUserPositions>;
 
 } // namespace brakenvale

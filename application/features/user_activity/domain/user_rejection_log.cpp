@@ -68,9 +68,4 @@ QList<UserRejectionLog> UserRejectionLogRows::filter(const QList<UserRejectionLo
     return shown;
 }
 
-QCoro::Task<Result<QList<UserRejectionLog>>> GetUserRejectionLog::operator()(GetUserRejectionLogParams params) {
-    auto reading = m_repository->getUserRejectionLogs(std::move(params));
-    co_return co_await reading;
-}
-
 } // namespace brakenvale

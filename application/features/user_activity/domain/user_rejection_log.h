@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/account_stream/domain/account_stream_records.h"
@@ -47,14 +48,8 @@ public:
     virtual QCoro::Task<Result<QList<UserRejectionLog>>> getUserRejectionLogs(GetUserRejectionLogParams params) = 0;
 };
 
-class GetUserRejectionLog : public UseCase<QList<UserRejectionLog>, GetUserRejectionLogParams> {
-public:
-    explicit GetUserRejectionLog(std::shared_ptr<UserRejectionLogRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserRejectionLog>>> operator()(GetUserRejectionLogParams params) override;
-
-private:
-    std::shared_ptr<UserRejectionLogRepository> m_repository;
-};
+using GetUserRejectionLog =
+    RepositoryUseCase<UserRejectionLogRepository, QList<UserRejectionLog>, GetUserRejectionLogParams,
+                      &UserRejectionLogRepository::getUserRejectionLogs>;
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "core/utils/decimal_amount.h"
 
@@ -82,35 +83,15 @@ public:
     virtual QCoro::Task<Result<QString>> modifySettlementPayment(ModifySettlementPaymentParams params) = 0;
 };
 
-class GetSettlementPayments : public UseCase<SettlementPaymentList, GetSettlementPaymentsParams> {
-public:
-    explicit GetSettlementPayments(std::shared_ptr<UserAccountingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<SettlementPaymentList>> operator()(GetSettlementPaymentsParams params) override;
+using GetSettlementPayments =
+    RepositoryUseCase<UserAccountingRepository, SettlementPaymentList, GetSettlementPaymentsParams,
+                      &UserAccountingRepository::getSettlementPayments>;
 
-private:
-    std::shared_ptr<UserAccountingRepository> m_repository;
-};
+using SubmitSettlementPayment = RepositoryUseCase<UserAccountingRepository, QString, SubmitSettlementPaymentParams,
+                                                  &UserAccountingRepository::submitSettlementPayment>;
 
-class SubmitSettlementPayment : public UseCase<QString, SubmitSettlementPaymentParams> {
-public:
-    explicit SubmitSettlementPayment(std::shared_ptr<UserAccountingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QString>> operator()(SubmitSettlementPaymentParams params) override;
-
-private:
-    std::shared_ptr<UserAccountingRepository> m_repository;
-};
-
-class ModifySettlementPayment : public UseCase<QString, ModifySettlementPaymentParams> {
-public:
-    explicit ModifySettlementPayment(std::shared_ptr<UserAccountingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QString>> operator()(ModifySettlementPaymentParams params) override;
-
-private:
-    std::shared_ptr<UserAccountingRepository> m_repository;
-};
+using ModifySettlementPayment = RepositoryUseCase<UserAccountingRepository, QString, ModifySettlementPaymentParams,
+                                                  &UserAccountingRepository::modifySettlementPayment>;
 
 // Voiding a payment has no request yet: the use case is registered so the tab can be given it,
 // and it offers nothing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/user_activity/domain/user_settlement_payments.h"
@@ -44,13 +45,6 @@ struct ModifyUserAccountingPayment {
 struct VoidUserAccountingPayment {};
 struct ClearUserAccountingFeedback {};
 
-struct UserAccountingLoading {
-    bool operator==(const UserAccountingLoading&) const = default;
-};
-struct UserAccountingError {
-    QString message;
-    bool operator==(const UserAccountingError&) const = default;
-};
 struct UserAccountingLoaded {
     UserAccountingParams params;
     QList<SettlementPayment> payments; // newest first
@@ -64,6 +58,8 @@ struct UserAccountingLoaded {
     UserAccountingLoaded withoutFeedback() const;
     bool operator==(const UserAccountingLoaded&) const = default;
 };
+using UserAccountingLoading = StateLoading<UserAccountingLoaded>;
+using UserAccountingError = StateError<UserAccountingLoaded>;
 
 using UserAccountingState = std::variant<UserAccountingLoading, UserAccountingError, UserAccountingLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_activity/domain/user_credit.h"
@@ -31,13 +32,6 @@ struct ApplyWalletUpdatedToUserCreditEvent {
 
 enum class UserCreditFeedbackTone { warning, success, error };
 
-struct UserCreditLoading {
-    bool operator==(const UserCreditLoading&) const = default;
-};
-struct UserCreditError {
-    QString message;
-    bool operator==(const UserCreditError&) const = default;
-};
 struct UserCreditLoaded {
     GetUserCreditParams params;
     QList<UserCreditTransaction> transactions; // both books, newest first, without duplicates
@@ -54,6 +48,8 @@ struct UserCreditLoaded {
     std::optional<UserCreditFeedbackTone> feedbackTone;
     bool operator==(const UserCreditLoaded&) const = default;
 };
+using UserCreditLoading = StateLoading<UserCreditLoaded>;
+using UserCreditError = StateError<UserCreditLoaded>;
 
 using UserCreditState = std::variant<UserCreditLoading, UserCreditError, UserCreditLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_activity/domain/user_order_tabs.h"
@@ -35,16 +36,6 @@ struct UserPendingOrderMetadata {
     bool operator==(const UserPendingOrderMetadata&) const = default;
 };
 
-struct UserPendingOrderInitial {
-    bool operator==(const UserPendingOrderInitial&) const = default;
-};
-struct UserPendingOrderLoading {
-    bool operator==(const UserPendingOrderLoading&) const = default;
-};
-struct UserPendingOrderError {
-    QString message;
-    bool operator==(const UserPendingOrderError&) const = default;
-};
 struct UserPendingOrderLoaded {
     QString profileId;
     QList<UserPendingOrder> orders;
@@ -55,6 +46,9 @@ struct UserPendingOrderLoaded {
     std::optional<QString> selectedOrderType;
     bool operator==(const UserPendingOrderLoaded&) const = default;
 };
+using UserPendingOrderInitial = StateInitial<UserPendingOrderLoaded>;
+using UserPendingOrderLoading = StateLoading<UserPendingOrderLoaded>;
+using UserPendingOrderError = StateError<UserPendingOrderLoaded>;
 
 using UserPendingOrderState =
     std::variant<UserPendingOrderInitial, UserPendingOrderLoading, UserPendingOrderError, UserPendingOrderLoaded>;

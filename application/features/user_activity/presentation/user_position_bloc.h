@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_activity/domain/user_positions.h"
@@ -33,16 +34,6 @@ struct HandleUserWalletUpdatedStreamMessageEvent {
     WalletUpdatedStreamMessage message;
 };
 
-struct UserPositionInitial {
-    bool operator==(const UserPositionInitial&) const = default;
-};
-struct UserPositionLoading {
-    bool operator==(const UserPositionLoading&) const = default;
-};
-struct UserPositionError {
-    QString message;
-    bool operator==(const UserPositionError&) const = default;
-};
 struct UserPositionLoaded {
     QString userId;
     QList<UserPosition> allPositions;
@@ -77,6 +68,9 @@ struct UserPositionLoaded {
     void clearActionFeedback();
     bool operator==(const UserPositionLoaded&) const = default;
 };
+using UserPositionInitial = StateInitial<UserPositionLoaded>;
+using UserPositionLoading = StateLoading<UserPositionLoaded>;
+using UserPositionError = StateError<UserPositionLoaded>;
 
 using UserPositionState = std::variant<UserPositionInitial, UserPositionLoading, UserPositionError, UserPositionLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_activity/domain/user_positions.h"
@@ -30,16 +31,6 @@ struct UserRejectionLogMetadata {
     bool operator==(const UserRejectionLogMetadata&) const = default;
 };
 
-struct UserRejectionLogInitial {
-    bool operator==(const UserRejectionLogInitial&) const = default;
-};
-struct UserRejectionLogLoading {
-    bool operator==(const UserRejectionLogLoading&) const = default;
-};
-struct UserRejectionLogError {
-    QString message;
-    bool operator==(const UserRejectionLogError&) const = default;
-};
 struct UserRejectionLogLoaded {
     QString profileId;
     QList<UserRejectionLog> logs;
@@ -50,6 +41,9 @@ struct UserRejectionLogLoaded {
     std::optional<QString> selectedSymbol;
     bool operator==(const UserRejectionLogLoaded&) const = default;
 };
+using UserRejectionLogInitial = StateInitial<UserRejectionLogLoaded>;
+using UserRejectionLogLoading = StateLoading<UserRejectionLogLoaded>;
+using UserRejectionLogError = StateError<UserRejectionLogLoaded>;
 
 using UserRejectionLogState =
     std::variant<UserRejectionLogInitial, UserRejectionLogLoading, UserRejectionLogError, UserRejectionLogLoaded>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_activity/domain/user_order_tabs.h"
@@ -39,16 +40,6 @@ struct UserTradesMetadata {
     bool operator==(const UserTradesMetadata&) const = default;
 };
 
-struct UserTradesInitial {
-    bool operator==(const UserTradesInitial&) const = default;
-};
-struct UserTradesLoading {
-    bool operator==(const UserTradesLoading&) const = default;
-};
-struct UserTradesError {
-    QString message;
-    bool operator==(const UserTradesError&) const = default;
-};
 struct UserTradesLoaded {
     QString profileId;
     QString userName;
@@ -67,6 +58,9 @@ struct UserTradesLoaded {
     UserTradesMetadata metadata;
     bool operator==(const UserTradesLoaded&) const = default;
 };
+using UserTradesInitial = StateInitial<UserTradesLoaded>;
+using UserTradesLoading = StateLoading<UserTradesLoaded>;
+using UserTradesError = StateError<UserTradesLoaded>;
 
 using UserTradesState = std::variant<UserTradesInitial, UserTradesLoading, UserTradesError, UserTradesLoaded>;
 

@@ -28,13 +28,6 @@ std::optional<double> positionLimitLots(const QJsonValue& value) {
     return parsed;
 }
 
-Result<QList<UserExchangeWisePositionLimit>> positionLimitsReply(const ApiResponse& reply, const QString& fallback) {
-    const SettingsReplyCheck checked = checkSettingsReply(reply.data, fallback);
-    if (!checked.root)
-        return ServerFailure(checked.failure);
-    return UserExchangeWisePositionLimitModel::listFromApiRoot(*checked.root);
-}
-
 } // namespace
 
 QString UserExchangeWisePositionLimit::displayLimitValue(const std::optional<double>& maxLots) {
@@ -76,7 +69,7 @@ QList<UserExchangeWisePositionLimit> UserExchangeWisePositionLimitModel::listFro
             records = data.toObject().value(QLatin1String("exchanges"));
     }
     QList<UserExchangeWisePositionLimit> out;
-    for (const QJsonObject& record : settingsObjects(records)) {
+    for (const QJsonObject& record : jsonObjectsOf(records)) {
         UserExchangeWisePositionLimit limit = fromApiRecord(record);
         if (limit.exchangeId > 0)
             out.append(std::move(limit));
@@ -95,7 +88,8 @@ QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
 UserExchangeWisePositionLimitDataSource::getUserExchangeWisePositionLimit(QString userId) {
     auto request = m_api.getApi(m_endpoints.userExchangePositionLimits(userId.trimmed()));
     const ApiResponse reply = co_await request;
-    co_return positionLimitsReply(reply, QStringLiteral("Failed to fetch exchange position limit settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to fetch exchange position limit settings."),
+                                UserExchangeWisePositionLimitModel::listFromApiRoot);
 }
 
 QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
@@ -104,7 +98,8 @@ UserExchangeWisePositionLimitDataSource::updateUserExchangeWisePositionLimit(
     auto request =
         m_api.putApi(m_endpoints.userExchangePositionLimits(params.userId.trimmed()), QJsonValue(params.toJson()));
     const ApiResponse reply = co_await request;
-    co_return positionLimitsReply(reply, QStringLiteral("Failed to update exchange position limit settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to update exchange position limit settings."),
+                                UserExchangeWisePositionLimitModel::listFromApiRoot);
 }
 
 QList<UserExchangeWisePositionLimit>

@@ -14,13 +14,6 @@ namespace brakenvale {
 
 namespace {
 
-Result<QList<UserIntradaySquareOff>> intradayReply(const ApiResponse& reply, const QString& fallback) {
-    const SettingsReplyCheck checked = checkSettingsReply(reply.data, fallback);
-    if (!checked.root)
-        return ServerFailure(checked.failure);
-    return UserIntradaySquareOffModel::listFromApiRoot(*checked.root);
-}
-
 QList<UserIntradaySquareOff> intradayAllowed(const QList<UserIntradaySquareOff>& records,
                                              const QList<UserDetailsExchangeAllowEntry>& allow) {
     return UserDetailsAllowedExchangeFilter::filter(
@@ -36,7 +29,7 @@ QJsonObject UpdateUserIntradaySquareOffParams::toJson() const {
 UserIntradaySquareOff UserIntradaySquareOffModel::fromApiRecord(const QJsonObject& record) {
     return UserIntradaySquareOff{settingsLenientInt(record.value(QLatin1String("exchange_id"))).value_or(0),
                                  settingsText(record.value(QLatin1String("exchange_name"))),
-                                 settingsLenientFlag(record.value(QLatin1String("enabled")))};
+                                 jsonLenientFlag(record.value(QLatin1String("enabled")))};
 }
 
 QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const QJsonObject& root) {
@@ -44,7 +37,7 @@ QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const Q
     QList<UserIntradaySquareOff> out;
     if (!data.isObject())
         return out;
-    for (const QJsonObject& record : settingsObjects(data.toObject().value(QLatin1String("records")))) {
+    for (const QJsonObject& record : jsonObjectsOf(data.toObject().value(QLatin1String("records")))) {
         UserIntradaySquareOff setting = fromApiRecord(record);
         if (setting.exchangeId > 0 && !setting.exchangeName.isEmpty())
             out.append(std::move(setting));
@@ -58,7 +51,8 @@ QCoro::Task<Result<QList<UserIntradaySquareOff>>>
 UserIntradaySquareOffDataSource::getUserIntradaySquareOff(QString userId) {
     auto request = m_api.getApi(m_endpoints.userExchangeIntradaySquareOff(userId.trimmed()));
     const ApiResponse reply = co_await request;
-    co_return intradayReply(reply, QStringLiteral("Failed to fetch exchange intraday square-off settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to fetch exchange intraday square-off settings."),
+                                UserIntradaySquareOffModel::listFromApiRoot);
 }
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>
@@ -66,7 +60,8 @@ UserIntradaySquareOffDataSource::updateUserIntradaySquareOff(UpdateUserIntradayS
     auto request =
         m_api.putApi(m_endpoints.userExchangeIntradaySquareOff(params.userId.trimmed()), QJsonValue(params.toJson()));
     const ApiResponse reply = co_await request;
-    co_return intradayReply(reply, QStringLiteral("Failed to update exchange intraday square-off settings."));
+    co_return readSettingsReply(reply.data, QStringLiteral("Failed to update exchange intraday square-off settings."),
+                                UserIntradaySquareOffModel::listFromApiRoot);
 }
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>

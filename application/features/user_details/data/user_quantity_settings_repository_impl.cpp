@@ -22,7 +22,7 @@ UserQuantitySetting quantityRowFromSymbol(const QJsonObject& record, qint64 exch
     const auto number = [&record](const char* key) {
         return settingsLenientInt(record.value(QLatin1String(key))).value_or(0);
     };
-    const auto flag = [&record](const char* key) { return settingsLenientFlag(record.value(QLatin1String(key))); };
+    const auto flag = [&record](const char* key) { return jsonLenientFlag(record.value(QLatin1String(key))); };
     UserQuantitySetting row;
     row.exchangeId = exchangeId;
     row.groupId = groupId;
@@ -88,16 +88,16 @@ Result<QJsonObject> UserQuantitySettingsReaders::checkedRoot(int status, const Q
 QList<UserQuantitySetting> UserQuantitySettingsReaders::rowsForGroup(const QJsonObject& data,
                                                                      const GetUserQuantitySettingsParams& params) {
     const QString wantedName = params.groupName.trimmed().toUpper();
-    for (const QJsonObject& exchange : settingsObjects(data.value(QLatin1String("exchanges")))) {
+    for (const QJsonObject& exchange : jsonObjectsOf(data.value(QLatin1String("exchanges")))) {
         if (settingsLenientInt(exchange.value(QLatin1String("exchange_id"))).value_or(0) != params.exchangeId)
             continue;
-        for (const QJsonObject& group : settingsObjects(exchange.value(QLatin1String("groups")))) {
+        for (const QJsonObject& group : jsonObjectsOf(exchange.value(QLatin1String("groups")))) {
             const qint64 groupId = settingsLenientInt(group.value(QLatin1String("group_id"))).value_or(0);
             const QString name = settingsText(group.value(QLatin1String("group_name"))).toUpper();
             if (!((params.groupId >= 1 && params.groupId == groupId) || (!wantedName.isEmpty() && wantedName == name)))
                 continue;
             QList<UserQuantitySetting> rows;
-            for (const QJsonObject& symbol : settingsObjects(group.value(QLatin1String("symbols"))))
+            for (const QJsonObject& symbol : jsonObjectsOf(group.value(QLatin1String("symbols"))))
                 rows.append(quantityRowFromSymbol(symbol, params.exchangeId, groupId));
             return rows;
         }
@@ -232,7 +232,7 @@ UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings(GetUserQuantitySe
             }
             const QJsonValue data = root.value().value(QLatin1String("data"));
             if (data.isObject())
-                records.append(settingsObjects(data.toObject().value(QLatin1String("records"))));
+                records.append(jsonObjectsOf(data.toObject().value(QLatin1String("records"))));
         }
         stored.append(batch);
     }

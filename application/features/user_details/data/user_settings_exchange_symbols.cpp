@@ -41,7 +41,7 @@ fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exch
             co_return Failure(FailureKind::server, checked.failure);
         const QJsonValue data = checked.root->value(QLatin1String("data"));
         const QList<QJsonObject> records =
-            settingsObjects(data.isObject() ? data.toObject().value(QLatin1String("records")) : data);
+            jsonObjectsOf(data.isObject() ? data.toObject().value(QLatin1String("records")) : data);
         bool anyNew = false;
         for (const QJsonObject& record : records) {
             const UserSettingsCatalogSymbol symbol = UserSettingsExchangeSymbolReaders::symbolFromRecord(record);

@@ -23,28 +23,8 @@ std::optional<qint64> settingsLenientInt(const QJsonValue& value) {
     return parsed;
 }
 
-bool settingsLenientFlag(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString text = value.toString().trimmed().toLower();
-        return text == u"true" || text == u"1";
-    }
-    return false;
-}
-
 QString settingsText(const QJsonValue& value) {
     return jsonScalarText(value).trimmed();
-}
-
-QList<QJsonObject> settingsObjects(const QJsonValue& list) {
-    QList<QJsonObject> out;
-    for (const QJsonValue& item : list.toArray())
-        if (item.isObject())
-            out.append(item.toObject());
-    return out;
 }
 
 QString settingsNumberText(double value) {

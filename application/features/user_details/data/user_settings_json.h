@@ -1,25 +1,25 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "core/utils/json_lenient.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 namespace brakenvale {
 
-// Readers the settings tabs' records share.
+// Readers the settings tabs' records share, beside the lenient flag and list readers of `json_lenient.h`.
 // A whole number: none for absent or null; an integer as it is, another number cut toward zero,
 // anything else read as trimmed text and parsed as an integer (none when that fails).
 std::optional<qint64> settingsLenientInt(const QJsonValue& value);
-// A flag: the JSON value true, a non-zero number, or the texts "true" and "1" (trimmed, any case).
-bool settingsLenientFlag(const QJsonValue& value);
 // The value's text form trimmed (a whole number without a fraction); empty for null, lists and
 // objects.
 QString settingsText(const QJsonValue& value);
-// The objects of a list, in order; nothing for anything that is not a list.
-QList<QJsonObject> settingsObjects(const QJsonValue& list);
 // A number's shortest text, without a fraction when whole (2.0 gives "2", 2.5 gives "2.5").
 QString settingsNumberText(double value);
 
@@ -31,5 +31,14 @@ struct SettingsReplyCheck {
     QString failure;
 };
 SettingsReplyCheck checkSettingsReply(const QJsonValue& body, const QString& fallback);
+// What `read` makes of a settings reply's root, or the reply's failure as a server failure.
+template <class Read>
+auto readSettingsReply(const QJsonValue& body, const QString& fallback, Read read)
+    -> Result<std::invoke_result_t<Read, const QJsonObject&>> {
+    const SettingsReplyCheck checked = checkSettingsReply(body, fallback);
+    if (!checked.root)
+        return ServerFailure(checked.failure);
+    return read(*checked.root);
+}
 
 } // namespace brakenvale

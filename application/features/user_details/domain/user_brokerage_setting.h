@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/trade_settings/domain/trade_setting.h"
@@ -115,28 +116,15 @@ public:
     updateBrokerageSettings(UpdateBrokerageSettingsParams params) = 0;
 };
 
-class GetUserBrokerageSettings : public UseCase<UserBrokerageSettingsResult, GetUserBrokerageSettingsParams> {
-public:
-    explicit GetUserBrokerageSettings(std::shared_ptr<UserBrokerageSettingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserBrokerageSettingsResult>> operator()(GetUserBrokerageSettingsParams params) override {
-        return m_repository->getUserBrokerageSettings(std::move(params.userId), params.forceRefresh);
-    }
+inline QCoro::Task<Result<UserBrokerageSettingsResult>>
+readUserBrokerageSettings(UserBrokerageSettingRepository& repository, GetUserBrokerageSettingsParams params) {
+    return repository.getUserBrokerageSettings(std::move(params.userId), params.forceRefresh);
+}
+using GetUserBrokerageSettings = RepositoryCallUseCase<UserBrokerageSettingRepository, UserBrokerageSettingsResult,
+                                                       GetUserBrokerageSettingsParams, &readUserBrokerageSettings>;
 
-private:
-    std::shared_ptr<UserBrokerageSettingRepository> m_repository;
-};
-
-class UpdateBrokerageSettings : public UseCase<UserBrokerageUpdateOutcome, UpdateBrokerageSettingsParams> {
-public:
-    explicit UpdateBrokerageSettings(std::shared_ptr<UserBrokerageSettingRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserBrokerageUpdateOutcome>> operator()(UpdateBrokerageSettingsParams params) override {
-        return m_repository->updateBrokerageSettings(std::move(params));
-    }
-
-private:
-    std::shared_ptr<UserBrokerageSettingRepository> m_repository;
-};
+using UpdateBrokerageSettings =
+    RepositoryUseCase<UserBrokerageSettingRepository, UserBrokerageUpdateOutcome, UpdateBrokerageSettingsParams,
+                      &UserBrokerageSettingRepository::updateBrokerageSettings>;
 
 } // namespace brakenvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 
 #include <QJsonObject>
@@ -50,30 +51,13 @@ public:
     updateUserExchangeWisePositionLimit(UpdateUserExchangeWisePositionLimitParams params) = 0;
 };
 
-class GetUserExchangeWisePositionLimit : public UseCase<QList<UserExchangeWisePositionLimit>, QString> {
-public:
-    explicit GetUserExchangeWisePositionLimit(std::shared_ptr<UserExchangeWisePositionLimitRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>> operator()(QString userId) override {
-        return m_repository->getUserExchangeWisePositionLimit(std::move(userId));
-    }
+using GetUserExchangeWisePositionLimit =
+    RepositoryUseCase<UserExchangeWisePositionLimitRepository, QList<UserExchangeWisePositionLimit>, QString,
+                      &UserExchangeWisePositionLimitRepository::getUserExchangeWisePositionLimit>;
 
-private:
-    std::shared_ptr<UserExchangeWisePositionLimitRepository> m_repository;
-};
-
-class UpdateUserExchangeWisePositionLimit
-    : public UseCase<QList<UserExchangeWisePositionLimit>, UpdateUserExchangeWisePositionLimitParams> {
-public:
-    explicit UpdateUserExchangeWisePositionLimit(std::shared_ptr<UserExchangeWisePositionLimitRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
-    operator()(UpdateUserExchangeWisePositionLimitParams params) override {
-        return m_repository->updateUserExchangeWisePositionLimit(std::move(params));
-    }
-
-private:
-    std::shared_ptr<UserExchangeWisePositionLimitRepository> m_repository;
-};
+using UpdateUserExchangeWisePositionLimit =
+    RepositoryUseCase<UserExchangeWisePositionLimitRepository, QList<UserExchangeWisePositionLimit>,
+                      UpdateUserExchangeWisePositionLimitParams,
+                      &UserExchangeWisePositionLimitRepository::updateUserExchangeWisePositionLimit>;
 
 } // namespace brakenvale

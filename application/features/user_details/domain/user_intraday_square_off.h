@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 
 #include <QJsonObject>
@@ -38,28 +39,11 @@ public:
     updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams params) = 0;
 };
 
-class GetUserIntradaySquareOff : public UseCase<QList<UserIntradaySquareOff>, QString> {
-public:
-    explicit GetUserIntradaySquareOff(std::shared_ptr<UserIntradaySquareOffRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserIntradaySquareOff>>> operator()(QString userId) override {
-        return m_repository->getUserIntradaySquareOff(std::move(userId));
-    }
+using GetUserIntradaySquareOff = RepositoryUseCase<UserIntradaySquareOffRepository, QList<UserIntradaySquareOff>,
+                                                   QString, &UserIntradaySquareOffRepository::getUserIntradaySquareOff>;
 
-private:
-    std::shared_ptr<UserIntradaySquareOffRepository> m_repository;
-};
-
-class UpdateUserIntradaySquareOff : public UseCase<QList<UserIntradaySquareOff>, UpdateUserIntradaySquareOffParams> {
-public:
-    explicit UpdateUserIntradaySquareOff(std::shared_ptr<UserIntradaySquareOffRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserIntradaySquareOff>>> operator()(UpdateUserIntradaySquareOffParams params) override {
-        return m_repository->updateUserIntradaySquareOff(std::move(params));
-    }
-
-private:
-    std::shared_ptr<UserIntradaySquareOffRepository> m_repository;
-};
+using UpdateUserIntradaySquareOff =
+    RepositoryUseCase<UserIntradaySquareOffRepository, QList<UserIntradaySquareOff>, UpdateUserIntradaySquareOffParams,
+                      &UserIntradaySquareOffRepository::updateUserIntradaySquareOff>;
 
 } // namespace brakenvale

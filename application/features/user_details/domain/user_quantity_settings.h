@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 
 #include <QJsonObject>
@@ -118,33 +119,21 @@ struct ScriptQuantityFeedSource {
     ScriptQuantityMessageFeed feed;
 };
 
-class GetUserQuantitySettings : public UseCase<QList<UserQuantitySetting>, GetUserQuantitySettingsParams> {
-public:
-    explicit GetUserQuantitySettings(std::shared_ptr<UserQuantitySettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserQuantitySetting>>> operator()(GetUserQuantitySettingsParams params) override {
-        return m_repository->getUserQuantitySettings(std::move(params));
-    }
-
-private:
-    std::shared_ptr<UserQuantitySettingsRepository> m_repository;
-};
+using GetUserQuantitySettings =
+    RepositoryUseCase<UserQuantitySettingsRepository, QList<UserQuantitySetting>, GetUserQuantitySettingsParams,
+                      &UserQuantitySettingsRepository::getUserQuantitySettings>;
 
 struct UpdateUserQuantitySettingsCall {
     GetUserQuantitySettingsParams selection;
     UpdateUserQuantitySettingsParams update;
 };
 
-class UpdateUserQuantitySettings : public UseCase<UserQuantitySettingsWriteOutcome, UpdateUserQuantitySettingsCall> {
-public:
-    explicit UpdateUserQuantitySettings(std::shared_ptr<UserQuantitySettingsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserQuantitySettingsWriteOutcome>> operator()(UpdateUserQuantitySettingsCall call) override {
-        return m_repository->updateUserQuantitySettings(std::move(call.selection), std::move(call.update));
-    }
-
-private:
-    std::shared_ptr<UserQuantitySettingsRepository> m_repository;
-};
+inline QCoro::Task<Result<UserQuantitySettingsWriteOutcome>>
+sendUserQuantitySettings(UserQuantitySettingsRepository& repository, UpdateUserQuantitySettingsCall call) {
+    return repository.updateUserQuantitySettings(std::move(call.selection), std::move(call.update));
+}
+using UpdateUserQuantitySettings =
+    RepositoryCallUseCase<UserQuantitySettingsRepository, UserQuantitySettingsWriteOutcome,
+                          UpdateUserQuantitySettingsCall, &sendUserQuantitySettings>;
 
 } // namespace brakenvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/usecases/repository_use_case.h"
 #include "core/usecases/use_case.h"
 #include "features/user_details/domain/user_trade_margin.h"
 #include "features/user_details/domain/user_trade_margin_update.h"
@@ -25,40 +26,13 @@ public:
     virtual QCoro::Task<Result<Unit>> updateUserTradeMargins(UpdateUserTradeMarginParams params) = 0;
 };
 
-class GetUserTradeMargin : public UseCase<QList<UserTradeMargin>, GetUserTradeMarginParams> {
-public:
-    explicit GetUserTradeMargin(std::shared_ptr<UserTradeMarginRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserTradeMargin>>> operator()(GetUserTradeMarginParams params) override {
-        return m_repository->getUserTradeMargins(std::move(params));
-    }
+using GetUserTradeMargin = RepositoryUseCase<UserTradeMarginRepository, QList<UserTradeMargin>,
+                                             GetUserTradeMarginParams, &UserTradeMarginRepository::getUserTradeMargins>;
 
-private:
-    std::shared_ptr<UserTradeMarginRepository> m_repository;
-};
+using GetUserTradeMarginMetadata = RepositoryUseCase<UserTradeMarginRepository, UserTradeMarginMetadata, QString,
+                                                     &UserTradeMarginRepository::getTradeMarginMetadata>;
 
-class GetUserTradeMarginMetadata : public UseCase<UserTradeMarginMetadata, QString> {
-public:
-    explicit GetUserTradeMarginMetadata(std::shared_ptr<UserTradeMarginRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserTradeMarginMetadata>> operator()(QString userId) override {
-        return m_repository->getTradeMarginMetadata(std::move(userId));
-    }
-
-private:
-    std::shared_ptr<UserTradeMarginRepository> m_repository;
-};
-
-class UpdateUserTradeMargin : public UseCase<Unit, UpdateUserTradeMarginParams> {
-public:
-    explicit UpdateUserTradeMargin(std::shared_ptr<UserTradeMarginRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<Unit>> operator()(UpdateUserTradeMarginParams params) override {
-        return m_repository->updateUserTradeMargins(std::move(params));
-    }
-
-private:
-    std::shared_ptr<UserTradeMarginRepository> m_repository;
-};
+using UpdateUserTradeMargin = RepositoryUseCase<UserTradeMarginRepository, Unit, UpdateUserTradeMarginParams,
+                                                &UserTradeMarginRepository::updateUserTradeMargins>;
 
 } // namespace brakenvale

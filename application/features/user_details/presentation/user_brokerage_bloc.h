@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_brokerage_setting.h"
 
@@ -58,10 +59,6 @@ struct UserBrokerageUpdatedFromStreamEvent {
     BrokerageStreamMessage message;
 };
 
-struct UserBrokerageLoading {
-    bool operator==(const UserBrokerageLoading&) const = default;
-};
-
 using BrokerageRowIdsByMode = QMap<QString, QSet<QString>>; // "Turnover Wise", "Lot Wise", "Both"
 
 struct UserBrokerageLoaded {
@@ -112,6 +109,7 @@ struct UserBrokerageLoaded {
     const UserBrokerageSetting* rowById(const QString& rowId) const;
     bool operator==(const UserBrokerageLoaded&) const = default;
 };
+using UserBrokerageLoading = StateLoading<UserBrokerageLoaded>;
 
 using UserBrokerageState = std::variant<UserBrokerageLoading, UserBrokerageLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_brokerage_setting.h"
 #include "features/user_details/domain/user_equity_rows.h"
@@ -53,9 +54,6 @@ struct RemoveAppliedUserEquityRow {
 };
 struct ClearUserEquityMessage {};
 
-struct UserEquityLoading {
-    bool operator==(const UserEquityLoading&) const = default;
-};
 struct UserEquityLoaded {
     QString userId;
     QString userType;
@@ -75,6 +73,7 @@ struct UserEquityLoaded {
     bool isRowSelected(const QString& rowId) const { return selectedRowIds.contains(rowId); }
     bool operator==(const UserEquityLoaded&) const = default;
 };
+using UserEquityLoading = StateLoading<UserEquityLoaded>;
 
 using UserEquityState = std::variant<UserEquityLoading, UserEquityLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_exchange_position_limits.h"
 
@@ -21,13 +22,6 @@ struct SaveUserExchangeWisePositionLimits {
 };
 struct ClearUserExchangeWisePositionLimitActionMessage {};
 
-struct UserExchangeWisePositionLimitLoading {
-    bool operator==(const UserExchangeWisePositionLimitLoading&) const = default;
-};
-struct UserExchangeWisePositionLimitError {
-    QString message;
-    bool operator==(const UserExchangeWisePositionLimitError&) const = default;
-};
 struct UserExchangeWisePositionLimitLoaded {
     QString userId;
     QList<UserExchangeWisePositionLimit> limits;
@@ -36,6 +30,8 @@ struct UserExchangeWisePositionLimitLoaded {
     std::optional<QString> actionSuccess;
     bool operator==(const UserExchangeWisePositionLimitLoaded&) const = default;
 };
+using UserExchangeWisePositionLimitLoading = StateLoading<UserExchangeWisePositionLimitLoaded>;
+using UserExchangeWisePositionLimitError = StateError<UserExchangeWisePositionLimitLoaded>;
 
 using UserExchangeWisePositionLimitState =
     std::variant<UserExchangeWisePositionLimitLoading, UserExchangeWisePositionLimitError,

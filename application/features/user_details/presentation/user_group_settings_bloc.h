@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_group_settings.h"
 
@@ -13,20 +14,13 @@ struct LoadUserGroupSettings {
     QString userId;
 };
 
-struct UserGroupSettingsInitial {
-    bool operator==(const UserGroupSettingsInitial&) const = default;
-};
-struct UserGroupSettingsLoading {
-    bool operator==(const UserGroupSettingsLoading&) const = default;
-};
 struct UserGroupSettingsLoaded {
     QList<UserGroupSettings> settings;
     bool operator==(const UserGroupSettingsLoaded&) const = default;
 };
-struct UserGroupSettingsError {
-    QString message;
-    bool operator==(const UserGroupSettingsError&) const = default;
-};
+using UserGroupSettingsInitial = StateInitial<UserGroupSettingsLoaded>;
+using UserGroupSettingsLoading = StateLoading<UserGroupSettingsLoaded>;
+using UserGroupSettingsError = StateError<UserGroupSettingsLoaded>;
 
 using UserGroupSettingsState =
     std::variant<UserGroupSettingsInitial, UserGroupSettingsLoading, UserGroupSettingsLoaded, UserGroupSettingsError>;

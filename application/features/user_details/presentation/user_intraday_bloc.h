@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_intraday_square_off.h"
 
@@ -18,13 +19,6 @@ struct ToggleIntradaySetting {
     bool enabled = false;
 };
 
-struct UserIntradayLoading {
-    bool operator==(const UserIntradayLoading&) const = default;
-};
-struct UserIntradayError {
-    QString message;
-    bool operator==(const UserIntradayError&) const = default;
-};
 struct UserIntradayLoaded {
     QString userId;
     QList<UserIntradaySquareOff> settings;
@@ -33,6 +27,8 @@ struct UserIntradayLoaded {
     std::optional<QString> actionSuccess;
     bool operator==(const UserIntradayLoaded&) const = default;
 };
+using UserIntradayLoading = StateLoading<UserIntradayLoaded>;
+using UserIntradayError = StateError<UserIntradayLoaded>;
 
 using UserIntradayState = std::variant<UserIntradayLoading, UserIntradayError, UserIntradayLoaded>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_details/domain/user_quantity_settings.h"
@@ -31,16 +32,6 @@ struct UserQuantitySettingsUpdatedFromStreamEvent {
     ScriptQuantityStreamMessage message;
 };
 
-struct UserQuantitySettingsInitial {
-    bool operator==(const UserQuantitySettingsInitial&) const = default;
-};
-struct UserQuantitySettingsLoading {
-    bool operator==(const UserQuantitySettingsLoading&) const = default;
-};
-struct UserQuantitySettingsError {
-    QString message;
-    bool operator==(const UserQuantitySettingsError&) const = default;
-};
 struct UserQuantitySettingsLoaded {
     GetUserQuantitySettingsParams params;
     QList<UserQuantitySetting> settings;
@@ -52,6 +43,9 @@ struct UserQuantitySettingsLoaded {
     std::optional<QString> actionError;
     bool operator==(const UserQuantitySettingsLoaded&) const = default;
 };
+using UserQuantitySettingsInitial = StateInitial<UserQuantitySettingsLoaded>;
+using UserQuantitySettingsLoading = StateLoading<UserQuantitySettingsLoaded>;
+using UserQuantitySettingsError = StateError<UserQuantitySettingsLoaded>;
 
 using UserQuantitySettingsState = std::variant<UserQuantitySettingsInitial, UserQuantitySettingsLoading,
                                                UserQuantitySettingsLoaded, UserQuantitySettingsError>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_sharing_details.h"
 
@@ -13,21 +14,14 @@ struct LoadUserSharingDetails {
     QString userId;
 };
 
-struct UserSharingInitial {
-    bool operator==(const UserSharingInitial&) const = default;
-};
-struct UserSharingLoading {
-    bool operator==(const UserSharingLoading&) const = default;
-};
 struct UserSharingLoaded {
     QList<UserSharingInfo> plSharing;
     QList<UserSharingInfo> brokerageSharing;
     bool operator==(const UserSharingLoaded&) const = default;
 };
-struct UserSharingError {
-    QString message;
-    bool operator==(const UserSharingError&) const = default;
-};
+using UserSharingInitial = StateInitial<UserSharingLoaded>;
+using UserSharingLoading = StateLoading<UserSharingLoaded>;
+using UserSharingError = StateError<UserSharingLoaded>;
 
 using UserSharingState = std::variant<UserSharingInitial, UserSharingLoading, UserSharingLoaded, UserSharingError>;
 

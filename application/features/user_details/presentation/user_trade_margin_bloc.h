@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/user_details/domain/user_trade_margin_repository.h"
 
@@ -52,16 +53,6 @@ struct UpdateUserTradeMargins {
     std::optional<double> carryForwardMarginAmount;
 };
 
-struct UserTradeMarginInitial {
-    bool operator==(const UserTradeMarginInitial&) const = default;
-};
-struct UserTradeMarginLoading {
-    bool operator==(const UserTradeMarginLoading&) const = default;
-};
-struct UserTradeMarginError {
-    QString message;
-    bool operator==(const UserTradeMarginError&) const = default;
-};
 struct UserTradeMarginLoaded {
     QString userId;
     QString userType;
@@ -89,6 +80,9 @@ struct UserTradeMarginLoaded {
     bool isRowApplied(const UserTradeMargin& row) const;
     bool operator==(const UserTradeMarginLoaded&) const = default;
 };
+using UserTradeMarginInitial = StateInitial<UserTradeMarginLoaded>;
+using UserTradeMarginLoading = StateLoading<UserTradeMarginLoaded>;
+using UserTradeMarginError = StateError<UserTradeMarginLoaded>;
 
 using UserTradeMarginState =
     std::variant<UserTradeMarginInitial, UserTradeMarginLoading, UserTradeMarginError, UserTradeMarginLoaded>;

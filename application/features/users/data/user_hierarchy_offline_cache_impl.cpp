@@ -22,10 +22,12 @@ struct TreeCacheRead {
     QString error; // not empty: logged, and the load gives none
 };
 
-TreeCacheRead readStoredTree(const std::shared_ptr<BoxFile>& box, const QString& owner) {
+QCborValue treeKey() {
+    return QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey));
+}
+
+TreeCacheRead readStoredTree(const std::optional<QCborValue>& stored, const QString& owner) {
     TreeCacheRead out;
-    const std::optional<QCborValue> stored =
-        box->value(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)));
     if (!stored || !stored->isString() || stored->toString().isEmpty())
         return out;
     QJsonParseError parsing;
@@ -62,8 +64,8 @@ TreeCacheRead readStoredTree(const std::shared_ptr<BoxFile>& box, const QString&
     return out;
 }
 
-QString writeStoredTree(const std::shared_ptr<BoxFile>& box, const UserHierarchyTreeResult& tree, const QString& owner,
-                        const QDateTime& savedAt) {
+// The stored value, made off the UI thread (the text of a large tree runs to tens of megabytes).
+QCborValue storedTree(const UserHierarchyTreeResult& tree, const QString& owner, const QDateTime& savedAt) {
     QJsonArray roots;
     for (const UserHierarchyNode& node : tree.roots)
         roots.append(UserHierarchyOfflineCacheImpl::nodeToCache(node));
@@ -73,10 +75,7 @@ QString writeStoredTree(const std::shared_ptr<BoxFile>& box, const UserHierarchy
                              {"sub_master_count", tree.counts.subMasterCount}};
     const QJsonObject stored{
         {"owner_id", owner}, {"cached_at", savedAt.toString(Qt::ISODateWithMs)}, {"counts", counts}, {"roots", roots}};
-    const QString text = QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact));
-    const Result<Unit> put =
-        box->put(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)), QCborValue(text));
-    return put.isFailure() ? put.failure().message() : QString();
+    return QCborValue(QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace
@@ -143,9 +142,11 @@ QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImp
     co_await ready;
     if (!self || !m_box)
         co_return std::nullopt;
-    std::shared_ptr<BoxFile> box = m_box;
+    // The box answers from memory (a write still queued included); the value is read into the
+    // tree on the worker.
+    const std::optional<QCborValue> stored = m_box->value(treeKey());
     const QString ownerText = *owner;
-    auto reading = QtConcurrent::run(&m_worker, [box, ownerText] { return readStoredTree(box, ownerText); });
+    auto reading = QtConcurrent::run(&m_worker, [stored, ownerText] { return readStoredTree(stored, ownerText); });
     TreeCacheRead read = co_await reading;
     if (!self)
         co_return std::nullopt;
@@ -173,21 +174,25 @@ QCoro::Task<> UserHierarchyOfflineCacheImpl::save(UserHierarchyTreeResult tree) 
         co_return;
     m_memory = tree;
     m_memoryOwner = *owner;
-    ++m_generation;
+    const quint64 generation = ++m_generation;
     QPointer<UserHierarchyOfflineCacheImpl> self(this);
     auto ready = ensureReady();
     co_await ready;
-    if (!self || !m_box)
+    if (!self || !m_box || generation != m_generation)
         co_return;
-    std::shared_ptr<BoxFile> box = m_box;
     const QString ownerText = *owner;
     const QDateTime savedAt = QDateTime::currentDateTime();
-    auto writing = QtConcurrent::run(&m_worker, [box, tree = std::move(tree), ownerText, savedAt] {
-        return writeStoredTree(box, tree, ownerText, savedAt);
-    });
-    const QString error = co_await writing;
-    if (!error.isEmpty())
-        usersLog(QStringLiteral("UserHierarchyOfflineCache.save failed: ") + error);
+    auto encoding = QtConcurrent::run(
+        &m_worker, [tree = std::move(tree), ownerText, savedAt] { return storedTree(tree, ownerText, savedAt); });
+    QCborValue stored = co_await encoding;
+    // A later save or a clear (the session's end) decides: this tree is not written.
+    if (!self || !m_box || generation != m_generation)
+        co_return;
+    std::shared_ptr<BoxFile> box = m_box;
+    auto writing = box->queuePut(treeKey(), std::move(stored));
+    const Result<Unit> written = co_await writing;
+    if (written.isFailure())
+        usersLog(QStringLiteral("UserHierarchyOfflineCache.save failed: ") + written.failure().message());
 }
 
 QCoro::Task<> UserHierarchyOfflineCacheImpl::clear() {
@@ -200,13 +205,10 @@ QCoro::Task<> UserHierarchyOfflineCacheImpl::clear() {
     if (!self || !m_box)
         co_return;
     std::shared_ptr<BoxFile> box = m_box;
-    auto clearing = QtConcurrent::run(&m_worker, [box] {
-        const Result<Unit> removed = box->removeAll(box->keys());
-        return removed.isFailure() ? removed.failure().message() : QString();
-    });
-    const QString error = co_await clearing;
-    if (!error.isEmpty())
-        usersLog(QStringLiteral("UserHierarchyOfflineCache.clear failed: ") + error);
+    auto clearing = box->queueRemoveAll(box->keys());
+    const Result<Unit> removed = co_await clearing;
+    if (removed.isFailure())
+        usersLog(QStringLiteral("UserHierarchyOfflineCache.clear failed: ") + removed.failure().message());
 }
 
 QJsonObject UserHierarchyOfflineCacheImpl::nodeToCache(const UserHierarchyNode& node) {

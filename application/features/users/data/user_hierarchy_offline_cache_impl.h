@@ -17,9 +17,11 @@ class BoxFile;
 // "brakenvale_tree"): one JSON text with the owner, the save time, the counts and the nodes.
 // The owner is the session's profile id, else its user id; without one nothing is read or
 // kept. The box opens once, at the first operation (every caller waits for the same opening; a
-// failed one is tried again next time). Encoding, decoding and the box's reads and writes run
-// on one worker thread of the cache's own, in the order they were asked, so a save of a large
-// tree costs the UI thread nothing but handing the tree over.
+// failed one is tried again next time). Encoding and decoding run on one worker thread of the
+// cache's own, and the box writes on its own writer, so a save of a large tree costs the UI
+// thread nothing but handing the tree over. A save that a later save or a clear overtook while
+// it was encoded is not written (the latest wins, and nothing of an ended session is written
+// after its clearing).
 class UserHierarchyOfflineCacheImpl final : public QObject, public UserHierarchyOfflineCache {
     Q_OBJECT
 public:

@@ -174,12 +174,16 @@ void CommonOrderDialog::build() {
     auto* column = new QVBoxLayout(fields);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    // Hands the ticket's state holder an event, while the dialog has one.
+    const auto send = [this](auto event) {
+        if (m_services.dialog)
+            m_services.dialog->add(std::move(event));
+    };
     const bool clientSession = m_services.isClientSession && m_services.isClientSession();
     if (!clientSession) {
         m_clientPicker = new OrderDialogClientDropdown(m_services.clients, m_services.isSignedInUser, fields);
-        connect(m_clientPicker, &OrderDialogClientDropdown::selected, this, [this](const QString& name, qint64 id) {
-            if (m_services.dialog)
-                m_services.dialog->add(UpdateClientNameEvent{name, id});
+        connect(m_clientPicker, &OrderDialogClientDropdown::selected, this, [send](const QString& name, qint64 id) {
+            send(UpdateClientNameEvent{name, id});
         });
         column->addWidget(m_clientPicker);
         // Enter on the field with a client chosen places the order instead of opening the list.
@@ -209,21 +213,9 @@ void CommonOrderDialog::build() {
                                        .max = 999'999'999,
                                        .step = 1,
                                        .liveUpdate = true,
-                                       .onChanged =
-                                           [this](qint64 v) {
-                                               if (m_services.dialog)
-                                                   m_services.dialog->add(UpdateQuantityEvent{v});
-                                           },
-                                       .onIncrement =
-                                           [this] {
-                                               if (m_services.dialog)
-                                                   m_services.dialog->add(IncrementQuantityEvent{});
-                                           },
-                                       .onDecrement =
-                                           [this] {
-                                               if (m_services.dialog)
-                                                   m_services.dialog->add(DecrementQuantityEvent{});
-                                           },
+                                       .onChanged = [send](qint64 v) { send(UpdateQuantityEvent{v}); },
+                                       .onIncrement = [send] { send(IncrementQuantityEvent{}); },
+                                       .onDecrement = [send] { send(DecrementQuantityEvent{}); },
                                        .semanticsId = QStringLiteral("order_quantity_input"),
                                        .semanticsLabel = QStringLiteral("Qty"),
                                        .keepInvalidEntry = true},
@@ -236,21 +228,9 @@ void CommonOrderDialog::build() {
                                  .decimals = 2,
                                  .keepTrailingZeros = s.lotSize < 2,
                                  .liveUpdate = true,
-                                 .onChanged =
-                                     [this](double v) {
-                                         if (m_services.dialog)
-                                             m_services.dialog->add(UpdateLotEvent{v});
-                                     },
-                                 .onIncrement =
-                                     [this] {
-                                         if (m_services.dialog)
-                                             m_services.dialog->add(IncrementLotEvent{});
-                                     },
-                                 .onDecrement =
-                                     [this] {
-                                         if (m_services.dialog)
-                                             m_services.dialog->add(DecrementLotEvent{});
-                                     },
+                                 .onChanged = [send](double v) { send(UpdateLotEvent{v}); },
+                                 .onIncrement = [send] { send(IncrementLotEvent{}); },
+                                 .onDecrement = [send] { send(DecrementLotEvent{}); },
                                  .semanticsId = QStringLiteral("order_lot_input"),
                                  .semanticsLabel = QStringLiteral("Lot")},
                                 fields);
@@ -267,11 +247,7 @@ void CommonOrderDialog::build() {
                                    .step = 1,
                                    .decimals = 2,
                                    .liveUpdate = false,
-                                   .onChanged =
-                                       [this](double v) {
-                                           if (m_services.dialog)
-                                               m_services.dialog->add(UpdatePriceEvent{limitStopPrice(v)});
-                                       },
+                                   .onChanged = [this, send](double v) { send(UpdatePriceEvent{limitStopPrice(v)}); },
                                    .semanticsId = QStringLiteral("order_price_input"),
                                    .semanticsLabel = QStringLiteral("Price")},
                                   m_priceHolder);

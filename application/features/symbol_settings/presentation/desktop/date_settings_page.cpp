@@ -10,7 +10,6 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
-#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -125,12 +124,7 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
     second->addStretch(1);
     column->addLayout(second);
 
-    m_placeholder = new QLabel(this);
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setObjectName(QStringLiteral("dateSettingsPlaceholder"));
-    column->addWidget(m_placeholder, 1);
     ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("No data found");
     options.stretchColumns = false;
     options.onRowTap = [self](int index) {
         if (!self || !self->m_bloc->loaded())
@@ -146,17 +140,13 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
             self->m_selected.append(id);
         self->renderRows();
     };
-    m_table = new ViewDataTable(std::move(options), this);
-    m_table->setObjectName(QStringLiteral("dateSettingsTable"));
-    column->addWidget(m_table, 1);
-    m_paging = new TableBottomPaginationLoader(false, this);
-    column->addWidget(m_paging);
+    m_list = PagedTableBody::add(column, this, QStringLiteral("dateSettings"), std::move(options));
 
     ViewTableColumn box{.id = QStringLiteral("checkbox"), .label = QString(), .width = 50, .sortable = false};
     HeaderContent header;
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-        const bool all = self && self->m_table->model().rowCount() > 0 &&
-                         self->m_selected.size() == self->m_table->model().rowCount();
+        const bool all = self && self->m_list.table->model().rowCount() > 0 &&
+                         self->m_selected.size() == self->m_list.table->model().rowCount();
         TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
     };
     header.onTap = [self] {
@@ -170,14 +160,14 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
         self->renderRows();
     };
     box.headerContent = header;
-    m_table->setColumns({box, dspColumn("exchange", QStringLiteral("EXCH"), 100),
-                         dspColumn("symbol", QStringLiteral("SYMBOL"), 150),
-                         dspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 150),
-                         dspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 150),
-                         dspColumn("closeDate", QStringLiteral("CLOSE DATE"), 150),
-                         dspColumn("cutDate", QStringLiteral("CUT DATE"), 150),
-                         dspColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
-                         dspColumn("updatedBy", QStringLiteral("UPDATED BY"), 120)});
+    m_list.table->setColumns({box, dspColumn("exchange", QStringLiteral("EXCH"), 100),
+                              dspColumn("symbol", QStringLiteral("SYMBOL"), 150),
+                              dspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 150),
+                              dspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 150),
+                              dspColumn("closeDate", QStringLiteral("CLOSE DATE"), 150),
+                              dspColumn("cutDate", QStringLiteral("CUT DATE"), 150),
+                              dspColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
+                              dspColumn("updatedBy", QStringLiteral("UPDATED BY"), 120)});
 
     connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) { chooseExchange(value); });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_debouncer->onChanged(text); });
@@ -240,12 +230,9 @@ void DateSettingsPage::render() {
         placeholder = failed->message;
     else
         table = true;
-    m_placeholder->setText(placeholder);
-    m_placeholder->setVisible(!table);
-    m_table->setVisible(table);
     const DateSettingsLoaded* loaded = m_bloc->loaded();
-    m_paging->setLoading(table && loaded && loaded->isPageLoading);
-    offerNextPage(*m_table, loaded && loaded->hasMore && !loaded->isPageLoading, this,
+    m_list.show(table, placeholder, table && loaded && loaded->isPageLoading);
+    offerNextPage(*m_list.table, loaded && loaded->hasMore && !loaded->isPageLoading, this,
                   [this] { m_bloc->add(LoadNextDateSettingsPageEvent{}); });
     if (!loaded || loaded->page <= 1)
         ++m_generation;
@@ -280,10 +267,10 @@ void DateSettingsPage::renderRows() {
             return dspDateSort(dspText(r, k));
         return dspText(r, k);
     };
-    m_table->setRows(
+    m_list.table->setRows(
         std::make_shared<TableRows<DateSetting>>(std::vector<DateSetting>(shown.begin(), shown.end()), std::move(f)),
         m_generation);
-    m_table->header().update();
+    m_list.table->header().update();
 }
 
 void DateSettingsPage::update() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/symbol_settings/presentation/desktop/paged_table_body.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -14,8 +16,6 @@ class AppDatePicker;
 class AppDropdown;
 class FilePickerDialog;
 class SearchInputDebouncer;
-class TableBottomPaginationLoader;
-class ViewDataTable;
 } // namespace brakenvale
 
 namespace brakenvale::symbol_settings {
@@ -34,7 +34,7 @@ public:
     ~DateSettingsPage() override;
 
     const QStringList& selectedIds() const { return m_selected; }
-    ViewDataTable* table() const { return m_table; }
+    ViewDataTable* table() const { return m_list.table; }
 
 private:
     void render();
@@ -55,13 +55,11 @@ private:
     AppDropdown* m_exchangeChoice = nullptr;
     QLineEdit* m_search = nullptr;
     QLabel* m_recordCount = nullptr;
-    QLabel* m_placeholder = nullptr;
     AppDatePicker* m_expiry = nullptr;
     AppDatePicker* m_launch = nullptr;
     AppDatePicker* m_close = nullptr;
     AppDatePicker* m_cut = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableBottomPaginationLoader* m_paging = nullptr;
+    PagedTableBody m_list;
 };
 
 } // namespace brakenvale::symbol_settings

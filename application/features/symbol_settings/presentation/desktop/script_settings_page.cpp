@@ -10,7 +10,6 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
-#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/symbol_settings/presentation/desktop/script_settings_page_internal.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
@@ -22,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace brakenvale::symbol_settings {
 
@@ -91,65 +92,39 @@ ScriptSettingsPage::ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc,
     column->addWidget(m_bodies, 1);
 
     // Ban Script and Split Script: a placeholder until an exchange is chosen, the table, paging.
-    const auto listBody = [&](QLabel*& placeholder, ViewDataTable*& table, TableBottomPaginationLoader*& paging,
-                              const QString& name) {
+    const auto listBody = [&](const QString& name, std::function<void(int)> onRowTap) {
         auto* body = new QWidget(m_bodies);
         auto* layout = new QVBoxLayout(body);
         layout->setContentsMargins(0, 0, 0, 0);
-        placeholder = new QLabel(body);
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setObjectName(name + QStringLiteral("Placeholder"));
-        layout->addWidget(placeholder, 1);
         ViewDataTableOptions options;
-        options.emptyMessage = QStringLiteral("No data found");
         options.stretchColumns = true;
-        const bool ban = name == u"scriptBan";
-        options.onRowTap = [self, ban](int index) {
+        options.onRowTap = std::move(onRowTap);
+        m_bodies->addWidget(body);
+        return PagedTableBody::add(layout, body, name, std::move(options));
+    };
+    const auto tickOnTap = [self](bool ban) {
+        return [self, ban](int index) {
             if (!self)
                 return;
             const QList<ScriptSetting>& shown = ban ? self->m_banShown : self->m_splitShown;
             if (index >= 0 && index < shown.size())
                 self->toggleSelection(shown.at(index).id);
         };
-        table = new ViewDataTable(std::move(options), body);
-        table->setObjectName(name + QStringLiteral("Table"));
-        layout->addWidget(table, 1);
-        paging = new TableBottomPaginationLoader(false, body);
-        layout->addWidget(paging);
-        m_bodies->addWidget(body);
     };
-    listBody(m_banPlaceholder, m_banTable, m_banPaging, QStringLiteral("scriptBan"));
-    listBody(m_splitPlaceholder, m_splitTable, m_splitPaging, QStringLiteral("scriptSplit"));
+    m_ban = listBody(QStringLiteral("scriptBan"), tickOnTap(true));
+    m_split = listBody(QStringLiteral("scriptSplit"), tickOnTap(false));
 
-    // Bonus and Dividend: the example rows; nothing stands behind them, so nothing is submitted.
     // Bonus and Dividend: the example rows; nothing stands behind them, so nothing is submitted.
     m_bodies->addWidget(scriptSampleBody(true, m_bodies));
     m_bodies->addWidget(scriptSampleBody(false, m_bodies));
 
-    {
-        auto* body = new QWidget(m_bodies);
-        auto* layout = new QVBoxLayout(body);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_rolloverPlaceholder = new QLabel(body);
-        m_rolloverPlaceholder->setAlignment(Qt::AlignCenter);
-        m_rolloverPlaceholder->setObjectName(QStringLiteral("scriptRolloverPlaceholder"));
-        layout->addWidget(m_rolloverPlaceholder, 1);
-        ViewDataTableOptions options;
-        options.emptyMessage = QStringLiteral("No data found");
-        options.stretchColumns = true;
-        m_rolloverTable = new ViewDataTable(std::move(options), body);
-        m_rolloverTable->setObjectName(QStringLiteral("scriptRolloverTable"));
-        m_rolloverTable->setColumns({scrpColumn("exchange", QStringLiteral("EXCH"), 120),
-                                     scrpColumn("fromSymbol", QStringLiteral("FROM SYMBOL"), 180),
-                                     scrpColumn("toSymbol", QStringLiteral("TO SYMBOL"), 180),
-                                     scrpColumn("active", QStringLiteral("ACTIVE"), 90, true, true),
-                                     scrpColumn("notes", QStringLiteral("NOTES"), 200),
-                                     scrpColumn("updatedAt", QStringLiteral("UPDATED AT"), 250)});
-        layout->addWidget(m_rolloverTable, 1);
-        m_rolloverPaging = new TableBottomPaginationLoader(false, body);
-        layout->addWidget(m_rolloverPaging);
-        m_bodies->addWidget(body);
-    }
+    m_rollover = listBody(QStringLiteral("scriptRollover"), nullptr);
+    m_rollover.table->setColumns({scrpColumn("exchange", QStringLiteral("EXCH"), 120),
+                                  scrpColumn("fromSymbol", QStringLiteral("FROM SYMBOL"), 180),
+                                  scrpColumn("toSymbol", QStringLiteral("TO SYMBOL"), 180),
+                                  scrpColumn("active", QStringLiteral("ACTIVE"), 90, true, true),
+                                  scrpColumn("notes", QStringLiteral("NOTES"), 200),
+                                  scrpColumn("updatedAt", QStringLiteral("UPDATED AT"), 250)});
 
     setListColumns();
 
@@ -266,26 +241,21 @@ void ScriptSettingsPage::render() {
     scrpShow(m_toChoice, f.rolloverToSymbolDropdownValue);
 
     const bool loading = std::holds_alternative<ScriptSettingsLoading>(s) || f.symbolsLoading;
-    const auto listState = [&](QLabel* placeholder, ViewDataTable* table, TableBottomPaginationLoader* paging) {
+    const auto listState = [&](const PagedTableBody& list) {
         QString text;
         if (!f.hasChosenExchange())
             text = QStringLiteral("Nothing to show yet");
         else if (loading)
             text = QStringLiteral("Loading...");
-        placeholder->setText(text);
-        placeholder->setVisible(!text.isEmpty());
-        table->setVisible(text.isEmpty());
-        paging->setLoading(text.isEmpty() && f.symbolsLoadingMore);
-        offerNextPage(*table, f.symbolsHasNextPage && !f.symbolsLoadingMore, this,
+        list.show(text.isEmpty(), text, text.isEmpty() && f.symbolsLoadingMore);
+        offerNextPage(*list.table, f.symbolsHasNextPage && !f.symbolsLoadingMore, this,
                       [this] { m_bloc->add(LoadNextBanScriptSymbolsEvent{}); });
     };
-    listState(m_banPlaceholder, m_banTable, m_banPaging);
-    listState(m_splitPlaceholder, m_splitTable, m_splitPaging);
-    m_rolloverPlaceholder->setText(f.rolloverMappingsLoading ? QStringLiteral("Loading...") : QString());
-    m_rolloverPlaceholder->setVisible(f.rolloverMappingsLoading);
-    m_rolloverTable->setVisible(!f.rolloverMappingsLoading);
-    m_rolloverPaging->setLoading(f.rolloverMappingsLoadingMore);
-    offerNextPage(*m_rolloverTable, f.rolloverMappingsHasNextPage && !f.rolloverMappingsLoadingMore, this,
+    listState(m_ban);
+    listState(m_split);
+    m_rollover.show(!f.rolloverMappingsLoading, f.rolloverMappingsLoading ? QStringLiteral("Loading...") : QString(),
+                    f.rolloverMappingsLoadingMore);
+    offerNextPage(*m_rollover.table, f.rolloverMappingsHasNextPage && !f.rolloverMappingsLoadingMore, this,
                   [this] { m_bloc->add(LoadNextRolloverMappingsEvent{}); });
 
     qint64 count = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/symbol_settings/domain/script_setting.h"
+#include "features/symbol_settings/presentation/desktop/paged_table_body.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -19,8 +20,6 @@ class AppRadioGroup;
 class AppTabBar;
 class CustomActionButton;
 class SearchInputDebouncer;
-class TableBottomPaginationLoader;
-class ViewDataTable;
 } // namespace brakenvale
 
 namespace brakenvale::symbol_settings {
@@ -43,9 +42,9 @@ public:
     int currentTab() const { return m_tab; }
     const QStringList& selectedIds() const { return m_selected; }
     AppTabBar* tabBar() const { return m_tabs; }
-    ViewDataTable* banTable() const { return m_banTable; }
-    ViewDataTable* splitTable() const { return m_splitTable; }
-    ViewDataTable* rolloverTable() const { return m_rolloverTable; }
+    ViewDataTable* banTable() const { return m_ban.table; }
+    ViewDataTable* splitTable() const { return m_split.table; }
+    ViewDataTable* rolloverTable() const { return m_rollover.table; }
 
 private:
     void switchTab(int index);
@@ -93,15 +92,9 @@ private:
     AppDropdown* m_fromChoice = nullptr;
     AppDropdown* m_toChoice = nullptr;
     QLineEdit* m_notes = nullptr;
-    QLabel* m_banPlaceholder = nullptr;
-    QLabel* m_splitPlaceholder = nullptr;
-    QLabel* m_rolloverPlaceholder = nullptr;
-    ViewDataTable* m_banTable = nullptr;
-    ViewDataTable* m_splitTable = nullptr;
-    ViewDataTable* m_rolloverTable = nullptr;
-    TableBottomPaginationLoader* m_banPaging = nullptr;
-    TableBottomPaginationLoader* m_splitPaging = nullptr;
-    TableBottomPaginationLoader* m_rolloverPaging = nullptr;
+    PagedTableBody m_ban;
+    PagedTableBody m_split;
+    PagedTableBody m_rollover;
 };
 
 } // namespace brakenvale::symbol_settings

@@ -53,7 +53,7 @@ void ScriptSettingsPage::setListColumns() {
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         if (!self)
             return;
-        const int rows = self->m_banTable->model().rowCount();
+        const int rows = self->m_ban.table->model().rowCount();
         const bool all = rows > 0 && self->m_selected.size() == rows;
         TableSelectionCheckbox::paint(p, QRectF(cell.left() + 4, cell.top(), 20, cell.height()), all ? 1.0 : 0.0, dark);
         p.drawText(cell.adjusted(27, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SYMBOL"));
@@ -68,17 +68,17 @@ void ScriptSettingsPage::setListColumns() {
         self->replaceSelection(!ids.isEmpty() && self->m_selected.size() == ids.size() ? QStringList() : ids);
     };
     symbol.headerContent = header;
-    m_banTable->setColumns({symbol, scrpColumn("banBy", QStringLiteral("BAN BY"), 180, false),
-                            scrpColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
-                            scrpColumn("updatedBy", QStringLiteral("UPDATED BY"), 180),
-                            scrpColumn("status", QStringLiteral("STATUS"), 120, true, true)});
+    m_ban.table->setColumns({symbol, scrpColumn("banBy", QStringLiteral("BAN BY"), 180, false),
+                             scrpColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
+                             scrpColumn("updatedBy", QStringLiteral("UPDATED BY"), 180),
+                             scrpColumn("status", QStringLiteral("STATUS"), 120, true, true)});
 
     ViewTableColumn box = scrpColumn("checkbox", QString(), 50, false);
     HeaderContent splitHeader;
     splitHeader.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         if (!self)
             return;
-        const int rows = self->m_splitTable->model().rowCount();
+        const int rows = self->m_split.table->model().rowCount();
         TableSelectionCheckbox::paint(p, cell, rows > 0 && self->m_selected.size() == rows ? 1.0 : 0.0, dark);
     };
     splitHeader.onTap = [self] {
@@ -90,10 +90,10 @@ void ScriptSettingsPage::setListColumns() {
         self->replaceSelection(!ids.isEmpty() && self->m_selected.size() == ids.size() ? QStringList() : ids);
     };
     box.headerContent = splitHeader;
-    m_splitTable->setColumns({box, scrpColumn("symbol", QStringLiteral("SYMBOL"), 200),
-                              scrpColumn("cutDate", QStringLiteral("CUT DATE"), 150),
-                              scrpColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
-                              scrpColumn("updatedBy", QStringLiteral("UPDATED BY"), 150)});
+    m_split.table->setColumns({box, scrpColumn("symbol", QStringLiteral("SYMBOL"), 200),
+                               scrpColumn("cutDate", QStringLiteral("CUT DATE"), 150),
+                               scrpColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
+                               scrpColumn("updatedBy", QStringLiteral("UPDATED BY"), 150)});
 }
 
 void ScriptSettingsPage::renderBanRows() {
@@ -146,10 +146,10 @@ void ScriptSettingsPage::renderBanRows() {
             return r.updatedOn;
         return r.updatedBy;
     };
-    m_banTable->setRows(std::make_shared<TableRows<ScriptSetting>>(
-                            std::vector<ScriptSetting>(m_banShown.begin(), m_banShown.end()), std::move(fn)),
-                        m_generation);
-    m_banTable->header().update();
+    m_ban.table->setRows(std::make_shared<TableRows<ScriptSetting>>(
+                             std::vector<ScriptSetting>(m_banShown.begin(), m_banShown.end()), std::move(fn)),
+                         m_generation);
+    m_ban.table->header().update();
 }
 
 void ScriptSettingsPage::renderSplitRows() {
@@ -184,10 +184,10 @@ void ScriptSettingsPage::renderSplitRows() {
             return r.updatedOn;
         return r.updatedBy;
     };
-    m_splitTable->setRows(std::make_shared<TableRows<ScriptSetting>>(
-                              std::vector<ScriptSetting>(m_splitShown.begin(), m_splitShown.end()), std::move(fn)),
-                          m_generation);
-    m_splitTable->header().update();
+    m_split.table->setRows(std::make_shared<TableRows<ScriptSetting>>(
+                               std::vector<ScriptSetting>(m_splitShown.begin(), m_splitShown.end()), std::move(fn)),
+                           m_generation);
+    m_split.table->header().update();
 }
 
 void ScriptSettingsPage::renderMappings() {
@@ -224,9 +224,9 @@ void ScriptSettingsPage::renderMappings() {
         return m.updatedAt; // the text as received, not as shown
     };
     const quint64 generation = m_bloc->filterState().rolloverMappingsPageNumber <= 1 ? ++m_generation : m_generation;
-    m_rolloverTable->setRows(std::make_shared<TableRows<RolloverMapping>>(
-                                 std::vector<RolloverMapping>(rows.begin(), rows.end()), std::move(fn)),
-                             generation);
+    m_rollover.table->setRows(std::make_shared<TableRows<RolloverMapping>>(
+                                  std::vector<RolloverMapping>(rows.begin(), rows.end()), std::move(fn)),
+                              generation);
 }
 
 } // namespace brakenvale::symbol_settings

@@ -10,7 +10,6 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
-#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -176,12 +175,7 @@ SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
     toolbar->addWidget(m_recordCount, 0, Qt::AlignBottom);
     column->addLayout(toolbar);
 
-    m_placeholder = new QLabel(this);
-    m_placeholder->setAlignment(Qt::AlignCenter);
-    m_placeholder->setObjectName(QStringLiteral("symbolSettingsPlaceholder"));
-    column->addWidget(m_placeholder, 1);
     ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("No data found");
     options.stretchColumns = false;
     options.showRowDividers = true;
     // A tap on a row, and the arrow keys' selection arriving on it, toggle it as its checkbox does.
@@ -194,11 +188,7 @@ SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
         self->m_selection.toggle(shown.at(index).symbolId);
         self->renderRows();
     };
-    m_table = new ViewDataTable(std::move(options), this);
-    m_table->setObjectName(QStringLiteral("symbolSettingsTable"));
-    column->addWidget(m_table, 1);
-    m_paging = new TableBottomPaginationLoader(false, this);
-    column->addWidget(m_paging);
+    m_list = PagedTableBody::add(column, this, QStringLiteral("symbolSettings"), std::move(options));
 
     QList<ViewTableColumn> columns;
     ViewTableColumn box = sspColumn("checkbox", QString(), 40, false);
@@ -234,7 +224,7 @@ SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
             << sspColumn("size", QStringLiteral("SIZE"), 80, true, true)
             << sspColumn("status", QStringLiteral("STATUS"), 88)
             << sspColumn("edit", QStringLiteral("ACTION"), 70, false);
-    m_table->setColumns(columns);
+    m_list.table->setColumns(columns);
 
     connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) {
         const QString chosen = value.trimmed();
@@ -290,11 +280,8 @@ void SymbolSettingsPage::render() {
         placeholder = QStringLiteral("Loading...");
     else if (const auto* error = std::get_if<SymbolSettingsError>(&state))
         placeholder = error->message;
-    m_placeholder->setText(placeholder);
-    m_placeholder->setVisible(!placeholder.isEmpty());
-    m_table->setVisible(placeholder.isEmpty());
-    m_paging->setLoading(s && s->isLoadingMore);
-    offerNextPage(*m_table, s && s->hasNextPage && !s->isLoadingMore && !s->isRefreshingSymbols, this,
+    m_list.show(placeholder.isEmpty(), placeholder, s && s->isLoadingMore);
+    offerNextPage(*m_list.table, s && s->hasNextPage && !s->isLoadingMore && !s->isRefreshingSymbols, this,
                   [this] { m_bloc->add(LoadNextSymbolSettingsPageEvent{}); });
     // A fresh query is a new list for the table; a further page only appends to it, and the
     // states while it loads keep the list (and its scroll place) as it is.
@@ -405,10 +392,10 @@ void SymbolSettingsPage::renderRows() {
     // Compared as text, as shown: a lot size of 100 sorts before one of 25.
     f.sortValue = [](const SymbolSetting& r, const QString& k) -> SortValue { return cellText(r, k); };
     const QList<SymbolSetting> shown = rows();
-    m_table->setRows(std::make_shared<TableRows<SymbolSetting>>(std::vector<SymbolSetting>(shown.begin(), shown.end()),
-                                                                std::move(f)),
-                     m_generation);
-    m_table->header().update();
+    m_list.table->setRows(std::make_shared<TableRows<SymbolSetting>>(
+                              std::vector<SymbolSetting>(shown.begin(), shown.end()), std::move(f)),
+                          m_generation);
+    m_list.table->header().update();
 }
 
 void SymbolSettingsPage::openEdit(const SymbolSetting& row) {

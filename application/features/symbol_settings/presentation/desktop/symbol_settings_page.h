@@ -2,6 +2,7 @@
 
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
+#include "features/symbol_settings/presentation/desktop/paged_table_body.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,8 +24,6 @@ class CustomActionButton;
 class FilePickerDialog;
 class NetworkImageCache;
 class SearchInputDebouncer;
-class TableBottomPaginationLoader;
-class ViewDataTable;
 } // namespace brakenvale
 
 namespace brakenvale::symbol_settings {
@@ -66,7 +65,7 @@ public:
     void setImageCache(NetworkImageCache* images);
 
     const SymbolSelection& selection() const { return m_selection; }
-    ViewDataTable* table() const { return m_table; }
+    ViewDataTable* table() const { return m_list.table; }
     // The shown text of a row's cell (what the table draws).
     static QString cellText(const SymbolSetting& row, const QString& column);
 
@@ -99,9 +98,7 @@ private:
     CustomActionButton* m_bulk = nullptr;
     CustomActionButton* m_import = nullptr;
     QLabel* m_recordCount = nullptr;
-    QLabel* m_placeholder = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableBottomPaginationLoader* m_paging = nullptr;
+    PagedTableBody m_list;
 };
 
 } // namespace brakenvale::symbol_settings

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
+#include "features/trade_settings/presentation/desktop/count_and_search.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
 #include <QHBoxLayout>
@@ -139,19 +140,8 @@ EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidge
     m_update->setObjectName(QStringLiteral("equityUpdate"));
     inputs->addWidget(m_update, 0, Qt::AlignBottom);
     inputs->addStretch(1);
-    auto* countAndSearch = new QVBoxLayout;
-    m_recordCount = new QLabel(QStringLiteral("RECORD : 0"), this);
-    m_recordCount->setObjectName(QStringLiteral("equityRecordCount"));
-    countAndSearch->addWidget(m_recordCount, 0, Qt::AlignRight);
-    CustomInputField::Options search;
-    search.hint = QStringLiteral("Search");
-    search.prefixIconAsset = QStringLiteral("search");
-    search.width = 220;
-    m_search = new CustomInputField(search, this);
-    m_search->setObjectName(QStringLiteral("equitySearch"));
-    m_search->lineEdit()->setAccessibleName(QStringLiteral("Search"));
-    countAndSearch->addWidget(m_search);
-    inputs->addLayout(countAndSearch);
+    m_countAndSearch = new CountAndSearch(QStringLiteral("equity"), this);
+    inputs->addWidget(m_countAndSearch);
     column->addLayout(inputs);
     m_table = new TradeSettingsSelectionTable(&m_selection, this);
     column->addWidget(m_table, 1);
@@ -160,10 +150,10 @@ EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidge
     connect(m_equityBox, &AppCheckbox::changed, this, [this] { Q_EMIT equityToggled(); });
     connect(m_back, &QPushButton::clicked, this, [this] { closeExchange(); });
     connect(m_update, &QAbstractButton::clicked, this, [this] { onUpdatePressed(); });
-    connect(m_search->lineEdit(), &QLineEdit::textEdited, this,
+    connect(m_countAndSearch->searchBox(), &QLineEdit::textEdited, this,
             [this](const QString& text) { Q_EMIT searchEdited(text); });
-    connect(m_search->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { Q_EMIT searchEntered(m_search->lineEdit()->text()); });
+    connect(m_countAndSearch->searchBox(), &QLineEdit::returnPressed, this,
+            [this] { Q_EMIT searchEntered(m_countAndSearch->searchBox()->text()); });
     m_table->setOnLoadMore([this] {
         const TradeSettingsState& s = m_bloc->state();
         if (symbolMode()) {
@@ -177,7 +167,7 @@ EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidge
 }
 
 QLineEdit* EquityTradeSettingsView::searchBox() const {
-    return m_search->lineEdit();
+    return m_countAndSearch->searchBox();
 }
 
 bool EquityTradeSettingsView::symbolMode() const {
@@ -190,7 +180,7 @@ void EquityTradeSettingsView::clearSelection() {
 }
 
 void EquityTradeSettingsView::clearSearch() {
-    m_search->lineEdit()->clear();
+    m_countAndSearch->searchBox()->clear();
 }
 
 void EquityTradeSettingsView::warn(const QString& message) {
@@ -261,9 +251,8 @@ void EquityTradeSettingsView::render() {
                 rows.append(row);
         }
     }
-    m_recordCount->setText(
-        QStringLiteral("RECORD : ") +
-        QString::number(symbols ? s.detailTotalRecordCount.value_or(int(s.detailSymbols.size())) : int(rows.size())));
+    m_countAndSearch->setCount(symbols ? s.detailTotalRecordCount.value_or(int(s.detailSymbols.size()))
+                                       : int(rows.size()));
     auto text = [symbols, exchange](const TradeSetting& row, const QString& key) -> QString {
         if (key == u"exchange")
             return row.exchange;

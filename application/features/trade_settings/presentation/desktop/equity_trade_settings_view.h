@@ -20,6 +20,7 @@ class CustomInputField;
 
 namespace brakenvale::trade_settings {
 
+class CountAndSearch;
 class TradeSettingsBloc;
 
 // The equity view of the trade settings page ("Is Equity"): the tabs "Brokerage" and "Interest"
@@ -70,8 +71,7 @@ private:
     CustomInputField* m_longTerm = nullptr;
     CustomInputField* m_interestPct = nullptr;
     CustomInputField* m_interestStartDay = nullptr;
-    CustomInputField* m_search = nullptr;
-    QLabel* m_recordCount = nullptr;
+    CountAndSearch* m_countAndSearch = nullptr;
     CustomActionButton* m_update = nullptr;
     TradeSettingsSelectionTable* m_table = nullptr;
 };

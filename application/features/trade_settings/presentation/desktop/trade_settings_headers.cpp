@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/trade_settings/domain/trade_settings_header_rules.h"
+#include "features/trade_settings/presentation/desktop/count_and_search.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -161,29 +162,13 @@ TradeSettingsHeaders::TradeSettingsHeaders(QWidget* parent) : QWidget(parent) {
     outer->addWidget(m_update, 0, Qt::AlignBottom);
     connect(m_update, &QAbstractButton::clicked, this, [this] { onUpdatePressed(); });
 
-    m_countAndSearch = new QWidget(this);
-    {
-        auto* column = new QVBoxLayout(m_countAndSearch);
-        column->setContentsMargins(0, 0, 0, 0);
-        m_recordCount = new QLabel(QStringLiteral("RECORD : 0"), m_countAndSearch);
-        m_recordCount->setObjectName(QStringLiteral("tradeSettingsRecordCount"));
-        column->addWidget(m_recordCount, 0, Qt::AlignRight);
-        CustomInputField::Options search;
-        search.hint = QStringLiteral("Search");
-        search.prefixIconAsset = QStringLiteral("search");
-        search.width = 220;
-        m_search = new CustomInputField(search, m_countAndSearch);
-        m_search->setObjectName(QStringLiteral("tradeSettingsSearch"));
-        m_search->lineEdit()->setObjectName(QStringLiteral("tradeSettingsSearchEdit"));
-        m_search->lineEdit()->setAccessibleName(QStringLiteral("Search"));
-        column->addWidget(m_search);
-    }
+    m_countAndSearch = new CountAndSearch(QStringLiteral("tradeSettings"), this);
     outer->addWidget(m_countAndSearch, 0, Qt::AlignBottom);
     applyVisibility();
 }
 
 QLineEdit* TradeSettingsHeaders::searchBox() const {
-    return m_search->lineEdit();
+    return m_countAndSearch->searchBox();
 }
 
 void TradeSettingsHeaders::setTab(int tab) {
@@ -204,7 +189,7 @@ void TradeSettingsHeaders::setBrokerageTypeLabel(const QString& label) {
 }
 
 void TradeSettingsHeaders::setRecordCount(int count) {
-    m_recordCount->setText(QStringLiteral("RECORD : ") + QString::number(count));
+    m_countAndSearch->setCount(count);
 }
 
 void TradeSettingsHeaders::setUpdating(bool updating) {

@@ -16,6 +16,8 @@ class CustomInputField;
 
 namespace brakenvale::trade_settings {
 
+class CountAndSearch;
+
 // The bulk editor above the trade settings table: the form of the chosen tab (margins with the
 // CF executed-at time and its UTC preview, brokerage, leverage, trade seconds), the record count
 // and the page's search box. Its nine entries keep their text while it is on screen. "Update"
@@ -61,7 +63,7 @@ private:
     QWidget* m_leverageRow = nullptr;
     QWidget* m_tradeSecondsRow = nullptr;
     QWidget* m_cfRow = nullptr;
-    QWidget* m_countAndSearch = nullptr;
+    CountAndSearch* m_countAndSearch = nullptr;
     AppRadioGroup* m_marginTypes = nullptr;
     AppRadioGroup* m_brokerageTypes = nullptr;
     CustomInputField* m_marginPct = nullptr;
@@ -73,9 +75,7 @@ private:
     CustomInputField* m_lot = nullptr;
     CustomInputField* m_leverage = nullptr;
     CustomInputField* m_tradeSeconds = nullptr;
-    CustomInputField* m_search = nullptr;
     QLabel* m_preview = nullptr;
-    QLabel* m_recordCount = nullptr;
     CustomActionButton* m_update = nullptr;
 };
 

@@ -89,38 +89,23 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 
-    m_back = new QWidget(this);
-    auto* back = new QHBoxLayout(m_back);
-    back->setContentsMargins(0, 0, 0, 0);
-    auto* backButton = parts::linkButton(QStringLiteral("\u2190"), m_back);
-    backButton->setObjectName(QStringLiteral("brk_back"));
-    m_backLabel = parts::plainText(QString(), m_back);
-    back->addWidget(backButton);
-    back->addWidget(m_backLabel);
-    back->addStretch();
-    connect(backButton, &QPushButton::clicked, this, [this] {
+    m_back = parts::addBackRow(this, m_layout, QStringLiteral("brk_back"), [this] {
         scheduleReset();
         m_bloc->add(CloseBrokerageExchangeDetail{});
     });
-    m_layout->addWidget(m_back);
 
     m_toolbar = new QWidget(this);
     auto* rows = new QVBoxLayout(m_toolbar);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
-    m_modes = new QWidget(m_toolbar);
-    new QHBoxLayout(m_modes);
-    m_modes->layout()->setContentsMargins(0, 0, 0, 0);
+    m_modes = parts::viewModesBox(m_toolbar);
     first->addWidget(m_modes);
     first->addStretch();
     m_count = parts::plainText(QString(), m_toolbar);
     m_count->setObjectName(QStringLiteral("brk_count"));
     first->addWidget(m_count);
-    m_search = new QLineEdit(m_toolbar);
-    m_search->setObjectName(QStringLiteral("brk_search"));
-    m_search->setFixedWidth(200);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text.trimmed().toLower();
+    m_search = parts::searchField(QStringLiteral("brk_search"), m_toolbar, [this](const QString& query) {
+        m_query = query;
         render();
     });
     first->addWidget(m_search);
@@ -145,14 +130,11 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     rows->addLayout(second);
     m_layout->addWidget(m_toolbar);
 
-    const parts::RowsBody body = parts::addRowsBody(
-        this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"), QStringLiteral("brk_rows"),
-        {kBrkTick, kBrkTurnover, kBrkLot}, [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-            return makeEditor(rowKey, columnId, parent);
-        });
-    m_note = body.note;
-    m_table = body.table;
-    m_editors = body.editors;
+    m_body = parts::addRowsBody(this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"),
+                                QStringLiteral("brk_rows"), {kBrkTick, kBrkTurnover, kBrkLot},
+                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+                                    return makeEditor(rowKey, columnId, parent);
+                                });
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
     m_bloc->add(LoadUserBrokerage{user.id, user.type});
@@ -163,13 +145,8 @@ UserBrokerageTab::~UserBrokerageTab() {
     m_bloc->close();
 }
 
-const std::vector<UserBrokerageTab::Look>& UserBrokerageTab::lookRows() const {
-    static const std::vector<Look> none;
-    return m_rows ? m_rows->rows() : none;
-}
-
 int UserBrokerageTab::placedEditorCount() const {
-    return m_editors->count();
+    return m_body.editors->count();
 }
 
 QList<UserBrokerageSetting> UserBrokerageTab::shownRows() const {
@@ -188,7 +165,7 @@ void UserBrokerageTab::clearBulk() {
 }
 
 void UserBrokerageTab::scheduleReset() {
-    parts::scheduleReset(this, &m_resetPending, true, m_editors, [this] { render(); });
+    parts::scheduleReset(this, &m_resetPending, true, m_body.editors, [this] { render(); });
 }
 
 void UserBrokerageTab::apply() {
@@ -237,7 +214,7 @@ void UserBrokerageTab::toggleAll() {
         return;
     QStringList ids;
     bool all = true;
-    for (const Look& look : lookRows())
+    for (const Look& look : m_drawnRows.looks())
         if (look.selectable) {
             ids << look.setting.id;
             all = all && look.selected;
@@ -247,24 +224,18 @@ void UserBrokerageTab::toggleAll() {
 }
 
 void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
-    if (state.isUpdating && !m_wasUpdating)
-        m_outcome.saveStarted(this);
-    const bool newError = state.actionError && (!m_wasLoaded || m_lastError != state.actionError);
-    const bool newSuccess = state.actionSuccessMessage && (!m_wasLoaded || m_lastSuccess != state.actionSuccessMessage);
-    const bool ended = m_wasUpdating && !state.isUpdating;
-    m_lastError = state.actionError;
-    m_lastSuccess = state.actionSuccessMessage;
-    m_wasUpdating = state.isUpdating;
-    if (newError) {
+    const SaveOutcomeToast::News news =
+        m_outcome.look(this, state.isUpdating, state.actionError, state.actionSuccessMessage);
+    if (news.error) {
         m_outcome.show(this, *state.actionError, SnackBarTone::error);
         m_bloc->add(ClearBrokerageActionMessage{});
-    } else if (newSuccess && *state.actionSuccessMessage == u"applied") {
+    } else if (news.success && *state.actionSuccessMessage == u"applied") {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
         m_outcome.show(this, QStringLiteral("Brokerage updated for ") + m_user.userName + u'.', SnackBarTone::success);
         m_bloc->add(ClearBrokerageActionMessage{});
-    } else if (newSuccess || ended) {
+    } else if (news.success || news.ended) {
         parts::dropFocus(this);
         scheduleReset();
     }
@@ -272,17 +243,17 @@ void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
 
 void UserBrokerageTab::render() {
     const UserBrokerageLoaded* state = m_bloc->loaded();
-    m_back->setVisible(state && state->selectedExchangeDetail);
+    m_back.row->setVisible(state && state->selectedExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
     if (!state) {
-        m_wasLoaded = false;
-        m_table->hide();
-        m_note->setText(QStringLiteral("Loading..."));
-        m_note->show();
+        m_outcome.unloaded();
+        m_body.table->hide();
+        m_body.note->setText(QStringLiteral("Loading..."));
+        m_body.note->show();
         return;
     }
-    m_backLabel->setText(QStringLiteral("Brokerage Settings (") + state->selectedExchangeDetail.value_or(QString()) +
-                         u')');
+    m_back.title->setText(QStringLiteral("Brokerage Settings (") + state->selectedExchangeDetail.value_or(QString()) +
+                          u')');
     m_search->setPlaceholderText(state->selectedExchangeDetail ? QStringLiteral("Search symbol")
                                                                : QStringLiteral("Search exchange"));
     parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->viewMode, QString(),
@@ -306,7 +277,6 @@ void UserBrokerageTab::render() {
     m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
     renderRows(*state);
     reactToMessages(*state);
-    m_wasLoaded = true;
 }
 
 UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts,
@@ -314,7 +284,7 @@ UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state
     Look look;
     look.setting = row;
     look.selectable = facts.canSelect(row);
-    look.selected = look.selectable && m_selected.contains(row.id);
+    look.selected = look.selectable && m_drawnRows.selected().contains(row.id);
     if (look.selectable && facts.isAppliedOnView(row))
         look.applied = facts.appliedStatusText(row);
     look.notApplied = !look.applied && facts.isNotAppliedForView(row.id);
@@ -336,25 +306,16 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
 
     // The shape: the level, the columns and the rows in order. Only a new shape hands the table
     // a new list; otherwise only the rows whose painted cells changed repaint.
-    QString shape = state.selectedExchangeDetail.value_or(QString()) + u'|' + state.viewMode + u'|' + m_query;
-    shape.reserve(shape.size() + shown.size() * 24);
-    for (const UserBrokerageSetting& row : shown)
-        shape += u'|' + row.id;
-    const bool newShape = shape != m_shape;
+    const bool newShape = m_drawnRows.begin(
+        state.selectedExchangeDetail.value_or(QString()) + u'|' + state.viewMode + u'|' + m_query, shown, selected);
     const bool sameInputs = !newShape && m_drawn && brkSameLookInputs(*m_drawn, state);
-    const QSet<QString> selectionBefore = m_selected;
-    m_selected = selected;
     UserBrokerageRowFacts facts(state);
 
     if (newShape) {
-        m_shape = shape;
         std::vector<Look> looks;
         looks.reserve(std::size_t(shown.size()));
-        m_indexOf.clear();
-        for (const UserBrokerageSetting& row : shown) {
-            m_indexOf.insert(row.id, int(looks.size()));
+        for (const UserBrokerageSetting& row : shown)
             looks.push_back(lookOf(state, facts, row));
-        }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kBrkTick, QString(), 44};
         tick.sortable = false;
@@ -362,7 +323,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
             HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
                               bool any = false;
                               bool all = true;
-                              for (const Look& look : lookRows())
+                              for (const Look& look : m_drawnRows.looks())
                                   if (look.selectable) {
                                       any = true;
                                       all = all && look.selected;
@@ -437,15 +398,12 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                 return CellContent::textCell(look.type);
             return CellContent::textCell(QString());
         };
-        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
-        m_editors->clear();
-        m_table->setColumns(columns);
-        m_table->setRows(m_rows, ++m_generation);
-    } else if (m_rows) {
+        m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
+    } else {
         // The same rows: look again only at those whose values or selection changed, unless what
         // every look depends on changed.
-        parts::refreshLooks(
-            *m_rows, *m_table, shown, selected, selectionBefore, sameInputs,
+        m_drawnRows.refresh(
+            *m_body.table, shown, sameInputs,
             [](const Look& look) -> const UserBrokerageSetting& { return look.setting; },
             [&](const Look& held, const UserBrokerageSetting& row) {
                 Look next = lookOf(state, facts, row);
@@ -456,22 +414,23 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
     }
     m_drawn = state;
 
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+    m_body.editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
         refreshEditor(state, rowKey, columnId, editor);
     });
     if (shown.isEmpty())
-        m_note->setText(state.isLoadingDetail && state.selectedExchangeDetail ? QStringLiteral("Loading...")
-                                                                              : QStringLiteral("Nothing to show yet"));
-    m_note->setVisible(shown.isEmpty());
-    m_table->setVisible(!shown.isEmpty());
+        m_body.note->setText(state.isLoadingDetail && state.selectedExchangeDetail
+                                 ? QStringLiteral("Loading...")
+                                 : QStringLiteral("Nothing to show yet"));
+    m_body.note->setVisible(shown.isEmpty());
+    m_body.table->setVisible(!shown.isEmpty());
 }
 
 QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
     const UserBrokerageLoaded* state = m_bloc->loaded();
-    const auto at = m_indexOf.constFind(rowKey);
-    if (!state || at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!state || !found)
         return nullptr;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     const QString id = rowKey;
     if (columnId == kBrkTick) {
         auto* holder = new QWidget(parent);
@@ -509,10 +468,10 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
 
 void UserBrokerageTab::refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
                                      QWidget* editor) const {
-    const auto at = m_indexOf.constFind(rowKey);
-    if (at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
         return;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     if (columnId == kBrkTick) {
         if (auto* check = editor->findChild<QCheckBox*>()) {
             check->setEnabled(look.selectable);

@@ -42,12 +42,11 @@ public:
     QList<UserBrokerageSetting> shownRows() const;
     void apply();
     void undo();
-    ViewDataTable* table() const { return m_table; }
+    ViewDataTable* table() const { return m_body.table; }
     int placedEditorCount() const;
 
 private:
     struct Look;
-    const std::vector<Look>& lookRows() const;
     void render();
     void renderRows(const UserBrokerageLoaded& state);
     Look lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
@@ -63,8 +62,7 @@ private:
     User m_user;
     QString m_query;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_back = nullptr;
-    QLabel* m_backLabel = nullptr;
+    user_settings_tab::BackRow m_back;
     QWidget* m_modes = nullptr;
     QLineEdit* m_search = nullptr;
     QLineEdit* m_bulkTurnover = nullptr;
@@ -72,23 +70,12 @@ private:
     CustomActionButton* m_apply = nullptr;
     CustomOutlinedActionButton* m_undo = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_note = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
+    user_settings_tab::RowsBody m_body; // the note and the table under the toolbar
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
-    // What the table was last handed: its shape, the rows' looks in order and the selection.
-    QString m_shape;
-    QHash<QString, int> m_indexOf;
-    QSet<QString> m_selected;
-    std::shared_ptr<TableRows<Look>> m_rows;
-    std::optional<UserBrokerageLoaded> m_drawn;
-    quint64 m_generation = 0;
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_lastSuccess;
+    user_settings_tab::DrawnRows<Look> m_drawnRows;
+    std::optional<UserBrokerageLoaded> m_drawn; // the state the rows' looks were made from
     SaveOutcomeToast m_outcome;
-    bool m_wasLoaded = false;
-    bool m_wasUpdating = false;
     bool m_resetPending = false;
 };
 

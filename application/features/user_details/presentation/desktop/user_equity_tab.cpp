@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/trade_settings/domain/equity_interest_label.h"
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,14 +125,11 @@ UserEquityTab::UserEquityTab(std::shared_ptr<UserEquityBloc> bloc, const User& u
     connect(m_undo, &QAbstractButton::clicked, this, [this] { m_bloc->add(CancelUserEquityChanges{}); });
     m_count = new QLabel(m_toolbar);
     m_count->setObjectName(QStringLiteral("equity_count"));
-    m_search = new QLineEdit(m_toolbar);
-    m_search->setObjectName(QStringLiteral("equity_search"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setFixedWidth(200);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text.trimmed().toLower();
+    m_search = user_settings_tab::searchField(QStringLiteral("equity_search"), m_toolbar, [this](const QString& query) {
+        m_query = query;
         render();
     });
+    m_search->setPlaceholderText(QStringLiteral("Search"));
     bar->addWidget(m_apply);
     bar->addWidget(m_undo);
     bar->addWidget(m_count);

@@ -49,6 +49,21 @@ void SaveOutcomeToast::saveStarted(QWidget* tab) {
     m_shown.clear();
 }
 
+SaveOutcomeToast::News SaveOutcomeToast::look(QWidget* tab, bool updating, const std::optional<QString>& error,
+                                              const std::optional<QString>& success) {
+    if (updating && !m_updating)
+        saveStarted(tab);
+    News news;
+    news.error = error && (!m_loaded || m_lastError != error);
+    news.success = success && (!m_loaded || m_lastSuccess != success);
+    news.ended = m_updating && !updating;
+    m_lastError = error;
+    m_lastSuccess = success;
+    m_updating = updating;
+    m_loaded = true;
+    return news;
+}
+
 void SaveOutcomeToast::show(QWidget* tab, const QString& message, SnackBarTone tone) {
     m_shown = message;
     AppToast::show(tab, {.message = message, .tone = tone});
@@ -88,6 +103,45 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     link->setStyleSheet(QStringLiteral("QPushButton{text-align:left;text-decoration:underline;color:%1;border:none;}")
                             .arg(ThemePalette::of(parent).role(VisualRole::accentText).name()));
     return link;
+}
+
+BackRow addBackRow(QWidget* tab, QVBoxLayout* layout, const QString& name, std::function<void()> back) {
+    BackRow parts;
+    parts.row = new QWidget(tab);
+    auto* line = new QHBoxLayout(parts.row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* button = linkButton(QStringLiteral("\u2190"), parts.row);
+    button->setObjectName(name);
+    parts.title = plainText(QString(), parts.row);
+    line->addWidget(button);
+    line->addWidget(parts.title);
+    line->addStretch();
+    QObject::connect(button, &QPushButton::clicked, tab, std::move(back));
+    layout->addWidget(parts.row);
+    return parts;
+}
+
+void handRows(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+              std::shared_ptr<const TableRowSource> rows, quint64 generation) {
+    editors.clear();
+    table.setColumns(columns);
+    table.setRows(std::move(rows), generation);
+}
+
+QWidget* viewModesBox(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    new QHBoxLayout(box);
+    box->layout()->setContentsMargins(0, 0, 0, 0);
+    return box;
+}
+
+QLineEdit* searchField(const QString& name, QWidget* parent, std::function<void(const QString& query)> changed) {
+    auto* search = new QLineEdit(parent);
+    search->setObjectName(name);
+    search->setFixedWidth(200);
+    QObject::connect(search, &QLineEdit::textChanged, search,
+                     [changed = std::move(changed)](const QString& text) { changed(text.trimmed().toLower()); });
+    return search;
 }
 
 QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field) {

@@ -10,6 +10,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -25,16 +29,33 @@ class TableCellEditors;
 class ViewDataTable;
 enum class SnackBarTone;
 
-// The toast of a settings tab's last save. A save that starts takes it off the screen, so what
-// shows next is that save's own outcome and no earlier success stands beside a save still running.
+// The outcomes of a settings tab's saves and the toast of the last one. A save that starts takes
+// the toast off the screen, so what shows next is that save's own outcome and no earlier success
+// stands beside a save still running.
 class SaveOutcomeToast {
 public:
-    // Called as a save starts: dismisses the tab's toast while it still shows the last outcome.
-    void saveStarted(QWidget* tab);
+    // What a loaded state says that the tab has not reacted to yet.
+    struct News {
+        bool error = false;   // a save's failure message
+        bool success = false; // a save's success message
+        bool ended = false;   // a save that ran has ended
+    };
+    // Called with every loaded state the tab renders. A message is news when it differs from the
+    // one seen last, or when the tab showed no loaded state in between.
+    News look(QWidget* tab, bool updating, const std::optional<QString>& error, const std::optional<QString>& success);
+    // Called when the tab shows no loaded state.
+    void unloaded() { m_loaded = false; }
     void show(QWidget* tab, const QString& message, SnackBarTone tone);
 
 private:
+    // Dismisses the tab's toast while it still shows the last outcome.
+    void saveStarted(QWidget* tab);
+
     QString m_shown; // the last outcome this tab put on screen
+    std::optional<QString> m_lastError;
+    std::optional<QString> m_lastSuccess;
+    bool m_loaded = false;
+    bool m_updating = false;
 };
 
 // One persistent line editor per cell key (a prefix and the row id), so a redraw never takes
@@ -68,6 +89,21 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
 // The table of a tab's editable rows: rows 52 high that a tap does not select, filling the width,
 // and at least 360 high, as the dialog sizes its tab to what the tab asks for.
 ViewDataTable* editableRowsTable(const QString& name, QWidget* parent);
+
+// The line over a tab's rows while one exchange's symbols are open: the "\u2190" link (named
+// `name`) that calls `back`, and the title beside it.
+struct BackRow {
+    QWidget* row = nullptr;
+    QLabel* title = nullptr;
+};
+BackRow addBackRow(QWidget* tab, QVBoxLayout* layout, const QString& name, std::function<void()> back);
+
+// The empty box of a toolbar that `showViewModes` fills.
+QWidget* viewModesBox(QWidget* parent);
+
+// The search field of a tab's toolbar, named `name` and 200 wide: every change hands `changed`
+// the text trimmed and in lower case, as `rowsNamed` takes it.
+QLineEdit* searchField(const QString& name, QWidget* parent, std::function<void(const QString& query)> changed);
 
 // What a tab shows under its toolbar, added to `layout`: the centred note (named `noteName`,
 // reading `note` at first) and the table of editable rows (`tableName`), whose cells of
@@ -130,6 +166,67 @@ void refreshLooks(TableRows<Look>& looks, ViewDataTable& table, const QList<Row>
     }
     repaintRows(table, repaint);
 }
+
+// Hands `table` a new list of rows with its columns, the cell editors of the old list dropped.
+void handRows(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+              std::shared_ptr<const TableRowSource> rows, quint64 generation);
+
+// What a tab's table was last handed: its shape (the level, the columns and the rows in order),
+// the rows' looks with each row's place among them, and the selection they were drawn with. Only
+// a new shape hands the table a new list; otherwise only the rows whose looks changed are made
+// again, and those that paint otherwise repaint.
+template <class Look>
+class DrawnRows {
+public:
+    const std::vector<Look>& looks() const {
+        static const std::vector<Look> none;
+        return m_rows ? m_rows->rows() : none;
+    }
+    // The look of the row keyed `rowKey`, none when no such row is drawn.
+    const Look* find(const QString& rowKey) const {
+        const auto at = m_indexOf.constFind(rowKey);
+        return at == m_indexOf.constEnd() ? nullptr : &m_rows->row(*at);
+    }
+    // The selection of the redraw under way.
+    const QSet<QString>& selected() const { return m_selected; }
+
+    // Starts a redraw of `shown` at `level` (what else decides the columns) with `selected`;
+    // true when the shape is new, so that `hand` follows, else `refresh`.
+    template <class Row>
+    bool begin(const QString& level, const QList<Row>& shown, QSet<QString> selected) {
+        QString shape = level;
+        shape.reserve(shape.size() + shown.size() * 24);
+        for (const Row& row : shown)
+            shape += u'|' + row.id;
+        m_selectedBefore = std::exchange(m_selected, std::move(selected));
+        if (shape == m_shape)
+            return false;
+        m_shape = std::move(shape);
+        return true;
+    }
+    void hand(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
+              std::vector<Look> looks, typename TableRows<Look>::Functions functions) {
+        m_indexOf.clear();
+        for (std::size_t i = 0; i < looks.size(); ++i)
+            m_indexOf.insert(functions.rowKey(looks[i]), int(i));
+        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
+        handRows(table, editors, columns, m_rows, ++m_generation);
+    }
+    // The same rows: see `refreshLooks`.
+    template <class Row, class RowOf, class Remake>
+    void refresh(ViewDataTable& table, const QList<Row>& shown, bool sameInputs, RowOf rowOf, Remake remake) {
+        if (m_rows)
+            refreshLooks(*m_rows, table, shown, m_selected, m_selectedBefore, sameInputs, rowOf, remake);
+    }
+
+private:
+    QString m_shape;
+    QHash<QString, int> m_indexOf;
+    QSet<QString> m_selected;
+    QSet<QString> m_selectedBefore;
+    std::shared_ptr<TableRows<Look>> m_rows;
+    quint64 m_generation = 0;
+};
 
 } // namespace user_settings_tab
 

@@ -204,30 +204,18 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
 
-    m_back = new QWidget(this);
-    auto* back = new QHBoxLayout(m_back);
-    back->setContentsMargins(0, 0, 0, 0);
-    auto* backButton = parts::linkButton(QStringLiteral("\u2190"), m_back);
-    backButton->setObjectName(QStringLiteral("margin_back"));
-    m_backLabel = parts::plainText(QString(), m_back);
-    back->addWidget(backButton);
-    back->addWidget(m_backLabel);
-    back->addStretch();
-    connect(backButton, &QPushButton::clicked, this, [this] {
+    m_back = parts::addBackRow(this, m_layout, QStringLiteral("margin_back"), [this] {
         scheduleReset();
         m_search->clear();
         m_query.clear();
         m_bloc->add(CloseUserTradeMarginExchangeDetail{});
     });
-    m_layout->addWidget(m_back);
 
     m_toolbar = new QWidget(this);
     auto* rows = new QVBoxLayout(m_toolbar);
     rows->setContentsMargins(0, 0, 0, 0);
     auto* first = new QHBoxLayout;
-    m_modes = new QWidget(m_toolbar);
-    new QHBoxLayout(m_modes);
-    m_modes->layout()->setContentsMargins(0, 0, 0, 0);
+    m_modes = parts::viewModesBox(m_toolbar);
     first->addWidget(m_modes);
     m_apply = new CustomActionButton({.text = QStringLiteral("Apply"), .width = 90, .height = 36}, m_toolbar);
     m_apply->setObjectName(QStringLiteral("margin_apply"));
@@ -238,14 +226,11 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     connect(m_undo, &QAbstractButton::clicked, this, &UserTradeMarginTab::undoAll);
     m_count = parts::plainText(QString(), m_toolbar);
     m_count->setObjectName(QStringLiteral("margin_count"));
-    m_search = new QLineEdit(m_toolbar);
-    m_search->setObjectName(QStringLiteral("margin_search"));
-    m_search->setPlaceholderText(QStringLiteral("Search"));
-    m_search->setFixedWidth(200);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_query = text.trimmed().toLower();
+    m_search = parts::searchField(QStringLiteral("margin_search"), m_toolbar, [this](const QString& query) {
+        m_query = query;
         render();
     });
+    m_search->setPlaceholderText(QStringLiteral("Search"));
     first->addWidget(m_apply);
     first->addWidget(m_undo);
     first->addWidget(m_count);
@@ -276,15 +261,12 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    const parts::RowsBody body = parts::addRowsBody(
+    m_body = parts::addRowsBody(
         this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
         {kMarginTick, kMarginValueColumns[0], kMarginValueColumns[1], kMarginValueColumns[2], kMarginValueColumns[3]},
         [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
             return makeEditor(rowKey, columnId, parent);
         });
-    m_note = body.note;
-    m_table = body.table;
-    m_editors = body.editors;
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
@@ -295,13 +277,8 @@ UserTradeMarginTab::~UserTradeMarginTab() {
     m_bloc->close();
 }
 
-const std::vector<UserTradeMarginTab::Look>& UserTradeMarginTab::lookRows() const {
-    static const std::vector<Look> none;
-    return m_rows ? m_rows->rows() : none;
-}
-
 int UserTradeMarginTab::placedEditorCount() const {
-    return m_editors->count();
+    return m_body.editors->count();
 }
 
 QList<UserTradeMargin> UserTradeMarginTab::shownRows() const {
@@ -319,7 +296,7 @@ void UserTradeMarginTab::clearBulk() {
 }
 
 void UserTradeMarginTab::scheduleReset() {
-    parts::scheduleReset(this, &m_resetPending, false, m_editors, [this] { render(); });
+    parts::scheduleReset(this, &m_resetPending, false, m_body.editors, [this] { render(); });
 }
 
 void UserTradeMarginTab::apply() {
@@ -407,43 +384,38 @@ void UserTradeMarginTab::openExchange(const QString& name) {
 }
 
 void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
-    if (state.isUpdating && !m_wasUpdating)
-        m_outcome.saveStarted(this);
-    m_wasUpdating = state.isUpdating;
-    const bool newError = state.errorMessage && (!m_wasLoaded || m_lastError != state.errorMessage);
-    const bool newSuccess = state.successMessage && (!m_wasLoaded || m_lastSuccess != state.successMessage);
-    m_lastError = state.errorMessage;
-    m_lastSuccess = state.successMessage;
-    if (newError) {
+    const SaveOutcomeToast::News news =
+        m_outcome.look(this, state.isUpdating, state.errorMessage, state.successMessage);
+    if (news.error) {
         m_outcome.show(this, *state.errorMessage, SnackBarTone::error);
-    } else if (newSuccess) {
+    } else if (news.success) {
         parts::dropFocus(this);
         clearBulk();
         scheduleReset();
         m_outcome.show(this, *state.successMessage, SnackBarTone::success);
     }
-    if (newError || newSuccess)
+    if (news.error || news.success)
         m_bloc->add(ClearUserTradeMarginActionMessage{});
 }
 
 void UserTradeMarginTab::render() {
     const UserTradeMarginState& any = m_bloc->state();
     const UserTradeMarginLoaded* state = m_bloc->loaded();
-    m_back->setVisible(state && state->isInExchangeDetail);
+    m_back.row->setVisible(state && state->isInExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
-    m_note->setVisible(state == nullptr);
+    m_body.note->setVisible(state == nullptr);
     if (!state) {
-        m_wasLoaded = false;
-        m_table->hide();
+        m_outcome.unloaded();
+        m_body.table->hide();
         if (std::holds_alternative<UserTradeMarginLoading>(any))
-            m_note->setText(QStringLiteral("Loading..."));
+            m_body.note->setText(QStringLiteral("Loading..."));
         else if (const auto* error = std::get_if<UserTradeMarginError>(&any))
-            m_note->setText(QStringLiteral("Error: ") + error->message);
+            m_body.note->setText(QStringLiteral("Error: ") + error->message);
         else
-            m_note->clear();
+            m_body.note->clear();
         return;
     }
-    m_backLabel->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
+    m_back.title->setText(QStringLiteral("Margin Settings (") + state->detailExchangeName + u')');
 
     // The view modes, rebuilt when they or the chosen one change.
     parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->marginViewMode,
@@ -475,7 +447,6 @@ void UserTradeMarginTab::render() {
     m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
     renderRows(*state);
     reactToMessages(*state);
-    m_wasLoaded = true;
 }
 
 UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded& state,
@@ -483,7 +454,7 @@ UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded&
     Look look;
     look.margin = row;
     look.link = row.isExchangeRow && !state.isInExchangeDetail;
-    look.selected = m_selected.contains(row.id);
+    look.selected = m_drawnRows.selected().contains(row.id);
     look.applied = state.isRowApplied(row);
     look.type = state.isClientUserDetailsFlow()
                     ? TradeMarginSettingsUtil::displayMarginType(row.marginTypeLabel, state.marginViewMode,
@@ -495,11 +466,11 @@ UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded&
 }
 
 void UserTradeMarginTab::toggleAll() {
-    if (lookRows().empty())
+    if (m_drawnRows.looks().empty())
         return;
     QStringList ids;
     bool all = true;
-    for (const Look& look : lookRows()) {
+    for (const Look& look : m_drawnRows.looks()) {
         ids << look.margin.id;
         all = all && look.selected;
     }
@@ -516,32 +487,24 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
 
     // The shape: the level, the columns and the rows in order. Only a new shape hands the table
     // a new list; otherwise only the rows whose painted cells changed repaint.
-    QString shape = QString::number(symbols) + state.detailExchangeName + u'|' + state.marginViewMode + u'|' + m_query;
-    shape.reserve(shape.size() + shown.size() * 24);
-    for (const UserTradeMargin& row : shown)
-        shape += u'|' + row.id;
-    const bool newShape = shape != m_shape;
+    const bool newShape = m_drawnRows.begin(QString::number(symbols) + state.detailExchangeName + u'|' +
+                                                state.marginViewMode + u'|' + m_query,
+                                            shown, selected);
     const bool sameInputs = !newShape && m_drawnMode == state.marginViewMode && m_drawnType == state.userType;
-    const QSet<QString> selectionBefore = m_selected;
-    m_selected = selected;
     m_drawnMode = state.marginViewMode;
     m_drawnType = state.userType;
 
     if (newShape) {
-        m_shape = shape;
         std::vector<Look> looks;
         looks.reserve(std::size_t(shown.size()));
-        m_indexOf.clear();
-        for (const UserTradeMargin& row : shown) {
-            m_indexOf.insert(row.id, int(looks.size()));
+        for (const UserTradeMargin& row : shown)
             looks.push_back(lookOf(state, row));
-        }
         QList<ViewTableColumn> columns;
         ViewTableColumn tick{kMarginTick, QString(), 44};
         tick.sortable = false;
         tick.headerContent = HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
-                                               bool all = !lookRows().empty();
-                                               for (const Look& look : lookRows())
+                                               bool all = !m_drawnRows.looks().empty();
+                                               for (const Look& look : m_drawnRows.looks())
                                                    all = all && look.selected;
                                                TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
                                            },
@@ -611,15 +574,11 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
             }
             return cell;
         };
-        m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
-        m_editors->clear();
-        m_table->setColumns(columns);
-        m_table->setRows(m_rows, ++m_generation);
-    } else if (m_rows) {
+        m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
+    } else {
         // The same rows: look again only at those whose values or selection changed.
-        parts::refreshLooks(
-            *m_rows, *m_table, shown, selected, selectionBefore, sameInputs,
-            [](const Look& look) -> const UserTradeMargin& { return look.margin; },
+        m_drawnRows.refresh(
+            *m_body.table, shown, sameInputs, [](const Look& look) -> const UserTradeMargin& { return look.margin; },
             [&](const Look& held, const UserTradeMargin& row) {
                 Look next = lookOf(state, row);
                 std::copy(std::begin(held.sortValues), std::end(held.sortValues), std::begin(next.sortValues));
@@ -627,23 +586,23 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
             });
     }
 
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+    m_body.editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
         refreshEditor(rowKey, columnId, editor);
     });
     if (shown.isEmpty())
-        m_note->setText(state.isInExchangeDetail ? QStringLiteral("No symbols found for the selected exchange.")
-                                                 : QStringLiteral("No data found"));
+        m_body.note->setText(state.isInExchangeDetail ? QStringLiteral("No symbols found for the selected exchange.")
+                                                      : QStringLiteral("No data found"));
     if (shown.isEmpty() && state.isLoadingDetail)
-        m_note->setText(QStringLiteral("Loading..."));
-    m_note->setVisible(shown.isEmpty());
-    m_table->setVisible(!shown.isEmpty());
+        m_body.note->setText(QStringLiteral("Loading..."));
+    m_body.note->setVisible(shown.isEmpty());
+    m_body.table->setVisible(!shown.isEmpty());
 }
 
 QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
-    const auto at = m_indexOf.constFind(rowKey);
-    if (at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
         return nullptr;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     const QString id = rowKey;
     if (columnId == kMarginTick) {
         auto* holder = new QWidget(parent);
@@ -683,10 +642,10 @@ QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& co
 }
 
 void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const {
-    const auto at = m_indexOf.constFind(rowKey);
-    if (at == m_indexOf.constEnd())
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
         return;
-    const Look& look = m_rows->row(*at);
+    const Look& look = *found;
     if (columnId == kMarginTick) {
         if (auto* check = editor->findChild<QCheckBox*>(); check && check->isChecked() != look.selected)
             check->setChecked(look.selected);

@@ -67,12 +67,11 @@ public:
     void apply();
     void undoAll();
     QCoro::Task<void> exportRows(TableExportService::Format format);
-    ViewDataTable* table() const { return m_table; }
+    ViewDataTable* table() const { return m_body.table; }
     int placedEditorCount() const;
 
 private:
     struct Look;
-    const std::vector<Look>& lookRows() const;
     void render();
     void renderRows(const UserTradeMarginLoaded& state);
     Look lookOf(const UserTradeMarginLoaded& state, const UserTradeMargin& row) const;
@@ -89,8 +88,7 @@ private:
     std::shared_ptr<TableExportService> m_exporter;
     QString m_query;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_back = nullptr;
-    QLabel* m_backLabel = nullptr;
+    user_settings_tab::BackRow m_back;
     QWidget* m_modes = nullptr;
     QWidget* m_bulkRow = nullptr;
     QLineEdit* m_search = nullptr;
@@ -101,24 +99,13 @@ private:
     CustomActionButton* m_apply = nullptr;
     CustomOutlinedActionButton* m_undo = nullptr;
     QLabel* m_count = nullptr;
-    QLabel* m_note = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
+    user_settings_tab::RowsBody m_body; // the note and the table under the toolbar
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
-    // What the table was last handed: its shape, the rows' looks in order and the selection.
-    QString m_shape;
-    QHash<QString, int> m_indexOf;
-    QSet<QString> m_selected;
-    std::shared_ptr<TableRows<Look>> m_rows;
-    QString m_drawnMode;
+    user_settings_tab::DrawnRows<Look> m_drawnRows;
+    QString m_drawnMode; // the view mode and user type the rows' looks were made for
     QString m_drawnType;
-    quint64 m_generation = 0;
-    std::optional<QString> m_lastError;
-    std::optional<QString> m_lastSuccess;
     SaveOutcomeToast m_outcome;
-    bool m_wasLoaded = false;
-    bool m_wasUpdating = false;
     bool m_resetPending = false;
 };
 
