@@ -77,6 +77,7 @@ brakenvale_add_library(core_base
         di/held_with.h
         utils/while_alive.h
         utils/cut_short_text.h
+        utils/side_by_side.h
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so
