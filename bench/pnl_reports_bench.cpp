@@ -202,7 +202,7 @@ void BM_PnlPageLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PnlPageLoad)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The market watch's our-net figure of a master with 50,000 children at sign-in: from the
+// The market watch's our-net figure of a master with 5,000 and 50,000 children at sign-in: from the
 // report's decoded reply to the figure, with the longest UI-thread stall (the report is read
 // and priced on workers) and the memory the loaded report holds.
 void BM_PnlOurNetFigureLoad(benchmark::State& state) {
@@ -242,7 +242,7 @@ void BM_PnlOurNetFigureLoad(benchmark::State& state) {
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
     state.counters["rss_growth_mb"] = grown;
 }
-BENCHMARK(BM_PnlOurNetFigureLoad)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PnlOurNetFigureLoad)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One market move of a held symbol over the page at a broker's size, to its repaint.
 void BM_PnlMarketMove(benchmark::State& state) {

@@ -126,6 +126,7 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     for (qsizetype at = 0; at < text.size(); at += 65536)
         pieces.append(text.mid(at, 65536));
     UiStallProbe probe;
+    const double before = bench::residentMb();
     qsizetype rows = 0;
     // Each stage's end, from the last byte, summed over the runs.
     struct Stages {
@@ -172,10 +173,13 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
     state.counters["rows_ms"] = stages.shown / runs;
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_mb"] = bench::residentMb();
+    state.counters["rss_growth_mb"] = bench::residentMb() - before;
 }
 // The second argument: the masters as the roots (0) or below one node (an administrator's tree,
 // 1), there with half the users clients of one master (2).
 BENCHMARK(BM_SearchUserReplyBytesToDirectory)
+    ->Args({10000, 0})
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})

@@ -5,6 +5,7 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/user_details/domain/user_trade_margin.h"
 #include "features/user_details/presentation/user_brokerage_bloc.h"
+#include "ui_stall_probe.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -98,13 +99,23 @@ void BM_TradeMarginSymbolRows(benchmark::State& state) {
         entry.symbols.append(UserDetailsTradeSettingSymbolEntry{1000 + i, {}});
     UserDetailsTradeSettingEntry floor = entry;
     floor.values.marginPct = 2;
+    // Each exchange's rows are built on the UI thread as it opens: the longest of them is the stall.
+    bench::UiStallProbe probe;
+    const double before = bench::residentMb();
     for (auto _ : state)
-        for (int exchange = 1; exchange <= 20; ++exchange)
+        for (int exchange = 1; exchange <= 20; ++exchange) {
+            probe.begin();
             benchmark::DoNotOptimize(UserTradeMarginMapper::symbolRowsFromAdminSymbols(
                 QStringLiteral("BOTH"), entry, exchange, QStringLiteral("EX"), floor, symbols));
+            probe.end();
+        }
     state.SetItemsProcessed(state.iterations() * 20 * count);
+    state.counters["stall_ms"] = probe.longestMs();
+    state.counters["stall_cpu_ms"] = probe.longestCpuMs();
+    state.counters["rss_mb"] = bench::residentMb();
+    state.counters["rss_growth_mb"] = bench::residentMb() - before;
 }
-BENCHMARK(BM_TradeMarginSymbolRows)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TradeMarginSymbolRows)->Arg(200)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // A brokerage message of five exchanges patched into `count` rows.
 void BM_BrokerageLivePatch(benchmark::State& state) {

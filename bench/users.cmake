@@ -25,9 +25,10 @@ brakenvale_add_benchmark(bench_users
 )
 
 # The settings tabs: the quantity overlay, the write merge and a live patch over large groups, the
-# trade margin symbol rows of 20 exchanges and a live brokerage message over many rows.
+# trade margin symbol rows of 20 exchanges (with the longest UI-thread stall of one and the memory) and
+# a live brokerage message over many rows.
 brakenvale_add_benchmark(bench_user_settings
-    SOURCES user_settings_bench.cpp
+    SOURCES user_settings_bench.cpp ui_stall_probe.h
     DEPENDS feature_users_settings_tabs feature_account_stream
 )
 

@@ -80,6 +80,7 @@ brakenvale_add_library(core_base
         state/load_states.h
         utils/json_lenient.h
         utils/json_lenient.cpp
+        utils/side_by_side.h
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -16,5 +16,6 @@ brakenvale_add_test(core_base_test
         utils/symbol_match_test.cpp
         utils/string_slot_index_test.cpp
         utils/while_alive_test.cpp
+        utils/side_by_side_test.cpp
     DEPENDS core_base
 )

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/json_dom_reader.h"
+#include "core/utils/side_by_side.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -329,7 +330,8 @@ QJsonArray qtArrayInParts(simdjson::dom::array list, DomReading& reading) {
         parts[i].from = items.size() * i / count;
         parts[i].to = items.size() * (i + 1) / count;
     }
-    QtConcurrent::blockingMap(parts, [&items](Part& part) {
+    forEachSideBySide(qsizetype(parts.size()), [&items, &parts](qsizetype at) {
+        Part& part = parts[std::size_t(at)];
         part.reading.longListsInParts = true;
         QtRecordShape records;
         for (std::size_t i = part.from; i < part.to; ++i) {

@@ -4,8 +4,12 @@
 #include "features/hierarchy/user_records.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,46 @@ QList<QByteArray> piecesOf(const QByteArray& text, qsizetype size) {
     for (qsizetype at = 0; at < text.size(); at += size)
         pieces.append(text.mid(at, size));
     return pieces;
+}
+
+// On a machine of two cores the pool has two threads. A broker's tree (its masters side by side,
+// one of them with thousands of clients mapped side by side again), read on a worker as the
+// repository reads it, must still come whole, by either reading.
+TEST(UserHierarchyParser, ABrokersTreeIsMappedOnAPoolOfTwoThreads) {
+    QJsonArray clients;
+    for (int i = 0; i < 3000; ++i)
+        clients.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("CLIENT")},
+                                   {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 1000 + i}}}});
+    QJsonArray masters;
+    for (int m = 0; m < 10; ++m)
+        masters.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("MASTER")},
+                                   {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), m + 1}}},
+                                   {QStringLiteral("children"), m == 3 ? clients : QJsonArray{}}});
+    const QJsonObject body{{QStringLiteral("success"), true},
+                           {QStringLiteral("data"), QJsonObject{{QStringLiteral("roots"), masters}}}};
+    const QList<QByteArray> pieces = piecesOf(QJsonDocument(body).toJson(QJsonDocument::Compact), 65536);
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(2);
+    const std::function<std::optional<UserHierarchyTreeResult>()> readings[] = {
+        [&body] { return std::optional(mapHierarchyTree(body)); },
+        [&pieces] { return mapHierarchyTreeFromText(pieces); },
+    };
+    for (const auto& reading : readings) {
+        QFuture<std::optional<UserHierarchyTreeResult>> mapping = QtConcurrent::run(reading);
+        // Milliseconds of work: the long bound only tells a thread waiting on itself.
+        QDeadlineTimer bound(std::chrono::minutes(2));
+        while (!mapping.isFinished() && !bound.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(mapping.isFinished()) << "the mapping waits on work that has no thread";
+        const std::optional<UserHierarchyTreeResult> tree = mapping.result();
+        ASSERT_TRUE(tree.has_value());
+        ASSERT_EQ(tree->roots.size(), 10);
+        ASSERT_EQ(tree->roots[3].children.size(), 3000);
+        EXPECT_EQ(tree->roots[3].children[2999].user.id, QStringLiteral("3999"));
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 // The tree with the reading time that users without a creation time get set aside (the two

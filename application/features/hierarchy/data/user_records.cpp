@@ -8,6 +8,7 @@
 #include "core/utils/json_dom_reader.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/side_by_side.h"
 
 #include "core/utils/user_roles.h"
 
@@ -493,7 +494,7 @@ UserHierarchyNode parseHierarchyNodeOnPool(const Object& node) {
     constexpr qsizetype kLongChildren = 2048;
     return parseHierarchyNodeWith(node, [](const QList<Object>& children) {
         if (children.size() >= kLongChildren)
-            return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(children, parseHierarchyNodeOnPool<Object>);
+            return mappedSideBySide(children, parseHierarchyNodeOnPool<Object>);
         QList<UserHierarchyNode> out;
         out.reserve(children.size());
         for (const Object& child : children)
@@ -510,7 +511,7 @@ QList<UserHierarchyNode> parseHierarchyNodesSideBySide(const QList<Object>& node
     constexpr qsizetype kSideBySide = 8;
     constexpr int kDeepest = 2;
     if (nodes.size() >= kSideBySide || depth >= kDeepest)
-        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, parseHierarchyNodeOnPool<Object>);
+        return mappedSideBySide(nodes, parseHierarchyNodeOnPool<Object>);
     QList<UserHierarchyNode> out;
     out.reserve(nodes.size());
     for (const Object& node : nodes)

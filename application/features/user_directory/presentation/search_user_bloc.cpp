@@ -1,5 +1,6 @@
 #include "features/user_directory/presentation/search_user_bloc.h"
 
+#include "core/utils/side_by_side.h"
 #include "core/utils/user_roles.h"
 
 #include <QCoroFuture>
@@ -43,7 +44,7 @@ QList<UserHierarchyNode> withExpansion(const QList<UserHierarchyNode>& nodes, bo
         return copy;
     };
     if (nodes.size() >= kSideBySideNodes)
-        return QtConcurrent::blockingMapped<QList<UserHierarchyNode>>(nodes, withFlag);
+        return mappedSideBySide(nodes, withFlag);
     QList<UserHierarchyNode> out;
     out.reserve(nodes.size());
     for (const UserHierarchyNode& node : nodes)
@@ -112,8 +113,7 @@ QList<UserHierarchyNode> shapedSearchUserNodes(const QList<UserHierarchyNode>& n
     const auto one = [&how, depth](const UserHierarchyNode& node) { return shapedSearchUserNode(node, how, depth); };
     QList<UserHierarchyNode> out;
     if (nodes.size() >= kSideBySideNodes || (depth < kNearTop && nodes.size() >= kSideBySideNearTop)) {
-        const QList<QList<UserHierarchyNode>> parts =
-            QtConcurrent::blockingMapped<QList<QList<UserHierarchyNode>>>(nodes, one);
+        const QList<QList<UserHierarchyNode>> parts = mappedSideBySide(nodes, one);
         out.reserve(nodes.size());
         for (const QList<UserHierarchyNode>& part : parts)
             out.append(part);
