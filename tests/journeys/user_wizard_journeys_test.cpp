@@ -167,7 +167,9 @@ TEST_F(UserWizardJourney, AMinimisedWizardCountsDownComesBackAndEscapeDiscardsIt
     ASSERT_NE(chip, nullptr);
     EXPECT_FALSE(visibleNamed(QStringLiteral("user_form_wizard")));
     EXPECT_TRUE(waitForText(QStringLiteral("Create Master"), chip));
-    EXPECT_TRUE(chip->accessibleName().startsWith(QStringLiteral("29:5"))) << chip->accessibleName().toStdString();
+    // The chip counts down the draft's half hour: it shows 30:00 until its first second has gone.
+    EXPECT_TRUE(waitUntil([&] { return chip->accessibleName().startsWith(QStringLiteral("29:5")); }))
+        << chip->accessibleName().toStdString();
     pressKey(Qt::Key_Escape);
     settle();
     EXPECT_TRUE(visibleNamed(QStringLiteral("create_user_draft_chip"))) << "Escape leaves a minimised wizard";
