@@ -209,7 +209,7 @@ void PulsingDot::frame() {
         dropBackdrop();
     if (m_backdrop.isNull())
         takeBackdrop();
-    update();
+    repaint(); // on the beat's own pass, as the ticker strip's frames
 }
 
 void PulsingDot::takeBackdrop() {

@@ -69,8 +69,6 @@ private:
             if (m_count % beat->m_every == 0 && beat->m_frame)
                 beat->m_frame();
         }
-        // The frames' repaints happen in this pass of the event loop, not in one more after it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
 
     QTimer m_timer;

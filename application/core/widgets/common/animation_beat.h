@@ -5,10 +5,10 @@
 namespace brakenvale {
 
 // The UI thread's one beat for animations that run all the time (the ticker strip's scroll,
-// the connection dot's halo). Their frames fall on the same pass of the event loop, so that a
-// window repaints them together and writes to the display once a beat, instead of each waking
-// the program on a timer of its own. The beat's timer runs only while a subscription is
-// active, and belongs to the application object of the UI thread (one per process); it wakes
+// the connection dot's halo). Their frames fall on the same pass of the event loop, instead of
+// each waking the program on a timer of its own; a frame paints its widget at once (repaint, not
+// update), so that a beat wakes the event loop once and not again for a posted repaint. The beat's timer runs only
+// while a subscription is active, and belongs to the application object of the UI thread (one per process); it wakes
 // the program only on the beats where some subscription draws.
 //
 // A subscription calls its frame on every `every`-th beat while it is started; it stops by

@@ -127,7 +127,7 @@ private:
 };
 
 // The scroll runs at 30 frames a second or fewer, draws its tiles once and moves the picture:
-// a frame repaints the strip and nothing beside it, a move of less than a pixel repaints
+// a frame paints the strip at once and nothing beside it, a move of less than a pixel repaints
 // nothing, and the scroll stops while the strip is hidden.
 TEST(MarketWatchTickerStrip, AFrameRepaintsOnlyTheStripAndStopsWhenHidden) {
     auto window = panelWindow();
@@ -147,11 +147,12 @@ TEST(MarketWatchTickerStrip, AFrameRepaintsOnlyTheStripAndStopsWhenHidden) {
     TickerPaintCounter windowPaints(window.get());
     TickerPaintCounter neighbourPaints(neighbour);
     const int pixelMs = int(std::ceil(strip->periodMs() / strip->segmentWidth()));
+    // Each frame paints at once, on the beat's own pass, without a repaint posted to wake the
+    // event loop once more.
     for (int frame = 0; frame < 5; ++frame) {
         strip->advance(pixelMs * 2);
-        strip->repaint();
+        EXPECT_EQ(stripPaints.paints, frame + 1);
     }
-    EXPECT_GE(stripPaints.paints, 5);
     EXPECT_EQ(neighbourPaints.paints, 0);
     EXPECT_TRUE(QRegion(strip->geometry()).united(windowPaints.region) == QRegion(strip->geometry()))
         << "the window repainted outside the strip";

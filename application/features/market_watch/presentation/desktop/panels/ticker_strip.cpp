@@ -251,8 +251,10 @@ void MarketWatchTickerStrip::advance(int ms) {
         d->frames.stop(); // a minimised window shows nothing; the show event starts it again
         return;
     }
+    // Painted at once, on the beat's own pass: a posted repaint would wake the event loop once
+    // more for nothing else.
     if (int(std::lround(d->segmentWidth * d->progress)) != d->shownOffset)
-        update();
+        repaint();
 }
 
 void MarketWatchTickerStrip::setPlaceholder(bool placeholder) {
