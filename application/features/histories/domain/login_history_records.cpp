@@ -128,10 +128,7 @@ ActiveSessionsData ActiveSessionsData::fromApiRoot(const QJsonObject& root) {
         return {};
     const QJsonObject data = dataValue.toObject();
     ActiveSessionsData read;
-    for (const QJsonValue& session : data.value(u"sessions").toArray()) {
-        if (session.isObject())
-            read.sessions.append(ActiveSessionEntry::fromJson(session.toObject()));
-    }
+    read.sessions = jsonObjectList(data.value(u"sessions"), ActiveSessionEntry::fromJson);
     read.total = int(historyWhole(data.value(u"total")).value_or(read.sessions.size()));
     return read;
 }

@@ -238,16 +238,9 @@ QCoro::Task<Result<QList<Watchlist>>> WatchlistRemoteDataSourceImpl::getWatchlis
     if (!data)
         co_return Result<QList<Watchlist>>(data.failure());
     QList<Watchlist> lists;
-    const QJsonValue records = data.value().value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& record : records.toArray()) {
-            if (!record.isObject())
-                continue;
-            Watchlist list = watchlistFromJson(record.toObject());
-            if (!list.id.isEmpty() && !list.name.isEmpty() && !list.deleted)
-                lists.append(std::move(list));
-        }
-    }
+    for (Watchlist& list : jsonObjectList(data.value().value(QLatin1String("records")), watchlistFromJson))
+        if (!list.id.isEmpty() && !list.name.isEmpty() && !list.deleted)
+            lists.append(std::move(list));
     co_return Result<QList<Watchlist>>(lists);
 }
 
