@@ -307,6 +307,16 @@ std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& director
     return user;
 }
 
+// The user `{id}` of the request as its signed-in caller may read it, or the refusal: 401 without
+// a caller (or once the directory is gone), else as usersReadable.
+std::variant<DirectoryUser*, SandboxReply> usersCallersReadable(const QPointer<UserDirectory>& directory,
+                                                                const SandboxRequest& request) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    if (!caller || !directory)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    return usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+}
+
 } // namespace
 
 void registerUsersRoutes(SandboxServer& server) {
@@ -470,10 +480,7 @@ void registerUsersRoutes(SandboxServer& server) {
             }));
 
     const SandboxHandler rental = [directory](const SandboxRequest& request) {
-        const auto caller = SandboxAccounts::fromRequest(request);
-        if (!caller || !directory)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+        auto readable = usersCallersReadable(directory, request);
         if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
             return *refused;
         DirectoryUser* user = std::get<DirectoryUser*>(readable);
@@ -508,25 +515,22 @@ void registerUsersRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
 
     // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code.
-    server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/{id}/import-csv"),
-        [directory](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller || !directory)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
-            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
-                return *refused;
-            DirectoryUser* user = std::get<DirectoryUser*>(readable);
-            const MultipartForm parts = multipartParts(request);
-            auto read = spreadCsvRows(parts);
-            if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
-                return *refused;
-            const QJsonArray& symbols = std::get<QJsonArray>(read);
-            user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
-            return SandboxReply::ok(QJsonObject{{"saved_count", symbols.size()},
-                                                {"file_name", parts.value(QStringLiteral("file")).fileName}});
-        });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/{id}/import-csv"),
+                    [directory](const SandboxRequest& request) {
+                        auto readable = usersCallersReadable(directory, request);
+                        if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                            return *refused;
+                        DirectoryUser* user = std::get<DirectoryUser*>(readable);
+                        const MultipartForm parts = multipartParts(request);
+                        auto read = spreadCsvRows(parts);
+                        if (SandboxReply* refused = std::get_if<SandboxReply>(&read))
+                            return *refused;
+                        const QJsonArray& symbols = std::get<QJsonArray>(read);
+                        user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
+                        return SandboxReply::ok(
+                            QJsonObject{{"saved_count", symbols.size()},
+                                        {"file_name", parts.value(QStringLiteral("file")).fileName}});
+                    });
 
     // Test controls.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/users/seed"),

@@ -7,5 +7,6 @@ brakenvale_add_test(config_test
         config/common_app_bar_test.cpp
         config/app_bar_section_test.cpp
         config/shell_gallery_test.cpp
+        config/shell_session_test.cpp
     DEPENDS config feature_home feature_home_module Qt6::Test
 )

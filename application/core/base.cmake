@@ -78,8 +78,6 @@ brakenvale_add_library(core_base
         utils/while_alive.h
         utils/cut_short_text.h
         state/load_states.h
-        utils/json_lenient.h
-        utils/json_lenient.cpp
         utils/side_by_side.h
 )
 

@@ -18,4 +18,11 @@ bool sessionSeesSpread(const ShellSession* session) {
     return view.role && UserRoles::isAdminOrSuperAdminSessionRole(*view.role);
 }
 
+QString sessionRoleText(const ShellSession* session) {
+    if (!session)
+        return {};
+    const ShellSessionView view = session->view();
+    return view.signedIn && view.role ? view.role->trimmed().toLower() : QString();
+}
+
 } // namespace brakenvale

@@ -39,5 +39,8 @@ Q_SIGNALS:
 bool sessionIsClient(const ShellSession* session);
 // An administrator's or super administrator's session: prices are shown with their spread.
 bool sessionSeesSpread(const ShellSession* session);
+// The signed-in user's role, trimmed and in lower case; empty without a session, when signed out
+// or without a role.
+QString sessionRoleText(const ShellSession* session);
 
 } // namespace brakenvale

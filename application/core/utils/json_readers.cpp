@@ -61,13 +61,12 @@ double lenientRealFromJson(const QJsonValue& value) {
     return ok && std::isfinite(read) ? read : 0;
 }
 
-QJsonValue jsonFirstPresent(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return value;
+bool jsonLenientFlag(const QJsonValue& value) {
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        return text == u"true" || text == u"1";
     }
-    return QJsonValue(QJsonValue::Undefined);
+    return value.isBool() ? value.toBool() : value.isDouble() && value.toDouble() != 0;
 }
 
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value) {

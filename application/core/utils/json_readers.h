@@ -57,6 +57,9 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
 // A number as it is, a text read as a finite number (blanks around it ignored); 0 for any other
 // value, a text that reads as no number, or one beyond the finite range.
 double lenientRealFromJson(const QJsonValue& value);
+// A boolean as it is, a number true unless 0, a text true when it reads "true" or "1" (trimmed,
+// in any case); anything else false.
+bool jsonLenientFlag(const QJsonValue& value);
 
 // Every object of the list `list` read by `read` (a record from a `const QJsonObject&`), in its
 // order; what is not an object is passed over, and a value that is not a list holds none.
@@ -71,6 +74,10 @@ auto jsonObjectList(const QJsonValue& list, Read read) {
         if (item.isObject())
             out.append(read(item.toObject()));
     return out;
+}
+// The objects of a list as they are, in their order.
+inline QList<QJsonObject> jsonObjectsOf(const QJsonValue& list) {
+    return jsonObjectList(list, [](const QJsonObject& object) { return object; });
 }
 
 // Ids as text: empty for null, a text as it is, a number via numberToText (12 gives "12"),
@@ -94,9 +101,6 @@ QString jsonScalarTextOf(const Value& value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
 }
-// The value of the first of `keys` that `map` holds with something other than null; undefined
-// when none does. Records whose fields the server has sent under several names read them so.
-QJsonValue jsonFirstPresent(const QJsonObject& map, std::initializer_list<const char*> keys);
 // None for null (and a missing value), otherwise as stringIdFromJson.
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
 // Every element through stringIdFromJson; empty for anything that is not a list.

@@ -62,12 +62,7 @@ public:
             std::shared_ptr<ShellServices> shell =
                 sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
             ShellSession* session = shell ? shell->session : nullptr;
-            const auto role = [session]() -> QString {
-                if (!session)
-                    return {};
-                const ShellSessionView view = session->view();
-                return view.signedIn && view.role ? view.role->trimmed().toLower() : QString();
-            };
+            const auto role = [session] { return sessionRoleText(session); };
             DealsRepository* deals = sl->get<DealsRepository>().get();
             DealsBookContext context;
             context.deals = deals;

@@ -40,10 +40,7 @@ std::shared_ptr<T> optionalService(ServiceRegistry& sl) {
 
 QString sessionRole(ServiceRegistry& sl) {
     std::shared_ptr<ShellServices> shell = optionalService<ShellServices>(sl);
-    if (!shell || !shell->session)
-        return {};
-    const ShellSessionView view = shell->session->view();
-    return view.signedIn && view.role ? view.role->trimmed().toLower() : QString();
+    return shell ? sessionRoleText(shell->session) : QString();
 }
 
 QCoro::Task<void> exportLoginHistory(QPointer<LoginHistoryPage> page, TableExportService::Format format) {

@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_to_text.h"
 
@@ -127,13 +128,13 @@ TEST(JsonReaders, IdsAsText) {
     EXPECT_EQ(numberToText(-42.0), QStringLiteral("-42"));
 }
 
-TEST(JsonReaders, FirstPresentSkipsMissingAndNullNames) {
+TEST(JsonReaders, FirstGivenSkipsMissingAndNullNames) {
     const QJsonObject row = object(R"({"a": null, "b": 0, "c": "x", "e": ""})");
-    EXPECT_EQ(jsonFirstPresent(row, {"a", "b", "c"}), QJsonValue(0)); // a null name is passed over
-    EXPECT_EQ(jsonFirstPresent(row, {"missing", "c"}), QJsonValue(QStringLiteral("x")));
-    EXPECT_EQ(jsonFirstPresent(row, {"e", "c"}), QJsonValue(QString())); // an empty text is present
-    EXPECT_TRUE(jsonFirstPresent(row, {"a", "missing"}).isUndefined());
-    EXPECT_TRUE(jsonFirstPresent(row, {}).isUndefined());
+    EXPECT_EQ(jsonFirstGiven(row, {"a", "b", "c"}), QJsonValue(0)); // a null name is passed over
+    EXPECT_EQ(jsonFirstGiven(row, {"missing", "c"}), QJsonValue(QStringLiteral("x")));
+    EXPECT_EQ(jsonFirstGiven(row, {"e", "c"}), QJsonValue(QString())); // an empty text is present
+    EXPECT_TRUE(jsonFirstGiven(row, {"a", "missing"}).isUndefined());
+    EXPECT_TRUE(jsonFirstGiven(row, {}).isUndefined());
 }
 
 TEST(JsonReaders, LenientRealReadsNumbersAndNumericTextOnly) {
@@ -153,12 +154,35 @@ TEST(JsonReaders, LenientRealReadsNumbersAndNumericTextOnly) {
         EXPECT_EQ(lenientRealFromJson(c.value), c.read) << QJsonDocument(QJsonArray{c.value}).toJson().toStdString();
 }
 
+TEST(JsonReaders, LenientFlagTrueOnlyForTrueOneAndNonZero) {
+    const struct {
+        QJsonValue value;
+        bool read;
+    } cases[] = {
+        {QJsonValue(true), true},
+        {QJsonValue(false), false},
+        {QJsonValue(0.5), true},
+        {QJsonValue(0), false},
+        {QJsonValue(QStringLiteral(" TRUE ")), true},
+        {QJsonValue(QStringLiteral("1")), true},
+        {QJsonValue(QStringLiteral("yes")), false},
+        {QJsonValue(QStringLiteral("2")), false},
+        {QJsonValue(), false},
+        {QJsonValue(QJsonArray{true}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jsonLenientFlag(c.value), c.read) << QJsonDocument(QJsonArray{c.value}).toJson().toStdString();
+}
+
 TEST(JsonReaders, ObjectListReadsOnlyTheObjectsInOrder) {
     const auto name = [](const QJsonObject& o) { return o.value(QStringLiteral("n")).toString(); };
     const QJsonObject body = object(R"({"rows": [{"n": "a"}, 3, null, "x", {"n": "b"}], "one": {"n": "c"}})");
     EXPECT_EQ(jsonObjectList(body.value(QStringLiteral("rows")), name), QList<QString>({"a", "b"}));
     EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("one")), name).isEmpty()); // an object is no list
     EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("missing")), name).isEmpty());
+    const QList<QJsonObject> plain = jsonObjectsOf(body.value(QStringLiteral("rows")));
+    ASSERT_EQ(plain.size(), 2);
+    EXPECT_EQ(plain.at(1), object(R"({"n": "b"})"));
 }
 
 TEST(JsonReaders, AllFilterConvention) {

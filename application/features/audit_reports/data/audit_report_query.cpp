@@ -3,6 +3,7 @@
 #include "core/network/url_encoding.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/date_filter_defaults.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 namespace brakenvale::audit_query {
@@ -20,14 +21,14 @@ std::optional<qint64> profileFilter(std::optional<qint64> profileId) {
 }
 
 QString firstText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    const QJsonValue value = jsonFirstPresent(map, keys);
+    const QJsonValue value = jsonFirstGiven(map, keys);
     if (value.isObject() || value.isArray())
         return stringIdFromJson(value);
     return jsonScalarText(value);
 }
 
 qint64 firstInt(const QJsonObject& map, std::initializer_list<const char*> keys, qint64 fallback, LenientReals reals) {
-    return lenientIntFromJson(jsonFirstPresent(map, keys), fallback, reals);
+    return lenientIntFromJson(jsonFirstGiven(map, keys), fallback, reals);
 }
 
 bool strictHasNext(const QJsonObject& data) {

@@ -26,7 +26,7 @@ QString queryValue(const QString& text);
 // The profile a report is narrowed to: only a profile above 0 counts.
 std::optional<qint64> profileFilter(std::optional<qint64> profileId);
 
-// The text form of the first of `keys` present and not null (jsonFirstPresent): a number without
+// The text form of the first of `keys` present and not null (jsonFirstGiven): a number without
 // a needless fraction, 105.5 as "105.5"; empty when none.
 QString firstText(const QJsonObject& map, std::initializer_list<const char*> keys);
 qint64 firstInt(const QJsonObject& map, std::initializer_list<const char*> keys, qint64 fallback,

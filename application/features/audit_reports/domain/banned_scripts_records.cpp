@@ -1,6 +1,7 @@
 #include "features/audit_reports/domain/banned_scripts_records.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "features/audit_reports/data/audit_report_query.h"
 
 #include <QJsonArray>
@@ -42,7 +43,7 @@ std::optional<QString> banUpdatedBy(const QJsonObject& record) {
 
 std::optional<QDateTime> banUpdatedAt(const QJsonObject& record) {
     const QJsonValue value =
-        jsonFirstPresent(record, {"updated_at", "updatedAt", "banned_at", "bannedAt", "created_at", "createdAt"});
+        jsonFirstGiven(record, {"updated_at", "updatedAt", "banned_at", "bannedAt", "created_at", "createdAt"});
     if (value.isUndefined())
         return std::nullopt;
     return DateFormatter::parseApiDateTime(value.toVariant());

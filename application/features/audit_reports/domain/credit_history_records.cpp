@@ -2,6 +2,7 @@
 
 #include "core/utils/amount_in_words.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "features/account_stream/wallet_credit_rows.h"
 #include "features/audit_reports/data/audit_report_query.h"
 
@@ -25,7 +26,7 @@ CreditHistory fromApiRecord(const QJsonObject& record, const QDateTime& now) {
     row.id = QString::number(lenientIntFromJson(record.value(u"id"), 0));
     row.userName = creditRaw(record, {"user_name", "username"});
     row.parentName = creditRaw(record, {"parent_user_name", "parentUserName", "parent_username", "parent_name"});
-    const QJsonValue at = jsonFirstPresent(record, {"created_at", "date_time"});
+    const QJsonValue at = jsonFirstGiven(record, {"created_at", "date_time"});
     row.time = DateFormatter::parseApiDateTime(at.toVariant()).value_or(now);
     row.timeLabel = DateFormatter::formatToPipeDateTime(row.time);
     const QString display = creditRaw(record, {"display_type"}).trimmed();

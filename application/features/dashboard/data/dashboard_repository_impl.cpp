@@ -32,14 +32,6 @@ qint64 dashInteger(const QJsonValue& value) {
     return ok ? parsed : 0;
 }
 
-double dashReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = jsonScalarText(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
-
 // The "data" object's list under `key` of a successful reply, or the failure.
 Result<QJsonArray> dashList(const QJsonValue& body, const char* key, const QString& fallback) {
     if (!body.isObject())
@@ -121,7 +113,8 @@ Result<WeeklyProgressSummary> weeklyProgress(const QJsonValue& body) {
         QJsonValue value = m.value(QLatin1String("trades_count"));
         if (value.isUndefined() || value.isNull())
             value = m.value(QLatin1String("value"));
-        out.buckets.append(WeeklyProgressBucket{jsonScalarText(m.value(QLatin1String("week_label"))), dashReal(value)});
+        out.buckets.append(
+            WeeklyProgressBucket{jsonScalarText(m.value(QLatin1String("week_label"))), lenientRealFromJson(value)});
     }
     return out;
 }
@@ -137,7 +130,7 @@ Result<QList<DashboardSymbolRecord>> symbolReport(const QJsonValue& body) {
         const QJsonObject m = item.toObject();
         out.append(DashboardSymbolRecord{jsonScalarText(m.value(QLatin1String("symbol"))),
                                          jsonScalarText(m.value(QLatin1String("symbol_title"))),
-                                         dashReal(m.value(QLatin1String("total")))});
+                                         lenientRealFromJson(m.value(QLatin1String("total")))});
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/dashboard/domain/dashboard_repository.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
@@ -16,16 +17,10 @@
 
 namespace brakenvale {
 
-struct DashboardInitial {
-    bool operator==(const DashboardInitial&) const = default;
-};
-struct DashboardLoading {
-    bool operator==(const DashboardLoading&) const = default;
-};
-struct DashboardError {
-    QString message;
-    bool operator==(const DashboardError&) const = default;
-};
+struct DashboardLoaded;
+using DashboardInitial = StateInitial<DashboardLoaded>;
+using DashboardLoading = StateLoading<DashboardLoaded>;
+using DashboardError = StateError<DashboardLoaded>;
 // The three cards, each with its own filters; the selections are ordered sets of exchange names.
 struct DashboardLoaded {
     QList<TradeReportData> tradeReports;

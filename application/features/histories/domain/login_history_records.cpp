@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -25,16 +26,6 @@ std::optional<qint64> historyWhole(const QJsonValue& value) {
     bool read = false;
     const qint64 whole = jsonScalarText(value).trimmed().toLongLong(&read);
     return read ? std::optional<qint64>(whole) : std::nullopt;
-}
-
-// The first key whose value is not null; undefined when none.
-QJsonValue historyFirstNonNull(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (!value.isNull() && !value.isUndefined())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
 }
 
 QString historyUserField(const QJsonObject& map, const char* key) {
@@ -68,9 +59,9 @@ LoginHistoryEntry LoginHistoryEntry::fromApiRecord(const QJsonObject& record, in
     LoginHistoryEntry e;
     e.id = historyText(record, "id");
     e.index = index;
-    e.loginTime = historyTime(historyFirstNonNull(record, {"login_at", "loginTime", "created_at"}))
+    e.loginTime = historyTime(jsonFirstGiven(record, {"login_at", "loginTime", "created_at"}))
                       .value_or(QDateTime::currentDateTime());
-    e.logoutTime = historyTime(historyFirstNonNull(record, {"logout_at", "logout_time", "logoutTime"}));
+    e.logoutTime = historyTime(jsonFirstGiven(record, {"logout_at", "logout_time", "logoutTime"}));
     e.userName = historyUserField(record, "username");
     e.userType = historyUserField(record, "role");
     e.ipAddress = historyText(record, "ip_address");
@@ -78,7 +69,7 @@ LoginHistoryEntry LoginHistoryEntry::fromApiRecord(const QJsonObject& record, in
     e.device = historyText(record, "device_type");
     e.deviceInfo = historyText(record, "device_info");
     e.status = historyText(record, "status");
-    e.city = stringIdFromJson(historyFirstNonNull(record, {"location", "device_location"}));
+    e.city = stringIdFromJson(jsonFirstGiven(record, {"location", "device_location"}));
     return e;
 }
 
@@ -126,7 +117,7 @@ ActiveSessionEntry ActiveSessionEntry::fromJson(const QJsonObject& map) {
     s.deviceId = historyText(map, "device_id");
     s.deviceType = historyText(map, "device_type");
     s.deviceInfo = historyText(map, "device_info");
-    s.location = stringIdFromJson(historyFirstNonNull(map, {"device_location", "location"}));
+    s.location = stringIdFromJson(jsonFirstGiven(map, {"device_location", "location"}));
     s.current = map.value(u"is_current") == QJsonValue(true) || map.value(u"current") == QJsonValue(true);
     return s;
 }
@@ -137,10 +128,7 @@ ActiveSessionsData ActiveSessionsData::fromApiRoot(const QJsonObject& root) {
         return {};
     const QJsonObject data = dataValue.toObject();
     ActiveSessionsData read;
-    for (const QJsonValue& session : data.value(u"sessions").toArray()) {
-        if (session.isObject())
-            read.sessions.append(ActiveSessionEntry::fromJson(session.toObject()));
-    }
+    read.sessions = jsonObjectList(data.value(u"sessions"), ActiveSessionEntry::fromJson);
     read.total = int(historyWhole(data.value(u"total")).value_or(read.sessions.size()));
     return read;
 }

@@ -1,6 +1,7 @@
 #include "features/market_watch/data/market_item_json.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
 
@@ -13,15 +14,6 @@
 namespace brakenvale::market_item_json {
 
 namespace {
-
-QJsonValue mijFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
 
 bool mijAnyTrue(const QJsonObject& json, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
@@ -121,17 +113,17 @@ std::optional<MarketItem> fromJson(const QJsonObject& json) {
     item.exchange = exchange.toString();
     item.symbol = symbol.toString();
     item.title = json.value(QLatin1String("title")).toString();
-    const QJsonValue image = mijFirst(json, {"imageUrl", "image_url"});
+    const QJsonValue image = jsonFirstGiven(json, {"imageUrl", "image_url"});
     if (!image.isUndefined())
         item.imageUrl = normalizeRemoteImageUrl(jsonScalarText(image));
-    item.symbolId = lenientInteger(mijFirst(json, {"symbolId", "symbol_id"}));
-    item.lotSize = lenientInteger(mijFirst(json, {"lotSize", "lot_size"})).value_or(0);
-    item.spreadPct = mijLenientReal(mijFirst(json, {"spreadPct", "spread_pct"})).value_or(0);
+    item.symbolId = lenientInteger(jsonFirstGiven(json, {"symbolId", "symbol_id"}));
+    item.lotSize = lenientInteger(jsonFirstGiven(json, {"lotSize", "lot_size"})).value_or(0);
+    item.spreadPct = mijLenientReal(jsonFirstGiven(json, {"spreadPct", "spread_pct"})).value_or(0);
     item.spreadIsActive = mijAnyTrue(json, {"spreadIsActive", "spread_is_active"});
     item.useFloorCeiling = mijAnyTrue(json, {"useFloorCeiling", "use_floor_ceiling"});
-    item.sequence = lenientInteger(mijFirst(json, {"sequence", "seq"})).value_or(0);
+    item.sequence = lenientInteger(jsonFirstGiven(json, {"sequence", "seq"})).value_or(0);
     item.banned = mijAnyTrue(json, {"banned", "isBanned", "is_banned"});
-    item.banBy = jsonScalarText(mijFirst(json, {"banBy", "ban_by"}));
+    item.banBy = jsonScalarText(jsonFirstGiven(json, {"banBy", "ban_by"}));
 
     struct IntField {
         const char* key;

@@ -6,6 +6,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/url_opener.h"
 #include "features/market_watch/data/market_item_json.h"
@@ -24,15 +25,6 @@ namespace brakenvale {
 namespace {
 
 constexpr qint64 kWlsMissingSequence = 1073741824; // sorts entries without a sequence last
-
-QJsonValue wlsFirst(const QJsonObject& json, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return value;
-    }
-    return QJsonValue(QJsonValue::Undefined);
-}
 
 // The reply's own message ("message", else "error"."message"), else the fixed text.
 QString wlsMessage(const QJsonValue& body, const QString& fallback) {
@@ -138,7 +130,8 @@ Result<WlsPage> wlsReadSymbolPage(const ApiResponse& reply, int pageNumber) {
         if (!element.isObject())
             continue;
         const QJsonObject json = element.toObject();
-        entries.push_back({json, wlsWhole(wlsFirst(json, {"sequence", "seq", "order"})).value_or(kWlsMissingSequence),
+        entries.push_back({json,
+                           wlsWhole(jsonFirstGiven(json, {"sequence", "seq", "order"})).value_or(kWlsMissingSequence),
                            wlsWhole(json.value(QLatin1String("symbol_id"))).value_or(0)});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -149,12 +142,12 @@ Result<WlsPage> wlsReadSymbolPage(const ApiResponse& reply, int pageNumber) {
             qint64(pageNumber - 1) * WatchlistRemoteDataSourceImpl::kPageSize + qint64(i) + 1;
         page.rows.append(WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(entries[i].json, fallbackSequence));
     }
-    const QJsonValue hasNext = wlsFirst(paging, {"hasNextPage", "has_next_page"});
+    const QJsonValue hasNext = jsonFirstGiven(paging, {"hasNextPage", "has_next_page"});
     if (hasNext.isBool()) {
         page.hasNext = hasNext.toBool();
         return page;
     }
-    const QJsonValue total = wlsFirst(paging, {"totalPageCount", "total_page_count"});
+    const QJsonValue total = jsonFirstGiven(paging, {"totalPageCount", "total_page_count"});
     std::optional<qint64> totalPages;
     if (total.isDouble())
         totalPages = checkedExactWholeNumber(total.toDouble());
@@ -188,25 +181,26 @@ Watchlist WatchlistRemoteDataSourceImpl::watchlistFromJson(const QJsonObject& js
 
 MarketItem WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(const QJsonObject& json, qint64 fallbackSequence) {
     MarketItem row;
-    row.title = wlsText(wlsFirst(json, {"symbol_title", "title"})).trimmed();
+    row.title = wlsText(jsonFirstGiven(json, {"symbol_title", "title"})).trimmed();
     row.symbol = wlsText(json.value(QLatin1String("symbol"))).trimmed();
     if (row.symbol.isEmpty())
         row.symbol = row.title;
-    row.exchange = wlsText(wlsFirst(json, {"exchange_name", "exchange", "segment"})).trimmed();
+    row.exchange = wlsText(jsonFirstGiven(json, {"exchange_name", "exchange", "segment"})).trimmed();
     const QJsonValue symbolId = json.value(QLatin1String("symbol_id"));
     row.symbolId = wlsWhole(symbolId);
-    row.sequence = wlsWhole(wlsFirst(json, {"sequence", "seq", "order"})).value_or(fallbackSequence);
-    const QString ownId = wlsText(wlsFirst(json, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
+    row.sequence = wlsWhole(jsonFirstGiven(json, {"sequence", "seq", "order"})).value_or(fallbackSequence);
+    const QString ownId =
+        wlsText(jsonFirstGiven(json, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
     if (!ownId.isEmpty()) {
         row.id = QStringLiteral("wls_") + ownId;
     } else {
         const QString idPart = symbolId.isUndefined() || symbolId.isNull() ? row.symbol : wlsText(symbolId);
         row.id = idPart + u'_' + QString::number(row.sequence);
     }
-    const QJsonValue image = wlsFirst(json, {"image_url", "imageUrl"});
+    const QJsonValue image = jsonFirstGiven(json, {"image_url", "imageUrl"});
     if (!image.isUndefined())
         row.imageUrl = normalizeRemoteImageUrl(wlsText(image));
-    const QJsonValue lot = wlsFirst(json, {"lot_size", "lotSize"});
+    const QJsonValue lot = jsonFirstGiven(json, {"lot_size", "lotSize"});
     if (lot.isDouble()) {
         const double d = lot.toDouble();
         row.lotSize = d < 9e15 ? std::max<qint64>(checkedWholeNumber(d).value_or(0), 0) : 0;
@@ -217,7 +211,7 @@ MarketItem WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(const QJsonObj
     }
     row.banned = json.value(QLatin1String("banned")) == QJsonValue(true) ||
                  json.value(QLatin1String("is_banned")) == QJsonValue(true);
-    row.banBy = wlsText(wlsFirst(json, {"ban_by", "banBy"})).trimmed();
+    row.banBy = wlsText(jsonFirstGiven(json, {"ban_by", "banBy"})).trimmed();
     const QJsonValue expiry = json.value(QLatin1String("expiry_date"));
     if (!expiry.isUndefined() && !expiry.isNull())
         row.expiry = DateFormatter::parseApiDate(expiry.toVariant());
@@ -244,16 +238,9 @@ QCoro::Task<Result<QList<Watchlist>>> WatchlistRemoteDataSourceImpl::getWatchlis
     if (!data)
         co_return Result<QList<Watchlist>>(data.failure());
     QList<Watchlist> lists;
-    const QJsonValue records = data.value().value(QLatin1String("records"));
-    if (records.isArray()) {
-        for (const QJsonValue& record : records.toArray()) {
-            if (!record.isObject())
-                continue;
-            Watchlist list = watchlistFromJson(record.toObject());
-            if (!list.id.isEmpty() && !list.name.isEmpty() && !list.deleted)
-                lists.append(std::move(list));
-        }
-    }
+    for (Watchlist& list : jsonObjectList(data.value().value(QLatin1String("records")), watchlistFromJson))
+        if (!list.id.isEmpty() && !list.name.isEmpty() && !list.deleted)
+            lists.append(std::move(list));
     co_return Result<QList<Watchlist>>(lists);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/operations/domain/operations_reply_rules.h"
 
@@ -30,14 +31,7 @@ QList<binary::BinaryPriceSteer> BinaryPriceSteerRepository::priceSteersFromRoot(
         records = data.toArray();
     } else if (data.isObject()) {
         const QJsonObject inner = data.toObject();
-        QJsonValue list;
-        for (const char* key : {"records", "items", "data", "steers", "results"}) {
-            const QJsonValue value = inner.value(QLatin1String(key));
-            if (!value.isUndefined() && !value.isNull()) {
-                list = value;
-                break;
-            }
-        }
+        const QJsonValue list = jsonFirstGiven(inner, {"records", "items", "data", "steers", "results"});
         if (list.isArray())
             records = list.toArray();
         else if (inner.contains(QLatin1String("symbol")) || inner.contains(QLatin1String("target_price")))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/operations/domain/message_setting_record.h"
 
 #include <memory>
@@ -29,9 +30,8 @@ struct DeactivateAdminMessage {
     QString languageCode;
 };
 
-struct AdminMessagesLoading {
-    bool operator==(const AdminMessagesLoading&) const = default;
-};
+struct AdminMessagesLoaded;
+using AdminMessagesLoading = StateLoading<AdminMessagesLoaded>;
 // The list is known. Saving, success and failure are loaded states too: their items are listed.
 struct AdminMessagesLoaded {
     QList<MessageSettingRecordModel> items;

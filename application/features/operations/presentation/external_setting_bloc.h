@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/operations/domain/external_setting_repository.h"
 
@@ -10,12 +11,9 @@
 
 namespace brakenvale::operations {
 
-struct ExternalSettingInitial {
-    bool operator==(const ExternalSettingInitial&) const = default;
-};
-struct ExternalSettingLoading {
-    bool operator==(const ExternalSettingLoading&) const = default;
-};
+struct ExternalSettingLoaded;
+using ExternalSettingInitial = StateInitial<ExternalSettingLoaded>;
+using ExternalSettingLoading = StateLoading<ExternalSettingLoaded>;
 struct ExternalSettingLoaded {
     ExternalSettingData data;
     QList<ExternalSettingExchangeOption> exchangeOptions;

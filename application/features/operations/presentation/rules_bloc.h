@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/operations/domain/rule_record.h"
 
 #include <memory>
@@ -29,9 +30,8 @@ struct DeactivateRule {
     QString language;
 };
 
-struct RulesLoading {
-    bool operator==(const RulesLoading&) const = default;
-};
+struct RulesLoaded;
+using RulesLoading = StateLoading<RulesLoaded>;
 struct RulesLoaded {
     QList<RuleEntity> rules;
     bool operator==(const RulesLoaded&) const = default;
@@ -50,10 +50,7 @@ struct RulesSaveFailure {
     QList<RuleEntity> rules;
     bool operator==(const RulesSaveFailure&) const = default;
 };
-struct RulesError {
-    QString message;
-    bool operator==(const RulesError&) const = default;
-};
+using RulesError = StateError<RulesLoaded>;
 
 using RulesState = std::variant<RulesLoading, RulesLoaded, RulesSaving, RulesSaveSuccess, RulesSaveFailure, RulesError>;
 

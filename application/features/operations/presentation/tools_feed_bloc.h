@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 
 #include <functional>
@@ -9,17 +10,13 @@
 namespace brakenvale::operations {
 
 struct LoadToolsFeed {};
-struct ToolsFeedLoading {
-    bool operator==(const ToolsFeedLoading&) const = default;
-};
+struct ToolsFeedLoaded;
+using ToolsFeedLoading = StateLoading<ToolsFeedLoaded>;
 struct ToolsFeedLoaded {
     QList<MessageEntity> items; // newest first
     bool operator==(const ToolsFeedLoaded&) const = default;
 };
-struct ToolsFeedError {
-    QString message;
-    bool operator==(const ToolsFeedError&) const = default;
-};
+using ToolsFeedError = StateError<ToolsFeedLoaded>;
 using ToolsFeedState = std::variant<ToolsFeedLoading, ToolsFeedLoaded, ToolsFeedError>;
 
 // The published items of one Tools dialog (the announcements, or the messages), read once per

@@ -4,7 +4,6 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
-#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QDate>

@@ -1,7 +1,6 @@
 #include "features/orders/domain/book_json.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
-#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>

@@ -1,6 +1,7 @@
 #include "features/pnl_reports/domain/pnl_report_records.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -27,11 +28,11 @@ qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
 }
 
 double pnlReportNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    return lenientRealFromJson(jsonFirstPresent(map, keys));
+    return lenientRealFromJson(jsonFirstGiven(map, keys));
 }
 
 QString pnlReportText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    return jsonScalarText(jsonFirstPresent(map, keys));
+    return jsonScalarText(jsonFirstGiven(map, keys));
 }
 
 ProfitAndLossReport ProfitAndLossReport::fromApi(const QJsonObject& map) {

@@ -87,7 +87,7 @@ struct ProfitAndLossReportParts {
 // The report's own lenient whole number: a number, or numeric text, that checkedWholeNumber
 // takes; `fallback` for anything else.
 qint64 pnlReportInt(const QJsonValue& value, qint64 fallback = 0);
-// The first of `keys` present and not null (jsonFirstPresent), read by lenientRealFromJson.
+// The first of `keys` present and not null (jsonFirstGiven), read by lenientRealFromJson.
 double pnlReportNumber(const QJsonObject& map, std::initializer_list<const char*> keys);
 // The same as text (jsonScalarText): empty when none of `keys` is present.
 QString pnlReportText(const QJsonObject& map, std::initializer_list<const char*> keys);

@@ -1,6 +1,7 @@
 #include "features/pnl_reports/domain/position_summary_reports.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
@@ -20,14 +21,14 @@ QJsonObject summaryOurMap(const QJsonObject& row) {
 
 double summaryOurField(const QJsonObject& row, std::initializer_list<const char*> top,
                        std::initializer_list<const char*> nested) {
-    QJsonValue v = jsonFirstPresent(row, top);
+    QJsonValue v = jsonFirstGiven(row, top);
     if (v.isUndefined())
-        v = jsonFirstPresent(summaryOurMap(row), nested);
+        v = jsonFirstGiven(summaryOurMap(row), nested);
     return lenientRealFromJson(v);
 }
 
 void summaryReadShared(PositionSummaryPLRow& r, const QJsonObject& map) {
-    r.exchangeId = pnlReportInt(jsonFirstPresent(map, {"exchange_id", "exchangeId"}));
+    r.exchangeId = pnlReportInt(jsonFirstGiven(map, {"exchange_id", "exchangeId"}));
     r.m2m = pnlReportNumber(map, {"m2m"});
     r.brokerage = pnlReportNumber(map, {"brk", "brokerage"});
     r.pnlSharingPct = ReportOurFieldsParser::pnlSharingPct(map);
@@ -65,7 +66,7 @@ PositionSummaryPLRow PositionSummaryPLRow::symbolWiseFromApi(const QJsonObject& 
     summaryReadShared(r, map);
     r.exchange = pnlReportText(map, {"exchange_name", "exch", "exchange"});
     r.symbol = pnlReportText(map, {"symbol"});
-    r.symbolId = pnlReportInt(jsonFirstPresent(map, {"symbol_id", "symbolId"}));
+    r.symbolId = pnlReportInt(jsonFirstGiven(map, {"symbol_id", "symbolId"}));
     r.symbolTitle = pnlReportText(map, {"symbol_title"});
     r.releasePl = pnlReportNumber(map, {"release_pl", "released_pl", "realised_pnl", "releasePL"});
     r.netPl = pnlReportNumber(map, {"net_pl", "total", "netPL"});
@@ -103,7 +104,7 @@ SymbolWisePLSummary SymbolWisePLSummary::fromApi(const QJsonValue& value) {
     s.releasePl = pnlReportNumber(map, {"release_pl", "released_pl", "realised_pnl", "realisedPnl"});
     s.brokerage = pnlReportNumber(map, {"brk", "brokerage"});
     s.netPl = pnlReportNumber(map, {"net_pl", "total"});
-    s.recordCount = pnlReportInt(jsonFirstPresent(map, {"record_count", "recordCount"}));
+    s.recordCount = pnlReportInt(jsonFirstGiven(map, {"record_count", "recordCount"}));
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 
@@ -32,7 +33,7 @@ QString UserScriptPositionTracking::key() const {
 UserScriptPositionTracking UserScriptPositionTracking::fromApiJson(const QJsonObject& map, int utcOffsetSeconds) {
     UserScriptPositionTracking r;
     r.id = pnlReportText(map, {"position_id", "id"});
-    const QJsonValue date = jsonFirstPresent(map, {"position_date", "first_opened_at", "positionDate"});
+    const QJsonValue date = jsonFirstGiven(map, {"position_date", "first_opened_at", "positionDate"});
     if (!date.isUndefined()) {
         const std::optional<QDateTime> at = DateFormatter::parseApiDateTime(date.toVariant());
         if (at && at->isValid()) {
@@ -47,12 +48,12 @@ UserScriptPositionTracking UserScriptPositionTracking::fromApiJson(const QJsonOb
     r.symbol = pnlReportText(map, {"symbol"});
     r.symbolTitle = pnlReportText(map, {"symbol_title", "symbolTitle"});
     r.position = pnlReportText(map, {"position", "side"});
-    r.openAPrice = lenientRealFromJson(jsonFirstPresent(map, {"open_a_price", "first_open_price", "openAPrice"}));
-    r.days = pnlReportInt(jsonFirstPresent(map, {"days", "current_days"}));
+    r.openAPrice = lenientRealFromJson(jsonFirstGiven(map, {"open_a_price", "first_open_price", "openAPrice"}));
+    r.days = pnlReportInt(jsonFirstGiven(map, {"days", "current_days"}));
     r.profileId = pnlReportText(map, {"profile_id"});
-    r.exchangeId = sptPositiveId(jsonFirstPresent(map, {"exchange_id"}));
+    r.exchangeId = sptPositiveId(jsonFirstGiven(map, {"exchange_id"}));
     r.exchange = pnlReportText(map, {"exchange_name", "exchange"});
-    r.symbolId = sptPositiveId(jsonFirstPresent(map, {"symbol_id"}));
+    r.symbolId = sptPositiveId(jsonFirstGiven(map, {"symbol_id"}));
     return r;
 }
 

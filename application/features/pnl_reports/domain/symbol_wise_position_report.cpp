@@ -1,6 +1,7 @@
 #include "features/pnl_reports/domain/symbol_wise_position_report.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
@@ -86,8 +87,8 @@ SymbolWisePositionReport SymbolWisePositionReport::fromNetSummaryJson(const QJso
     r.symbol = pnlReportText(map, {"symbol"});
     if (r.symbol.isEmpty())
         r.symbol = r.symbolTitle.isEmpty() ? QStringLiteral("-") : r.symbolTitle;
-    r.symbolId = swpOptionalInt(jsonFirstPresent(map, {"symbol_id"}));
-    r.profileId = swpOptionalInt(jsonFirstPresent(map, {"profile_id"}));
+    r.symbolId = swpOptionalInt(jsonFirstGiven(map, {"symbol_id"}));
+    r.profileId = swpOptionalInt(jsonFirstGiven(map, {"profile_id"}));
     r.username = pnlReportText(map, {"username", "user_name", "u_name", "client_username"});
     r.netQty = pnlReportNumber(map, {"net_qty", "net_position", "netQty"});
     r.buyQty = pnlReportNumber(map, {"total_buy_qty", "buy_qty", "buyQty"});
@@ -111,7 +112,7 @@ SymbolWisePositionReport SymbolWisePositionReport::fromNetSummaryJson(const QJso
     r.canDrill = map.value(QLatin1String("can_drill")) == QJsonValue(true);
     r.hasChildren = map.value(QLatin1String("has_children")) == QJsonValue(true);
     r.nodeType = pnlReportText(map, {"node_type"});
-    r.userCount = swpOptionalInt(jsonFirstPresent(map, {"user_count", "userCount"})).value_or(0);
+    r.userCount = swpOptionalInt(jsonFirstGiven(map, {"user_count", "userCount"})).value_or(0);
     r.cmp = pnlReportNumber(map, {"cmp"});
     r.id = NetPosition::summaryId(r.profileId, r.symbolId, r.exchange, r.symbol);
     return r;

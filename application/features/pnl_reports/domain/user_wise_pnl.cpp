@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
@@ -16,22 +17,6 @@ namespace brakenvale {
 
 namespace {
 
-// "hasNextPage" read as a flag: booleans, numbers other than 0, "true"/"1", "false"/"0".
-std::optional<bool> uwFlag(const QJsonValue& v) {
-    if (v.isBool())
-        return v.toBool();
-    if (v.isDouble())
-        return v.toDouble() != 0;
-    if (v.isString()) {
-        const QString t = v.toString().trimmed().toLower();
-        if (t == u"true" || t == u"1")
-            return true;
-        if (t == u"false" || t == u"0")
-            return false;
-    }
-    return std::nullopt;
-}
-
 std::optional<qint64> uwInt(const QJsonValue& v) {
     const qint64 none = std::numeric_limits<qint64>::min();
     const qint64 read = pnlReportInt(v, none);
@@ -44,7 +29,7 @@ UserWiseProfitAndLossReport UserWiseProfitAndLossReport::fromApiJson(const QJson
     UserWiseProfitAndLossReport r;
     r.id = pnlReportText(map, {"profile_id", "id"});
     r.userName = pnlReportText(map, {"username", "userName"});
-    if (jsonFirstPresent(map, {"username", "userName"}).isUndefined())
+    if (jsonFirstGiven(map, {"username", "userName"}).isUndefined())
         r.userName = QStringLiteral("Deleted User");
     r.parentUser = pnlReportText(map, {"parent_username", "parentUser"});
     r.mtm = pnlReportNumber(map, {"mtm", "m2m"});
@@ -60,7 +45,7 @@ UserWiseProfitAndLossReport UserWiseProfitAndLossReport::fromApiJson(const QJson
     r.marginLevelPercentage = pnlReportNumber(map, {"margin_level_pct", "marginLevelPercentage"});
     r.createdBy = pnlReportText(map, {"created_by_username", "createdBy"});
     r.createdDate =
-        DateFormatter::parseApiDateTimeOrNow(jsonFirstPresent(map, {"created_at", "createdDate"}).toVariant());
+        DateFormatter::parseApiDateTimeOrNow(jsonFirstGiven(map, {"created_at", "createdDate"}).toVariant());
     r.openPositions = ProfitAndLossOpenPosition::parseList(map.value(QLatin1String("open_positions")));
     return r;
 }
@@ -80,17 +65,17 @@ Result<UserWiseProfitAndLossPage> UserWiseProfitAndLossRules::readReply(const QJ
     const QJsonObject payload = data.toObject();
     const QJsonValue records = payload.value(QLatin1String("records"));
     page.records = jsonObjectList(records, &UserWiseProfitAndLossReport::fromApiJson);
-    page.pageNumber = uwInt(jsonFirstPresent(payload, {"pageNumber", "page_number"})).value_or(1);
-    const qint64 size = uwInt(jsonFirstPresent(payload, {"pageSize", "page_size"})).value_or(kPageSize);
-    std::optional<qint64> total = uwInt(jsonFirstPresent(payload, {"totalRecordCount", "total_record_count"}));
+    page.pageNumber = uwInt(jsonFirstGiven(payload, {"pageNumber", "page_number"})).value_or(1);
+    const qint64 size = uwInt(jsonFirstGiven(payload, {"pageSize", "page_size"})).value_or(kPageSize);
+    std::optional<qint64> total = uwInt(jsonFirstGiven(payload, {"totalRecordCount", "total_record_count"}));
     if (!total) {
         const QJsonValue summary = payload.value(QLatin1String("summary"));
         if (summary.isObject())
-            total = uwInt(jsonFirstPresent(summary.toObject(), {"record_count", "recordCount"}));
+            total = uwInt(jsonFirstGiven(summary.toObject(), {"record_count", "recordCount"}));
     }
     page.totalRecordCount = total.value_or(page.records.size());
     // The server's flag; without one its total (not the rows kept) decides, else a full page.
-    if (const std::optional<bool> flag = uwFlag(jsonFirstPresent(payload, {"hasNextPage", "has_next_page"})))
+    if (const std::optional<bool> flag = pagedHasNextFromApi(payload))
         page.hasNextPage = *flag;
     else if (total)
         page.hasNextPage = page.pageNumber * size < *total;

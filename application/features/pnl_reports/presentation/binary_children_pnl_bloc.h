@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/pnl_reports/domain/binary_children_pnl.h"
 
@@ -12,12 +13,9 @@
 
 namespace brakenvale {
 
-struct BinaryChildrenPnlInitial {
-    bool operator==(const BinaryChildrenPnlInitial&) const = default;
-};
-struct BinaryChildrenPnlLoading {
-    bool operator==(const BinaryChildrenPnlLoading&) const = default;
-};
+struct BinaryChildrenPnlLoaded;
+using BinaryChildrenPnlInitial = StateInitial<BinaryChildrenPnlLoaded>;
+using BinaryChildrenPnlLoading = StateLoading<BinaryChildrenPnlLoaded>;
 struct BinaryChildrenPnlLoaded {
     QList<BinaryChildrenPnlReport> rows;
     BinaryChildrenPnlSummary summary;
@@ -25,10 +23,7 @@ struct BinaryChildrenPnlLoaded {
     std::optional<double> ourPnl; // none when the own share could not be read
     bool operator==(const BinaryChildrenPnlLoaded&) const = default;
 };
-struct BinaryChildrenPnlError {
-    QString message;
-    bool operator==(const BinaryChildrenPnlError&) const = default;
-};
+using BinaryChildrenPnlError = StateError<BinaryChildrenPnlLoaded>;
 using BinaryChildrenPnlState =
     std::variant<BinaryChildrenPnlInitial, BinaryChildrenPnlLoading, BinaryChildrenPnlLoaded, BinaryChildrenPnlError>;
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/audit_reports/domain/trade_logs_records.h"
 
@@ -14,16 +15,10 @@
 
 namespace brakenvale {
 
-struct SymbolTradeListInitial {
-    bool operator==(const SymbolTradeListInitial&) const = default;
-};
-struct SymbolTradeListLoading {
-    bool operator==(const SymbolTradeListLoading&) const = default;
-};
-struct SymbolTradeListError {
-    QString message;
-    bool operator==(const SymbolTradeListError&) const = default;
-};
+struct SymbolTradeListLoaded;
+using SymbolTradeListInitial = StateInitial<SymbolTradeListLoaded>;
+using SymbolTradeListLoading = StateLoading<SymbolTradeListLoaded>;
+using SymbolTradeListError = StateError<SymbolTradeListLoaded>;
 // The trades and the choices made of them, each list distinct in order of first appearance.
 struct SymbolTradeListLoaded {
     QList<SymbolTradeLog> rows;

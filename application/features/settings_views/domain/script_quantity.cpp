@@ -2,7 +2,6 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
-#include "core/utils/json_lenient.h"
 #include "core/utils/json_readers.h"
 
 #include <QHash>

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -23,10 +24,6 @@ qint64 rootSummaryWhole(const QJsonValue& value, qint64 fallback = 0) {
     return ok ? parsed : fallback;
 }
 
-bool rootSummaryPresent(const QJsonValue& value) {
-    return !value.isNull() && !value.isUndefined();
-}
-
 DecimalAmount rootSummaryAmount(const QJsonValue& value) {
     return DecimalAmount::fromJson(value).value_or(DecimalAmount());
 }
@@ -43,7 +40,7 @@ SettlementRootSummaryModel SettlementRootSummaryModel::fromJson(const QJsonObjec
     const QJsonObject root = nested.isObject() ? nested.toObject() : QJsonObject();
     const QJsonValue rootId = root.value(QLatin1String("id"));
     m.rootMasterProfileId =
-        rootSummaryWhole(rootSummaryPresent(rootId) ? rootId : map.value(QLatin1String("root_master_profile_id")));
+        rootSummaryWhole(jsonGiven(rootId) ? rootId : map.value(QLatin1String("root_master_profile_id")));
     for (const QJsonValue& name : {root.value(QLatin1String("username")), root.value(QLatin1String("name")),
                                    map.value(QLatin1String("username"))}) {
         const QString trimmed = rootSummaryText(name).trimmed();
@@ -53,11 +50,11 @@ SettlementRootSummaryModel SettlementRootSummaryModel::fromJson(const QJsonObjec
         }
     }
     m.currentBalance = rootSummaryAmount(map.value(QLatin1String("current_balance")));
-    m.bookAmount = rootSummaryAmount(jsonFirstPresent(map, {"book_amount", "signed_book_amount"}));
-    m.collected = rootSummaryAmount(jsonFirstPresent(map, {"total_received", "collected", "received"}));
-    m.paid = rootSummaryAmount(jsonFirstPresent(map, {"total_send", "paid"}));
+    m.bookAmount = rootSummaryAmount(jsonFirstGiven(map, {"book_amount", "signed_book_amount"}));
+    m.collected = rootSummaryAmount(jsonFirstGiven(map, {"total_received", "collected", "received"}));
+    m.paid = rootSummaryAmount(jsonFirstGiven(map, {"total_send", "paid"}));
     const QJsonValue received = map.value(QLatin1String("received"));
-    m.received = rootSummaryPresent(received) ? rootSummaryAmount(received) : m.collected;
+    m.received = jsonGiven(received) ? rootSummaryAmount(received) : m.collected;
     m.pending = rootSummaryAmount(map.value(QLatin1String("pending")));
     m.remaining = rootSummaryAmount(map.value(QLatin1String("remaining")));
     m.openingBalance = rootSummaryAmount(map.value(QLatin1String("opening_balance")));
@@ -96,7 +93,7 @@ Result<SettlementRootSummaryPage> readSettlementRootSummaryPage(const QJsonValue
                        rootSummaryAmount(t.value(QLatin1String("to_pay")))};
     }
     page.totalRecordCount =
-        rootSummaryWhole(jsonFirstPresent(d, {"totalRecordCount", "total_record_count", "total_count"}));
+        rootSummaryWhole(jsonFirstGiven(d, {"totalRecordCount", "total_record_count", "total_count"}));
     page.pageNumber = rootSummaryWhole(d.value(QLatin1String("pageNumber")), asked.pageNumber);
     page.pageSize = rootSummaryWhole(d.value(QLatin1String("pageSize")), asked.pageSize);
     page.hasNextPage = d.value(QLatin1String("hasNextPage")) == QJsonValue(true);

@@ -1,6 +1,7 @@
 #include "features/settlement/domain/bhav_copy_records.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -73,20 +74,12 @@ Result<BhavCopyUpdateResult> BhavCopyUpdateResult::fromJson(const QJsonObject& d
         if (!message.isEmpty())
             out.message = message;
         out.tradeDate = jsonScalarText(data.value(QLatin1String("trade_date")));
-        const QJsonValue results = data.value(QLatin1String("results"));
-        if (results.isArray()) {
-            for (const QJsonValue& element : results.toArray()) {
-                if (!element.isObject())
-                    continue;
-                const QJsonObject s = element.toObject();
-                out.results.append({jsonScalarText(s.value(QLatin1String("exchange"))),
-                                    s.value(QLatin1String("ok")) == QJsonValue(true),
-                                    bhavCopyCount(s, "prices_applied"), bhavCopyCount(s, "rows_mapped"),
-                                    bhavCopyCount(s, "rows_parsed"), bhavCopyCount(s, "skipped_no_price"),
-                                    jsonScalarText(s.value(QLatin1String("error"))),
-                                    jsonScalarText(s.value(QLatin1String("trade_date")))});
-            }
-        }
+        for (const QJsonObject& s : jsonObjectsOf(data.value(QLatin1String("results"))))
+            out.results.append({jsonScalarText(s.value(QLatin1String("exchange"))),
+                                s.value(QLatin1String("ok")) == QJsonValue(true), bhavCopyCount(s, "prices_applied"),
+                                bhavCopyCount(s, "rows_mapped"), bhavCopyCount(s, "rows_parsed"),
+                                bhavCopyCount(s, "skipped_no_price"), jsonScalarText(s.value(QLatin1String("error"))),
+                                jsonScalarText(s.value(QLatin1String("trade_date")))});
         return out;
     });
 }
@@ -104,24 +97,14 @@ QString BhavCopyUpdateResult::displayMessage() const {
 Result<BhavCopyPricesResult> BhavCopyPricesResult::fromJson(const QJsonObject& data) {
     return bhavCopyGuarded([&] {
         BhavCopyPricesResult out;
-        const QJsonValue records = data.value(QLatin1String("records"));
-        if (records.isArray()) {
-            for (const QJsonValue& element : records.toArray()) {
-                if (!element.isObject())
-                    continue;
-                const QJsonObject p = element.toObject();
-                out.records.append(
-                    {jsonScalarText(p.value(QLatin1String("symbolName"))),
-                     jsonScalarText(p.value(QLatin1String("symbolTitle"))),
-                     jsonScalarText(p.value(QLatin1String("exchange"))), jsonScalarText(p.value(QLatin1String("date"))),
-                     jsonScalarText(p.value(QLatin1String("ltp"))), jsonScalarText(p.value(QLatin1String("bid"))),
-                     jsonScalarText(p.value(QLatin1String("ask")))});
-            }
-        }
-        auto present = [&](const char* key) {
-            const QJsonValue v = data.value(QLatin1String(key));
-            return !v.isNull() && !v.isUndefined();
-        };
+        for (const QJsonObject& p : jsonObjectsOf(data.value(QLatin1String("records"))))
+            out.records.append(
+                {jsonScalarText(p.value(QLatin1String("symbolName"))),
+                 jsonScalarText(p.value(QLatin1String("symbolTitle"))),
+                 jsonScalarText(p.value(QLatin1String("exchange"))), jsonScalarText(p.value(QLatin1String("date"))),
+                 jsonScalarText(p.value(QLatin1String("ltp"))), jsonScalarText(p.value(QLatin1String("bid"))),
+                 jsonScalarText(p.value(QLatin1String("ask")))});
+        auto present = [&](const char* key) { return jsonGiven(data.value(QLatin1String(key))); };
         out.totalRecordCount =
             present("totalRecordCount") ? bhavCopyCount(data, "totalRecordCount") : out.records.size();
         out.pageNumber = present("pageNumber") ? bhavCopyCount(data, "pageNumber") : 1;

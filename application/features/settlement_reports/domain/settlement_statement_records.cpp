@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -112,16 +113,16 @@ QString settlementDisplayRole(const QString& role) {
 
 SettlementEntry SettlementEntry::fromApiJson(const QJsonObject& json) {
     SettlementEntry e;
-    e.profileId = jsonScalarText(jsonFirstPresent(json, {"profile_id", "userId"}));
+    e.profileId = jsonScalarText(jsonFirstGiven(json, {"profile_id", "userId"}));
     e.username = jsonScalarText(json.value(QLatin1String("username")));
-    e.userType = settlementDisplayRole(jsonScalarText(jsonFirstPresent(json, {"role", "userType"})));
+    e.userType = settlementDisplayRole(jsonScalarText(jsonFirstGiven(json, {"role", "userType"})));
     e.pnl = settlementReal(json.value(QLatin1String("pnl")));
     e.brokerage = settlementReal(json.value(QLatin1String("brokerage")));
     e.interest = settlementReal(json.value(QLatin1String("interest")));
-    e.brokerFee = settlementReal(jsonFirstPresent(json, {"introducer_fee", "percentageWise"}));
+    e.brokerFee = settlementReal(jsonFirstGiven(json, {"introducer_fee", "percentageWise"}));
     e.total = settlementReal(json.value(QLatin1String("total")));
     e.upperPnlSharingPct = settlementReal(json.value(QLatin1String("upper_pnl_sharing_pct")));
-    e.pnlSharingPct = settlementReal(jsonFirstPresent(json, {"pnl_sharing_pct", "pnlSharingPct"}));
+    e.pnlSharingPct = settlementReal(jsonFirstGiven(json, {"pnl_sharing_pct", "pnlSharingPct"}));
     return e;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_first_given.h"
 #include "core/utils/number_format.h"
 
 #include <QDateTime>
@@ -33,15 +34,6 @@ std::optional<Failure> chartEnvelopeFailure(const QJsonValue& body, const QStrin
     if (!success.isBool() || !success.toBool())
         return chartReplyFailure(map, fallback);
     return std::nullopt;
-}
-
-QJsonValue firstPresent(const QJsonObject& o, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (!v.isUndefined() && !v.isNull())
-            return v;
-    }
-    return QJsonValue(QJsonValue::Undefined);
 }
 
 QJsonValue presentOr(const QJsonObject& o, const char* key, const char* otherKey) {
@@ -195,7 +187,7 @@ OhlcCandles bars(const QJsonArray& list) {
         if (!item.isObject())
             continue;
         const QJsonObject o = item.toObject();
-        const std::optional<qint64> time = barTime(firstPresent(o, {"time", "timestamp", "time_unix"}));
+        const std::optional<qint64> time = barTime(jsonFirstGiven(o, {"time", "timestamp", "time_unix"}));
         if (!time)
             continue;
         OhlcCandle c;
@@ -220,7 +212,7 @@ QList<ChartTickSample> tickSamples(const QJsonArray& list) {
         if (!item.isObject())
             continue;
         const QJsonObject o = item.toObject();
-        const std::optional<qint64> time = barTime(firstPresent(o, {"timestamp", "time", "time_unix"}));
+        const std::optional<qint64> time = barTime(jsonFirstGiven(o, {"timestamp", "time", "time_unix"}));
         if (!time)
             continue;
         ChartTickSample s;
@@ -233,9 +225,9 @@ QList<ChartTickSample> tickSamples(const QJsonArray& list) {
         if (positive(open) && positive(high) && positive(low) && positive(close)) {
             s.last = close;
         } else {
-            s.last = finiteOrZero(number(firstPresent(o, {"last", "ltp", "price", "c"})));
-            s.bid = finiteOrZero(number(firstPresent(o, {"bid", "buy", "buy_price"})));
-            s.ask = finiteOrZero(number(firstPresent(o, {"ask", "sell", "sell_price"})));
+            s.last = finiteOrZero(number(jsonFirstGiven(o, {"last", "ltp", "price", "c"})));
+            s.bid = finiteOrZero(number(jsonFirstGiven(o, {"bid", "buy", "buy_price"})));
+            s.ask = finiteOrZero(number(jsonFirstGiven(o, {"ask", "sell", "sell_price"})));
         }
         s.volume = finiteOrZero(number(o.value(QStringLiteral("volume"))));
         samples.append(s);
@@ -308,7 +300,7 @@ Result<OhlcCandles> candlesPage(const QJsonValue& body) {
         if (!item.isObject())
             continue;
         const QJsonObject o = item.toObject();
-        const std::optional<qint64> time = candleTime(firstPresent(o, {"time", "timestamp", "time_unix"}));
+        const std::optional<qint64> time = candleTime(jsonFirstGiven(o, {"time", "timestamp", "time_unix"}));
         const QJsonValue open = o.value(QStringLiteral("open"));
         // Such a candle would be stamped now or open at 0 and overwrite the forming candle.
         if (!time || open.isUndefined() || open.isNull())
@@ -328,7 +320,7 @@ Result<OhlcCandles> candlesPage(const QJsonValue& body) {
 }
 
 ResolvedChartSymbol resolvedFromJson(const QJsonObject& json, const QString& requested) {
-    const QJsonValue nameValue = firstPresent(json, {"ticker", "name", "symbol"});
+    const QJsonValue nameValue = jsonFirstGiven(json, {"ticker", "name", "symbol"});
     const QString name = nameValue.isUndefined() ? requested.trimmed() : jsonText(nameValue).trimmed();
     ResolvedChartSymbol r;
     r.symbol = name.isEmpty() ? requested : name;
@@ -336,7 +328,7 @@ ResolvedChartSymbol resolvedFromJson(const QJsonObject& json, const QString& req
     if (scale.isDouble() && scale.toDouble() > 0) {
         r.priceScale = checkedRoundedNumber(std::min(scale.toDouble(), 1e15)).value_or(1);
     } else {
-        const QJsonValue precision = firstPresent(json, {"price_precision", "pricePrecision"});
+        const QJsonValue precision = jsonFirstGiven(json, {"price_precision", "pricePrecision"});
         if (precision.isUndefined() && !json.contains(QStringLiteral("price_precision")) &&
             !json.contains(QStringLiteral("pricePrecision"))) {
             r.priceScale = 100;
@@ -346,14 +338,14 @@ ResolvedChartSymbol resolvedFromJson(const QJsonObject& json, const QString& req
         }
     }
     r.pipSize = r.priceScale <= 0 ? 2 : std::clamp(int(std::lround(std::log10(double(r.priceScale)))), 0, 8);
-    const QJsonValue description = firstPresent(json, {"description", "base_currency"});
+    const QJsonValue description = jsonFirstGiven(json, {"description", "base_currency"});
     r.description = description.isUndefined() ? name : jsonText(description);
     if (NumberFormatter::isGoldOrSilverMarketWatchSymbol(r.symbol, r.description) ||
         NumberFormatter::isGoldOrSilverMarketWatchSymbol(requested)) {
         r.pipSize = 2;
         r.priceScale = 100;
     }
-    const QJsonValue exchange = firstPresent(json, {"exchange", "category"});
+    const QJsonValue exchange = jsonFirstGiven(json, {"exchange", "category"});
     r.exchange = exchange.isUndefined() ? QString() : jsonText(exchange);
     return r;
 }

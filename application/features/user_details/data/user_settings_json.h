@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "core/utils/json_lenient.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -13,7 +13,7 @@
 
 namespace brakenvale {
 
-// Readers the settings tabs' records share, beside the lenient flag and list readers of `json_lenient.h`.
+// Readers the settings tabs' records share, beside the lenient flag and list readers of `json_readers.h`.
 // A whole number: none for absent or null; an integer as it is, another number cut toward zero,
 // anything else read as trimmed text and parsed as an integer (none when that fails).
 std::optional<qint64> settingsLenientInt(const QJsonValue& value);
