@@ -52,13 +52,7 @@ QString jsonScalarText(const QJsonValue& value) {
 }
 
 double lenientRealFromJson(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (!value.isString())
-        return 0;
-    bool ok = false;
-    const double read = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(read) ? read : 0;
+    return lenientRealOf(value);
 }
 
 bool jsonLenientFlag(const QJsonValue& value) {

@@ -101,6 +101,17 @@ QString jsonScalarTextOf(const Value& value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString();
 }
+// lenientRealFromJson of any value that reads as QJsonValue does (a parsed text's, json_dom_reader.h).
+template <class Value>
+double lenientRealOf(const Value& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return 0;
+    bool ok = false;
+    const double read = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(read) ? read : 0;
+}
 // None for null (and a missing value), otherwise as stringIdFromJson.
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
 // Every element through stringIdFromJson; empty for anything that is not a list.

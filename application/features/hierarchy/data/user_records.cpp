@@ -36,13 +36,7 @@ QString recordText(const Value& value) {
 
 template <class Value>
 double recordNumber(const Value& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (!value.isString())
-        return 0;
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return lenientRealOf(value);
 }
 
 template <class Value>
