@@ -1,0 +1,154 @@
+#include "sandbox/trading_engine.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+// The engine's records as the server writes them: orders, rejections, positions and wallets.
+namespace brakenvale::sandbox {
+
+namespace {
+
+QString engineTimeText(const QDateTime& at) {
+    return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+// Amounts as the server writes them: plain decimals with at most four places.
+QString engineAmountText(double value) {
+    const double rounded = std::round(value * 10'000.0) / 10'000.0;
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+} // namespace
+
+QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
+    QJsonObject record = orderRecord(o);
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
+    record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
+    record.insert(QStringLiteral("order_datetime"), engineTimeText(o.updatedAt.isValid() ? o.updatedAt : o.createdAt));
+    // Where the refused order came from, as the server records it.
+    record.insert(QStringLiteral("device_id"), QStringLiteral("sandbox-device-%1").arg(o.profileId));
+    record.insert(QStringLiteral("device_type"), QStringLiteral("windows"));
+    record.insert(QStringLiteral("ip_address"), QStringLiteral("127.0.0.1"));
+    record.insert(QStringLiteral("location"), QStringLiteral("Loopback, Sandbox"));
+    return record;
+}
+
+QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
+    QJsonObject record{
+        {QStringLiteral("id"), o.id},
+        {QStringLiteral("profile_id"), o.profileId},
+        {QStringLiteral("symbol_id"), o.symbolId},
+        {QStringLiteral("symbol"), o.symbol},
+        {QStringLiteral("exchange_name"), o.exchange},
+        {QStringLiteral("side"), sideText(o.side)},
+        {QStringLiteral("order_type"), typeText(o.type)},
+        {QStringLiteral("lots"), engineAmountText(o.lots)},
+        {QStringLiteral("quantity"), QString::number(o.quantity)},
+        {QStringLiteral("price"), o.type == EngineOrderType::limit ? engineAmountText(o.price) : QString()},
+        {QStringLiteral("stop_price"), o.type == EngineOrderType::stop ? engineAmountText(o.price) : QString()},
+        {QStringLiteral("status"), statusText(o.status)},
+        {QStringLiteral("time_in_force"), o.timeInForce},
+        // The symbol's spread the order is priced with, as its positions carry it.
+        {QStringLiteral("spread_pct"), positionSpreadPct(o.symbolId)},
+        {QStringLiteral("spread_use_floor_ceiling"), positionSpreadRounds(o.symbolId)},
+        {QStringLiteral("created_at"), engineTimeText(o.createdAt)},
+        {QStringLiteral("updated_at"), engineTimeText(o.updatedAt)}};
+    if (o.status == EngineOrderStatus::filled) {
+        record.insert(QStringLiteral("execution_price"), engineAmountText(o.executionPrice));
+        record.insert(QStringLiteral("average_price"), engineAmountText(o.executionPrice));
+        record.insert(QStringLiteral("filled_lots"), engineAmountText(o.lots));
+        record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
+        record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
+        record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
+    }
+    if (o.status == EngineOrderStatus::cancelled) {
+        record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));
+        if (!o.actedBy.isEmpty())
+            record.insert(QStringLiteral("cancelled_by"), o.actedBy);
+    }
+    if (!o.rejectReason.isEmpty())
+        record.insert(QStringLiteral("reject_reason"), o.rejectReason);
+    if (o.actedAt.isValid()) {
+        // An executed order taken back keeps its execution and names who took it back.
+        record.insert(QStringLiteral("execution_price"), engineAmountText(o.executionPrice));
+        record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
+        const bool deleted = o.status == EngineOrderStatus::deleted;
+        record.insert(deleted ? QStringLiteral("delete_reason") : QStringLiteral("reject_reason"), o.actionReason);
+        record.insert(deleted ? QStringLiteral("deleted_by") : QStringLiteral("rejected_by"), o.actedBy);
+        record.insert(deleted ? QStringLiteral("deleted_at") : QStringLiteral("rejected_at"),
+                      engineTimeText(o.actedAt));
+    }
+    // The order's remark is the books' comment.
+    if (!o.remark.isEmpty())
+        record.insert(QStringLiteral("comment"), o.remark);
+    return record;
+}
+
+QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
+    const std::optional<EngineQuote> now = quote(p.symbol);
+    // A long position is valued at the bid it could sell at, a short one at the ask.
+    const double current = !now ? p.averagePrice : p.netQuantity >= 0 ? now->bid : now->ask;
+    const double unrealised = p.isOpen() ? (current - p.averagePrice) * double(p.netQuantity) : 0.0;
+    return QJsonObject{{QStringLiteral("id"), p.id},
+                       {QStringLiteral("profile_id"), p.profileId},
+                       {QStringLiteral("symbol_id"), p.symbolId},
+                       {QStringLiteral("symbol"), p.symbol},
+                       {QStringLiteral("exchange_name"), p.exchange},
+                       {QStringLiteral("lot_size"), p.lotSize},
+                       // Quantities in units and the net in lots beside them, as the positions
+                       // read and the net summary send them: a live message and a read agree
+                       // on every quantity of a position.
+                       {QStringLiteral("net_qty"), double(p.netQuantity)},
+                       {QStringLiteral("lots"), p.netLots},
+                       {QStringLiteral("net_units"), double(p.netQuantity)},
+                       {QStringLiteral("net_quantity"), QString::number(p.netQuantity)},
+                       {QStringLiteral("side"), p.netQuantity >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL")},
+                       {QStringLiteral("quantity"), QString::number(std::llabs(p.netQuantity))},
+                       {QStringLiteral("total_buy_qty"), QString::number(p.boughtQuantity)},
+                       {QStringLiteral("total_sell_qty"), QString::number(p.soldQuantity)},
+                       {QStringLiteral("entry_price"), engineAmountText(p.averagePrice)},
+                       {QStringLiteral("net_avg_price"), engineAmountText(p.averagePrice)},
+                       {QStringLiteral("current_price"), engineAmountText(current)},
+                       {QStringLiteral("unrealized_pnl"), engineAmountText(unrealised)},
+                       {QStringLiteral("realized_pnl"), engineAmountText(p.realisedPnl)},
+                       {QStringLiteral("margin_used"),
+                        engineAmountText(marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice))},
+                       {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},
+                       {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
+                       {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")},
+                       // The sell spread the position trades under: its symbol's.
+                       {QStringLiteral("spread_pct"), positionSpreadPct(p.symbolId)},
+                       {QStringLiteral("use_floor_ceiling"), positionSpreadRounds(p.symbolId)}};
+}
+
+double TradingEngine::positionSpreadPct(qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    return symbol && symbol->spreadActive ? symbol->spreadPct : 0.0;
+}
+
+bool TradingEngine::positionSpreadRounds(qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    return symbol && symbol->spreadActive && symbol->floorCeiling;
+}
+
+QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
+    return QJsonObject{{QStringLiteral("profile_id"), w.profileId},
+                       {QStringLiteral("credit_balance"), engineAmountText(w.creditBalance)},
+                       {QStringLiteral("equity"), engineAmountText(w.equity())},
+                       {QStringLiteral("used_margin"), engineAmountText(w.usedMargin)},
+                       {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
+                       {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
+                       {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
+                       // What the header's realised P&L reads from a wallet update.
+                       {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
+                       {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
+                       {QStringLiteral("brokerage"), engineAmountText(w.brokerage)},
+                       {QStringLiteral("binary_pnl"), QStringLiteral("0")},
+                       {QStringLiteral("leverage"), w.leverage}};
+}
+
+} // namespace brakenvale::sandbox
