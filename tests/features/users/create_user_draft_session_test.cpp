@@ -235,6 +235,22 @@ TEST(CreateUserDraftSession, AStoredWizardComesBackToItsOwnerOnlyWithItsTimeAndS
     ASSERT_TRUE(waitUntil([&] { return h.session->bloc()->state().currentStep == 3; }));
 }
 
+// An engine that closes while the minimised wizard's write is on its way stops nothing: the
+// record stays for the next start.
+TEST(CreateUserDraftSession, AWizardMinimisedAsItsEngineClosesIsKept) {
+    DraftSessionHarness h;
+    h.session->open(h.holder(userFormAt("Master", false, 3)), "Create Master");
+    h.session->minimize();
+    h.session.reset();
+    // The storage's writes end in order: once a later one has, the draft's has too, and what its
+    // end did is in the storage.
+    runTask(h.storage->save(QStringLiteral("after"), QCborValue(1)));
+    runTask(h.storage->save(QStringLiteral("after"), QCborValue(2)));
+    EXPECT_TRUE(h.storedNow());
+    ASSERT_TRUE(h.stored().has_value());
+    EXPECT_TRUE(h.stored()->minimized);
+}
+
 // Pressing Create User with no wizard held brings back the owner's stored one, shown and at its
 // step, and opens no picker; presses while the record is read act once; with nothing stored the
 // picker opens.

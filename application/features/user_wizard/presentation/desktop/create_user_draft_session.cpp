@@ -95,8 +95,9 @@ QCoro::Task<> CreateUserDraftSession::writeOffline(int generation) {
     const CreateUserDraftOfflineOwner owner = m_deps.owner ? m_deps.owner() : CreateUserDraftOfflineOwner{};
     auto writing = store->write(m_expiry, CreateUserDraftOfflineCodec::encode(state), m_minimized, m_title, owner);
     co_await writing;
-    // Persistence stopped while the write ran: the record it left must go too.
-    if (!self || generation != self->m_generation) {
+    // Persistence stopped while the write ran: the record it left must go too. A session that
+    // ended meanwhile (its engine closing) stopped nothing: a minimised wizard outlives it.
+    if (self && generation != self->m_generation) {
         auto removing = store->remove();
         co_await removing;
     }
