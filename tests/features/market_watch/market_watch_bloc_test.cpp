@@ -56,6 +56,24 @@ protected:
     }
     const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
     bool flushed() const { return bloc->pendingTickCount() == 0 && !bloc->flushPending(); }
+    // A row of its own id with an active spread of `pct` percent.
+    static MarketItem spreadRow(const char* exchange, const char* symbol, double pct) {
+        MarketItem item = blocRow(exchange, symbol);
+        item.id = QStringLiteral("%1-%2").arg(QLatin1String(exchange), QLatin1String(symbol));
+        item.spreadIsActive = true;
+        item.spreadPct = pct;
+        return item;
+    }
+    // MCX's GOLD at 2 % and SILVER at 3 %, loaded and streaming.
+    void startWithGoldAndSilverSpreadRows() {
+        make();
+        MarketWatchLoaded state;
+        state.items = {spreadRow("MCX", "GOLD", 2), spreadRow("MCX", "SILVER", 3)};
+        state.filteredItems = state.items;
+        load(state);
+        connection.connected = true;
+        bloc->add(StartWebSocketConnectionEvent{false});
+    }
 
     qint64 now = 1'700'000'000'000;
     bool signedIn = true;
@@ -494,20 +512,7 @@ TEST_F(MarketWatchBlocTest, SpreadFollowsNewRowsAndFallsBackToTheStoredQuote) {
 // list, a symbol whose row went finds none (and keeps its stored quote's spread), and a symbol
 // with a row on each of two exchanges finds the one of its tick's exchange.
 TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
-    make();
-    auto row = [](const char* exchange, const char* symbol, double pct) {
-        MarketItem item = blocRow(exchange, symbol);
-        item.id = QStringLiteral("%1-%2").arg(QLatin1String(exchange), QLatin1String(symbol));
-        item.spreadIsActive = true;
-        item.spreadPct = pct;
-        return item;
-    };
-    MarketWatchLoaded state;
-    state.items = {row("MCX", "GOLD", 2), row("MCX", "SILVER", 3)};
-    state.filteredItems = state.items;
-    load(state);
-    connection.connected = true;
-    bloc->add(StartWebSocketConnectionEvent{false});
+    startWithGoldAndSilverSpreadRows();
     auto ask = [&](const char* symbol, const char* exchange) {
         connection.deliver(blocObject(
             QStringLiteral(R"({"event":"tick","symbol":"%1","data":{"bid":100,"ask":100,"last":100,"exchange":"%2"}})")
@@ -521,9 +526,9 @@ TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
     EXPECT_DOUBLE_EQ(ask("SILVER", "MCX"), 103);
 
     MarketWatchLoaded next = *loaded();
-    next.items[1] = row("MCX", "CRUDE", 4);
-    next.items.append(row("NSE", "GOLD", 6));
-    next.items.append(row("MCX", "ZINC", 7));
+    next.items[1] = spreadRow("MCX", "CRUDE", 4);
+    next.items.append(spreadRow("NSE", "GOLD", 6));
+    next.items.append(spreadRow("MCX", "ZINC", 7));
     next.filteredItems = next.items;
     load(next);
     const struct {
@@ -545,20 +550,7 @@ TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
 // moves those numbers with its rows: a symbol whose row was replaced finds none, a symbol given a
 // second row is decided by the selected exchange, a row added at the end is found.
 TEST_F(MarketWatchBlocTest, NumberedTicksFollowAPatchedList) {
-    make();
-    auto row = [](const char* exchange, const char* symbol, double pct) {
-        MarketItem item = blocRow(exchange, symbol);
-        item.id = QStringLiteral("%1-%2").arg(QLatin1String(exchange), QLatin1String(symbol));
-        item.spreadIsActive = true;
-        item.spreadPct = pct;
-        return item;
-    };
-    MarketWatchLoaded state;
-    state.items = {row("MCX", "GOLD", 2), row("MCX", "SILVER", 3)};
-    state.filteredItems = state.items;
-    load(state);
-    connection.connected = true;
-    bloc->add(StartWebSocketConnectionEvent{false});
+    startWithGoldAndSilverSpreadRows();
     auto ask = [&](const char* symbol) {
         connection.deliver(blocTick(symbol, 100, 100, 100, true));
         EXPECT_TRUE(waitUntil([&] { return flushed(); }));
@@ -568,9 +560,9 @@ TEST_F(MarketWatchBlocTest, NumberedTicksFollowAPatchedList) {
     EXPECT_DOUBLE_EQ(ask("SILVER"), 103);
 
     MarketWatchLoaded next = *loaded();
-    next.items[1] = row("MCX", "CRUDE", 4);
-    next.items.append(row("NSE", "GOLD", 6));
-    next.items.append(row("MCX", "ZINC", 7));
+    next.items[1] = spreadRow("MCX", "CRUDE", 4);
+    next.items.append(spreadRow("NSE", "GOLD", 6));
+    next.items.append(spreadRow("MCX", "ZINC", 7));
     next.filteredItems = next.items;
     next.selectedExchange = QStringLiteral("NSE");
     load(next);

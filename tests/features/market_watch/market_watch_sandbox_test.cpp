@@ -35,6 +35,31 @@ protected:
     }
 };
 
+// A market watch holder whose rows come from the sandbox's pages, with no watchlist and no
+// stored symbols of its own.
+struct BlocOverSandboxPages {
+    explicit BlocOverSandboxPages(MarketRowsPageSource pages) {
+        repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
+        repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
+        MarketWatchBloc::RowSources sources = stores.rowSources();
+        sources.pages = std::move(pages);
+        bloc.attachRowSources(sources);
+    }
+    // A state that trades on every exchange of the sandbox's catalogue.
+    static MarketWatchLoaded withCatalogueExchanges() {
+        MarketWatchLoaded state;
+        for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
+            state.tradeExchanges.append(TradeSetting{e.id, e.name});
+        return state;
+    }
+
+    test::GatedWatchlistRepository repo;
+    market_watch_test::FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    MarketWatchBloc bloc{connection, marketData, nullptr, MarketWatchBloc::Options{}};
+    test::MarketWatchLocalRows stores{repo, [this] { return loadedStateOf(bloc.state()); }};
+};
+
 TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     int shown = 0;
     int shownNotBinary = 0;
@@ -76,19 +101,9 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
 
 // The exchange choice reads the exchange's whole symbol list from the sandbox, page by page.
 TEST_F(MarketWatchSandboxTest, ChoosingAnExchangeReadsAllItsSymbolsAndPrunesItsUnknownRows) {
-    test::GatedWatchlistRepository repo;
-    repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
-    repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-    market_watch_test::FakePriceConnection connection;
-    market_watch_test::FakeMarketData marketData;
-    MarketWatchBloc bloc(connection, marketData, nullptr, MarketWatchBloc::Options{});
-    test::MarketWatchLocalRows stores(repo, [&bloc] { return loadedStateOf(bloc.state()); });
-    MarketWatchBloc::RowSources sources = stores.rowSources();
-    sources.pages = pageSource();
-    bloc.attachRowSources(sources);
-    MarketWatchLoaded state;
-    for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
-        state.tradeExchanges.append(TradeSetting{e.id, e.name});
+    BlocOverSandboxPages paged(pageSource());
+    MarketWatchBloc& bloc = paged.bloc;
+    MarketWatchLoaded state = BlocOverSandboxPages::withCatalogueExchanges();
     MarketItem tcs;
     tcs.id = QStringLiteral("t");
     tcs.exchange = QStringLiteral("NSE");
@@ -204,19 +219,9 @@ TEST_F(MarketWatchSandboxTest, AnExchangesSymbolsCutShortSayHowManyWereReadAndPr
             const bool next = !(c.endsAfter2 && page >= 2);
             return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", next}});
         });
-        test::GatedWatchlistRepository repo;
-        repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
-        repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-        market_watch_test::FakePriceConnection connection;
-        market_watch_test::FakeMarketData marketData;
-        MarketWatchBloc bloc(connection, marketData, nullptr, MarketWatchBloc::Options{});
-        test::MarketWatchLocalRows stores(repo, [&bloc] { return loadedStateOf(bloc.state()); });
-        MarketWatchBloc::RowSources sources = stores.rowSources();
-        sources.pages = pageSource();
-        bloc.attachRowSources(sources);
-        MarketWatchLoaded state;
-        for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
-            state.tradeExchanges.append(TradeSetting{e.id, e.name});
+        BlocOverSandboxPages paged(pageSource());
+        MarketWatchBloc& bloc = paged.bloc;
+        MarketWatchLoaded state = BlocOverSandboxPages::withCatalogueExchanges();
         for (const QString& symbol : unpruned) {
             MarketItem row;
             row.id = symbol;
