@@ -681,6 +681,9 @@ TEST(ViewUsernameFilterDropdown, AFailedLoadIsToldAndAPressLoadsTheListAgain) {
         AppDropdown* field = dropdown->dropdown();
         EXPECT_TRUE(field->options().items.isEmpty());
 
+        // The second load is held until the presses are done, however fast the tree is flattened.
+        QObject held;
+        tree.gate = &held;
         const QPointF at = field->fieldBox().center();
         for (int press = 0; press < 2; ++press) {
             QMouseEvent down(QEvent::MouseButtonPress, at, field->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -691,6 +694,7 @@ TEST(ViewUsernameFilterDropdown, AFailedLoadIsToldAndAPressLoadsTheListAgain) {
             QCoreApplication::sendEvent(field, &up);
         }
         EXPECT_FALSE(field->isOpen());
+        held.setObjectName(QStringLiteral("open"));
         ASSERT_TRUE(test::waitUntil([&] { return !field->options().items.isEmpty(); }));
         EXPECT_EQ(field->options().items, (QStringList{"alice", "bob"}));
         EXPECT_EQ(tree.calls, 2);
