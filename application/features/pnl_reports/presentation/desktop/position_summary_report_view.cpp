@@ -178,12 +178,7 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
     o.frame.exporting.columns = PositionSummaryReportView::exportColumns(state->group, state->client);
     o.exportControl = false; // the top bar's buttons run the exports
     std::weak_ptr<SummaryState> weak = state;
-    o.onExportStart = [weak] {
-        if (std::shared_ptr<SummaryState> s = weak.lock(); s && s->services.common.quotes) {
-            s->book = s->services.common.quotes();
-            ++s->generation;
-        }
-    };
+    o.onExportStart = pnlRetakeQuotesOnExport(weak);
     if (state->group == PositionSummaryGroup::symbol) {
         o.choices.dateRange = false;
         o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
@@ -227,11 +222,7 @@ std::shared_ptr<SummaryState> summaryState(PositionSummaryServices services, Pos
     auto state = std::make_shared<SummaryState>();
     state->services = std::move(services);
     state->group = group;
-    const QString role = state->services.common.role ? state->services.common.role() : QString();
-    state->client = role.toLower() == u"client";
-    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
-    if (state->services.common.quotes)
-        state->book = state->services.common.quotes();
+    pnlReadSession(*state);
     return state;
 }
 
@@ -368,9 +359,7 @@ void PositionSummaryReportView::rowsShown(bool ok) {
     m_state->replies.clear();
     m_state->loaded = shown.rows;
     m_state->summary = shown.summary;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     // The rows' symbols are held while they are shown; a list with none lets every hold go.
     m_state->live->sync(PositionSummaryFigureRules::collectSymbols(m_state->loaded));
     m_state->totals = PositionSummaryFigureRules::totals(m_state->loaded, m_state->book, m_state->spread);
@@ -381,9 +370,7 @@ void PositionSummaryReportView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     m_state->totals = PositionSummaryFigureRules::totals(m_state->loaded, m_state->book, m_state->spread);
     refreshLiveColumns();
 }

@@ -185,12 +185,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
     o.frame.exporting.columns = SymbolWisePositionView::exportColumns(state->client);
     o.exportControl = false;
     std::weak_ptr<SwpState> weak = state;
-    o.onExportStart = [weak] {
-        if (std::shared_ptr<SwpState> s = weak.lock(); s && s->services.common.quotes) {
-            s->book = s->services.common.quotes();
-            ++s->generation;
-        }
-    };
+    o.onExportStart = pnlRetakeQuotesOnExport(weak);
     o.choices.dateRange = false;
     o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
                                           .hint = QStringLiteral("Exchange"),
@@ -229,11 +224,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
 std::shared_ptr<SwpState> swpState(SymbolWisePositionServices services) {
     auto state = std::make_shared<SwpState>();
     state->services = std::move(services);
-    const QString role = state->services.common.role ? state->services.common.role() : QString();
-    state->client = role.toLower() == u"client";
-    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
-    if (state->services.common.quotes)
-        state->book = state->services.common.quotes();
+    pnlReadSession(*state);
     return state;
 }
 
@@ -339,9 +330,7 @@ void SymbolWisePositionView::rowsShown(bool ok) {
         return;
     m_state->loaded = m_state->replies.value(appliedFilters().key());
     m_state->replies.clear();
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     m_state->live->sync(SymbolWisePositionRules::collectSymbols(m_state->loaded));
     swpTotals(*m_state);
     flushFigures();
@@ -351,9 +340,7 @@ void SymbolWisePositionView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     swpTotals(*m_state);
     refreshLiveColumns();
 }

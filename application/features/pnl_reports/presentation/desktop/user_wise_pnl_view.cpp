@@ -250,12 +250,7 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
         return uwServerParams(weak, std::move(filters), std::move(format));
     };
     o.exportControl = false;
-    o.onExportStart = [weak] {
-        if (std::shared_ptr<UwState> s = weak.lock(); s && s->services.common.quotes) {
-            s->book = s->services.common.quotes();
-            ++s->generation;
-        }
-    };
+    o.onExportStart = pnlRetakeQuotesOnExport(weak);
     const QDate today = state->services.today();
     o.choices.dateRange = true;
     o.choices.today = state->services.today;
@@ -299,11 +294,7 @@ std::shared_ptr<UwState> uwState(UserWisePnlServices services) {
     state->services = std::move(services);
     if (!state->services.today)
         state->services.today = [] { return QDate::currentDate(); };
-    const QString role = state->services.common.role ? state->services.common.role() : QString();
-    state->client = role.toLower() == u"client";
-    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
-    if (state->services.common.quotes)
-        state->book = state->services.common.quotes();
+    pnlReadSession(*state);
     return state;
 }
 
@@ -415,9 +406,7 @@ int UserWisePnlView::liveRepaints() const {
 }
 
 void UserWisePnlView::rowsChangedLive() {
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     m_state->live->sync(uwSymbols(shownRows()));
     flushFigures();
 }
@@ -426,9 +415,7 @@ void UserWisePnlView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     refreshLiveColumns();
 }
 
