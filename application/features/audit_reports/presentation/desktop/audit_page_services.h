@@ -4,6 +4,7 @@
 #include "core/state/paged_list_loader.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 
 #include <QCoroTask>
@@ -62,18 +63,6 @@ AuditPageServices auditPageServices(ServiceRegistry& sl);
 void registerAuditReportPage(PageRegistry& pages, ServiceRegistry& sl, QString route, QString title,
                              std::function<QWidget*(AuditPageServices services, QWidget* parent)> body,
                              GatedSectionFrame::AccessRule access = {});
-
-// A report page's source over its state, held weakly by the page's options: `load(state,
-// filters, page)` while the page lives, a "closed" failure once it is gone.
-template <class Row, class State, class Load>
-auto auditPageSource(std::weak_ptr<State> weak, Load load) {
-    return [weak = std::move(weak), load](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<Row>>> {
-        std::shared_ptr<State> state = weak.lock();
-        if (!state)
-            return closedListPage<Row>();
-        return load(std::move(state), std::move(filters), page);
-    };
-}
 
 // Offers the session's visible exchanges in the filter field `fieldId` of `view`'s bar once they
 // are read; nothing for a view closed meanwhile or without a bar. When the read fails or names

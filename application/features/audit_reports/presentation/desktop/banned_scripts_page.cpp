@@ -106,7 +106,7 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
         std::shared_ptr<BanState> s = weak.lock();
         return s ? banCell(*s, r, c) : CellContent::textCell(QString());
     };
-    o.source = auditPageSource<BanScriptEntity>(weak, &banLoadPage);
+    o.source = weakPageSource<BanScriptEntity>(weak, &banLoadPage);
     return o;
 }
 

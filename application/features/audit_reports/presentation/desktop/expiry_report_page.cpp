@@ -113,7 +113,7 @@ ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<Exp
     o.rows.cellBuilder = expiryCell;
     o.rows.sortValue = expirySortValue;
     std::weak_ptr<ExpiryState> weak = state;
-    o.source = auditPageSource<ExpiryReportModel>(weak, &expiryLoadPage);
+    o.source = weakPageSource<ExpiryReportModel>(weak, &expiryLoadPage);
     return o;
 }
 

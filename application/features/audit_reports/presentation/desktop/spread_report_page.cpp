@@ -121,7 +121,7 @@ ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<Sp
     o.rows.rowKey = [](const SpraedReportEntity& r) { return r.identifier; };
     o.rows.cellBuilder = spreadCell;
     std::weak_ptr<SpreadState> weak = state;
-    o.source = auditPageSource<SpraedReportEntity>(weak, &spreadLoadPage);
+    o.source = weakPageSource<SpraedReportEntity>(weak, &spreadLoadPage);
     return o;
 }
 

@@ -1,6 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
 
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
@@ -200,12 +201,7 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
         std::shared_ptr<SummaryState> s = weak.lock();
         return s ? summarySortValue(*s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<PositionSummaryPLRow>>> {
-        std::shared_ptr<SummaryState> s = weak.lock();
-        if (!s)
-            return closedListPage<PositionSummaryPLRow>();
-        return summaryLoadPage(std::move(s), std::move(filters));
-    };
+    o.source = weakPageSource<PositionSummaryPLRow>(weak, &summaryLoadPage);
     o.pageSize = 1000;
     o.totals = [weak](const ShownRows<PositionSummaryPLRow>&) {
         std::shared_ptr<SummaryState> s = weak.lock();

@@ -2,6 +2,7 @@
 
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/open_position_dialog_opener.h"
@@ -203,12 +204,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
         std::shared_ptr<SwpState> s = weak.lock();
         return s ? swpSortValue(*s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> {
-        std::shared_ptr<SwpState> s = weak.lock();
-        if (!s)
-            return closedListPage<SymbolWisePositionReport>();
-        return swpLoadPage(std::move(s), std::move(filters));
-    };
+    o.source = weakPageSource<SymbolWisePositionReport>(weak, &swpLoadPage);
     o.pageSize = 1000;
     o.totals = [weak](const ShownRows<SymbolWisePositionReport>&) {
         std::shared_ptr<SwpState> s = weak.lock();

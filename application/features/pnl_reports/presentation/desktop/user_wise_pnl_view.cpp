@@ -3,6 +3,7 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
@@ -270,12 +271,7 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
         std::shared_ptr<UwState> s = weak.lock();
         return s ? uwSortValue(*s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<UserWiseProfitAndLossReport>>> {
-        std::shared_ptr<UwState> s = weak.lock();
-        if (!s)
-            return closedListPage<UserWiseProfitAndLossReport>();
-        return uwLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = weakPageSource<UserWiseProfitAndLossReport>(weak, &uwLoadPage);
     o.pageSize = UserWiseProfitAndLossRules::kPageSize;
     o.totals = [weak](const ShownRows<UserWiseProfitAndLossReport>& rows) {
         std::shared_ptr<UwState> s = weak.lock();

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
@@ -145,12 +146,7 @@ ReportScreen<WeeklyProfitLossReport>::Options weeklyOptions(const std::shared_pt
         return s ? weeklyCell(*s, r, c) : CellContent::textCell(QString());
     };
     o.rows.sortValue = [](const WeeklyProfitLossReport& r, const QString& id) { return weeklySortValue(r, id); };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> {
-        std::shared_ptr<WeeklyState> s = weak.lock();
-        if (!s)
-            return closedListPage<WeeklyProfitLossReport>();
-        return weeklyLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = weakPageSource<WeeklyProfitLossReport>(weak, &weeklyLoadPage);
     o.pageSize = WeeklyProfitLossRules::kPageSize;
     o.exportText = [](const WeeklyProfitLossReport& r, const ViewTableColumn& c) {
         return WeeklyProfitLossView::exportText(r, c.id);
