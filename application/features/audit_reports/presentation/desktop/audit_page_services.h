@@ -64,6 +64,25 @@ void registerAuditReportPage(PageRegistry& pages, ServiceRegistry& sl, QString r
                              std::function<QWidget*(AuditPageServices services, QWidget* parent)> body,
                              GatedSectionFrame::AccessRule access = {});
 
+// A page of a report whose failures are not shown: a failed read is the last page, empty, and
+// on the first page counts none (a failed further page keeps the rows shown); else the server
+// page's records, its next-page flag and its total.
+template <class Row, class Page>
+ListPage<Row> quietReportPage(const Result<Page>& reply, int page) {
+    ListPage<Row> out;
+    if (reply.isFailure()) {
+        out.hasNextPage = false;
+        if (page <= 1)
+            out.totalCount = 0;
+        return out;
+    }
+    const Page& read = reply.value();
+    out.rows.assign(read.records.begin(), read.records.end());
+    out.hasNextPage = read.hasNextPage;
+    out.totalCount = read.totalRecordCount;
+    return out;
+}
+
 // Offers the session's visible exchanges in the filter field `fieldId` of `view`'s bar once they
 // are read; nothing for a view closed meanwhile or without a bar. When the read fails or names
 // none, `otherwise` (when given) names them.
