@@ -28,12 +28,8 @@ QCoro::Task<Result<ListPage<ExpiryReportModel>>> expiryLoadPage(std::shared_ptr<
         state->month = filters.value(QString::fromLatin1(kExpiryMonth)).trimmed();
     }
     // The page opens empty (no exchange chosen yet), and a report needs an exchange.
-    if (state->exchange.isEmpty()) {
-        ListPage<ExpiryReportModel> out;
-        out.hasNextPage = false;
-        out.totalCount = 0;
-        co_return Result<ListPage<ExpiryReportModel>>(std::move(out));
-    }
+    if (state->exchange.isEmpty())
+        co_return Result<ListPage<ExpiryReportModel>>(emptyListPage<ExpiryReportModel>());
     auto request = state->source->getExpiryReport(state->exchange, state->month, page);
     Result<ExpiryReportPage> reply = co_await request;
     // A failed report reads as an empty one; a failed further page keeps the rows.

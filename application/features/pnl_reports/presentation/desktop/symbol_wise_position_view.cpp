@@ -163,12 +163,8 @@ QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> swpLoadPage(std::shared_
     Result<QList<SymbolWisePositionReport>> reply = co_await request;
     if (reply.isFailure())
         co_return Result<ListPage<SymbolWisePositionReport>>(reply.failure());
-    ListPage<SymbolWisePositionReport> page;
-    page.rows.assign(reply.value().begin(), reply.value().end());
-    page.hasNextPage = false;
-    page.totalCount = int(reply.value().size());
     state->replies.insert(filters.key(), reply.value());
-    co_return Result<ListPage<SymbolWisePositionReport>>(std::move(page));
+    co_return Result<ListPage<SymbolWisePositionReport>>(wholeListPage<SymbolWisePositionReport>(reply.value()));
 }
 
 ViewTableColumn swpColumn(const char* id, const char* label, double width, bool numeric = true) {

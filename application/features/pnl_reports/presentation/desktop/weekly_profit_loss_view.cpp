@@ -102,12 +102,8 @@ QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> weeklyLoadPage(std::shared
                                                                      ScreenFilters filters, int page) {
     const QString type = filters.value(QString::fromLatin1(kUserType));
     // No type chosen ("Reset"): the empty report, nothing asked.
-    if (type.isEmpty() || !state->services.load) {
-        ListPage<WeeklyProfitLossReport> none;
-        none.hasNextPage = false;
-        none.totalCount = 0;
-        co_return Result<ListPage<WeeklyProfitLossReport>>(std::move(none));
-    }
+    if (type.isEmpty() || !state->services.load)
+        co_return Result<ListPage<WeeklyProfitLossReport>>(emptyListPage<WeeklyProfitLossReport>());
     const QString groupBy = WeeklyProfitLossRules::groupByForUserType(type);
     state->asked.insert(filters.key(), groupBy);
     auto request = state->services.load(groupBy, page);
