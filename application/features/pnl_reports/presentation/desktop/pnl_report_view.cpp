@@ -514,9 +514,7 @@ ProfitAndLossReportView::ProfitAndLossReportView(ProfitAndLossServices services,
 ProfitAndLossReportView::ProfitAndLossReportView(std::shared_ptr<State> state, QWidget* parent)
     : ReportScreen<ProfitAndLossReport>(pnlOptions(state), parent), m_state(std::move(state)) {
     setObjectName(m_state->mode == Mode::page ? QStringLiteral("pnl_report") : QStringLiteral("pnl_details"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.live, [this] { quotesMoved(); });
     connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
     if (m_state->services.filterOptions && filterBar())
         m_state->services.filterOptions->attach(filterBar());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/screens/report_live_figures.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace brakenvale {
 
@@ -72,6 +74,15 @@ std::function<void()> pnlRetakeQuotesOnExport(std::weak_ptr<State> weak) {
         if (std::shared_ptr<State> s = weak.lock(); s && s->services.common.quotes)
             pnlRetakeQuotes(*s);
     };
+}
+
+// A live report's view holds its rows' quotes through live figures of its own, kept in its state
+// beside the view: `moved` runs on every change of a quote held.
+template <class State, class View, class Moved>
+void pnlHoldQuotes(State& state, View* view, ReportLiveQuotes quotes, Moved moved) {
+    state.view = view;
+    state.live = new ReportLiveFigures(std::move(quotes), view);
+    QObject::connect(state.live, &ReportLiveFigures::heldQuotesChanged, view, std::move(moved));
 }
 
 } // namespace brakenvale

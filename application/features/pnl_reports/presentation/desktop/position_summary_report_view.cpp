@@ -311,9 +311,7 @@ PositionSummaryReportView::PositionSummaryReportView(std::shared_ptr<SummaryStat
     : ReportScreen<PositionSummaryPLRow>(summaryOptions(state), parent), m_state(std::move(state)) {
     setObjectName(m_state->group == Group::symbol ? QStringLiteral("symbol_wise_pl")
                                                   : QStringLiteral("exchange_wise_pl"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.common.live, [this] { quotesMoved(); });
     connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
     if (m_state->services.common.filterOptions && filterBar())
         m_state->services.common.filterOptions->attach(filterBar(), BookFilterUsers::own);

@@ -288,9 +288,7 @@ SymbolWisePositionView::SymbolWisePositionView(SymbolWisePositionServices servic
 SymbolWisePositionView::SymbolWisePositionView(std::shared_ptr<SwpState> state, QWidget* parent)
     : ReportScreen<SymbolWisePositionReport>(swpOptions(state), parent), m_state(std::move(state)) {
     setObjectName(QStringLiteral("symbol_wise_position"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.common.live, [this] { quotesMoved(); });
     connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
     if (m_state->services.common.filterOptions && filterBar())
         m_state->feed = m_state->services.common.filterOptions->attach(filterBar(), BookFilterUsers::own);

@@ -372,9 +372,7 @@ UserWisePnlView::UserWisePnlView(UserWisePnlServices services, QWidget* parent)
 UserWisePnlView::UserWisePnlView(std::shared_ptr<UwState> state, QWidget* parent)
     : ReportScreen<UserWiseProfitAndLossReport>(uwOptions(state), parent), m_state(std::move(state)) {
     setObjectName(QStringLiteral("user_wise_pnl"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.common.live, [this] { quotesMoved(); });
     // Every page shown (a first one or a next one) holds the symbols of the rows loaded so far.
     connect(this, &ListScreenCore::loadSettled, this, [this](bool ok) {
         if (ok)
