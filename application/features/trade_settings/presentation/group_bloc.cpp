@@ -88,18 +88,9 @@ QCoro::Task<> GroupBloc::loadExchangeGroups(QString exchangeId, QString exchange
         return s;
     });
     std::shared_ptr<GetExchangeGroups> get = m_useCases.getExchangeGroups;
-    auto reading = (*get)(ExchangeGroupsParams{exchangeId, exchangeName});
-    const Result<QList<Group>> rows = co_await reading;
-    if (!ticket.isCurrent())
-        co_return;
-    updateState([&](GroupPageState s) {
-        s.exchangeGroupsLoading = false;
-        if (rows.isFailure())
-            s.exchangeGroupsError = QStringLiteral("Failed to load exchange groups");
-        else
-            s.exchangeGroups = rows.value();
-        return s;
-    });
+    co_await readDetail<Group>(ticket, (*get)(ExchangeGroupsParams{exchangeId, exchangeName}),
+                               &GroupPageState::exchangeGroupsLoading, &GroupPageState::exchangeGroupsError,
+                               &GroupPageState::exchangeGroups, QStringLiteral("Failed to load exchange groups"));
 }
 
 QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
@@ -114,16 +105,24 @@ QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
         return s;
     });
     std::shared_ptr<GetGroupSymbols> get = m_useCases.getGroupSymbols;
-    auto reading = (*get)(GetGroupSymbolsParams{exchangeId, groupId});
-    const Result<QList<GroupSymbol>> symbols = co_await reading;
+    co_await readDetail<GroupSymbol>(ticket, (*get)(GetGroupSymbolsParams{exchangeId, groupId}),
+                                     &GroupPageState::groupSymbolsLoading, &GroupPageState::groupSymbolsError,
+                                     &GroupPageState::groupSymbols, QStringLiteral("Failed to load symbols"));
+}
+
+template <class Row>
+QCoro::Task<> GroupBloc::readDetail(RequestTicket ticket, QCoro::Task<Result<QList<Row>>> reading,
+                                    bool GroupPageState::*loading, std::optional<QString> GroupPageState::*error,
+                                    std::optional<QList<Row>> GroupPageState::*rows, QString failure) {
+    const Result<QList<Row>> read = co_await reading;
     if (!ticket.isCurrent())
         co_return;
     updateState([&](GroupPageState s) {
-        s.groupSymbolsLoading = false;
-        if (symbols.isFailure())
-            s.groupSymbolsError = QStringLiteral("Failed to load symbols");
+        s.*loading = false;
+        if (read.isFailure())
+            s.*error = failure;
         else
-            s.groupSymbols = symbols.value();
+            s.*rows = read.value();
         return s;
     });
 }

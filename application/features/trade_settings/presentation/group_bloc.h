@@ -86,6 +86,13 @@ private:
     template <class Change, class Message>
     QCoro::Task<> changeGroup(Change change, QString failure, Message message, std::optional<Reopen> reopen);
     QCoro::Task<> reloadSymbols(QString exchangeId, QString groupId, QString message);
+    // Reads one detail list of the page, which shows `loading` meanwhile: then the list, or
+    // `failure` as its error; a reply of a read that a newer one of the same list replaced is
+    // dropped.
+    template <class Row>
+    QCoro::Task<> readDetail(RequestTicket ticket, QCoro::Task<Result<QList<Row>>> reading,
+                             bool GroupPageState::*loading, std::optional<QString> GroupPageState::*error,
+                             std::optional<QList<Row>> GroupPageState::*rows, QString failure);
     void fail(const QString& message);
 
     UseCases m_useCases;
