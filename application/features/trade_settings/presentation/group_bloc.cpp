@@ -59,21 +59,29 @@ QCoro::Task<> GroupBloc::loadGroups() {
         s.isLoading = true;
         return s;
     });
+    auto reading = readGroups(ticket, QStringLiteral("Failed to load groups"), false);
+    co_await reading;
+}
+
+QCoro::Task<bool> GroupBloc::readGroups(RequestTicket ticket, QString failure, bool clearDetail) {
     std::shared_ptr<GetGroups> get = m_useCases.getGroups;
     auto reading = (*get)(NoParams{});
     const Result<QList<Group>> rows = co_await reading;
     if (!ticket.isCurrent())
-        co_return;
+        co_return false;
     if (rows.isFailure()) {
-        fail(QStringLiteral("Failed to load groups"));
-        co_return;
+        fail(failure);
+        co_return false;
     }
     updateState([&](GroupPageState s) {
         s.loaded = true;
         s.isLoading = false;
         s.groups = rows.value();
+        if (clearDetail)
+            s.clearExchangePart();
         return s;
     });
+    co_return true;
 }
 
 QCoro::Task<> GroupBloc::loadExchangeGroups(QString exchangeId, QString exchangeName) {
@@ -88,9 +96,10 @@ QCoro::Task<> GroupBloc::loadExchangeGroups(QString exchangeId, QString exchange
         return s;
     });
     std::shared_ptr<GetExchangeGroups> get = m_useCases.getExchangeGroups;
-    co_await readDetail<Group>(ticket, (*get)(ExchangeGroupsParams{exchangeId, exchangeName}),
-                               &GroupPageState::exchangeGroupsLoading, &GroupPageState::exchangeGroupsError,
-                               &GroupPageState::exchangeGroups, QStringLiteral("Failed to load exchange groups"));
+    auto reading = readDetail<Group>(ticket, (*get)(ExchangeGroupsParams{exchangeId, exchangeName}),
+                                     &GroupPageState::exchangeGroupsLoading, &GroupPageState::exchangeGroupsError,
+                                     &GroupPageState::exchangeGroups, QStringLiteral("Failed to load exchange groups"));
+    co_await reading;
 }
 
 QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
@@ -105,9 +114,10 @@ QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
         return s;
     });
     std::shared_ptr<GetGroupSymbols> get = m_useCases.getGroupSymbols;
-    co_await readDetail<GroupSymbol>(ticket, (*get)(GetGroupSymbolsParams{exchangeId, groupId}),
-                                     &GroupPageState::groupSymbolsLoading, &GroupPageState::groupSymbolsError,
-                                     &GroupPageState::groupSymbols, QStringLiteral("Failed to load symbols"));
+    auto reading = readDetail<GroupSymbol>(ticket, (*get)(GetGroupSymbolsParams{exchangeId, groupId}),
+                                           &GroupPageState::groupSymbolsLoading, &GroupPageState::groupSymbolsError,
+                                           &GroupPageState::groupSymbols, QStringLiteral("Failed to load symbols"));
+    co_await reading;
 }
 
 template <class Row>
@@ -148,23 +158,9 @@ QCoro::Task<> GroupBloc::reloadAfterChange(std::optional<Reopen> reopen) {
     const RequestTicket ticket = m_overviewRequests.begin();
     m_exchangeRequests.voidAll();
     m_symbolRequests.voidAll();
-    std::shared_ptr<GetGroups> get = m_useCases.getGroups;
-    auto reading = (*get)(NoParams{});
-    const Result<QList<Group>> rows = co_await reading;
-    if (!ticket.isCurrent())
-        co_return;
-    if (rows.isFailure()) {
-        fail(QStringLiteral("Failed to reload groups"));
-        co_return;
-    }
-    updateState([&](GroupPageState s) {
-        s.loaded = true;
-        s.isLoading = false;
-        s.groups = rows.value();
-        s.clearExchangePart();
-        return s;
-    });
-    if (reopen && !reopen->exchangeId.isEmpty() && !reopen->exchangeName.isEmpty())
+    auto reading = readGroups(ticket, QStringLiteral("Failed to reload groups"), true);
+    const bool read = co_await reading;
+    if (read && reopen && !reopen->exchangeId.isEmpty() && !reopen->exchangeName.isEmpty())
         co_await loadExchangeGroups(reopen->exchangeId, reopen->exchangeName);
 }
 

@@ -80,6 +80,10 @@ public:
     QCoro::Task<> importCsv(ImportGroupSymbolsCsvParams params);
 
 private:
+    // Reads the groups into the overview, with `clearDetail` closing the opened exchange's part
+    // too; on failure the page shows `failure`. True when the groups landed, false also when a
+    // newer read replaced this one.
+    QCoro::Task<bool> readGroups(RequestTicket ticket, QString failure, bool clearDetail);
     QCoro::Task<> reloadAfterChange(std::optional<Reopen> reopen);
     // A change of one group: the page busy while `change` runs; its failure shown as `failure`,
     // else the text `message` makes of its answer, and the groups read again.
