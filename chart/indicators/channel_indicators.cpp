@@ -34,6 +34,19 @@ void writeChannelLook(QJsonObject& json, const Config& config) {
     json.insert(QStringLiteral("showChannelFill"), config.showChannelFill);
 }
 
+// A moving-average channel's series takes its configuration's look: the three styles, the fill,
+// the last value's label, at 4 pips.
+template <typename Options, typename Config>
+void copyChannelLook(Options& options, const Config& config) {
+    options.upperLineStyle = config.upperLineStyle;
+    options.middleLineStyle = config.middleLineStyle;
+    options.lowerLineStyle = config.lowerLineStyle;
+    options.fillColor = config.fillColor;
+    options.showChannelFill = config.showChannelFill;
+    options.showLastIndicator = config.showLastIndicator;
+    options.pipSize = 4;
+}
+
 } // namespace
 
 DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
@@ -193,13 +206,7 @@ ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSeries(co
         return field.error();
     auto options = std::make_shared<BollingerBandsOptions>(period, movingAverageType);
     options->standardDeviationFactor = standardDeviation;
-    options->upperLineStyle = upperLineStyle;
-    options->middleLineStyle = middleLineStyle;
-    options->lowerLineStyle = lowerLineStyle;
-    options->fillColor = fillColor;
-    options->showChannelFill = showChannelFill;
-    options->showLastIndicator = showLastIndicator;
-    options->pipSize = 4;
+    copyChannelLook(*options, *this);
     return std::shared_ptr<Series>(std::make_shared<BollingerBandSeries>(field.value(), input, std::move(options)));
 }
 
@@ -311,13 +318,7 @@ ChartResult<std::shared_ptr<Series>> MAEnvIndicatorConfig::getSeries(const Indic
     auto options = std::make_shared<MAEnvOptions>(period, movingAverageType);
     options->shift = shift;
     options->shiftType = shiftType;
-    options->upperLineStyle = upperLineStyle;
-    options->middleLineStyle = middleLineStyle;
-    options->lowerLineStyle = lowerLineStyle;
-    options->fillColor = fillColor;
-    options->showChannelFill = showChannelFill;
-    options->showLastIndicator = showLastIndicator;
-    options->pipSize = 4;
+    copyChannelLook(*options, *this);
     return std::shared_ptr<Series>(std::make_shared<MAEnvSeries>(field.value(), input, std::move(options)));
 }
 
