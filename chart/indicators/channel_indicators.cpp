@@ -47,6 +47,23 @@ void copyChannelLook(Options& options, const Config& config) {
     options.pipSize = 4;
 }
 
+using ChannelParts = std::vector<std::shared_ptr<SingleIndicatorSeries>>;
+
+// Whether a moving-average channel (its parts lower, middle, upper) paints its fill: when asked
+// for and both outer lines have entries.
+bool averageChannelFilled(bool showChannelFill, const ChannelParts& parts) {
+    const auto hasEntries = [](const SingleIndicatorSeries& part) {
+        return part.entries() && !part.entries()->empty();
+    };
+    return showChannelFill && hasEntries(*parts[2]) && hasEntries(*parts[0]);
+}
+
+// The fill between a moving-average channel's upper and lower lines, in `fill` at 0.2 opacity.
+std::unique_ptr<SeriesPainter> averageChannelFillPainter(QColor fill, const ChannelParts& parts) {
+    fill.setAlphaF(0.2f);
+    return std::make_unique<ChannelFillPainter>(parts[2].get(), parts[0].get(), fill, fill);
+}
+
 } // namespace
 
 DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
@@ -255,17 +272,12 @@ bool BollingerBandSeries::shouldRepaint(const ChartData* oldData) const {
 
 void BollingerBandSeries::paint(const ChartPaintArgs& args) {
     CompositeIndicatorSeries::paint(args);
-    const auto hasEntries = [](const SingleIndicatorSeries& part) {
-        return part.entries() && !part.entries()->empty();
-    };
-    if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
+    if (averageChannelFilled(m_options->showChannelFill, m_parts))
         Series::paint(args);
 }
 
 std::unique_ptr<SeriesPainter> BollingerBandSeries::createPainter() {
-    QColor fill = m_options->fillColor;
-    fill.setAlphaF(0.2f);
-    return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
+    return averageChannelFillPainter(m_options->fillColor, m_parts);
 }
 
 bool MAEnvOptions::equals(const IndicatorOptions& other) const {
@@ -356,17 +368,12 @@ bool MAEnvSeries::shouldRepaint(const ChartData* oldData) const {
 
 void MAEnvSeries::paint(const ChartPaintArgs& args) {
     CompositeIndicatorSeries::paint(args);
-    const auto hasEntries = [](const SingleIndicatorSeries& part) {
-        return part.entries() && !part.entries()->empty();
-    };
-    if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
+    if (averageChannelFilled(m_options->showChannelFill, m_parts))
         Series::paint(args);
 }
 
 std::unique_ptr<SeriesPainter> MAEnvSeries::createPainter() {
-    QColor fill = m_options->fillColor;
-    fill.setAlphaF(0.2f);
-    return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
+    return averageChannelFillPainter(m_options->fillColor, m_parts);
 }
 
 } // namespace brakenvale::chart
