@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/users/domain/user_create_draft.h"
 #include "features/users/domain/user_create_draft_sections.h"
 
@@ -93,31 +93,38 @@ struct ImportUserCreateDraftSpreadSettingsParams {
     bool operator==(const ImportUserCreateDraftSpreadSettingsParams&) const = default;
 };
 
-class CreateUserCreateDraft : public UseCase<UserCreateDraft, CreateUserCreateDraftParams> {
-public:
-    explicit CreateUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(CreateUserCreateDraftParams params) override {
-        return m_repository->createDraft(std::move(params.currentStep), std::move(params.role));
-    }
+// One call each over the draft repository.
+template <class T, class Params, auto Call>
+using UserCreateDraftUseCase = RepositoryCallUseCase<UserCreateDraftRepository, T, Params, Call>;
 
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
-
+namespace user_create_draft_calls {
+inline QCoro::Task<Result<UserCreateDraft>> create(UserCreateDraftRepository& r, CreateUserCreateDraftParams p) {
+    return r.createDraft(std::move(p.currentStep), std::move(p.role));
+}
 // One section save of the draft: a single call of the repository's `Save`.
 template <class Request, auto Save>
-class SaveUserCreateDraftSection : public UseCase<UserCreateDraft, UserCreateDraftSectionParams<Request>> {
-public:
-    explicit SaveUserCreateDraftSection(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(UserCreateDraftSectionParams<Request> params) override {
-        return ((*m_repository).*Save)(std::move(params.draftId), std::move(params.request));
-    }
+QCoro::Task<Result<UserCreateDraft>> saveSection(UserCreateDraftRepository& r,
+                                                 UserCreateDraftSectionParams<Request> p) {
+    return (r.*Save)(std::move(p.draftId), std::move(p.request));
+}
+inline QCoro::Task<Result<UserCreateDraft>> validate(UserCreateDraftRepository& r, ValidateUserCreateDraftParams p) {
+    return r.validateDraft(std::move(p.draftId));
+}
+inline QCoro::Task<Result<UserCreateDraft>> submit(UserCreateDraftRepository& r, SubmitUserCreateDraftParams p) {
+    return r.submitDraft(std::move(p.draftId));
+}
+inline QCoro::Task<Result<SpreadSettingsImportResult>>
+importSpreadSettings(UserCreateDraftRepository& r, ImportUserCreateDraftSpreadSettingsParams p) {
+    return r.importSpreadSettingsCsv(std::move(p.draftId), std::move(p.exchangeName), std::move(p.filePath));
+}
+} // namespace user_create_draft_calls
 
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
+using CreateUserCreateDraft =
+    UserCreateDraftUseCase<UserCreateDraft, CreateUserCreateDraftParams, user_create_draft_calls::create>;
+
+template <class Request, auto Save>
+using SaveUserCreateDraftSection = UserCreateDraftUseCase<UserCreateDraft, UserCreateDraftSectionParams<Request>,
+                                                          user_create_draft_calls::saveSection<Request, Save>>;
 
 using SaveUserCreateDraftPersonalDetails =
     SaveUserCreateDraftSection<PersonalDetailsSectionRequest, &UserCreateDraftRepository::savePersonalDetailsSection>;
@@ -149,43 +156,12 @@ using SaveUserCreateDraftTradeSettings =
 using SaveUserCreateDraftClientBrokerFees =
     SaveUserCreateDraftSection<ClientBrokerFeesSectionRequest, &UserCreateDraftRepository::saveClientBrokerFeesSection>;
 
-class ValidateUserCreateDraft : public UseCase<UserCreateDraft, ValidateUserCreateDraftParams> {
-public:
-    explicit ValidateUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(ValidateUserCreateDraftParams params) override {
-        return m_repository->validateDraft(std::move(params.draftId));
-    }
-
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
-
-class SubmitUserCreateDraft : public UseCase<UserCreateDraft, SubmitUserCreateDraftParams> {
-public:
-    explicit SubmitUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(SubmitUserCreateDraftParams params) override {
-        return m_repository->submitDraft(std::move(params.draftId));
-    }
-
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
-
-class ImportUserCreateDraftSpreadSettings
-    : public UseCase<SpreadSettingsImportResult, ImportUserCreateDraftSpreadSettingsParams> {
-public:
-    explicit ImportUserCreateDraftSpreadSettings(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<SpreadSettingsImportResult>>
-    operator()(ImportUserCreateDraftSpreadSettingsParams params) override {
-        return m_repository->importSpreadSettingsCsv(std::move(params.draftId), std::move(params.exchangeName),
-                                                     std::move(params.filePath));
-    }
-
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
+using ValidateUserCreateDraft =
+    UserCreateDraftUseCase<UserCreateDraft, ValidateUserCreateDraftParams, user_create_draft_calls::validate>;
+using SubmitUserCreateDraft =
+    UserCreateDraftUseCase<UserCreateDraft, SubmitUserCreateDraftParams, user_create_draft_calls::submit>;
+using ImportUserCreateDraftSpreadSettings =
+    UserCreateDraftUseCase<SpreadSettingsImportResult, ImportUserCreateDraftSpreadSettingsParams,
+                           user_create_draft_calls::importSpreadSettings>;
 
 } // namespace brakenvale
