@@ -5,11 +5,26 @@
 #include "features/users/domain/user_create_draft_sections.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
 
 namespace brakenvale {
+
+// The sections of a draft, each written on its own; the personal details of every kind of user
+// go to one section, as do an administrator's trigger settings.
+enum class UserCreateDraftSectionKind {
+    personalDetails,
+    triggerSettings,
+    profitLossSharing,
+    exchangeAllow,
+    exchangeSettings,
+    highLowTradeLimit,
+    brokerageSettings,
+    tradeSettings,
+    clientBrokerFees,
+};
 
 // The server's draft of a user under creation: made, written one section at a time, validated
 // and submitted. Every call answers with the whole draft; failures read "Exception: " and the
@@ -18,28 +33,9 @@ class UserCreateDraftRepository {
 public:
     virtual ~UserCreateDraftRepository() = default;
     virtual QCoro::Task<Result<UserCreateDraft>> createDraft(QString currentStep, QString role) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>> savePersonalDetailsSection(QString draftId,
-                                                                            PersonalDetailsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveAdminPersonalDetailsSection(QString draftId, AdminPersonalDetailsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveClientPersonalDetailsSection(QString draftId, ClientPersonalDetailsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveAdminTriggerSettingsSection(QString draftId, AdminTriggerSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveProfitLossSharingSection(QString draftId, ProfitLossSharingSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>> saveExchangeAllowSection(QString draftId,
-                                                                          ExchangeAllowSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveExchangeSettingsSection(QString draftId, ExchangeSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveHighLowTradeLimitSection(QString draftId, HighLowTradeLimitSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveBrokerageSettingsSection(QString draftId, BrokerageSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveTradeSettingsSection(QString draftId, UpdateUserTradeSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveClientBrokerFeesSection(QString draftId, ClientBrokerFeesSectionRequest request) = 0;
+    // One section of the draft written with its request's body.
+    virtual QCoro::Task<Result<UserCreateDraft>> saveSection(QString draftId, UserCreateDraftSectionKind section,
+                                                             QJsonObject body) = 0;
     // The draft with its verdict: `isValid` and `validationErrors`.
     virtual QCoro::Task<Result<UserCreateDraft>> validateDraft(QString draftId) = 0;
     // The draft after the server made the user, with the created ids it named.
@@ -101,11 +97,11 @@ namespace user_create_draft_calls {
 inline QCoro::Task<Result<UserCreateDraft>> create(UserCreateDraftRepository& r, CreateUserCreateDraftParams p) {
     return r.createDraft(std::move(p.currentStep), std::move(p.role));
 }
-// One section save of the draft: a single call of the repository's `Save`.
-template <class Request, auto Save>
+// One section save of the draft: the request's body written to its `Section`.
+template <class Request, UserCreateDraftSectionKind Section>
 QCoro::Task<Result<UserCreateDraft>> saveSection(UserCreateDraftRepository& r,
                                                  UserCreateDraftSectionParams<Request> p) {
-    return (r.*Save)(std::move(p.draftId), std::move(p.request));
+    return r.saveSection(std::move(p.draftId), Section, p.request.toJson());
 }
 inline QCoro::Task<Result<UserCreateDraft>> validate(UserCreateDraftRepository& r, ValidateUserCreateDraftParams p) {
     return r.validateDraft(std::move(p.draftId));
@@ -122,39 +118,32 @@ importSpreadSettings(UserCreateDraftRepository& r, ImportUserCreateDraftSpreadSe
 using CreateUserCreateDraft =
     UserCreateDraftUseCase<UserCreateDraft, CreateUserCreateDraftParams, user_create_draft_calls::create>;
 
-template <class Request, auto Save>
+template <class Request, UserCreateDraftSectionKind Section>
 using SaveUserCreateDraftSection = UserCreateDraftUseCase<UserCreateDraft, UserCreateDraftSectionParams<Request>,
-                                                          user_create_draft_calls::saveSection<Request, Save>>;
+                                                          user_create_draft_calls::saveSection<Request, Section>>;
 
 using SaveUserCreateDraftPersonalDetails =
-    SaveUserCreateDraftSection<PersonalDetailsSectionRequest, &UserCreateDraftRepository::savePersonalDetailsSection>;
+    SaveUserCreateDraftSection<PersonalDetailsSectionRequest, UserCreateDraftSectionKind::personalDetails>;
 using SaveAdminUserCreateDraftPersonalDetails =
-    SaveUserCreateDraftSection<AdminPersonalDetailsSectionRequest,
-                               &UserCreateDraftRepository::saveAdminPersonalDetailsSection>;
+    SaveUserCreateDraftSection<AdminPersonalDetailsSectionRequest, UserCreateDraftSectionKind::personalDetails>;
 using SaveClientUserCreateDraftPersonalDetails =
-    SaveUserCreateDraftSection<ClientPersonalDetailsSectionRequest,
-                               &UserCreateDraftRepository::saveClientPersonalDetailsSection>;
+    SaveUserCreateDraftSection<ClientPersonalDetailsSectionRequest, UserCreateDraftSectionKind::personalDetails>;
 using SaveAdminUserCreateDraftTriggerSettings =
-    SaveUserCreateDraftSection<AdminTriggerSettingsSectionRequest,
-                               &UserCreateDraftRepository::saveAdminTriggerSettingsSection>;
+    SaveUserCreateDraftSection<AdminTriggerSettingsSectionRequest, UserCreateDraftSectionKind::triggerSettings>;
 using SaveUserCreateDraftProfitLossSharing =
-    SaveUserCreateDraftSection<ProfitLossSharingSectionRequest,
-                               &UserCreateDraftRepository::saveProfitLossSharingSection>;
+    SaveUserCreateDraftSection<ProfitLossSharingSectionRequest, UserCreateDraftSectionKind::profitLossSharing>;
 using SaveUserCreateDraftExchangeAllow =
-    SaveUserCreateDraftSection<ExchangeAllowSectionRequest, &UserCreateDraftRepository::saveExchangeAllowSection>;
+    SaveUserCreateDraftSection<ExchangeAllowSectionRequest, UserCreateDraftSectionKind::exchangeAllow>;
 using SaveUserCreateDraftExchangeSettings =
-    SaveUserCreateDraftSection<ExchangeSettingsSectionRequest, &UserCreateDraftRepository::saveExchangeSettingsSection>;
+    SaveUserCreateDraftSection<ExchangeSettingsSectionRequest, UserCreateDraftSectionKind::exchangeSettings>;
 using SaveUserCreateDraftHighLowTradeLimit =
-    SaveUserCreateDraftSection<HighLowTradeLimitSectionRequest,
-                               &UserCreateDraftRepository::saveHighLowTradeLimitSection>;
+    SaveUserCreateDraftSection<HighLowTradeLimitSectionRequest, UserCreateDraftSectionKind::highLowTradeLimit>;
 using SaveUserCreateDraftBrokerageSettings =
-    SaveUserCreateDraftSection<BrokerageSettingsSectionRequest,
-                               &UserCreateDraftRepository::saveBrokerageSettingsSection>;
+    SaveUserCreateDraftSection<BrokerageSettingsSectionRequest, UserCreateDraftSectionKind::brokerageSettings>;
 using SaveUserCreateDraftTradeSettings =
-    SaveUserCreateDraftSection<UpdateUserTradeSettingsSectionRequest,
-                               &UserCreateDraftRepository::saveTradeSettingsSection>;
+    SaveUserCreateDraftSection<UpdateUserTradeSettingsSectionRequest, UserCreateDraftSectionKind::tradeSettings>;
 using SaveUserCreateDraftClientBrokerFees =
-    SaveUserCreateDraftSection<ClientBrokerFeesSectionRequest, &UserCreateDraftRepository::saveClientBrokerFeesSection>;
+    SaveUserCreateDraftSection<ClientBrokerFeesSectionRequest, UserCreateDraftSectionKind::clientBrokerFees>;
 
 using ValidateUserCreateDraft =
     UserCreateDraftUseCase<UserCreateDraft, ValidateUserCreateDraftParams, user_create_draft_calls::validate>;
