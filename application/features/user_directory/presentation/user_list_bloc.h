@@ -79,20 +79,13 @@ struct LoadNestedUsers {
     bool allMasters = false;
 };
 
-struct NestedUsersInitial {
-    bool operator==(const NestedUsersInitial&) const = default;
-};
-struct NestedUsersLoading {
-    bool operator==(const NestedUsersLoading&) const = default;
-};
 struct NestedUsersLoaded {
     QList<User> users;
     bool operator==(const NestedUsersLoaded&) const = default;
 };
-struct NestedUsersError {
-    QString message;
-    bool operator==(const NestedUsersError&) const = default;
-};
+using NestedUsersInitial = StateInitial<NestedUsersLoaded>;
+using NestedUsersLoading = StateLoading<NestedUsersLoaded>;
+using NestedUsersError = StateError<NestedUsersLoaded>;
 
 using NestedUsersState = std::variant<NestedUsersInitial, NestedUsersLoading, NestedUsersLoaded, NestedUsersError>;
 
