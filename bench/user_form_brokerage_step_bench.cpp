@@ -9,6 +9,7 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
+#include "tests/features/users/user_form_brokerage_start.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,23 +24,8 @@ using namespace brakenvale;
 namespace {
 
 UserFormState brokerageBenchState(int symbols) {
-    UserFormState s;
-    s.userType = QStringLiteral("Master");
-    s.stepTitles = UserFormState::getStepTitles(s.userType);
-    s.totalSteps = int(s.stepTitles.size());
-    s.currentStep = int(s.stepTitles.indexOf(QStringLiteral("Brokerage Setting")));
-    s.brokerageViewMode = QStringLiteral("Turnover Wise");
-    ExchangeAllowItem item{QStringLiteral("7"), QStringLiteral("COMEX"), {{"7g", "COMEX_X", true}}, QString()};
-    s.exchangeAllowItems.append(item);
-    s.confirmedAllowedExchanges.append(item);
-    s.selectedExchanges.insert(item.exchangeName);
-    TradeSetting exchange;
-    exchange.id = QStringLiteral("t7");
-    exchange.exchangeId = 7;
-    exchange.exchange = QStringLiteral("COMEX");
-    exchange.marketKind = QStringLiteral("FUTURES");
-    exchange.brokerageType = QStringLiteral("BOTH");
-    s.brokerageTradeSettings.append(exchange);
+    UserFormState s = test::masterOnTheBrokerageStep();
+    const TradeSetting exchange = s.brokerageTradeSettings.first();
     QList<TradeSetting> rows;
     QList<BrokerageSymbolOption> options;
     TextMap turnover;

@@ -48,7 +48,7 @@ brakenvale_add_benchmark(bench_user_form_steps
 # The wizard's brokerage step with one exchange of N symbols open: opening it, and one keystroke
 # in a symbol's amount field, and one frame of scrolling its table.
 brakenvale_add_benchmark(bench_user_form_brokerage_step
-    SOURCES user_form_brokerage_step_bench.cpp
+    SOURCES user_form_brokerage_step_bench.cpp ${PROJECT_SOURCE_DIR}/tests/features/users/user_form_brokerage_start.h
     DEPENDS feature_users_wizard_screens feature_users_form feature_users Qt6::Test
 )
 

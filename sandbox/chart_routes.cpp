@@ -225,23 +225,28 @@ double sbPriceOf(SandboxServer& server, const QString& symbol) {
     return stream ? stream->priceOf(symbol) : 100.0;
 }
 
-// The interval code and the ISO range of the candles and ticks requests.
-struct SbCodedRange {
+QString sbSymbolParam(const SandboxRequest& request) {
+    return formQueryValue(request.query, QStringLiteral("symbol")).trimmed();
+}
+
+// The symbol, the interval code and the ISO range of the candles and ticks requests.
+struct SbRangeRead {
+    QString symbol;
     qint64 interval = kSbMinute;
     std::optional<qint64> from;
     std::optional<qint64> to;
 };
 
-SbCodedRange sbCodedRange(const SandboxRequest& request) {
-    SbCodedRange range;
+// None when the request names no symbol, which both reads refuse with 400.
+std::optional<SbRangeRead> sbRangeRead(const SandboxRequest& request) {
+    SbRangeRead range;
+    range.symbol = sbSymbolParam(request);
+    if (range.symbol.isEmpty())
+        return std::nullopt;
     range.interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
     range.from = isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
     range.to = isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
     return range;
-}
-
-QString sbSymbolParam(const SandboxRequest& request) {
-    return formQueryValue(request.query, QStringLiteral("symbol")).trimmed();
 }
 
 } // namespace
@@ -319,27 +324,24 @@ void registerChartRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/market/candles"), [srv, data](const SandboxRequest& request) {
-            const QString symbol = sbSymbolParam(request);
-            if (symbol.isEmpty())
+            const std::optional<SbRangeRead> read = sbRangeRead(request);
+            if (!read)
                 return SandboxReply::error(400, QStringLiteral("symbol is required"));
-            const SbCodedRange coded = sbCodedRange(request);
-            const qint64 interval = coded.interval;
-            const std::optional<qint64> from = coded.from;
-            const std::optional<qint64> to = coded.to;
+            const QString& symbol = read->symbol;
             QList<SbBar> page;
             QJsonObject pagination;
             if (!data->isEmpty(ChartMarketData::Endpoint::candles)) {
                 SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
-                if (!from) {
+                if (!read->from) {
                     const int limit =
                         std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 1000);
                     // "before" (epoch seconds): the candles that began before it.
                     bool hasBefore = false;
                     const qint64 before = request.query.queryItemValue(QStringLiteral("before")).toLongLong(&hasBefore);
-                    const std::optional<qint64> end = hasBefore ? std::optional<qint64>(before * 1000 - 1) : to;
-                    page = history.bars(interval, std::nullopt, end, limit);
+                    const std::optional<qint64> end = hasBefore ? std::optional<qint64>(before * 1000 - 1) : read->to;
+                    page = history.bars(read->interval, std::nullopt, end, limit);
                 } else {
-                    const QList<SbBar> all = history.bars(interval, from, to, 20 * 500);
+                    const QList<SbBar> all = history.bars(read->interval, read->from, read->to, 20 * 500);
                     const int pageNo = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
                     const int size =
                         std::clamp(request.query.queryItemValue(QStringLiteral("sizePerPage")).toInt(), 1, 500);
@@ -366,25 +368,22 @@ void registerChartRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/market/ticks"), [srv, data](const SandboxRequest& request) {
-            const QString symbol = sbSymbolParam(request);
-            if (symbol.isEmpty())
+            const std::optional<SbRangeRead> read = sbRangeRead(request);
+            if (!read)
                 return SandboxReply::error(400, QStringLiteral("symbol is required"));
-            const SbCodedRange coded = sbCodedRange(request);
-            const qint64 interval = coded.interval;
-            const std::optional<qint64> from = coded.from;
-            const std::optional<qint64> to = coded.to;
+            const QString& symbol = read->symbol;
             const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 5000);
             QJsonArray ticks;
             QJsonArray candleTicks;
-            if (!data->isEmpty(ChartMarketData::Endpoint::ticks) && from && to) {
+            if (!data->isEmpty(ChartMarketData::Endpoint::ticks) && read->from && read->to) {
                 SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
                 // Four samples per bar (open, high, low, close), bid and ask only. Without an
                 // interval (a candle's ticks) every second of the range is one bar.
-                const qint64 step = request.query.hasQueryItem(QStringLiteral("interval")) ? interval : 1000;
+                const qint64 step = request.query.hasQueryItem(QStringLiteral("interval")) ? read->interval : 1000;
                 const double spread = 1 + 2 * (MarketStream::kAskFactor - 1);
                 const bool perCandle = !request.query.hasQueryItem(QStringLiteral("interval"));
                 const int count = perCandle ? 125 : std::max(1, limit / 4); // a candle's ticks: up to 500
-                for (const SbBar& b : history.bars(step, from, to, count)) {
+                for (const SbBar& b : history.bars(step, read->from, read->to, count)) {
                     const double prices[] = {b.open, b.high, b.low, b.close};
                     for (int i = 0; i < 4; ++i) {
                         const double at = double(b.time + i * std::max<qint64>(1, step / 4));
@@ -393,7 +392,7 @@ void registerChartRoutes(SandboxServer& server) {
                         t.insert(QStringLiteral("bid"), prices[i]);
                         t.insert(QStringLiteral("ask"), prices[i] * spread);
                         ticks.append(t);
-                        if (perCandle && candleTicks.size() < 500 && qint64(at) <= *to)
+                        if (perCandle && candleTicks.size() < 500 && qint64(at) <= *read->to)
                             candleTicks.append(QJsonObject{
                                 {QStringLiteral("timestamp"),
                                  QDateTime::fromMSecsSinceEpoch(qint64(at), Qt::UTC).toString(Qt::ISODateWithMs)},

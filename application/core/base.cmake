@@ -25,6 +25,7 @@ brakenvale_add_library(core_base
         state/state_holder.h
         state/state_holder.cpp
         state/request_generation.h
+        state/shared_outcome.h
         state/request_generation.cpp
         state/paged_list_loader.h
         state/paged_list_loader.cpp

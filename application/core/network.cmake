@@ -16,6 +16,8 @@ brakenvale_add_library(core_network
         network/url_encoding.h
         network/api_path_parts.h
         network/url_encoding.cpp
+        network/form_file_type.h
+        network/form_file_type.cpp
         network/query_builder.h
         network/query_builder.cpp
         network/api.h

@@ -41,6 +41,13 @@ QJsonObject AxisLineDrawing::toJson() const {
         {QStringLiteral("class_name_key"), className()}};
 }
 
+void AxisLineDrawing::paintAxisLabel(const DrawingLabelArgs& args, const QString& kind, double at) const {
+    if (!args.config.enableLabel)
+        return;
+    paintDrawingLabel(args.canvas, args.size, kind, args.theme, chartConfig ? *chartConfig : args.chartConfig,
+                      args.config.lineStyle.color, at, args.epochFromX, args.quoteFromY);
+}
+
 std::optional<ChartError> AxisLineDrawing::read(const QJsonObject& json, AxisLineDrawing& into) {
     const QJsonValue config = json.value(QStringLiteral("chartConfig"));
     if (!config.isUndefined() && !config.isNull()) {
@@ -73,11 +80,8 @@ void HorizontalDrawing::onPaint(const DrawingPaintArgs& args) {
 }
 
 void HorizontalDrawing::onLabelPaint(const DrawingLabelArgs& args) {
-    if (!startPoint || !args.config.enableLabel)
-        return;
-    paintDrawingLabel(args.canvas, args.size, QStringLiteral("horizontal"), args.theme,
-                      chartConfig ? *chartConfig : args.chartConfig, args.config.lineStyle.color, startPoint->y,
-                      args.epochFromX, args.quoteFromY);
+    if (startPoint)
+        paintAxisLabel(args, QStringLiteral("horizontal"), startPoint->y);
 }
 
 bool HorizontalDrawing::hitTest(const DrawingHitArgs& args) {
@@ -100,11 +104,8 @@ void VerticalDrawing::onPaint(const DrawingPaintArgs& args) {
 }
 
 void VerticalDrawing::onLabelPaint(const DrawingLabelArgs& args) {
-    if (!startPoint || !args.config.enableLabel)
-        return;
-    paintDrawingLabel(args.canvas, args.size, QStringLiteral("vertical"), args.theme,
-                      chartConfig ? *chartConfig : args.chartConfig, args.config.lineStyle.color, startPoint->x,
-                      args.epochFromX, args.quoteFromY);
+    if (startPoint)
+        paintAxisLabel(args, QStringLiteral("vertical"), startPoint->x);
 }
 
 bool VerticalDrawing::hitTest(const DrawingHitArgs& args) {

@@ -101,6 +101,8 @@ protected:
     virtual QString className() const = 0;
     // Resolves and caches the line's point; false without edge points.
     bool place(const DrawingPaintArgs& args);
+    // The line's label named `kind` at `at` on its axis, in the line's colour, when labels are on.
+    void paintAxisLabel(const DrawingLabelArgs& args, const QString& kind, double at) const;
     static std::optional<ChartError> read(const QJsonObject& json, AxisLineDrawing& into);
 };
 

@@ -34,6 +34,36 @@ void writeChannelLook(QJsonObject& json, const Config& config) {
     json.insert(QStringLiteral("showChannelFill"), config.showChannelFill);
 }
 
+// A moving-average channel's series takes its configuration's look: the three styles, the fill,
+// the last value's label, at 4 pips.
+template <typename Options, typename Config>
+void copyChannelLook(Options& options, const Config& config) {
+    options.upperLineStyle = config.upperLineStyle;
+    options.middleLineStyle = config.middleLineStyle;
+    options.lowerLineStyle = config.lowerLineStyle;
+    options.fillColor = config.fillColor;
+    options.showChannelFill = config.showChannelFill;
+    options.showLastIndicator = config.showLastIndicator;
+    options.pipSize = 4;
+}
+
+using ChannelParts = std::vector<std::shared_ptr<SingleIndicatorSeries>>;
+
+// Whether a moving-average channel (its parts lower, middle, upper) paints its fill: when asked
+// for and both outer lines have entries.
+bool averageChannelFilled(bool showChannelFill, const ChannelParts& parts) {
+    const auto hasEntries = [](const SingleIndicatorSeries& part) {
+        return part.entries() && !part.entries()->empty();
+    };
+    return showChannelFill && hasEntries(*parts[2]) && hasEntries(*parts[0]);
+}
+
+// The fill between a moving-average channel's upper and lower lines, in `fill` at 0.2 opacity.
+std::unique_ptr<SeriesPainter> averageChannelFillPainter(QColor fill, const ChannelParts& parts) {
+    fill.setAlphaF(0.2f);
+    return std::make_unique<ChannelFillPainter>(parts[2].get(), parts[0].get(), fill, fill);
+}
+
 } // namespace
 
 DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
@@ -193,13 +223,7 @@ ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSeries(co
         return field.error();
     auto options = std::make_shared<BollingerBandsOptions>(period, movingAverageType);
     options->standardDeviationFactor = standardDeviation;
-    options->upperLineStyle = upperLineStyle;
-    options->middleLineStyle = middleLineStyle;
-    options->lowerLineStyle = lowerLineStyle;
-    options->fillColor = fillColor;
-    options->showChannelFill = showChannelFill;
-    options->showLastIndicator = showLastIndicator;
-    options->pipSize = 4;
+    copyChannelLook(*options, *this);
     return std::shared_ptr<Series>(std::make_shared<BollingerBandSeries>(field.value(), input, std::move(options)));
 }
 
@@ -248,17 +272,12 @@ bool BollingerBandSeries::shouldRepaint(const ChartData* oldData) const {
 
 void BollingerBandSeries::paint(const ChartPaintArgs& args) {
     CompositeIndicatorSeries::paint(args);
-    const auto hasEntries = [](const SingleIndicatorSeries& part) {
-        return part.entries() && !part.entries()->empty();
-    };
-    if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
+    if (averageChannelFilled(m_options->showChannelFill, m_parts))
         Series::paint(args);
 }
 
 std::unique_ptr<SeriesPainter> BollingerBandSeries::createPainter() {
-    QColor fill = m_options->fillColor;
-    fill.setAlphaF(0.2f);
-    return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
+    return averageChannelFillPainter(m_options->fillColor, m_parts);
 }
 
 bool MAEnvOptions::equals(const IndicatorOptions& other) const {
@@ -311,13 +330,7 @@ ChartResult<std::shared_ptr<Series>> MAEnvIndicatorConfig::getSeries(const Indic
     auto options = std::make_shared<MAEnvOptions>(period, movingAverageType);
     options->shift = shift;
     options->shiftType = shiftType;
-    options->upperLineStyle = upperLineStyle;
-    options->middleLineStyle = middleLineStyle;
-    options->lowerLineStyle = lowerLineStyle;
-    options->fillColor = fillColor;
-    options->showChannelFill = showChannelFill;
-    options->showLastIndicator = showLastIndicator;
-    options->pipSize = 4;
+    copyChannelLook(*options, *this);
     return std::shared_ptr<Series>(std::make_shared<MAEnvSeries>(field.value(), input, std::move(options)));
 }
 
@@ -355,17 +368,12 @@ bool MAEnvSeries::shouldRepaint(const ChartData* oldData) const {
 
 void MAEnvSeries::paint(const ChartPaintArgs& args) {
     CompositeIndicatorSeries::paint(args);
-    const auto hasEntries = [](const SingleIndicatorSeries& part) {
-        return part.entries() && !part.entries()->empty();
-    };
-    if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
+    if (averageChannelFilled(m_options->showChannelFill, m_parts))
         Series::paint(args);
 }
 
 std::unique_ptr<SeriesPainter> MAEnvSeries::createPainter() {
-    QColor fill = m_options->fillColor;
-    fill.setAlphaF(0.2f);
-    return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
+    return averageChannelFillPainter(m_options->fillColor, m_parts);
 }
 
 } // namespace brakenvale::chart

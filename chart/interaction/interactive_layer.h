@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/helpers/value_notifier.h"
 #include "chart/models/chart_models.h"
 #include "chart/models/entry_list.h"
 
@@ -99,23 +100,9 @@ struct CrosshairState {
     bool operator==(const CrosshairState&) const = default;
 };
 
-class CrosshairController : public QObject {
-    Q_OBJECT
+class CrosshairController : public ValueNotifier<CrosshairState> {
 public:
-    using QObject::QObject;
-    const CrosshairState& value() const { return m_value; }
-    void setValue(const CrosshairState& value) {
-        if (value == m_value)
-            return;
-        m_value = value;
-        Q_EMIT changed();
-    }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    CrosshairState m_value;
+    using ValueNotifier::ValueNotifier;
 };
 
 // The index of the tick nearest to `epoch` in a list sorted by ascending epoch (0 for none); on

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "chart/helpers/value_notifier.h"
 #include "chart/painters/chart_painters.h"
 #include "chart/theme/chart_styles.h"
-
-#include <QObject>
 
 #include <functional>
 #include <vector>
@@ -30,23 +29,9 @@ struct YAxisModel {
     std::vector<double> gridQuotes() const;
 };
 
-class YAxisNotifier : public QObject {
-    Q_OBJECT
+class YAxisNotifier : public ValueNotifier<YAxisModel> {
 public:
-    using QObject::QObject;
-    const YAxisModel& value() const { return m_value; }
-    void setValue(const YAxisModel& value) {
-        if (value == m_value)
-            return;
-        m_value = value;
-        Q_EMIT changed();
-    }
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    YAxisModel m_value;
+    using ValueNotifier::ValueNotifier;
 };
 
 class YGridLinePainter : public ChartLayerPainter {

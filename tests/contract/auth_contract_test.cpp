@@ -372,6 +372,26 @@ QJsonObject sentByWatchlists(ContractFixture& t, const QString& method, const QS
     return t.lastBodySent(method, QStringLiteral("/api/v1/users/me/watchlists") + path);
 }
 
+// The row of "/users/me/watchlists/{id}/symbols" under `method`: the body the client's `call`
+// sends there for the watchlist made before it, held to the sandbox's parser.
+template <class Call>
+ContractRow watchlistSymbolsRow(ContractFixture& fixture, const QString& method, Call call) {
+    return {.endpoint = method + QStringLiteral(" /users/me/watchlists/{id}/symbols"),
+            .method = method,
+            .call = sends(
+                method,
+                [&fixture](const Api& api) { return api.userWatchlistSymbols(fixture.madeText.value("watchlist")); },
+                [method, call](ContractFixture& t) {
+                    const QString id = t.madeText.value("watchlist");
+                    return sentByWatchlists(t, method, "/" + id + "/symbols",
+                                            [id, call](WatchlistRemoteDataSourceImpl& s) { return call(s, id); });
+                }),
+            .kept = clientWatchlists,
+            .prepare = watchlistMade,
+            .user = "client",
+            .holds = ContractSides::request};
+}
+
 // The active sessions of a user (the client's unless said), as the administrator lists them.
 QString sandboxSessions(ContractFixture& t, qint64 profileId = 5) {
     return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(profileId), "admin").body.toObject()).toJson();
@@ -472,48 +492,16 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .prepare = watchlistMade,
          .user = "client",
          .holds = ContractSides::request},
-        {.endpoint = "POST /users/me/watchlists/{id}/symbols",
-         .method = "POST",
-         .call = sends(
-             "POST", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
-             [](ContractFixture& t) {
-                 const QString id = t.madeText.value("watchlist");
-                 return sentByWatchlists(t, "POST", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
-                     return s.addWatchlistSymbol(id, 2, 2);
-                 });
-             }),
-         .kept = clientWatchlists,
-         .prepare = watchlistMade,
-         .user = "client",
-         .holds = ContractSides::request},
-        {.endpoint = "PATCH /users/me/watchlists/{id}/symbols",
-         .method = "PATCH",
-         .call = sends(
-             "PATCH", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
-             [](ContractFixture& t) {
-                 const QString id = t.madeText.value("watchlist");
-                 return sentByWatchlists(t, "PATCH", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
-                     return s.updateWatchlistSymbolSequence(id, 1, 3);
-                 });
-             }),
-         .kept = clientWatchlists,
-         .prepare = watchlistMade,
-         .user = "client",
-         .holds = ContractSides::request},
-        {.endpoint = "DELETE /users/me/watchlists/{id}/symbols",
-         .method = "DELETE",
-         .call = sends(
-             "DELETE", [this](const Api& api) { return api.userWatchlistSymbols(madeText.value("watchlist")); },
-             [](ContractFixture& t) {
-                 const QString id = t.madeText.value("watchlist");
-                 return sentByWatchlists(t, "DELETE", "/" + id + "/symbols", [id](WatchlistRemoteDataSourceImpl& s) {
-                     return s.removeWatchlistSymbol(id, 1);
-                 });
-             }),
-         .kept = clientWatchlists,
-         .prepare = watchlistMade,
-         .user = "client",
-         .holds = ContractSides::request},
+        watchlistSymbolsRow(
+            *this, "POST",
+            [](WatchlistRemoteDataSourceImpl& s, const QString& id) { return s.addWatchlistSymbol(id, 2, 2); }),
+        watchlistSymbolsRow(*this, "PATCH",
+                            [](WatchlistRemoteDataSourceImpl& s, const QString& id) {
+                                return s.updateWatchlistSymbolSequence(id, 1, 3);
+                            }),
+        watchlistSymbolsRow(
+            *this, "DELETE",
+            [](WatchlistRemoteDataSourceImpl& s, const QString& id) { return s.removeWatchlistSymbol(id, 1); }),
     };
     checkAll(rows);
 }

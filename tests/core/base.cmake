@@ -4,6 +4,7 @@ brakenvale_add_test(core_base_test
         state/bloc_test.cpp
         state/cubit_test.cpp
         state/paged_list_loader_test.cpp
+        state/shared_outcome_test.cpp
         utils/env_file_test.cpp
         errors/result_test.cpp
         errors/error_texts_test.cpp

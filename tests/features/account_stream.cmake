@@ -8,5 +8,6 @@ brakenvale_add_test(feature_account_stream_test
         features/account_stream/book_filter_options_test.cpp
         features/account_stream/live_profile_scope_test.cpp
         features/account_stream/rejection_record_test.cpp
+        features/account_stream/stream_sequence_deduper_test.cpp
     DEPENDS feature_account_stream_module feature_account_stream feature_hierarchy feature_users feature_trade_settings_module feature_users_module feature_settings_views_module core_storage sandbox
 )

@@ -105,6 +105,7 @@ brakenvale_add_test(feature_users_wizard_steps_test
         features/users/user_form_steps_test.cpp
         features/users/users_module_fixture.h
         features/users/user_form_steps_sandbox_test.cpp
+        features/users/user_form_brokerage_start.h
         features/users/user_form_exchange_steps_test.cpp
         features/users/user_form_equity_broker_steps_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module

@@ -174,9 +174,9 @@ public:
     void restart() {
         m_lastWall = m_clock.nsecsElapsed();
         m_lastCpu = threadTimeNs();
-        m_lastQueued = m_queued.ns();
-        m_lastFaults = m_faults.count();
-        m_lastMemoryStall = m_memoryStall.ns();
+        m_lastQueued = queuedNs(m_schedstat.text());
+        m_lastFaults = majorFaults(m_stat.text());
+        m_lastMemoryStall = memoryStallNs(m_memoryPressure.text());
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -222,84 +222,57 @@ private:
         return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
     }
 
+    // A file of the kernel's figures, opened once and read again from its start at each look;
+    // empty where the system keeps none.
+    template <std::size_t Size>
+    class KernelFile {
+    public:
+        explicit KernelFile(const char* path) : m_fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
+        ~KernelFile() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        KernelFile(const KernelFile&) = delete;
+        KernelFile& operator=(const KernelFile&) = delete;
+        QByteArray text() const {
+            std::array<char, Size> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return {};
+            return QByteArray(text.data());
+        }
+
+    private:
+        int m_fd;
+    };
+
     // How long the thread has stood ready to run without a core, from the scheduler's own
     // account of it (the second figure of the thread's schedstat); 0 where the system keeps
     // none, so that all of a late beat's time off the core counts as waiting.
-    class QueuedTime {
-    public:
-        QueuedTime() : m_fd(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
-        ~QueuedTime() {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        QueuedTime(const QueuedTime&) = delete;
-        QueuedTime& operator=(const QueuedTime&) = delete;
-        qint64 ns() const {
-            std::array<char, 96> text{};
-            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
-                return 0;
-            const QList<QByteArray> figures = QByteArray(text.data()).simplified().split(' ');
-            return figures.size() >= 2 ? figures[1].toLongLong() : 0;
-        }
-
-    private:
-        int m_fd;
-    };
+    static qint64 queuedNs(const QByteArray& schedstat) {
+        const QList<QByteArray> figures = schedstat.simplified().split(' ');
+        return figures.size() >= 2 ? figures[1].toLongLong() : 0;
+    }
 
     // How many of the thread's page faults had to read from the disk (the twelfth figure of its
     // stat, counted after the name in parentheses); 0 where the system keeps none.
-    class MajorFaults {
-    public:
-        MajorFaults() : m_fd(::open("/proc/thread-self/stat", O_RDONLY | O_CLOEXEC)) {}
-        ~MajorFaults() {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        MajorFaults(const MajorFaults&) = delete;
-        MajorFaults& operator=(const MajorFaults&) = delete;
-        qint64 count() const {
-            std::array<char, 1024> text{};
-            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
-                return 0;
-            const QByteArray stat(text.data());
-            const qsizetype name = stat.lastIndexOf(')');
-            if (name < 0)
-                return 0;
-            // After the name: the state (the third figure), so the twelfth is the tenth from here.
-            const QList<QByteArray> figures = stat.mid(name + 1).simplified().split(' ');
-            return figures.size() > 9 ? figures[9].toLongLong() : 0;
-        }
-
-    private:
-        int m_fd;
-    };
+    static qint64 majorFaults(const QByteArray& stat) {
+        const qsizetype name = stat.lastIndexOf(')');
+        if (name < 0)
+            return 0;
+        // After the name: the state (the third figure), so the twelfth is the tenth from here.
+        const QList<QByteArray> figures = stat.mid(name + 1).simplified().split(' ');
+        return figures.size() > 9 ? figures[9].toLongLong() : 0;
+    }
 
     // How long, in all, some task of the machine has stalled for memory (the "some" total of the
     // kernel's memory pressure, in ns); 0 where the system keeps none.
-    class MemoryStall {
-    public:
-        MemoryStall() : m_fd(::open("/proc/pressure/memory", O_RDONLY | O_CLOEXEC)) {}
-        ~MemoryStall() {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        MemoryStall(const MemoryStall&) = delete;
-        MemoryStall& operator=(const MemoryStall&) = delete;
-        qint64 ns() const {
-            std::array<char, 256> text{};
-            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
-                return 0;
-            const QByteArray pressure(text.data());
-            const qsizetype total = pressure.indexOf("total=");
-            if (total < 0)
-                return 0;
-            const qsizetype end = pressure.indexOf('\n', total);
-            return pressure.mid(total + 6, end < 0 ? -1 : end - total - 6).toLongLong() * 1000;
-        }
-
-    private:
-        int m_fd;
-    };
+    static qint64 memoryStallNs(const QByteArray& pressure) {
+        const qsizetype total = pressure.indexOf("total=");
+        if (total < 0)
+            return 0;
+        const qsizetype end = pressure.indexOf('\n', total);
+        return pressure.mid(total + 6, end < 0 ? -1 : end - total - 6).toLongLong() * 1000;
+    }
 
     void beat() {
         judge();
@@ -312,9 +285,9 @@ private:
         const qint64 wall = m_clock.nsecsElapsed();
         const qint64 due = std::max(m_lastBeat + qint64(kBeatMs) * 1'000'000, m_lastWall);
         const qint64 cpu = threadTimeNs();
-        const qint64 queuedNow = m_queued.ns();
-        const qint64 faultsNow = m_faults.count();
-        const qint64 memoryStallNow = m_memoryStall.ns();
+        const qint64 queuedNow = queuedNs(m_schedstat.text());
+        const qint64 faultsNow = majorFaults(m_stat.text());
+        const qint64 memoryStallNow = memoryStallNs(m_memoryPressure.text());
         const bool paged = faultsNow > m_lastFaults;
         const qint64 memoryStalled = memoryStallNow - m_lastMemoryStall;
         m_lastFaults = faultsNow;
@@ -367,11 +340,11 @@ private:
     QTimer m_beat;
     qint64 m_lastWall = 0;
     qint64 m_lastCpu = 0;
-    QueuedTime m_queued;
+    KernelFile<96> m_schedstat{"/proc/thread-self/schedstat"};
     qint64 m_lastQueued = 0;
-    MajorFaults m_faults;
+    KernelFile<1024> m_stat{"/proc/thread-self/stat"};
     qint64 m_lastFaults = 0;
-    MemoryStall m_memoryStall;
+    KernelFile<256> m_memoryPressure{"/proc/pressure/memory"};
     qint64 m_lastMemoryStall = 0;
     bool m_paused = false;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;

@@ -162,15 +162,30 @@ QCoro::Task<> ApiType::unauthorizedEnd(bool skip) {
     co_await m_authHandler.handleUnauthorized();
 }
 
+// A call's hold on what may end it while it waits: the ApiType itself, the session scope it began
+// in and the tokens it was sent under.
+struct ApiType::CallWatch {
+    QPointer<ApiType> self;
+    SessionCallTicket ticket;
+    quint64 tokenSession = 0;
+
+    // After a wait: `gone` when the ApiType went meanwhile, a cancelled reply for `url` when the
+    // scope or the tokens ended; none while the call goes on.
+    std::optional<ApiResponse> stopped(const QString& url, const ApiResponse& gone) const {
+        if (!self)
+            return gone;
+        if (self->endedSince(ticket, tokenSession))
+            return cancelledResponse(url);
+        return std::nullopt;
+    }
+};
+
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
-    QPointer<ApiType> self(this);
-    const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
-    const quint64 tokenSession = m_tokenRefresh.tokenSession();
+    const CallWatch watch{QPointer<ApiType>(this), m_scopes ? m_scopes->beginCall() : SessionCallTicket(),
+                          m_tokenRefresh.tokenSession()};
     ApiHeaders headers = co_await m_headers.header(call.flags.disableAuthToken, call.flags.skipTokenRefresh);
-    if (!self)
-        co_return cancelledResponse(call.url);
-    if (endedSince(ticket, tokenSession))
-        co_return cancelledResponse(call.url);
+    if (auto stop = watch.stopped(call.url, cancelledResponse(call.url)))
+        co_return *stop;
     if (call.multipart) {
         headers.remove(QStringLiteral("content-type"));
         headers.remove(QStringLiteral("accept"));
@@ -181,45 +196,33 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
     }
 
     TransportOutcome first = co_await attempt(call, headers, textMode(call.flags));
-    if (!self)
-        co_return first.response;
-    if (endedSince(ticket, tokenSession))
-        co_return cancelledResponse(call.url);
+    if (auto stop = watch.stopped(call.url, first.response))
+        co_return *stop;
     if (!first.answered()) {
         first = co_await settleLostAnswer(call, headers, std::move(first));
-        if (!self)
-            co_return first.response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, first.response))
+            co_return *stop;
     }
     if (first.answered() && first.response.status() == 401) {
         const bool refreshed =
             tokenChangedSince(first.response.request.headers) || co_await m_tokenRefresh.refreshAccessToken();
-        if (!self)
-            co_return first.response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, first.response))
+            co_return *stop;
         if (!refreshed) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
             co_return first.response;
         }
         const ApiHeaders fresh = co_await m_headers.header(false, true);
-        if (!self)
-            co_return first.response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, first.response))
+            co_return *stop;
         const ApiHeaders retryHeaders = mergeAfterRefresh(first.response.request.headers, fresh);
         TransportOutcome retry = co_await attempt(call, retryHeaders, textMode(call.flags));
-        if (!self)
-            co_return retry.response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, retry.response))
+            co_return *stop;
         if (!retry.answered()) {
             retry = co_await settleLostAnswer(call, retryHeaders, std::move(retry));
-            if (!self)
-                co_return retry.response;
-            if (endedSince(ticket, tokenSession))
-                co_return cancelledResponse(call.url);
+            if (auto stop = watch.stopped(call.url, retry.response))
+                co_return *stop;
         }
         if (retry.answered() && retry.response.status() == 401) {
             co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
@@ -235,43 +238,32 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
 }
 
 QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
-    QPointer<ApiType> self(this);
-    const SessionCallTicket ticket = m_scopes ? m_scopes->beginCall() : SessionCallTicket();
-    const quint64 tokenSession = m_tokenRefresh.tokenSession();
+    const CallWatch watch{QPointer<ApiType>(this), m_scopes ? m_scopes->beginCall() : SessionCallTicket(),
+                          m_tokenRefresh.tokenSession()};
     Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}};
     const ApiHeaders headers = co_await m_headers.header();
-    if (!self)
-        co_return cancelledResponse(call.url);
-    if (endedSince(ticket, tokenSession))
-        co_return cancelledResponse(call.url);
+    if (auto stop = watch.stopped(call.url, cancelledResponse(call.url)))
+        co_return *stop;
     TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::bytes);
-    if (!self)
-        co_return first.response;
-    if (endedSince(ticket, tokenSession))
-        co_return cancelledResponse(call.url);
+    if (auto stop = watch.stopped(call.url, first.response))
+        co_return *stop;
     ApiResponse response = first.response;
     if (first.answered() && response.status() == 401) {
         const bool refreshed =
             tokenChangedSince(first.response.request.headers) || co_await m_tokenRefresh.refreshAccessToken();
-        if (!self)
-            co_return response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, response))
+            co_return *stop;
         if (!refreshed) {
             co_await unauthorizedEnd(false);
             co_return response;
         }
         const ApiHeaders fresh = co_await m_headers.header(false, true);
-        if (!self)
-            co_return response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, response))
+            co_return *stop;
         TransportOutcome retry =
             co_await attempt(call, mergeAfterRefresh(response.request.headers, fresh), ApiTransport::BodyMode::bytes);
-        if (!self)
-            co_return retry.response;
-        if (endedSince(ticket, tokenSession))
-            co_return cancelledResponse(call.url);
+        if (auto stop = watch.stopped(call.url, retry.response))
+            co_return *stop;
         first = std::move(retry);
         response = first.response;
         // A 401 on the repeated download is returned without ending the session.

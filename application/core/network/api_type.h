@@ -99,6 +99,8 @@ private:
         std::optional<std::chrono::milliseconds> requestTimeout;
     };
 
+    struct CallWatch;
+
     QCoro::Task<ApiResponse> send(Call call);
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
     QCoro::Task<TransportOutcome> settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost);

@@ -55,6 +55,21 @@ struct ListPage {
     int serverCount() const { return serverKeys ? int(serverKeys->size()) : int(rows.size()); }
 };
 
+// A list read whole, as a source answers it: one page, the last, counting its rows.
+template <class Row, class Rows>
+ListPage<Row> wholeListPage(const Rows& rows) {
+    ListPage<Row> page;
+    page.rows.assign(rows.begin(), rows.end());
+    page.hasNextPage = false;
+    page.totalCount = int(rows.size());
+    return page;
+}
+// Nothing to show (nothing was asked): the last page, counting none.
+template <class Row>
+ListPage<Row> emptyListPage() {
+    return wholeListPage<Row>(std::vector<Row>{});
+}
+
 // What a source answers once the screen it served has gone: no page, the failure "closed".
 template <class Row>
 QCoro::Task<Result<ListPage<Row>>> closedListPage() {

@@ -27,6 +27,7 @@
 #include "features/user_wizard/presentation/desktop/user_create_success_dialog.h"
 #include "features/user_wizard/presentation/desktop/user_form_dialogs.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
+#include "features/user_wizard/presentation/user_form_registered_services.h"
 #include "features/user_wizard/presentation/user_form_services.h"
 #include "features/users/domain/create_user_permissions.h"
 #include "features/users/domain/user_creation_defaults.h"
@@ -84,11 +85,6 @@ bool wizardMayOpen(ServiceRegistry& sl) {
            wizardTriggers(sl).showCreateUserMenuItem(session.role);
 }
 
-template <class T>
-std::shared_ptr<T> optionalShared(ServiceRegistry& sl) {
-    return sl.isRegistered<T>() ? sl.get<T>() : nullptr;
-}
-
 CreateUserDraftSession* wizardDraftSession(ServiceRegistry& sl) {
     return sl.isRegistered<CreateUserDraftSession>() ? sl.get<CreateUserDraftSession>().get() : nullptr;
 }
@@ -124,7 +120,7 @@ UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
     }
     if (create)
         deps.draftSession = wizardDraftSession(sl);
-    deps.filePicker = optionalShared<FilePickerDialog>(sl);
+    deps.filePicker = registeredOrNone<FilePickerDialog>(sl);
     ServiceRegistry* registry = &sl;
     if (sl.isRegistered<NetworkImageCache>()) {
         deps.logoCache = sl.get<NetworkImageCache>().get();
@@ -193,8 +189,8 @@ public:
         if (!sl.isRegistered<UpdateAccessBloc>())
             sl.registerFactory<UpdateAccessBloc>([&sl] {
                 return std::make_shared<UpdateAccessBloc>(UpdateAccessServices{
-                    optionalShared<GetAdminTriggerSettingDefinitions>(sl), optionalShared<GetUserDetailsForEdit>(sl),
-                    optionalShared<UpdateUserDetailsSection>(sl)});
+                    registeredOrNone<GetAdminTriggerSettingDefinitions>(sl),
+                    registeredOrNone<GetUserDetailsForEdit>(sl), registeredOrNone<UpdateUserDetailsSection>(sl)});
             });
         if (!sl.isRegistered<UserUpdateAccessOpener>())
             sl.registerLazySingleton<UserUpdateAccessOpener>(

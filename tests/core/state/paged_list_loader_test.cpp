@@ -417,3 +417,15 @@ TEST(PagedListLoaderTest, ReadingEveryPageReachesRowsMovedBackByRemovals) {
         EXPECT_LE(int(asked.size()), 2 * 8 + 1) << "each page read again once at most";
     }
 }
+
+TEST(PagedListLoaderTest, AListReadWholeIsOneLastPageCountingItsRows) {
+    const ListPage<int> whole = wholeListPage<int>(QList<int>{4, 5, 6});
+    EXPECT_EQ(whole.rows, (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(whole.hasNextPage, std::optional<bool>(false));
+    EXPECT_EQ(whole.totalCount, std::optional<int>(3));
+    EXPECT_EQ(whole.serverCount(), 3);
+    const ListPage<int> none = emptyListPage<int>();
+    EXPECT_TRUE(none.rows.empty());
+    EXPECT_EQ(none.hasNextPage, std::optional<bool>(false));
+    EXPECT_EQ(none.totalCount, std::optional<int>(0));
+}

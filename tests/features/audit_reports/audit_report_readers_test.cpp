@@ -1,10 +1,11 @@
 // The readers the audit reports share and each report's own: the lenient integer in both its
 // forms, the query encoding, the ban levels and tabs, the expiry months, the spread texts and
-// the trade log records.
+// the trade log records; a report page whose failures are not shown.
 #include "features/audit_reports/data/audit_report_query.h"
 #include "features/audit_reports/domain/banned_scripts_records.h"
 #include "features/audit_reports/domain/expiry_report_records.h"
 #include "features/audit_reports/domain/spread_report_records.h"
+#include "features/audit_reports/presentation/desktop/audit_page_services.h"
 
 #include "tests/support/run_task.h"
 
@@ -219,5 +220,29 @@ TEST(SpreadReportTradeSettingExchanges, PagesAreWalkedUntilAShortFailedOrRepeate
         std::sort(sorted.begin(), sorted.end(),
                   [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
         EXPECT_EQ(*names, sorted);
+    }
+}
+
+TEST(AuditReaders, AQuietReportPageShowsAFailureAsTheLastEmptyPage) {
+    ExpiryReportPage read;
+    read.records = {ExpiryReportModel{}, ExpiryReportModel{}};
+    read.totalRecordCount = 7;
+    read.hasNextPage = true;
+    const ListPage<ExpiryReportModel> shown = quietReportPage<ExpiryReportModel>(Result<ExpiryReportPage>(read), 2);
+    EXPECT_EQ(shown.rows.size(), 2u);
+    EXPECT_EQ(shown.hasNextPage, std::optional<bool>(true));
+    EXPECT_EQ(shown.totalCount, std::optional<int>(7));
+
+    struct Case {
+        int page;
+        std::optional<int> total; // a further page leaves the count shown as it is
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, std::nullopt}}) {
+        SCOPED_TRACE(c.page);
+        const ListPage<ExpiryReportModel> failed =
+            quietReportPage<ExpiryReportModel>(Result<ExpiryReportPage>(ServerFailure(QStringLiteral("down"))), c.page);
+        EXPECT_TRUE(failed.rows.empty());
+        EXPECT_EQ(failed.hasNextPage, std::optional<bool>(false));
+        EXPECT_EQ(failed.totalCount, c.total);
     }
 }

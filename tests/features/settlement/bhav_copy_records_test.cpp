@@ -69,17 +69,9 @@ TEST(BhavCopyRecords, PricesAsReceived) {
     EXPECT_EQ(silver.ask, QStringLiteral("-0.3"));
 }
 
-TEST(BhavCopyRules, ExchangeAndContentType) {
+TEST(BhavCopyRules, ExchangeNormalised) {
     EXPECT_EQ(normalizeBhavCopyExchange(QStringLiteral("  'NSE' ")), QStringLiteral("NSE"));
     EXPECT_EQ(normalizeBhavCopyExchange(QStringLiteral("\"'\"")), QString());
-    struct Case {
-        const char* name;
-        const char* type;
-    };
-    for (const Case& c : {Case{"PRICES.CSV", "text/csv"}, Case{"Prices.XLS", "application/vnd.ms-excel"},
-                          Case{"p.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-                          Case{"p.xlsx.bak", "application/octet-stream"}, Case{"prices", "application/octet-stream"}})
-        EXPECT_EQ(bhavCopyContentType(QString::fromLatin1(c.name)), QString::fromLatin1(c.type)) << c.name;
 }
 
 TEST(BhavCopyRules, SampleCsv) {

@@ -25,6 +25,7 @@
 #include "features/users/domain/user_form_exchange_getters.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
+#include "tests/features/users/user_form_brokerage_start.h"
 
 #include <QApplication>
 #include <QDir>
@@ -723,25 +724,10 @@ TEST_F(UserFormExchangeStepsTest, AClientsBrokerageTableShowsOneAmountColumnAndN
 
 // A newly placed amount cell takes its floor as its hint and the red border below it at once.
 TEST_F(UserFormExchangeStepsTest, ABrokerageCellBelowItsFloorShowsTheFloorAndTheRedBorderWhenPlaced) {
-    UserFormState start;
-    start.userType = QStringLiteral("Master");
-    start.stepTitles = UserFormState::getStepTitles(start.userType);
-    start.totalSteps = int(start.stepTitles.size());
-    start.currentStep = int(start.stepTitles.indexOf(QStringLiteral("Brokerage Setting")));
-    start.brokerageViewMode = QStringLiteral("Turnover Wise");
-    ExchangeAllowItem item{QStringLiteral("7"), QStringLiteral("COMEX"), {{"7g", "COMEX_X", true}}, QString()};
-    start.exchangeAllowItems.append(item);
-    start.confirmedAllowedExchanges.append(item);
-    start.selectedExchanges.insert(item.exchangeName);
-    TradeSetting comex;
-    comex.id = QStringLiteral("t7");
-    comex.exchangeId = 7;
-    comex.exchange = QStringLiteral("COMEX");
-    comex.marketKind = QStringLiteral("FUTURES");
-    comex.brokerageType = QStringLiteral("BOTH");
+    UserFormState start = test::masterOnTheBrokerageStep();
+    TradeSetting& comex = start.brokerageTradeSettings.first();
     comex.brokerageTurnover = QStringLiteral("10");
     comex.turnoverWiseBrokerageRs = QStringLiteral("10");
-    start.brokerageTradeSettings.append(comex);
     auto slot = std::make_shared<UserFormRestoredStateSlot>();
     slot->set(start);
     UserFormServices services; // no server: the step's loads fail at once and change nothing shown

@@ -13,39 +13,12 @@
 #include <QSet>
 
 #include <algorithm>
-#include <coroutine>
-#include <vector>
 
 namespace brakenvale {
-
-// One load of all pages of a list, which every caller that asks meanwhile waits for.
-struct ExchangeSymbolFilterRemoteDataSourceImpl::SharedLoad {
-    bool settled = false;
-    std::optional<Failure> failure;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void finish(std::optional<Failure> outcome) {
-        if (settled)
-            return;
-        settled = true;
-        failure = std::move(outcome);
-        auto woken = std::move(waiters);
-        waiters.clear();
-        for (auto handle : woken)
-            handle.resume();
-    }
-};
 
 namespace {
 
 using SharedFilterLoad = ExchangeSymbolFilterRemoteDataSourceImpl::SharedLoad;
-
-struct SharedFilterLoadAwaiter {
-    std::shared_ptr<SharedFilterLoad> load;
-    bool await_ready() const noexcept { return load->settled; }
-    void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
-    std::optional<Failure> await_resume() const { return load->failure; }
-};
 
 // The page's failure message: the reply's message, else its "error" text, else `fallback`.
 QString filterReplyMessage(const QJsonValue& body, const QString& fallback) {
@@ -123,9 +96,9 @@ ExchangeSymbolFilterRemoteDataSourceImpl::ExchangeSymbolFilterRemoteDataSourceIm
 ExchangeSymbolFilterRemoteDataSourceImpl::~ExchangeSymbolFilterRemoteDataSourceImpl() {
     // Whoever still waits for a load wakes with a failure and touches nothing of this.
     if (m_exchangeLoad)
-        m_exchangeLoad->finish(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
+        m_exchangeLoad->settle(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
     for (const auto& load : std::as_const(m_symbolLoads))
-        load->finish(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+        load->settle(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
 }
 
 void ExchangeSymbolFilterRemoteDataSourceImpl::clearSessionCache() {
@@ -144,7 +117,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
         co_return QList<ExchangeModel>(*m_visibleExchanges);
     QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
     if (m_exchangeLoad) {
-        SharedFilterLoadAwaiter wait{m_exchangeLoad};
+        auto wait = SharedFilterLoad::wait(m_exchangeLoad);
         const std::optional<Failure> failure = co_await wait;
         if (failure)
             co_return Failure(*failure);
@@ -175,7 +148,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
         ok = co_await rest;
     }
     if (!self) {
-        load->finish(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
+        load->settle(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
         co_return Failure(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
     }
     // Still going on at the loader's bound of pages: no filter offers the part read as the whole.
@@ -188,7 +161,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
             cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch exchanges."));
         if (m_exchangeLoad == load)
             m_exchangeLoad.reset();
-        load->finish(failure);
+        load->settle(failure);
         co_return Failure(failure);
     }
     // By id: a later page's record replaces an earlier one in its place.
@@ -222,7 +195,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
     }
     if (m_exchangeLoad == load)
         m_exchangeLoad.reset();
-    load->finish(std::nullopt);
+    load->settle(std::nullopt);
     co_return kept;
 }
 
@@ -335,7 +308,7 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
     Q_UNUSED(shownName);
     QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
     if (auto running = m_symbolLoads.value(key)) {
-        SharedFilterLoadAwaiter wait{running};
+        auto wait = SharedFilterLoad::wait(running);
         const std::optional<Failure> failure = co_await wait;
         if (failure)
             co_return Failure(*failure);
@@ -364,7 +337,7 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
         ok = co_await rest;
     }
     if (!self) {
-        load->finish(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+        load->settle(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
         co_return Failure(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
     }
     auto forget = [this, &key, &load] {
@@ -378,7 +351,7 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
     if (!ok || cut) {
         const Failure failure = cut ? *cut : failureOfPages(pages.status(), QStringLiteral("Failed to fetch symbols."));
         forget();
-        load->finish(failure);
+        load->settle(failure);
         co_return Failure(failure);
     }
     QList<SymbolFilterOption> options2;
@@ -395,7 +368,7 @@ ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shown
     if (generation == m_cacheGeneration)
         m_symbolsByExchange.insert(key, options2);
     forget();
-    load->finish(std::nullopt);
+    load->settle(std::nullopt);
     co_return options2;
 }
 

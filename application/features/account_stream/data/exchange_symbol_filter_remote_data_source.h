@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/state/shared_outcome.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 
 #include <QCoroTask>
@@ -48,8 +49,9 @@ public:
     QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(std::optional<QString> exchangeName) override;
     void clearSessionCache() override;
 
-    // The shared load of one cache key (for tests of the sharing).
-    struct SharedLoad;
+    // One load of all pages of a list (one cache key), which every caller that asks meanwhile
+    // waits for: its failure, none once loaded.
+    using SharedLoad = SharedOutcome<std::optional<Failure>>;
 
 private:
     QCoro::Task<Result<QList<ExchangeModel>>> loadVisibleExchanges();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/failure.h"
+#include "core/errors/result.h"
 #include "core/utils/json_readers.h"
 
 #include <QDate>
@@ -56,6 +57,25 @@ template <class Read>
 auto readRecords(const QJsonValue& data, Read read) {
     return jsonObjectList(data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue(),
                           std::move(read));
+}
+
+// A reply whose envelope succeeded, read by `read` from its root object; else the envelope's
+// failure (`fallback` when the server says nothing).
+template <class Read>
+auto readEnveloped(const QJsonValue& body, const QString& fallback, Read read)
+    -> Result<std::decay_t<std::invoke_result_t<Read&, const QJsonObject&>>> {
+    if (std::optional<Failure> failed = envelopeFailure(body, fallback))
+        return *failed;
+    return read(body.toObject());
+}
+
+// The categories of a reply whose envelope succeeded: the records of its "data", each read by
+// `read`.
+template <class Read>
+auto readCategoriesReply(const QJsonValue& body, const QString& fallback, Read read) {
+    return readEnveloped(body, fallback, [read](const QJsonObject& root) {
+        return readRecords(root.value(QLatin1String("data")), read);
+    });
 }
 
 // A change page from a reply's root object: the records of its "data" read into `list`, and its

@@ -13,18 +13,13 @@ QString BackOfficeActivityRemoteDataSource::changesPath(const BackOfficeChangesQ
 }
 
 Result<QList<BackOfficeActivityReport>> BackOfficeActivityRemoteDataSource::readCategories(const QJsonValue& body) {
-    if (std::optional<Failure> failed =
-            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity categories.")))
-        return *failed;
-    return activity_query::readRecords(body.toObject().value(QLatin1String("data")),
-                                       &BackOfficeActivityReport::fromCategoriesJson);
+    return activity_query::readCategoriesReply(body, QStringLiteral("Failed to fetch backoffice activity categories."),
+                                               &BackOfficeActivityReport::fromCategoriesJson);
 }
 
 Result<BackOfficeActivityChangePage> BackOfficeActivityRemoteDataSource::readChanges(const QJsonValue& body) {
-    if (std::optional<Failure> failed =
-            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch backoffice activity.")))
-        return *failed;
-    return BackOfficeActivityChangePage::fromApiRoot(body.toObject());
+    return activity_query::readEnveloped(body, QStringLiteral("Failed to fetch backoffice activity."),
+                                         &BackOfficeActivityChangePage::fromApiRoot);
 }
 
 QCoro::Task<Result<QList<BackOfficeActivityReport>>> BackOfficeActivityRemoteDataSource::getCategories() {

@@ -16,18 +16,13 @@ qint64 ProfileActivityRemoteDataSource::resolveProfileId(std::optional<qint64> p
 }
 
 Result<QList<ProfileActivityCategory>> ProfileActivityRemoteDataSource::readCategories(const QJsonValue& body) {
-    if (std::optional<Failure> failed =
-            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch profile activity categories.")))
-        return *failed;
-    return activity_query::readRecords(body.toObject().value(QLatin1String("data")),
-                                       &ProfileActivityCategory::fromJson);
+    return activity_query::readCategoriesReply(body, QStringLiteral("Failed to fetch profile activity categories."),
+                                               &ProfileActivityCategory::fromJson);
 }
 
 Result<ProfileActivityChangePage> ProfileActivityRemoteDataSource::readChanges(const QJsonValue& body) {
-    if (std::optional<Failure> failed =
-            activity_query::envelopeFailure(body, QStringLiteral("Failed to fetch profile activity.")))
-        return *failed;
-    return ProfileActivityChangePage::fromApiRoot(body.toObject());
+    return activity_query::readEnveloped(body, QStringLiteral("Failed to fetch profile activity."),
+                                         &ProfileActivityChangePage::fromApiRoot);
 }
 
 QCoro::Task<Result<QList<ProfileActivityCategory>>>

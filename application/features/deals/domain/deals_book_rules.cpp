@@ -255,26 +255,6 @@ QString DealsBookRules::tableExportCell(const Deal& d, const ViewTableColumn& co
     return QStringLiteral("-");
 }
 
-bool DealStreamDeduper::admit(const DealStreamMessage& message) {
-    if (!message.sequenceId)
-        return true;
-    const qint64 seq = *message.sequenceId;
-    if (m_seen.contains(seq))
-        return false;
-    m_seen.insert(seq);
-    m_order.push_back(seq);
-    if (m_order.size() > kRemembered) {
-        m_seen.remove(m_order.front());
-        m_order.pop_front();
-    }
-    return true;
-}
-
-void DealStreamDeduper::clear() {
-    m_seen.clear();
-    m_order.clear();
-}
-
 DealsResyncTimer::DealsResyncTimer(std::function<void()> run, std::unique_ptr<DebounceTimer> timer,
                                    std::chrono::milliseconds delay)
     : m_run(std::move(run)), m_timer(std::move(timer)), m_delay(delay), m_alive(std::make_shared<bool>(true)) {}

@@ -3,6 +3,7 @@
 #include "core/utils/search_debouncer.h"
 #include "core/widgets/desktop/table/view_table_column.h"
 #include "features/account_stream/domain/account_stream_messages.h"
+#include "features/account_stream/domain/stream_sequence_deduper.h"
 #include "features/deals/domain/deal.h"
 
 #include <QDate>
@@ -12,7 +13,6 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,19 +69,8 @@ public:
     static QString dateTimeText(const QDateTime& at);
 };
 
-// Remembers the sequence numbers of the deal messages applied, so that a message delivered
-// twice is applied once. Messages without a number always pass. Bounded memory.
-class DealStreamDeduper {
-public:
-    static constexpr std::size_t kRemembered = 4096;
-    // True when the message is new (and remembers it).
-    bool admit(const DealStreamMessage& message);
-    void clear();
-
-private:
-    QSet<qint64> m_seen;
-    std::deque<qint64> m_order;
-};
+// Deal messages delivered twice are applied once.
+using DealStreamDeduper = StreamSequenceDeduper;
 
 // Reads of deal pages in flight remember the deals changed live meanwhile, so that a reply read
 // before a deletion never brings the deal back, nor (in a list that keeps what it holds)

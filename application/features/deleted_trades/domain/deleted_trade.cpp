@@ -193,15 +193,4 @@ QString DeletedTradeRules::cellText(const DeletedTrade& r, const QString& c) {
     return QStringLiteral("-");
 }
 
-bool OrderStreamDeduper::admit(const OrderStreamMessage& message) {
-    if (!message.sequenceId)
-        return true;
-    if (m_order.contains(*message.sequenceId))
-        return false;
-    m_order.append(*message.sequenceId);
-    if (m_order.size() > kRemembered)
-        m_order.removeFirst();
-    return true;
-}
-
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/table/view_table_column.h"
 #include "features/account_stream/domain/account_stream_messages.h"
+#include "features/account_stream/domain/stream_sequence_deduper.h"
 #include "features/order_books/domain/order_book_rows.h"
 
 #include <QDate>
@@ -57,15 +58,7 @@ public:
     static QString cellText(const DeletedTrade& row, const QString& column);
 };
 
-// Remembers the sequence numbers of the order messages applied, so that a message delivered
-// twice is applied once (messages without a number always pass).
-class OrderStreamDeduper {
-public:
-    static constexpr int kRemembered = 4096;
-    bool admit(const OrderStreamMessage& message);
-
-private:
-    QList<qint64> m_order;
-};
+// Order messages delivered twice are applied once.
+using OrderStreamDeduper = StreamSequenceDeduper;
 
 } // namespace brakenvale

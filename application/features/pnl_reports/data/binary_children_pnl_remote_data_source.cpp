@@ -4,32 +4,9 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 
-#include <coroutine>
-#include <vector>
-
 namespace brakenvale {
 
-struct BinaryChildrenPnlRemoteDataSource::Pending {
-    std::optional<Result<BinaryChildrenPnlResult>> result;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void settle(Result<BinaryChildrenPnlResult> value) {
-        result = std::move(value);
-        std::vector<std::coroutine_handle<>> woken = std::move(waiters);
-        waiters.clear();
-        for (std::coroutine_handle<> h : woken)
-            h.resume();
-    }
-};
-
 namespace {
-
-struct BinaryPnlAwaiter {
-    std::shared_ptr<BinaryChildrenPnlRemoteDataSource::Pending> pending;
-    bool await_ready() const noexcept { return pending->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) { pending->waiters.push_back(h); }
-    Result<BinaryChildrenPnlResult> await_resume() const { return *pending->result; }
-};
 
 std::optional<QString> binaryPnlObjectError(const QJsonValue& body) {
     if (body.isObject())
@@ -47,7 +24,7 @@ BinaryChildrenPnlRemoteDataSource::BinaryChildrenPnlRemoteDataSource(ApiType& ap
                                         endpoints.reportsBinaryChildrenPnl(), endpoints.binaryPlSharesOur()) {}
 
 BinaryChildrenPnlRemoteDataSource::~BinaryChildrenPnlRemoteDataSource() {
-    if (m_inFlight && !m_inFlight->result)
+    if (m_inFlight)
         m_inFlight->settle(ServerFailure(QStringLiteral("Failed to fetch binary profit and loss report.")));
 }
 
@@ -77,7 +54,7 @@ Result<BinaryOurPlShare> BinaryChildrenPnlRemoteDataSource::readOurShareReply(co
 
 QCoro::Task<Result<BinaryChildrenPnlResult>> BinaryChildrenPnlRemoteDataSource::getBinaryChildrenPnl() {
     if (m_inFlight) {
-        BinaryPnlAwaiter wait{m_inFlight};
+        auto wait = Pending::wait(m_inFlight);
         Result<BinaryChildrenPnlResult> shared = co_await wait;
         co_return shared;
     }
@@ -89,8 +66,7 @@ QCoro::Task<Result<BinaryChildrenPnlResult>> BinaryChildrenPnlRemoteDataSource::
     Result<BinaryChildrenPnlResult> read = readChildrenReply(reply.data);
     if (m_inFlight == pending)
         m_inFlight.reset();
-    if (!pending->result)
-        pending->settle(read);
+    pending->settle(read);
     co_return read;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/network/api_response.h"
+#include "core/state/shared_outcome.h"
 #include "features/pnl_reports/domain/binary_children_pnl.h"
 
 #include <QCoroTask>
@@ -32,7 +33,8 @@ public:
 
     int childrenRequestsSent() const { return m_sent; }
 
-    struct Pending;
+    // The children report's request that several callers wait for.
+    using Pending = SharedOutcome<Result<BinaryChildrenPnlResult>>;
 
 private:
     Get m_get;

@@ -7,35 +7,7 @@
 #include <QCoroFuture>
 #include <QtConcurrent>
 
-#include <coroutine>
-#include <vector>
-
 namespace brakenvale {
-
-// One request that several callers wait for; they resume in the order they came.
-struct ProfitAndLossReportRemoteDataSource::Pending {
-    std::optional<Result<ProfitAndLossReportParts>> result;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void settle(Result<ProfitAndLossReportParts> value) {
-        result = std::move(value);
-        std::vector<std::coroutine_handle<>> woken = std::move(waiters);
-        waiters.clear();
-        for (std::coroutine_handle<> h : woken)
-            h.resume();
-    }
-};
-
-namespace {
-
-struct PnlPendingAwaiter {
-    std::shared_ptr<ProfitAndLossReportRemoteDataSource::Pending> pending;
-    bool await_ready() const noexcept { return pending->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) { pending->waiters.push_back(h); }
-    Result<ProfitAndLossReportParts> await_resume() const { return *pending->result; }
-};
-
-} // namespace
 
 ProfitAndLossReportRemoteDataSource::ProfitAndLossReportRemoteDataSource(
     Get get, std::function<QString(std::optional<qint64>)> url)
@@ -50,9 +22,8 @@ ProfitAndLossReportRemoteDataSource::~ProfitAndLossReportRemoteDataSource() {
     *m_alive = false;
     // Nobody may wait past the source: every waiter ends with a failure.
     for (const std::shared_ptr<Pending>& pending : std::as_const(m_inFlight))
-        if (!pending->result)
-            pending->settle(Result<ProfitAndLossReportParts>(
-                ServerFailure(QStringLiteral("Failed to fetch profit and loss report."))));
+        pending->settle(
+            Result<ProfitAndLossReportParts>(ServerFailure(QStringLiteral("Failed to fetch profit and loss report."))));
 }
 
 namespace {
@@ -128,7 +99,7 @@ QCoro::Task<Result<ProfitAndLossReportParts>>
 ProfitAndLossReportRemoteDataSource::getProfitAndLossReportInParts(std::optional<qint64> profileId) {
     const QString key = profileId ? QString::number(*profileId) : QString();
     if (const auto it = m_inFlight.constFind(key); it != m_inFlight.constEnd()) {
-        PnlPendingAwaiter wait{*it};
+        auto wait = Pending::wait(*it);
         Result<ProfitAndLossReportParts> shared = co_await wait;
         co_return shared;
     }
@@ -150,8 +121,7 @@ ProfitAndLossReportRemoteDataSource::getProfitAndLossReportInParts(std::optional
     auto mapping = QtConcurrent::run(
         [body = std::move(reply.data)]() mutable { return readReplyInParts(std::move(body), kFirstRows); });
     Result<ProfitAndLossReportParts> read = co_await mapping;
-    if (!pending->result)
-        pending->settle(read);
+    pending->settle(read);
     co_return read;
 }
 

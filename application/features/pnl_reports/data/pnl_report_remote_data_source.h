@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/network/api_response.h"
+#include "core/state/shared_outcome.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 
 #include <QCoroTask>
@@ -44,7 +45,8 @@ public:
 
     int requestsSent() const { return m_sent; }
 
-    struct Pending;
+    // One request that several callers wait for; they resume in the order they came.
+    using Pending = SharedOutcome<Result<ProfitAndLossReportParts>>;
 
 private:
     Get m_get;

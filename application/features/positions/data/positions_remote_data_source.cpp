@@ -8,9 +8,6 @@
 
 #include <QJsonArray>
 
-#include <coroutine>
-#include <vector>
-
 namespace brakenvale {
 
 namespace {
@@ -25,30 +22,6 @@ bool readToTheServersCount(const PositionsPage& got, int page) {
     return got.totalRecordCount > 0 &&
            qint64(page) * PositionsRemoteDataSourceImpl::kOpenPositionsPageSize >= got.totalRecordCount;
 }
-
-} // namespace
-
-struct PositionsRemoteDataSourceImpl::SharedSummary {
-    std::optional<Result<PositionSummary>> result;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void finish(Result<PositionSummary> outcome) {
-        result = std::move(outcome);
-        auto woken = std::move(waiters);
-        waiters.clear();
-        for (auto handle : woken)
-            handle.resume();
-    }
-};
-
-namespace {
-
-struct SharedSummaryAwaiter {
-    std::shared_ptr<PositionsRemoteDataSourceImpl::SharedSummary> load;
-    bool await_ready() const noexcept { return load->result.has_value(); }
-    void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
-    void await_resume() const noexcept {}
-};
 
 QString positionsReplyMessage(const QJsonValue& body, const QString& fallback) {
     if (body.isObject()) {
@@ -113,9 +86,9 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
         profile = m_scope.selectedProfileId();
     const QString key = username.trimmed() + u'|' + (profile ? QString::number(*profile) : QString());
     if (std::shared_ptr<SharedSummary> running = m_summaries.value(key)) {
-        SharedSummaryAwaiter wait{running};
-        co_await wait;
-        co_return Result<PositionSummary>(*running->result);
+        auto wait = SharedSummary::wait(running);
+        Result<PositionSummary> shared = co_await wait;
+        co_return shared;
     }
     auto load = std::make_shared<SharedSummary>();
     m_summaries.insert(key, load);
@@ -135,7 +108,7 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
     }
     if (!alive.expired() && m_summaries.value(key) == load)
         m_summaries.remove(key);
-    load->finish(outcome);
+    load->settle(outcome);
     co_return outcome;
 }
 

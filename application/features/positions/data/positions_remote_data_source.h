@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/network/api_response.h"
+#include "core/state/shared_outcome.h"
 #include "features/positions/domain/margin_history.h"
 #include "features/positions/domain/position_reads.h"
 #include "features/positions/domain/position_records.h"
@@ -66,7 +67,7 @@ public:
                                                 const std::optional<QString>& squareOffFilter);
 
     // One summary request in flight per user name and profile, which later callers share.
-    struct SharedSummary;
+    using SharedSummary = SharedOutcome<Result<PositionSummary>>;
 
 private:
     QCoro::Task<Result<NetPositionsResult>> allOpenPositions();

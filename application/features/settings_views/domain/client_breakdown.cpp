@@ -69,12 +69,9 @@ ClientBreakdownRow cbRow(const QJsonObject& map, const QString& fallbackLabel) {
 
 QList<ClientBreakdownRow> cbRows(const std::optional<QJsonValue>& raw, const QString& title) {
     QList<ClientBreakdownRow> rows;
-    if (!raw || !raw->isArray())
+    if (!raw)
         return rows;
-    for (const QJsonValue& item : raw->toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject map = item.toObject();
+    for (const QJsonObject& map : jsonObjectsOf(*raw)) {
         QString label = cbText(cbFirst(map, {"symbol", "label", "exchange", "name"}));
         if (label.isEmpty())
             label = title;
@@ -87,12 +84,7 @@ QList<ClientBreakdownRow> cbRows(const std::optional<QJsonValue>& raw, const QSt
 
 QList<ClientBreakdownSection> cbSections(const QJsonValue& value) {
     QList<ClientBreakdownSection> sections;
-    if (!value.isArray())
-        return sections;
-    for (const QJsonValue& item : value.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject map = item.toObject();
+    for (const QJsonObject& map : jsonObjectsOf(value)) {
         ClientBreakdownSection section;
         section.title = cbText(cbFirst(map, {"title", "exchange", "exchange_name", "name", "section"}));
         if (section.title.isEmpty())

@@ -1,5 +1,6 @@
 #include "features/settlement/data/bhav_copy_requests.h"
 
+#include "core/network/form_file_type.h"
 #include "core/utils/json_readers.h"
 #include "features/settlement/data/settlement_progress_repository_impl.h"
 
@@ -100,7 +101,7 @@ Result<ApiFormData> bhavCopyUploadForm(const ImportBhavCopyParams& params) {
             return ValidationFailure(QStringLiteral("The price file is larger than 25 MB."));
         file.fileName = shownName;
     }
-    file.contentType = bhavCopyContentType(file.fileName);
+    file.contentType = tableFileContentType(file.fileName);
     ApiFormData form;
     form.fields = {{QStringLiteral("exchange"), exchange}, {QStringLiteral("trade_date"), tradeDate}};
     form.files = {file};

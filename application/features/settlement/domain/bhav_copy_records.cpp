@@ -121,17 +121,6 @@ QString normalizeBhavCopyExchange(const QString& exchange) {
     return out;
 }
 
-QString bhavCopyContentType(const QString& fileName) {
-    const QString name = fileName.toLower();
-    if (name.endsWith(QLatin1String(".csv")))
-        return QStringLiteral("text/csv");
-    if (name.endsWith(QLatin1String(".xlsx")))
-        return QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-    if (name.endsWith(QLatin1String(".xls")))
-        return QStringLiteral("application/vnd.ms-excel");
-    return QStringLiteral("application/octet-stream");
-}
-
 QList<BhavCopySampleRow> parseBhavCopySampleCsv(const QString& text) {
     QStringList lines;
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -85,8 +85,6 @@ struct BhavCopySampleRow {
 
 // Trimmed, with every double and single quote removed.
 QString normalizeBhavCopyExchange(const QString& exchange);
-// "text/csv", the two spreadsheet types, else "application/octet-stream", by the name's ending.
-QString bhavCopyContentType(const QString& fileName);
 // Lines at LF (a CR before it dropped), blank lines skipped, a first line naming "symbol" and
 // "exchange" skipped as the header, lines of fewer than seven cells skipped. No quoting: a comma
 // always splits.

@@ -67,6 +67,20 @@ SettlementProgressLoading SettlementProgressBloc::loading(const char* message,
     return s;
 }
 
+template <class Success, class T>
+QCoro::Task<> SettlementProgressBloc::emitOutcome(QCoro::Task<Result<T>> pending, Emit emit) {
+    const Result<T> result = co_await pending;
+    if (!emit.isActive())
+        co_return;
+    if (!result) {
+        emit(failed(progressFailureText(result.failure())));
+        co_return;
+    }
+    Success success = made<Success>();
+    success.result = result.value();
+    emit(success);
+}
+
 QCoro::Task<> SettlementProgressBloc::onLoadExchanges(Emit emit) {
     emit(loading("Loading exchanges...", SettlementProgressLoadingKind::exchanges));
     if (!m_deps.exchangeNames) {
@@ -96,32 +110,16 @@ QCoro::Task<> SettlementProgressBloc::onImport(ImportFileEvent event, Emit emit)
     params.filePath = event.filePath;
     params.fileBytes = event.fileBytes;
     auto pending = (*m_deps.importBhavCopy)(std::move(params));
-    const Result<BhavCopyImportResult> result = co_await pending;
-    if (!emit.isActive())
-        co_return;
-    if (!result) {
-        emit(failed(progressFailureText(result.failure())));
-        co_return;
-    }
-    BhavCopyImportSuccess success = made<BhavCopyImportSuccess>();
-    success.result = result.value();
-    emit(success);
+    auto outcome = emitOutcome<BhavCopyImportSuccess>(std::move(pending), std::move(emit));
+    co_await outcome;
 }
 
 QCoro::Task<> SettlementProgressBloc::onUpdate(UpdateBhavCopyEvent event, Emit emit) {
     emit(loading("Updating bhavcopy...", SettlementProgressLoadingKind::automaticUpdate));
     UpdateBhavCopyParams params{event.exchange, event.tradeDate};
     auto pending = (*m_deps.updateBhavCopy)(std::move(params));
-    const Result<BhavCopyUpdateResult> result = co_await pending;
-    if (!emit.isActive())
-        co_return;
-    if (!result) {
-        emit(failed(progressFailureText(result.failure())));
-        co_return;
-    }
-    BhavCopyUpdateSuccess success = made<BhavCopyUpdateSuccess>();
-    success.result = result.value();
-    emit(success);
+    auto outcome = emitOutcome<BhavCopyUpdateSuccess>(std::move(pending), std::move(emit));
+    co_await outcome;
 }
 
 QCoro::Task<> SettlementProgressBloc::onDownloadSample(Emit emit) {

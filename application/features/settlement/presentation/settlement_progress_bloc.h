@@ -149,6 +149,10 @@ private:
     // The error state with `message`, over the state's base.
     SettlementProgressError failed(QString message) const;
     SettlementProgressLoading loading(const char* message, SettlementProgressLoadingKind kind) const;
+    // A file action's reply: its success state holding the result, or the error state in the
+    // failure's words. Nothing once the holder has closed.
+    template <class Success, class T>
+    QCoro::Task<> emitOutcome(QCoro::Task<Result<T>> pending, Emit emit);
     QCoro::Task<> onLoadExchanges(Emit emit);
     QCoro::Task<> onImport(ImportFileEvent event, Emit emit);
     QCoro::Task<> onUpdate(UpdateBhavCopyEvent event, Emit emit);

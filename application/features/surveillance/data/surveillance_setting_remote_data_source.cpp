@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/form_file_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
@@ -106,8 +107,7 @@ SurveillanceSettingRemoteDataSourceImpl::importSettings(ImportSurveillanceSettin
     if (bytes.isEmpty())
         co_return ValidationFailure(QStringLiteral("File is empty or unreadable."));
     ApiFormData form;
-    form.files.append(
-        ApiFormFile{QStringLiteral("file"), p.fileName, bytes, surveillanceUploadContentType(p.fileName)});
+    form.files.append(ApiFormFile{QStringLiteral("file"), p.fileName, bytes, tableFileContentType(p.fileName)});
     auto request = m_api.postMultipartApi(m_endpoints.surveillanceSettingsImport(p.type.trimmed()), form);
     const ApiResponse reply = co_await request;
     const int status = reply.status();

@@ -77,7 +77,4 @@ public:
     virtual QCoro::Task<Result<QByteArray>> downloadSampleCsv(QString type) = 0;
 };
 
-// The media type of an uploaded file by its name: CSV, the two spreadsheet kinds, else octets.
-QString surveillanceUploadContentType(const QString& fileName);
-
 } // namespace brakenvale::surveillance

@@ -6,23 +6,9 @@
 
 #include <QJsonValue>
 
-#include <cmath>
-
 namespace brakenvale::tools {
 
 namespace {
-
-// A number, or text that reads as one; 0 when absent or unreadable.
-double toolsNumberOf(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double read = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(read) ? read : 0.0;
-    }
-    return 0.0;
-}
 
 // A whole number, or text that reads as one; 0 otherwise.
 qint64 toolsWholeOf(const QJsonValue& value) {
@@ -89,12 +75,12 @@ QString totalVolumeAmountText(double value) {
 }
 
 TotalVolumeEntity TotalVolumeEntity::fromJson(const QString& exchange, const QJsonObject& data) {
-    const double turnover = toolsNumberOf(data.value(QLatin1String("turnover")));
+    const double turnover = lenientRealFromJson(data.value(QLatin1String("turnover")));
     TotalVolumeEntity entity;
     entity.exchange = exchange;
     entity.turnover = totalVolumeAmountText(turnover);
     entity.turnoverCompact = NumberFormatter::formatCompactIndian(turnover);
-    entity.quantity = totalVolumeAmountText(toolsNumberOf(data.value(QLatin1String("quantity"))));
+    entity.quantity = totalVolumeAmountText(lenientRealFromJson(data.value(QLatin1String("quantity"))));
     entity.tradeCount = toolsWholeOf(data.value(QLatin1String("trade_count")));
     entity.weekStart = toolsTextOf(data.value(QLatin1String("week_start")));
     entity.weekEnd = toolsTextOf(data.value(QLatin1String("week_end")));

@@ -59,21 +59,29 @@ QCoro::Task<> GroupBloc::loadGroups() {
         s.isLoading = true;
         return s;
     });
+    auto reading = readGroups(ticket, QStringLiteral("Failed to load groups"), false);
+    co_await reading;
+}
+
+QCoro::Task<bool> GroupBloc::readGroups(RequestTicket ticket, QString failure, bool clearDetail) {
     std::shared_ptr<GetGroups> get = m_useCases.getGroups;
     auto reading = (*get)(NoParams{});
     const Result<QList<Group>> rows = co_await reading;
     if (!ticket.isCurrent())
-        co_return;
+        co_return false;
     if (rows.isFailure()) {
-        fail(QStringLiteral("Failed to load groups"));
-        co_return;
+        fail(failure);
+        co_return false;
     }
     updateState([&](GroupPageState s) {
         s.loaded = true;
         s.isLoading = false;
         s.groups = rows.value();
+        if (clearDetail)
+            s.clearExchangePart();
         return s;
     });
+    co_return true;
 }
 
 QCoro::Task<> GroupBloc::loadExchangeGroups(QString exchangeId, QString exchangeName) {
@@ -88,18 +96,10 @@ QCoro::Task<> GroupBloc::loadExchangeGroups(QString exchangeId, QString exchange
         return s;
     });
     std::shared_ptr<GetExchangeGroups> get = m_useCases.getExchangeGroups;
-    auto reading = (*get)(ExchangeGroupsParams{exchangeId, exchangeName});
-    const Result<QList<Group>> rows = co_await reading;
-    if (!ticket.isCurrent())
-        co_return;
-    updateState([&](GroupPageState s) {
-        s.exchangeGroupsLoading = false;
-        if (rows.isFailure())
-            s.exchangeGroupsError = QStringLiteral("Failed to load exchange groups");
-        else
-            s.exchangeGroups = rows.value();
-        return s;
-    });
+    auto reading = readDetail<Group>(ticket, (*get)(ExchangeGroupsParams{exchangeId, exchangeName}),
+                                     &GroupPageState::exchangeGroupsLoading, &GroupPageState::exchangeGroupsError,
+                                     &GroupPageState::exchangeGroups, QStringLiteral("Failed to load exchange groups"));
+    co_await reading;
 }
 
 QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
@@ -114,16 +114,25 @@ QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
         return s;
     });
     std::shared_ptr<GetGroupSymbols> get = m_useCases.getGroupSymbols;
-    auto reading = (*get)(GetGroupSymbolsParams{exchangeId, groupId});
-    const Result<QList<GroupSymbol>> symbols = co_await reading;
+    auto reading = readDetail<GroupSymbol>(ticket, (*get)(GetGroupSymbolsParams{exchangeId, groupId}),
+                                           &GroupPageState::groupSymbolsLoading, &GroupPageState::groupSymbolsError,
+                                           &GroupPageState::groupSymbols, QStringLiteral("Failed to load symbols"));
+    co_await reading;
+}
+
+template <class Row>
+QCoro::Task<> GroupBloc::readDetail(RequestTicket ticket, QCoro::Task<Result<QList<Row>>> reading,
+                                    bool GroupPageState::*loading, std::optional<QString> GroupPageState::*error,
+                                    std::optional<QList<Row>> GroupPageState::*rows, QString failure) {
+    const Result<QList<Row>> read = co_await reading;
     if (!ticket.isCurrent())
         co_return;
     updateState([&](GroupPageState s) {
-        s.groupSymbolsLoading = false;
-        if (symbols.isFailure())
-            s.groupSymbolsError = QStringLiteral("Failed to load symbols");
+        s.*loading = false;
+        if (read.isFailure())
+            s.*error = failure;
         else
-            s.groupSymbols = symbols.value();
+            s.*rows = read.value();
         return s;
     });
 }
@@ -149,23 +158,9 @@ QCoro::Task<> GroupBloc::reloadAfterChange(std::optional<Reopen> reopen) {
     const RequestTicket ticket = m_overviewRequests.begin();
     m_exchangeRequests.voidAll();
     m_symbolRequests.voidAll();
-    std::shared_ptr<GetGroups> get = m_useCases.getGroups;
-    auto reading = (*get)(NoParams{});
-    const Result<QList<Group>> rows = co_await reading;
-    if (!ticket.isCurrent())
-        co_return;
-    if (rows.isFailure()) {
-        fail(QStringLiteral("Failed to reload groups"));
-        co_return;
-    }
-    updateState([&](GroupPageState s) {
-        s.loaded = true;
-        s.isLoading = false;
-        s.groups = rows.value();
-        s.clearExchangePart();
-        return s;
-    });
-    if (reopen && !reopen->exchangeId.isEmpty() && !reopen->exchangeName.isEmpty())
+    auto reading = readGroups(ticket, QStringLiteral("Failed to reload groups"), true);
+    const bool read = co_await reading;
+    if (read && reopen && !reopen->exchangeId.isEmpty() && !reopen->exchangeName.isEmpty())
         co_await loadExchangeGroups(reopen->exchangeId, reopen->exchangeName);
 }
 

@@ -80,12 +80,23 @@ public:
     QCoro::Task<> importCsv(ImportGroupSymbolsCsvParams params);
 
 private:
+    // Reads the groups into the overview, with `clearDetail` closing the opened exchange's part
+    // too; on failure the page shows `failure`. True when the groups landed, false also when a
+    // newer read replaced this one.
+    QCoro::Task<bool> readGroups(RequestTicket ticket, QString failure, bool clearDetail);
     QCoro::Task<> reloadAfterChange(std::optional<Reopen> reopen);
     // A change of one group: the page busy while `change` runs; its failure shown as `failure`,
     // else the text `message` makes of its answer, and the groups read again.
     template <class Change, class Message>
     QCoro::Task<> changeGroup(Change change, QString failure, Message message, std::optional<Reopen> reopen);
     QCoro::Task<> reloadSymbols(QString exchangeId, QString groupId, QString message);
+    // Reads one detail list of the page, which shows `loading` meanwhile: then the list, or
+    // `failure` as its error; a reply of a read that a newer one of the same list replaced is
+    // dropped.
+    template <class Row>
+    QCoro::Task<> readDetail(RequestTicket ticket, QCoro::Task<Result<QList<Row>>> reading,
+                             bool GroupPageState::*loading, std::optional<QString> GroupPageState::*error,
+                             std::optional<QList<Row>> GroupPageState::*rows, QString failure);
     void fail(const QString& message);
 
     UseCases m_useCases;

@@ -180,27 +180,45 @@ std::optional<qint64> barTime(const QJsonValue& value) {
     return isoTextTime(text);
 }
 
-OhlcCandles bars(const QJsonArray& list) {
-    OhlcCandles candles;
-    candles.reserve(list.size());
+namespace {
+
+// Hands each object of the list to `take` with its time, read under the first of `timeKeys`
+// given; an item that is no object or has no readable time is left out.
+template <class Take>
+void forEachTimed(const QJsonArray& list, std::initializer_list<const char*> timeKeys, Take take) {
     for (const QJsonValue& item : list) {
         if (!item.isObject())
             continue;
         const QJsonObject o = item.toObject();
-        const std::optional<qint64> time = barTime(jsonFirstGiven(o, {"time", "timestamp", "time_unix"}));
-        if (!time)
-            continue;
-        OhlcCandle c;
-        c.timeMs = *time;
-        c.open = number(o.value(QStringLiteral("open")));
-        c.high = number(o.value(QStringLiteral("high")));
-        c.low = number(o.value(QStringLiteral("low")));
-        c.close = number(o.value(QStringLiteral("close")));
+        if (const std::optional<qint64> time = barTime(jsonFirstGiven(o, timeKeys)))
+            take(o, *time);
+    }
+}
+
+// The bar at `time` with the four prices as `number` reads them (NaN where one is missing or no
+// number) and no volume.
+OhlcCandle ohlcAt(const QJsonObject& o, qint64 time) {
+    OhlcCandle c;
+    c.timeMs = time;
+    c.open = number(o.value(QStringLiteral("open")));
+    c.high = number(o.value(QStringLiteral("high")));
+    c.low = number(o.value(QStringLiteral("low")));
+    c.close = number(o.value(QStringLiteral("close")));
+    return c;
+}
+
+} // namespace
+
+OhlcCandles bars(const QJsonArray& list) {
+    OhlcCandles candles;
+    candles.reserve(list.size());
+    forEachTimed(list, {"time", "timestamp", "time_unix"}, [&candles](const QJsonObject& o, qint64 time) {
+        OhlcCandle c = ohlcAt(o, time);
         if (!std::isfinite(c.open) || !std::isfinite(c.high) || !std::isfinite(c.low) || !std::isfinite(c.close))
-            continue;
+            return;
         c.volume = finiteOrZero(number(o.value(QStringLiteral("volume"))));
         candles.append(c);
-    }
+    });
     sortAndCollapse(candles);
     return candles;
 }
@@ -208,22 +226,13 @@ OhlcCandles bars(const QJsonArray& list) {
 QList<ChartTickSample> tickSamples(const QJsonArray& list) {
     QList<ChartTickSample> samples;
     samples.reserve(list.size());
-    for (const QJsonValue& item : list) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject o = item.toObject();
-        const std::optional<qint64> time = barTime(jsonFirstGiven(o, {"timestamp", "time", "time_unix"}));
-        if (!time)
-            continue;
+    forEachTimed(list, {"timestamp", "time", "time_unix"}, [&samples](const QJsonObject& o, qint64 time) {
         ChartTickSample s;
-        s.timeMs = *time;
-        const double open = number(o.value(QStringLiteral("open")));
-        const double high = number(o.value(QStringLiteral("high")));
-        const double low = number(o.value(QStringLiteral("low")));
-        const double close = number(o.value(QStringLiteral("close")));
+        s.timeMs = time;
+        const OhlcCandle p = ohlcAt(o, time);
         auto positive = [](double v) { return std::isfinite(v) && v > 0; };
-        if (positive(open) && positive(high) && positive(low) && positive(close)) {
-            s.last = close;
+        if (positive(p.open) && positive(p.high) && positive(p.low) && positive(p.close)) {
+            s.last = p.close;
         } else {
             s.last = finiteOrZero(number(jsonFirstGiven(o, {"last", "ltp", "price", "c"})));
             s.bid = finiteOrZero(number(jsonFirstGiven(o, {"bid", "buy", "buy_price"})));
@@ -231,7 +240,7 @@ QList<ChartTickSample> tickSamples(const QJsonArray& list) {
         }
         s.volume = finiteOrZero(number(o.value(QStringLiteral("volume"))));
         samples.append(s);
-    }
+    });
     return samples;
 }
 

@@ -1,9 +1,9 @@
 #include "features/user_activity/data/settlement_payment_model.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "features/user_activity/data/activity_reply_reader.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -63,10 +63,6 @@ SettlementPaymentDirection settlementDirection(const QJsonObject& json, const Se
     return amount.isNegative() ? SettlementPaymentDirection::paid : SettlementPaymentDirection::collected;
 }
 
-QString settlementReplyMessage(const QJsonValue& reply) {
-    return reply.isObject() ? ApiJsonHelpers::apiMessage(reply.toObject()).value_or(QString()) : QString();
-}
-
 } // namespace
 
 SettlementPayment SettlementPaymentModel::fromJson(const QJsonObject& json) {
@@ -99,16 +95,12 @@ SettlementPayment SettlementPaymentModel::fromJson(const QJsonObject& json) {
 }
 
 Result<SettlementPaymentsPage> readSettlementPaymentsPage(const QJsonValue& reply) {
-    if (!reply.isObject())
-        return ServerFailure(QStringLiteral("Failed to fetch settlement payments."));
-    const QJsonObject body = reply.toObject();
-    if (body.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(
-            ApiJsonHelpers::apiMessage(body).value_or(QStringLiteral("Failed to fetch settlement payments.")));
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject())
-        return ServerFailure(QStringLiteral("Settlement payments response is missing payload."));
-    const QJsonObject page = data.toObject();
+    const Result<QJsonObject> data =
+        activityReplyData(reply, FailureKind::server, QStringLiteral("Failed to fetch settlement payments."),
+                          QStringLiteral("Settlement payments response is missing payload."));
+    if (data.isFailure())
+        return data.failure();
+    const QJsonObject& page = data.value();
     SettlementPaymentsPage out;
     const QJsonArray elements = page.value(QLatin1String("payments")).toArray();
     out.elementCount = elements.size();
@@ -154,10 +146,7 @@ QJsonObject settlementPaymentModifyBody(const ModifySettlementPaymentParams& par
 
 Result<QString> readSettlementPaymentMutation(const QJsonValue& reply, const QString& successText,
                                               const QString& failureText) {
-    const QString message = settlementReplyMessage(reply);
-    if (reply.isObject() && reply.toObject().value(QLatin1String("success")) == QJsonValue(true))
-        return message.isEmpty() ? successText : message;
-    return ServerFailure(message.isEmpty() ? failureText : message);
+    return activityWriteReply(reply, FailureKind::server, successText, failureText);
 }
 
 } // namespace brakenvale

@@ -1,11 +1,11 @@
 #include "features/user_activity/data/wallet_transaction_record.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/orders/domain/book_json.h"
+#include "features/user_activity/data/activity_reply_reader.h"
 
 #include <QJsonArray>
 
@@ -72,10 +72,6 @@ QString walletDisplayType(const WalletTransactionRecordApiModel& record, qint64 
     return QStringLiteral("Credit");
 }
 
-QString walletReplyMessage(const QJsonValue& reply) {
-    return reply.isObject() ? ApiJsonHelpers::apiMessage(reply.toObject()).value_or(QString()) : QString();
-}
-
 } // namespace
 
 WalletTransactionRecordApiModel WalletTransactionRecordApiModel::fromJson(const QJsonObject& json) {
@@ -124,16 +120,12 @@ WalletCreditSummaryApiModel WalletCreditSummaryApiModel::fromJson(const QJsonObj
 }
 
 Result<WalletTransactionsPageApiModel> readWalletTransactionsPage(const QJsonValue& reply) {
-    if (!reply.isObject())
-        return CacheFailure(QStringLiteral("Failed to fetch wallet transactions."));
-    const QJsonObject body = reply.toObject();
-    if (body.value(QLatin1String("success")) != QJsonValue(true))
-        return CacheFailure(
-            ApiJsonHelpers::apiMessage(body).value_or(QStringLiteral("Failed to fetch wallet transactions.")));
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject())
-        return ServerFailure(QStringLiteral("Wallet transactions response is missing data."));
-    const QJsonObject page = data.toObject();
+    const Result<QJsonObject> data =
+        activityReplyData(reply, FailureKind::cache, QStringLiteral("Failed to fetch wallet transactions."),
+                          QStringLiteral("Wallet transactions response is missing data."));
+    if (data.isFailure())
+        return data.failure();
+    const QJsonObject& page = data.value();
     WalletTransactionsPageApiModel out;
     out.records = bookjson::recordsOf(page, WalletTransactionRecordApiModel::fromJson);
     const QJsonValue summary = page.value(QLatin1String("credit_summary"));
@@ -181,12 +173,11 @@ UserCreditWriteRequest userCreditWriteRequest(qint64 profileId, const SubmitUser
 }
 
 Result<QString> readUserCreditWriteReply(const QJsonValue& reply, bool answered, const QString& successText) {
-    const QString message = walletReplyMessage(reply);
-    if (!answered)
+    if (!answered) {
+        const QString message = activityReplyMessage(reply);
         return UnknownFailure(message.isEmpty() ? QStringLiteral("No answer from the server.") : message);
-    if (reply.isObject() && reply.toObject().value(QLatin1String("success")) == QJsonValue(true))
-        return message.isEmpty() ? successText : message;
-    return CacheFailure(message.isEmpty() ? QStringLiteral("Failed to update credit.") : message);
+    }
+    return activityWriteReply(reply, FailureKind::cache, successText, QStringLiteral("Failed to update credit."));
 }
 
 namespace {

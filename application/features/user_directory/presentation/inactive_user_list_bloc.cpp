@@ -248,26 +248,8 @@ QCoro::Task<> InactiveUserListBloc::onExport(bool pdf, Emitter<InactiveUserListS
     const InactiveUserListLoaded* current = loaded();
     if (!current)
         co_return;
-    const InactiveUserListLoaded remembered = *current;
-    emit(InactiveUserListExporting{pdf ? QStringLiteral("pdf") : QStringLiteral("excel")});
-    ExportUsersParams params{remembered.filteredUsers};
-    Result<std::optional<QString>> result = std::optional<QString>();
-    if (pdf) {
-        auto request = (*m_useCases.exportToPdf)(params);
-        result = co_await request;
-    } else {
-        auto request = (*m_useCases.exportToExcel)(params);
-        result = co_await request;
-    }
-    if (!emit.isActive())
-        co_return;
-    if (result.isFailure())
-        emit(InactiveUserListError{result.failure().message()});
-    else if (result.value()) // none: the save was cancelled, neither success nor failure
-        emit(InactiveUserListExportSuccess{pdf ? QStringLiteral("PDF exported successfully")
-                                               : QStringLiteral("Excel exported successfully"),
-                                           *result.value()});
-    emit(remembered);
+    auto exporting = exportShownUsers(*current, pdf, m_useCases.exportToPdf, m_useCases.exportToExcel, emit);
+    co_await exporting;
 }
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
+#include "features/user_directory/presentation/user_list_export.h"
 #include "features/users/domain/user_repository.h"
 
 #include <QList>
@@ -45,12 +46,6 @@ struct FilterInactiveByUserTypeEvent {};
 struct FilterInactiveByUserStatusEvent {};
 struct ApplyInactiveFiltersEvent {};
 
-struct InactiveUserListInitial {
-    bool operator==(const InactiveUserListInitial&) const = default;
-};
-struct InactiveUserListLoading {
-    bool operator==(const InactiveUserListLoading&) const = default;
-};
 struct InactiveUserListLoaded {
     QList<User> allUsers;
     QList<User> filteredUsers; // shown, in display order
@@ -71,19 +66,11 @@ struct InactiveUserListLoaded {
     bool statusActionFailed = false;
     bool operator==(const InactiveUserListLoaded&) const = default;
 };
-struct InactiveUserListError {
-    QString message;
-    bool operator==(const InactiveUserListError&) const = default;
-};
-struct InactiveUserListExporting {
-    QString format; // "excel" or "pdf"
-    bool operator==(const InactiveUserListExporting&) const = default;
-};
-struct InactiveUserListExportSuccess {
-    QString message;
-    QString filePath;
-    bool operator==(const InactiveUserListExportSuccess&) const = default;
-};
+using InactiveUserListInitial = StateInitial<InactiveUserListLoaded>;
+using InactiveUserListLoading = StateLoading<InactiveUserListLoaded>;
+using InactiveUserListError = StateError<InactiveUserListLoaded>;
+using InactiveUserListExporting = UserListExportingOf<InactiveUserListLoaded>;
+using InactiveUserListExportSuccess = UserListExportedOf<InactiveUserListLoaded>;
 
 using InactiveUserListState =
     std::variant<InactiveUserListInitial, InactiveUserListLoading, InactiveUserListLoaded, InactiveUserListError,

@@ -69,25 +69,8 @@ QCoro::Task<> UserListBloc::onExport(bool pdf, Emitter<UserListState> emit) {
     const auto* current = std::get_if<UserListLoaded>(&state());
     if (!current)
         co_return;
-    const UserListLoaded remembered = *current;
-    emit(UserListExporting{pdf ? QStringLiteral("pdf") : QStringLiteral("excel")});
-    Result<std::optional<QString>> result = std::optional<QString>();
-    if (pdf) {
-        auto request = (*m_useCases.exportToPdf)(ExportUsersParams{remembered.filteredUsers});
-        result = co_await request;
-    } else {
-        auto request = (*m_useCases.exportToExcel)(ExportUsersParams{remembered.filteredUsers});
-        result = co_await request;
-    }
-    if (!emit.isActive())
-        co_return;
-    if (result.isFailure())
-        emit(UserListError{result.failure().message()});
-    else if (result.value()) // none: the save was cancelled, neither success nor failure
-        emit(UserListExportSuccess{pdf ? QStringLiteral("PDF exported successfully")
-                                       : QStringLiteral("Excel exported successfully"),
-                                   *result.value()});
-    emit(remembered);
+    auto exporting = exportShownUsers(*current, pdf, m_useCases.exportToPdf, m_useCases.exportToExcel, emit);
+    co_await exporting;
 }
 
 NestedUsersBloc::NestedUsersBloc(std::shared_ptr<GetNestedUsers> getNestedUsers, QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "features/user_directory/presentation/user_list_export.h"
 #include "features/users/domain/user_repository.h"
 
 #include <QList>
@@ -23,12 +24,6 @@ struct ExportToPdfEvent {};
 struct ExportToExcelEvent {};
 struct SelectUserEvent {};
 
-struct UserListInitial {
-    bool operator==(const UserListInitial&) const = default;
-};
-struct UserListLoading {
-    bool operator==(const UserListLoading&) const = default;
-};
 struct UserListLoaded {
     QList<User> allUsers;
     QList<User> filteredUsers;
@@ -42,19 +37,11 @@ struct UserListLoaded {
     int totalRecords = 0;
     bool operator==(const UserListLoaded&) const = default;
 };
-struct UserListError {
-    QString message;
-    bool operator==(const UserListError&) const = default;
-};
-struct UserListExporting {
-    QString format; // "excel" or "pdf"
-    bool operator==(const UserListExporting&) const = default;
-};
-struct UserListExportSuccess {
-    QString message;
-    QString filePath;
-    bool operator==(const UserListExportSuccess&) const = default;
-};
+using UserListInitial = StateInitial<UserListLoaded>;
+using UserListLoading = StateLoading<UserListLoaded>;
+using UserListError = StateError<UserListLoaded>;
+using UserListExporting = UserListExportingOf<UserListLoaded>;
+using UserListExportSuccess = UserListExportedOf<UserListLoaded>;
 
 using UserListState = std::variant<UserListInitial, UserListLoading, UserListLoaded, UserListError, UserListExporting,
                                    UserListExportSuccess>;
@@ -92,20 +79,13 @@ struct LoadNestedUsers {
     bool allMasters = false;
 };
 
-struct NestedUsersInitial {
-    bool operator==(const NestedUsersInitial&) const = default;
-};
-struct NestedUsersLoading {
-    bool operator==(const NestedUsersLoading&) const = default;
-};
 struct NestedUsersLoaded {
     QList<User> users;
     bool operator==(const NestedUsersLoaded&) const = default;
 };
-struct NestedUsersError {
-    QString message;
-    bool operator==(const NestedUsersError&) const = default;
-};
+using NestedUsersInitial = StateInitial<NestedUsersLoaded>;
+using NestedUsersLoading = StateLoading<NestedUsersLoaded>;
+using NestedUsersError = StateError<NestedUsersLoaded>;
 
 using NestedUsersState = std::variant<NestedUsersInitial, NestedUsersLoading, NestedUsersLoaded, NestedUsersError>;
 

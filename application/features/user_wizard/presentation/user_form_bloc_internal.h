@@ -27,6 +27,15 @@ void emitChange(const UserFormEmitter& emit, Change&& change) {
     emit.update([&](const UserFormState& s) { return s.copyWith(change); });
 }
 
+// How a request that failed ends: the state current now with the busy flag `busy` off and `text`
+// shown as its error.
+inline void emitFailed(const UserFormEmitter& emit, bool UserFormState::*busy, const QString& text) {
+    emitChange(emit, [&](UserFormState& n) {
+        n.*busy = false;
+        n.error = text;
+    });
+}
+
 inline bool isClientKind(const QString& kind) {
     return kind == kClient || kind == kMastersClient;
 }

@@ -226,10 +226,7 @@ QCoro::Task<> UserFormTradingSteps::loadBrokerageSymbols(UserFormBloc&, UserForm
         co_return;
     if (symbols.isFailure()) {
         const QString message = failureText(symbols.failure(), kSomethingWentWrong);
-        emitChange(emit, [&](UserFormState& n) {
-            n.isLoadingBrokerageSymbols = false;
-            n.error = message;
-        });
+        emitFailed(emit, &UserFormState::isLoadingBrokerageSymbols, message);
         co_return;
     }
     emit.update([&](const UserFormState& s) {
@@ -365,10 +362,7 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
                         co_return;
                     if (symbols.isFailure()) {
                         const QString message = failureText(symbols.failure(), kSomethingWentWrong);
-                        emitChange(emit, [&](UserFormState& n) {
-                            n.isSavingSection = false;
-                            n.error = message;
-                        });
+                        emitFailed(emit, &UserFormState::isSavingSection, message);
                         co_return;
                     }
                     if (symbols.value().isEmpty())

@@ -323,12 +323,7 @@ QCoro::Task<> UserFormBloc::updatePersonalDetails(UserFormEmitter emit) {
             co_return;
         if (rentalProblem) {
             const QString text = ApiErrorMessage::userFacing(*rentalProblem, kSomethingWentWrong);
-            emit.update([&](const UserFormState& s) {
-                return s.copyWith([&](UserFormState& n) {
-                    n.isSavingSection = false;
-                    n.error = text;
-                });
-            });
+            emitFailed(emit, &UserFormState::isSavingSection, text);
             co_return;
         }
     }

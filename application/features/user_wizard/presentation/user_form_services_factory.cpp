@@ -5,6 +5,7 @@
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
+#include "features/user_wizard/presentation/user_form_registered_services.h"
 #include "features/user_wizard/presentation/user_form_trading_services.h"
 #include "features/users/domain/broker_repository.h"
 #include "features/users/domain/rental_quota_rules.h"
@@ -46,25 +47,9 @@ QJsonValue formNumber(const QString& text) {
     return draftNumberValue(text.trimmed());
 }
 
-template <class UseCaseT>
-std::shared_ptr<UseCaseT> registered(ServiceRegistry& sl) {
-    return sl.isRegistered<UseCaseT>() ? sl.get<UseCaseT>() : nullptr;
-}
-
-// A draft section save through `UseCaseT`, its request built from the state by `build`.
-template <class UseCaseT, class Build>
-UserFormServices::DraftSectionSave draftSave(ServiceRegistry& sl, Build build) {
-    std::shared_ptr<UseCaseT> useCase = registered<UseCaseT>(sl);
-    if (!useCase)
-        return {};
-    return [useCase, build](QString draftId, UserFormState state) -> QCoro::Task<Result<UserCreateDraft>> {
-        return (*useCase)({std::move(draftId), build(state)});
-    };
-}
-
 UserFormServices::UserSectionUpdate sectionUpdate(ServiceRegistry& sl, QString key, UserSectionCheck check,
                                                   std::function<QJsonObject(const UserFormState&)> build) {
-    std::shared_ptr<UpdateUserDetailsSection> useCase = registered<UpdateUserDetailsSection>(sl);
+    std::shared_ptr<UpdateUserDetailsSection> useCase = registeredOrNone<UpdateUserDetailsSection>(sl);
     if (!useCase)
         return {};
     return [useCase, key, check, build](QString userId, UserFormState state) -> QCoro::Task<Result<Unit>> {
@@ -173,44 +158,44 @@ AdminTriggerSettingsSectionRequest userFormTriggerSettingsRequest(const UserForm
 
 UserFormServices makeUserFormServices(ServiceRegistry& sl) {
     UserFormServices s;
-    if (auto create = registered<CreateUserCreateDraft>(sl)) {
+    if (auto create = registeredOrNone<CreateUserCreateDraft>(sl)) {
         s.createUserCreateDraft = [create](QString role, QString step) -> QCoro::Task<Result<UserCreateDraft>> {
             return (*create)({std::move(role), std::move(step)});
         };
     }
     s.saveUserCreateDraftPersonalDetails =
-        draftSave<SaveUserCreateDraftPersonalDetails>(sl, &userFormPersonalDetailsRequest);
+        registeredDraftSectionSave<SaveUserCreateDraftPersonalDetails>(sl, &userFormPersonalDetailsRequest);
     s.saveClientUserCreateDraftPersonalDetails =
-        draftSave<SaveClientUserCreateDraftPersonalDetails>(sl, &userFormClientPersonalDetailsRequest);
+        registeredDraftSectionSave<SaveClientUserCreateDraftPersonalDetails>(sl, &userFormClientPersonalDetailsRequest);
     s.saveAdminUserCreateDraftPersonalDetails =
-        draftSave<SaveAdminUserCreateDraftPersonalDetails>(sl, &userFormAdminPersonalDetailsRequest);
+        registeredDraftSectionSave<SaveAdminUserCreateDraftPersonalDetails>(sl, &userFormAdminPersonalDetailsRequest);
     s.saveAdminUserCreateDraftTriggerSettings =
-        draftSave<SaveAdminUserCreateDraftTriggerSettings>(sl, &userFormTriggerSettingsRequest);
+        registeredDraftSectionSave<SaveAdminUserCreateDraftTriggerSettings>(sl, &userFormTriggerSettingsRequest);
     s.saveUserCreateDraftProfitLossSharing =
-        draftSave<SaveUserCreateDraftProfitLossSharing>(sl, &userFormProfitLossSharingRequest);
-    if (auto validate = registered<ValidateUserCreateDraft>(sl)) {
+        registeredDraftSectionSave<SaveUserCreateDraftProfitLossSharing>(sl, &userFormProfitLossSharingRequest);
+    if (auto validate = registeredOrNone<ValidateUserCreateDraft>(sl)) {
         s.validateUserCreateDraft = [validate](QString id) -> QCoro::Task<Result<UserCreateDraft>> {
             return (*validate)({std::move(id)});
         };
     }
-    if (auto submit = registered<SubmitUserCreateDraft>(sl)) {
+    if (auto submit = registeredOrNone<SubmitUserCreateDraft>(sl)) {
         s.submitUserCreateDraft = [submit](QString id) -> QCoro::Task<Result<UserCreateDraft>> {
             return (*submit)({std::move(id)});
         };
     }
-    if (auto definitions = registered<GetAdminTriggerSettingDefinitions>(sl)) {
+    if (auto definitions = registeredOrNone<GetAdminTriggerSettingDefinitions>(sl)) {
         s.getAdminTriggerSettingDefinitions =
             [definitions](QString role) -> QCoro::Task<Result<QList<TriggerSettingDefinition>>> {
             return (*definitions)({std::move(role)});
         };
     }
-    if (auto settings = registered<GetTradeSettings>(sl)) {
+    if (auto settings = registeredOrNone<GetTradeSettings>(sl)) {
         s.getTradeSettings = [settings](int page, int pageSize,
                                         QString search) -> QCoro::Task<Result<QList<TradeSetting>>> {
             return (*settings)({page, pageSize, std::move(search)});
         };
     }
-    if (auto brokers = registered<GetBrokers>(sl)) {
+    if (auto brokers = registeredOrNone<GetBrokers>(sl)) {
         s.getBrokers = [brokers](QString parentId) -> QCoro::Task<Result<QList<UserFormBrokerOption>>> {
             GetBrokersParams params;
             params.masterUserId = parentId;
@@ -224,23 +209,23 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
             });
         };
     }
-    if (auto nested = registered<GetNestedUsers>(sl)) {
+    if (auto nested = registeredOrNone<GetNestedUsers>(sl)) {
         s.getNestedUsers = [nested](QString parentId, bool allMasters) -> QCoro::Task<Result<QList<User>>> {
             return (*nested)({std::move(parentId), allMasters});
         };
     }
-    if (auto filtered = registered<GetUsersWithFilters>(sl)) {
+    if (auto filtered = registeredOrNone<GetUsersWithFilters>(sl)) {
         s.getUsersByServerId = [filtered](qint64 serverId) -> QCoro::Task<Result<QList<User>>> {
             return filtered->byServerId(serverId);
         };
     }
-    if (auto limits = registered<GetUserDetailsPersonalDetails>(sl)) {
+    if (auto limits = registeredOrNone<GetUserDetailsPersonalDetails>(sl)) {
         s.getUserDetailsPersonalDetails =
             [limits](QString parentId) -> QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> {
             return (*limits)(std::move(parentId));
         };
     }
-    if (auto details = registered<GetUserDetailsForEdit>(sl)) {
+    if (auto details = registeredOrNone<GetUserDetailsForEdit>(sl)) {
         s.getUserDetailsForEdit = [details](QString userId,
                                             bool force) -> QCoro::Task<Result<std::optional<UserDetailsForEdit>>> {
             return (*details)({std::move(userId), force});
@@ -259,18 +244,18 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
         sectionUpdate(sl, QStringLiteral("trigger_settings"), UserSectionCheck::trigger, [](const UserFormState& st) {
             return userFormTriggerSettingsRequest(st).toJson().value(u"payload").toObject();
         });
-    if (auto rental = registered<UpdateRentalQuota>(sl)) {
+    if (auto rental = registeredOrNone<UpdateRentalQuota>(sl)) {
         s.updateRentalQuota = [rental](QString userId, UpdateRentalQuotaRequest request) -> QCoro::Task<Result<Unit>> {
             return (*rental)({std::move(userId), std::move(request)});
         };
     }
-    if (auto quota = registered<GetRentalQuota>(sl)) {
+    if (auto quota = registeredOrNone<GetRentalQuota>(sl)) {
         s.getRentalQuota = [quota](QString userId) -> QCoro::Task<Result<RentalQuota>> {
             return (*quota)(std::move(userId));
         };
     }
     // The signed-in user as the session store knows it, read afresh at every call.
-    if (std::shared_ptr<SessionUserScope> scope = registered<SessionUserScope>(sl)) {
+    if (std::shared_ptr<SessionUserScope> scope = registeredOrNone<SessionUserScope>(sl)) {
         s.sessionIdentifiers = [scope] { return scope->sessionIdentifierSet(); };
         s.isSignedInUser = [scope](const User& user) { return scope->matchesUser(user); };
     }

@@ -167,12 +167,7 @@ QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFo
         co_return;
     if (validated.isFailure()) {
         const QString text = failureText(validated.failure(), kUserFormValidationFailed);
-        emit.update([&](const UserFormState& s) {
-            return s.copyWith([&](UserFormState& n) {
-                n.isValidatingDraft = false;
-                n.error = text;
-            });
-        });
+        emitFailed(emit, &UserFormState::isValidatingDraft, text);
         co_return;
     }
     const UserCreateDraft& draft = validated.value();
@@ -267,12 +262,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
             co_return;
         if (result.isFailure()) {
             const QString text = failureText(result.failure(), kUserFormSubmitFailed);
-            emit.update([&](const UserFormState& s) {
-                return s.copyWith([&](UserFormState& n) {
-                    n.isSubmitting = false;
-                    n.error = text;
-                });
-            });
+            emitFailed(emit, &UserFormState::isSubmitting, text);
             co_return;
         }
         submitted = result.value();

@@ -4,6 +4,7 @@
 #include "core/storage/hive_storage.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/user_wizard/presentation/user_form_exchange_setting_options.h"
+#include "features/user_wizard/presentation/user_form_registered_services.h"
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -13,24 +14,9 @@ namespace brakenvale {
 
 namespace {
 
-template <class UseCaseT>
-std::shared_ptr<UseCaseT> tradingUseCase(ServiceRegistry& sl) {
-    return sl.isRegistered<UseCaseT>() ? sl.get<UseCaseT>() : nullptr;
-}
-
-template <class UseCaseT, class Build>
-UserFormServices::DraftSectionSave tradingDraftSave(ServiceRegistry& sl, Build build) {
-    std::shared_ptr<UseCaseT> useCase = tradingUseCase<UseCaseT>(sl);
-    if (!useCase)
-        return {};
-    return [useCase, build](QString draftId, UserFormState state) -> QCoro::Task<Result<UserCreateDraft>> {
-        return (*useCase)({std::move(draftId), build(state)});
-    };
-}
-
 template <class Build>
 UserFormServices::UserSectionUpdate tradingSectionUpdate(ServiceRegistry& sl, QString key, Build build) {
-    std::shared_ptr<UpdateUserDetailsSection> useCase = tradingUseCase<UpdateUserDetailsSection>(sl);
+    std::shared_ptr<UpdateUserDetailsSection> useCase = registeredOrNone<UpdateUserDetailsSection>(sl);
     if (!useCase)
         return {};
     // The update sends its payload inside {"payload": ...} itself.
@@ -84,17 +70,17 @@ SpreadSettingsSectionRequest userFormSpreadRequest(const UserFormState& s) {
 
 void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
     s.saveUserCreateDraftExchangeAllow =
-        tradingDraftSave<SaveUserCreateDraftExchangeAllow>(sl, &UserFormExchangeAllowRules::request);
+        registeredDraftSectionSave<SaveUserCreateDraftExchangeAllow>(sl, &UserFormExchangeAllowRules::request);
     s.saveUserCreateDraftExchangeSettings =
-        tradingDraftSave<SaveUserCreateDraftExchangeSettings>(sl, &UserFormExchangeSettingsRules::request);
-    s.saveUserCreateDraftHighLowTradeLimit =
-        tradingDraftSave<SaveUserCreateDraftHighLowTradeLimit>(sl, &UserFormExchangeAllowRules::tradeLimitRequest);
+        registeredDraftSectionSave<SaveUserCreateDraftExchangeSettings>(sl, &UserFormExchangeSettingsRules::request);
+    s.saveUserCreateDraftHighLowTradeLimit = registeredDraftSectionSave<SaveUserCreateDraftHighLowTradeLimit>(
+        sl, &UserFormExchangeAllowRules::tradeLimitRequest);
     s.saveUserCreateDraftBrokerageSettings =
-        tradingDraftSave<SaveUserCreateDraftBrokerageSettings>(sl, &UserFormBrokerageRequests::brokerage);
-    s.saveUserCreateDraftTradeSettings =
-        tradingDraftSave<SaveUserCreateDraftTradeSettings>(sl, &UserFormBrokerageRequests::equityTradeSettings);
-    s.saveUserCreateDraftClientBrokerFees =
-        tradingDraftSave<SaveUserCreateDraftClientBrokerFees>(sl, &UserFormBrokerageRequests::clientBrokerFees);
+        registeredDraftSectionSave<SaveUserCreateDraftBrokerageSettings>(sl, &UserFormBrokerageRequests::brokerage);
+    s.saveUserCreateDraftTradeSettings = registeredDraftSectionSave<SaveUserCreateDraftTradeSettings>(
+        sl, &UserFormBrokerageRequests::equityTradeSettings);
+    s.saveUserCreateDraftClientBrokerFees = registeredDraftSectionSave<SaveUserCreateDraftClientBrokerFees>(
+        sl, &UserFormBrokerageRequests::clientBrokerFees);
 
     s.updateUserDetailsExchangeAllow =
         tradingSectionUpdate(sl, QStringLiteral("exchange_allow"), &UserFormExchangeAllowRules::request);
@@ -112,7 +98,7 @@ void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
     s.updateUserDetailsMasterSpreadSettings =
         tradingSectionUpdate(sl, QStringLiteral("spread_settings"), &userFormSpreadRequest);
 
-    if (auto options = tradingUseCase<GetExchangeAllowOptions>(sl)) {
+    if (auto options = registeredOrNone<GetExchangeAllowOptions>(sl)) {
         s.getExchangeAllowOptions = [options](QString profileId) -> QCoro::Task<Result<QList<ExchangeAllowItem>>> {
             GetExchangeAllowOptionsParams params;
             if (!profileId.trimmed().isEmpty())
@@ -120,7 +106,7 @@ void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
             return (*options)(params);
         };
     }
-    if (auto settings = tradingUseCase<GetTradeSettings>(sl); settings && !s.getTradeSettings) {
+    if (auto settings = registeredOrNone<GetTradeSettings>(sl); settings && !s.getTradeSettings) {
         s.getTradeSettings = [settings](int page, int size,
                                         QString search) -> QCoro::Task<Result<QList<TradeSetting>>> {
             return (*settings)({page, size, std::move(search)});
@@ -139,18 +125,18 @@ void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
 
 UserFormTradingServices makeUserFormTradingServices(ServiceRegistry& sl) {
     UserFormTradingServices t;
-    if (auto all = tradingUseCase<GetAllTradeSettingsSymbols>(sl)) {
+    if (auto all = registeredOrNone<GetAllTradeSettingsSymbols>(sl)) {
         t.getAllTradeSettingsSymbols = [all](int exchangeId) -> QCoro::Task<Result<QList<TradeSetting>>> {
             return (*all)(exchangeId);
         };
     }
-    if (auto draftImport = tradingUseCase<ImportUserCreateDraftSpreadSettings>(sl)) {
+    if (auto draftImport = registeredOrNone<ImportUserCreateDraftSpreadSettings>(sl)) {
         t.importDraftSpreadCsv = [draftImport](QString draftId, QString exchange,
                                                QString path) -> QCoro::Task<Result<SpreadSettingsImportResult>> {
             return (*draftImport)({std::move(draftId), std::move(exchange), std::move(path)});
         };
     }
-    if (auto userImport = tradingUseCase<ImportUserDetailsSpreadSettings>(sl)) {
+    if (auto userImport = registeredOrNone<ImportUserDetailsSpreadSettings>(sl)) {
         t.importUserSpreadCsv = [userImport](QString userId, QString exchange, QString path) {
             return tradingImportUserSpread(userImport, {std::move(userId), std::move(exchange), std::move(path)});
         };

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/users/data/user_create_draft_model.h"
+#include "features/users/data/user_details_remote_data_source.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,13 +123,9 @@ UserCreateDraftRemoteDataSourceImpl::importSpreadSettingsCsv(QString draftId, QS
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         co_return UnknownFailure(QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
-    ApiFormData form;
-    form.files.append(ApiFormFile{QStringLiteral("file"), fileName, file.readAll(),
-                                  fileName.toLower().endsWith(QLatin1String(".csv"))
-                                      ? QStringLiteral("text/csv")
-                                      : QStringLiteral("application/octet-stream")});
-    form.fields.append({QStringLiteral("exchange_code"), exchangeCode.trimmed()});
-    auto request = m_api.postMultipartApi(m_endpoints.userCreateDraftSpreadSettingsImportCsv(draftId), std::move(form));
+    auto request = m_api.postMultipartApi(
+        m_endpoints.userCreateDraftSpreadSettingsImportCsv(draftId),
+        UserDetailsRemoteDataSource::spreadImportForm(fileName, file.readAll(), exchangeCode.trimmed()));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root =
         userCreateDraftReplyRoot(reply.status(), reply.data, QStringLiteral("Failed to import spread settings CSV."));

@@ -3,6 +3,9 @@
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace brakenvale {
 
 namespace {
@@ -18,6 +21,24 @@ Result<T> draftRepositoryResult(Result<T> result) {
     return ServerFailure(failure.message());
 }
 
+// The remote call that writes each section.
+struct SectionSend {
+    UserCreateDraftSectionKind section;
+    QCoro::Task<Result<UserCreateDraft>> (UserCreateDraftRemoteDataSource::*send)(QJsonObject body, QString draftId);
+};
+using Remote = UserCreateDraftRemoteDataSource;
+constexpr SectionSend kSectionSends[] = {
+    {UserCreateDraftSectionKind::personalDetails, &Remote::savePersonalDetailsSection},
+    {UserCreateDraftSectionKind::triggerSettings, &Remote::saveTriggerSettingsSection},
+    {UserCreateDraftSectionKind::profitLossSharing, &Remote::saveProfitLossSharingSection},
+    {UserCreateDraftSectionKind::exchangeAllow, &Remote::saveExchangeAllowSection},
+    {UserCreateDraftSectionKind::exchangeSettings, &Remote::saveExchangeSettingsSection},
+    {UserCreateDraftSectionKind::highLowTradeLimit, &Remote::saveHighLowTradeLimitSection},
+    {UserCreateDraftSectionKind::brokerageSettings, &Remote::saveBrokerageSettingsSection},
+    {UserCreateDraftSectionKind::tradeSettings, &Remote::saveTradeSettingsSection},
+    {UserCreateDraftSectionKind::clientBrokerFees, &Remote::saveClientBrokerFeesSection},
+};
+
 } // namespace
 
 QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRepositoryImpl::createDraft(QString currentStep, QString role) {
@@ -26,72 +47,10 @@ QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRepositoryImpl::createDraft(
 }
 
 QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::savePersonalDetailsSection(QString draftId, PersonalDetailsSectionRequest request) {
-    auto running = m_remote->savePersonalDetailsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveAdminPersonalDetailsSection(QString draftId,
-                                                               AdminPersonalDetailsSectionRequest request) {
-    auto running = m_remote->savePersonalDetailsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveClientPersonalDetailsSection(QString draftId,
-                                                                ClientPersonalDetailsSectionRequest request) {
-    auto running = m_remote->savePersonalDetailsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveAdminTriggerSettingsSection(QString draftId,
-                                                               AdminTriggerSettingsSectionRequest request) {
-    auto running = m_remote->saveTriggerSettingsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveProfitLossSharingSection(QString draftId, ProfitLossSharingSectionRequest request) {
-    auto running = m_remote->saveProfitLossSharingSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveExchangeAllowSection(QString draftId, ExchangeAllowSectionRequest request) {
-    auto running = m_remote->saveExchangeAllowSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveExchangeSettingsSection(QString draftId, ExchangeSettingsSectionRequest request) {
-    auto running = m_remote->saveExchangeSettingsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveHighLowTradeLimitSection(QString draftId, HighLowTradeLimitSectionRequest request) {
-    auto running = m_remote->saveHighLowTradeLimitSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveBrokerageSettingsSection(QString draftId, BrokerageSettingsSectionRequest request) {
-    auto running = m_remote->saveBrokerageSettingsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveTradeSettingsSection(QString draftId,
-                                                        UpdateUserTradeSettingsSectionRequest request) {
-    auto running = m_remote->saveTradeSettingsSection(request.toJson(), std::move(draftId));
-    co_return draftRepositoryResult(co_await running);
-}
-
-QCoro::Task<Result<UserCreateDraft>>
-UserCreateDraftRepositoryImpl::saveClientBrokerFeesSection(QString draftId, ClientBrokerFeesSectionRequest request) {
-    auto running = m_remote->saveClientBrokerFeesSection(request.toJson(), std::move(draftId));
+UserCreateDraftRepositoryImpl::saveSection(QString draftId, UserCreateDraftSectionKind section, QJsonObject body) {
+    const auto* sent = std::find_if(std::begin(kSectionSends), std::end(kSectionSends),
+                                    [section](const SectionSend& entry) { return entry.section == section; });
+    auto running = ((*m_remote).*(sent->send))(std::move(body), std::move(draftId));
     co_return draftRepositoryResult(co_await running);
 }
 

@@ -16,28 +16,8 @@ public:
         : m_remote(std::move(remote)) {}
 
     QCoro::Task<Result<UserCreateDraft>> createDraft(QString currentStep, QString role) override;
-    QCoro::Task<Result<UserCreateDraft>> savePersonalDetailsSection(QString draftId,
-                                                                    PersonalDetailsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>>
-    saveAdminPersonalDetailsSection(QString draftId, AdminPersonalDetailsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>>
-    saveClientPersonalDetailsSection(QString draftId, ClientPersonalDetailsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>>
-    saveAdminTriggerSettingsSection(QString draftId, AdminTriggerSettingsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>> saveProfitLossSharingSection(QString draftId,
-                                                                      ProfitLossSharingSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>> saveExchangeAllowSection(QString draftId,
-                                                                  ExchangeAllowSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>> saveExchangeSettingsSection(QString draftId,
-                                                                     ExchangeSettingsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>> saveHighLowTradeLimitSection(QString draftId,
-                                                                      HighLowTradeLimitSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>> saveBrokerageSettingsSection(QString draftId,
-                                                                      BrokerageSettingsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>>
-    saveTradeSettingsSection(QString draftId, UpdateUserTradeSettingsSectionRequest request) override;
-    QCoro::Task<Result<UserCreateDraft>> saveClientBrokerFeesSection(QString draftId,
-                                                                     ClientBrokerFeesSectionRequest request) override;
+    QCoro::Task<Result<UserCreateDraft>> saveSection(QString draftId, UserCreateDraftSectionKind section,
+                                                     QJsonObject body) override;
     QCoro::Task<Result<UserCreateDraft>> validateDraft(QString draftId) override;
     QCoro::Task<Result<UserCreateDraft>> submitDraft(QString draftId) override;
     QCoro::Task<Result<SpreadSettingsImportResult>> importSpreadSettingsCsv(QString draftId, QString exchangeName,

@@ -276,6 +276,17 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateRentalQuota(QString
     co_return Unit{};
 }
 
+ApiFormData UserDetailsRemoteDataSource::spreadImportForm(const QString& fileName, QByteArray bytes,
+                                                          const QString& exchangeCode) {
+    ApiFormData form;
+    form.files.append(ApiFormFile{QStringLiteral("file"), fileName, std::move(bytes),
+                                  fileName.toLower().endsWith(QLatin1String(".csv"))
+                                      ? QStringLiteral("text/csv")
+                                      : QStringLiteral("application/octet-stream")});
+    form.fields.append({QStringLiteral("exchange_code"), exchangeCode});
+    return form;
+}
+
 QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>>
 UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QString filePath, QString userId) {
     const QString fallback = QStringLiteral("Failed to import spread settings CSV.");
@@ -288,13 +299,8 @@ UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QStri
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         co_return ServerFailure(QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
-    ApiFormData form;
-    form.files.append(ApiFormFile{QStringLiteral("file"), fileName, file.readAll(),
-                                  fileName.toLower().endsWith(QLatin1String(".csv"))
-                                      ? QStringLiteral("text/csv")
-                                      : QStringLiteral("application/octet-stream")});
-    form.fields.append({QStringLiteral("exchange_code"), spreadExchangeCode(exchangeName)});
-    auto request = m_api.postMultipartApi(m_endpoints.userSpreadSettingsImportCsv(userId), std::move(form));
+    auto request = m_api.postMultipartApi(m_endpoints.userSpreadSettingsImportCsv(userId),
+                                          spreadImportForm(fileName, file.readAll(), spreadExchangeCode(exchangeName)));
     const ApiResponse reply = co_await request;
     if (!reply.data.isObject())
         co_return ServerFailure(QStringLiteral("The spread import reply is not a JSON object."));

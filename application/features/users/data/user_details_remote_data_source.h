@@ -11,6 +11,8 @@
 
 namespace brakenvale {
 
+struct ApiFormData;
+
 class Api;
 class ApiType;
 
@@ -71,6 +73,9 @@ public:
     // The spread import's exchange code of an exchange's display name ("Comex Future" gives
     // "COMEX_FUTURE", "CE/PE" stays).
     static QString spreadExchangeCode(const QString& exchangeName);
+    // The multipart body of a spread settings import, for a user or a draft: the file (sent as
+    // "text/csv" when its name ends in ".csv", else as plain bytes) and the exchange's code.
+    static ApiFormData spreadImportForm(const QString& fileName, QByteArray bytes, const QString& exchangeCode);
 
 private:
     QCoro::Task<Result<UserDetailsFlight::Read>> fetchCached(QString userId);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -63,27 +63,18 @@ public:
     virtual QCoro::Task<Result<CreatedBroker>> createBroker(CreateBrokerRequest request) = 0;
 };
 
-class GetBrokers : public UseCase<QList<BrokerListItem>, GetBrokersParams> {
-public:
-    explicit GetBrokers(std::shared_ptr<CreateBrokerRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<BrokerListItem>>> operator()(GetBrokersParams params) override {
-        return m_repository->getBrokers(std::move(params.masterUserId));
-    }
+namespace broker_calls {
+inline QCoro::Task<Result<QList<BrokerListItem>>> brokers(CreateBrokerRepository& r, GetBrokersParams p) {
+    return r.getBrokers(std::move(p.masterUserId));
+}
+inline QCoro::Task<Result<CreatedBroker>> create(CreateBrokerRepository& r, CreateBrokerParams p) {
+    return r.createBroker(CreateBrokerRequest{p.username.trimmed(), p.password, p.name.trimmed()});
+}
+} // namespace broker_calls
 
-private:
-    std::shared_ptr<CreateBrokerRepository> m_repository;
-};
-
-class CreateBroker : public UseCase<CreatedBroker, CreateBrokerParams> {
-public:
-    explicit CreateBroker(std::shared_ptr<CreateBrokerRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<CreatedBroker>> operator()(CreateBrokerParams params) override {
-        return m_repository->createBroker(
-            CreateBrokerRequest{params.username.trimmed(), params.password, params.name.trimmed()});
-    }
-
-private:
-    std::shared_ptr<CreateBrokerRepository> m_repository;
-};
+using GetBrokers =
+    RepositoryCallUseCase<CreateBrokerRepository, QList<BrokerListItem>, GetBrokersParams, broker_calls::brokers>;
+using CreateBroker =
+    RepositoryCallUseCase<CreateBrokerRepository, CreatedBroker, CreateBrokerParams, broker_calls::create>;
 
 } // namespace brakenvale

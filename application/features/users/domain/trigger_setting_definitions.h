@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,18 +39,13 @@ struct GetAdminTriggerSettingDefinitionsParams {
     bool operator==(const GetAdminTriggerSettingDefinitionsParams&) const = default;
 };
 
-class GetAdminTriggerSettingDefinitions
-    : public UseCase<QList<TriggerSettingDefinition>, GetAdminTriggerSettingDefinitionsParams> {
-public:
-    explicit GetAdminTriggerSettingDefinitions(std::shared_ptr<TriggerSettingDefinitionsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<TriggerSettingDefinition>>>
-    operator()(GetAdminTriggerSettingDefinitionsParams params) override {
-        return m_repository->getDefinitions(std::move(params.role));
-    }
-
-private:
-    std::shared_ptr<TriggerSettingDefinitionsRepository> m_repository;
-};
+inline QCoro::Task<Result<QList<TriggerSettingDefinition>>>
+readTriggerSettingDefinitions(TriggerSettingDefinitionsRepository& repository,
+                              GetAdminTriggerSettingDefinitionsParams params) {
+    return repository.getDefinitions(std::move(params.role));
+}
+using GetAdminTriggerSettingDefinitions =
+    RepositoryCallUseCase<TriggerSettingDefinitionsRepository, QList<TriggerSettingDefinition>,
+                          GetAdminTriggerSettingDefinitionsParams, &readTriggerSettingDefinitions>;
 
 } // namespace brakenvale

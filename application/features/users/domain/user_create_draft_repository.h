@@ -1,15 +1,30 @@
 #pragma once
 
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/users/domain/user_create_draft.h"
 #include "features/users/domain/user_create_draft_sections.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 
 #include <memory>
 
 namespace brakenvale {
+
+// The sections of a draft, each written on its own; the personal details of every kind of user
+// go to one section, as do an administrator's trigger settings.
+enum class UserCreateDraftSectionKind {
+    personalDetails,
+    triggerSettings,
+    profitLossSharing,
+    exchangeAllow,
+    exchangeSettings,
+    highLowTradeLimit,
+    brokerageSettings,
+    tradeSettings,
+    clientBrokerFees,
+};
 
 // The server's draft of a user under creation: made, written one section at a time, validated
 // and submitted. Every call answers with the whole draft; failures read "Exception: " and the
@@ -18,28 +33,9 @@ class UserCreateDraftRepository {
 public:
     virtual ~UserCreateDraftRepository() = default;
     virtual QCoro::Task<Result<UserCreateDraft>> createDraft(QString currentStep, QString role) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>> savePersonalDetailsSection(QString draftId,
-                                                                            PersonalDetailsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveAdminPersonalDetailsSection(QString draftId, AdminPersonalDetailsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveClientPersonalDetailsSection(QString draftId, ClientPersonalDetailsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveAdminTriggerSettingsSection(QString draftId, AdminTriggerSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveProfitLossSharingSection(QString draftId, ProfitLossSharingSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>> saveExchangeAllowSection(QString draftId,
-                                                                          ExchangeAllowSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveExchangeSettingsSection(QString draftId, ExchangeSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveHighLowTradeLimitSection(QString draftId, HighLowTradeLimitSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveBrokerageSettingsSection(QString draftId, BrokerageSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveTradeSettingsSection(QString draftId, UpdateUserTradeSettingsSectionRequest request) = 0;
-    virtual QCoro::Task<Result<UserCreateDraft>>
-    saveClientBrokerFeesSection(QString draftId, ClientBrokerFeesSectionRequest request) = 0;
+    // One section of the draft written with its request's body.
+    virtual QCoro::Task<Result<UserCreateDraft>> saveSection(QString draftId, UserCreateDraftSectionKind section,
+                                                             QJsonObject body) = 0;
     // The draft with its verdict: `isValid` and `validationErrors`.
     virtual QCoro::Task<Result<UserCreateDraft>> validateDraft(QString draftId) = 0;
     // The draft after the server made the user, with the created ids it named.
@@ -93,99 +89,68 @@ struct ImportUserCreateDraftSpreadSettingsParams {
     bool operator==(const ImportUserCreateDraftSpreadSettingsParams&) const = default;
 };
 
-class CreateUserCreateDraft : public UseCase<UserCreateDraft, CreateUserCreateDraftParams> {
-public:
-    explicit CreateUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(CreateUserCreateDraftParams params) override {
-        return m_repository->createDraft(std::move(params.currentStep), std::move(params.role));
-    }
+// One call each over the draft repository.
+template <class T, class Params, auto Call>
+using UserCreateDraftUseCase = RepositoryCallUseCase<UserCreateDraftRepository, T, Params, Call>;
 
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
+namespace user_create_draft_calls {
+inline QCoro::Task<Result<UserCreateDraft>> create(UserCreateDraftRepository& r, CreateUserCreateDraftParams p) {
+    return r.createDraft(std::move(p.currentStep), std::move(p.role));
+}
+// One section save of the draft: the request's body written to its `Section`.
+template <class Request, UserCreateDraftSectionKind Section>
+QCoro::Task<Result<UserCreateDraft>> saveSection(UserCreateDraftRepository& r,
+                                                 UserCreateDraftSectionParams<Request> p) {
+    return r.saveSection(std::move(p.draftId), Section, p.request.toJson());
+}
+inline QCoro::Task<Result<UserCreateDraft>> validate(UserCreateDraftRepository& r, ValidateUserCreateDraftParams p) {
+    return r.validateDraft(std::move(p.draftId));
+}
+inline QCoro::Task<Result<UserCreateDraft>> submit(UserCreateDraftRepository& r, SubmitUserCreateDraftParams p) {
+    return r.submitDraft(std::move(p.draftId));
+}
+inline QCoro::Task<Result<SpreadSettingsImportResult>>
+importSpreadSettings(UserCreateDraftRepository& r, ImportUserCreateDraftSpreadSettingsParams p) {
+    return r.importSpreadSettingsCsv(std::move(p.draftId), std::move(p.exchangeName), std::move(p.filePath));
+}
+} // namespace user_create_draft_calls
 
-// One section save of the draft: a single call of the repository's `Save`.
-template <class Request, auto Save>
-class SaveUserCreateDraftSection : public UseCase<UserCreateDraft, UserCreateDraftSectionParams<Request>> {
-public:
-    explicit SaveUserCreateDraftSection(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(UserCreateDraftSectionParams<Request> params) override {
-        return ((*m_repository).*Save)(std::move(params.draftId), std::move(params.request));
-    }
+using CreateUserCreateDraft =
+    UserCreateDraftUseCase<UserCreateDraft, CreateUserCreateDraftParams, user_create_draft_calls::create>;
 
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
+template <class Request, UserCreateDraftSectionKind Section>
+using SaveUserCreateDraftSection = UserCreateDraftUseCase<UserCreateDraft, UserCreateDraftSectionParams<Request>,
+                                                          user_create_draft_calls::saveSection<Request, Section>>;
 
 using SaveUserCreateDraftPersonalDetails =
-    SaveUserCreateDraftSection<PersonalDetailsSectionRequest, &UserCreateDraftRepository::savePersonalDetailsSection>;
+    SaveUserCreateDraftSection<PersonalDetailsSectionRequest, UserCreateDraftSectionKind::personalDetails>;
 using SaveAdminUserCreateDraftPersonalDetails =
-    SaveUserCreateDraftSection<AdminPersonalDetailsSectionRequest,
-                               &UserCreateDraftRepository::saveAdminPersonalDetailsSection>;
+    SaveUserCreateDraftSection<AdminPersonalDetailsSectionRequest, UserCreateDraftSectionKind::personalDetails>;
 using SaveClientUserCreateDraftPersonalDetails =
-    SaveUserCreateDraftSection<ClientPersonalDetailsSectionRequest,
-                               &UserCreateDraftRepository::saveClientPersonalDetailsSection>;
+    SaveUserCreateDraftSection<ClientPersonalDetailsSectionRequest, UserCreateDraftSectionKind::personalDetails>;
 using SaveAdminUserCreateDraftTriggerSettings =
-    SaveUserCreateDraftSection<AdminTriggerSettingsSectionRequest,
-                               &UserCreateDraftRepository::saveAdminTriggerSettingsSection>;
+    SaveUserCreateDraftSection<AdminTriggerSettingsSectionRequest, UserCreateDraftSectionKind::triggerSettings>;
 using SaveUserCreateDraftProfitLossSharing =
-    SaveUserCreateDraftSection<ProfitLossSharingSectionRequest,
-                               &UserCreateDraftRepository::saveProfitLossSharingSection>;
+    SaveUserCreateDraftSection<ProfitLossSharingSectionRequest, UserCreateDraftSectionKind::profitLossSharing>;
 using SaveUserCreateDraftExchangeAllow =
-    SaveUserCreateDraftSection<ExchangeAllowSectionRequest, &UserCreateDraftRepository::saveExchangeAllowSection>;
+    SaveUserCreateDraftSection<ExchangeAllowSectionRequest, UserCreateDraftSectionKind::exchangeAllow>;
 using SaveUserCreateDraftExchangeSettings =
-    SaveUserCreateDraftSection<ExchangeSettingsSectionRequest, &UserCreateDraftRepository::saveExchangeSettingsSection>;
+    SaveUserCreateDraftSection<ExchangeSettingsSectionRequest, UserCreateDraftSectionKind::exchangeSettings>;
 using SaveUserCreateDraftHighLowTradeLimit =
-    SaveUserCreateDraftSection<HighLowTradeLimitSectionRequest,
-                               &UserCreateDraftRepository::saveHighLowTradeLimitSection>;
+    SaveUserCreateDraftSection<HighLowTradeLimitSectionRequest, UserCreateDraftSectionKind::highLowTradeLimit>;
 using SaveUserCreateDraftBrokerageSettings =
-    SaveUserCreateDraftSection<BrokerageSettingsSectionRequest,
-                               &UserCreateDraftRepository::saveBrokerageSettingsSection>;
+    SaveUserCreateDraftSection<BrokerageSettingsSectionRequest, UserCreateDraftSectionKind::brokerageSettings>;
 using SaveUserCreateDraftTradeSettings =
-    SaveUserCreateDraftSection<UpdateUserTradeSettingsSectionRequest,
-                               &UserCreateDraftRepository::saveTradeSettingsSection>;
+    SaveUserCreateDraftSection<UpdateUserTradeSettingsSectionRequest, UserCreateDraftSectionKind::tradeSettings>;
 using SaveUserCreateDraftClientBrokerFees =
-    SaveUserCreateDraftSection<ClientBrokerFeesSectionRequest, &UserCreateDraftRepository::saveClientBrokerFeesSection>;
+    SaveUserCreateDraftSection<ClientBrokerFeesSectionRequest, UserCreateDraftSectionKind::clientBrokerFees>;
 
-class ValidateUserCreateDraft : public UseCase<UserCreateDraft, ValidateUserCreateDraftParams> {
-public:
-    explicit ValidateUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(ValidateUserCreateDraftParams params) override {
-        return m_repository->validateDraft(std::move(params.draftId));
-    }
-
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
-
-class SubmitUserCreateDraft : public UseCase<UserCreateDraft, SubmitUserCreateDraftParams> {
-public:
-    explicit SubmitUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserCreateDraft>> operator()(SubmitUserCreateDraftParams params) override {
-        return m_repository->submitDraft(std::move(params.draftId));
-    }
-
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
-
-class ImportUserCreateDraftSpreadSettings
-    : public UseCase<SpreadSettingsImportResult, ImportUserCreateDraftSpreadSettingsParams> {
-public:
-    explicit ImportUserCreateDraftSpreadSettings(std::shared_ptr<UserCreateDraftRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<SpreadSettingsImportResult>>
-    operator()(ImportUserCreateDraftSpreadSettingsParams params) override {
-        return m_repository->importSpreadSettingsCsv(std::move(params.draftId), std::move(params.exchangeName),
-                                                     std::move(params.filePath));
-    }
-
-private:
-    std::shared_ptr<UserCreateDraftRepository> m_repository;
-};
+using ValidateUserCreateDraft =
+    UserCreateDraftUseCase<UserCreateDraft, ValidateUserCreateDraftParams, user_create_draft_calls::validate>;
+using SubmitUserCreateDraft =
+    UserCreateDraftUseCase<UserCreateDraft, SubmitUserCreateDraftParams, user_create_draft_calls::submit>;
+using ImportUserCreateDraftSpreadSettings =
+    UserCreateDraftUseCase<SpreadSettingsImportResult, ImportUserCreateDraftSpreadSettingsParams,
+                           user_create_draft_calls::importSpreadSettings>;
 
 } // namespace brakenvale

@@ -79,6 +79,18 @@ void putBrokerageAmounts(QJsonObject& into, const QString& type, const std::opti
         putDraftOptional(into, "brokerage_per_lot", perLot);
 }
 
+// The margins and the interest a symbol row and an exchange row of the trade settings both
+// write, each only when given.
+template <class Row>
+void putTradeSettingsFigures(QJsonObject& out, const Row& row) {
+    putDraftOptional(out, "margin_pct", row.marginPct);
+    putDraftOptional(out, "margin_amt", row.marginAmt);
+    putDraftOptional(out, "cf_margin_pct", row.cfMarginPct);
+    putDraftOptional(out, "cf_margin_amt", row.cfMarginAmt);
+    putDraftOptional(out, "interest_pct_per_annum", row.interestPctPerAnnum);
+    putDraftOptional(out, "interest_start_day", row.interestStartDay);
+}
+
 } // namespace
 
 qint64 parseLeverageValue(const std::optional<QString>& label) {
@@ -248,12 +260,7 @@ QJsonObject BrokerageSettingsSectionRequest::toJson() const {
 
 QJsonObject UpdateUserTradeSettingsSymbolPayload::toJson() const {
     QJsonObject out{{"symbol_id", symbolId}};
-    putDraftOptional(out, "margin_pct", marginPct);
-    putDraftOptional(out, "margin_amt", marginAmt);
-    putDraftOptional(out, "cf_margin_pct", cfMarginPct);
-    putDraftOptional(out, "cf_margin_amt", cfMarginAmt);
-    putDraftOptional(out, "interest_pct_per_annum", interestPctPerAnnum);
-    putDraftOptional(out, "interest_start_day", interestStartDay);
+    putTradeSettingsFigures(out, *this);
     return out;
 }
 
@@ -261,12 +268,7 @@ QJsonObject UpdateUserTradeSettingsExchangePayload::toJson() const {
     QJsonObject out{{"exchange_id", exchangeId}};
     if (marginType)
         out.insert(QLatin1String("margin_type"), *marginType);
-    putDraftOptional(out, "margin_pct", marginPct);
-    putDraftOptional(out, "margin_amt", marginAmt);
-    putDraftOptional(out, "cf_margin_pct", cfMarginPct);
-    putDraftOptional(out, "cf_margin_amt", cfMarginAmt);
-    putDraftOptional(out, "interest_pct_per_annum", interestPctPerAnnum);
-    putDraftOptional(out, "interest_start_day", interestStartDay);
+    putTradeSettingsFigures(out, *this);
     if (!symbols.isEmpty())
         out.insert(QLatin1String("symbols"), draftSectionList(symbols));
     return out;

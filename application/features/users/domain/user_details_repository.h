@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/users/domain/user_details.h"
 
 #include <QCoroTask>
@@ -58,105 +58,59 @@ struct ImportUserDetailsSpreadSettingsParams {
     bool operator==(const ImportUserDetailsSpreadSettingsParams&) const = default;
 };
 
-class GetUserDetailsForEdit : public UseCase<std::optional<UserDetailsForEdit>, GetUserDetailsForEditParams> {
-public:
-    explicit GetUserDetailsForEdit(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> operator()(GetUserDetailsForEditParams params) override {
-        return m_repository->getUserDetailsForEdit(std::move(params.userId), params.forceRefresh);
-    }
+// One call each over the details repository.
+template <class T, class Params, auto Call>
+using UserDetailsUseCase = RepositoryCallUseCase<UserDetailsRepository, T, Params, Call>;
 
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
+namespace user_details_calls {
+inline QCoro::Task<Result<std::optional<UserDetailsForEdit>>> detailsForEdit(UserDetailsRepository& r,
+                                                                             GetUserDetailsForEditParams p) {
+    return r.getUserDetailsForEdit(std::move(p.userId), p.forceRefresh);
+}
 // A parent's constraints, always read afresh.
-class GetUserDetailsPersonalDetails : public UseCase<std::optional<UserDetailsParentConstraints>, QString> {
-public:
-    explicit GetUserDetailsPersonalDetails(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> operator()(QString userId) override {
-        return m_repository->getParentConstraints(std::move(userId), true);
-    }
+inline QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> parentConstraints(UserDetailsRepository& r,
+                                                                                          QString userId) {
+    return r.getParentConstraints(std::move(userId), true);
+}
+inline QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> exchangeAllow(UserDetailsRepository& r,
+                                                                               QString userId) {
+    return r.getExchangeAllow(std::move(userId));
+}
+inline QCoro::Task<Result<Unit>> updateSection(UserDetailsRepository& r, UpdateUserDetailsSectionParams p) {
+    return r.updateSection(std::move(p.userId), std::move(p.update));
+}
+inline QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerage(UserDetailsRepository& r,
+                                                                       UpdateUserDetailsBrokerageParams p) {
+    return r.updateBrokerageSection(std::move(p.userId), std::move(p.payload));
+}
+inline QCoro::Task<Result<RentalQuota>> rentalQuota(UserDetailsRepository& r, QString userId) {
+    return r.getRentalQuota(std::move(userId));
+}
+inline QCoro::Task<Result<Unit>> updateRentalQuota(UserDetailsRepository& r, UpdateRentalQuotaParams p) {
+    return r.updateRentalQuota(std::move(p.userId), p.request);
+}
+inline QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>>
+importSpreadSettings(UserDetailsRepository& r, ImportUserDetailsSpreadSettingsParams p) {
+    return r.importSpreadSettingsCsv(std::move(p.exchangeName), std::move(p.filePath), std::move(p.userId));
+}
+} // namespace user_details_calls
 
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
-class GetUserDetailsExchangeAllow : public UseCase<QList<UserDetailsExchangeAllowEntry>, QString> {
-public:
-    explicit GetUserDetailsExchangeAllow(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> operator()(QString userId) override {
-        return m_repository->getExchangeAllow(std::move(userId));
-    }
-
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
-class UpdateUserDetailsSection : public UseCase<Unit, UpdateUserDetailsSectionParams> {
-public:
-    explicit UpdateUserDetailsSection(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<Unit>> operator()(UpdateUserDetailsSectionParams params) override {
-        return m_repository->updateSection(std::move(params.userId), std::move(params.update));
-    }
-
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
+using GetUserDetailsForEdit = UserDetailsUseCase<std::optional<UserDetailsForEdit>, GetUserDetailsForEditParams,
+                                                 user_details_calls::detailsForEdit>;
+using GetUserDetailsPersonalDetails =
+    UserDetailsUseCase<std::optional<UserDetailsParentConstraints>, QString, user_details_calls::parentConstraints>;
+using GetUserDetailsExchangeAllow =
+    UserDetailsUseCase<QList<UserDetailsExchangeAllowEntry>, QString, user_details_calls::exchangeAllow>;
+using UpdateUserDetailsSection =
+    UserDetailsUseCase<Unit, UpdateUserDetailsSectionParams, user_details_calls::updateSection>;
 // A saved brokerage section with the user's fresh entries, or the re-read's own failure.
-class UpdateUserDetailsBrokerageSettings
-    : public UseCase<UserBrokerageUpdateOutcome, UpdateUserDetailsBrokerageParams> {
-public:
-    explicit UpdateUserDetailsBrokerageSettings(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserBrokerageUpdateOutcome>> operator()(UpdateUserDetailsBrokerageParams params) override {
-        return m_repository->updateBrokerageSection(std::move(params.userId), std::move(params.payload));
-    }
-
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
-class GetRentalQuota : public UseCase<RentalQuota, QString> {
-public:
-    explicit GetRentalQuota(std::shared_ptr<UserDetailsRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<RentalQuota>> operator()(QString userId) override {
-        return m_repository->getRentalQuota(std::move(userId));
-    }
-
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
-class UpdateRentalQuota : public UseCase<Unit, UpdateRentalQuotaParams> {
-public:
-    explicit UpdateRentalQuota(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<Unit>> operator()(UpdateRentalQuotaParams params) override {
-        return m_repository->updateRentalQuota(std::move(params.userId), params.request);
-    }
-
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
-
-class ImportUserDetailsSpreadSettings
-    : public UseCase<UserDetailsSpreadSettingsImportResult, ImportUserDetailsSpreadSettingsParams> {
-public:
-    explicit ImportUserDetailsSpreadSettings(std::shared_ptr<UserDetailsRepository> repository)
-        : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>>
-    operator()(ImportUserDetailsSpreadSettingsParams params) override {
-        return m_repository->importSpreadSettingsCsv(std::move(params.exchangeName), std::move(params.filePath),
-                                                     std::move(params.userId));
-    }
-
-private:
-    std::shared_ptr<UserDetailsRepository> m_repository;
-};
+using UpdateUserDetailsBrokerageSettings =
+    UserDetailsUseCase<UserBrokerageUpdateOutcome, UpdateUserDetailsBrokerageParams,
+                       user_details_calls::updateBrokerage>;
+using GetRentalQuota = UserDetailsUseCase<RentalQuota, QString, user_details_calls::rentalQuota>;
+using UpdateRentalQuota = UserDetailsUseCase<Unit, UpdateRentalQuotaParams, user_details_calls::updateRentalQuota>;
+using ImportUserDetailsSpreadSettings =
+    UserDetailsUseCase<UserDetailsSpreadSettingsImportResult, ImportUserDetailsSpreadSettingsParams,
+                       user_details_calls::importSpreadSettings>;
 
 } // namespace brakenvale

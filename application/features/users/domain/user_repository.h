@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "core/usecases/use_case.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/hierarchy/domain/user_filter_params.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 
@@ -62,56 +62,36 @@ public:
     static QStringList userTypes() { return {QStringLiteral("Master"), QStringLiteral("Client")}; }
 };
 
-class GetUsers : public UseCase<QList<User>, NoParams> {
-public:
-    explicit GetUsers(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<User>>> operator()(NoParams params) override;
+namespace user_calls {
+inline QCoro::Task<Result<QList<User>>> nestedUsers(UserRepository& r, GetNestedUsersParams p) {
+    return r.getNestedUsers(std::move(p.parentId), p.allMasters);
+}
+inline QCoro::Task<Result<Unit>> updateActiveStatus(UserRepository& r, UpdateUserActiveStatusParams p) {
+    return r.updateUserActiveStatus(std::move(p.userId), p.isActive);
+}
+inline QCoro::Task<Result<Unit>> updateLockStatus(UserRepository& r, UpdateUserLockStatusParams p) {
+    return r.updateUserLockStatus(std::move(p.userId), p.lock);
+}
+} // namespace user_calls
 
-private:
-    std::shared_ptr<UserRepository> m_repository;
-};
+using GetUsers = RepositoryUseCase<UserRepository, QList<User>, NoParams, &UserRepository::getUsers>;
+using GetNestedUsers =
+    RepositoryCallUseCase<UserRepository, QList<User>, GetNestedUsersParams, user_calls::nestedUsers>;
+using UpdateUserActiveStatus =
+    RepositoryCallUseCase<UserRepository, Unit, UpdateUserActiveStatusParams, user_calls::updateActiveStatus>;
+using UpdateUserLockStatus =
+    RepositoryCallUseCase<UserRepository, Unit, UpdateUserLockStatusParams, user_calls::updateLockStatus>;
+using GetExchanges = RepositoryUseCase<UserRepository, QStringList, NoParams, &UserRepository::getExchanges>;
+using ExportUsersToExcel =
+    RepositoryUseCase<UserRepository, std::optional<QString>, ExportUsersParams, &UserRepository::exportToExcel>;
+using ExportUsersToPdf =
+    RepositoryUseCase<UserRepository, std::optional<QString>, ExportUsersParams, &UserRepository::exportToPdf>;
 
 class GetUsersWithFilters : public UseCase<QList<User>, UserFilterParams> {
 public:
     explicit GetUsersWithFilters(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
     QCoro::Task<Result<QList<User>>> operator()(UserFilterParams params) override;
     QCoro::Task<Result<QList<User>>> byServerId(qint64 serverId);
-
-private:
-    std::shared_ptr<UserRepository> m_repository;
-};
-
-class GetNestedUsers : public UseCase<QList<User>, GetNestedUsersParams> {
-public:
-    explicit GetNestedUsers(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QList<User>>> operator()(GetNestedUsersParams params) override;
-
-private:
-    std::shared_ptr<UserRepository> m_repository;
-};
-
-class UpdateUserActiveStatus : public UseCase<Unit, UpdateUserActiveStatusParams> {
-public:
-    explicit UpdateUserActiveStatus(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<Unit>> operator()(UpdateUserActiveStatusParams params) override;
-
-private:
-    std::shared_ptr<UserRepository> m_repository;
-};
-
-class UpdateUserLockStatus : public UseCase<Unit, UpdateUserLockStatusParams> {
-public:
-    explicit UpdateUserLockStatus(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<Unit>> operator()(UpdateUserLockStatusParams params) override;
-
-private:
-    std::shared_ptr<UserRepository> m_repository;
-};
-
-class GetExchanges : public UseCase<QStringList, NoParams> {
-public:
-    explicit GetExchanges(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<QStringList>> operator()(NoParams params) override;
 
 private:
     std::shared_ptr<UserRepository> m_repository;
@@ -126,24 +106,6 @@ public:
 class GetUserTypes {
 public:
     QStringList operator()() const { return UserRepository::userTypes(); }
-};
-
-class ExportUsersToExcel : public UseCase<std::optional<QString>, ExportUsersParams> {
-public:
-    explicit ExportUsersToExcel(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<std::optional<QString>>> operator()(ExportUsersParams params) override;
-
-private:
-    std::shared_ptr<UserRepository> m_repository;
-};
-
-class ExportUsersToPdf : public UseCase<std::optional<QString>, ExportUsersParams> {
-public:
-    explicit ExportUsersToPdf(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
-    QCoro::Task<Result<std::optional<QString>>> operator()(ExportUsersParams params) override;
-
-private:
-    std::shared_ptr<UserRepository> m_repository;
 };
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_table_column.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brakenvale {
 
@@ -13,6 +14,20 @@ bool ViewTableColumn::operator==(const ViewTableColumn& other) const {
         && numeric == other.numeric && sortable == other.sortable
         && hasHeaderContent() == other.hasHeaderContent() && alignment == other.alignment
         && noCellPadding == other.noCellPadding && headerLines == other.headerLines;
+}
+
+ViewTableColumn textLeftColumn(QString id, QString label, double width, bool numeric) {
+    ViewTableColumn c{.id = std::move(id), .label = std::move(label), .width = width, .numeric = numeric};
+    if (!numeric)
+        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return c;
+}
+
+ViewTableColumn textLeftNumbersRightColumn(QString id, QString label, double width, bool numeric) {
+    ViewTableColumn c = textLeftColumn(std::move(id), std::move(label), width, numeric);
+    if (numeric)
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
 }
 
 } // namespace brakenvale

@@ -38,4 +38,10 @@ struct ViewTableColumn {
     bool operator==(const ViewTableColumn& other) const;
 };
 
+// A column whose text cells (a column not `numeric`) are left-aligned; numbers stay where the
+// table puts them.
+ViewTableColumn textLeftColumn(QString id, QString label, double width, bool numeric);
+// The same with the numbers right-aligned.
+ViewTableColumn textLeftNumbersRightColumn(QString id, QString label, double width, bool numeric);
+
 } // namespace brakenvale

@@ -102,10 +102,7 @@ profileActivityPage(std::shared_ptr<ProfileActivityReportView::State> state, Scr
         profile = profileOfUser(state->services, filters.value(QString::fromLatin1(book_filter::kUser)));
         if (filters.value(QString::fromLatin1(book_filter::kUserType)).trimmed().isEmpty() || !profile) {
             state->loadedProfile.reset();
-            ListPage<ProfileActivityCategory> empty;
-            empty.hasNextPage = false;
-            empty.totalCount = 0;
-            co_return Result<ListPage<ProfileActivityCategory>>(std::move(empty));
+            co_return Result<ListPage<ProfileActivityCategory>>(emptyListPage<ProfileActivityCategory>());
         }
     }
     auto request = state->services.profile->getCategories(profile);
@@ -114,11 +111,7 @@ profileActivityPage(std::shared_ptr<ProfileActivityReportView::State> state, Scr
         co_return Result<ListPage<ProfileActivityCategory>>(
             ServerFailure(QStringLiteral("Error: ") + read.failure().message()));
     state->loadedProfile = profile;
-    ListPage<ProfileActivityCategory> page;
-    page.rows.assign(read.value().cbegin(), read.value().cend());
-    page.hasNextPage = false;
-    page.totalCount = int(read.value().size());
-    co_return Result<ListPage<ProfileActivityCategory>>(std::move(page));
+    co_return Result<ListPage<ProfileActivityCategory>>(wholeListPage<ProfileActivityCategory>(read.value()));
 }
 
 ReportScreen<ProfileActivityCategory>::Options
@@ -221,11 +214,7 @@ backOfficePage(std::shared_ptr<BackOfficeActivityReportView::State> state) {
         co_return Result<ListPage<BackOfficeActivityReport>>(ServerFailure(
             QStringLiteral("Error: ") + (message.isEmpty() ? QStringLiteral("Failed to load data") : message)));
     }
-    ListPage<BackOfficeActivityReport> page;
-    page.rows.assign(read.value().cbegin(), read.value().cend());
-    page.hasNextPage = false;
-    page.totalCount = int(read.value().size());
-    co_return Result<ListPage<BackOfficeActivityReport>>(std::move(page));
+    co_return Result<ListPage<BackOfficeActivityReport>>(wholeListPage<BackOfficeActivityReport>(read.value()));
 }
 
 ReportScreen<BackOfficeActivityReport>::Options

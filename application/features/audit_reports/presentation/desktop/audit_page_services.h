@@ -4,6 +4,7 @@
 #include "core/state/paged_list_loader.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 
 #include <QCoroTask>
@@ -63,16 +64,23 @@ void registerAuditReportPage(PageRegistry& pages, ServiceRegistry& sl, QString r
                              std::function<QWidget*(AuditPageServices services, QWidget* parent)> body,
                              GatedSectionFrame::AccessRule access = {});
 
-// A report page's source over its state, held weakly by the page's options: `load(state,
-// filters, page)` while the page lives, a "closed" failure once it is gone.
-template <class Row, class State, class Load>
-auto auditPageSource(std::weak_ptr<State> weak, Load load) {
-    return [weak = std::move(weak), load](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<Row>>> {
-        std::shared_ptr<State> state = weak.lock();
-        if (!state)
-            return closedListPage<Row>();
-        return load(std::move(state), std::move(filters), page);
-    };
+// A page of a report whose failures are not shown: a failed read is the last page, empty, and
+// on the first page counts none (a failed further page keeps the rows shown); else the server
+// page's records, its next-page flag and its total.
+template <class Row, class Page>
+ListPage<Row> quietReportPage(const Result<Page>& reply, int page) {
+    ListPage<Row> out;
+    if (reply.isFailure()) {
+        out.hasNextPage = false;
+        if (page <= 1)
+            out.totalCount = 0;
+        return out;
+    }
+    const Page& read = reply.value();
+    out.rows.assign(read.records.begin(), read.records.end());
+    out.hasNextPage = read.hasNextPage;
+    out.totalCount = read.totalRecordCount;
+    return out;
 }
 
 // Offers the session's visible exchanges in the filter field `fieldId` of `view`'s bar once they

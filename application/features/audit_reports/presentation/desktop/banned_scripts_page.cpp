@@ -51,19 +51,8 @@ QCoro::Task<Result<ListPage<BanScriptEntity>>> banLoadPage(std::shared_ptr<BanSt
     }
     auto request = state->source->getBanScripts(state->level, state->exchangeId, page);
     Result<BanScriptPage> reply = co_await request;
-    ListPage<BanScriptEntity> out;
-    if (reply.isFailure()) {
-        // Errors are not shown: the list reads as empty and asks for nothing more.
-        out.hasNextPage = false;
-        if (page <= 1)
-            out.totalCount = 0;
-        co_return Result<ListPage<BanScriptEntity>>(std::move(out));
-    }
-    const BanScriptPage& read = reply.value();
-    out.rows.assign(read.records.begin(), read.records.end());
-    out.hasNextPage = read.hasNextPage;
-    out.totalCount = read.totalRecordCount;
-    co_return Result<ListPage<BanScriptEntity>>(std::move(out));
+    // Errors are not shown: the list reads as empty and asks for nothing more.
+    co_return Result<ListPage<BanScriptEntity>>(quietReportPage<BanScriptEntity>(reply, page));
 }
 
 QList<ViewTableColumn> banColumns() {
@@ -106,7 +95,7 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
         std::shared_ptr<BanState> s = weak.lock();
         return s ? banCell(*s, r, c) : CellContent::textCell(QString());
     };
-    o.source = auditPageSource<BanScriptEntity>(weak, &banLoadPage);
+    o.source = weakPageSource<BanScriptEntity>(weak, &banLoadPage);
     return o;
 }
 

@@ -226,7 +226,7 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     o.rows.cellBuilder = creditCell;
     o.rows.sortValue = creditSortValue;
     std::weak_ptr<CreditState> weak = state;
-    o.source = auditPageSource<CreditHistory>(weak, &creditLoadPage);
+    o.source = weakPageSource<CreditHistory>(weak, &creditLoadPage);
     const bool client = state->services.isClient();
     o.totals = [weak, client](const ShownRows<CreditHistory>&) {
         std::shared_ptr<CreditState> s = weak.lock();

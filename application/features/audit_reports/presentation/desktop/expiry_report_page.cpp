@@ -27,27 +27,13 @@ QCoro::Task<Result<ListPage<ExpiryReportModel>>> expiryLoadPage(std::shared_ptr<
         state->exchange = filters.value(QString::fromLatin1(kExpiryExchange)).trimmed();
         state->month = filters.value(QString::fromLatin1(kExpiryMonth)).trimmed();
     }
-    ListPage<ExpiryReportModel> out;
     // The page opens empty (no exchange chosen yet), and a report needs an exchange.
-    if (state->exchange.isEmpty()) {
-        out.hasNextPage = false;
-        out.totalCount = 0;
-        co_return Result<ListPage<ExpiryReportModel>>(std::move(out));
-    }
+    if (state->exchange.isEmpty())
+        co_return Result<ListPage<ExpiryReportModel>>(emptyListPage<ExpiryReportModel>());
     auto request = state->source->getExpiryReport(state->exchange, state->month, page);
     Result<ExpiryReportPage> reply = co_await request;
-    if (reply.isFailure()) {
-        // A failed report reads as an empty one; a failed further page keeps the rows.
-        out.hasNextPage = false;
-        if (page <= 1)
-            out.totalCount = 0;
-        co_return Result<ListPage<ExpiryReportModel>>(std::move(out));
-    }
-    const ExpiryReportPage& read = reply.value();
-    out.rows.assign(read.records.begin(), read.records.end());
-    out.hasNextPage = read.hasNextPage;
-    out.totalCount = read.totalRecordCount;
-    co_return Result<ListPage<ExpiryReportModel>>(std::move(out));
+    // A failed report reads as an empty one; a failed further page keeps the rows.
+    co_return Result<ListPage<ExpiryReportModel>>(quietReportPage<ExpiryReportModel>(reply, page));
 }
 
 QString expiryDateText(const std::optional<QDate>& date) {
@@ -113,7 +99,7 @@ ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<Exp
     o.rows.cellBuilder = expiryCell;
     o.rows.sortValue = expirySortValue;
     std::weak_ptr<ExpiryState> weak = state;
-    o.source = auditPageSource<ExpiryReportModel>(weak, &expiryLoadPage);
+    o.source = weakPageSource<ExpiryReportModel>(weak, &expiryLoadPage);
     return o;
 }
 

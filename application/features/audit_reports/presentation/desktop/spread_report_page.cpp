@@ -37,15 +37,12 @@ std::optional<qint64> spreadProfileOf(const SpreadState& state, const QString& n
 
 QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr<SpreadState> state,
                                                                  ScreenFilters filters, int page) {
-    ListPage<SpraedReportEntity> empty;
-    empty.hasNextPage = false;
-    empty.totalCount = 0;
     if (page <= 1) {
         const bool started = std::exchange(state->started, true);
         const QString exchange = filters.value(QString::fromLatin1(book_filter::kExchange)).trimmed();
         // Before a first choice, and after "Reset", the table is empty.
         if (!started || (exchange.isEmpty() && filters.value(QString::fromLatin1(book_filter::kUser)).isEmpty()))
-            co_return Result<ListPage<SpraedReportEntity>>(std::move(empty));
+            co_return Result<ListPage<SpraedReportEntity>>(emptyListPage<SpraedReportEntity>());
         if (exchange.isEmpty())
             co_return Result<ListPage<SpraedReportEntity>>(
                 ValidationFailure(QStringLiteral("Please select an exchange.")));
@@ -69,7 +66,7 @@ QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr
             state->profileId = spreadProfileOf(*state, filters.value(QString::fromLatin1(book_filter::kUser)));
             // An administrator chooses a master first; nothing is read without one.
             if (!state->profileId)
-                co_return Result<ListPage<SpraedReportEntity>>(std::move(empty));
+                co_return Result<ListPage<SpraedReportEntity>>(emptyListPage<SpraedReportEntity>());
         }
     }
     auto request = state->source->getSpraedReportPage(state->exchangeId, page, state->profileId);
@@ -121,7 +118,7 @@ ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<Sp
     o.rows.rowKey = [](const SpraedReportEntity& r) { return r.identifier; };
     o.rows.cellBuilder = spreadCell;
     std::weak_ptr<SpreadState> weak = state;
-    o.source = auditPageSource<SpraedReportEntity>(weak, &spreadLoadPage);
+    o.source = weakPageSource<SpraedReportEntity>(weak, &spreadLoadPage);
     return o;
 }
 

@@ -156,7 +156,7 @@ ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& sta
         std::shared_ptr<LogState> s = weak.lock();
         return !s || trade_logs::matches(r, s->user, s->query.exchange, s->query.symbol);
     };
-    o.source = auditPageSource<TradeLog>(weak, &logsLoadPage);
+    o.source = weakPageSource<TradeLog>(weak, &logsLoadPage);
     o.exportText = [](const TradeLog& r, const ViewTableColumn& c) { return TradeLogsReportView::exportText(r, c.id); };
     return o;
 }

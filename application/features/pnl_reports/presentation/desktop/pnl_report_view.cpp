@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
@@ -387,12 +388,7 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         std::shared_ptr<State> s = weak.lock();
         return s ? pnlSortValue(s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<ProfitAndLossReport>>> {
-        std::shared_ptr<State> s = weak.lock();
-        if (!s)
-            return closedListPage<ProfitAndLossReport>();
-        return pnlLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = weakPageSource<ProfitAndLossReport>(weak, &pnlLoadPage);
     o.pageSize = kPnlPageRows;
     o.readAllPages = true;
     o.pageCap = std::numeric_limits<int>::max();
@@ -518,9 +514,7 @@ ProfitAndLossReportView::ProfitAndLossReportView(ProfitAndLossServices services,
 ProfitAndLossReportView::ProfitAndLossReportView(std::shared_ptr<State> state, QWidget* parent)
     : ReportScreen<ProfitAndLossReport>(pnlOptions(state), parent), m_state(std::move(state)) {
     setObjectName(m_state->mode == Mode::page ? QStringLiteral("pnl_report") : QStringLiteral("pnl_details"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.live, [this] { quotesMoved(); });
     connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
     if (m_state->services.filterOptions && filterBar())
         m_state->services.filterOptions->attach(filterBar());

@@ -5,11 +5,7 @@
 namespace brakenvale {
 
 ViewTableColumn pnlColumn(const char* id, const char* label, double width, bool numeric) {
-    ViewTableColumn c{
-        .id = QString::fromLatin1(id), .label = QString::fromLatin1(label), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return textLeftColumn(QString::fromLatin1(id), QString::fromLatin1(label), width, numeric);
 }
 
 std::optional<qint64> pnlChosenProfile(const BookFilterOptions* options, const QString& name) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/widgets/desktop/screens/report_live_figures.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace brakenvale {
 
@@ -40,5 +44,45 @@ private:
     Key m_key{};
     Figures m_figures{};
 };
+
+// The live reports (symbol-wise, user-wise, position summary) keep in their state the session's
+// `services.common`, whether the layout is a client's (`client`) and spreads apply (`spread`),
+// the quote book their figures read (`book`) and the `generation` cached figures are valid for.
+
+// What the session tells a live report once, as it opens, with the quotes of now.
+template <class State>
+void pnlReadSession(State& state) {
+    const QString role = state.services.common.role ? state.services.common.role() : QString();
+    state.client = role.toLower() == u"client";
+    state.spread = state.services.common.spreadAware && state.services.common.spreadAware();
+    if (state.services.common.quotes)
+        state.book = state.services.common.quotes();
+}
+
+// The quotes taken again, for rows newly shown or prices moved: every figure of the old book is void.
+template <class State>
+void pnlRetakeQuotes(State& state) {
+    ++state.generation;
+    if (state.services.common.quotes)
+        state.book = state.services.common.quotes();
+}
+
+// An export prices its rows at the quotes of its start; without quotes it keeps the book shown.
+template <class State>
+std::function<void()> pnlRetakeQuotesOnExport(std::weak_ptr<State> weak) {
+    return [weak] {
+        if (std::shared_ptr<State> s = weak.lock(); s && s->services.common.quotes)
+            pnlRetakeQuotes(*s);
+    };
+}
+
+// A live report's view holds its rows' quotes through live figures of its own, kept in its state
+// beside the view: `moved` runs on every change of a quote held.
+template <class State, class View, class Moved>
+void pnlHoldQuotes(State& state, View* view, ReportLiveQuotes quotes, Moved moved) {
+    state.view = view;
+    state.live = new ReportLiveFigures(std::move(quotes), view);
+    QObject::connect(state.live, &ReportLiveFigures::heldQuotesChanged, view, std::move(moved));
+}
 
 } // namespace brakenvale

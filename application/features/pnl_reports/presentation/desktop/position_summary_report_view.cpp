@@ -1,6 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
 
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
@@ -178,12 +179,7 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
     o.frame.exporting.columns = PositionSummaryReportView::exportColumns(state->group, state->client);
     o.exportControl = false; // the top bar's buttons run the exports
     std::weak_ptr<SummaryState> weak = state;
-    o.onExportStart = [weak] {
-        if (std::shared_ptr<SummaryState> s = weak.lock(); s && s->services.common.quotes) {
-            s->book = s->services.common.quotes();
-            ++s->generation;
-        }
-    };
+    o.onExportStart = pnlRetakeQuotesOnExport(weak);
     if (state->group == PositionSummaryGroup::symbol) {
         o.choices.dateRange = false;
         o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
@@ -205,12 +201,7 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
         std::shared_ptr<SummaryState> s = weak.lock();
         return s ? summarySortValue(*s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<PositionSummaryPLRow>>> {
-        std::shared_ptr<SummaryState> s = weak.lock();
-        if (!s)
-            return closedListPage<PositionSummaryPLRow>();
-        return summaryLoadPage(std::move(s), std::move(filters));
-    };
+    o.source = weakPageSource<PositionSummaryPLRow>(weak, &summaryLoadPage);
     o.pageSize = 1000;
     o.totals = [weak](const ShownRows<PositionSummaryPLRow>&) {
         std::shared_ptr<SummaryState> s = weak.lock();
@@ -227,11 +218,7 @@ std::shared_ptr<SummaryState> summaryState(PositionSummaryServices services, Pos
     auto state = std::make_shared<SummaryState>();
     state->services = std::move(services);
     state->group = group;
-    const QString role = state->services.common.role ? state->services.common.role() : QString();
-    state->client = role.toLower() == u"client";
-    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
-    if (state->services.common.quotes)
-        state->book = state->services.common.quotes();
+    pnlReadSession(*state);
     return state;
 }
 
@@ -324,9 +311,7 @@ PositionSummaryReportView::PositionSummaryReportView(std::shared_ptr<SummaryStat
     : ReportScreen<PositionSummaryPLRow>(summaryOptions(state), parent), m_state(std::move(state)) {
     setObjectName(m_state->group == Group::symbol ? QStringLiteral("symbol_wise_pl")
                                                   : QStringLiteral("exchange_wise_pl"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.common.live, [this] { quotesMoved(); });
     connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
     if (m_state->services.common.filterOptions && filterBar())
         m_state->services.common.filterOptions->attach(filterBar(), BookFilterUsers::own);
@@ -368,9 +353,7 @@ void PositionSummaryReportView::rowsShown(bool ok) {
     m_state->replies.clear();
     m_state->loaded = shown.rows;
     m_state->summary = shown.summary;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     // The rows' symbols are held while they are shown; a list with none lets every hold go.
     m_state->live->sync(PositionSummaryFigureRules::collectSymbols(m_state->loaded));
     m_state->totals = PositionSummaryFigureRules::totals(m_state->loaded, m_state->book, m_state->spread);
@@ -381,9 +364,7 @@ void PositionSummaryReportView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     m_state->totals = PositionSummaryFigureRules::totals(m_state->loaded, m_state->book, m_state->spread);
     refreshLiveColumns();
 }

@@ -20,11 +20,7 @@ QCoro::Task<Result<ListPage<Trade>>> realisedLoad(std::weak_ptr<TodaysTradesRead
     Result<QList<Trade>> trades = co_await loading;
     if (trades.isFailure())
         co_return Result<ListPage<Trade>>(trades.failure());
-    ListPage<Trade> page;
-    page.rows.assign(trades.value().begin(), trades.value().end());
-    page.hasNextPage = false;
-    page.totalCount = int(trades.value().size());
-    co_return Result<ListPage<Trade>>(std::move(page));
+    co_return Result<ListPage<Trade>>(wholeListPage<Trade>(trades.value()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/script_position_tracking_view.h"
 
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
@@ -140,12 +141,7 @@ ReportScreen<UserScriptPositionTracking>::Options sptOptions(const std::shared_p
         return s ? sptCell(s, r, c) : CellContent::textCell(QString());
     };
     o.rows.sortValue = [](const UserScriptPositionTracking& r, const QString& id) { return sptSortValue(r, id); };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<UserScriptPositionTracking>>> {
-        std::shared_ptr<SptState> s = weak.lock();
-        if (!s)
-            return closedListPage<UserScriptPositionTracking>();
-        return sptLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = weakPageSource<UserScriptPositionTracking>(weak, &sptLoadPage);
     o.pageSize = ScriptPositionTrackingRules::kPageSize;
     o.exportText = [](const UserScriptPositionTracking& r, const ViewTableColumn& c) {
         return ScriptPositionTrackingView::exportText(r, c.id);

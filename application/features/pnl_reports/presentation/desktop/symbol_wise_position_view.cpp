@@ -2,6 +2,7 @@
 
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/open_position_dialog_opener.h"
@@ -162,12 +163,8 @@ QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> swpLoadPage(std::shared_
     Result<QList<SymbolWisePositionReport>> reply = co_await request;
     if (reply.isFailure())
         co_return Result<ListPage<SymbolWisePositionReport>>(reply.failure());
-    ListPage<SymbolWisePositionReport> page;
-    page.rows.assign(reply.value().begin(), reply.value().end());
-    page.hasNextPage = false;
-    page.totalCount = int(reply.value().size());
     state->replies.insert(filters.key(), reply.value());
-    co_return Result<ListPage<SymbolWisePositionReport>>(std::move(page));
+    co_return Result<ListPage<SymbolWisePositionReport>>(wholeListPage<SymbolWisePositionReport>(reply.value()));
 }
 
 ViewTableColumn swpColumn(const char* id, const char* label, double width, bool numeric = true) {
@@ -185,12 +182,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
     o.frame.exporting.columns = SymbolWisePositionView::exportColumns(state->client);
     o.exportControl = false;
     std::weak_ptr<SwpState> weak = state;
-    o.onExportStart = [weak] {
-        if (std::shared_ptr<SwpState> s = weak.lock(); s && s->services.common.quotes) {
-            s->book = s->services.common.quotes();
-            ++s->generation;
-        }
-    };
+    o.onExportStart = pnlRetakeQuotesOnExport(weak);
     o.choices.dateRange = false;
     o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
                                           .hint = QStringLiteral("Exchange"),
@@ -208,12 +200,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
         std::shared_ptr<SwpState> s = weak.lock();
         return s ? swpSortValue(*s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> {
-        std::shared_ptr<SwpState> s = weak.lock();
-        if (!s)
-            return closedListPage<SymbolWisePositionReport>();
-        return swpLoadPage(std::move(s), std::move(filters));
-    };
+    o.source = weakPageSource<SymbolWisePositionReport>(weak, &swpLoadPage);
     o.pageSize = 1000;
     o.totals = [weak](const ShownRows<SymbolWisePositionReport>&) {
         std::shared_ptr<SwpState> s = weak.lock();
@@ -229,11 +216,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
 std::shared_ptr<SwpState> swpState(SymbolWisePositionServices services) {
     auto state = std::make_shared<SwpState>();
     state->services = std::move(services);
-    const QString role = state->services.common.role ? state->services.common.role() : QString();
-    state->client = role.toLower() == u"client";
-    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
-    if (state->services.common.quotes)
-        state->book = state->services.common.quotes();
+    pnlReadSession(*state);
     return state;
 }
 
@@ -305,9 +288,7 @@ SymbolWisePositionView::SymbolWisePositionView(SymbolWisePositionServices servic
 SymbolWisePositionView::SymbolWisePositionView(std::shared_ptr<SwpState> state, QWidget* parent)
     : ReportScreen<SymbolWisePositionReport>(swpOptions(state), parent), m_state(std::move(state)) {
     setObjectName(QStringLiteral("symbol_wise_position"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.common.live, [this] { quotesMoved(); });
     connect(this, &ListScreenCore::firstPageSettled, this, [this](bool ok) { rowsShown(ok); });
     if (m_state->services.common.filterOptions && filterBar())
         m_state->feed = m_state->services.common.filterOptions->attach(filterBar(), BookFilterUsers::own);
@@ -339,9 +320,7 @@ void SymbolWisePositionView::rowsShown(bool ok) {
         return;
     m_state->loaded = m_state->replies.value(appliedFilters().key());
     m_state->replies.clear();
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     m_state->live->sync(SymbolWisePositionRules::collectSymbols(m_state->loaded));
     swpTotals(*m_state);
     flushFigures();
@@ -351,9 +330,7 @@ void SymbolWisePositionView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     swpTotals(*m_state);
     refreshLiveColumns();
 }

@@ -3,6 +3,7 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
@@ -250,12 +251,7 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
         return uwServerParams(weak, std::move(filters), std::move(format));
     };
     o.exportControl = false;
-    o.onExportStart = [weak] {
-        if (std::shared_ptr<UwState> s = weak.lock(); s && s->services.common.quotes) {
-            s->book = s->services.common.quotes();
-            ++s->generation;
-        }
-    };
+    o.onExportStart = pnlRetakeQuotesOnExport(weak);
     const QDate today = state->services.today();
     o.choices.dateRange = true;
     o.choices.today = state->services.today;
@@ -275,12 +271,7 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
         std::shared_ptr<UwState> s = weak.lock();
         return s ? uwSortValue(*s, r, id) : SortValue{};
     };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<UserWiseProfitAndLossReport>>> {
-        std::shared_ptr<UwState> s = weak.lock();
-        if (!s)
-            return closedListPage<UserWiseProfitAndLossReport>();
-        return uwLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = weakPageSource<UserWiseProfitAndLossReport>(weak, &uwLoadPage);
     o.pageSize = UserWiseProfitAndLossRules::kPageSize;
     o.totals = [weak](const ShownRows<UserWiseProfitAndLossReport>& rows) {
         std::shared_ptr<UwState> s = weak.lock();
@@ -299,11 +290,7 @@ std::shared_ptr<UwState> uwState(UserWisePnlServices services) {
     state->services = std::move(services);
     if (!state->services.today)
         state->services.today = [] { return QDate::currentDate(); };
-    const QString role = state->services.common.role ? state->services.common.role() : QString();
-    state->client = role.toLower() == u"client";
-    state->spread = state->services.common.spreadAware && state->services.common.spreadAware();
-    if (state->services.common.quotes)
-        state->book = state->services.common.quotes();
+    pnlReadSession(*state);
     return state;
 }
 
@@ -385,9 +372,7 @@ UserWisePnlView::UserWisePnlView(UserWisePnlServices services, QWidget* parent)
 UserWisePnlView::UserWisePnlView(std::shared_ptr<UwState> state, QWidget* parent)
     : ReportScreen<UserWiseProfitAndLossReport>(uwOptions(state), parent), m_state(std::move(state)) {
     setObjectName(QStringLiteral("user_wise_pnl"));
-    m_state->view = this;
-    m_state->live = new ReportLiveFigures(m_state->services.common.live, this);
-    connect(m_state->live, &ReportLiveFigures::heldQuotesChanged, this, [this] { quotesMoved(); });
+    pnlHoldQuotes(*m_state, this, m_state->services.common.live, [this] { quotesMoved(); });
     // Every page shown (a first one or a next one) holds the symbols of the rows loaded so far.
     connect(this, &ListScreenCore::loadSettled, this, [this](bool ok) {
         if (ok)
@@ -415,9 +400,7 @@ int UserWisePnlView::liveRepaints() const {
 }
 
 void UserWisePnlView::rowsChangedLive() {
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     m_state->live->sync(uwSymbols(shownRows()));
     flushFigures();
 }
@@ -426,9 +409,7 @@ void UserWisePnlView::quotesMoved() {
     if (isClosed())
         return;
     ++m_state->repaints;
-    ++m_state->generation;
-    if (m_state->services.common.quotes)
-        m_state->book = m_state->services.common.quotes();
+    pnlRetakeQuotes(*m_state);
     refreshLiveColumns();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/screens/weak_page_source.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
@@ -101,12 +102,8 @@ QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> weeklyLoadPage(std::shared
                                                                      ScreenFilters filters, int page) {
     const QString type = filters.value(QString::fromLatin1(kUserType));
     // No type chosen ("Reset"): the empty report, nothing asked.
-    if (type.isEmpty() || !state->services.load) {
-        ListPage<WeeklyProfitLossReport> none;
-        none.hasNextPage = false;
-        none.totalCount = 0;
-        co_return Result<ListPage<WeeklyProfitLossReport>>(std::move(none));
-    }
+    if (type.isEmpty() || !state->services.load)
+        co_return Result<ListPage<WeeklyProfitLossReport>>(emptyListPage<WeeklyProfitLossReport>());
     const QString groupBy = WeeklyProfitLossRules::groupByForUserType(type);
     state->asked.insert(filters.key(), groupBy);
     auto request = state->services.load(groupBy, page);
@@ -145,12 +142,7 @@ ReportScreen<WeeklyProfitLossReport>::Options weeklyOptions(const std::shared_pt
         return s ? weeklyCell(*s, r, c) : CellContent::textCell(QString());
     };
     o.rows.sortValue = [](const WeeklyProfitLossReport& r, const QString& id) { return weeklySortValue(r, id); };
-    o.source = [weak](ScreenFilters filters, int page) -> QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> {
-        std::shared_ptr<WeeklyState> s = weak.lock();
-        if (!s)
-            return closedListPage<WeeklyProfitLossReport>();
-        return weeklyLoadPage(std::move(s), std::move(filters), page);
-    };
+    o.source = weakPageSource<WeeklyProfitLossReport>(weak, &weeklyLoadPage);
     o.pageSize = WeeklyProfitLossRules::kPageSize;
     o.exportText = [](const WeeklyProfitLossReport& r, const ViewTableColumn& c) {
         return WeeklyProfitLossView::exportText(r, c.id);

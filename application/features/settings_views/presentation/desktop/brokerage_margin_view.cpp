@@ -204,22 +204,16 @@ QStringList tradeMarginColumnTitles(bool amountEnabled, bool percentEnabled) {
 }
 
 void BrokerageDialogHolder::showOrUpdate(QWidget* context, BrokerageDialogData data) {
-    m_data = std::move(data);
-    Q_EMIT changed();
-    if (m_open)
+    if (!hold(std::move(data)))
         return;
-    m_open = true;
     bmvOpenRowsDialog(this, &m_open, &m_data, context, "Brokerage", 560, "brokerage", "brokerageDialogExchange",
                       QStringLiteral("No brokerage data found"),
                       [](const QPointer<BrokerageDialogHolder>&) { return bmvFillBrokerage; });
 }
 
 void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogData data) {
-    m_data = std::move(data);
-    Q_EMIT changed();
-    if (m_open)
+    if (!hold(std::move(data)))
         return;
-    m_open = true;
     bmvOpenRowsDialog(
         this, &m_open, &m_data, context, "Trade Margin", 880, "trade_margin", "tradeMarginDialogExchange",
         QStringLiteral("No trade margin data found"), [](QPointer<TradeMarginDialogHolder> self) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/settings_views/presentation/brokerage_bloc.h"
+#include "features/settings_views/presentation/desktop/dialog_holder.h"
 #include "features/settings_views/presentation/trade_margin_bloc.h"
 
 #include <QObject>
@@ -48,41 +49,23 @@ struct TradeMarginDialogData {
 };
 
 // The engine's one brokerage dialog: shown or updated in place; closing it forgets the data.
-class BrokerageDialogHolder : public QObject {
-    Q_OBJECT
+class BrokerageDialogHolder : public DialogHolder<BrokerageDialogData> {
 public:
-    const std::optional<BrokerageDialogData>& data() const { return m_data; }
-    bool isOpen() const { return m_open; }
     void showOrUpdate(QWidget* context, BrokerageDialogData data);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    std::optional<BrokerageDialogData> m_data;
-    bool m_open = false;
 };
 
 // Opens the margin calculator for one row (or switches the open one to it).
 using MarginCalculatorOpener = std::function<void(QWidget* context, const TradeMargin& row)>;
 
 // The engine's one trade margin dialog; a symbol link opens the calculator for its row.
-class TradeMarginDialogHolder : public QObject {
-    Q_OBJECT
+class TradeMarginDialogHolder : public DialogHolder<TradeMarginDialogData> {
 public:
     explicit TradeMarginDialogHolder(MarginCalculatorOpener openCalculator = {}, QObject* parent = nullptr)
-        : QObject(parent), m_openCalculator(std::move(openCalculator)) {}
-    const std::optional<TradeMarginDialogData>& data() const { return m_data; }
-    bool isOpen() const { return m_open; }
+        : DialogHolder(parent), m_openCalculator(std::move(openCalculator)) {}
     void showOrUpdate(QWidget* context, TradeMarginDialogData data);
     const MarginCalculatorOpener& calculator() const { return m_openCalculator; }
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    std::optional<TradeMarginDialogData> m_data;
-    bool m_open = false;
     MarginCalculatorOpener m_openCalculator;
 };
 

@@ -156,11 +156,8 @@ QList<QString> scriptQuantityColumnTitles(const QList<ScriptQuantity>& rows) {
 }
 
 void ScriptQuantityDialogHolder::showOrUpdate(QWidget* context, ScriptQuantityDialogData data) {
-    m_data = std::move(data);
-    Q_EMIT changed();
-    if (m_open)
+    if (!hold(std::move(data)))
         return;
-    m_open = true;
     CommonDialogOptions options;
     options.title = QStringLiteral("Script Quantity");
     options.width = 700;

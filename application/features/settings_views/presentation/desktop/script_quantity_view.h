@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/settings_views/presentation/desktop/dialog_holder.h"
 #include "features/settings_views/presentation/script_quantity_bloc.h"
 
 #include <QObject>
@@ -30,19 +31,9 @@ struct ScriptQuantityDialogData {
 
 // The engine's one script quantity dialog: its data and whether it is open. Rows delivered
 // while it is open update it in place; closing it forgets the data.
-class ScriptQuantityDialogHolder : public QObject {
-    Q_OBJECT
+class ScriptQuantityDialogHolder : public DialogHolder<ScriptQuantityDialogData> {
 public:
-    const std::optional<ScriptQuantityDialogData>& data() const { return m_data; }
-    bool isOpen() const { return m_open; }
     void showOrUpdate(QWidget* context, ScriptQuantityDialogData data);
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    std::optional<ScriptQuantityDialogData> m_data;
-    bool m_open = false;
 };
 
 // The columns of the rows: "TYPE" only when quantity and lot rows are mixed, else the lot or

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <tuple>
+#include <utility>
+
 namespace brakenvale {
 
 namespace {
@@ -35,6 +38,19 @@ AppDatePicker* importDatePicker(const QString& name, QDate day, QWidget* parent)
     auto* picker = new AppDatePicker(options, parent);
     picker->setObjectName(name);
     return picker;
+}
+
+// A card's exchange choice and trade date side by side, named `<prefix>Exchange` and `<prefix>Date`.
+std::pair<AppDropdown*, AppDatePicker*> importExchangeDateRow(const QString& prefix, QDate day, QWidget* parent,
+                                                              QVBoxLayout* card) {
+    auto* row = new QHBoxLayout;
+    auto* choice = new AppDropdown({.hint = QStringLiteral("Exchange"), .height = 35}, parent);
+    choice->setObjectName(prefix + QStringLiteral("Exchange"));
+    row->addWidget(makeLabelledField(QStringLiteral("Exchange"), choice, parent), 1, Qt::AlignBottom);
+    AppDatePicker* date = importDatePicker(prefix + QStringLiteral("Date"), day, parent);
+    row->addWidget(date, 0, Qt::AlignBottom);
+    card->addLayout(row);
+    return {choice, date};
 }
 
 // A card: title, subtitle, then the controls the caller adds to the returned column.
@@ -79,13 +95,8 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     QVBoxLayout* manual =
         importCard(QStringLiteral("bhavCopyManualCard"), QStringLiteral("Import Manually"),
                    QStringLiteral("Upload a bhavcopy CSV/Excel file for the selected exchange."), this, cards);
-    auto* manualRow = new QHBoxLayout;
-    m_manualChoice = new AppDropdown({.hint = QStringLiteral("Exchange"), .height = 35}, this);
-    m_manualChoice->setObjectName(QStringLiteral("bhavCopyManualExchange"));
-    manualRow->addWidget(makeLabelledField(QStringLiteral("Exchange"), m_manualChoice, this), 1, Qt::AlignBottom);
-    m_manualDate = importDatePicker(QStringLiteral("bhavCopyManualDate"), m_tradeDate, this);
-    manualRow->addWidget(m_manualDate, 0, Qt::AlignBottom);
-    manual->addLayout(manualRow);
+    std::tie(m_manualChoice, m_manualDate) =
+        importExchangeDateRow(QStringLiteral("bhavCopyManual"), m_tradeDate, this, manual);
     AppFilePicker::Options fileOptions;
     fileOptions.extensions = {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")};
     fileOptions.placeholder = QStringLiteral("CHOOSE BHAV COPY FILE");
@@ -108,13 +119,8 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     QVBoxLayout* automatic =
         importCard(QStringLiteral("bhavCopyAutomaticCard"), QStringLiteral("Import Automatic"),
                    QStringLiteral("Pull the latest bhavcopy prices directly from the market feed."), this, cards);
-    auto* automaticRow = new QHBoxLayout;
-    m_automaticChoice = new AppDropdown({.hint = QStringLiteral("Exchange"), .height = 35}, this);
-    m_automaticChoice->setObjectName(QStringLiteral("bhavCopyAutomaticExchange"));
-    automaticRow->addWidget(makeLabelledField(QStringLiteral("Exchange"), m_automaticChoice, this), 1, Qt::AlignBottom);
-    m_automaticDate = importDatePicker(QStringLiteral("bhavCopyAutomaticDate"), m_tradeDate, this);
-    automaticRow->addWidget(m_automaticDate, 0, Qt::AlignBottom);
-    automatic->addLayout(automaticRow);
+    std::tie(m_automaticChoice, m_automaticDate) =
+        importExchangeDateRow(QStringLiteral("bhavCopyAutomatic"), m_tradeDate, this, automatic);
     m_importData = new CustomActionButton(
         {.text = QStringLiteral("Import Data"), .height = 38, .loadingText = QStringLiteral("Updating...")}, this);
     m_importData->setObjectName(QStringLiteral("bhavCopyImportData"));

@@ -29,10 +29,7 @@ namespace brakenvale {
 namespace {
 
 ViewTableColumn pricesColumn(const char* key, const char* title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return textLeftColumn(QLatin1String(key), QLatin1String(title), width, numeric);
 }
 
 QString pricesCellText(const BhavCopyPrice& p, const QString& key) {

@@ -24,9 +24,7 @@ namespace brakenvale {
 namespace {
 
 ViewTableColumn billColumn(const char* key, const char* title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
-    c.alignment = numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return textLeftNumbersRightColumn(QLatin1String(key), QLatin1String(title), width, numeric);
 }
 
 // The amount of an amount column and whether its pair disagrees.

@@ -31,9 +31,7 @@ namespace {
 const QString kAllMainMasters = QStringLiteral("All");
 
 ViewTableColumn accountingColumn(const char* key, const char* title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
-    c.alignment = numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return textLeftNumbersRightColumn(QLatin1String(key), QLatin1String(title), width, numeric);
 }
 
 // The amount of an amount column; none for any other key.

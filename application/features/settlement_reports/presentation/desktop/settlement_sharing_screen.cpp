@@ -214,13 +214,7 @@ QList<ViewTableColumn> SettlementSharingScreen::dialogExportColumns() {
 }
 
 QString SettlementSharingScreen::pageExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {
-    if (column.id == u"username")
-        return row.username;
-    if (column.id == u"userType")
-        return row.userType;
-    if (const std::optional<double> v = sharingAmount(row, column.id))
-        return reportNumberText(*v);
-    return QStringLiteral("-");
+    return settlementPageExportText(row, column, &sharingAmount);
 }
 
 QString SettlementSharingScreen::dialogExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {

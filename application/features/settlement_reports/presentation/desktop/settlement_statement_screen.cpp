@@ -334,13 +334,7 @@ QList<ViewTableColumn> SettlementStatementScreen::dialogExportColumns() {
 }
 
 QString SettlementStatementScreen::pageExportText(const SettlementEntry& row, const ViewTableColumn& column) {
-    if (column.id == u"username")
-        return row.username;
-    if (column.id == u"userType")
-        return row.userType;
-    if (const std::optional<double> v = entryAmount(row, column.id))
-        return reportNumberText(*v);
-    return QStringLiteral("-");
+    return settlementPageExportText(row, column, &entryAmount);
 }
 
 QString SettlementStatementScreen::dialogExportText(const SettlementEntry& row, const ViewTableColumn& column) {

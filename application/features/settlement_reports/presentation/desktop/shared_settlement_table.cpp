@@ -37,10 +37,7 @@ DecimalAmount cardExact(double v) {
 }
 
 ViewTableColumn cardColumn(const char* key, QString title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = std::move(title), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return textLeftColumn(QLatin1String(key), std::move(title), width, numeric);
 }
 
 void setTextColor(QLabel* label, const QColor& color) {

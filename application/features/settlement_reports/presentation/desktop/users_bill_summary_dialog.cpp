@@ -28,10 +28,7 @@ namespace brakenvale {
 namespace {
 
 ViewTableColumn summaryColumn(const char* key, const char* title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
-    if (!numeric)
-        c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
+    return textLeftColumn(QLatin1String(key), QLatin1String(title), width, numeric);
 }
 
 DecimalAmount summaryExact(double v) {

@@ -7,7 +7,6 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_row_source.h"
@@ -99,13 +98,10 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
     m_exchangeChoice->setObjectName(QStringLiteral("dateSettingsExchange"));
     first->addWidget(m_exchangeChoice, 0, Qt::AlignBottom);
     first->addStretch(1);
-    CustomInputField* searchField = makeSearchInputField(220, this);
-    m_search = searchField->lineEdit();
-    m_search->setObjectName(QStringLiteral("dateSettingsSearchEdit"));
-    first->addWidget(searchField, 0, Qt::AlignBottom);
-    m_recordCount = new QLabel(this);
-    m_recordCount->setObjectName(QStringLiteral("dateSettingsRecordCount"));
-    first->addWidget(m_recordCount, 0, Qt::AlignBottom);
+    const SearchAndCount searchAndCount =
+        addSearchAndCount(first, 220, QStringLiteral("dateSettings"), this, Qt::AlignBottom);
+    m_search = searchAndCount.search;
+    m_recordCount = searchAndCount.count;
     column->addLayout(first);
 
     auto* second = new QHBoxLayout;

@@ -7,7 +7,6 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -79,13 +78,10 @@ ScriptSettingsPage::ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc,
     m_filters->addWidget(buildRolloverFilters());
     filterRow->addWidget(m_filters, 0, Qt::AlignBottom);
     filterRow->addStretch(1);
-    CustomInputField* searchField = makeSearchInputField(200, this);
-    m_search = searchField->lineEdit();
-    m_search->setObjectName(QStringLiteral("scriptSettingsSearchEdit"));
-    filterRow->addWidget(searchField, 0, Qt::AlignBottom);
-    m_recordCount = new QLabel(this);
-    m_recordCount->setObjectName(QStringLiteral("scriptSettingsRecordCount"));
-    filterRow->addWidget(m_recordCount, 0, Qt::AlignBottom);
+    const SearchAndCount searchAndCount =
+        addSearchAndCount(filterRow, 200, QStringLiteral("scriptSettings"), this, Qt::AlignBottom);
+    m_search = searchAndCount.search;
+    m_recordCount = searchAndCount.count;
     column->addLayout(filterRow);
 
     m_bodies = new QStackedWidget(this);

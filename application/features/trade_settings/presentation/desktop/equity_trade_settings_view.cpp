@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/presentation/desktop/count_and_search.h"
+#include "features/trade_settings/presentation/desktop/trade_settings_top_row.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
 #include <QHBoxLayout>
@@ -95,20 +96,12 @@ EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* top = new QHBoxLayout;
-    m_tabs = new AppTabBar({QStringLiteral("Brokerage"), QStringLiteral("Interest")}, 0,
-                           {.style = AppTabBarStyle::underline}, this);
-    m_tabs->setObjectName(QStringLiteral("equityTabs"));
-    top->addWidget(m_tabs);
-    top->addStretch(1);
-    m_equityBox = new AppCheckbox(true, {.label = QStringLiteral("Is Equity")}, this);
-    m_equityBox->setObjectName(QStringLiteral("tradeSettingsIsEquity"));
-    top->addWidget(m_equityBox);
-    column->addLayout(top);
-    m_back = new QPushButton(this);
-    m_back->setObjectName(QStringLiteral("equityBack"));
-    m_back->setFlat(true);
-    column->addWidget(m_back, 0, Qt::AlignLeft);
+    const TradeSettingsTopRow top =
+        addTradeSettingsTopRow(column, this, {QStringLiteral("Brokerage"), QStringLiteral("Interest")}, true,
+                               QStringLiteral("equityTabs"), QStringLiteral("equityBack"));
+    m_tabs = top.tabs;
+    m_equityBox = top.equityBox;
+    m_back = top.back;
 
     auto* inputs = new QHBoxLayout;
     m_brokerageInputs = new QWidget(this);

@@ -4,7 +4,6 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -114,13 +113,9 @@ GroupPage::GroupPage(Services services, QWidget* parent) : QWidget(parent), m_se
     toolbar->addWidget(m_import);
     toolbar->addWidget(m_download);
     toolbar->addStretch(1);
-    CustomInputField* searchField = makeSearchInputField(240, this);
-    m_search = searchField->lineEdit();
-    m_search->setObjectName(QStringLiteral("groupSearchEdit"));
-    toolbar->addWidget(searchField);
-    m_recordCount = new QLabel(this);
-    m_recordCount->setObjectName(QStringLiteral("groupRecordCount"));
-    toolbar->addWidget(m_recordCount);
+    const SearchAndCount searchAndCount = addSearchAndCount(toolbar, 240, QStringLiteral("group"), this);
+    m_search = searchAndCount.search;
+    m_recordCount = searchAndCount.count;
     column->addLayout(toolbar);
     m_placeholder = new QLabel(this);
     m_placeholder->setAlignment(Qt::AlignCenter);

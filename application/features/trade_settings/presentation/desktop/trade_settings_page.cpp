@@ -7,9 +7,9 @@
 #include "features/trade_settings/domain/trade_settings_header_rules.h"
 #include "features/trade_settings/presentation/desktop/equity_trade_settings_view.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_headers.h"
+#include "features/trade_settings/presentation/desktop/trade_settings_top_row.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,20 +117,13 @@ TradeSettingsPage::TradeSettingsPage(std::shared_ptr<TradeSettingsBloc> bloc, QW
     auto* column = new QVBoxLayout(m_nonEquity);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto* top = new QHBoxLayout;
-    m_tabs = new AppTabBar(kTradeSettingsTabs, 0, {.style = AppTabBarStyle::underline}, m_nonEquity);
-    m_tabs->setObjectName(QStringLiteral("tradeSettingsTabs"));
-    top->addWidget(m_tabs);
-    top->addStretch(1);
-    m_equityBox = new AppCheckbox(false, {.label = QStringLiteral("Is Equity")}, m_nonEquity);
-    m_equityBox->setObjectName(QStringLiteral("tradeSettingsIsEquity"));
-    top->addWidget(m_equityBox);
-    column->addLayout(top);
-    m_back = new QPushButton(m_nonEquity);
-    m_back->setObjectName(QStringLiteral("tradeSettingsBack"));
-    m_back->setFlat(true);
+    const TradeSettingsTopRow top =
+        addTradeSettingsTopRow(column, m_nonEquity, kTradeSettingsTabs, false, QStringLiteral("tradeSettingsTabs"),
+                               QStringLiteral("tradeSettingsBack"));
+    m_tabs = top.tabs;
+    m_equityBox = top.equityBox;
+    m_back = top.back;
     m_back->setCursor(Qt::PointingHandCursor);
-    column->addWidget(m_back, 0, Qt::AlignLeft);
     m_headers = new TradeSettingsHeaders(m_nonEquity);
     column->addWidget(m_headers);
     m_table = new TradeSettingsSelectionTable(&m_selection, m_nonEquity);

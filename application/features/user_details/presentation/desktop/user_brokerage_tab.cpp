@@ -2,7 +2,6 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -188,14 +187,8 @@ void UserBrokerageTab::apply() {
         m_bloc->add(std::move(event));
         return;
     }
-    std::weak_ptr<UserBrokerageBloc> holder = m_bloc;
-    ConfirmActionDialog::show(
-        this, userBrokerageConfirmMessage(state->viewMode),
-        [holder, event] {
-            if (auto bloc = holder.lock(); bloc && !bloc->isClosed())
-                bloc->add(event);
-        },
-        QStringLiteral("Apply brokerage?"));
+    parts::addOnceConfirmed(this, m_bloc, std::move(event), userBrokerageConfirmMessage(state->viewMode),
+                            QStringLiteral("Apply brokerage?"));
 }
 
 void UserBrokerageTab::undo() {

@@ -3,7 +3,6 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/trade_settings/domain/equity_interest_label.h"
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
@@ -218,14 +217,9 @@ void UserEquityTab::apply() {
         m_bloc->add(event);
         return;
     }
-    std::weak_ptr<UserEquityBloc> holder = m_bloc;
-    ConfirmActionDialog::show(
-        this, QStringLiteral("Downline rates below your new floors will be raised."),
-        [holder, event] {
-            if (auto bloc = holder.lock(); bloc && !bloc->isClosed())
-                bloc->add(event);
-        },
-        QStringLiteral("Apply equity?"));
+    user_settings_tab::addOnceConfirmed(this, m_bloc, std::move(event),
+                                        QStringLiteral("Downline rates below your new floors will be raised."),
+                                        QStringLiteral("Apply equity?"));
 }
 
 void UserEquityTab::dropRows() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 
 #include <QHash>
@@ -141,6 +142,21 @@ void scheduleReset(QWidget* tab, bool* pending, bool dropFocusFirst, TableCellEd
 // what is built); a pick calls `chosen` with the mode.
 void showViewModes(QWidget* box, QString& shownKey, const QStringList& modes, const QString& current,
                    const QString& caption, const QString& name, std::function<void(const QString& mode)> chosen);
+
+// Sends `event` to the tab's holder once the person confirms `message` under `title`, and only
+// while the holder still exists and is open: the dialog may outlive the tab.
+template <class Holder, class Event>
+void addOnceConfirmed(QWidget* tab, const std::shared_ptr<Holder>& holder, Event event, const QString& message,
+                      const QString& title) {
+    std::weak_ptr<Holder> weak = holder;
+    ConfirmActionDialog::show(
+        tab, message,
+        [weak, event = std::move(event)] {
+            if (auto bloc = weak.lock(); bloc && !bloc->isClosed())
+                bloc->add(event);
+        },
+        title);
+}
 
 // Repaints those rows of the table (and its header, whose tick follows them); none: nothing.
 void repaintRows(ViewDataTable& table, const QList<int>& rows);

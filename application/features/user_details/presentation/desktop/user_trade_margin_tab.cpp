@@ -3,7 +3,6 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
@@ -318,14 +317,8 @@ void UserTradeMarginTab::apply() {
         m_bloc->add(std::move(event));
         return;
     }
-    std::weak_ptr<UserTradeMarginBloc> holder = m_bloc;
-    ConfirmActionDialog::show(
-        this, userTradeMarginConfirmMessage(*state, shownRows()),
-        [holder, event] {
-            if (auto bloc = holder.lock(); bloc && !bloc->isClosed())
-                bloc->add(event);
-        },
-        QStringLiteral("Apply trade margin?"));
+    parts::addOnceConfirmed(this, m_bloc, std::move(event), userTradeMarginConfirmMessage(*state, shownRows()),
+                            QStringLiteral("Apply trade margin?"));
 }
 
 QCoro::Task<void> UserTradeMarginTab::exportRows(TableExportService::Format format) {

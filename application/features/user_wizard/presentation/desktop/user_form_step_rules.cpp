@@ -370,6 +370,19 @@ QList<CreateUserEnterField> DesktopPersonalEnterFields::build(const Flags& flags
         ++row;
     };
     const bool deviceFocusable = !flags.allowedDeviceIsDropdown;
+    // A client's rows from its passwords down, the same whether it is created or edited as a
+    // master's client.
+    const auto clientFromThePasswords = [&] {
+        add(QStringLiteral("password"));
+        add(QStringLiteral("confirmPassword"));
+        ++row;
+        investor();
+        add(QStringLiteral("cutOff"));
+        add(QStringLiteral("leverage"), false);
+        ++row;
+        add(QStringLiteral("allowedDevice"), deviceFocusable);
+        add(QStringLiteral("remark"));
+    };
     const QString& kind = state.userType;
     const bool edit = state.isEditMode;
     if (kind == QStringLiteral("Master") && !edit) {
@@ -400,15 +413,7 @@ QList<CreateUserEnterField> DesktopPersonalEnterFields::build(const Flags& flags
         add(QStringLiteral("name"));
         add(QStringLiteral("credit"));
         ++row;
-        add(QStringLiteral("password"));
-        add(QStringLiteral("confirmPassword"));
-        ++row;
-        investor();
-        add(QStringLiteral("cutOff"));
-        add(QStringLiteral("leverage"), false);
-        ++row;
-        add(QStringLiteral("allowedDevice"), deviceFocusable);
-        add(QStringLiteral("remark"));
+        clientFromThePasswords();
     } else if (edit) {
         add(QStringLiteral("name"));
         ++row;
@@ -422,15 +427,7 @@ QList<CreateUserEnterField> DesktopPersonalEnterFields::build(const Flags& flags
         ++row;
         add(QStringLiteral("credit"));
         ++row;
-        add(QStringLiteral("password"));
-        add(QStringLiteral("confirmPassword"));
-        ++row;
-        investor();
-        add(QStringLiteral("cutOff"));
-        add(QStringLiteral("leverage"), false);
-        ++row;
-        add(QStringLiteral("allowedDevice"), deviceFocusable);
-        add(QStringLiteral("remark"));
+        clientFromThePasswords();
     }
     if (flags.bridgeHasSharing) {
         out << stepRulesEntry(QStringLiteral("plSharing"), 100, std::nullopt);

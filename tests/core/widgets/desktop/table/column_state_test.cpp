@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/table/column_state.h"
+#include "core/widgets/desktop/table/view_table_column.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,29 @@ TEST(ColumnStateTest, SyncKeepsTheUsersOrderWithNewDefinitions) {
     EXPECT_EQ(state.activeColumns[1].label, "NEW A");
     EXPECT_TRUE(sameColumnIds({col("a", 1), col("b", 2)}, {col("a", 5), col("b", 6)}));
     EXPECT_FALSE(sameColumnIds({col("a", 1), col("b", 2)}, {col("b", 5), col("a", 6)}));
+}
+
+TEST(ColumnStateTest, TextColumnsLeftAlignedAndNumbersWhereTheMakerPutsThem) {
+    struct Case {
+        const char* name;
+        ViewTableColumn column;
+        std::optional<Qt::Alignment> alignment;
+    };
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Case cases[] = {
+        {"text", textLeftColumn(QStringLiteral("user"), QStringLiteral("USER"), 120, false), left},
+        {"number", textLeftColumn(QStringLiteral("pnl"), QStringLiteral("P&L"), 90, true), std::nullopt},
+        {"text, numbers right", textLeftNumbersRightColumn(QStringLiteral("user"), QStringLiteral("USER"), 120, false),
+         left},
+        {"number, numbers right", textLeftNumbersRightColumn(QStringLiteral("pnl"), QStringLiteral("P&L"), 90, true),
+         right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.column.alignment, c.alignment);
+        EXPECT_EQ(c.column.numeric, c.column.id == u"pnl");
+        EXPECT_EQ(c.column.width, c.column.numeric ? 90 : 120);
+        EXPECT_EQ(c.column.label, c.column.numeric ? QStringLiteral("P&L") : QStringLiteral("USER"));
+    }
 }
