@@ -219,7 +219,11 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     } else if (isVisible()) {
         d->frames.start();
     }
-    update();
+    // While it scrolls, the next frame shows the new quotes (within a beat): a repaint of its
+    // own would draw the whole strip once more between two frames.
+    d->shownOffset = INT_MIN;
+    if (!d->frames.isActive())
+        update();
 }
 
 const QList<MarketTickerQuote>& MarketWatchTickerStrip::quotes() const {
@@ -251,13 +255,15 @@ void MarketWatchTickerStrip::advance(int ms) {
         d->frames.stop(); // a minimised window shows nothing; the show event starts it again
         return;
     }
-    // Painted at once, on the beat's own pass: a posted repaint would wake the event loop once
-    // more for nothing else.
+    // Painted on the beat's own pass: a posted repaint would wake the event loop once more for
+    // nothing else.
     if (int(std::lround(d->segmentWidth * d->progress)) != d->shownOffset)
-        repaint();
+        AnimationBeat::paint(*this);
 }
 
 void MarketWatchTickerStrip::setPlaceholder(bool placeholder) {
+    if (placeholder == d->placeholder)
+        return; // every new set of quotes sets it again
     d->placeholder = placeholder;
     update();
 }
