@@ -19,3 +19,10 @@ if(TARGET feature_positions AND TARGET feature_market_watch_module)
         DEPENDS feature_market_watch_module feature_market_watch feature_positions
     )
 endif()
+# One frame of the ticker strip on the top bar's width, beside an opaque widget that draws nothing.
+if(TARGET feature_market_watch_panels)
+    brakenvale_add_benchmark(bench_ticker_strip_frame
+        SOURCES ticker_strip_frame_bench.cpp
+        DEPENDS feature_market_watch_panels Qt6::Test
+    )
+endif()

@@ -209,7 +209,7 @@ void PulsingDot::frame() {
         dropBackdrop();
     if (m_backdrop.isNull())
         takeBackdrop();
-    repaint(); // on the beat's own pass, as the ticker strip's frames
+    AnimationBeat::paint(*this); // on the beat's own pass, with the ticker strip's frame
 }
 
 void PulsingDot::takeBackdrop() {

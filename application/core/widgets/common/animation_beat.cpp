@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <numeric>
@@ -36,6 +37,15 @@ public:
         retime();
     }
 
+    // Whether the widget's paint waits for the end of the beat (false outside a beat's pass).
+    bool deferPaint(QWidget& widget) {
+        if (!m_inBeat)
+            return false;
+        if (std::find(m_paints.begin(), m_paints.end(), &widget) == m_paints.end())
+            m_paints.emplace_back(&widget);
+        return true;
+    }
+
     long long count() const { return m_count; }
     int wakeIntervalMs() const { return m_timer.isActive() ? m_step * AnimationBeat::kBeatMs : 0; }
 
@@ -63,16 +73,35 @@ private:
         // A frame may start or stop subscriptions (its own or another's): only those still
         // active when their turn comes are called.
         const std::vector<AnimationBeat*> due = m_subscribers;
+        m_inBeat = true;
         for (AnimationBeat* beat : due) {
             if (std::find(m_subscribers.begin(), m_subscribers.end(), beat) == m_subscribers.end())
                 continue;
             if (m_count % beat->m_every == 0 && beat->m_frame)
                 beat->m_frame();
         }
+        m_inBeat = false;
+        paintAsked();
+    }
+
+    // The widgets asked for are marked for painting and the last is repainted at once: that
+    // repaint draws every marked widget of its window in one pass. A widget of another window
+    // paints on the repaint its mark posted.
+    void paintAsked() {
+        std::vector<QPointer<QWidget>> paints;
+        paints.swap(m_paints);
+        paints.erase(std::remove(paints.begin(), paints.end(), nullptr), paints.end());
+        if (paints.empty())
+            return;
+        for (std::size_t i = 0; i + 1 < paints.size(); ++i)
+            paints[i]->update();
+        paints.back()->repaint();
     }
 
     QTimer m_timer;
     std::vector<AnimationBeat*> m_subscribers;
+    std::vector<QPointer<QWidget>> m_paints;
+    bool m_inBeat = false;
     long long m_count = 0;
     int m_step = 1;
 };
@@ -104,6 +133,12 @@ void AnimationBeat::stop() {
 int AnimationBeat::wakeIntervalMs() {
     const AnimationBeatClock* clock = AnimationBeatClock::instance();
     return clock ? clock->wakeIntervalMs() : 0;
+}
+
+void AnimationBeat::paint(QWidget& widget) {
+    AnimationBeatClock* clock = AnimationBeatClock::instance();
+    if (!clock || !clock->deferPaint(widget))
+        widget.repaint();
 }
 
 long long AnimationBeat::beatCount() {

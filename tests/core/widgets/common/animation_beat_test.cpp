@@ -1,6 +1,7 @@
 #include "core/widgets/common/animation_beat.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -91,4 +92,63 @@ TEST(AnimationBeat, WakesOnlyOnTheBeatsWhereSomethingDraws) {
     everySecond.stop();
     everyThird.stop();
     EXPECT_EQ(AnimationBeat::wakeIntervalMs(), 0);
+}
+
+namespace {
+
+// The beat at which each paint of the watched widget happened.
+class BeatPaints : public QObject {
+public:
+    explicit BeatPaints(QWidget& widget) { widget.installEventFilter(this); }
+    std::vector<long long> beats;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            beats.push_back(AnimationBeat::beatCount());
+        return false;
+    }
+};
+
+} // namespace
+
+// Widgets asked for by the frames of one beat are painted at the end of that beat's pass, after
+// every frame of it (together, in one repaint of their window), and each once; asked for outside
+// a beat, a widget paints at once.
+TEST(AnimationBeat, WidgetsAskedForOnABeatPaintTogetherAtItsEnd) {
+    QWidget window;
+    window.resize(120, 40);
+    auto* first = new QWidget(&window);
+    auto* second = new QWidget(&window);
+    first->setGeometry(0, 0, 40, 40);
+    second->setGeometry(60, 0, 40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    BeatPaints firstPaints(*first), secondPaints(*second);
+
+    AnimationBeat::paint(*first);
+    EXPECT_EQ(firstPaints.beats.size(), 1u) << "outside a beat, at once";
+
+    long long askedOn = -1;
+    std::size_t paintsSeenByLaterFrame = 99;
+    AnimationBeat asker(1, [&] {
+        if (askedOn >= 0)
+            return;
+        askedOn = AnimationBeat::beatCount();
+        AnimationBeat::paint(*first);
+        AnimationBeat::paint(*second);
+        AnimationBeat::paint(*first);
+    });
+    AnimationBeat later(1, [&] {
+        if (askedOn == AnimationBeat::beatCount())
+            paintsSeenByLaterFrame = firstPaints.beats.size() + secondPaints.beats.size() - 1;
+    });
+    asker.start();
+    later.start();
+    ASSERT_TRUE(waitFor([&] { return secondPaints.beats.size() == 1; }));
+    EXPECT_EQ(paintsSeenByLaterFrame, 0u) << "no paint before the beat's last frame";
+    ASSERT_EQ(firstPaints.beats.size(), 2u) << "asked for twice, painted once";
+    EXPECT_EQ(firstPaints.beats.back(), askedOn);
+    EXPECT_EQ(secondPaints.beats.back(), askedOn);
 }

@@ -88,6 +88,26 @@ TEST(MarketWatchTickerStrip, PeriodAndSegments) {
     EXPECT_GE(tickerSegmentCount(100, 5000), 2);
 }
 
+// The strip keeps the advances of the texts it measured: a new font measures them again, so its
+// tiles never keep the old font's width.
+TEST(MarketWatchTickerStrip, ANewFontMeasuresTheTilesAgain) {
+    auto window = panelWindow();
+    auto* strip = new MarketWatchTickerStrip(window.get());
+    strip->setGeometry(0, 0, 800, 28);
+    const QList<MarketTickerQuote> quotes{{QStringLiteral("NIFTY"), 22150, 22149, 22151, 0.4}};
+    QFont small = strip->font();
+    small.setPixelSize(10);
+    strip->setFont(small);
+    strip->setQuotes(quotes);
+    const double smallWidth = strip->segmentWidth();
+    ASSERT_GT(smallWidth, 0);
+    QFont large = small;
+    large.setPixelSize(20);
+    strip->setFont(large);
+    strip->setQuotes(quotes);
+    EXPECT_GT(strip->segmentWidth(), smallWidth * 1.5);
+}
+
 TEST(MarketWatchTickerStrip, LivePricesKeepTheScrollRunning) {
     auto window = panelWindow();
     auto* strip = new MarketWatchTickerStrip(window.get());

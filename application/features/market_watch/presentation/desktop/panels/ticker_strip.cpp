@@ -9,6 +9,7 @@
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
@@ -33,6 +34,24 @@ constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs;
 constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
+
+// The bold font's advance of each text the tiles show, measured once: a set of quotes is measured
+// for the segment's width and drawn with the same advances, its labels stay and prices come back.
+class TextAdvances {
+public:
+    int of(const QFontMetrics& metrics, const QString& text) {
+        if (const auto it = m_advances.constFind(text); it != m_advances.constEnd())
+            return *it;
+        if (m_advances.size() >= kKept)
+            m_advances.clear();
+        return *m_advances.insert(text, metrics.horizontalAdvance(text));
+    }
+    void clear() { m_advances.clear(); }
+
+private:
+    static constexpr qsizetype kKept = 512;
+    QHash<QString, int> m_advances;
+};
 
 QString tickerKey(const QString& symbol) {
     return market_keys::liveQuoteKey(symbol);
@@ -149,6 +168,7 @@ public:
     double progress = 0;
     bool placeholder = false;
     AnimationBeat frames;
+    TextAdvances advances; // of the strip's font made bold
     // One segment of tiles drawn once and copied side by side on every frame; drawn again when
     // the quotes, the palette, the font or the pixel ratio change. Over a backdrop of one colour
     // the segment is drawn on that colour, and a frame is opaque copies and the two fades.
@@ -180,9 +200,9 @@ MarketWatchTickerStrip::~MarketWatchTickerStrip() = default;
 
 namespace {
 
-double tileWidth(const QFontMetrics& fm, const MarketTickerQuote& q) {
-    return fm.horizontalAdvance(q.label) + fm.horizontalAdvance(q.formattedBid()) +
-           fm.horizontalAdvance(q.formattedAsk()) + fm.horizontalAdvance(q.formattedPercent()) + 3 * 8 + kTileGap;
+double tileWidth(const QFontMetrics& fm, TextAdvances& advances, const MarketTickerQuote& q) {
+    return advances.of(fm, q.label) + advances.of(fm, q.formattedBid()) + advances.of(fm, q.formattedAsk()) +
+           advances.of(fm, q.formattedPercent()) + 3 * 8 + kTileGap;
 }
 
 } // namespace
@@ -204,7 +224,7 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     const QFontMetrics fm(bold);
     double width = 0;
     for (const MarketTickerQuote& q : quotes)
-        width += tileWidth(fm, q);
+        width += tileWidth(fm, d->advances, q);
     if (width > 0 && std::fabs(width - d->segmentWidth) > 1) {
         d->segmentWidth = width;
         d->periodMs = tickerPeriodMs(d->segmentWidth, d->speed);
@@ -219,7 +239,11 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     } else if (isVisible()) {
         d->frames.start();
     }
-    update();
+    // While it scrolls, the next frame shows the new quotes (within a beat): a repaint of its
+    // own would draw the whole strip once more between two frames.
+    d->shownOffset = INT_MIN;
+    if (!d->frames.isActive())
+        update();
 }
 
 const QList<MarketTickerQuote>& MarketWatchTickerStrip::quotes() const {
@@ -251,13 +275,15 @@ void MarketWatchTickerStrip::advance(int ms) {
         d->frames.stop(); // a minimised window shows nothing; the show event starts it again
         return;
     }
-    // Painted at once, on the beat's own pass: a posted repaint would wake the event loop once
-    // more for nothing else.
+    // Painted on the beat's own pass: a posted repaint would wake the event loop once more for
+    // nothing else.
     if (int(std::lround(d->segmentWidth * d->progress)) != d->shownOffset)
-        repaint();
+        AnimationBeat::paint(*this);
 }
 
 void MarketWatchTickerStrip::setPlaceholder(bool placeholder) {
+    if (placeholder == d->placeholder)
+        return; // every new set of quotes sets it again
     d->placeholder = placeholder;
     update();
 }
@@ -292,6 +318,8 @@ void MarketWatchTickerStrip::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
         event->type() == QEvent::StyleChange)
         d->dropPictures();
+    if (event->type() == QEvent::FontChange)
+        d->advances.clear();
 }
 
 int MarketWatchTickerStrip::frameIntervalMs() const {
@@ -306,8 +334,9 @@ namespace {
 
 // One segment of tiles as the strip shows it: label, bid, ask and change of every quote, on
 // `backdrop` where one is given.
-QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, const ThemePalette& palette,
-                             double width, int height, qreal ratio, const std::optional<QColor>& backdrop) {
+QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, TextAdvances& advances,
+                             const ThemePalette& palette, double width, int height, qreal ratio,
+                             const std::optional<QColor>& backdrop) {
     QPixmap picture(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
     picture.setDevicePixelRatio(ratio);
     picture.fill(backdrop.value_or(Qt::transparent));
@@ -330,7 +359,7 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
         for (const auto& [text, colour] : parts) {
             p.setPen(colour);
             p.drawText(QPointF(x, height / 2.0 + fm.ascent() / 2.0 - 1), text);
-            x += fm.horizontalAdvance(text) + 8;
+            x += advances.of(fm, text) + 8;
         }
         x += kTileGap - 8;
     }
@@ -394,7 +423,8 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
                 solid = brush.color();
         }
         const ThemePalette palette = ThemePalette::of(this);
-        d->segment = tickerSegmentPicture(d->quotes, font(), palette, segmentWidth, height(), ratio, solid);
+        d->segment =
+            tickerSegmentPicture(d->quotes, font(), d->advances, palette, segmentWidth, height(), ratio, solid);
         d->segmentHasBackdrop = solid.has_value();
         if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||
             d->fadeLeft.height() != qRound(height() * ratio)) {
