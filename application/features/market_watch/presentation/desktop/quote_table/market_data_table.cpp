@@ -70,6 +70,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
 void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     const qint64 t = now();
     if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
+        row.liveSlot = before->liveSlot;
         row.cellFlashes = before->cellFlashes;
         row.hlFlash = before->hlFlash;
         row.hlUntil = before->hlUntil;
@@ -82,7 +83,7 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     QuoteRowFlashes::dropEnded(row, t);
 }
 
-void MarketDataTable::Impl::rebuildRows() {
+void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
     quotesLater.stop(); // every row is built from the state's quotes
     laterLeft = 0;
     const QList<MarketItem>& sorted = order.sortedItems(state);
@@ -127,9 +128,14 @@ void MarketDataTable::Impl::rebuildRows() {
         if (!wanted.contains(old))
             rows->remove(old);
     }
-    for (auto& r : built)
-        prepareRow(r, rows->find(r.key));
+    for (auto& r : built) {
+        const QuoteRow* was = rows->find(r.key);
+        if (was)
+            catchUp(*was, before ? *before : state.liveQuotesBySymbol);
+        prepareRow(r, was);
+    }
     rows->upsertMany(std::move(built));
+    behindRows.clear(); // every instrument row was built from the state's quotes
     rows->arrange(keys);
     rowKeys = keys;
     shownSlots.clear();
@@ -143,7 +149,9 @@ void MarketDataTable::Impl::rebuildRows() {
         shownSlots.push_back(slot);
         if (slot < 0)
             continue;
-        const QString& key = rows->row(slot).quoteKey;
+        QuoteRow& row = rows->edit(slot);
+        row.liveSlot = slot;
+        const QString& key = row.quoteKey;
         bool added = false;
         const int first = firstSlotByQuoteKey.findOrAdd(
             key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
@@ -202,6 +210,7 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     QuoteRow& row = rows->edit(slot);
     if (row.kind != QuoteRowKind::instrument)
         return false;
+    behindRows.reset(slot);
     // Only the live values are read and written: the row keeps no copy of the quote, which
     // would be three more cache lines per tick on a table of 100,000 rows.
     const QuoteLiveValues was = row.live;
@@ -218,6 +227,18 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     flashes.compare(before, row, t, flashColumns, up, selected);
     QuoteRowFlashes::dropEnded(row, t);
     return true;
+}
+
+void MarketDataTable::Impl::catchUp(const QuoteRow& row, const LiveQuoteMap& quotes) {
+    const int slot = row.liveSlot;
+    if (slot < 0 || !behindRows.test(slot))
+        return;
+    behindRows.reset(slot);
+    QuoteRow& live = rows->edit(slot); // `row` itself, held by the live list
+    const MarketQuoteTick* quote = quotes.find(live.quoteKey);
+    live.quoted = quote != nullptr;
+    overlayQuoteFields(live.live, live.item, quote);
+    QuoteRowFlashes::dropEnded(live, now());
 }
 
 // A state whose only news are quotes: the rows change in place, no copy of a row, and the model
@@ -262,10 +283,13 @@ void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) co
         return;
     // The parts of the row a quote reads and writes: the loaded values its own quote falls back
     // on, its kind and flashes after them, and its live values; for a key met for the first
-    // time, also its key, which the look-up compares.
+    // time, also its key, which the look-up compares. A row neither built nor on screen is only
+    // marked behind: none of it is read.
     const QuoteRow& row = rows->row(first);
     if (!known)
         __builtin_prefetch(&row.quoteKey);
+    if (!builtRows.test(first))
+        return;
     const auto lines = [](const void* from, const void* to) {
         for (const char* at = static_cast<const char*>(from); at <= static_cast<const char*>(to); at += 64)
             __builtin_prefetch(at);
@@ -289,7 +313,12 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         const bool up = connected();
         const std::vector<int> seen = slotsOnScreen();
         auto refresh = [&](int slot, const MarketQuoteTick* quote) {
-            if (refreshQuoteTo(slot, quote, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
+            const bool onScreen = std::binary_search(seen.begin(), seen.end(), slot);
+            if (!onScreen && !builtRows.test(slot)) {
+                behindRows.set(slot); // its cells are built from the state's quote when first read
+                return;
+            }
+            if (refreshQuoteTo(slot, quote, t, up, onScreen))
                 changed.push_back(slot);
         };
         changed.reserve(changes->size());
@@ -449,7 +478,7 @@ void MarketDataTable::Impl::onState() {
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
-        rebuildRows();
+        rebuildRows(&old.liveQuotesBySymbol);
         return;
     }
     refreshQuotes(old.liveQuotesBySymbol);
@@ -570,9 +599,16 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     fn.rowKey = [](const QuoteRow& r) { return r.key; };
     Impl* impl = d.get();
     fn.cellBuilder = [impl](const QuoteRow& r, const ViewTableColumn& c) {
+        if (r.liveSlot >= 0) {
+            impl->builtRows.set(r.liveSlot);
+            impl->catchUp(r, impl->state.liveQuotesBySymbol);
+        }
         return buildQuoteCell(r, c, impl->columnIndex.value(c.id, 0), impl->look);
     };
-    fn.rowColor = [impl](const QuoteRow& r, int) { return impl->background(r); };
+    fn.rowColor = [impl](const QuoteRow& r, int) {
+        impl->catchUp(r, impl->state.liveQuotesBySymbol);
+        return impl->background(r);
+    };
     d->rows = std::make_shared<LiveTableRows<QuoteRow>>(std::vector<QuoteRow>{}, std::move(fn));
     d->table->setRows(d->rows, 1);
 

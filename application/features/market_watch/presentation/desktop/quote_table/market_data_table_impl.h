@@ -81,6 +81,36 @@ struct MarketDataTable::Impl {
     };
     std::vector<QuoteSlots> slotsByQuotePlace;
     quint64 quotePlacesStore = 0;
+    // By slot of the live list, one bit each (a few kilobytes for 100,000 rows, so that a tick
+    // finds them in the cache): whether the model was given the row's cells (it keeps them and
+    // compares them on every change), and whether the row's live values lag the state's quotes.
+    // A quote of a row that is neither on screen nor built is not written into the row: the row
+    // is marked behind and takes the state's quote when its cells or colour are read, so that a
+    // tick off screen touches none of the row's memory.
+    class SlotBits {
+    public:
+        bool test(int slot) const {
+            const std::size_t at = std::size_t(slot) / 64;
+            return at < m_words.size() && (m_words[at] >> (slot % 64)) & 1u;
+        }
+        void set(int slot) {
+            const std::size_t at = std::size_t(slot) / 64;
+            if (at >= m_words.size())
+                m_words.resize(at + 1, 0);
+            m_words[at] |= quint64(1) << (slot % 64);
+        }
+        void reset(int slot) {
+            const std::size_t at = std::size_t(slot) / 64;
+            if (at < m_words.size())
+                m_words[at] &= ~(quint64(1) << (slot % 64));
+        }
+        void clear() { m_words.clear(); }
+
+    private:
+        std::vector<quint64> m_words;
+    };
+    SlotBits builtRows;
+    SlotBits behindRows;
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -124,13 +154,18 @@ struct MarketDataTable::Impl {
     void onFont();
     void onState();
     void applyColumns(bool force);
-    void rebuildRows();
+    // `before`: the quotes that rows marked behind lag (the state's own when none), which the
+    // flashes of a rebuilt row compare against.
+    void rebuildRows(const LiveQuoteMap* before = nullptr);
     // `before`: the quotes of the state shown until now.
     void refreshQuotes(const LiveQuoteMap& before);
     // The rows in the visible range (and a few around them) take the state's quotes now; those on
     // screen flash when `flash`.
     void refreshShownQuotes(bool flash);
     bool refreshQuote(int slot, qint64 t, bool up, bool seen);
+    // A row read for its cells or colour: a row marked behind takes the quote of `quotes` first
+    // (no flash: it was not on screen when its quote changed).
+    void catchUp(const QuoteRow& row, const LiveQuoteMap& quotes);
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
     const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
