@@ -461,9 +461,13 @@ void LiveQuoteMap::prefetchSlot(int slot) const {
     // The slot's head and the start of each of its own values; the rest of a value follows them
     // in the lines after.
     const Store::Slot& at = m_store->slots[std::size_t(slot)];
-    __builtin_prefetch(&at);
-    __builtin_prefetch(&at.own[0].quote);
-    __builtin_prefetch(&at.own[1].quote);
+    const auto lines = [](const void* from, std::size_t size) {
+        const char* begin = static_cast<const char*>(from);
+        for (std::size_t offset = 0; offset < size; offset += 64)
+            __builtin_prefetch(begin + offset, 1);
+        __builtin_prefetch(begin + size - 1, 1);
+    };
+    lines(&at, sizeof(Store::Slot));
 }
 
 bool LiveQuoteMap::remove(const QString& key) {

@@ -193,29 +193,45 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     // its text is worked out once per symbol.
     const std::size_t id = tick.symbolId.value;
     int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id].slot : -1;
-    if (slotAt < 0) {
-        QString key = market_keys::liveQuoteKey(tick.symbol);
-        if (key.isEmpty())
-            return;
-        bool added = false;
-        slotAt = m_tickSlotOf.findOrAdd(
-            key, int(m_tickSlots.size()),
-            [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
-        if (added) {
-            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
-            m_slotSymbols.push_back(tick.symbol);
-            m_pendingAt.push_back(-1);
-            if (m_waiting.size() * 64 < m_pendingAt.size())
-                m_waiting.push_back(0);
-        }
-        if (id > 0) {
-            if (id >= m_tickSlotOfId.size())
-                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
-            const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == tick.symbol;
-            m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
-        }
-    }
+    if (slotAt < 0)
+        slotAt = tickSlotOf(tick.symbol, id);
+    if (slotAt < 0)
+        return;
     intakeTickAt(slotAt, std::move(tick));
+}
+
+int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
+    QString key = market_keys::liveQuoteKey(symbol);
+    if (key.isEmpty())
+        return -1;
+    bool added = false;
+    const int slotAt = m_tickSlotOf.findOrAdd(
+        key, int(m_tickSlots.size()), [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; },
+        &added);
+    if (added) {
+        m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+        m_slotSymbols.push_back(symbol);
+        m_pendingAt.push_back(-1);
+        if (m_waiting.size() * 64 < m_pendingAt.size())
+            m_waiting.push_back(0);
+    }
+    if (id > 0) {
+        if (id >= m_tickSlotOfId.size())
+            m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
+        const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == symbol;
+        m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
+    }
+    return slotAt;
+}
+
+void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
+    for (const QString& symbol : symbols) {
+        const QString text = symbol.trimmed(); // as the price connection's reader holds it
+        const std::size_t id = wsSymbolId(text).value;
+        if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slot >= 0)
+            continue;
+        tickSlotOf(text, id);
+    }
 }
 
 void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel&& tick) {
@@ -291,8 +307,12 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // its key's slot in the quotes a few after that, so that their fetches overlap.
     constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8;
     for (std::size_t i = 0; i < window.size(); ++i) {
-        if (i + kSlotAhead < window.size())
-            __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        if (i + kSlotAhead < window.size()) {
+            const char* ahead = reinterpret_cast<const char*>(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+            for (std::size_t offset = 0; offset < sizeof(TickSlot); offset += 64)
+                __builtin_prefetch(ahead + offset);
+            __builtin_prefetch(ahead + sizeof(TickSlot) - 1);
+        }
         if (i + kQuoteAhead < window.size())
             quotes.prefetch(m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)].quote);
         const PendingTick& pending = window[i];
@@ -358,6 +378,7 @@ void MarketWatchBloc::pushTickerSubscription(const QStringList& symbols) {
 void MarketWatchBloc::onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit) {
     if (symbols.isEmpty())
         return;
+    prepareTickSlots(symbols);
     // Every holder's subscribe is counted once per symbol, so that one holder's release leaves
     // the symbol to the others.
     QSet<QString> counted;

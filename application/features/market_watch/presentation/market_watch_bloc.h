@@ -143,6 +143,13 @@ private:
     // taken in, the text stays with the number.
     void intakeTick(const WsTick& tick);
     void intakeTickAt(int slot, WsTickModel&& tick);
+    // The slot of the key of `symbol`, made when the key has none, and the price connection's
+    // number `id` of that text (0: none) pointed at it; -1 for a text without a key.
+    int tickSlotOf(const QString& symbol, std::size_t id);
+    // The slots of symbols about to be quoted, made before their first ticks: a subscription
+    // numbers and keys its symbols once, so that a symbol's first tick is taken in by its number
+    // as every later one is.
+    void prepareTickSlots(const QStringList& symbols);
     void scheduleFlush();
     void onFlush(Emitter<MarketWatchState> emit);
     void onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit);
