@@ -246,7 +246,8 @@ void MarketDataTable::Impl::catchUp(const QuoteRow& row, const LiveQuoteMap& quo
 // (the flush wrote the frame's ticks into them), only the rows of the keys that changed are
 // visited: a frame costs its ticks, whatever the number of rows. Otherwise the rows on screen (and
 // a few around them) change now and the others follow in shares (refreshLater).
-const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change) {
+const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change,
+                                                                             quint32 keyHash) {
     const quint64 store = state.liveQuotesBySymbol.storeId();
     if (store != quotePlacesStore) {
         slotsByQuotePlace.clear();
@@ -258,7 +259,7 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
     QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known) {
         const int found =
-            firstSlotByQuoteKey.find(*change.key, [this](int at) -> const QString& { return quoteKeyAt(at); });
+            firstSlotByQuoteKey.find(*change.key, keyHash, [this](int at) -> const QString& { return quoteKeyAt(at); });
         place.known = true;
         if (found >= 0) {
             place.first = found;
@@ -274,11 +275,11 @@ bool MarketDataTable::Impl::quotePlaceKnown(const LiveQuoteMap::Change& change) 
            slotsByQuotePlace[at].known;
 }
 
-void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) const {
+void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change, quint32 keyHash) const {
     const bool known = quotePlaceKnown(change);
     // A key met for the first time: the row it most likely has.
     const int first =
-        known ? slotsByQuotePlace[std::size_t(change.slot)].first : firstSlotByQuoteKey.likelySlot(*change.key);
+        known ? slotsByQuotePlace[std::size_t(change.slot)].first : firstSlotByQuoteKey.likelySlotOfHash(keyHash);
     if (first < 0 || first >= rows->rowCount() || (!known && !rows->hasRow(first)))
         return;
     // The parts of the row a quote reads and writes: the loaded values its own quote falls back
@@ -328,6 +329,16 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         // turn to be asked for, and its row a few changes later.
         constexpr std::size_t kPlaceAhead = 16, kKeyAhead = 12, kRowAhead = 8;
         const std::vector<LiveQuoteMap::Change>& all = *changes;
+        // The hash of a key met for the first time is worked out once for its look-up and the
+        // prefetches ahead of it (bit 32 marks it worked out).
+        std::vector<quint64> keyHashes(all.size(), 0);
+        const auto keyHash = [&](std::size_t at) {
+            if (quotePlaceKnown(all[at]))
+                return quint32(0);
+            if (!(keyHashes[at] >> 32))
+                keyHashes[at] = (quint64(1) << 32) | StringSlotIndex::hashOf(*all[at].key);
+            return quint32(keyHashes[at]);
+        };
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i + kPlaceAhead < all.size()) {
                 const std::size_t at = std::size_t(all[i + kPlaceAhead].slot);
@@ -335,11 +346,11 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                     __builtin_prefetch(&slotsByQuotePlace[at]);
             }
             if (i + kKeyAhead < all.size() && !quotePlaceKnown(all[i + kKeyAhead]))
-                firstSlotByQuoteKey.prefetch(*all[i + kKeyAhead].key);
+                firstSlotByQuoteKey.prefetchHash(keyHash(i + kKeyAhead));
             if (i + kRowAhead < all.size())
-                prefetchRowOf(all[i + kRowAhead]);
+                prefetchRowOf(all[i + kRowAhead], keyHash(i + kRowAhead));
             const LiveQuoteMap::Change& change = all[i];
-            const QuoteSlots& found = slotsOfQuote(change);
+            const QuoteSlots& found = slotsOfQuote(change, keyHash(i));
             if (found.many) {
                 for (const int slot : slotsByManyRowQuoteKey.value(*change.key))
                     refresh(slot, change.quote);

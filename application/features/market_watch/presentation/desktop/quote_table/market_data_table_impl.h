@@ -168,12 +168,13 @@ struct MarketDataTable::Impl {
     void catchUp(const QuoteRow& row, const LiveQuoteMap& quotes);
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
-    const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
+    // `keyHash`: the hash of the change's key in the rows' key index, for a place not looked up yet.
+    const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change, quint32 keyHash);
     // Whether the row of a change's quote place was looked up already.
     bool quotePlaceKnown(const LiveQuoteMap::Change& change) const;
     // Asks the processor for the row of a change ahead of its turn (for a place not looked up
     // yet, the row its key most likely has).
-    void prefetchRowOf(const LiveQuoteMap::Change& change) const;
+    void prefetchRowOf(const LiveQuoteMap::Change& change, quint32 keyHash) const;
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();
