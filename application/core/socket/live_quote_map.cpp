@@ -45,7 +45,8 @@ struct LiveQuoteMap::Store {
         const Slot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
         Slot& add() {
             if (m_size == m_blocks.size() * kBlock)
-                m_blocks.push_back(std::make_unique<std::array<Slot, kBlock>>());
+                // Each slot is made by Slot() alone: the block is not zeroed first.
+                m_blocks.push_back(std::unique_ptr<std::array<Slot, kBlock>>(new std::array<Slot, kBlock>));
             return (*this)[m_size++];
         }
         void reserve(std::size_t count) { m_blocks.reserve(count / kBlock + 1); }
@@ -453,6 +454,11 @@ quint64 LiveQuoteMap::storeId() const {
 void LiveQuoteMap::prefetch(const Place& place) const {
     if (m_store && place.store == m_store->id)
         prefetchSlot(place.slot);
+}
+
+void LiveQuoteMap::prefetchPlaceOf(const QString& key) const {
+    if (m_store)
+        m_store->slotOf.prefetch(key);
 }
 
 void LiveQuoteMap::prefetchSlot(int slot) const {

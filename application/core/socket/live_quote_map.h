@@ -94,6 +94,8 @@ public:
     void prefetch(const Place& place) const;
     // The same for the slot numbered `slot`, as a change names it.
     void prefetchSlot(int slot) const;
+    // The same for the look-up of a key whose place is not known yet (its text in the cache).
+    void prefetchPlaceOf(const QString& key) const;
 
     void insert(const QString& key, MarketQuoteTick quote);
     // As operator[], find and insert, through `place` when it names this map's store (and

@@ -304,8 +304,10 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
     // The window's slots lie all over memory: each is asked for a few ticks ahead of its turn,
-    // its key's slot in the quotes a few after that, so that their fetches overlap.
-    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8;
+    // its key's slot in the quotes a few after that, so that their fetches overlap. A key without
+    // a place in the quotes yet (its first quote) has its text asked for instead, and a few ticks
+    // later, with the text at hand, the entry of the quotes' key index its look-up starts at.
+    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8, kPlaceAhead = 4;
     for (std::size_t i = 0; i < window.size(); ++i) {
         if (i + kSlotAhead < window.size()) {
             const char* ahead = reinterpret_cast<const char*>(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
@@ -313,8 +315,18 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
                 __builtin_prefetch(ahead + offset);
             __builtin_prefetch(ahead + sizeof(TickSlot) - 1);
         }
-        if (i + kQuoteAhead < window.size())
-            quotes.prefetch(m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)].quote);
+        if (i + kQuoteAhead < window.size()) {
+            const TickSlot& ahead = m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)];
+            if (ahead.quote.store == quotes.storeId())
+                quotes.prefetch(ahead.quote);
+            else
+                __builtin_prefetch(ahead.key.constData());
+        }
+        if (i + kPlaceAhead < window.size()) {
+            const TickSlot& ahead = m_tickSlots[std::size_t(window[i + kPlaceAhead].slot)];
+            if (ahead.quote.store != quotes.storeId())
+                quotes.prefetchPlaceOf(ahead.key);
+        }
         const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
         if (slot.quote.store != quotes.storeId())

@@ -277,7 +277,8 @@ private:
         TickSlot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
         void push_back(TickSlot slot) {
             if (m_size == m_blocks.size() * kBlock)
-                m_blocks.push_back(std::make_unique<std::array<TickSlot, kBlock>>());
+                // Each slot is made by its own initialisers: the block is not zeroed first.
+                m_blocks.push_back(std::unique_ptr<std::array<TickSlot, kBlock>>(new std::array<TickSlot, kBlock>));
             (*this)[m_size++] = std::move(slot);
         }
         void clear() {
