@@ -451,6 +451,10 @@ quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }
 
+int LiveQuoteMap::slotOf(const QString& key) const {
+    return m_store ? m_store->slotOfKey(key) : -1;
+}
+
 void LiveQuoteMap::prefetch(const Place& place) const {
     if (m_store && place.store == m_store->id)
         prefetchSlot(place.slot);

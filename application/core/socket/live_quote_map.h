@@ -88,6 +88,9 @@ public:
     };
     // The store this map's versions share; another one after a clear or a copy of its own.
     quint64 storeId() const;
+    // The slot of `key` in that store, whether or not this version sees a quote in it; -1 when the
+    // store has none.
+    int slotOf(const QString& key) const;
     // Asks the processor to bring in the slot of `place` (of this map's store) ahead of a read or
     // write through it: a writer going through many keys at once overlaps their fetches from
     // memory instead of waiting for each in turn.

@@ -130,12 +130,15 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
     }
     for (auto& r : built) {
         const QuoteRow* was = rows->find(r.key);
-        if (was)
-            catchUp(*was, before ? *before : state.liveQuotesBySymbol);
+        if (was && was->kind == QuoteRowKind::instrument && was->liveSlot >= 0 && lagging(was->liveSlot))
+            takeQuote(was->liveSlot, before ? *before : state.liveQuotesBySymbol);
         prepareRow(r, was);
     }
     rows->upsertMany(std::move(built));
-    behindRows.clear(); // every instrument row was built from the state's quotes
+    // Every instrument row was built from the state's quotes; the built ones are watched again.
+    behindRows.clear();
+    watchedRows.clear();
+    firstWatchedSlotByQuoteKey.clear();
     rows->arrange(keys);
     rowKeys = keys;
     shownSlots.clear();
@@ -155,12 +158,14 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
         bool added = false;
         const int first = firstSlotByQuoteKey.findOrAdd(
             key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
-        if (added)
-            continue;
-        std::vector<int>& all = slotsByManyRowQuoteKey[key];
-        if (all.empty())
-            all.push_back(first);
-        all.push_back(slot);
+        if (!added) {
+            std::vector<int>& all = slotsByManyRowQuoteKey[key];
+            if (all.empty())
+                all.push_back(first);
+            all.push_back(slot);
+        }
+        if (builtRows.test(slot))
+            watchRow(slot, state.liveQuotesBySymbol);
     }
     applyRowHeights();
     table->view().viewport()->update();
@@ -229,16 +234,43 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     return true;
 }
 
-void MarketDataTable::Impl::catchUp(const QuoteRow& row, const LiveQuoteMap& quotes) {
-    const int slot = row.liveSlot;
-    if (slot < 0 || !behindRows.test(slot))
-        return;
+void MarketDataTable::Impl::takeQuote(int slot, const LiveQuoteMap& quotes) {
     behindRows.reset(slot);
-    QuoteRow& live = rows->edit(slot); // `row` itself, held by the live list
+    QuoteRow& live = rows->edit(slot);
     const MarketQuoteTick* quote = quotes.find(live.quoteKey);
     live.quoted = quote != nullptr;
     overlayQuoteFields(live.live, live.item, quote);
     QuoteRowFlashes::dropEnded(live, now());
+}
+
+void MarketDataTable::Impl::watchRow(int slot, const LiveQuoteMap& quotes) {
+    if (watchedRows.test(slot) || slot >= rows->rowCount() || !rows->hasRow(slot) ||
+        rows->row(slot).kind != QuoteRowKind::instrument)
+        return;
+    takeQuote(slot, quotes);
+    watchedRows.set(slot);
+    const QString& key = rows->row(slot).quoteKey;
+    firstWatchedSlotByQuoteKey.findOrAdd(key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); });
+    // A key whose place was looked up before the row was watched: its later quotes reach the row.
+    const int place = state.liveQuotesBySymbol.slotOf(key);
+    if (place >= 0 && quotePlacesStore == state.liveQuotesBySymbol.storeId() &&
+        std::size_t(place) < slotsByQuotePlace.size()) {
+        QuoteSlots& found = slotsByQuotePlace[std::size_t(place)];
+        if (found.known && found.first < 0) {
+            found.first = slot;
+            found.many = slotsByManyRowQuoteKey.contains(key);
+        }
+    }
+}
+
+void MarketDataTable::Impl::catchUp(const QuoteRow& row, const LiveQuoteMap& quotes) {
+    const int slot = row.liveSlot; // `row` itself is held by the live list
+    if (slot < 0 || !lagging(slot))
+        return;
+    if (!watchedRows.test(slot))
+        watchRow(slot, quotes);
+    else
+        takeQuote(slot, quotes);
 }
 
 // A state whose only news are quotes: the rows change in place, no copy of a row, and the model
@@ -258,8 +290,8 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
         slotsByQuotePlace.resize(std::max(at + 1, slotsByQuotePlace.size() * 2));
     QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known) {
-        const int found =
-            firstSlotByQuoteKey.find(*change.key, keyHash, [this](int at) -> const QString& { return quoteKeyAt(at); });
+        const int found = firstWatchedSlotByQuoteKey.find(*change.key, keyHash,
+                                                          [this](int at) -> const QString& { return quoteKeyAt(at); });
         place.known = true;
         if (found >= 0) {
             place.first = found;
@@ -278,8 +310,8 @@ bool MarketDataTable::Impl::quotePlaceKnown(const LiveQuoteMap::Change& change) 
 void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change, quint32 keyHash) const {
     const bool known = quotePlaceKnown(change);
     // A key met for the first time: the row it most likely has.
-    const int first =
-        known ? slotsByQuotePlace[std::size_t(change.slot)].first : firstSlotByQuoteKey.likelySlotOfHash(keyHash);
+    const int first = known ? slotsByQuotePlace[std::size_t(change.slot)].first
+                            : firstWatchedSlotByQuoteKey.likelySlotOfHash(keyHash);
     if (first < 0 || first >= rows->rowCount() || (!known && !rows->hasRow(first)))
         return;
     // The parts of the row a quote reads and writes: the loaded values its own quote falls back
@@ -313,6 +345,10 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         const qint64 t = now();
         const bool up = connected();
         const std::vector<int> seen = slotsOnScreen();
+        // The rows on screen are watched from the values they showed, so that they flash.
+        for (const int slot : seen)
+            if (slot >= 0)
+                watchRow(slot, before);
         auto refresh = [&](int slot, const MarketQuoteTick* quote) {
             const bool onScreen = std::binary_search(seen.begin(), seen.end(), slot);
             if (!onScreen && !builtRows.test(slot)) {
@@ -346,7 +382,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                     __builtin_prefetch(&slotsByQuotePlace[at]);
             }
             if (i + kKeyAhead < all.size() && !quotePlaceKnown(all[i + kKeyAhead]))
-                firstSlotByQuoteKey.prefetchHash(keyHash(i + kKeyAhead));
+                firstWatchedSlotByQuoteKey.prefetchHash(keyHash(i + kKeyAhead));
             if (i + kRowAhead < all.size())
                 prefetchRowOf(all[i + kRowAhead], keyHash(i + kRowAhead));
             const LiveQuoteMap::Change& change = all[i];

@@ -67,6 +67,9 @@ struct MarketDataTable::Impl {
     // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
     // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
     StringSlotIndex firstSlotByQuoteKey; // by the rows' own keys
+    // The same for the watched rows alone (below): a quote of a key met for the first time is
+    // looked for among a few hundred rows, in the cache, not among every row held.
+    StringSlotIndex firstWatchedSlotByQuoteKey;
     const QString& quoteKeyAt(int slot) const {
         static const QString none;
         return slot < rows->rowCount() && rows->hasRow(slot) ? rows->row(slot).quoteKey : none;
@@ -75,7 +78,7 @@ struct MarketDataTable::Impl {
     // The same by the place of the key in the state's quote store, found once per key: a frame
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
     struct QuoteSlots {
-        int first = -1;     // the key's one row, or its first; -1: none
+        int first = -1;     // the key's one watched row, or its first; -1: none
         bool known = false; // looked up by key already
         bool many = false;  // the key has more rows (all of them in slotsByManyRowQuoteKey)
     };
@@ -83,10 +86,12 @@ struct MarketDataTable::Impl {
     quint64 quotePlacesStore = 0;
     // By slot of the live list, one bit each (a few kilobytes for 100,000 rows, so that a tick
     // finds them in the cache): whether the model was given the row's cells (it keeps them and
-    // compares them on every change), and whether the row's live values lag the state's quotes.
-    // A quote of a row that is neither on screen nor built is not written into the row: the row
-    // is marked behind and takes the state's quote when its cells or colour are read, so that a
-    // tick off screen touches none of the row's memory.
+    // compares them on every change), whether the row is watched (built, or on screen at a
+    // state's quotes: the rows whose quotes are followed one by one), and whether a watched row's
+    // live values lag the state's quotes. A quote of a row that is neither on screen nor built is
+    // not written into the row: a watched row is marked behind, any other is not even looked
+    // for, and the row takes the state's quote when its cells or colour are read (an unwatched
+    // row becoming watched then), so that a tick off screen touches none of the row's memory.
     class SlotBits {
     public:
         bool test(int slot) const {
@@ -110,7 +115,13 @@ struct MarketDataTable::Impl {
         std::vector<quint64> m_words;
     };
     SlotBits builtRows;
+    SlotBits watchedRows;
     SlotBits behindRows;
+    bool lagging(int slot) const { return !watchedRows.test(slot) || behindRows.test(slot); }
+    // Makes an instrument row watched, its live values taken from `quotes` first.
+    void watchRow(int slot, const LiveQuoteMap& quotes);
+    // The live values of the row in `slot` taken from `quotes`, no flash.
+    void takeQuote(int slot, const LiveQuoteMap& quotes);
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
