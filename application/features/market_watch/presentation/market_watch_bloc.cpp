@@ -327,6 +327,15 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
             if (ahead.quote.store != quotes.storeId())
                 quotes.prefetchPlaceOf(ahead.key);
         }
+        // A tick whose symbol's row is not in its memo yet has the row asked for in two steps.
+        if (i + kQuoteAhead < window.size()) {
+            const PendingTick& ahead = window[i + kQuoteAhead];
+            m_spread.prefetchForTick(context, ahead.tick, m_tickSlots[std::size_t(ahead.slot)].memo, 0);
+        }
+        if (i + kPlaceAhead < window.size()) {
+            const PendingTick& ahead = window[i + kPlaceAhead];
+            m_spread.prefetchForTick(context, ahead.tick, m_tickSlots[std::size_t(ahead.slot)].memo, 1);
+        }
         const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
         if (slot.quote.store != quotes.storeId())
