@@ -128,10 +128,21 @@ void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
         if (!wanted.contains(old))
             rows->remove(old);
     }
+    // A lagging row is compared as it would have been had it followed every quote: with the
+    // quotes it lagged. When those are the state's own and its loaded prices did not change, that
+    // is the new row's values, with no look-up of its quote.
+    const bool sameQuotes = !before || *before == state.liveQuotesBySymbol;
     for (auto& r : built) {
         const QuoteRow* was = rows->find(r.key);
-        if (was && was->kind == QuoteRowKind::instrument && was->liveSlot >= 0 && lagging(was->liveSlot))
-            takeQuote(was->liveSlot, before ? *before : state.liveQuotesBySymbol);
+        if (was && was->kind == QuoteRowKind::instrument && was->liveSlot >= 0 && lagging(was->liveSlot)) {
+            if (sameQuotes && QuoteLiveValues::of(was->item) == QuoteLiveValues::of(r.item)) {
+                QuoteRow& lagged = rows->edit(was->liveSlot);
+                lagged.live = r.live;
+                lagged.quoted = r.quoted;
+            } else {
+                takeQuote(was->liveSlot, before ? *before : state.liveQuotesBySymbol);
+            }
+        }
         prepareRow(r, was);
     }
     rows->upsertMany(std::move(built));
