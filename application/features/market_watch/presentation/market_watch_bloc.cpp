@@ -272,6 +272,39 @@ void MarketWatchBloc::scheduleFlush() {
     timer->start();
 }
 
+void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i,
+                                         const LiveQuoteMap& quotes,
+                                         const MarketWatchSpreadLookup::FlushContext& context) const {
+    // Each tick's slot is asked for a few ticks ahead of its turn, its key's slot in the quotes a
+    // few after that, so that their fetches overlap. A key without a place in the quotes yet (its
+    // first quote) has its text asked for instead, and a few ticks later, with the text at hand,
+    // the entry of the quotes' key index its look-up starts at.
+    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8, kPlaceAhead = 4;
+    if (i + kSlotAhead < window.size()) {
+        const char* ahead = reinterpret_cast<const char*>(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        for (std::size_t offset = 0; offset < sizeof(TickSlot); offset += 64)
+            __builtin_prefetch(ahead + offset);
+        __builtin_prefetch(ahead + sizeof(TickSlot) - 1);
+    }
+    if (i + kQuoteAhead < window.size()) {
+        const PendingTick& pending = window[i + kQuoteAhead];
+        const TickSlot& ahead = m_tickSlots[std::size_t(pending.slot)];
+        if (ahead.quote.store == quotes.storeId())
+            quotes.prefetch(ahead.quote);
+        else
+            __builtin_prefetch(ahead.key.constData());
+        m_spread.prefetchForTick(context, pending.tick, ahead.memo, 0);
+    }
+    if (i + kPlaceAhead < window.size()) {
+        const PendingTick& pending = window[i + kPlaceAhead];
+        const TickSlot& ahead = m_tickSlots[std::size_t(pending.slot)];
+        if (ahead.quote.store != quotes.storeId())
+            quotes.prefetchPlaceOf(ahead.key);
+        // A tick whose symbol's row is not in its memo yet has the row asked for in two steps.
+        m_spread.prefetchForTick(context, pending.tick, ahead.memo, 1);
+    }
+}
+
 void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (m_pending.empty())
         return;
@@ -303,38 +336,18 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
-    // The window's slots lie all over memory: each is asked for a few ticks ahead of its turn,
-    // its key's slot in the quotes a few after that, so that their fetches overlap. A key without
-    // a place in the quotes yet (its first quote) has its text asked for instead, and a few ticks
-    // later, with the text at hand, the entry of the quotes' key index its look-up starts at.
-    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8, kPlaceAhead = 4;
+    // The window's slots lie all over memory: what a tick's turn reads is asked for ahead of it
+    // (prefetchFlushAhead). A couple of thousand slots stay in the cache, where asking for every
+    // line ahead costs its instructions alone: there the first line of each slot is asked for.
+    constexpr std::size_t kSlotAhead = 16;
+    constexpr std::size_t kSlotsInCache = 2048;
+    const bool farApart = m_tickSlots.size() > kSlotsInCache;
     for (std::size_t i = 0; i < window.size(); ++i) {
-        if (i + kSlotAhead < window.size()) {
-            const char* ahead = reinterpret_cast<const char*>(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
-            for (std::size_t offset = 0; offset < sizeof(TickSlot); offset += 64)
-                __builtin_prefetch(ahead + offset);
-            __builtin_prefetch(ahead + sizeof(TickSlot) - 1);
-        }
-        if (i + kQuoteAhead < window.size()) {
-            const TickSlot& ahead = m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)];
-            if (ahead.quote.store == quotes.storeId())
-                quotes.prefetch(ahead.quote);
-            else
-                __builtin_prefetch(ahead.key.constData());
-        }
-        if (i + kPlaceAhead < window.size()) {
-            const TickSlot& ahead = m_tickSlots[std::size_t(window[i + kPlaceAhead].slot)];
-            if (ahead.quote.store != quotes.storeId())
-                quotes.prefetchPlaceOf(ahead.key);
-        }
-        // A tick whose symbol's row is not in its memo yet has the row asked for in two steps.
-        if (i + kQuoteAhead < window.size()) {
-            const PendingTick& ahead = window[i + kQuoteAhead];
-            m_spread.prefetchForTick(context, ahead.tick, m_tickSlots[std::size_t(ahead.slot)].memo, 0);
-        }
-        if (i + kPlaceAhead < window.size()) {
-            const PendingTick& ahead = window[i + kPlaceAhead];
-            m_spread.prefetchForTick(context, ahead.tick, m_tickSlots[std::size_t(ahead.slot)].memo, 1);
+        if (!farApart) {
+            if (i + kSlotAhead < window.size())
+                __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        } else {
+            prefetchFlushAhead(window, i, quotes, context);
         }
         const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];

@@ -151,6 +151,10 @@ private:
     // as every later one is.
     void prepareTickSlots(const QStringList& symbols);
     void scheduleFlush();
+    struct PendingTick;
+    // Asks for what the flush reads of the ticks a few places after `i` in `window`.
+    void prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i, const LiveQuoteMap& quotes,
+                            const MarketWatchSpreadLookup::FlushContext& context) const;
     void onFlush(Emitter<MarketWatchState> emit);
     void onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit);
     void onRelease(const QStringList& symbols);
@@ -275,6 +279,7 @@ private:
     public:
         std::size_t size() const { return m_size; }
         TickSlot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        const TickSlot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
         void push_back(TickSlot slot) {
             if (m_size == m_blocks.size() * kBlock)
                 // Each slot is made by its own initialisers: the block is not zeroed first.
