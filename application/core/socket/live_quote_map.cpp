@@ -45,7 +45,8 @@ struct LiveQuoteMap::Store {
         const Slot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
         Slot& add() {
             if (m_size == m_blocks.size() * kBlock)
-                m_blocks.push_back(std::make_unique<std::array<Slot, kBlock>>());
+                // Each slot is made by Slot() alone: the block is not zeroed first.
+                m_blocks.push_back(std::unique_ptr<std::array<Slot, kBlock>>(new std::array<Slot, kBlock>));
             return (*this)[m_size++];
         }
         void reserve(std::size_t count) { m_blocks.reserve(count / kBlock + 1); }
@@ -450,9 +451,18 @@ quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }
 
+int LiveQuoteMap::slotOf(const QString& key) const {
+    return m_store ? m_store->slotOfKey(key) : -1;
+}
+
 void LiveQuoteMap::prefetch(const Place& place) const {
     if (m_store && place.store == m_store->id)
         prefetchSlot(place.slot);
+}
+
+void LiveQuoteMap::prefetchPlaceOf(const QString& key) const {
+    if (m_store)
+        m_store->slotOf.prefetch(key);
 }
 
 void LiveQuoteMap::prefetchSlot(int slot) const {
@@ -461,9 +471,13 @@ void LiveQuoteMap::prefetchSlot(int slot) const {
     // The slot's head and the start of each of its own values; the rest of a value follows them
     // in the lines after.
     const Store::Slot& at = m_store->slots[std::size_t(slot)];
-    __builtin_prefetch(&at);
-    __builtin_prefetch(&at.own[0].quote);
-    __builtin_prefetch(&at.own[1].quote);
+    const auto lines = [](const void* from, std::size_t size) {
+        const char* begin = static_cast<const char*>(from);
+        for (std::size_t offset = 0; offset < size; offset += 64)
+            __builtin_prefetch(begin + offset, 1);
+        __builtin_prefetch(begin + size - 1, 1);
+    };
+    lines(&at, sizeof(Store::Slot));
 }
 
 bool LiveQuoteMap::remove(const QString& key) {

@@ -88,12 +88,17 @@ public:
     };
     // The store this map's versions share; another one after a clear or a copy of its own.
     quint64 storeId() const;
+    // The slot of `key` in that store, whether or not this version sees a quote in it; -1 when the
+    // store has none.
+    int slotOf(const QString& key) const;
     // Asks the processor to bring in the slot of `place` (of this map's store) ahead of a read or
     // write through it: a writer going through many keys at once overlaps their fetches from
     // memory instead of waiting for each in turn.
     void prefetch(const Place& place) const;
     // The same for the slot numbered `slot`, as a change names it.
     void prefetchSlot(int slot) const;
+    // The same for the look-up of a key whose place is not known yet (its text in the cache).
+    void prefetchPlaceOf(const QString& key) const;
 
     void insert(const QString& key, MarketQuoteTick quote);
     // As operator[], find and insert, through `place` when it names this map's store (and

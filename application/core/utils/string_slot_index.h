@@ -34,12 +34,23 @@ public:
             rehash(want);
     }
 
+    // The hash the index files `key` under: a reader going through many keys works it out once
+    // per key for its look-up and the prefetches before it.
+    static quint32 hashOf(const QString& key) {
+        const quint64 h = qHash(key, 0);
+        return quint32(h ^ (h >> 32));
+    }
+
     // The slot of `key`, -1 when none.
     template <class KeyOf>
     int find(const QString& key, const KeyOf& keyOf) const {
+        return find(key, hashOf(key), keyOf);
+    }
+    // The same with the key's hash at hand.
+    template <class KeyOf>
+    int find(const QString& key, quint32 hash, const KeyOf& keyOf) const {
         if (m_count == 0)
             return -1;
-        const quint32 hash = hashOf(key);
         for (std::size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
             const Entry& entry = m_entries[at];
             if (entry.slot < 0)
@@ -52,14 +63,15 @@ public:
     // look-up of `key` starts, and (a few keys later, with that entry in the cache) gives the
     // slot a look-up would compare first, so that the owner can ask for its record too; -1 when
     // no slot's hash is that of `key` there.
-    void prefetch(const QString& key) const {
+    void prefetch(const QString& key) const { prefetchHash(hashOf(key)); }
+    void prefetchHash(quint32 hash) const {
         if (m_count > 0)
-            __builtin_prefetch(&m_entries[hashOf(key) & m_mask]);
+            __builtin_prefetch(&m_entries[hash & m_mask]);
     }
-    int likelySlot(const QString& key) const {
+    int likelySlot(const QString& key) const { return likelySlotOfHash(hashOf(key)); }
+    int likelySlotOfHash(quint32 hash) const {
         if (m_count == 0)
             return -1;
-        const quint32 hash = hashOf(key);
         const Entry& entry = m_entries[hash & m_mask];
         return entry.slot >= 0 && entry.hash == hash ? entry.slot : -1;
     }
@@ -91,10 +103,6 @@ private:
         quint32 hash = 0;
         int slot = -1; // -1: empty
     };
-    static quint32 hashOf(const QString& key) {
-        const quint64 h = qHash(key, 0);
-        return quint32(h ^ (h >> 32));
-    }
     // Lays the entries out again in `capacity` places (a power of two) by their hashes alone.
     void rehash(std::size_t capacity) {
         std::vector<Entry> old = std::move(m_entries);

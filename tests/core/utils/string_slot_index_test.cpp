@@ -12,7 +12,8 @@ namespace {
 
 // Texts added in random order, some more than once, with look-ups of texts held and not held
 // along the way: the index answers as a QHash kept beside it through every growth, after a
-// reserve and after a clear. Enough texts for the entries to collide and to grow many times.
+// reserve and after a clear, whether a look-up works out the key's hash or is given it. Enough texts for the entries to
+// collide and to grow many times.
 TEST(StringSlotIndex, AnswersAsAHashThroughGrowthReserveAndClear) {
     std::mt19937 rng(5);
     for (const bool reserved : {false, true}) {
@@ -27,6 +28,7 @@ TEST(StringSlotIndex, AnswersAsAHashThroughGrowthReserveAndClear) {
             const QString key = QStringLiteral("K%1").arg(rng() % 6000);
             if (rng() % 3 == 0) {
                 ASSERT_EQ(index.find(key, keyOf), expected.value(key, -1)) << key.toStdString();
+                ASSERT_EQ(index.find(key, StringSlotIndex::hashOf(key), keyOf), expected.value(key, -1));
                 continue;
             }
             bool added = false;

@@ -55,6 +55,18 @@ protected:
         bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(loaded))});
     }
     const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
+    // One MCX row of GOLD with a spread of its own (2 %), loaded, and the connection started.
+    void loadSpreadGoldConnected() {
+        MarketWatchLoaded state;
+        MarketItem gold = blocRow("MCX", "GOLD");
+        gold.spreadIsActive = true;
+        gold.spreadPct = 2;
+        state.items = {gold};
+        state.filteredItems = state.items;
+        load(state);
+        connection.connected = true;
+        bloc->add(StartWebSocketConnectionEvent{false});
+    }
     bool flushed() const { return bloc->pendingTickCount() == 0 && !bloc->flushPending(); }
     // A row of its own id with an active spread of `pct` percent.
     static MarketItem spreadRow(const char* exchange, const char* symbol, double pct) {
@@ -109,6 +121,34 @@ TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
         EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).bid, 10 + window);
         EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).last, 9);
         EXPECT_EQ(loaded()->items, shell.items);
+    }
+}
+
+// A subscription makes its symbols' slots before their first ticks, under the subscription's own
+// text: a first tick in that text, numbered, or in another form of the key, numbered or not,
+// lands in the symbol's one quote with its row's spread, as it does for a symbol not subscribed.
+TEST_F(MarketWatchBlocTest, SubscribedSymbolsTakeTheirFirstTickInAnyFormOfTheirKey) {
+    struct Case {
+        const char* tick;
+        bool numbered;
+    };
+    for (const Case c : {Case{"Gold", true}, Case{"GOLD", true}, Case{"gold", false}, Case{"GOLD", false}}) {
+        for (const bool subscribed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.tick << " numbered " << c.numbered << " subscribed " << subscribed);
+            make();
+            loadSpreadGoldConnected();
+            if (subscribed)
+                bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral(" Gold "), QStringLiteral("SILVER")}});
+            connection.deliver(blocTick(c.tick, 100, 100, 100, c.numbered));
+            connection.deliver(blocTick("SILVER", 50, 50, 50, c.numbered));
+            ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+            ASSERT_TRUE(loaded());
+            const MarketQuoteTick quote = loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD"));
+            EXPECT_EQ(quote.last, 100);
+            EXPECT_GT(quote.ask, 100) << "the row's spread";
+            EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).ask, 50);
+            EXPECT_EQ(loaded()->liveQuotesBySymbol.size(), 2);
+        }
     }
 }
 
@@ -479,15 +519,7 @@ TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
 // leaves the tick the spread its stored quote carries.
 TEST_F(MarketWatchBlocTest, SpreadFollowsNewRowsAndFallsBackToTheStoredQuote) {
     make();
-    MarketWatchLoaded state;
-    MarketItem gold = blocRow("MCX", "GOLD");
-    gold.spreadIsActive = true;
-    gold.spreadPct = 2;
-    state.items = {gold};
-    state.filteredItems = state.items;
-    load(state);
-    connection.connected = true;
-    bloc->add(StartWebSocketConnectionEvent{false});
+    loadSpreadGoldConnected();
     auto ask = [&] {
         connection.deliver(blocTick("GOLD", 1, 100, 3));
         EXPECT_TRUE(waitUntil([&] { return flushed(); }));

@@ -162,6 +162,28 @@ TEST_F(QuoteTableLiveTest, ARowOutOfViewTakesItsValuesWithoutAFlashAndFlashesOnc
     EXPECT_EQ(ltp(row3).text, QStringLiteral("45.00"));
 }
 
+// A row out of view that was never drawn keeps no copy of its ticks' values until it is read,
+// yet a change of rows compares its new quote with the last one it took, as a drawn row does.
+TEST_F(QuoteTableLiveTest, ARowTickedOutOfViewFlashesAgainstItsLastQuoteWhenTheRowsChange) {
+    show(quoteRows(300));
+    model().flushPendingChanges();
+    auto& view = table->table().view();
+    ASSERT_GT(model().displayRowOfKey(QStringLiteral("parent_SYM250_1")), view.rowAt(view.viewport()->height() - 1));
+    tick(QStringLiteral("SYM250"), 555, 1000); // above its loaded 350
+    model().flushPendingChanges();
+
+    MarketWatchLoaded next = loaded(); // a row added and a lower quote, in one state
+    next.filteredItems.append(quoteRow(QStringLiteral("NEW"), 1));
+    const QString key = market_keys::liveQuoteKey(QStringLiteral("SYM250"));
+    MarketQuoteTick q = next.liveQuotesBySymbol.value(key);
+    q.last = 550;
+    next.liveQuotesBySymbol.insert(key, q);
+    bloc->add(RestoreMarketWatchStateEvent{next});
+    const int row250 = model().displayRowOfKey(QStringLiteral("parent_SYM250_1"));
+    EXPECT_EQ(model().cellAt(row250, columnOf("ltp")).text, QStringLiteral("550.00"));
+    EXPECT_EQ(model().cellAt(row250, columnOf("ltp")).color, QuoteTableColors::fall()) << "555 to 550, not 350 to 550";
+}
+
 TEST_F(QuoteTableLiveTest, ARowLoadedWithoutPricesShowsDashesUntilItsFirstQuote) {
     MarketItem empty = quoteRow("A", 0);
     empty.buyPrice = empty.sellPrice = empty.high = empty.low = empty.open = empty.close = 0;

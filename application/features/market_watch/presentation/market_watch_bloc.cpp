@@ -193,29 +193,45 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     // its text is worked out once per symbol.
     const std::size_t id = tick.symbolId.value;
     int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id].slot : -1;
-    if (slotAt < 0) {
-        QString key = market_keys::liveQuoteKey(tick.symbol);
-        if (key.isEmpty())
-            return;
-        bool added = false;
-        slotAt = m_tickSlotOf.findOrAdd(
-            key, int(m_tickSlots.size()),
-            [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; }, &added);
-        if (added) {
-            m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
-            m_slotSymbols.push_back(tick.symbol);
-            m_pendingAt.push_back(-1);
-            if (m_waiting.size() * 64 < m_pendingAt.size())
-                m_waiting.push_back(0);
-        }
-        if (id > 0) {
-            if (id >= m_tickSlotOfId.size())
-                m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
-            const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == tick.symbol;
-            m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
-        }
-    }
+    if (slotAt < 0)
+        slotAt = tickSlotOf(tick.symbol, id);
+    if (slotAt < 0)
+        return;
     intakeTickAt(slotAt, std::move(tick));
+}
+
+int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
+    QString key = market_keys::liveQuoteKey(symbol);
+    if (key.isEmpty())
+        return -1;
+    bool added = false;
+    const int slotAt = m_tickSlotOf.findOrAdd(
+        key, int(m_tickSlots.size()), [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; },
+        &added);
+    if (added) {
+        m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+        m_slotSymbols.push_back(symbol);
+        m_pendingAt.push_back(-1);
+        if (m_waiting.size() * 64 < m_pendingAt.size())
+            m_waiting.push_back(0);
+    }
+    if (id > 0) {
+        if (id >= m_tickSlotOfId.size())
+            m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
+        const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == symbol;
+        m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
+    }
+    return slotAt;
+}
+
+void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
+    for (const QString& symbol : symbols) {
+        const QString text = symbol.trimmed(); // as the price connection's reader holds it
+        const std::size_t id = wsSymbolId(text).value;
+        if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slot >= 0)
+            continue;
+        tickSlotOf(text, id);
+    }
 }
 
 void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel&& tick) {
@@ -256,6 +272,39 @@ void MarketWatchBloc::scheduleFlush() {
     timer->start();
 }
 
+void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i,
+                                         const LiveQuoteMap& quotes,
+                                         const MarketWatchSpreadLookup::FlushContext& context) const {
+    // Each tick's slot is asked for a few ticks ahead of its turn, its key's slot in the quotes a
+    // few after that, so that their fetches overlap. A key without a place in the quotes yet (its
+    // first quote) has its text asked for instead, and a few ticks later, with the text at hand,
+    // the entry of the quotes' key index its look-up starts at.
+    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8, kPlaceAhead = 4;
+    if (i + kSlotAhead < window.size()) {
+        const char* ahead = reinterpret_cast<const char*>(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        for (std::size_t offset = 0; offset < sizeof(TickSlot); offset += 64)
+            __builtin_prefetch(ahead + offset);
+        __builtin_prefetch(ahead + sizeof(TickSlot) - 1);
+    }
+    if (i + kQuoteAhead < window.size()) {
+        const PendingTick& pending = window[i + kQuoteAhead];
+        const TickSlot& ahead = m_tickSlots[std::size_t(pending.slot)];
+        if (ahead.quote.store == quotes.storeId())
+            quotes.prefetch(ahead.quote);
+        else
+            __builtin_prefetch(ahead.key.constData());
+        m_spread.prefetchForTick(context, pending.tick, ahead.memo, 0);
+    }
+    if (i + kPlaceAhead < window.size()) {
+        const PendingTick& pending = window[i + kPlaceAhead];
+        const TickSlot& ahead = m_tickSlots[std::size_t(pending.slot)];
+        if (ahead.quote.store != quotes.storeId())
+            quotes.prefetchPlaceOf(ahead.key);
+        // A tick whose symbol's row is not in its memo yet has the row asked for in two steps.
+        m_spread.prefetchForTick(context, pending.tick, ahead.memo, 1);
+    }
+}
+
 void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (m_pending.empty())
         return;
@@ -287,14 +336,19 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
-    // The window's slots lie all over memory: each is asked for a few ticks ahead of its turn,
-    // its key's slot in the quotes a few after that, so that their fetches overlap.
-    constexpr std::size_t kSlotAhead = 16, kQuoteAhead = 8;
+    // The window's slots lie all over memory: what a tick's turn reads is asked for ahead of it
+    // (prefetchFlushAhead). A couple of thousand slots stay in the cache, where asking for every
+    // line ahead costs its instructions alone: there the first line of each slot is asked for.
+    constexpr std::size_t kSlotAhead = 16;
+    constexpr std::size_t kSlotsInCache = 2048;
+    const bool farApart = m_tickSlots.size() > kSlotsInCache;
     for (std::size_t i = 0; i < window.size(); ++i) {
-        if (i + kSlotAhead < window.size())
-            __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
-        if (i + kQuoteAhead < window.size())
-            quotes.prefetch(m_tickSlots[std::size_t(window[i + kQuoteAhead].slot)].quote);
+        if (!farApart) {
+            if (i + kSlotAhead < window.size())
+                __builtin_prefetch(&m_tickSlots[std::size_t(window[i + kSlotAhead].slot)]);
+        } else {
+            prefetchFlushAhead(window, i, quotes, context);
+        }
         const PendingTick& pending = window[i];
         TickSlot& slot = m_tickSlots[std::size_t(pending.slot)];
         if (slot.quote.store != quotes.storeId())
@@ -358,6 +412,7 @@ void MarketWatchBloc::pushTickerSubscription(const QStringList& symbols) {
 void MarketWatchBloc::onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit) {
     if (symbols.isEmpty())
         return;
+    prepareTickSlots(symbols);
     // Every holder's subscribe is counted once per symbol, so that one holder's release leaves
     // the symbol to the others.
     QSet<QString> counted;

@@ -143,7 +143,18 @@ private:
     // taken in, the text stays with the number.
     void intakeTick(const WsTick& tick);
     void intakeTickAt(int slot, WsTickModel&& tick);
+    // The slot of the key of `symbol`, made when the key has none, and the price connection's
+    // number `id` of that text (0: none) pointed at it; -1 for a text without a key.
+    int tickSlotOf(const QString& symbol, std::size_t id);
+    // The slots of symbols about to be quoted, made before their first ticks: a subscription
+    // numbers and keys its symbols once, so that a symbol's first tick is taken in by its number
+    // as every later one is.
+    void prepareTickSlots(const QStringList& symbols);
     void scheduleFlush();
+    struct PendingTick;
+    // Asks for what the flush reads of the ticks a few places after `i` in `window`.
+    void prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i, const LiveQuoteMap& quotes,
+                            const MarketWatchSpreadLookup::FlushContext& context) const;
     void onFlush(Emitter<MarketWatchState> emit);
     void onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit);
     void onRelease(const QStringList& symbols);
@@ -268,9 +279,11 @@ private:
     public:
         std::size_t size() const { return m_size; }
         TickSlot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
+        const TickSlot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
         void push_back(TickSlot slot) {
             if (m_size == m_blocks.size() * kBlock)
-                m_blocks.push_back(std::make_unique<std::array<TickSlot, kBlock>>());
+                // Each slot is made by its own initialisers: the block is not zeroed first.
+                m_blocks.push_back(std::unique_ptr<std::array<TickSlot, kBlock>>(new std::array<TickSlot, kBlock>));
             (*this)[m_size++] = std::move(slot);
         }
         void clear() {

@@ -593,6 +593,24 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     return paramsFor(context, tick, memo.row ? &memo.rowSpread : nullptr, memo.setting, &stored);
 }
 
+void MarketWatchSpreadLookup::prefetchForTick(const FlushContext& context, const WsTickModel& tick,
+                                              const TickMemo& memo, int stage) const {
+    const SpreadIndex& spreadIndex = *context.d->index;
+    const std::size_t id = tick.symbolId.value;
+    if (memo.index == spreadIndex.serial || spreadIndex.lists.isEmpty() || id == 0)
+        return;
+    const SpreadRowListIndex& first = spreadIndex.lists.first();
+    if (qsizetype(id) >= first.rowOfNumber.size())
+        return;
+    if (stage == 0) {
+        __builtin_prefetch(first.rowOfNumber.constData() + id);
+        return;
+    }
+    const int row = first.rowOfNumber[qsizetype(id)];
+    if (row >= 0 && first.rows && row < first.rows->size())
+        __builtin_prefetch(&(*first.rows)[row].spreadPct);
+}
+
 SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const WsTickModel& tick,
                                                 const SpreadParams* rowSpread,
                                                 const std::optional<SpreadParams>& setting,

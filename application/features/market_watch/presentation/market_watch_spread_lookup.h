@@ -67,6 +67,11 @@ public:
     // it is read only when the memo is found again or a setting is looked for.
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, const QString& symbol,
                                TickMemo& memo, const MarketQuoteTick& stored);
+    // For a flush going through many ticks: asks the processor, a few ticks ahead of a tick whose
+    // memo is not of these indexes, for the entry of its number in the first list's index
+    // (`stage` 0) and, a few ticks later, with that entry at hand, for the spread fields of the
+    // row it names (`stage` 1), which the look-up then reads without waiting on memory.
+    void prefetchForTick(const FlushContext& context, const WsTickModel& tick, const TickMemo& memo, int stage) const;
     void clear();
     // Starts indexing the state's row lists on a worker when they are long and not those the
     // last flush indexed, so that the next flush finds them indexed.

@@ -70,6 +70,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
 void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     const qint64 t = now();
     if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
+        row.liveSlot = before->liveSlot;
         row.cellFlashes = before->cellFlashes;
         row.hlFlash = before->hlFlash;
         row.hlUntil = before->hlUntil;
@@ -82,7 +83,7 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     QuoteRowFlashes::dropEnded(row, t);
 }
 
-void MarketDataTable::Impl::rebuildRows() {
+void MarketDataTable::Impl::rebuildRows(const LiveQuoteMap* before) {
     quotesLater.stop(); // every row is built from the state's quotes
     laterLeft = 0;
     const QList<MarketItem>& sorted = order.sortedItems(state);
@@ -127,9 +128,28 @@ void MarketDataTable::Impl::rebuildRows() {
         if (!wanted.contains(old))
             rows->remove(old);
     }
-    for (auto& r : built)
-        prepareRow(r, rows->find(r.key));
+    // A lagging row is compared as it would have been had it followed every quote: with the
+    // quotes it lagged. When those are the state's own and its loaded prices did not change, that
+    // is the new row's values, with no look-up of its quote.
+    const bool sameQuotes = !before || *before == state.liveQuotesBySymbol;
+    for (auto& r : built) {
+        const QuoteRow* was = rows->find(r.key);
+        if (was && was->kind == QuoteRowKind::instrument && was->liveSlot >= 0 && lagging(was->liveSlot)) {
+            if (sameQuotes && QuoteLiveValues::of(was->item) == QuoteLiveValues::of(r.item)) {
+                QuoteRow& lagged = rows->edit(was->liveSlot);
+                lagged.live = r.live;
+                lagged.quoted = r.quoted;
+            } else {
+                takeQuote(was->liveSlot, before ? *before : state.liveQuotesBySymbol);
+            }
+        }
+        prepareRow(r, was);
+    }
     rows->upsertMany(std::move(built));
+    // Every instrument row was built from the state's quotes; the built ones are watched again.
+    behindRows.clear();
+    watchedRows.clear();
+    firstWatchedSlotByQuoteKey.clear();
     rows->arrange(keys);
     rowKeys = keys;
     shownSlots.clear();
@@ -143,16 +163,20 @@ void MarketDataTable::Impl::rebuildRows() {
         shownSlots.push_back(slot);
         if (slot < 0)
             continue;
-        const QString& key = rows->row(slot).quoteKey;
+        QuoteRow& row = rows->edit(slot);
+        row.liveSlot = slot;
+        const QString& key = row.quoteKey;
         bool added = false;
         const int first = firstSlotByQuoteKey.findOrAdd(
             key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); }, &added);
-        if (added)
-            continue;
-        std::vector<int>& all = slotsByManyRowQuoteKey[key];
-        if (all.empty())
-            all.push_back(first);
-        all.push_back(slot);
+        if (!added) {
+            std::vector<int>& all = slotsByManyRowQuoteKey[key];
+            if (all.empty())
+                all.push_back(first);
+            all.push_back(slot);
+        }
+        if (builtRows.test(slot))
+            watchRow(slot, state.liveQuotesBySymbol);
     }
     applyRowHeights();
     table->view().viewport()->update();
@@ -202,6 +226,7 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     QuoteRow& row = rows->edit(slot);
     if (row.kind != QuoteRowKind::instrument)
         return false;
+    behindRows.reset(slot);
     // Only the live values are read and written: the row keeps no copy of the quote, which
     // would be three more cache lines per tick on a table of 100,000 rows.
     const QuoteLiveValues was = row.live;
@@ -220,12 +245,52 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     return true;
 }
 
+void MarketDataTable::Impl::takeQuote(int slot, const LiveQuoteMap& quotes) {
+    behindRows.reset(slot);
+    QuoteRow& live = rows->edit(slot);
+    const MarketQuoteTick* quote = quotes.find(live.quoteKey);
+    live.quoted = quote != nullptr;
+    overlayQuoteFields(live.live, live.item, quote);
+    QuoteRowFlashes::dropEnded(live, now());
+}
+
+void MarketDataTable::Impl::watchRow(int slot, const LiveQuoteMap& quotes) {
+    if (watchedRows.test(slot) || slot >= rows->rowCount() || !rows->hasRow(slot) ||
+        rows->row(slot).kind != QuoteRowKind::instrument)
+        return;
+    takeQuote(slot, quotes);
+    watchedRows.set(slot);
+    const QString& key = rows->row(slot).quoteKey;
+    firstWatchedSlotByQuoteKey.findOrAdd(key, slot, [this](int at) -> const QString& { return quoteKeyAt(at); });
+    // A key whose place was looked up before the row was watched: its later quotes reach the row.
+    const int place = state.liveQuotesBySymbol.slotOf(key);
+    if (place >= 0 && quotePlacesStore == state.liveQuotesBySymbol.storeId() &&
+        std::size_t(place) < slotsByQuotePlace.size()) {
+        QuoteSlots& found = slotsByQuotePlace[std::size_t(place)];
+        if (found.known && found.first < 0) {
+            found.first = slot;
+            found.many = slotsByManyRowQuoteKey.contains(key);
+        }
+    }
+}
+
+void MarketDataTable::Impl::catchUp(const QuoteRow& row, const LiveQuoteMap& quotes) {
+    const int slot = row.liveSlot; // `row` itself is held by the live list
+    if (slot < 0 || !lagging(slot))
+        return;
+    if (!watchedRows.test(slot))
+        watchRow(slot, quotes);
+    else
+        takeQuote(slot, quotes);
+}
+
 // A state whose only news are quotes: the rows change in place, no copy of a row, and the model
 // hears of the whole batch at once. When the state's quotes are a later version of the ones shown
 // (the flush wrote the frame's ticks into them), only the rows of the keys that changed are
 // visited: a frame costs its ticks, whatever the number of rows. Otherwise the rows on screen (and
 // a few around them) change now and the others follow in shares (refreshLater).
-const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change) {
+const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(const LiveQuoteMap::Change& change,
+                                                                             quint32 keyHash) {
     const quint64 store = state.liveQuotesBySymbol.storeId();
     if (store != quotePlacesStore) {
         slotsByQuotePlace.clear();
@@ -236,8 +301,8 @@ const MarketDataTable::Impl::QuoteSlots& MarketDataTable::Impl::slotsOfQuote(con
         slotsByQuotePlace.resize(std::max(at + 1, slotsByQuotePlace.size() * 2));
     QuoteSlots& place = slotsByQuotePlace[at];
     if (!place.known) {
-        const int found =
-            firstSlotByQuoteKey.find(*change.key, [this](int at) -> const QString& { return quoteKeyAt(at); });
+        const int found = firstWatchedSlotByQuoteKey.find(*change.key, keyHash,
+                                                          [this](int at) -> const QString& { return quoteKeyAt(at); });
         place.known = true;
         if (found >= 0) {
             place.first = found;
@@ -253,19 +318,22 @@ bool MarketDataTable::Impl::quotePlaceKnown(const LiveQuoteMap::Change& change) 
            slotsByQuotePlace[at].known;
 }
 
-void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change) const {
+void MarketDataTable::Impl::prefetchRowOf(const LiveQuoteMap::Change& change, quint32 keyHash) const {
     const bool known = quotePlaceKnown(change);
     // A key met for the first time: the row it most likely has.
-    const int first =
-        known ? slotsByQuotePlace[std::size_t(change.slot)].first : firstSlotByQuoteKey.likelySlot(*change.key);
+    const int first = known ? slotsByQuotePlace[std::size_t(change.slot)].first
+                            : firstWatchedSlotByQuoteKey.likelySlotOfHash(keyHash);
     if (first < 0 || first >= rows->rowCount() || (!known && !rows->hasRow(first)))
         return;
     // The parts of the row a quote reads and writes: the loaded values its own quote falls back
     // on, its kind and flashes after them, and its live values; for a key met for the first
-    // time, also its key, which the look-up compares.
+    // time, also its key, which the look-up compares. A row neither built nor on screen is only
+    // marked behind: none of it is read.
     const QuoteRow& row = rows->row(first);
     if (!known)
         __builtin_prefetch(&row.quoteKey);
+    if (!builtRows.test(first))
+        return;
     const auto lines = [](const void* from, const void* to) {
         for (const char* at = static_cast<const char*>(from); at <= static_cast<const char*>(to); at += 64)
             __builtin_prefetch(at);
@@ -288,8 +356,17 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         const qint64 t = now();
         const bool up = connected();
         const std::vector<int> seen = slotsOnScreen();
+        // The rows on screen are watched from the values they showed, so that they flash.
+        for (const int slot : seen)
+            if (slot >= 0)
+                watchRow(slot, before);
         auto refresh = [&](int slot, const MarketQuoteTick* quote) {
-            if (refreshQuoteTo(slot, quote, t, up, std::binary_search(seen.begin(), seen.end(), slot)))
+            const bool onScreen = std::binary_search(seen.begin(), seen.end(), slot);
+            if (!onScreen && !builtRows.test(slot)) {
+                behindRows.set(slot); // its cells are built from the state's quote when first read
+                return;
+            }
+            if (refreshQuoteTo(slot, quote, t, up, onScreen))
                 changed.push_back(slot);
         };
         changed.reserve(changes->size());
@@ -299,6 +376,16 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         // turn to be asked for, and its row a few changes later.
         constexpr std::size_t kPlaceAhead = 16, kKeyAhead = 12, kRowAhead = 8;
         const std::vector<LiveQuoteMap::Change>& all = *changes;
+        // The hash of a key met for the first time is worked out once for its look-up and the
+        // prefetches ahead of it (bit 32 marks it worked out).
+        std::vector<quint64> keyHashes(all.size(), 0);
+        const auto keyHash = [&](std::size_t at) {
+            if (quotePlaceKnown(all[at]))
+                return quint32(0);
+            if (!(keyHashes[at] >> 32))
+                keyHashes[at] = (quint64(1) << 32) | StringSlotIndex::hashOf(*all[at].key);
+            return quint32(keyHashes[at]);
+        };
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i + kPlaceAhead < all.size()) {
                 const std::size_t at = std::size_t(all[i + kPlaceAhead].slot);
@@ -306,11 +393,11 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                     __builtin_prefetch(&slotsByQuotePlace[at]);
             }
             if (i + kKeyAhead < all.size() && !quotePlaceKnown(all[i + kKeyAhead]))
-                firstSlotByQuoteKey.prefetch(*all[i + kKeyAhead].key);
+                firstWatchedSlotByQuoteKey.prefetchHash(keyHash(i + kKeyAhead));
             if (i + kRowAhead < all.size())
-                prefetchRowOf(all[i + kRowAhead]);
+                prefetchRowOf(all[i + kRowAhead], keyHash(i + kRowAhead));
             const LiveQuoteMap::Change& change = all[i];
-            const QuoteSlots& found = slotsOfQuote(change);
+            const QuoteSlots& found = slotsOfQuote(change, keyHash(i));
             if (found.many) {
                 for (const int slot : slotsByManyRowQuoteKey.value(*change.key))
                     refresh(slot, change.quote);
@@ -449,7 +536,7 @@ void MarketDataTable::Impl::onState() {
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
-        rebuildRows();
+        rebuildRows(&old.liveQuotesBySymbol);
         return;
     }
     refreshQuotes(old.liveQuotesBySymbol);
@@ -570,9 +657,16 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     fn.rowKey = [](const QuoteRow& r) { return r.key; };
     Impl* impl = d.get();
     fn.cellBuilder = [impl](const QuoteRow& r, const ViewTableColumn& c) {
+        if (r.liveSlot >= 0) {
+            impl->builtRows.set(r.liveSlot);
+            impl->catchUp(r, impl->state.liveQuotesBySymbol);
+        }
         return buildQuoteCell(r, c, impl->columnIndex.value(c.id, 0), impl->look);
     };
-    fn.rowColor = [impl](const QuoteRow& r, int) { return impl->background(r); };
+    fn.rowColor = [impl](const QuoteRow& r, int) {
+        impl->catchUp(r, impl->state.liveQuotesBySymbol);
+        return impl->background(r);
+    };
     d->rows = std::make_shared<LiveTableRows<QuoteRow>>(std::vector<QuoteRow>{}, std::move(fn));
     d->table->setRows(d->rows, 1);
 

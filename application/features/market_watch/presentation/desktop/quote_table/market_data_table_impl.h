@@ -67,6 +67,9 @@ struct MarketDataTable::Impl {
     // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
     // a key that has more than one (seldom: the rows' first slots hold the value in the hash).
     StringSlotIndex firstSlotByQuoteKey; // by the rows' own keys
+    // The same for the watched rows alone (below): a quote of a key met for the first time is
+    // looked for among a few hundred rows, in the cache, not among every row held.
+    StringSlotIndex firstWatchedSlotByQuoteKey;
     const QString& quoteKeyAt(int slot) const {
         static const QString none;
         return slot < rows->rowCount() && rows->hasRow(slot) ? rows->row(slot).quoteKey : none;
@@ -75,12 +78,50 @@ struct MarketDataTable::Impl {
     // The same by the place of the key in the state's quote store, found once per key: a frame
     // reaches the rows of its changed quotes without a look-up by key. Cleared with the rows.
     struct QuoteSlots {
-        int first = -1;     // the key's one row, or its first; -1: none
+        int first = -1;     // the key's one watched row, or its first; -1: none
         bool known = false; // looked up by key already
         bool many = false;  // the key has more rows (all of them in slotsByManyRowQuoteKey)
     };
     std::vector<QuoteSlots> slotsByQuotePlace;
     quint64 quotePlacesStore = 0;
+    // By slot of the live list, one bit each (a few kilobytes for 100,000 rows, so that a tick
+    // finds them in the cache): whether the model was given the row's cells (it keeps them and
+    // compares them on every change), whether the row is watched (built, or on screen at a
+    // state's quotes: the rows whose quotes are followed one by one), and whether a watched row's
+    // live values lag the state's quotes. A quote of a row that is neither on screen nor built is
+    // not written into the row: a watched row is marked behind, any other is not even looked
+    // for, and the row takes the state's quote when its cells or colour are read (an unwatched
+    // row becoming watched then), so that a tick off screen touches none of the row's memory.
+    class SlotBits {
+    public:
+        bool test(int slot) const {
+            const std::size_t at = std::size_t(slot) / 64;
+            return at < m_words.size() && (m_words[at] >> (slot % 64)) & 1u;
+        }
+        void set(int slot) {
+            const std::size_t at = std::size_t(slot) / 64;
+            if (at >= m_words.size())
+                m_words.resize(at + 1, 0);
+            m_words[at] |= quint64(1) << (slot % 64);
+        }
+        void reset(int slot) {
+            const std::size_t at = std::size_t(slot) / 64;
+            if (at < m_words.size())
+                m_words[at] &= ~(quint64(1) << (slot % 64));
+        }
+        void clear() { m_words.clear(); }
+
+    private:
+        std::vector<quint64> m_words;
+    };
+    SlotBits builtRows;
+    SlotBits watchedRows;
+    SlotBits behindRows;
+    bool lagging(int slot) const { return !watchedRows.test(slot) || behindRows.test(slot); }
+    // Makes an instrument row watched, its live values taken from `quotes` first.
+    void watchRow(int slot, const LiveQuoteMap& quotes);
+    // The live values of the row in `slot` taken from `quotes`, no flash.
+    void takeQuote(int slot, const LiveQuoteMap& quotes);
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -124,21 +165,27 @@ struct MarketDataTable::Impl {
     void onFont();
     void onState();
     void applyColumns(bool force);
-    void rebuildRows();
+    // `before`: the quotes that rows marked behind lag (the state's own when none), which the
+    // flashes of a rebuilt row compare against.
+    void rebuildRows(const LiveQuoteMap* before = nullptr);
     // `before`: the quotes of the state shown until now.
     void refreshQuotes(const LiveQuoteMap& before);
     // The rows in the visible range (and a few around them) take the state's quotes now; those on
     // screen flash when `flash`.
     void refreshShownQuotes(bool flash);
     bool refreshQuote(int slot, qint64 t, bool up, bool seen);
+    // A row read for its cells or colour: a row marked behind takes the quote of `quotes` first
+    // (no flash: it was not on screen when its quote changed).
+    void catchUp(const QuoteRow& row, const LiveQuoteMap& quotes);
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
-    const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change);
+    // `keyHash`: the hash of the change's key in the rows' key index, for a place not looked up yet.
+    const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change, quint32 keyHash);
     // Whether the row of a change's quote place was looked up already.
     bool quotePlaceKnown(const LiveQuoteMap::Change& change) const;
     // Asks the processor for the row of a change ahead of its turn (for a place not looked up
     // yet, the row its key most likely has).
-    void prefetchRowOf(const LiveQuoteMap::Change& change) const;
+    void prefetchRowOf(const LiveQuoteMap::Change& change, quint32 keyHash) const;
     bool rowsOnScreen(int& first, int& last) const;
     std::vector<int> slotsOnScreen() const; // the source slots of the rows on screen, in slot order
     void refreshLater();

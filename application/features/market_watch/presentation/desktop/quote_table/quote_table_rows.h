@@ -92,6 +92,7 @@ struct QuoteRow {
     QList<CellFlash> cellFlashes;
     QuoteLiveValues live; // the loaded price fields overlaid by the quote
     QString quoteKey;
+    int liveSlot = -1; // an instrument row's slot in the table's live list, once it has one
     QString displaySymbol;
     int displayIndex = -1; // place among the instrument rows (stripes)
     std::optional<double> netQty;
