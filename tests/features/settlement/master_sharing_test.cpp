@@ -1,4 +1,5 @@
 #include "features/settlement/presentation/master_sharing_bloc.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -12,17 +13,12 @@ namespace {
 
 using std::chrono::milliseconds;
 
-QJsonValue sharingJson(const char* text) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text));
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-}
-
 DecimalAmount sharingDecimal(const char* text) {
     return *DecimalAmount::fromText(QString::fromLatin1(text));
 }
 
 TEST(MasterSharingReaders, UsersAndTheirMasters) {
-    const Result<QList<RootIntroducer>> read = readRootIntroducersReply(200, sharingJson(R"({"data": {"records": [
+    const Result<QList<RootIntroducer>> read = readRootIntroducersReply(200, jsonValue(R"({"data": {"records": [
         {"id": "4", "auth_id": 9.7, "username": "tp", "display_name": "  ", "name": " Third ", "role": " introducer ",
          "is_active": " TRUE ", "introduced_master_count": 0, "introduced_masters": [
             {"root_master_profile_id": 11, "root_master_username": "rm11", "share_pct": "12.5"},
@@ -50,7 +46,7 @@ TEST(MasterSharingReaders, UsersAndTheirMasters) {
     EXPECT_FALSE(users[2].isActive) << "yes is not true";
     EXPECT_EQ(users[2].listLabel(), QString()) << "no label, no suffix";
 
-    const Result<QList<RootIntroducer>> dataAsList = readRootIntroducersReply(200, sharingJson(R"({"data": []})"));
+    const Result<QList<RootIntroducer>> dataAsList = readRootIntroducersReply(200, jsonValue(R"({"data": []})"));
     ASSERT_TRUE(dataAsList.isOk());
     EXPECT_TRUE(dataAsList.value().isEmpty());
 }
@@ -67,32 +63,32 @@ TEST(MasterSharingReaders, RepliesJudgedByStatusThenEnvelope) {
         return r.isOk() ? std::string("ok:") + r.value().toStdString() : r.failure().message().toStdString();
     };
     const QList<Case> cases = {
-        {"server text under error", 409, sharingJson(R"({"message": "  ", "error": "Share total exceeds 100"})"),
+        {"server text under error", 409, jsonValue(R"({"message": "  ", "error": "Share total exceeds 100"})"),
          "Share total exceeds 100"},
         {"empty 404", 404, QJsonValue(QString()), "Failed to assign master (404)."},
         {"plain text body", 500, QJsonValue(QStringLiteral("  boom ")), "boom"},
         {"no status", 0, QJsonValue(), "Failed to assign master (0)."},
         {"not an object", 200, QJsonValue(QStringLiteral("ok")), "API must return a JSON object (got string)."},
-        {"success false", 200, sharingJson(R"({"success": false})"), "Failed to assign master."},
-        {"success false with message", 200, sharingJson(R"({"success": false, "message": "Locked"})"), "Locked"},
-        {"missing success", 200, sharingJson(R"({})"), "ok:Root master introducer assigned."},
-        {"server message", 201, sharingJson(R"({"success": true, "message": "Tied."})"), "ok:Tied."},
+        {"success false", 200, jsonValue(R"({"success": false})"), "Failed to assign master."},
+        {"success false with message", 200, jsonValue(R"({"success": false, "message": "Locked"})"), "Locked"},
+        {"missing success", 200, jsonValue(R"({})"), "ok:Root master introducer assigned."},
+        {"server message", 201, jsonValue(R"({"success": true, "message": "Tied."})"), "ok:Tied."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(assign(c.status, c.body), c.expected) << c.name;
 
-    const Result<QString> update = readUpdateRootMasterReply(200, sharingJson(R"({"success": true})"));
+    const Result<QString> update = readUpdateRootMasterReply(200, jsonValue(R"({"success": true})"));
     EXPECT_EQ(update.value(), QStringLiteral("Root master introducer assignment updated."));
     EXPECT_EQ(readUpdateRootMasterReply(422, QJsonValue()).failure().message(),
               QStringLiteral("Failed to update assignment (422)."));
     EXPECT_EQ(readRootIntroducersReply(503, QJsonValue()).failure().message(),
               QStringLiteral("Failed to load third parties (503)."));
-    EXPECT_EQ(readCreateRootIntroducerReply(200, sharingJson(R"({"success": false})")).failure().message(),
+    EXPECT_EQ(readCreateRootIntroducerReply(200, jsonValue(R"({"success": false})")).failure().message(),
               QStringLiteral("Failed to create third party."));
-    EXPECT_EQ(readCreateRootIntroducerReply(200, sharingJson(R"({"success": true, "data": []})")).failure().message(),
+    EXPECT_EQ(readCreateRootIntroducerReply(200, jsonValue(R"({"success": true, "data": []})")).failure().message(),
               QStringLiteral("Invalid create third party response."));
     const Result<RootIntroducer> created =
-        readCreateRootIntroducerReply(201, sharingJson(R"({"success": true, "data": {"id": 30, "username": "n"}})"));
+        readCreateRootIntroducerReply(201, jsonValue(R"({"success": true, "data": {"id": 30, "username": "n"}})"));
     ASSERT_TRUE(created.isOk());
     EXPECT_EQ(created.value().id, 30);
 }

@@ -1,4 +1,5 @@
 #include "features/user_activity/data/settlement_payment_model.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,10 +8,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject settlementJson(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
 
 DecimalAmount amountOf(const char* text) {
     return *DecimalAmount::fromText(QString::fromLatin1(text));
@@ -40,14 +37,14 @@ TEST(SettlementPaymentRecords, DirectionAndAmountFollowTheFirstRuleThatFits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const SettlementPayment payment = SettlementPaymentModel::fromJson(settlementJson(c.json));
+        const SettlementPayment payment = SettlementPaymentModel::fromJson(jsonObject(c.json));
         EXPECT_EQ(payment.direction, c.direction);
         EXPECT_EQ(payment.amount, amountOf(c.amount));
     }
 }
 
 TEST(SettlementPaymentRecords, FieldsFallBackWhereTheServerLeavesThemOut) {
-    const SettlementPayment full = SettlementPaymentModel::fromJson(settlementJson(R"({
+    const SettlementPayment full = SettlementPaymentModel::fromJson(jsonObject(R"({
         "id": 41, "note": "  ", "remark": " cash-17-lena-1700000000 ",
         "root_master": {"id": 0}, "root_master_profile_id": "17", "settlement_period_id": 3.0,
         "void_reason": null, "deleted_reason": " duplicate ", "voided_at": "garbage",
@@ -66,7 +63,7 @@ TEST(SettlementPaymentRecords, FieldsFallBackWhereTheServerLeavesThemOut) {
     EXPECT_EQ(full.createdAt.toSecsSinceEpoch(),
               QDateTime::fromString(QStringLiteral("2026-01-05T08:00:00Z"), Qt::ISODate).toSecsSinceEpoch());
 
-    const SettlementPayment bare = SettlementPaymentModel::fromJson(settlementJson(
+    const SettlementPayment bare = SettlementPaymentModel::fromJson(jsonObject(
         R"({"id": "p-7", "note": " paid in cash ", "root_master": {"id": 9}, "root_master_profile_id": 17,
             "void_reason": "   ", "created_at": "yesterday"})"));
     EXPECT_EQ(bare.id, QStringLiteral("p-7"));
