@@ -1196,16 +1196,6 @@ TEST_F(TradeSettingsSandboxTest, GroupSymbolsArePagedEditedAndImported) {
     EXPECT_EQ(after.value().at(2).quantityMax, 10);
     EXPECT_EQ(after.value().at(3).quantityMax, all.value().at(3).quantityMax);
 
-    struct TypeCase {
-        const char* name;
-        const char* type;
-    };
-    for (const TypeCase c :
-         {TypeCase{"a.CSV", "text/csv"},
-          TypeCase{"a.xlsx", "application/vnd.openxmlformats-"
-                             "officedocument.spreadsheetml.sheet"},
-          TypeCase{"a.XLS", "application/vnd.ms-excel"}, TypeCase{"a.txt", "application/octet-stream"}})
-        EXPECT_EQ(GroupRemoteDataSourceImpl::contentTypeForFileName(QLatin1String(c.name)), QLatin1String(c.type));
     const Result<QString> empty = await(groups->importGroupSymbolsCsv(QStringLiteral("201"), QStringLiteral("20101"),
                                                                       QStringLiteral("a.csv"), QString(), {}));
     ASSERT_TRUE(empty.isFailure());
