@@ -16,7 +16,7 @@ namespace {
 const QDateTime kBooksNow(QDate(2025, 4, 16), QTime(10, 0));
 
 OrderRecord bookOrder(const char* json) {
-    return OrderRecordModel::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+    return OrderRecordModel::fromJson(jsonObject(json));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -12,16 +13,12 @@
 namespace brakenvale {
 namespace {
 
-QJsonValue accountingJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 DecimalAmount accountingDecimal(const char* text) {
     return *DecimalAmount::fromText(QString::fromLatin1(text));
 }
 
 SettlementRootSummaryModel accountingRow(const char* text) {
-    return SettlementRootSummaryModel::fromJson(accountingJson(text).toObject());
+    return SettlementRootSummaryModel::fromJson(jsonObject(text));
 }
 
 TEST(SettlementAccountingReaders, RowsFallBackKeyByKey) {
@@ -53,7 +50,7 @@ TEST(SettlementAccountingReaders, RowsFallBackKeyByKey) {
 TEST(SettlementAccountingReaders, PagesTotalsAndFailures) {
     const GetSettlementRootSummariesParams asked{QString(), std::nullopt, 3, 50};
     const Result<SettlementRootSummaryPage> page = readSettlementRootSummaryPage(
-        accountingJson(R"({"success": true, "data": {"rows": [{"root_master_profile_id": 1}, 4],
+        jsonObject(R"({"success": true, "data": {"rows": [{"root_master_profile_id": 1}, 4],
             "totals": {"collected": "10.5", "to_pay": 2}, "total_count": "25", "hasNextPage": "true"}})"),
         asked);
     ASSERT_TRUE(page.isOk());
@@ -66,7 +63,7 @@ TEST(SettlementAccountingReaders, PagesTotalsAndFailures) {
     EXPECT_FALSE(page.value().hasNextPage) << "only the boolean true";
 
     const auto failure = [&](const char* body) {
-        const Result<SettlementRootSummaryPage> read = readSettlementRootSummaryPage(accountingJson(body), asked);
+        const Result<SettlementRootSummaryPage> read = readSettlementRootSummaryPage(jsonObject(body), asked);
         return read.isOk() ? std::string("ok") : read.failure().message().toStdString();
     };
     EXPECT_EQ(failure(R"({"success": "true", "data": {}})"), "Failed to fetch settlement root summaries.");
@@ -81,11 +78,11 @@ TEST(SettlementAccountingReaders, RecognizeBodyAndReply) {
     EXPECT_FALSE(
         (RecognizeSettlementBooksParams{41, QStringLiteral("r"), 0}).toJson().contains("root_master_profile_id"));
     EXPECT_EQ((RecognizeSettlementBooksParams{41, QStringLiteral("r"), 7}).toJson().value("root_master_profile_id"), 7);
-    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": true})")).value(),
+    EXPECT_EQ(readRecognizeSettlementBooksReply(jsonObject(R"({"success": true})")).value(),
               QStringLiteral("Settlement cash books recognized."));
-    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": "true"})")).failure().message(),
+    EXPECT_EQ(readRecognizeSettlementBooksReply(jsonObject(R"({"success": "true"})")).failure().message(),
               QStringLiteral("Failed to recognize settlement cash books."));
-    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": false, "message": "Already done"})"))
+    EXPECT_EQ(readRecognizeSettlementBooksReply(jsonObject(R"({"success": false, "message": "Already done"})"))
                   .failure()
                   .message(),
               QStringLiteral("Already done"));

@@ -1,4 +1,5 @@
 #include "features/user_activity/data/wallet_transaction_record.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +10,7 @@ namespace brakenvale {
 namespace {
 
 WalletTransactionRecordApiModel walletRecord(const char* json) {
-    return WalletTransactionRecordApiModel::fromJson(QJsonDocument::fromJson(json).object());
+    return WalletTransactionRecordApiModel::fromJson(jsonObject(json));
 }
 
 DecimalAmount creditAmount(const char* text) {
