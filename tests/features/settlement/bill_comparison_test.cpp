@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/decimal_text.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-DecimalAmount billDecimal(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 TEST(BillComparisonReaders, AmountsDifferencesAndFallbacks) {
     const BillComparisonEntry e = BillComparisonEntry::fromJson(jsonObject(R"({
         "profile_id": "17", "username": "u17", "parentUsername": " p ", "root_master_username": "",
@@ -27,10 +24,10 @@ TEST(BillComparisonReaders, AmountsDifferencesAndFallbacks) {
     EXPECT_EQ(e.profileId, 17);
     EXPECT_EQ(e.parentUsername, QStringLiteral("p"));
     EXPECT_EQ(e.rootMasterUsername, QStringLiteral("root"));
-    EXPECT_EQ(e.billTotal, billDecimal("12.5"));
-    EXPECT_EQ(e.billBrk, billDecimal("99"));
+    EXPECT_EQ(e.billTotal, decimalAmount("12.5"));
+    EXPECT_EQ(e.billBrk, decimalAmount("99"));
     EXPECT_EQ(e.billNetTotal, DecimalAmount()) << "grouped digits are no number";
-    EXPECT_EQ(e.settlementTotal, billDecimal("0.1"));
+    EXPECT_EQ(e.settlementTotal, decimalAmount("0.1"));
     EXPECT_FALSE(e.isTotalMismatch());
     EXPECT_TRUE(e.isBrokerageMismatch());
     EXPECT_EQ(e.comparisonType(), QStringLiteral("Mismatch"));
@@ -46,7 +43,7 @@ TEST(BillComparisonReaders, AmountsDifferencesAndFallbacks) {
     const QList<std::pair<const char*, const char*>> shown = {
         {"1234.5", "1234.5000"}, {"-0.25", "-0.2500"}, {"0", "0.0000"}, {"1.23455", "1.2346"}, {"-1.23455", "-1.2346"}};
     for (const auto& [in, out] : shown)
-        EXPECT_EQ(billComparisonAmountText(billDecimal(in)), QString::fromLatin1(out)) << in;
+        EXPECT_EQ(billComparisonAmountText(decimalAmount(in)), QString::fromLatin1(out)) << in;
 }
 
 TEST(BillComparisonReaders, ReplyJudging) {

@@ -1,4 +1,5 @@
 #include "features/settlement/presentation/master_sharing_bloc.h"
+#include "tests/support/decimal_text.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
@@ -12,10 +13,6 @@ namespace brakenvale {
 namespace {
 
 using std::chrono::milliseconds;
-
-DecimalAmount sharingDecimal(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
 
 TEST(MasterSharingReaders, UsersAndTheirMasters) {
     const Result<QList<RootIntroducer>> read = readRootIntroducersReply(200, jsonValue(R"({"data": {"records": [
@@ -37,7 +34,7 @@ TEST(MasterSharingReaders, UsersAndTheirMasters) {
     EXPECT_TRUE(tp.isRootIntroducer());
     EXPECT_EQ(tp.listLabel(), QStringLiteral("Third"));
     EXPECT_EQ(tp.introducedMasterCount, 2) << "a count below 1 counts the masters listed";
-    EXPECT_EQ(tp.introducedMasters[0].sharePct, sharingDecimal("12.5"));
+    EXPECT_EQ(tp.introducedMasters[0].sharePct, decimalAmount("12.5"));
     EXPECT_EQ(tp.introducedMasters[1].rootMasterProfileId, 12);
     EXPECT_EQ(tp.introducedMasters[1].sharePct, DecimalAmount());
     EXPECT_EQ(users[1].introducedMasterCount, 5);
@@ -105,14 +102,14 @@ TEST(MasterSharingReaders, InputChecksBodiesAndShareText) {
     EXPECT_EQ(assignRootMasterInputError({0, 0, {}}), QStringLiteral("Please select a master."));
     EXPECT_EQ(assignRootMasterInputError({5, 0, {}}), QStringLiteral("Invalid introducer."));
     EXPECT_EQ(updateRootMasterInputError({0, {}}), QStringLiteral("Please select a master."));
-    const AssignRootMasterIntroducerParams assign{5, 4, sharingDecimal("12.5")};
+    const AssignRootMasterIntroducerParams assign{5, 4, decimalAmount("12.5")};
     EXPECT_EQ(assign.toJson(), (QJsonObject{{"introducer_profile_id", 4}, {"share_pct", 12.5}}));
-    EXPECT_EQ(UpdateRootMasterIntroducerParams({5, sharingDecimal("7")}).toJson(), (QJsonObject{{"share_pct", 7}}));
+    EXPECT_EQ(UpdateRootMasterIntroducerParams({5, decimalAmount("7")}).toJson(), (QJsonObject{{"share_pct", 7}}));
 
     const QList<std::pair<const char*, const char*>> shown = {
         {"10", "10"}, {"12.5", "12.50"}, {"7.505", "7.51"}, {"0", "0"}, {"-2.125", "-2.13"}};
     for (const auto& [in, out] : shown)
-        EXPECT_EQ(masterSharePctText(sharingDecimal(in)), QString::fromLatin1(out)) << in;
+        EXPECT_EQ(masterSharePctText(decimalAmount(in)), QString::fromLatin1(out)) << in;
 }
 
 class SharingFakeRepository : public SettlementMasterSharingRepository {
@@ -157,7 +154,7 @@ protected:
     void SetUp() override {
         repo = std::make_shared<SharingFakeRepository>();
         RootIntroducer first = sharingUser(4, "tp4", "ROOT_INTRODUCER", 3);
-        first.introducedMasters = {{11, QStringLiteral("rm11"), sharingDecimal("12.5"), 0, QString()}};
+        first.introducedMasters = {{11, QStringLiteral("rm11"), decimalAmount("12.5"), 0, QString()}};
         repo->replies = {{first, sharingUser(11, "rm11", "MASTER"), sharingUser(6, "tp6", "introducer")}};
         bloc = std::make_unique<SettlementMasterSharingBloc>(std::make_shared<GetRootIntroducers>(repo));
     }
@@ -179,7 +176,7 @@ TEST_F(MasterSharingBlocTest, LoadNumbersIntroducersAndSelectionNarrowsTheRows) 
     EXPECT_EQ(bloc->state().assignableUsers[1], (MasterUser{"11", "rm11 (M)"}));
     const MasterSharingEntry& first = bloc->state().entries.first();
     EXPECT_EQ(first.masterCount, 3);
-    EXPECT_EQ(first.masters, (QList<AssignedMaster>{{"11", "rm11", sharingDecimal("12.5")}}));
+    EXPECT_EQ(first.masters, (QList<AssignedMaster>{{"11", "rm11", decimalAmount("12.5")}}));
 
     bloc->add(SelectMasterEvent{QString(), QStringLiteral("rm11 (M)")});
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().selectedMasterName == QStringLiteral("rm11 (M)"); }));
