@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include "tests/chart/indicator_bars.h"
+#include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,6 @@ void expectSame(const std::vector<double>& expected, ta::Indicator& actual, cons
         else
             EXPECT_NEAR(got, expected[i], 1e-9);
     }
-}
-
-QJsonObject json(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
 TEST(Fractals, MatchTheReferenceAndAHandCheckedFixture) {
@@ -177,7 +174,7 @@ TEST(Gator, ColourRules) {
 }
 
 TEST(AlligatorConfigJson, DefaultsRoundTripsAndErrors) {
-    auto alligator = IndicatorConfig::fromJson(json(R"({"name":"alligator"})"));
+    auto alligator = IndicatorConfig::fromJson(jsonObject(R"({"name":"alligator"})"));
     ASSERT_TRUE(alligator.ok());
     const auto& a = dynamic_cast<const AlligatorIndicatorConfig&>(*alligator.value());
     EXPECT_EQ(a.jawPeriod, 13);
@@ -192,7 +189,7 @@ TEST(AlligatorConfigJson, DefaultsRoundTripsAndErrors) {
     EXPECT_FALSE(a.toJson().contains(QStringLiteral("isOverlay")));
     EXPECT_TRUE(a.sameAs(*IndicatorConfig::fromJson(a.toJson()).value()));
 
-    auto gator = IndicatorConfig::fromJson(json(R"({"name":"gator","jawPeriod":21,"showLastIndicator":true})"));
+    auto gator = IndicatorConfig::fromJson(jsonObject(R"({"name":"gator","jawPeriod":21,"showLastIndicator":true})"));
     ASSERT_TRUE(gator.ok());
     const auto& g = dynamic_cast<const GatorIndicatorConfig&>(*gator.value());
     EXPECT_EQ(g.jawPeriod, 21);
@@ -204,7 +201,7 @@ TEST(AlligatorConfigJson, DefaultsRoundTripsAndErrors) {
 
     for (const char* bad : {R"({"name":"alligator","jawPeriod":"13"})", R"({"name":"alligator","showLines":1})",
                             R"({"name":"gator","barStyle":[]})"}) {
-        auto read = IndicatorConfig::fromJson(json(bad));
+        auto read = IndicatorConfig::fromJson(jsonObject(bad));
         ASSERT_FALSE(read.ok()) << bad;
         EXPECT_EQ(read.error().kind, ChartError::Kind::type) << bad;
     }

@@ -1,5 +1,6 @@
 #include "chart/models/chart_models.h"
 #include "chart/models/entry_list.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 
@@ -7,10 +8,6 @@
 
 namespace brakenvale::chart {
 namespace {
-
-QJsonObject chartJsonOf(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(ChartConfigJson, ReadsDefaultsAndRefusesWrongTypes) {
     struct Case {
@@ -29,7 +26,7 @@ TEST(ChartConfigJson, ReadsDefaultsAndRefusesWrongTypes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const auto read = ChartConfig::fromJson(chartJsonOf(c.json));
+        const auto read = ChartConfig::fromJson(jsonObject(c.json));
         ASSERT_EQ(read.ok(), c.ok);
         if (!c.ok) {
             EXPECT_EQ(read.error().kind, ChartError::Kind::type);
@@ -43,7 +40,7 @@ TEST(ChartConfigJson, ReadsDefaultsAndRefusesWrongTypes) {
 }
 
 TEST(ChartConfigJson, WritesExactlyPipSizeAndGranularity) {
-    const QJsonObject json = ChartConfig::fromJson(chartJsonOf(R"({"granularity": 60000})")).value().toJson();
+    const QJsonObject json = ChartConfig::fromJson(jsonObject(R"({"granularity": 60000})")).value().toJson();
     EXPECT_EQ(json.size(), 2);
     EXPECT_EQ(json.value(QStringLiteral("pipSize")).toInt(), 4);
     EXPECT_EQ(json.value(QStringLiteral("granularity")).toInteger(), 60000);

@@ -11,6 +11,7 @@
 
 #include "tests/chart/chart_test_data.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/json_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,16 +27,12 @@
 namespace brakenvale::chart {
 namespace {
 
-QJsonObject obj(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(DrawingModel, EdgePointsPointsAndRanges) {
-    EXPECT_EQ(EdgePoint::fromJson(obj("{}")).value(), (EdgePoint{0, 0.0}));
-    EXPECT_EQ(EdgePoint::fromJson(obj(R"({"epoch":5,"quote":3})")).value(), (EdgePoint{5, 3.0}));
-    EXPECT_FALSE(EdgePoint::fromJson(obj(R"({"epoch":"5"})")).ok());
-    EXPECT_FALSE(EdgePoint::fromJson(obj(R"({"epoch":1.5})")).ok());
-    EXPECT_FALSE(EdgePoint::fromJson(obj(R"({"quote":"3"})")).ok());
+    EXPECT_EQ(EdgePoint::fromJson(jsonObject("{}")).value(), (EdgePoint{0, 0.0}));
+    EXPECT_EQ(EdgePoint::fromJson(jsonObject(R"({"epoch":5,"quote":3})")).value(), (EdgePoint{5, 3.0}));
+    EXPECT_FALSE(EdgePoint::fromJson(jsonObject(R"({"epoch":"5"})")).ok());
+    EXPECT_FALSE(EdgePoint::fromJson(jsonObject(R"({"epoch":1.5})")).ok());
+    EXPECT_FALSE(EdgePoint::fromJson(jsonObject(R"({"quote":"3"})")).ok());
     struct Case {
         Epoch left, right, epoch;
         bool in;
@@ -52,11 +49,11 @@ TEST(DrawingModel, EdgePointsPointsAndRanges) {
     EXPECT_FALSE(fresh.isInViewPortRange(1000, 2000));
     EXPECT_FALSE((Point{0, 0}).isClicked(QPointF(10, 0), 10));
     EXPECT_TRUE((Point{0, 0}).isClicked(QPointF(9.99, 0), 10));
-    EXPECT_FALSE(Point::fromJson(obj(R"({"x":1})")).ok());
+    EXPECT_FALSE(Point::fromJson(jsonObject(R"({"x":1})")).ok());
 }
 
 TEST(DrawingModel, RecordsAndTheirParts) {
-    auto read = DrawingData::fromJson(obj(R"({"id":"a","drawingParts":[
+    auto read = DrawingData::fromJson(jsonObject(R"({"id":"a","drawingParts":[
         {"drawingPart":"line","class_name_key":"LineDrawing"},
         {"drawingPart":"marker","class_name_key":"RayLineDrawing","exceedEnd":true}],"isDrawingFinished":true})"));
     ASSERT_TRUE(read.ok()) << read.error().message.toStdString();
@@ -76,7 +73,7 @@ TEST(DrawingModel, RecordsAndTheirParts) {
     for (const Case& c :
          std::vector<Case>{{R"({"drawingPart":"line"})", "Missing indicator name."},
                            {R"({"drawingPart":"line","class_name_key":"linedrawing"})", "Invalid indicator name."}}) {
-        auto bad = Drawing::fromJson(obj(c.json));
+        auto bad = Drawing::fromJson(jsonObject(c.json));
         ASSERT_FALSE(bad.ok());
         EXPECT_EQ(bad.error().message, QString::fromUtf8(c.message));
     }
@@ -85,7 +82,7 @@ TEST(DrawingModel, RecordsAndTheirParts) {
           R"({"id":"a","drawingParts":[],"isDrawingFinished":"yes"})",
           R"({"id":"a","drawingParts":[{"class_name_key":"LineDrawing"}]})",
           R"({"id":"a","drawingParts":[{"drawingPart":"line","class_name_key":"LineDrawingMobile"}]})"})
-        EXPECT_FALSE(DrawingData::fromJson(obj(bad)).ok()) << bad;
+        EXPECT_FALSE(DrawingData::fromJson(jsonObject(bad)).ok()) << bad;
 }
 
 TEST(DrawingGeometry, LineVectorsAndTheSegmentRule) {
@@ -120,7 +117,7 @@ TEST(DrawingGeometry, LineVectorsAndTheSegmentRule) {
 }
 
 TEST(DrawingToolConfigs, ReadWriteAndCopy) {
-    auto ray = DrawingToolConfig::fromJson(obj(R"({"name":"dt_ray"})"));
+    auto ray = DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_ray"})"));
     ASSERT_TRUE(ray.ok());
     const QJsonObject written = ray.value()->toJson();
     EXPECT_EQ(written.keys(),
@@ -131,16 +128,17 @@ TEST(DrawingToolConfigs, ReadWriteAndCopy) {
     EXPECT_EQ(ray.value()->lineStyle.thickness, 0.9);
     EXPECT_NE(dynamic_cast<const RayDrawingToolConfig*>(ray.value().get()), nullptr);
 
-    EXPECT_EQ(DrawingToolConfig::fromJson(obj(R"({"name":"dt_line","number":2.9})")).value()->number, 2);
-    EXPECT_EQ(DrawingToolConfig::fromJson(obj(R"({"name":"dt_line","number":-2.9})")).value()->number, -2);
+    EXPECT_EQ(DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_line","number":2.9})")).value()->number, 2);
+    EXPECT_EQ(DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_line","number":-2.9})")).value()->number, -2);
     EXPECT_TRUE(
-        DrawingToolConfig::fromJson(obj(R"({"name":"dt_horizontal","enableLabel":null})")).value()->enableLabel);
-    auto off = DrawingToolConfig::fromJson(obj(R"({"name":"dt_vertical","enableLabel":false})"));
+        DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_horizontal","enableLabel":null})")).value()->enableLabel);
+    auto off = DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_vertical","enableLabel":false})"));
     EXPECT_FALSE(off.value()->toJson().value(QStringLiteral("enableLabel")).toBool());
     EXPECT_EQ(off.value()->lineStyle.color.rgba(), 0xFF2C9AFFu);
-    auto fan = DrawingToolConfig::fromJson(obj(R"({"name":"dt_fibfan","pattern":"dotted"})"));
+    auto fan = DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_fibfan","pattern":"dotted"})"));
     EXPECT_FALSE(fan.value()->toJson().contains(QStringLiteral("pattern")));
-    auto mobile = DrawingToolConfig::fromJson(obj(R"({"name":"dt_line_mobile","overlayStyle":{"color":4294901760}})"));
+    auto mobile =
+        DrawingToolConfig::fromJson(jsonObject(R"({"name":"dt_line_mobile","overlayStyle":{"color":4294901760}})"));
     ASSERT_TRUE(mobile.ok());
     EXPECT_EQ(mobile.value()->overlayColor->rgba(), 0xFFFF0000u);
     EXPECT_EQ(mobile.value()
@@ -160,7 +158,7 @@ TEST(DrawingToolConfigs, ReadWriteAndCopy) {
                                          {R"({"name":null})", "Unidentified drawing tool name."},
                                          {R"({"name":"dt_ray","pattern":"wavy"})",
                                           "`wavy` is not one of the supported values: solid, dotted, dashed"}}) {
-        auto read = DrawingToolConfig::fromJson(obj(c.json));
+        auto read = DrawingToolConfig::fromJson(jsonObject(c.json));
         ASSERT_FALSE(read.ok()) << c.json;
         EXPECT_EQ(read.error().message, QString::fromUtf8(c.message));
     }
@@ -168,7 +166,7 @@ TEST(DrawingToolConfigs, ReadWriteAndCopy) {
                             R"({"name":"dt_ray","lineStyle":1})", R"({"name":"dt_horizontal","enableLabel":1})",
                             R"({"name":"dt_line_mobile","overlayStyle":{}})", R"({"name":"dt_line","number":1e21})",
                             R"({"name":"dt_line","number":-3e10})", R"({"name":"dt_line","number":"2"})"})
-        EXPECT_FALSE(DrawingToolConfig::fromJson(obj(bad)).ok()) << bad;
+        EXPECT_FALSE(DrawingToolConfig::fromJson(jsonObject(bad)).ok()) << bad;
 
     auto line = std::make_shared<LineDrawingToolConfig>();
     line->drawingData = std::make_shared<DrawingData>();
@@ -359,7 +357,7 @@ TEST(DrawingLayer, HoverSelectDragAndWriteBack) {
     auto line = std::make_shared<LineDrawingToolConfig>();
     line->configId = QStringLiteral("line-1");
     line->edgePoints = {{a, quote}, {b, quote}};
-    line->drawingData = DrawingData::fromJson(obj(R"({"id":"line-1","isDrawingFinished":true,"drawingParts":[
+    line->drawingData = DrawingData::fromJson(jsonObject(R"({"id":"line-1","isDrawingFinished":true,"drawingParts":[
         {"drawingPart":"line","class_name_key":"LineDrawing"},
         {"drawingPart":"marker","class_name_key":"LineDrawing"}]})"))
                             .value();

@@ -5,6 +5,7 @@
 #include "chart/indicators/oscillator_indicators.h"
 #include "chart/series/line_painters.h"
 #include "chart/ta/oscillators.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -650,10 +651,6 @@ TEST(Oscillators, DirectionalBarColourRule) {
 
 // ---- configurations
 
-QJsonObject oscJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     auto rsi = RSIIndicatorConfig::fromJson(QJsonObject{});
     ASSERT_TRUE(rsi.ok());
@@ -724,7 +721,7 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     EXPECT_EQ(dpo.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("Moving Average"));
     EXPECT_EQ(dpo.value().toJson().value(QStringLiteral("name")).toString(), QStringLiteral("dpo"));
     EXPECT_FALSE(dpo.value().toJson().contains(QStringLiteral("offset")));
-    auto badType = IndicatorConfig::fromJson(oscJson(R"({"name":"dpo","movingAverageType":"median"})"));
+    auto badType = IndicatorConfig::fromJson(jsonObject(R"({"name":"dpo","movingAverageType":"median"})"));
     ASSERT_FALSE(badType.ok());
     EXPECT_EQ(badType.error().kind, ChartError::Kind::invalidArgument);
     EXPECT_TRUE(badType.error().message.contains(QStringLiteral("tripleExponential")));
@@ -739,7 +736,7 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
         EXPECT_EQ(dpoSeries->dpoSeries()->offset(), centred ? -11 : 0);
     }
 
-    auto smi = SMIIndicatorConfig::fromJson(oscJson(R"({"showLastIndicator":true})"));
+    auto smi = SMIIndicatorConfig::fromJson(jsonObject(R"({"showLastIndicator":true})"));
     ASSERT_TRUE(smi.ok());
     EXPECT_EQ(smi.value().smiOscillatorLimits.overboughtValue, 40);
     EXPECT_EQ(smi.value().smiOscillatorLimits.oversoldValue, -40);
@@ -756,7 +753,7 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
         EXPECT_EQ(signalStyle->color.rgba(), 0xFFF44336u);
         EXPECT_EQ(smiSeries->parts()[0]->style(), nullptr);
     }
-    auto badMa = IndicatorConfig::fromJson(oscJson(R"({"name":"SMI","maType":"Simple"})"));
+    auto badMa = IndicatorConfig::fromJson(jsonObject(R"({"name":"SMI","maType":"Simple"})"));
     ASSERT_FALSE(badMa.ok());
     EXPECT_EQ(badMa.error().kind, ChartError::Kind::invalidArgument);
 
@@ -766,7 +763,7 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     EXPECT_EQ(macd.value().toJson().value(QStringLiteral("name")).toString(), QStringLiteral("macd"));
     EXPECT_EQ(indicatorTitle(macd.value()), QStringLiteral("MACD  (12, 26, 9)"));
 
-    auto ao = AwesomeOscillatorIndicatorConfig::fromJson(oscJson(R"({"showLastIndicator":true})"));
+    auto ao = AwesomeOscillatorIndicatorConfig::fromJson(jsonObject(R"({"showLastIndicator":true})"));
     ASSERT_TRUE(ao.ok());
     EXPECT_EQ(ao.value().barStyle.positiveColor.rgba(), 0xFF4CAF50u);
     EXPECT_EQ(ao.value().barStyle.negativeColor.rgba(), 0xFFCC2E3Du);
@@ -795,7 +792,7 @@ TEST(OscillatorConfigJson, EveryKindRoundTripsThroughTheRegistry) {
             "barStyle":{"positiveColor":4278190335,"negativeColor":4294967040}})",
     };
     for (const char* text : fixtures) {
-        const QJsonObject json = oscJson(text);
+        const QJsonObject json = jsonObject(text);
         ASSERT_FALSE(json.isEmpty()) << text;
         auto config = IndicatorConfig::fromJson(json);
         ASSERT_TRUE(config.ok()) << text << " " << config.error().message.toStdString();
@@ -838,12 +835,12 @@ TEST(OscillatorConfigJson, BadValuesFailWithTypeErrors) {
         R"({"name":"WilliamsR","oscillatorLimits":[]})",
     };
     for (const char* text : bad) {
-        auto config = IndicatorConfig::fromJson(oscJson(text));
+        auto config = IndicatorConfig::fromJson(jsonObject(text));
         ASSERT_FALSE(config.ok()) << text;
         EXPECT_EQ(config.error().kind, ChartError::Kind::type) << text;
     }
     // An unknown field type is found when the series is built, not when read.
-    auto unknownField = RSIIndicatorConfig::fromJson(oscJson(R"({"fieldType":"median"})"));
+    auto unknownField = RSIIndicatorConfig::fromJson(jsonObject(R"({"fieldType":"median"})"));
     ASSERT_TRUE(unknownField.ok());
     EXPECT_FALSE(unknownField.value().getSeries(IndicatorInput{oscCandles(oscRandomBars(5, 1)), 60'000}).ok());
 }
@@ -1019,7 +1016,7 @@ TEST(OscillatorSeries, AdxHistogramAndRepaintRules) {
 
 TEST(ChannelSeries, DonchianLinesRangeFillAndRepaint) {
     const OscBars bars = oscRandomBars(90, 17);
-    auto read = IndicatorConfig::fromJson(oscJson(R"({"name":"donchian_channel","highPeriod":20,"lowPeriod":10})"));
+    auto read = IndicatorConfig::fromJson(jsonObject(R"({"name":"donchian_channel","highPeriod":20,"lowPeriod":10})"));
     ASSERT_TRUE(read.ok());
     const auto& config = dynamic_cast<const DonchianChannelIndicatorConfig&>(*read.value());
     EXPECT_TRUE(config.isOverlay);
@@ -1054,7 +1051,7 @@ TEST(ChannelSeries, DonchianLinesRangeFillAndRepaint) {
 }
 
 TEST(ChannelSeries, BollingerBandsAgainstTheReference) {
-    auto read = IndicatorConfig::fromJson(oscJson(R"({"name":"bollinger_bands"})"));
+    auto read = IndicatorConfig::fromJson(jsonObject(R"({"name":"bollinger_bands"})"));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(indicatorTitle(*read.value()), QStringLiteral("BB  (50, C, 2.0, MA, Y)"));
     EXPECT_TRUE(read.value()->isOverlay);
@@ -1098,7 +1095,7 @@ TEST(ChannelSeries, BollingerBandsAgainstTheReference) {
 }
 
 TEST(ChannelSeries, EnvelopeBandsByPercentAndByPoints) {
-    auto read = IndicatorConfig::fromJson(oscJson(R"({"name":"moving_envelope_average","title":"ignored"})"));
+    auto read = IndicatorConfig::fromJson(jsonObject(R"({"name":"moving_envelope_average","title":"ignored"})"));
     ASSERT_TRUE(read.ok());
     const auto& defaults = dynamic_cast<const MAEnvIndicatorConfig&>(*read.value());
     EXPECT_EQ(defaults.shift, 5.0);
@@ -1107,7 +1104,7 @@ TEST(ChannelSeries, EnvelopeBandsByPercentAndByPoints) {
     EXPECT_EQ(defaults.toJson().value(QStringLiteral("name")).toString(), QStringLiteral("moving_envelope_average"));
     EXPECT_FALSE(defaults.toJson().contains(QStringLiteral("title")));
     EXPECT_TRUE(read.value()->sameAs(*IndicatorConfig::fromJson(defaults.toJson()).value()));
-    auto bad = IndicatorConfig::fromJson(oscJson(R"({"name":"moving_envelope_average","shiftType":"points"})"));
+    auto bad = IndicatorConfig::fromJson(jsonObject(R"({"name":"moving_envelope_average","shiftType":"points"})"));
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().kind, ChartError::Kind::invalidArgument);
 

@@ -1,6 +1,7 @@
 #include "chart/theme/chart_styles.h"
 #include "chart/theme/chart_text_style.h"
 #include "chart/theme/chart_theme.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 
@@ -8,10 +9,6 @@
 
 namespace brakenvale::chart {
 namespace {
-
-QJsonObject styleJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(StyleJson, EmptyObjectsReadAsTheDefaults) {
     const LineStyle line = LineStyle::fromJson({}).value();
@@ -21,7 +18,7 @@ TEST(StyleJson, EmptyObjectsReadAsTheDefaults) {
     const BarStyle bar = BarStyle::fromJson({}).value();
     EXPECT_EQ(bar.positiveColor.rgba(), 0xFF4CAF50u);
     EXPECT_EQ(bar.negativeColor.rgba(), 0xFFCC2E3Du);
-    const ScatterStyle scatter = ScatterStyle::fromJson(styleJson(R"({"color": null})")).value();
+    const ScatterStyle scatter = ScatterStyle::fromJson(jsonObject(R"({"color": null})")).value();
     EXPECT_EQ(scatter.color.rgba(), 0xFF85ACB0u);
     EXPECT_DOUBLE_EQ(scatter.radius, 1.5);
 }
@@ -45,7 +42,7 @@ TEST(StyleJson, RoundTripsLoseOnlyTheAreaColours) {
     scatter.radius = 3;
     EXPECT_EQ(ScatterStyle::fromJson(scatter.toJson()).value(), scatter);
     // "thickness" and "radius" take any number.
-    EXPECT_DOUBLE_EQ(LineStyle::fromJson(styleJson(R"({"thickness": 2})")).value().thickness, 2);
+    EXPECT_DOUBLE_EQ(LineStyle::fromJson(jsonObject(R"({"thickness": 2})")).value().thickness, 2);
 }
 
 TEST(StyleJson, WrongTypesAreTypeErrors) {
@@ -57,12 +54,12 @@ TEST(StyleJson, WrongTypesAreTypeErrors) {
     };
     for (const char* json : bad) {
         SCOPED_TRACE(json);
-        const auto read = LineStyle::fromJson(styleJson(json));
+        const auto read = LineStyle::fromJson(jsonObject(json));
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().kind, ChartError::Kind::type);
     }
-    EXPECT_FALSE(BarStyle::fromJson(styleJson(R"({"negativeColor": true})")).ok());
-    EXPECT_FALSE(ScatterStyle::fromJson(styleJson(R"({"radius": [1]})")).ok());
+    EXPECT_FALSE(BarStyle::fromJson(jsonObject(R"({"negativeColor": true})")).ok());
+    EXPECT_FALSE(ScatterStyle::fromJson(jsonObject(R"({"radius": [1]})")).ok());
 }
 
 TEST(ColorConverter, ArgbIntegers) {
@@ -75,7 +72,7 @@ TEST(ColorConverter, ArgbIntegers) {
 
 TEST(TextStyleJson, ReadsWritesAndRefuses) {
     const auto read = TextStyleJsonConverter::fromJson(
-        styleJson(R"({"color": 4278190080, "fontSize": 12.0, "fontWeight": 5, "fontStyle": 1, "height": 1.4,
+        jsonObject(R"({"color": 4278190080, "fontSize": 12.0, "fontWeight": 5, "fontStyle": 1, "height": 1.4,
                       "decoration": 2, "decorationStyle": 3})"));
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value().fontWeight, 600);
@@ -84,9 +81,9 @@ TEST(TextStyleJson, ReadsWritesAndRefuses) {
     EXPECT_EQ(TextStyleJsonConverter::fromJson(TextStyleJsonConverter::toJson(read.value())).value(), read.value());
     EXPECT_TRUE(TextStyleJsonConverter::toJson(ChartTextStyle()).isEmpty());
     // 12 and 12.0 read alike (the JSON reader holds both as the integer 12).
-    EXPECT_EQ(TextStyleJsonConverter::fromJson(styleJson(R"({"fontSize": 12})")).value().fontSize, 12.0);
+    EXPECT_EQ(TextStyleJsonConverter::fromJson(jsonObject(R"({"fontSize": 12})")).value().fontSize, 12.0);
 
-    EXPECT_EQ(TextStyleJsonConverter::fromJson(styleJson(R"({"decoration": 7})")).value().decoration,
+    EXPECT_EQ(TextStyleJsonConverter::fromJson(jsonObject(R"({"decoration": 7})")).value().decoration,
               ChartTextStyle::decorationNone);
     struct Bad {
         const char* json;
@@ -98,7 +95,7 @@ TEST(TextStyleJson, ReadsWritesAndRefuses) {
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.json);
-        const auto result = TextStyleJsonConverter::fromJson(styleJson(c.json));
+        const auto result = TextStyleJsonConverter::fromJson(jsonObject(c.json));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().kind, c.kind);
     }

@@ -13,7 +13,8 @@ TEST(TableFileContentType, ByTheNamesEndingInAnyCase) {
     };
     for (const Case& c : {Case{"PRICES.CSV", "text/csv"}, Case{"Prices.XLS", "application/vnd.ms-excel"},
                           Case{"p.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-                          Case{"p.xlsx.bak", "application/octet-stream"}, Case{"prices", "application/octet-stream"}})
+                          Case{"p.xlsx.bak", "application/octet-stream"}, Case{"prices", "application/octet-stream"},
+                          Case{"a.txt", "application/octet-stream"}})
         EXPECT_EQ(tableFileContentType(QString::fromLatin1(c.name)), QString::fromLatin1(c.type)) << c.name;
 }
 

@@ -3,6 +3,7 @@
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_to_text.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,10 +15,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject object(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 TEST(ApiJsonHelpers, EnvelopeReaders) {
     EXPECT_EQ(ApiJsonHelpers::asMap(QJsonObject{{QStringLiteral("a"), 1}}).value(QStringLiteral("a")).toInt(), 1);
@@ -48,8 +45,8 @@ TEST(ApiJsonHelpers, EnvelopeReaders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(ApiJsonHelpers::apiMessage(object(c.json)), c.message);
-        EXPECT_EQ(ApiJsonHelpers::apiErrorCode(object(c.json)), c.code);
+        EXPECT_EQ(ApiJsonHelpers::apiMessage(jsonObject(c.json)), c.message);
+        EXPECT_EQ(ApiJsonHelpers::apiErrorCode(jsonObject(c.json)), c.code);
     }
 }
 
@@ -71,7 +68,7 @@ TEST(JsonReaders, HasNextFlag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(pagedHasNextFromApi(object(c.json)), c.expected);
+        EXPECT_EQ(pagedHasNextFromApi(jsonObject(c.json)), c.expected);
     }
 }
 
@@ -129,7 +126,7 @@ TEST(JsonReaders, IdsAsText) {
 }
 
 TEST(JsonReaders, FirstGivenSkipsMissingAndNullNames) {
-    const QJsonObject row = object(R"({"a": null, "b": 0, "c": "x", "e": ""})");
+    const QJsonObject row = jsonObject(R"({"a": null, "b": 0, "c": "x", "e": ""})");
     EXPECT_EQ(jsonFirstGiven(row, {"a", "b", "c"}), QJsonValue(0)); // a null name is passed over
     EXPECT_EQ(jsonFirstGiven(row, {"missing", "c"}), QJsonValue(QStringLiteral("x")));
     EXPECT_EQ(jsonFirstGiven(row, {"e", "c"}), QJsonValue(QString())); // an empty text is present
@@ -176,13 +173,13 @@ TEST(JsonReaders, LenientFlagTrueOnlyForTrueOneAndNonZero) {
 
 TEST(JsonReaders, ObjectListReadsOnlyTheObjectsInOrder) {
     const auto name = [](const QJsonObject& o) { return o.value(QStringLiteral("n")).toString(); };
-    const QJsonObject body = object(R"({"rows": [{"n": "a"}, 3, null, "x", {"n": "b"}], "one": {"n": "c"}})");
+    const QJsonObject body = jsonObject(R"({"rows": [{"n": "a"}, 3, null, "x", {"n": "b"}], "one": {"n": "c"}})");
     EXPECT_EQ(jsonObjectList(body.value(QStringLiteral("rows")), name), QList<QString>({"a", "b"}));
     EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("one")), name).isEmpty()); // an object is no list
     EXPECT_TRUE(jsonObjectList(body.value(QStringLiteral("missing")), name).isEmpty());
     const QList<QJsonObject> plain = jsonObjectsOf(body.value(QStringLiteral("rows")));
     ASSERT_EQ(plain.size(), 2);
-    EXPECT_EQ(plain.at(1), object(R"({"n": "b"})"));
+    EXPECT_EQ(plain.at(1), jsonObject(R"({"n": "b"})"));
 }
 
 TEST(JsonReaders, AllFilterConvention) {

@@ -1,4 +1,5 @@
 #include "features/account_stream/domain/order_rejection_record.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,16 +9,12 @@
 namespace brakenvale {
 namespace {
 
-QJsonObject rejectionJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 RejectionLogModel rejectionRowOf(const char* text) {
-    return rejectionrows::fromRecord(OrderRejectionRecord::fromJson(rejectionJson(text)));
+    return rejectionrows::fromRecord(OrderRejectionRecord::fromJson(jsonObject(text)));
 }
 
 TEST(OrderRejectionRecord, FieldsAreLenientTrimmedTextsAndTheIdAnInteger) {
-    const OrderRejectionRecord r = OrderRejectionRecord::fromJson(rejectionJson(
+    const OrderRejectionRecord r = OrderRejectionRecord::fromJson(jsonObject(
         R"({"id":"42","price":12.5,"symbol":"  GOLD ","comment":null,"city":"Pune","device_location":"x"})"));
     EXPECT_EQ(r.id, 42);
     EXPECT_EQ(r.price, QStringLiteral("12.5"));
@@ -25,11 +22,11 @@ TEST(OrderRejectionRecord, FieldsAreLenientTrimmedTextsAndTheIdAnInteger) {
     EXPECT_EQ(r.comment, QString());
     EXPECT_EQ(r.location, QStringLiteral("Pune"));
     // A present but empty "location" wins over "city"; a null one does not.
-    EXPECT_EQ(OrderRejectionRecord::fromJson(rejectionJson(R"({"location":"","city":"Pune"})")).location, QString());
-    EXPECT_EQ(OrderRejectionRecord::fromJson(rejectionJson(R"({"location":null,"city":"Pune"})")).location,
+    EXPECT_EQ(OrderRejectionRecord::fromJson(jsonObject(R"({"location":"","city":"Pune"})")).location, QString());
+    EXPECT_EQ(OrderRejectionRecord::fromJson(jsonObject(R"({"location":null,"city":"Pune"})")).location,
               QStringLiteral("Pune"));
     for (const char* bad : {R"({"id":"x"})", R"({"id":true})", R"({})"})
-        EXPECT_EQ(OrderRejectionRecord::fromJson(rejectionJson(bad)).id, 0) << bad;
+        EXPECT_EQ(OrderRejectionRecord::fromJson(jsonObject(bad)).id, 0) << bad;
 }
 
 TEST(OrderRejectionRecord, ResolvedValuesFollowTheRecordRules) {
@@ -55,7 +52,7 @@ TEST(OrderRejectionRecord, ResolvedValuesFollowTheRecordRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const OrderRejectionRecord r = OrderRejectionRecord::fromJson(rejectionJson(c.json));
+        const OrderRejectionRecord r = OrderRejectionRecord::fromJson(jsonObject(c.json));
         EXPECT_EQ(r.resolvedStatus(), QString::fromUtf8(c.status));
         EXPECT_EQ(r.resolvedType(), QString::fromUtf8(c.type));
         EXPECT_DOUBLE_EQ(r.resolvedPrice(), c.price);
@@ -92,14 +89,14 @@ TEST(RejectionLogRows, PriceTextAndDisplayLabel) {
 
 TEST(OrderRejectionsPage, ReadsObjectsOnlyWithDefaultsAndAStrictNextFlag) {
     const Result<OrderRejectionsPage> page = OrderRejectionsPage::fromApiRoot(
-        rejectionJson(R"({"data":{"records":[{"id":1},"x",5,{"id":2}],"hasNextPage":"true"}})"));
+        jsonObject(R"({"data":{"records":[{"id":1},"x",5,{"id":2}],"hasNextPage":"true"}})"));
     ASSERT_TRUE(page.isOk());
     EXPECT_EQ(page.value().records.size(), 2);
     EXPECT_EQ(page.value().pageNumber, 1);
     EXPECT_EQ(page.value().pageSize, 20);
     EXPECT_EQ(page.value().totalRecordCount, 2);
     EXPECT_FALSE(page.value().hasNextPage);
-    const Result<OrderRejectionsPage> counted = OrderRejectionsPage::fromApiRoot(rejectionJson(
+    const Result<OrderRejectionsPage> counted = OrderRejectionsPage::fromApiRoot(jsonObject(
         R"({"data":{"records":{},"pageNumber":"3","pageSize":100,"totalRecordCount":900,"hasNextPage":true}})"));
     ASSERT_TRUE(counted.isOk());
     EXPECT_TRUE(counted.value().records.isEmpty());
@@ -107,7 +104,7 @@ TEST(OrderRejectionsPage, ReadsObjectsOnlyWithDefaultsAndAStrictNextFlag) {
     EXPECT_EQ(counted.value().totalRecordCount, 900);
     EXPECT_TRUE(counted.value().hasNextPage);
     for (const char* bad : {R"({})", R"({"data":[1]})", R"({"data":"x"})"}) {
-        const Result<OrderRejectionsPage> failed = OrderRejectionsPage::fromApiRoot(rejectionJson(bad));
+        const Result<OrderRejectionsPage> failed = OrderRejectionsPage::fromApiRoot(jsonObject(bad));
         ASSERT_TRUE(failed.isFailure()) << bad;
         EXPECT_EQ(failed.failure().message(), QStringLiteral("Order rejections response is missing data."));
     }

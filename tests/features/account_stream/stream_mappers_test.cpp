@@ -5,6 +5,7 @@
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/account_stream/data/ws_wallet_payload_mapper.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,10 +14,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject jsonMap(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
     struct Case {
@@ -34,10 +31,10 @@ TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
         {"text list with a non-JSON element",
          QString::fromLatin1(R"([{"event":"order.created"},"not json",{"event":"deal.created"}])"),
          {"order.created", "deal.created"}},
-        {"nameless envelope", jsonMap(R"({"events":[{"event":"a"},{"event":"b"}]})"), {"a", "b"}},
-        {"named map keeps its own events", jsonMap(R"({"event":"outer","events":[{"event":"a"}]})"), {"outer"}},
-        {"empty items gives the outer map", jsonMap(R"({"items":[]})"), {""}},
-        {"envelope of JSON texts", jsonMap(R"({"events":[{"event":"x"},"{\"event\":\"y\"}"]})"), {"x", "y"}},
+        {"nameless envelope", jsonObject(R"({"events":[{"event":"a"},{"event":"b"}]})"), {"a", "b"}},
+        {"named map keeps its own events", jsonObject(R"({"event":"outer","events":[{"event":"a"}]})"), {"outer"}},
+        {"empty items gives the outer map", jsonObject(R"({"items":[]})"), {""}},
+        {"envelope of JSON texts", jsonObject(R"({"events":[{"event":"x"},"{\"event\":\"y\"}"]})"), {"x", "y"}},
         {"a list of byte values is a list of elements, none of them a map", bytes, {}},
         {"invalid text", QString::fromLatin1("{oops"), {}},
         {"a number", QJsonValue(42), {}},
@@ -53,14 +50,14 @@ TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
 }
 
 TEST(OrdersStreamDecoder, NamesResolveInKeyOrderThenInsideData) {
-    EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"event":"","type":"Order.Created"})")),
+    EXPECT_EQ(resolveOrdersStreamEventName(jsonObject(R"({"event":"","type":"Order.Created"})")),
               QStringLiteral("order.created"));
-    EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"event":123})")), QStringLiteral("123"));
-    EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"data":{"event":"  PING "}})")), QStringLiteral("ping"));
-    EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"channel":"wallet"})")), QString());
-    EXPECT_TRUE(hasAccountFeedChannel(jsonMap(R"({"channel":"Notifications"})")));
-    EXPECT_FALSE(hasAccountFeedChannel(jsonMap(R"({"channel":"groups","data":{"x":1}})")));
-    EXPECT_TRUE(hasAccountFeedChannel(jsonMap(R"({"data":{"message_setting":{"message_type":"Announcement"}}})")));
+    EXPECT_EQ(resolveOrdersStreamEventName(jsonObject(R"({"event":123})")), QStringLiteral("123"));
+    EXPECT_EQ(resolveOrdersStreamEventName(jsonObject(R"({"data":{"event":"  PING "}})")), QStringLiteral("ping"));
+    EXPECT_EQ(resolveOrdersStreamEventName(jsonObject(R"({"channel":"wallet"})")), QString());
+    EXPECT_TRUE(hasAccountFeedChannel(jsonObject(R"({"channel":"Notifications"})")));
+    EXPECT_FALSE(hasAccountFeedChannel(jsonObject(R"({"channel":"groups","data":{"x":1}})")));
+    EXPECT_TRUE(hasAccountFeedChannel(jsonObject(R"({"data":{"message_setting":{"message_type":"Announcement"}}})")));
     EXPECT_FALSE(isAccountFeedEvent(QStringLiteral("message.subscription.changed")));
     EXPECT_TRUE(isAccountFeedEvent(QStringLiteral("message_settings.updated")));
 }
@@ -88,7 +85,7 @@ TEST(WsOrderPayloadMapper, EnrichmentByEventName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.payload) + " " + c.name + " " + c.key);
-        const QJsonObject out = WsOrderPayloadMapper::enrich(jsonMap(c.payload), QString::fromLatin1(c.name), now);
+        const QJsonObject out = WsOrderPayloadMapper::enrich(jsonObject(c.payload), QString::fromLatin1(c.name), now);
         const QJsonValue value = out.value(QLatin1String(c.key));
         EXPECT_EQ(value.isDouble() ? QString::number(value.toDouble()) : value.toString(), c.expected);
     }
@@ -110,20 +107,20 @@ TEST(WsPositionPayloadMapper, StatusQuantitiesAndNetRow) {
               QStringLiteral("CLOSED"));
     EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord({}, QStringLiteral("positions.deleted")).status,
               QStringLiteral("OPEN"));
-    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"status":" closed "})"),
+    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord(jsonObject(R"({"status":" closed "})"),
                                                         QStringLiteral("position.updated"))
                   .status,
               QStringLiteral("CLOSED"));
     const PositionRecord a =
-        WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"net_qty":5})"), QStringLiteral("position.updated"));
+        WsPositionPayloadMapper::toPositionRecord(jsonObject(R"({"net_qty":5})"), QStringLiteral("position.updated"));
     EXPECT_EQ(a.quantity, QStringLiteral("5"));
     EXPECT_EQ(a.netQuantity, QStringLiteral("5"));
-    const PositionRecord b = WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"quantity":3,"net_qty":5})"),
+    const PositionRecord b = WsPositionPayloadMapper::toPositionRecord(jsonObject(R"({"quantity":3,"net_qty":5})"),
                                                                        QStringLiteral("position.updated"));
     EXPECT_EQ(b.quantity, QStringLiteral("3"));
     EXPECT_EQ(b.netQuantity, QStringLiteral("5"));
     const NetPositionModel row = WsPositionPayloadMapper::toNetPosition(
-        jsonMap(R"({"id":9,"client":{"name":"ann"},"lots":"2"})"), QStringLiteral("position.created"));
+        jsonObject(R"({"id":9,"client":{"name":"ann"},"lots":"2"})"), QStringLiteral("position.created"));
     EXPECT_EQ(row.userCount, 1);
     EXPECT_EQ(row.days, 1);
     EXPECT_EQ(row.userName, QStringLiteral("ann"));
@@ -134,21 +131,23 @@ TEST(WsPositionPayloadMapper, StatusQuantitiesAndNetRow) {
 TEST(WsDealPayloadMapper, FindsTheDealAndNormalisesIt) {
     const QString name = QStringLiteral("deal.closed");
     EXPECT_FALSE(
-        WsDealPayloadMapper::fromEventMap(jsonMap(R"({"event":"deal.x","data":{"event":"a","type":"b"}})"), name));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":[{},{"id":5}]})"), name)->id, QStringLiteral("5"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"payload":"{\"id\":6} "})"), name)->id,
+        WsDealPayloadMapper::fromEventMap(jsonObject(R"({"event":"deal.x","data":{"event":"a","type":"b"}})"), name));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonObject(R"({"data":[{},{"id":5}]})"), name)->id,
+              QStringLiteral("5"));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonObject(R"({"payload":"{\"id\":6} "})"), name)->id,
               QStringLiteral("6"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":3,"deal":{"id":7}}})"), name)->id,
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonObject(R"({"data":{"id":3,"deal":{"id":7}}})"), name)->id,
               QStringLiteral("7"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":"null","deal_id":42}})"), name)->id,
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonObject(R"({"data":{"id":"null","deal_id":42}})"), name)->id,
               QStringLiteral("42"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1,"status":"  "}})"), name)->status,
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonObject(R"({"data":{"id":1,"status":"  "}})"), name)->status,
               QStringLiteral("Closed"));
     EXPECT_EQ(
-        WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1}})"), QStringLiteral("deal.created"))->status,
+        WsDealPayloadMapper::fromEventMap(jsonObject(R"({"data":{"id":1}})"), QStringLiteral("deal.created"))->status,
         QStringLiteral("Open"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1,"quantity":0,"qty":4}})"), name)->quantity,
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        WsDealPayloadMapper::fromEventMap(jsonObject(R"({"data":{"id":1,"quantity":0,"qty":4}})"), name)->quantity,
+        QStringLiteral("0"));
     EXPECT_EQ(DealRecordLabel::buySell({}, QStringLiteral("limit"), QStringLiteral("buy")),
               QStringLiteral("BUY - LIMIT"));
     EXPECT_EQ(DealRecordLabel::buySell({}, QStringLiteral("limit"), {}), QStringLiteral("LIMIT"));
@@ -156,16 +155,16 @@ TEST(WsDealPayloadMapper, FindsTheDealAndNormalisesIt) {
 }
 
 TEST(WsRejectionLogPayloadMapper, RowsAndIds) {
-    EXPECT_FALSE(WsRejectionLogPayloadMapper::fromEventMap(jsonMap(R"({"data":"text"})"), 1));
-    EXPECT_FALSE(WsRejectionLogPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":0}})"), 1));
+    EXPECT_FALSE(WsRejectionLogPayloadMapper::fromEventMap(jsonObject(R"({"data":"text"})"), 1));
+    EXPECT_FALSE(WsRejectionLogPayloadMapper::fromEventMap(jsonObject(R"({"data":{"id":0}})"), 1));
     const auto a = WsRejectionLogPayloadMapper::fromEventMap(
-        jsonMap(R"({"data":{"id":4,"quantity":"-3","lots":"1","user_id":"8"}})"), 7);
+        jsonObject(R"({"data":{"id":4,"quantity":"-3","lots":"1","user_id":"8"}})"), 7);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->userRejection.qty, 1);
     EXPECT_EQ(a->profileId, 8);
     EXPECT_EQ(a->sequenceId, 7);
     const auto b = WsRejectionLogPayloadMapper::fromEventMap(
-        jsonMap(R"({"data":{"id":4,"quantity":"2.5","reject_reason":"r"}})"), {});
+        jsonObject(R"({"data":{"id":4,"quantity":"2.5","reject_reason":"r"}})"), {});
     EXPECT_EQ(b->userRejection.qty, 3);
     EXPECT_EQ(b->rejection.comment, QStringLiteral("r"));
 }
@@ -173,9 +172,9 @@ TEST(WsRejectionLogPayloadMapper, RowsAndIds) {
 TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
     const QString updated = QStringLiteral("wallet.updated");
     EXPECT_FALSE(WsWalletCreditPayloadMapper::looksLikeTransfer(
-        jsonMap(R"({"data":{"profile_id":1,"credit_balance":5,"equity":2}})")));
+        jsonObject(R"({"data":{"profile_id":1,"credit_balance":5,"equity":2}})")));
     EXPECT_TRUE(WsWalletCreditPayloadMapper::looksLikeTransfer(
-        jsonMap(R"({"data":{"credit_balance":5,"transaction_id":"t","to_profile_id":3}})")));
+        jsonObject(R"({"data":{"credit_balance":5,"transaction_id":"t","to_profile_id":3}})")));
     struct Case {
         const char* event;
         const char* name;
@@ -197,20 +196,20 @@ TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
-        const auto m = WsWalletCreditPayloadMapper::fromEventMap(jsonMap(c.event), QString::fromLatin1(c.name), 1);
+        const auto m = WsWalletCreditPayloadMapper::fromEventMap(jsonObject(c.event), QString::fromLatin1(c.name), 1);
         ASSERT_EQ(m.has_value(), c.type.has_value());
         if (m) {
             EXPECT_EQ(m->txnType, *c.type);
             EXPECT_EQ(m->isDebit, c.debit);
         }
     }
-    const auto own = WsWalletCreditPayloadMapper::fromEventMap(jsonMap(R"({"data":{"amount":-250,"profile_id":12}})"),
-                                                               QStringLiteral("wallet.debit"), {});
+    const auto own = WsWalletCreditPayloadMapper::fromEventMap(
+        jsonObject(R"({"data":{"amount":-250,"profile_id":12}})"), QStringLiteral("wallet.debit"), {});
     EXPECT_EQ(own->fromProfileId, 12);
     EXPECT_EQ(own->toProfileId, 0);
     EXPECT_DOUBLE_EQ(own->amount, 250);
     const auto built = WsWalletCreditPayloadMapper::fromEventMap(
-        jsonMap(R"({"data":{"amount":150,"from_profile_id":5,"to_profile_id":9}})"), QStringLiteral("wallet.credit"),
+        jsonObject(R"({"data":{"amount":150,"from_profile_id":5,"to_profile_id":9}})"), QStringLiteral("wallet.credit"),
         77);
     EXPECT_EQ(built->transactionId, QStringLiteral("ws-77-5-9-150.00"));
     EXPECT_EQ(WsWalletCreditPayloadMapper::toCreditHistory(*built, 9, QStringLiteral("u"))->id,
@@ -219,11 +218,11 @@ TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
     EXPECT_FALSE(WsWalletCreditPayloadMapper::toCreditHistory(*built, 4, QStringLiteral("u")));
     EXPECT_EQ(WalletCreditBook::normalize(QStringLiteral(" equity_credit_transfer ")), QStringLiteral("EQUITY"));
     EXPECT_EQ(WalletCreditBook::normalize({}), QStringLiteral("FUTURES"));
-    EXPECT_FALSE(WsWalletCreditPayloadMapper::fromEventMap(jsonMap(R"({"data":"{broken"})"),
+    EXPECT_FALSE(WsWalletCreditPayloadMapper::fromEventMap(jsonObject(R"({"data":"{broken"})"),
                                                            QStringLiteral("wallet.credit"), 1));
 
     WalletUpdatedStreamMessage snap = *WsWalletUpdatedPayloadMapper::fromEventMap(
-        jsonMap(
+        jsonObject(
             R"({"data":{"profile_id":"4","credit_balance":"10.00005","reason":"CREDIT_RECEIVED ","realized_pnl_period":"12.5"}})"),
         {});
     EXPECT_FALSE(WsWalletCreditPayloadMapper::fromWalletUpdated(snap, 10));
@@ -231,13 +230,13 @@ TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
     EXPECT_DOUBLE_EQ(snap.headerRealisedPnlAmount(), 12.5);
     EXPECT_EQ(WsWalletUpdatedPayloadMapper::applyToSummary(PositionSummary{QStringLiteral("e")}, snap).totalRealisedPnl,
               QStringLiteral("12.5"));
-    EXPECT_FALSE(WsWalletUpdatedPayloadMapper::fromEventMap(jsonMap(R"({"data":{"profile_id":"x"}})"), {}));
+    EXPECT_FALSE(WsWalletUpdatedPayloadMapper::fromEventMap(jsonObject(R"({"data":{"profile_id":"x"}})"), {}));
     (void)updated;
 }
 
 TEST(WsSettingsPayloadMappers, PatchesAndMarketStatus) {
     const auto q = WsScriptQuantityPayloadMapper::fromEventMap(
-        jsonMap(R"({"data":{"profile_id":3,"exchanges":[{"exchange_id":2,"groups":[{"group_id":1,"symbols":[
+        jsonObject(R"({"data":{"profile_id":3,"exchanges":[{"exchange_id":2,"groups":[{"group_id":1,"symbols":[
         {"symbol_id":5,"symbol":"A","qty_enabled":true},
         {"symbol_id":6,"symbol":"B","type":"","qty_enabled":true,"lot_enabled":"0"},
         {"symbol_id":7,"symbol":"C","type":"quantity","lot_enabled":2},
@@ -250,15 +249,15 @@ TEST(WsSettingsPayloadMappers, PatchesAndMarketStatus) {
     EXPECT_TRUE(q->symbols[2].lotEnabled);
     EXPECT_EQ(q->symbols[0].exchangeId, 2);
     EXPECT_TRUE(
-        WsScriptQuantityPayloadMapper::fromEventMap(jsonMap(R"({"data":{"profile_id":3}})"))->symbols.isEmpty());
-    EXPECT_FALSE(WsScriptQuantityPayloadMapper::fromEventMap(jsonMap(R"({"data":[]})")));
-    const auto b = WsBrokeragePayloadMapper::fromEventMap(jsonMap(
+        WsScriptQuantityPayloadMapper::fromEventMap(jsonObject(R"({"data":{"profile_id":3}})"))->symbols.isEmpty());
+    EXPECT_FALSE(WsScriptQuantityPayloadMapper::fromEventMap(jsonObject(R"({"data":[]})")));
+    const auto b = WsBrokeragePayloadMapper::fromEventMap(jsonObject(
         R"({"data":{"profileId":"2","exchanges":[{"exchangeId":"7","brokerage_lot":"x"},{"exchange_id":0}]}})"));
     ASSERT_EQ(b->exchanges.size(), 1);
     EXPECT_EQ(b->exchanges[0].exchangeId, 7);
     EXPECT_FALSE(b->exchanges[0].brokerageLot);
     const auto m = WsMarketStatusPayloadMapper::fromEventMap(
-        jsonMap(R"({"data":{"at":"bad","changed":[{"name":"NSE","from":"closed","to":"open"}],
+        jsonObject(R"({"data":{"at":"bad","changed":[{"name":"NSE","from":"closed","to":"open"}],
         "open":[{"name":"A","isActive":false,"is_active":true},{"name":"B","isActive":"false"}]}})"));
     EXPECT_FALSE(m->at);
     EXPECT_EQ(m->changed[0].from, QStringLiteral("CLOSED"));
@@ -268,26 +267,27 @@ TEST(WsSettingsPayloadMappers, PatchesAndMarketStatus) {
 
 TEST(AccountStreamFeedParser, ChannelsIdsTitlesAndMerge) {
     const QDateTime now(QDate(2025, 1, 1), QTime(10, 0));
-    EXPECT_FALSE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"title":"t","message_type":"rules"}})"),
+    EXPECT_FALSE(parseAccountStreamFeedItem(jsonObject(R"({"data":{"title":"t","message_type":"rules"}})"),
                                             QStringLiteral("message_setting.updated"), now));
-    EXPECT_EQ(parseAccountStreamFeedItem(jsonMap(R"({"data":{"title":"t","message_type":"x"}})"),
+    EXPECT_EQ(parseAccountStreamFeedItem(jsonObject(R"({"data":{"title":"t","message_type":"x"}})"),
                                          QStringLiteral("message_setting.updated"), now)
                   ->channel,
               AccountStreamChannel::announcements);
     const auto order = parseAccountStreamFeedItem(
-        jsonMap(R"({"data":{"body":"b","order_id":77,"created_at":"2025-01-01T00:00:00Z"}})"),
+        jsonObject(R"({"data":{"body":"b","order_id":77,"created_at":"2025-01-01T00:00:00Z"}})"),
         QStringLiteral("notification.created"), now);
     EXPECT_EQ(order->id, QStringLiteral("notification-77-2025-01-01T00:00:00Z"));
     const auto titled =
-        parseAccountStreamFeedItem(jsonMap(R"({"data":{"name":"Notifications","body":"b","read":"TRUE"}})"),
+        parseAccountStreamFeedItem(jsonObject(R"({"data":{"name":"Notifications","body":"b","read":"TRUE"}})"),
                                    QStringLiteral("notification.created"), now);
     EXPECT_EQ(titled->title, QStringLiteral("Notification"));
     EXPECT_TRUE(titled->isRead);
-    EXPECT_FALSE(
-        parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b","read":1}})"), QStringLiteral("notification.x"), now)
-            ->isRead);
-    EXPECT_TRUE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b"}})"), QStringLiteral("notification.x"), now)
-                    ->id.startsWith(u"notifications-"));
+    EXPECT_FALSE(parseAccountStreamFeedItem(jsonObject(R"({"data":{"body":"b","read":1}})"),
+                                            QStringLiteral("notification.x"), now)
+                     ->isRead);
+    EXPECT_TRUE(
+        parseAccountStreamFeedItem(jsonObject(R"({"data":{"body":"b"}})"), QStringLiteral("notification.x"), now)
+            ->id.startsWith(u"notifications-"));
 
     const QList<MessageEntity> live{{QStringLiteral("A"), {}, {}, QDateTime(QDate(2025, 1, 1), QTime(10, 5))}};
     const QList<MessageEntity> loaded{{QStringLiteral("A"), {}, {}, QDateTime(QDate(2025, 1, 1), QTime(10, 0))},

@@ -9,15 +9,12 @@
 #include <QJsonObject>
 
 #include "sandbox/app_version_routes.h"
+#include "tests/support/json_text.h"
 
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
 namespace {
-
-QJsonValue json(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(LatestVersionParseTest, RepliesWithoutAValidReleaseGiveNone) {
     struct Case {
@@ -35,16 +32,16 @@ TEST(LatestVersionParseTest, RepliesWithoutAValidReleaseGiveNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(parseLatestVersionResponse(json(c.body), QStringLiteral("windows"), c.status));
+        EXPECT_FALSE(parseLatestVersionResponse(jsonObject(c.body), QStringLiteral("windows"), c.status));
     }
     EXPECT_FALSE(parseLatestVersionResponse(QJsonValue(QStringLiteral("<html>")), QStringLiteral("windows"), 200));
 }
 
 TEST(LatestVersionParseTest, ReadsTheRecordWithItsFallbackKeysAndLenientFlag) {
-    const auto latest =
-        parseLatestVersionResponse(json(R"({"data": {"version": " 2.1.0 ", "platform": "windows", "downloadUrl": null,
+    const auto latest = parseLatestVersionResponse(
+        jsonObject(R"({"data": {"version": " 2.1.0 ", "platform": "windows", "downloadUrl": null,
                  "download_url": "https://dl.invalid/b", "release_notes": "Fixes", "mandatory": "Yes"}})"),
-                                   QStringLiteral("windows"), 200);
+        QStringLiteral("windows"), 200);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->version, QStringLiteral("2.1.0"));
     EXPECT_EQ(latest->downloadUrl, QStringLiteral("https://dl.invalid/b"));
@@ -53,7 +50,8 @@ TEST(LatestVersionParseTest, ReadsTheRecordWithItsFallbackKeysAndLenientFlag) {
     EXPECT_EQ(latest->identity.parts(), (QList<qint64>{2, 1, 0}));
 
     const auto both = parseLatestVersionResponse(
-        json(R"({"data": {"version": "2", "downloadUrl": "https://a.invalid", "download_url": "https://b.invalid"}})"),
+        jsonObject(
+            R"({"data": {"version": "2", "downloadUrl": "https://a.invalid", "download_url": "https://b.invalid"}})"),
         QStringLiteral("windows"), 200);
     ASSERT_TRUE(both);
     EXPECT_EQ(both->downloadUrl, QStringLiteral("https://a.invalid"));
@@ -75,7 +73,7 @@ TEST(LatestVersionParseTest, ReadsTheRecordWithItsFallbackKeysAndLenientFlag) {
 
 TEST(LatestVersionParseTest, NumbersNoIntegerHoldsAreReadAsTheirText) {
     const auto latest = parseLatestVersionResponse(
-        json(R"({"data": {"version": 3, "platform": "windows", "release_notes": 1e300, "downloadUrl": -1e300}})"),
+        jsonObject(R"({"data": {"version": 3, "platform": "windows", "release_notes": 1e300, "downloadUrl": -1e300}})"),
         QStringLiteral("windows"), 200);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->version, QStringLiteral("3"));

@@ -6,6 +6,7 @@
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/audit_reports/domain/activity_views_table.h"
 #include "features/audit_reports/presentation/activity_detail_state.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -34,10 +35,6 @@ QCoro::Task<Result<ProfileActivityChangePage>> fixedPage(int* asked, QList<Profi
     p.hasNextPage = true;
     p.pageNumber = page;
     co_return p;
-}
-
-QJsonObject json(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
 }
 
 QStringList labels(const QList<ViewTableColumn>& columns) {
@@ -253,26 +250,27 @@ TEST(ActivityDetailViews, EachCategoryMapsItsChangeToTheKeysOfItsView) {
 
 // Readers: the rename, the exchange resolution, the change time, and the paging flag's rules.
 TEST(ActivityReaders, CategoriesChangesAndPagesReadAsTheServerSendsThem) {
-    EXPECT_EQ(ProfileActivityCategory::fromJson(json(R"({"key":"fresh_order","activity":"x"})")).activityName,
+    EXPECT_EQ(ProfileActivityCategory::fromJson(jsonObject(R"({"key":"fresh_order","activity":"x"})")).activityName,
               "Fresh Limit SL");
-    EXPECT_EQ(ProfileActivityCategory::fromJson(json(R"({"key":"k","activity":"Fresh Order"})")).activityName,
+    EXPECT_EQ(ProfileActivityCategory::fromJson(jsonObject(R"({"key":"k","activity":"Fresh Order"})")).activityName,
               "Fresh Limit SL");
-    EXPECT_EQ(ProfileActivityCategory::fromJson(json(R"({"key":"","activity":" Status "})")).id(), "Status");
+    EXPECT_EQ(ProfileActivityCategory::fromJson(jsonObject(R"({"key":"","activity":" Status "})")).id(), "Status");
 
-    EXPECT_EQ(ProfileActivityChange::fromJson(json(R"({"exchange":"NSE / Symbol: RELIANCE"})")).exchange, "NSE");
-    EXPECT_EQ(ProfileActivityChange::fromJson(json(R"({"exchange":"  ","entity_key":"MCX/symbol:GOLDM"})")).exchange,
-              "MCX");
+    EXPECT_EQ(ProfileActivityChange::fromJson(jsonObject(R"({"exchange":"NSE / Symbol: RELIANCE"})")).exchange, "NSE");
+    EXPECT_EQ(
+        ProfileActivityChange::fromJson(jsonObject(R"({"exchange":"  ","entity_key":"MCX/symbol:GOLDM"})")).exchange,
+        "MCX");
     const ProfileActivityChange word =
-        ProfileActivityChange::fromJson(json(R"({"updated_on":"yesterday","old_leverage":500})"));
+        ProfileActivityChange::fromJson(jsonObject(R"({"updated_on":"yesterday","old_leverage":500})"));
     EXPECT_FALSE(word.updatedOn.has_value());
     EXPECT_EQ(word.updatedOnText, "yesterday");
     EXPECT_EQ(word.oldLeverage, "500");
 
     const BackOfficeActivityChange unreadable =
-        BackOfficeActivityChange::fromJson(json(R"({"updated_on":"nope","created_at":"2026-05-01T10:00:00Z"})"));
+        BackOfficeActivityChange::fromJson(jsonObject(R"({"updated_on":"nope","created_at":"2026-05-01T10:00:00Z"})"));
     EXPECT_EQ(unreadable.updatedOnText, QString());
     const BackOfficeActivityChange created =
-        BackOfficeActivityChange::fromJson(json(R"({"updated_on":null,"created_at":"2026-05-01T10:00:00Z"})"));
+        BackOfficeActivityChange::fromJson(jsonObject(R"({"updated_on":null,"created_at":"2026-05-01T10:00:00Z"})"));
     EXPECT_FALSE(created.updatedOnText.isEmpty());
 
     struct PageCase {
@@ -294,7 +292,7 @@ TEST(ActivityReaders, CategoriesChangesAndPagesReadAsTheServerSendsThem) {
         QJsonArray records;
         for (int i = 0; i < p.records; ++i)
             records.append(QJsonObject{{"id", i}});
-        QJsonObject data = json(p.data);
+        QJsonObject data = jsonObject(p.data);
         data.insert("records", records);
         const QJsonObject root{{"success", true}, {"data", data}};
         EXPECT_EQ(ProfileActivityChangePage::fromApiRoot(root).hasNextPage, p.hasNext);

@@ -12,6 +12,7 @@
 #include "features/auth/presentation/mfa_totp_bloc.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -29,11 +30,6 @@ ApiResponse reply(int status, const QJsonValue& data) {
     response.statusCode = status;
     response.data = data;
     return response;
-}
-
-QJsonValue jsonOf(const char* json) {
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
 }
 
 // What a reader gives: the value's text, or the message of what it raised.
@@ -61,31 +57,35 @@ TEST(MfaTotpReplies, ReadingTable) {
         QString expected;
     };
     const Case cases[] = {
-        {"status on", status, reply(200, jsonOf(R"({"success":true,"data":{"enabled":true}})")), "on"},
-        {"enabled as text", status, reply(200, jsonOf(R"({"success":true,"data":{"enabled":"true"}})")), "off"},
-        {"no data", status, reply(200, jsonOf(R"({"success":true})")), "off"},
-        {"absent success counts", status, reply(200, jsonOf(R"({"data":{"enabled":true}})")), "on"},
-        {"success false with message", status, reply(200, jsonOf(R"({"success":false,"message":"Nope"})")),
+        {"status on", status, reply(200, jsonValue(R"({"success":true,"data":{"enabled":true}})")), "on"},
+        {"enabled as text", status, reply(200, jsonValue(R"({"success":true,"data":{"enabled":"true"}})")), "off"},
+        {"no data", status, reply(200, jsonValue(R"({"success":true})")), "off"},
+        {"absent success counts", status, reply(200, jsonValue(R"({"data":{"enabled":true}})")), "on"},
+        {"success false with message", status, reply(200, jsonValue(R"({"success":false,"message":"Nope"})")),
          "server: Nope"},
-        {"success false without message", status, reply(200, jsonOf(R"({"success":false})")),
+        {"success false without message", status, reply(200, jsonValue(R"({"success":false})")),
          "server: Failed to load MFA status (200)."},
-        {"error object message", status, reply(403, jsonOf(R"({"error":{"message":"Forbidden here"}})")),
+        {"error object message", status, reply(403, jsonValue(R"({"error":{"message":"Forbidden here"}})")),
          "server: Forbidden here"},
-        {"body not an object", status, reply(200, jsonOf("[1]")), "format: API must return a JSON object (got array)."},
+        {"body not an object", status, reply(200, jsonValue("[1]")),
+         "format: API must return a JSON object (got array)."},
         {"enrol", enroll,
-         reply(200, jsonOf(R"({"data":{"otpauth_url":"otpauth://x","qr_code":"data:image/png;base64,AA","secret":" K "}})")),
+         reply(200,
+               jsonValue(
+                   R"({"data":{"otpauth_url":"otpauth://x","qr_code":"data:image/png;base64,AA","secret":" K "}})")),
          "K"},
-        {"enrol without secret", enroll, reply(200, jsonOf(R"({"data":{"otpauth_url":"u","qr_code":"q"}})")),
+        {"enrol without secret", enroll, reply(200, jsonValue(R"({"data":{"otpauth_url":"u","qr_code":"q"}})")),
          "server: Incomplete MFA enroll response."},
-        {"enrol data a list", enroll, reply(200, jsonOf(R"({"data":[]})")), "server: Invalid MFA enroll response."},
-        {"enrol refused", enroll, reply(500, jsonOf(R"({})")), "server: Failed to start MFA enrollment (500)."},
-        {"confirm message", confirm, reply(200, jsonOf(R"({"message":"Done."})")), "Done."},
-        {"confirm default", confirm, reply(201, jsonOf(R"({"success":true})")), "Authenticator enabled successfully."},
+        {"enrol data a list", enroll, reply(200, jsonValue(R"({"data":[]})")), "server: Invalid MFA enroll response."},
+        {"enrol refused", enroll, reply(500, jsonValue(R"({})")), "server: Failed to start MFA enrollment (500)."},
+        {"confirm message", confirm, reply(200, jsonValue(R"({"message":"Done."})")), "Done."},
+        {"confirm default", confirm, reply(201, jsonValue(R"({"success":true})")),
+         "Authenticator enabled successfully."},
         // A transport failure's "error" text is not an API message.
-        {"confirm transport failure", confirm, reply(0, jsonOf(R"({"error":"Connection refused"})")),
+        {"confirm transport failure", confirm, reply(0, jsonValue(R"({"error":"Connection refused"})")),
          "server: Failed to confirm authenticator (0)."},
-        {"disable default", disable, reply(200, jsonOf(R"({})")), "Authenticator disabled successfully."},
-        {"disable refused", disable, reply(400, jsonOf(R"({"success":false})")),
+        {"disable default", disable, reply(200, jsonValue(R"({})")), "Authenticator disabled successfully."},
+        {"disable refused", disable, reply(400, jsonValue(R"({"success":false})")),
          "server: Failed to disable authenticator (400)."},
     };
     for (const Case& c : cases) {

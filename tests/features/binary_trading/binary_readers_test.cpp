@@ -2,6 +2,7 @@
 // readers, the stream's event kinds, payload unwrapping and window percentages.
 #include "features/binary_trading/data/binary_trades_stream_protocol.h"
 #include "features/binary_trading/domain/binary_records.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,15 +10,12 @@
 #include <gtest/gtest.h>
 
 using namespace brakenvale::binary;
+using brakenvale::jsonObject;
 
 namespace {
 
-QJsonObject obj(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 BinaryTrade trade(const char* json) {
-    return BinaryTradeModel::fromJson(obj(json)).toEntity();
+    return BinaryTradeModel::fromJson(jsonObject(json)).toEntity();
 }
 
 } // namespace
@@ -36,7 +34,8 @@ TEST(BinaryReaders, TradeFromAliases) {
     EXPECT_TRUE(t.isWin());
     EXPECT_TRUE(t.isUp());
     // The normaliser reads its own output the same way.
-    const QJsonObject once = normalizeBinaryTradeJson(obj(R"({"trade_id":7,"stake":5,"user":{"username":"c1"}})"));
+    const QJsonObject once =
+        normalizeBinaryTradeJson(jsonObject(R"({"trade_id":7,"stake":5,"user":{"username":"c1"}})"));
     EXPECT_EQ(normalizeBinaryTradeJson(once), once);
     EXPECT_FALSE(trade(R"({"profile_id":0})").profileId.has_value());
 }
@@ -94,10 +93,10 @@ TEST(BinaryReaders, ChartTimesAndTitles) {
 
 TEST(BinaryReaders, PagedPayloadAndLivePnl) {
     const BinaryPagedPayload page = BinaryPagedPayload::fromDataMap(
-        obj(R"({"records":[{},{},{},5],"pageNumber":2,"pageSize":20,"totalRecordCount":45})"));
+        jsonObject(R"({"records":[{},{},{},5],"pageNumber":2,"pageSize":20,"totalRecordCount":45})"));
     EXPECT_EQ(page.records.size(), 3);
     EXPECT_TRUE(page.hasNextPage);
-    EXPECT_FALSE(BinaryPagedPayload::fromDataMap(obj(R"({"records":[{}],"pageNumber":2,"totalRecordCount":45,
+    EXPECT_FALSE(BinaryPagedPayload::fromDataMap(jsonObject(R"({"records":[{}],"pageNumber":2,"totalRecordCount":45,
         "has_next_page":"0"})"))
                      .hasNextPage);
     const BinaryPagedPayload empty = BinaryPagedPayload::fromDataMap(QJsonObject());
@@ -141,14 +140,14 @@ TEST(BinaryStream, KindsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WsBinaryTradePayloadMapper::kindForEvent(QString::fromLatin1(c.name), obj(c.payload)), c.kind);
+        EXPECT_EQ(WsBinaryTradePayloadMapper::kindForEvent(QString::fromLatin1(c.name), jsonObject(c.payload)), c.kind);
     }
 }
 
 TEST(BinaryStream, PayloadUnwrapping) {
     using K = BinaryTradeStreamEventKind;
     auto map = [](const char* name, const char* json) {
-        return WsBinaryTradePayloadMapper::fromEventMap(obj(json), QString::fromLatin1(name), 9);
+        return WsBinaryTradePayloadMapper::fromEventMap(jsonObject(json), QString::fromLatin1(name), 9);
     };
     auto created = map("binary_trades", R"({"event":"binary_trades","data":{"id":5,"status":"OPEN"}})");
     ASSERT_TRUE(created);
@@ -185,7 +184,7 @@ TEST(BinaryStream, PayloadUnwrapping) {
 
 TEST(BinaryStream, WindowPercentages) {
     auto message = WsBinaryTradePayloadMapper::fromEventMap(
-        obj(R"({"data":{"5m":{"winning_pct":60,"losing":40},"by_symbol":{"GOLD":{"winningpct":10},
+        jsonObject(R"({"data":{"5m":{"winning_pct":60,"losing":40},"by_symbol":{"GOLD":{"winningpct":10},
             "SILVER":{"1m":{"winning":1},"5m":{"winning":5}},"  ":{"winning":3}},
             "1m":{"symbols":[{"symbol":"EURUSD"},{"symbol":"eurusd"},"GBP"]}}})"),
         QStringLiteral("binary_trade.window_pct"), std::nullopt);

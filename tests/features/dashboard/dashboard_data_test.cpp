@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,10 +16,6 @@ namespace brakenvale {
 namespace {
 
 using test::runTask;
-
-QJsonValue dashJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 class DashboardRequestTest : public test::RequestLayerFixture {
 protected:
@@ -135,33 +132,33 @@ TEST_F(DashboardRequestTest, ReportsAreScopedToTheCaller) {
 }
 
 TEST(DashboardReaders, LenientItemsAndStrictSuccess) {
-    const auto textTrue = dashboard_readers::orderStatusSummary(dashJson(R"({"success":"true","data":{}})"));
+    const auto textTrue = dashboard_readers::orderStatusSummary(jsonObject(R"({"success":"true","data":{}})"));
     ASSERT_TRUE(textTrue.isFailure());
     EXPECT_EQ(textTrue.failure().message(), QStringLiteral("Failed to fetch trade reports."));
-    const auto message = dashboard_readers::symbolReport(dashJson(R"({"success":false,"message":" Denied "})"));
+    const auto message = dashboard_readers::symbolReport(jsonObject(R"({"success":false,"message":" Denied "})"));
     EXPECT_EQ(message.failure().message(), QStringLiteral("Denied"));
-    EXPECT_EQ(dashboard_readers::weeklyProgress(dashJson(R"({"success":false})")).failure().message(),
+    EXPECT_EQ(dashboard_readers::weeklyProgress(jsonObject(R"({"success":false})")).failure().message(),
               QStringLiteral("Failed to fetch weekly progress."));
 
-    EXPECT_TRUE(dashboard_readers::symbolReport(dashJson(R"({"success":true,"data":[1,2]})")).value().isEmpty());
+    EXPECT_TRUE(dashboard_readers::symbolReport(jsonObject(R"({"success":true,"data":[1,2]})")).value().isEmpty());
 
-    const auto weekly = dashboard_readers::weeklyProgress(dashJson(
+    const auto weekly = dashboard_readers::weeklyProgress(jsonObject(
         R"({"success":true,"data":{"buckets":[{"trades_count":null,"value":"12.5","week_label":3},
         {"trades_count":0,"value":9},7]}})"));
     ASSERT_EQ(weekly.value().buckets.size(), 2);
     EXPECT_EQ(weekly.value().buckets[0], (WeeklyProgressBucket{QStringLiteral("3"), 12.5}));
     EXPECT_EQ(weekly.value().buckets[1].value, 0);
 
-    const auto orders = dashboard_readers::orderStatusSummary(dashJson(
+    const auto orders = dashboard_readers::orderStatusSummary(jsonObject(
         R"({"success":true,"data":{"buckets":[{"bucket_label":"Mon","success":2.9,"cancelled":"2.9","deleted":"4"}]}})"));
     EXPECT_EQ(orders.value().buckets[0], (OrderStatusBucket{QStringLiteral("Mon"), 2, 0, 4}));
     // Counts beyond any whole number of ours read as 0, never as a cast's undefined value.
-    const auto hostile = dashboard_readers::orderStatusSummary(dashJson(
+    const auto hostile = dashboard_readers::orderStatusSummary(jsonObject(
         R"({"success":true,"data":{"buckets":[{"bucket_label":"Tue","success":1e21,"cancelled":-3.07e20,"deleted":1.7e308}]}})"));
     EXPECT_EQ(hostile.value().buckets[0], (OrderStatusBucket{QStringLiteral("Tue"), 0, 0, 0}));
 
     const auto symbols = dashboard_readers::symbolReport(
-        dashJson(R"({"success":true,"data":{"records":[{"symbol":" ABC ","symbol_title":"   ","total":"-5"}]}})"));
+        jsonObject(R"({"success":true,"data":{"records":[{"symbol":" ABC ","symbol_title":"   ","total":"-5"}]}})"));
     EXPECT_EQ(symbols.value()[0].displayName(), QStringLiteral("ABC"));
     EXPECT_EQ(symbols.value()[0].total, -5);
 }

@@ -3,6 +3,7 @@
 #include "features/deals/domain/deal.h"
 #include "features/deals/domain/deal_detail.h"
 #include "features/deals/domain/deals_book_rules.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,16 +14,12 @@ using namespace brakenvale;
 
 namespace {
 
-QJsonObject dealJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 const QDateTime kNow = QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9));
 
 } // namespace
 
 TEST(DealReader, ChoosesTheShapeByKeyPresenceEvenWhenNull) {
-    const Deal api = DealReader::fromJson(dealJson(R"({"id":7,"net_realized_pnl":null,"quantity":"-5",
+    const Deal api = DealReader::fromJson(jsonObject(R"({"id":7,"net_realized_pnl":null,"quantity":"-5",
         "entry_price":"-101.5","username":"  ","client_username":"c1"})"),
                                           kNow);
     EXPECT_EQ(api.status, QStringLiteral("Closed"));
@@ -34,7 +31,7 @@ TEST(DealReader, ChoosesTheShapeByKeyPresenceEvenWhenNull) {
     EXPECT_EQ(api.orderDuration, QStringLiteral("-"));
 
     const Deal legacy =
-        DealReader::fromJson(dealJson(R"({"id":"L1","userName":"u","qty":3,"orderType":"limit"})"), kNow);
+        DealReader::fromJson(jsonObject(R"({"id":"L1","userName":"u","qty":3,"orderType":"limit"})"), kNow);
     EXPECT_EQ(legacy.status, QStringLiteral("Market"));
     EXPECT_EQ(legacy.orderDuration, QStringLiteral("0 hours 0 minutes"));
     EXPECT_EQ(legacy.orderType, QStringLiteral("LIMIT"));
@@ -43,7 +40,7 @@ TEST(DealReader, ChoosesTheShapeByKeyPresenceEvenWhenNull) {
 
 TEST(DealReader, LegacyFieldOfTheWrongTypeGivesItsDefaultNotAFailedPage) {
     const Result<DealsPage> page = DealsPageReader::fromApiRoot(
-        dealJson(R"({"data":{"records":[{"id":"1","userName":42,"qty":"5","pl":-20,"lot":"x"},"text",
+        jsonObject(R"({"data":{"records":[{"id":"1","userName":42,"qty":"5","pl":-20,"lot":"x"},"text",
                   {"id":"2","net_realized_pnl":"-250"}],"totalRecordCount":"57"}})"),
         kNow);
     ASSERT_TRUE(page.isOk());
@@ -55,7 +52,7 @@ TEST(DealReader, LegacyFieldOfTheWrongTypeGivesItsDefaultNotAFailedPage) {
     EXPECT_EQ(page.value().totalRecords, 57);
     EXPECT_EQ(page.value().pageNumber, 1);
     EXPECT_EQ(page.value().pageSize, 20);
-    EXPECT_EQ(DealsPageReader::fromApiRoot(dealJson(R"({"data":[]})")).failure().message(),
+    EXPECT_EQ(DealsPageReader::fromApiRoot(jsonObject(R"({"data":[]})")).failure().message(),
               QStringLiteral("FormatException: Deals response is missing data."));
 }
 
@@ -74,7 +71,7 @@ TEST(DealReader, HostilePageFiguresReadAsTheirFallbacks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
         const QByteArray json = QByteArray(R"({"data":)") + c.data + "}";
-        const Result<DealsPage> page = DealsPageReader::fromApiRoot(dealJson(json.constData()), kNow);
+        const Result<DealsPage> page = DealsPageReader::fromApiRoot(jsonObject(json.constData()), kNow);
         ASSERT_TRUE(page.isOk());
         EXPECT_EQ(page.value().pageNumber, c.pageNumber);
         EXPECT_EQ(page.value().pageSize, c.pageSize);
@@ -106,7 +103,7 @@ TEST(DealReader, DurationLabels) {
     }
     EXPECT_EQ(DealReader::durationLabel(std::nullopt, open), QStringLiteral("-"));
     // A sent duration wins; "-" is not one.
-    EXPECT_EQ(DealReader::fromJson(dealJson(R"({"opened_at":"2025-03-03T10:00:00","order_duration":"-",
+    EXPECT_EQ(DealReader::fromJson(jsonObject(R"({"opened_at":"2025-03-03T10:00:00","order_duration":"-",
         "duration":"  3h "})"))
                   .orderDuration,
               QStringLiteral("3h"));
@@ -128,7 +125,7 @@ TEST(DealReader, StreamDealReadsAsTheListShape) {
 
 TEST(DealDetailReader, OrdersFromTheListThenSlicesThenRebuiltLegs) {
     const DealDetail listed = DealDetailReader::fromJson(
-        dealJson(R"({"id":"42","orders":[{"id":1,"price":"101.5","filled_quantity":"3","leg":"OPEN"}],
+        jsonObject(R"({"id":"42","orders":[{"id":1,"price":"101.5","filled_quantity":"3","leg":"OPEN"}],
                    "positions":[{"leg":"open"}]})"),
         kNow);
     EXPECT_EQ(listed.id, 42);
@@ -138,7 +135,7 @@ TEST(DealDetailReader, OrdersFromTheListThenSlicesThenRebuiltLegs) {
     EXPECT_EQ(listed.orders[0].executionQuantity, QStringLiteral("3"));
 
     const DealDetail sliced = DealDetailReader::fromJson(
-        dealJson(R"({"id":42.5,"orders":[],"entry_price":"100","exit_price":"110","close_order_type":"LIMIT",
+        jsonObject(R"({"id":42.5,"orders":[],"entry_price":"100","exit_price":"110","close_order_type":"LIMIT",
                    "close_order_id":9,"positions":[{"leg":"open","exit_price":"120"},{"leg":"partial_close"}]})"),
         kNow);
     EXPECT_EQ(sliced.id, 0);
@@ -150,7 +147,7 @@ TEST(DealDetailReader, OrdersFromTheListThenSlicesThenRebuiltLegs) {
     EXPECT_EQ(sliced.orders[1].fee, QStringLiteral("0"));
 
     const DealDetail rebuilt = DealDetailReader::fromJson(
-        dealJson(R"({"orders":[],"positions":[],"opened_at":"2025-03-03T09:00:00","closed_at":"2025-03-03T10:00:00",
+        jsonObject(R"({"orders":[],"positions":[],"opened_at":"2025-03-03T09:00:00","closed_at":"2025-03-03T10:00:00",
                    "order_duration":"-","trade_duration":"2h"})"),
         kNow);
     ASSERT_EQ(rebuilt.orders.size(), 2);
@@ -158,7 +155,7 @@ TEST(DealDetailReader, OrdersFromTheListThenSlicesThenRebuiltLegs) {
     EXPECT_EQ(rebuilt.orders[1].leg, QStringLiteral("CLOSED_SLICE"));
     EXPECT_EQ(rebuilt.orders[1].status, QStringLiteral("FILLED"));
     EXPECT_EQ(rebuilt.orderDuration, QStringLiteral("2h"));
-    EXPECT_TRUE(DealDetailReader::fromJson(dealJson(R"({"id":1})"), kNow).orders.isEmpty());
+    EXPECT_TRUE(DealDetailReader::fromJson(jsonObject(R"({"id":1})"), kNow).orders.isEmpty());
     EXPECT_FALSE(DealOrder{.side = QStringLiteral(" buy")}.isBuy());
 }
 

@@ -1,5 +1,6 @@
 #include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "tests/support/json_text.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
@@ -13,13 +14,9 @@
 namespace brakenvale::exchange_settings {
 namespace {
 
-QJsonObject exchangeTestJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 QJsonValue exchangeTestValue(const char* text) {
     const QByteArray wrapped = QByteArray(R"({"v": )") + text + "}";
-    return exchangeTestJson(wrapped.constData()).value(QLatin1String("v"));
+    return jsonObject(wrapped.constData()).value(QLatin1String("v"));
 }
 
 TEST(ExchangeSettingsReaders, LenientValues) {
@@ -119,29 +116,29 @@ TEST(ExchangeSettingsReaders, ExchangeRecordTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(c.read(ExchangeSettingApiRecord::fromJson(exchangeTestJson(c.json))), QString::fromUtf8(c.expected));
+        EXPECT_EQ(c.read(ExchangeSettingApiRecord::fromJson(jsonObject(c.json))), QString::fromUtf8(c.expected));
     }
 }
 
 TEST(ExchangeSettingsReaders, RepliesAndSlots) {
-    EXPECT_FALSE(ExchangeSettingsListResponse::fromJson(exchangeTestJson(R"({"success": true, "data": []})")));
-    const auto empty = ExchangeSettingsListResponse::fromJson(exchangeTestJson(R"({"success": true})"));
+    EXPECT_FALSE(ExchangeSettingsListResponse::fromJson(jsonObject(R"({"success": true, "data": []})")));
+    const auto empty = ExchangeSettingsListResponse::fromJson(jsonObject(R"({"success": true})"));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->data.records.isEmpty());
     const auto list = ExchangeSettingsListResponse::fromJson(
-        exchangeTestJson(R"({"success": "1", "data": {"page_number": "2", "records": [null, 3, {"id": 4}]}})"));
+        jsonObject(R"({"success": "1", "data": {"page_number": "2", "records": [null, 3, {"id": 4}]}})"));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->data.pageNumber, 2);
     ASSERT_EQ(list->data.records.size(), 1);
     EXPECT_EQ(list->data.records.first().id, 4);
-    EXPECT_FALSE(ExchangeSettingUpdateResponse::fromJson(exchangeTestJson(R"({"data": null})")));
+    EXPECT_FALSE(ExchangeSettingUpdateResponse::fromJson(jsonObject(R"({"data": null})")));
     const auto batch = ExchangeSettingsBatchUpdateResponse::fromJson(
-        exchangeTestJson(R"({"success": true, "data": {"updated_count": 3, "failed_exchange_ids": [2, "5"]}})"));
+        jsonObject(R"({"success": true, "data": {"updated_count": 3, "failed_exchange_ids": [2, "5"]}})"));
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->failedExchangeIds, (QList<qint64>{2, 5}));
 
     const ExchangeSessionSlot slot =
-        ExchangeSessionSlot::fromJson(exchangeTestJson(R"({"sequence": "x", "is_active": "1", "id": "4"})"));
+        ExchangeSessionSlot::fromJson(jsonObject(R"({"sequence": "x", "is_active": "1", "id": "4"})"));
     EXPECT_EQ(slot.sequence, 1);
     EXPECT_FALSE(slot.isActive);
     EXPECT_EQ(slot.id, 4);
@@ -149,7 +146,7 @@ TEST(ExchangeSettingsReaders, RepliesAndSlots) {
 
 TEST(ExchangeSettingsReaders, DefaultSymbolRecords) {
     const DefaultSymbol code =
-        DefaultSymbol::fromAdminRecord(exchangeTestJson(R"({"id": 9, "symbol_title": "", "symbol": "GOLD",
+        DefaultSymbol::fromAdminRecord(jsonObject(R"({"id": 9, "symbol_title": "", "symbol": "GOLD",
             "exchange_name": "MCX", "updated_at": "2025-03-04T00:05:09", "updated_by": {"id": 4}})"),
                                        QStringLiteral("all"));
     EXPECT_EQ(code.symbol, QStringLiteral("GOLD"));
@@ -213,7 +210,7 @@ TEST(ExchangeSettingsHolidayTimes, IndiaTimeUnderEveryMachineZone) {
         EXPECT_EQ(typed.toUTC(), QDateTime(QDate(2025, 1, 26), QTime(8, 35), Qt::UTC));
 
         const ExchangeHoliday stored = ExchangeHoliday::fromJson(
-            exchangeTestJson(R"({"start_at_ist": "2025-01-26T14:05:00", "end_at_ist": "2025-01-26T03:45:00Z"})"),
+            jsonObject(R"({"start_at_ist": "2025-01-26T14:05:00", "end_at_ist": "2025-01-26T03:45:00Z"})"),
             QStringLiteral("NSE"));
         EXPECT_EQ(holiday_time::timeText(stored.startAtIst), QStringLiteral("02:05 PM"));
         EXPECT_EQ(holiday_time::timeText(stored.endAtIst), QStringLiteral("09:15 AM"));
@@ -225,7 +222,7 @@ TEST(ExchangeSettingsHolidayTimes, IndiaTimeUnderEveryMachineZone) {
                   QStringLiteral("2025-01-26T14:05:00+05:30"));
     }
     const ExchangeHoliday unreadable =
-        ExchangeHoliday::fromJson(exchangeTestJson(R"({"start_at_ist": "soon"})"), QStringLiteral("NSE"));
+        ExchangeHoliday::fromJson(jsonObject(R"({"start_at_ist": "soon"})"), QStringLiteral("NSE"));
     EXPECT_FALSE(unreadable.startAtIst.isValid());
     EXPECT_FALSE(unreadable.endAtIst.isValid());
     EXPECT_EQ(holiday_time::timeText(unreadable.startAtIst), QStringLiteral("-"));

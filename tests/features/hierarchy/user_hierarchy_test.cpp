@@ -3,6 +3,7 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/user_records.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/json_text.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -17,10 +18,6 @@ namespace brakenvale {
 namespace {
 
 using test::runTask;
-
-QJsonObject hierarchyJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // A tree mapped on the pool's threads is the tree mapped node by node, with a master's long
 // list of clients (mapped side by side again) whose records differ from one another: fields
@@ -214,7 +211,7 @@ TEST(UserHierarchyParser, ATextTheDecoderReadsOtherwiseIsLeftToIt) {
 }
 
 TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
-    const QJsonObject reply = hierarchyJson(R"({"success":true,"roots":[
+    const QJsonObject reply = jsonObject(R"({"success":true,"roots":[
         {"role":"MASTER","pl_share_pct":40,"brk_share_pct":3,"is_active":false,
          "user":{"profile_user_id":" ","id":7,"auth_id":"107","username":"m1","pl_percent":5,"brk_percent":9,
                  "status":"active","first_name":" Meera ","last_name":""},
@@ -241,8 +238,7 @@ TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
     const UserHierarchyApiCounts counts = extractHierarchyCounts(reply);
     EXPECT_EQ(counts, (UserHierarchyApiCounts{3, 4, 0, 0}));
     // Without top-level roots the "data" object holds the tree and its counts.
-    const QJsonObject nested =
-        hierarchyJson(R"({"success":true,"data":{"roots":[{"user":{"id":1}}],"admin_count":2}})");
+    const QJsonObject nested = jsonObject(R"({"success":true,"data":{"roots":[{"user":{"id":1}}],"admin_count":2}})");
     EXPECT_EQ(extractHierarchyRoots(nested).size(), 1);
     EXPECT_EQ(extractHierarchyCounts(nested).adminCount, 2);
     EXPECT_TRUE(extractHierarchyRoots(QJsonValue(3)).isEmpty());

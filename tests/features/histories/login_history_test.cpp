@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/json_text.h"
 
 #include <QCoroTimer>
 #include <QJsonArray>
@@ -15,10 +16,6 @@
 namespace brakenvale {
 namespace {
 
-QJsonObject historyJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 QList<int> historyIndexes(const LoginHistoryPageData& page) {
     QList<int> out;
     for (const LoginHistoryEntry& e : page.records)
@@ -28,7 +25,7 @@ QList<int> historyIndexes(const LoginHistoryPageData& page) {
 
 TEST(LoginHistoryPage, NumbersRecordsAcrossPagesWithNonObjectsTakingAPlace) {
     const auto read = [](const char* text) {
-        const Result<LoginHistoryPageData> page = LoginHistoryPageData::fromApiRoot(historyJson(text));
+        const Result<LoginHistoryPageData> page = LoginHistoryPageData::fromApiRoot(jsonObject(text));
         EXPECT_TRUE(page.isOk()) << text;
         return page.isOk() ? page.value() : LoginHistoryPageData{};
     };
@@ -44,7 +41,7 @@ TEST(LoginHistoryPage, NumbersRecordsAcrossPagesWithNonObjectsTakingAPlace) {
     EXPECT_TRUE(read(R"({"data":{"records":[],"hasNextPage":true,"totalRecordCount":"120"}})").hasNextPage);
     EXPECT_TRUE(read(R"({"data":{"records":{"a":1}}})").records.isEmpty());
     for (const char* bad : {R"({})", R"({"data":[]})"}) {
-        const Result<LoginHistoryPageData> failed = LoginHistoryPageData::fromApiRoot(historyJson(bad));
+        const Result<LoginHistoryPageData> failed = LoginHistoryPageData::fromApiRoot(jsonObject(bad));
         ASSERT_TRUE(failed.isFailure()) << bad;
         EXPECT_EQ(failed.failure().message(),
                   QStringLiteral("FormatException: Login history response is missing data."));
@@ -72,9 +69,9 @@ TEST(LoginHistoryPage, TotalShownFollowsHeldRowsUnlessMoreFollowAfterAFullPage) 
 
 TEST(LoginHistoryRecords, FieldsTimesUsersAndDeviceLabels) {
     const LoginHistoryEntry e = LoginHistoryEntry::fromApiRecord(
-        historyJson(R"({"id":12,"login_at":null,"created_at":"2026-03-02T10:00:00Z","logout_at":"x",)"
-                    R"("user":{"username":"ann","role":"client"},"device_type":" web ","location":null,)"
-                    R"("device_location":"Pune","ip_address":"10.0.0.1"})"),
+        jsonObject(R"({"id":12,"login_at":null,"created_at":"2026-03-02T10:00:00Z","logout_at":"x",)"
+                   R"("user":{"username":"ann","role":"client"},"device_type":" web ","location":null,)"
+                   R"("device_location":"Pune","ip_address":"10.0.0.1"})"),
         4);
     EXPECT_EQ(e.id, QStringLiteral("12"));
     EXPECT_EQ(e.index, 4);
@@ -88,17 +85,17 @@ TEST(LoginHistoryRecords, FieldsTimesUsersAndDeviceLabels) {
     // An unreadable first time wins over a readable later key: the time of reading.
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const LoginHistoryEntry unreadable = LoginHistoryEntry::fromApiRecord(
-        historyJson(R"({"login_at":"soon","created_at":"2026-03-02T10:00:00Z","user":"ann","device_info":" Pixel "})"),
+        jsonObject(R"({"login_at":"soon","created_at":"2026-03-02T10:00:00Z","user":"ann","device_info":" Pixel "})"),
         1);
     EXPECT_GE(unreadable.loginTime, before);
     EXPECT_EQ(unreadable.userName, QString());
     EXPECT_EQ(unreadable.deviceLabel(), QStringLiteral("Pixel"));
 
     const ActiveSessionEntry s = ActiveSessionEntry::fromJson(
-        historyJson(R"({"id":"9","is_current":false,"current":true,"location":"A","device_location":"B"})"));
+        jsonObject(R"({"id":"9","is_current":false,"current":true,"location":"A","device_location":"B"})"));
     EXPECT_TRUE(s.current);
     EXPECT_EQ(s.location, QStringLiteral("B"));
-    EXPECT_FALSE(ActiveSessionEntry::fromJson(historyJson(R"({"is_current":"true"})")).current);
+    EXPECT_FALSE(ActiveSessionEntry::fromJson(jsonObject(R"({"is_current":"true"})")).current);
 }
 
 TEST(ActiveSessionsData, ReadsObjectsOnlyAndALenientTotal) {
@@ -114,7 +111,7 @@ TEST(ActiveSessionsData, ReadsObjectsOnlyAndALenientTotal) {
         {R"({"data":{"sessions":{"id":1},"total":3}})", 0, 3},
     };
     for (const Case& c : cases) {
-        const ActiveSessionsData read = ActiveSessionsData::fromApiRoot(historyJson(c.json));
+        const ActiveSessionsData read = ActiveSessionsData::fromApiRoot(jsonObject(c.json));
         EXPECT_EQ(read.sessions.size(), c.sessions) << c.json;
         EXPECT_EQ(read.total, c.total) << c.json;
     }

@@ -1,4 +1,5 @@
 #include "features/market_watch/domain/exchange_rules.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,10 +9,6 @@
 namespace brakenvale {
 
 namespace {
-
-QJsonObject exchangeJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(ExchangeRules, NameRules) {
     struct NameCase {
@@ -95,7 +92,7 @@ TEST(ExchangeRules, ExchangeRecordsAndTheirOrder) {
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(ExchangeModel::fromJson(exchangeJson(c.json)), c.expected);
+        EXPECT_EQ(ExchangeModel::fromJson(jsonObject(c.json)), c.expected);
     }
 
     auto named = [](const char* name, qint64 sequence) {

@@ -15,31 +15,27 @@ namespace {
 
 const QDateTime kPagesNow = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
 
-QJsonObject pagesRecord(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(MarketRowsPages, RowsFromAdminSymbols) {
     const MarketItem byId = marketItemFromAdminSymbol(
-        pagesRecord(R"({"id":981,"symbol":" RELIANCE ","exchange_name":"NSE"})"), 5, kPagesNow);
+        jsonObject(R"({"id":981,"symbol":" RELIANCE ","exchange_name":"NSE"})"), 5, kPagesNow);
     EXPECT_EQ(byId.id, QStringLiteral("adm_981"));
     EXPECT_EQ(byId.symbol, QStringLiteral("RELIANCE"));
     EXPECT_EQ(byId.lut, kPagesNow);
     EXPECT_EQ(marketItemFromAdminSymbol(
-                  pagesRecord(R"({"symbol":"X","exchange_name":"NSE","symbol_id":123,"sequence":5})"), 0, kPagesNow)
+                  jsonObject(R"({"symbol":"X","exchange_name":"NSE","symbol_id":123,"sequence":5})"), 0, kPagesNow)
                   .id,
               QStringLiteral("NSE_123_5"));
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"symbol":"RELIANCE"})"), 5, kPagesNow).id,
+    EXPECT_EQ(marketItemFromAdminSymbol(jsonObject(R"({"symbol":"RELIANCE"})"), 5, kPagesNow).id,
               QStringLiteral("RELIANCE_5"));
     // An empty "id" falls back to the built id, not to the other id keys.
     EXPECT_EQ(
-        marketItemFromAdminSymbol(pagesRecord(R"({"id":"","watchlist_symbol_id":4,"symbol":"A"})"), 2, kPagesNow).id,
+        marketItemFromAdminSymbol(jsonObject(R"({"id":"","watchlist_symbol_id":4,"symbol":"A"})"), 2, kPagesNow).id,
         QStringLiteral("A_2"));
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"sequence":"7"})"), 1, kPagesNow).sequence, 7);
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"sequence":"seven"})"), 1, kPagesNow).sequence, 1);
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"symbol_id":12.9})"), 1, kPagesNow).symbolId, 12);
+    EXPECT_EQ(marketItemFromAdminSymbol(jsonObject(R"({"sequence":"7"})"), 1, kPagesNow).sequence, 7);
+    EXPECT_EQ(marketItemFromAdminSymbol(jsonObject(R"({"sequence":"seven"})"), 1, kPagesNow).sequence, 1);
+    EXPECT_EQ(marketItemFromAdminSymbol(jsonObject(R"({"symbol_id":12.9})"), 1, kPagesNow).symbolId, 12);
     const MarketItem noId =
-        marketItemFromAdminSymbol(pagesRecord(R"({"symbol_id":"abc","symbol":"GOLD"})"), 3, kPagesNow);
+        marketItemFromAdminSymbol(jsonObject(R"({"symbol_id":"abc","symbol":"GOLD"})"), 3, kPagesNow);
     EXPECT_EQ(noId.symbolId, std::nullopt);
     EXPECT_EQ(noId.id, QStringLiteral("GOLD_3"));
     struct LotCase {
@@ -49,15 +45,15 @@ TEST(MarketRowsPages, RowsFromAdminSymbols) {
     for (const LotCase& c : {LotCase{R"({"lot_size":"-5"})", -5}, LotCase{R"({"lot_size":-5})", 0},
                              LotCase{R"({"lotSize":2.5})", 2}, LotCase{R"({"lot_size":"2.5"})", 0}}) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(c.json), 0, kPagesNow).lotSize, c.lot);
+        EXPECT_EQ(marketItemFromAdminSymbol(jsonObject(c.json), 0, kPagesNow).lotSize, c.lot);
     }
-    EXPECT_FALSE(marketItemFromAdminSymbol(pagesRecord(R"({"spread_is_active":"true"})"), 0, kPagesNow).spreadIsActive);
+    EXPECT_FALSE(marketItemFromAdminSymbol(jsonObject(R"({"spread_is_active":"true"})"), 0, kPagesNow).spreadIsActive);
     EXPECT_TRUE(
-        marketItemFromAdminSymbol(pagesRecord(R"({"spreadIsActive":true,"is_banned":true})"), 0, kPagesNow).banned);
+        marketItemFromAdminSymbol(jsonObject(R"({"spreadIsActive":true,"is_banned":true})"), 0, kPagesNow).banned);
 }
 
 TEST(MarketRowsPages, PageReplies) {
-    const QJsonObject body = pagesRecord(
+    const QJsonObject body = jsonObject(
         R"({"success":true,"data":{"records":[{"symbol":"B","status":"CLOSED"},{"symbol":"C"},3,{"symbol":"A","status":"open"}]}})");
     const Result<MarketRowsPage> page3 = marketItemsPageFromReply(200, body, 3, kPagesNow);
     ASSERT_FALSE(page3.isFailure());
@@ -67,11 +63,11 @@ TEST(MarketRowsPages, PageReplies) {
     EXPECT_EQ(rows3[0].symbol, QStringLiteral("C"));
     EXPECT_EQ(rows3[0].sequence, 200);
     EXPECT_EQ(rows3[1].sequence, 201);
-    EXPECT_EQ(marketItemsPageFromReply(200, pagesRecord(R"({"success":false})"), 1, kPagesNow).failure().message(),
+    EXPECT_EQ(marketItemsPageFromReply(200, jsonObject(R"({"success":false})"), 1, kPagesNow).failure().message(),
               QStringLiteral("Failed to get market items."));
     EXPECT_EQ(marketItemsPageFromReply(500, body, 1, kPagesNow).failure().message(),
               QStringLiteral("Failed to get market items (500)."));
-    EXPECT_TRUE(marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow)
+    EXPECT_TRUE(marketItemsPageFromReply(200, jsonObject(R"({"success":true,"data":[]})"), 1, kPagesNow)
                     .value()
                     .items.isEmpty());
 
@@ -92,7 +88,7 @@ TEST(MarketRowsPages, PageReplies) {
           MoreCase{R"("hasNextPage":"yes","totalRecordCount":{})", std::nullopt, std::nullopt, false}}) {
         SCOPED_TRACE(c.data);
         const QJsonObject reply =
-            pagesRecord(QStringLiteral(R"({"success":true,"data":{%1,%2}})").arg(full, c.data).toUtf8().constData());
+            jsonObject(QStringLiteral(R"({"success":true,"data":{%1,%2}})").arg(full, c.data).toUtf8().constData());
         const Result<MarketRowsPage> page = marketItemsPageFromReply(200, reply, 2, kPagesNow);
         ASSERT_TRUE(page.isOk());
         EXPECT_EQ(page.value().serverCount, 2);
@@ -249,3 +245,4 @@ TEST(MarketRowsPages, AtTheBoundThePagePastItTellsAWholeListFromACutOne) {
 } // namespace brakenvale
 
 #include "market_rows_pages_test.moc"
+#include "tests/support/json_text.h"

@@ -3,6 +3,7 @@
 // sandbox unless a test scripts them.
 #include "core/network/request_layer.h"
 #include "core/security/memory_secure_storage.h"
+#include "core/state/shared_outcome.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
@@ -15,7 +16,6 @@
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
-#include "features/market_watch/presentation/shared_pending.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_rows_for_test.h"
@@ -81,7 +81,7 @@ protected:
             if (scriptedPages) {
                 auto gate = pageGate;
                 if (gate) {
-                    auto waiting = SharedPending<bool>::wait(gate);
+                    auto waiting = SharedOutcome<bool>::wait(gate);
                     co_await waiting;
                 }
                 co_return scriptedPages(page, flag, exchangeId);
@@ -125,7 +125,7 @@ protected:
     FakeMarketData marketData;
     std::unique_ptr<MarketWatchBloc> bloc;
     std::function<Result<MarketRowsPage>(int, std::optional<bool>, QString)> scriptedPages;
-    std::shared_ptr<SharedPending<bool>> pageGate;
+    std::shared_ptr<SharedOutcome<bool>> pageGate;
     QList<PageCall> pageCalls;
     QList<QList<TradeSetting>> toldExchanges;
     QHash<QString, QString> catalogImages;
@@ -222,7 +222,7 @@ TEST_F(MarketWatchExchangesTest, AFailedOrRepeatedPageEndsTheIndicatorAndKeepsTh
 TEST_F(MarketWatchExchangesTest, APageThatArrivesAfterAResetOrAReloadIsDropped) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        pageGate = std::make_shared<SharedPending<bool>>();
+        pageGate = std::make_shared<SharedOutcome<bool>>();
         scriptedPages = [](int, std::optional<bool>, QString) {
             return Result<MarketRowsPage>(MarketRowsPage{exRows(QStringLiteral("LATE"), 100)});
         };

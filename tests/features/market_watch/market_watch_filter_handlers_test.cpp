@@ -2,11 +2,11 @@
 // prunes its rows (latest choice wins), the symbol selection that adds and removes the chosen
 // exchange's rows and tells the server, the option type and expiry, the binary exchange's role
 // rule; and the editing and layout events of a holder without row sources.
+#include "core/state/shared_outcome.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
-#include "features/market_watch/presentation/shared_pending.h"
 #include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
@@ -46,8 +46,8 @@ struct PageCall {
     int page = 0;
     std::optional<bool> flag;
     QString exchangeId;
-    std::shared_ptr<SharedPending<std::optional<Result<MarketRowsPage>>>> gate =
-        std::make_shared<SharedPending<std::optional<Result<MarketRowsPage>>>>();
+    std::shared_ptr<SharedOutcome<std::optional<Result<MarketRowsPage>>>> gate =
+        std::make_shared<SharedOutcome<std::optional<Result<MarketRowsPage>>>>();
     void answer(QList<MarketItem> rows) const { gate->settle(Result<MarketRowsPage>(MarketRowsPage{std::move(rows)})); }
     // A page whose reply says more pages follow.
     void answerMore(QList<MarketItem> rows) const {
@@ -76,7 +76,7 @@ protected:
                                 QString exchangeId) -> QCoro::Task<Result<MarketRowsPage>> {
             PageCall call{page, flag, exchangeId};
             calls->append(call);
-            auto waiting = SharedPending<std::optional<Result<MarketRowsPage>>>::wait(call.gate);
+            auto waiting = SharedOutcome<std::optional<Result<MarketRowsPage>>>::wait(call.gate);
             const std::optional<Result<MarketRowsPage>> answer = co_await waiting;
             co_return Result<MarketRowsPage>(*answer);
         };

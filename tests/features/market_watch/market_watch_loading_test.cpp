@@ -3,6 +3,7 @@
 // a user switch and the account-switch reload.
 #include "core/network/request_layer.h"
 #include "core/security/memory_secure_storage.h"
+#include "core/state/shared_outcome.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
@@ -16,7 +17,6 @@
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
-#include "features/market_watch/presentation/shared_pending.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
@@ -39,7 +39,7 @@ using namespace market_watch_test;
 using test::runTask;
 using test::waitUntil;
 
-using CensusGate = SharedPending<bool>;
+using CensusGate = SharedOutcome<bool>;
 
 class MarketWatchLoadingTest : public test::RequestLayerFixture {
 protected:

@@ -1,6 +1,7 @@
 #include "features/market_watch/data/connectivity_repository.h"
 #include "features/market_watch/domain/market_watch_side_services.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -11,11 +12,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonValue sideJson(const char* text) {
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text));
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
 
 const QDateTime kSideNow = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000, Qt::UTC);
 
@@ -44,7 +40,7 @@ TEST(MarketWatchNotifications, PagesAndTheirNextPage) {
         EXPECT_EQ(page.value().notifications.size(), c.records);
     }
     const Result<MarketWatchNotificationsPage> lenient = marketWatchNotificationsPageFromBody(
-        sideJson(
+        jsonValue(
             R"({"success":true,"data":{"pageNumber":"3","pageSize":20.9,"records":[1,{"id":"a"}],"hasNextPage":true}})"),
         kSideNow);
     ASSERT_FALSE(lenient.isFailure());
@@ -53,14 +49,14 @@ TEST(MarketWatchNotifications, PagesAndTheirNextPage) {
     EXPECT_EQ(lenient.value().notifications.size(), 1);
     EXPECT_TRUE(lenient.value().hasNextPage);
 
-    EXPECT_EQ(marketWatchNotificationsPageFromBody(sideJson(R"({"success":false})"), kSideNow).failure().message(),
+    EXPECT_EQ(marketWatchNotificationsPageFromBody(jsonValue(R"({"success":false})"), kSideNow).failure().message(),
               QStringLiteral("Failed to fetch notifications."));
     EXPECT_EQ(
-        marketWatchNotificationsPageFromBody(sideJson(R"({"success":false,"error":{"message":" nope "}})"), kSideNow)
+        marketWatchNotificationsPageFromBody(jsonValue(R"({"success":false,"error":{"message":" nope "}})"), kSideNow)
             .failure()
             .message(),
         QStringLiteral("nope"));
-    EXPECT_TRUE(marketWatchNotificationsPageFromBody(sideJson(R"({"success":true,"data":[]})"), kSideNow)
+    EXPECT_TRUE(marketWatchNotificationsPageFromBody(jsonValue(R"({"success":true,"data":[]})"), kSideNow)
                     .failure()
                     .message()
                     .contains(QStringLiteral("Notifications response is missing data.")));
@@ -69,12 +65,12 @@ TEST(MarketWatchNotifications, PagesAndTheirNextPage) {
 
 TEST(MarketWatchNotifications, RecordFields) {
     const MarketWatchNotification textTrue = MarketWatchNotification::fromJson(
-        sideJson(R"({"is_read":"TRUE","created_at":"not a date"})").toObject(), kSideNow);
+        jsonValue(R"({"is_read":"TRUE","created_at":"not a date"})").toObject(), kSideNow);
     EXPECT_TRUE(textTrue.read);
     EXPECT_EQ(textTrue.createdAt, kSideNow);
     EXPECT_EQ(textTrue.priority, QStringLiteral("normal"));
     const MarketWatchNotification numberOne = MarketWatchNotification::fromJson(
-        sideJson(R"({"read":1,"is_read":true,"priority":"","id":12,"createdAt":"2026-01-02T03:04:05Z"})").toObject(),
+        jsonValue(R"({"read":1,"is_read":true,"priority":"","id":12,"createdAt":"2026-01-02T03:04:05Z"})").toObject(),
         kSideNow);
     EXPECT_FALSE(numberOne.read);
     EXPECT_EQ(numberOne.priority, QString());
@@ -83,7 +79,7 @@ TEST(MarketWatchNotifications, RecordFields) {
 }
 
 TEST(SpotIndexTicker, LoadsAndReportsFailures) {
-    const std::optional<QList<SpotIndexEntry>> entries = spotIndexEntriesFromBody(sideJson(
+    const std::optional<QList<SpotIndexEntry>> entries = spotIndexEntriesFromBody(jsonValue(
         R"({"success":true,"data":[{"id":"4","symbol_id":7,"symbol":"NIFTY","title":"Nifty 50","exchange_id":1.9,"exchange_name":"NSE"},3]})"));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1);

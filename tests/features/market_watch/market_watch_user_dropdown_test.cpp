@@ -3,7 +3,7 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_user_dropdown.h"
 #include "tests/support/run_task.h"
 
-#include "features/market_watch/presentation/shared_pending.h"
+#include "core/state/shared_outcome.h"
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ UserHierarchyNode node(const char* name, const char* type, QList<UserHierarchyNo
 // A hierarchy load the test answers by hand, one gate per call, in any order.
 class GatedHierarchy {
 public:
-    using Gate = SharedPending<std::optional<UserHierarchyTreeResult>>;
+    using Gate = SharedOutcome<std::optional<UserHierarchyTreeResult>>;
     QList<std::shared_ptr<Gate>> answers;
 
     QCoro::Task<Result<UserHierarchyTreeResult>> load() {

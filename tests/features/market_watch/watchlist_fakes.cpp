@@ -9,8 +9,8 @@ namespace brakenvale::test {
 namespace {
 
 template <class T>
-QCoro::Task<Result<T>> gatedAnswer(std::shared_ptr<SharedPending<std::optional<Result<T>>>> gate) {
-    auto waiting = SharedPending<std::optional<Result<T>>>::wait(gate);
+QCoro::Task<Result<T>> gatedAnswer(std::shared_ptr<SharedOutcome<std::optional<Result<T>>>> gate) {
+    auto waiting = SharedOutcome<std::optional<Result<T>>>::wait(gate);
     std::optional<Result<T>> answer = co_await waiting;
     if (!answer)
         co_return Result<T>(CacheFailure(QStringLiteral("no answer")));

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/state/shared_outcome.h"
 #include "core/storage/database_helper.h"
 #include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
-#include "features/market_watch/presentation/shared_pending.h"
 
 #include <QHash>
 #include <QList>
@@ -27,8 +27,8 @@ public:
         QString second; // the new name of a rename
         qint64 symbolId = 0;
         int sequence = 0;
-        std::shared_ptr<SharedPending<std::optional<Result<T>>>> gate =
-            std::make_shared<SharedPending<std::optional<Result<T>>>>();
+        std::shared_ptr<SharedOutcome<std::optional<Result<T>>>> gate =
+            std::make_shared<SharedOutcome<std::optional<Result<T>>>>();
         void answer(Result<T> result) const { gate->settle(std::move(result)); }
     };
 

@@ -4,6 +4,7 @@
 #include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_spread.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -12,10 +13,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject tickJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // A frame's values read as the server sent them: decimals in their shortest form (never
 // 22000.349999999999), whole numbers and big ids without a fraction, texts untouched.
@@ -44,26 +41,26 @@ TEST(WsTickModelReader, ValuesReadAsReceived) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const QByteArray frame = QByteArray("{\"v\":") + c.json + "}";
-        const QJsonValue value = tickJson(frame.constData()).value("v");
+        const QJsonValue value = jsonObject(frame.constData()).value("v");
         EXPECT_EQ(tickValueText(value), QLatin1String(c.text));
         EXPECT_EQ(marketJsonText(value), QLatin1String(c.text));
     }
 }
 
 TEST(WsTickModelReader, SymbolFromFrameElseFromData) {
-    const auto blank = WsTickModel::fromJson(tickJson(R"({"symbol":"  ","data":{"symbol":" gold ","last":5}})"));
+    const auto blank = WsTickModel::fromJson(jsonObject(R"({"symbol":"  ","data":{"symbol":" gold ","last":5}})"));
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->symbol, QStringLiteral("gold"));
-    const auto outer = WsTickModel::fromJson(tickJson(R"({"symbol":" SILVER ","data":{"symbol":"gold"}})"));
+    const auto outer = WsTickModel::fromJson(jsonObject(R"({"symbol":" SILVER ","data":{"symbol":"gold"}})"));
     ASSERT_TRUE(outer);
     EXPECT_EQ(outer->symbol, QStringLiteral("SILVER"));
-    const auto notAMap = WsTickModel::fromJson(tickJson(R"({"symbol":"X","data":[1,2]})"));
+    const auto notAMap = WsTickModel::fromJson(jsonObject(R"({"symbol":"X","data":[1,2]})"));
     ASSERT_TRUE(notAMap);
     EXPECT_EQ(notAMap->data, WsTickData());
 }
 
 TEST(WsTickModelReader, LenientNumbersAndQuantities) {
-    const auto tick = WsTickData::fromJson(tickJson(
+    const auto tick = WsTickData::fromJson(jsonObject(
         R"({"ask":"101.5","bid":100,"last":"x","high_24h":null,"buy_qty":"7","sell_qty":3.9,"tbq":true,"exchange":"NSE","segment":5})"));
     ASSERT_TRUE(tick);
     EXPECT_DOUBLE_EQ(tick->ask, 101.5);
@@ -92,7 +89,7 @@ TEST(WsTickModelReader, NetChangePercent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
-        const auto tick = WsTickData::fromJson(tickJson(c.data));
+        const auto tick = WsTickData::fromJson(jsonObject(c.data));
         ASSERT_TRUE(tick);
         EXPECT_DOUBLE_EQ(tick->resolveNetChangePercent(), c.expected);
     }
@@ -129,11 +126,11 @@ TEST(WsTickModelReader, Timestamps) {
             EXPECT_EQ(read->timeSpec(), Qt::UTC);
         }
     }
-    EXPECT_FALSE(WsTickModel::fromJson(tickJson(R"({"symbol":"X","data":{"timestamp":1e300}})")));
+    EXPECT_FALSE(WsTickModel::fromJson(jsonObject(R"({"symbol":"X","data":{"timestamp":1e300}})")));
 }
 
 TEST(WsTickModelReader, DepthFromDepthMapOrData) {
-    const auto nested = WsTickData::fromJson(tickJson(
+    const auto nested = WsTickData::fromJson(jsonObject(
         R"({"depth":{"buy":[{"p":"101.5","qty":"7"},5,{"price":100,"size":5.5},{"price":99,"q":4}]},"asks":[{"price":102,"quantity":2}]})"));
     ASSERT_TRUE(nested);
     ASSERT_EQ(nested->buyDepth.size(), 3);
@@ -143,7 +140,7 @@ TEST(WsTickModelReader, DepthFromDepthMapOrData) {
     EXPECT_EQ(nested->buyDepth[2], (DepthEntry{99, 4}));
     ASSERT_EQ(nested->sellDepth.size(), 1);
     EXPECT_EQ(nested->sellDepth[0], (DepthEntry{102, 2}));
-    const auto notAList = WsTickData::fromJson(tickJson(R"({"bids":{"price":1}})"));
+    const auto notAList = WsTickData::fromJson(jsonObject(R"({"bids":{"price":1}})"));
     ASSERT_TRUE(notAList);
     EXPECT_TRUE(notAList->buyDepth.isEmpty());
 }
@@ -172,7 +169,7 @@ TEST(WsTickModelReader, TheTickTest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
-        EXPECT_EQ(isTickWebSocketMessage(tickJson(c.frame)), c.tick);
+        EXPECT_EQ(isTickWebSocketMessage(jsonObject(c.frame)), c.tick);
     }
 }
 

@@ -28,10 +28,6 @@ const QString kSpotPath = QStringLiteral("/api/v1/admin/external-settings/spot-i
 const QString kLimitsPath = QStringLiteral("/api/v1/admin/external-settings/trade-limits");
 const QString kBulkPath = QStringLiteral("/api/v1/admin/external-settings/trade-limits/bulk");
 
-QJsonObject externalJson(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-
 TEST(ExternalSettingRecords, TradeLimitRowsFlagsAndTimesAreReadLeniently) {
     struct RowCase {
         const char* json;
@@ -49,15 +45,15 @@ TEST(ExternalSettingRecords, TradeLimitRowsFlagsAndTimesAreReadLeniently) {
         {R"({"id": "r1", "trade_sl_limit_pct": "abc", "symbol_title": "First", "title": "Second"})", "r1", 0, "First"},
     };
     for (const RowCase& c : rows) {
-        const auto row = ExternalSettingBulkOrder::fromExternalTradeLimitRecord(externalJson(c.json));
+        const auto row = ExternalSettingBulkOrder::fromExternalTradeLimitRecord(jsonObject(c.json));
         ASSERT_TRUE(row) << c.json;
         EXPECT_EQ(row->id, c.id) << c.json;
         EXPECT_DOUBLE_EQ(row->tradeSlLimit, c.limit) << c.json;
         EXPECT_EQ(row->displaySymbol(), c.display) << c.json;
     }
-    EXPECT_FALSE(ExternalSettingBulkOrder::fromExternalTradeLimitRecord(externalJson(R"({"interval_time": "5"})")));
+    EXPECT_FALSE(ExternalSettingBulkOrder::fromExternalTradeLimitRecord(jsonObject(R"({"interval_time": "5"})")));
     EXPECT_EQ(
-        ExternalSettingBulkOrder::fromExternalTradeLimitRecord(externalJson(R"({"interval_time": 5.9})"))->intervalTime,
+        ExternalSettingBulkOrder::fromExternalTradeLimitRecord(jsonObject(R"({"interval_time": 5.9})"))->intervalTime,
         5);
 
     struct FlagCase {
@@ -69,7 +65,7 @@ TEST(ExternalSettingRecords, TradeLimitRowsFlagsAndTimesAreReadLeniently) {
           FlagCase{R"({"master_restricted": 1})", true}, FlagCase{R"({"master_restricted": true})", true},
           FlagCase{R"({"master_restricted": 0})", false}, FlagCase{R"({"master_restricted": "no"})", false},
           FlagCase{R"({"master_restricted": null})", false}, FlagCase{R"({})", false}})
-        EXPECT_EQ(ExternalSettingVpn::fromVpnRestrictionApi(externalJson(c.json)).masterRestriction, c.restricted)
+        EXPECT_EQ(ExternalSettingVpn::fromVpnRestrictionApi(jsonObject(c.json)).masterRestriction, c.restricted)
             << c.json;
 
     // The tests run with TZ=UTC.
@@ -79,7 +75,7 @@ TEST(ExternalSettingRecords, TradeLimitRowsFlagsAndTimesAreReadLeniently) {
     EXPECT_EQ(externalSettingTimeText(QString()), u"");
 
     const SpotIndexEntry entry = SpotIndexEntry::fromApiJson(
-        externalJson(R"({"id": "4", "symbol_id": 7.5, "symbol": "NIFTY", "title": " ", "exchange_name": " NSE "})"));
+        jsonObject(R"({"id": "4", "symbol_id": 7.5, "symbol": "NIFTY", "title": " ", "exchange_name": " NSE "})"));
     EXPECT_EQ(entry.id, 4);
     EXPECT_EQ(entry.symbolId, 0);
     EXPECT_EQ(entry.chipLabel(), u"NSE NIFTY");
@@ -96,8 +92,8 @@ protected:
             co_return QList<ExternalSettingExchangeOption>{{QStringLiteral("3"), QStringLiteral("MCX")}};
         };
         repository = std::make_unique<ExternalSettingRepositoryImpl>(source, options);
-        scriptVpn(200, externalJson(R"({"success": true, "data": {"master_restricted": 1}})"));
-        scriptSpot(200, externalJson(R"({"success": true, "data": {"symbol_id": 4}})"));
+        scriptVpn(200, jsonObject(R"({"success": true, "data": {"master_restricted": 1}})"));
+        scriptSpot(200, jsonObject(R"({"success": true, "data": {"symbol_id": 4}})"));
     }
     void scriptVpn(int status, const QJsonObject& body) {
         server().script(QStringLiteral("GET"), kVpnPath, sandbox::SandboxReply::json(body, status));
@@ -164,23 +160,23 @@ TEST_F(ExternalSettingDataTest, EveryRefusalCarriesItsTextAndFailsTheWholeLoad) 
     };
     for (const Case& c : cases) {
         server().clearScripts();
-        scriptVpn(c.status, externalJson(c.body));
-        scriptSpot(200, externalJson(R"({"success": true, "data": []})"));
+        scriptVpn(c.status, jsonObject(c.body));
+        scriptSpot(200, jsonObject(R"({"success": true, "data": []})"));
         const auto load = externalRun(repository->loadExternalSettingData(QString(), 1));
         ASSERT_TRUE(load.isFailure()) << c.body;
         EXPECT_EQ(load.failure().message(), c.error);
     }
 
     server().clearScripts();
-    scriptVpn(200, externalJson(R"({"success": true, "data": {}})"));
-    scriptSpot(200, externalJson(R"({"success": true, "data": []})"));
+    scriptVpn(200, jsonObject(R"({"success": true, "data": {}})"));
+    scriptSpot(200, jsonObject(R"({"success": true, "data": []})"));
     server().script(QStringLiteral("GET"), kLimitsPath,
-                    sandbox::SandboxReply::json(externalJson(
+                    sandbox::SandboxReply::json(jsonObject(
                         R"({"success": true, "data": {"records": [{"symbol_id": 1, "interval_time": "x"}]}})")),
                     1);
     EXPECT_TRUE(externalRun(repository->loadExternalSettingData(QStringLiteral("3"), 1)).isFailure());
     server().script(QStringLiteral("GET"), kLimitsPath,
-                    sandbox::SandboxReply::json(externalJson(R"({"success": true, "data": []})")));
+                    sandbox::SandboxReply::json(jsonObject(R"({"success": true, "data": []})")));
     EXPECT_EQ(externalRun(repository->loadExternalSettingData(QStringLiteral("3"), 1)).failure().message(),
               u"FormatException: Trade limits response missing data.");
 }
@@ -521,3 +517,4 @@ TEST_F(ExternalSettingBlocTest, ChangingTheSpotIndexExchangeEmptiesThePicksAndOn
 } // namespace brakenvale::operations
 
 #include "external_setting_test.moc"
+#include "tests/support/json_text.h"

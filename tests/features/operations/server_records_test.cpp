@@ -1,4 +1,5 @@
 #include "features/operations/domain/server_record.h"
+#include "tests/support/json_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,6 @@
 
 namespace brakenvale::operations {
 namespace {
-
-QJsonObject serverJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(ServerRecordReader, ReadsEachFieldByItsFallbacks) {
     struct Case {
@@ -42,7 +39,7 @@ TEST(ServerRecordReader, ReadsEachFieldByItsFallbacks) {
          {"", 3, "", "", "31/12/25 | 11:59 PM", "", false}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(serverFromApiRecord(serverJson(c.record), 3), c.expected) << c.name;
+        EXPECT_EQ(serverFromApiRecord(jsonObject(c.record), 3), c.expected) << c.name;
 }
 
 TEST(ServerLogoRules, SizeBeforeKindAndTheMediaType) {

@@ -3,6 +3,7 @@
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/domain/order_record_model.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 
@@ -15,11 +16,7 @@ namespace {
 const QDateTime kBooksNow(QDate(2025, 4, 16), QTime(10, 0));
 
 OrderRecord bookOrder(const char* json) {
-    return OrderRecordModel::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
-}
-
-QJsonObject bookReply(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
+    return OrderRecordModel::fromJson(jsonObject(json));
 }
 
 } // namespace
@@ -81,21 +78,21 @@ TEST(OrderBookRows, CancelledAndRejectedRows) {
 }
 
 TEST(OrderBookRows, BulkCancelReply) {
-    const BulkCancelOrdersResult counted = BulkCancelOrdersResult::fromApiRoot(bookReply(
+    const BulkCancelOrdersResult counted = BulkCancelOrdersResult::fromApiRoot(jsonObject(
         R"({"data": {"results": [{"status": " ok "}, {"status": "Cancelled"}, {"status": "FAILED", "error": ""}]}})"));
     EXPECT_EQ(counted.summary, (BulkCancelOrdersSummary{2, 2, 0, 0}));
     EXPECT_TRUE(counted.failureMessages.isEmpty());
     EXPECT_EQ(counted.message, "Bulk cancel completed.");
 
     const BulkCancelOrdersResult blank =
-        BulkCancelOrdersResult::fromApiRoot(bookReply(R"({"message": "  ", "data": {"summary": {"failed": 1}}})"));
+        BulkCancelOrdersResult::fromApiRoot(jsonObject(R"({"message": "  ", "data": {"summary": {"failed": 1}}})"));
     EXPECT_EQ(blank.displayErrorMessage(), "Failed to cancel selected order(s).");
-    const BulkCancelOrdersResult none = BulkCancelOrdersResult::fromApiRoot(bookReply(R"({"message": " "})"));
+    const BulkCancelOrdersResult none = BulkCancelOrdersResult::fromApiRoot(jsonObject(R"({"message": " "})"));
     EXPECT_EQ(none.displayErrorMessage(), "");
     EXPECT_EQ(none.resolvedCancelledCount(3), 3);
     EXPECT_EQ(blank.resolvedCancelledCount(3), 0);
 
-    const BulkCancelOrdersResult partial = BulkCancelOrdersResult::fromApiRoot(bookReply(R"({"data": {
+    const BulkCancelOrdersResult partial = BulkCancelOrdersResult::fromApiRoot(jsonObject(R"({"data": {
         "summary": {"total": 2, "canceled": 1, "failed": 1},
         "results": [{"order_id": 5, "status": "CANCELLED"}, {"order_id": 6, "status": "FAILED", "error": "Already filled"}]}})"));
     EXPECT_EQ(partial.summary.cancelled, 1);

@@ -3,6 +3,7 @@
 #include "features/order_entry/domain/order_entry_types.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,10 +14,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject rulesJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(TradeLotQuantity, LotsAndQuantitiesStayInStep) {
     struct Case {
@@ -124,11 +121,11 @@ TEST(OrderRequest, BodyPricesAndReplyRecords) {
     EXPECT_EQ(formatPlaceOrderPrice(0), "");
 
     const PlacedOrder lots =
-        placedOrderFromJson(rulesJson(R"({"quantity":null,"filled_lots":5,"order_kind":"MARKET"})"));
+        placedOrderFromJson(jsonObject(R"({"quantity":null,"filled_lots":5,"order_kind":"MARKET"})"));
     EXPECT_EQ(lots.lots, "5");
     EXPECT_EQ(lots.orderType, "MARKET");
     EXPECT_EQ(placedOrderFromJson({}), PlacedOrder{});
-    PlacedOrder shown = placedOrderFromJson(rulesJson(R"({"order_type":"MARKET","raw_price":"0.00","price":1500})"));
+    PlacedOrder shown = placedOrderFromJson(jsonObject(R"({"order_type":"MARKET","raw_price":"0.00","price":1500})"));
     EXPECT_EQ(shown.displayPrice(), "1500");
     const PlacedOrder stopOrder{.orderType = "SL", .price = "10", .stopPrice = "9.5"};
     EXPECT_EQ(stopOrder.displayPrice(), "9.5");
@@ -147,7 +144,7 @@ TEST(OrderRequest, ErrorMessagesAndClientNames) {
 }
 
 TEST(TradeContext, ReadersAndRequiredMargin) {
-    const SymbolTradeContext both = symbolTradeContextFromApiData(rulesJson(
+    const SymbolTradeContext both = symbolTradeContextFromApiData(jsonObject(
         R"({"margin_type":"both","margin_pct":"10","margin_amt":5000,"lot_size":"25","expiry_date":"2025-03-27T00:00:00Z",
             "trade_attribute":"INTRADAY","exchange":{"name":" MCX ","odd_lot":"true "},"id":7})"));
     EXPECT_TRUE(both.marginSettings.marginPctEnabled);
@@ -163,9 +160,9 @@ TEST(TradeContext, ReadersAndRequiredMargin) {
     const std::pair<const char*, qint64> lots[] = {
         {R"({"lot_size":"25.5"})", 1}, {R"({"lot_size":25.9})", 25}, {"{}", 1}};
     for (const auto& [json, lot] : lots)
-        EXPECT_EQ(symbolTradeContextFromApiData(rulesJson(json)).lotSize, lot) << json;
-    EXPECT_EQ(symbolTradeContextFromApiData(rulesJson(R"({"expiry_date":"31-12-2025"})")).expiryDate, "31-12-2025");
-    EXPECT_EQ(symbolTradeContextFromApiData(rulesJson(R"({"exchange":"MCX"})")).exchangeName, "");
+        EXPECT_EQ(symbolTradeContextFromApiData(jsonObject(json)).lotSize, lot) << json;
+    EXPECT_EQ(symbolTradeContextFromApiData(jsonObject(R"({"expiry_date":"31-12-2025"})")).expiryDate, "31-12-2025");
+    EXPECT_EQ(symbolTradeContextFromApiData(jsonObject(R"({"exchange":"MCX"})")).exchangeName, "");
 
     EXPECT_DOUBLE_EQ(calculateRequiredMargin(250, {.marginAmt = 5000, .marginAmtEnabled = true}, 2.5, 0), 12'500);
     EXPECT_DOUBLE_EQ(calculateRequiredMargin(100, {.marginPct = 10, .marginPctEnabled = true}, 1, 250), 2'500);
@@ -179,9 +176,9 @@ TEST(TradeContext, ReadersAndRequiredMargin) {
     EXPECT_DOUBLE_EQ(quantity.displayMax(), 50);
     EXPECT_TRUE((SymbolTradeGroupSymbol{.type = "OTHER", .qtyEnabled = false}).isLotType());
     EXPECT_FALSE((SymbolTradeGroupSymbol{.type = "OTHER", .qtyEnabled = true}).isLotType());
-    EXPECT_EQ(marginSummaryFromJson(rulesJson(R"({"available_margin":"12.5","used_margin":3,"leverage":"x"})")),
+    EXPECT_EQ(marginSummaryFromJson(jsonObject(R"({"available_margin":"12.5","used_margin":3,"leverage":"x"})")),
               (MarginSummary{12.5, 3, 0, 0}));
-    EXPECT_EQ(walletBalanceFromJson(rulesJson(R"({"profile_id":"5","equity":100.5})")), (WalletBalance{5, 100.5, 0}));
+    EXPECT_EQ(walletBalanceFromJson(jsonObject(R"({"profile_id":"5","equity":100.5})")), (WalletBalance{5, 100.5, 0}));
 }
 
 TEST(TradeSymbolResolution, ExactSymbolBeforeTheLooseMatch) {

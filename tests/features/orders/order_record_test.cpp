@@ -6,6 +6,7 @@
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,10 +17,6 @@ using namespace brakenvale;
 using test::runTask;
 
 namespace {
-
-QJsonObject orderFixture(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
 
 template <class T>
 T awaitOrders(QCoro::Task<T> task) {
@@ -32,7 +29,7 @@ T awaitOrders(QCoro::Task<T> task) {
 } // namespace
 
 TEST(OrderRecordReader, KeysFallBackOnlyPastAbsentOrNull) {
-    const OrderRecord r = OrderRecordModel::fromJson(orderFixture(R"({
+    const OrderRecord r = OrderRecordModel::fromJson(jsonObject(R"({
         "id": 17, "username": "", "client_username": "ravi", "fee": null, "fee_total": 12.5,
         "raw_price": "null", "rawPrice": "   ", "reference_price": 101.25,
         "comment": "late", "cancelled_by": null, "canceled_by": "desk",
@@ -69,7 +66,7 @@ TEST(OrderRecordReader, ActorRule) {
         {R"({"rejectedBy": "camel"})", "camel"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OrderRecordModel::fromJson(orderFixture(c.json)).rejectedBy, c.expected) << c.json;
+        EXPECT_EQ(OrderRecordModel::fromJson(jsonObject(c.json)).rejectedBy, c.expected) << c.json;
 }
 
 TEST(OrderRecordReader, StopLimitAndLabels) {
@@ -95,11 +92,11 @@ TEST(OrderRecordReader, StopLimitAndLabels) {
 }
 
 TEST(OrdersPageReader, PagingFieldsAndMissingData) {
-    const Result<OrdersPage> missing = OrdersPageModel::fromApiRoot(orderFixture(R"({"success": true, "data": []})"));
+    const Result<OrdersPage> missing = OrdersPageModel::fromApiRoot(jsonObject(R"({"success": true, "data": []})"));
     ASSERT_TRUE(missing.isFailure());
     EXPECT_EQ(missing.failure().message(), "Orders response is missing data.");
 
-    const Result<OrdersPage> computed = OrdersPageModel::fromApiRoot(orderFixture(
+    const Result<OrdersPage> computed = OrdersPageModel::fromApiRoot(jsonObject(
         R"({"data": {"records": [{"id": 1}, 5, {"id": 2}], "pageNumber": "2", "pageSize": 2, "total_records": 5}})"));
     ASSERT_TRUE(computed.isOk());
     EXPECT_EQ(computed.value().records.size(), 2);
@@ -107,7 +104,7 @@ TEST(OrdersPageReader, PagingFieldsAndMissingData) {
     EXPECT_TRUE(computed.value().hasNextPage) << "(2-1)*2 + 2 < 5";
 
     const Result<OrdersPage> told = OrdersPageModel::fromApiRoot(
-        orderFixture(R"({"data": {"records": [], "has_next_page": "false", "totalRecordCount": 90}})"));
+        jsonObject(R"({"data": {"records": [], "has_next_page": "false", "totalRecordCount": 90}})"));
     EXPECT_FALSE(told.value().hasNextPage);
     EXPECT_EQ(told.value().pageSize, 100);
 }

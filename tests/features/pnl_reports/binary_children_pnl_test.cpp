@@ -3,6 +3,7 @@
 // error).
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
 #include "features/pnl_reports/presentation/binary_children_pnl_bloc.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -15,10 +16,6 @@ using namespace brakenvale::test;
 
 namespace {
 
-QJsonObject binaryJson(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-
 QCoro::Task<Result<BinaryChildrenPnlResult>> binaryChildren(Result<BinaryChildrenPnlResult> r) {
     co_return r;
 }
@@ -29,7 +26,7 @@ QCoro::Task<Result<BinaryOurPlShare>> binaryShare(Result<BinaryOurPlShare> r) {
 } // namespace
 
 TEST(BinaryChildrenPnlRecords, LenientRowsBillPeriodAndTotals) {
-    const BinaryChildrenPnlResult r = BinaryChildrenPnlResult::fromApi(binaryJson(R"({
+    const BinaryChildrenPnlResult r = BinaryChildrenPnlResult::fromApi(jsonObject(R"({
         "records": [
             {"child_profile_id": 0, "id": "x7", "child_role": " sub_master "},
             {"child_profile_id": "15", "child_role": "CLIENT", "realized_pnl": "-40.5"},
@@ -52,12 +49,12 @@ TEST(BinaryChildrenPnlRecords, LenientRowsBillPeriodAndTotals) {
     EXPECT_FALSE(r.billPeriod->settlementPeriodId.has_value());
 
     const BinaryChildrenPnlResult onlyStatus =
-        BinaryChildrenPnlResult::fromApi(binaryJson(R"({"records": [{}, {}, {}], "bill_period": {"status": "x"}})"));
+        BinaryChildrenPnlResult::fromApi(jsonObject(R"({"records": [{}, {}, {}], "bill_period": {"status": "x"}})"));
     EXPECT_FALSE(onlyStatus.billPeriod.has_value());
     EXPECT_EQ(onlyStatus.totalRecordCount, 3);
 
-    EXPECT_DOUBLE_EQ(BinaryOurPlShare::fromApiRoot(binaryJson(R"({"success": true, "our_pnl": "12.5"})")).ourPnl, 12.5);
-    EXPECT_EQ(BinaryChildrenPnlRemoteDataSource::readChildrenReply(binaryJson(R"({"success": true, "data": []})"))
+    EXPECT_DOUBLE_EQ(BinaryOurPlShare::fromApiRoot(jsonObject(R"({"success": true, "our_pnl": "12.5"})")).ourPnl, 12.5);
+    EXPECT_EQ(BinaryChildrenPnlRemoteDataSource::readChildrenReply(jsonObject(R"({"success": true, "data": []})"))
                   .failure()
                   .message(),
               "Binary profit and loss report response is missing payload.");

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/table/cell_content.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,10 +40,6 @@ ProfitAndLossOpenPosition pnlLeg(QString symbol, double pct, double unrealised) 
     leg.pnlSharingPct = pct;
     leg.unrealizedPnl = unrealised;
     return leg;
-}
-
-QJsonObject pnlJson(const char* text) {
-    return QJsonDocument::fromJson(text).object();
 }
 
 } // namespace
@@ -139,7 +136,7 @@ TEST(PositionSummaryLivePnl, SharingPercentagesAndBrokerageSign) {
 }
 
 TEST(ProfitAndLossRecords, RowsSummaryAndBadges) {
-    const ProfitAndLossReportResult result = ProfitAndLossReportResult::fromApi(pnlJson(R"({
+    const ProfitAndLossReportResult result = ProfitAndLossReportResult::fromApi(jsonObject(R"({
         "profile_id": "7",
         "summary": [1, 2],
         "records": [

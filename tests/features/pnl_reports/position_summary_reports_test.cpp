@@ -12,6 +12,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/pnl_reports/report_fake_market.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -26,39 +27,35 @@ using namespace brakenvale::test;
 
 namespace {
 
-QJsonObject summaryJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(PositionSummaryRecords, RowsReadTheirKeysAndAliases) {
     const PositionSummaryPLRow noId = PositionSummaryPLRow::symbolWiseFromApi(
-        summaryJson(R"({"exchange":"NSE","symbol":"NIFTY","release_pl":null,"released_pl":12.5,"net_pl":"-40.25"})"));
+        jsonObject(R"({"exchange":"NSE","symbol":"NIFTY","release_pl":null,"released_pl":12.5,"net_pl":"-40.25"})"));
     EXPECT_EQ(noId.id, "NSE|NIFTY");
     EXPECT_DOUBLE_EQ(noId.releasePl, 12.5);
     EXPECT_DOUBLE_EQ(noId.netPl, -40.25);
-    EXPECT_EQ(PositionSummaryPLRow::symbolWiseFromApi(summaryJson(R"({"symbol_id":57,"symbol":"X"})")).id, "57");
-    EXPECT_EQ(PositionSummaryPLRow::symbolWiseFromApi(summaryJson(R"({"id":" 9 ","symbol_id":57})")).id, "9");
+    EXPECT_EQ(PositionSummaryPLRow::symbolWiseFromApi(jsonObject(R"({"symbol_id":57,"symbol":"X"})")).id, "57");
+    EXPECT_EQ(PositionSummaryPLRow::symbolWiseFromApi(jsonObject(R"({"id":" 9 ","symbol_id":57})")).id, "9");
     const PositionSummaryPLRow titled =
-        PositionSummaryPLRow::symbolWiseFromApi(summaryJson(R"({"symbol":"","symbol_title":"GOLD 05DEC"})"));
+        PositionSummaryPLRow::symbolWiseFromApi(jsonObject(R"({"symbol":"","symbol_title":"GOLD 05DEC"})"));
     EXPECT_EQ(titled.displaySymbol(), "GOLD 05DEC");
     EXPECT_EQ(titled.dialogSymbol(), "GOLD 05DEC") << "an empty symbol passes its title to the dialogs";
 
     const PositionSummaryPLRow mcx =
-        PositionSummaryPLRow::exchangeWiseFromApi(summaryJson(R"({"exchange":"MCX","realisedPL":10,"totalPL":4})"));
+        PositionSummaryPLRow::exchangeWiseFromApi(jsonObject(R"({"exchange":"MCX","realisedPL":10,"totalPL":4})"));
     EXPECT_EQ(mcx.exchange, "MCX");
     EXPECT_DOUBLE_EQ(mcx.releasePl, 10);
     EXPECT_DOUBLE_EQ(mcx.netPl, 4);
     EXPECT_EQ(mcx.exchangeId, 0);
     EXPECT_TRUE(mcx.openPositions.isEmpty());
     // "releasePL" is the symbol row's alias, not the exchange row's.
-    EXPECT_DOUBLE_EQ(PositionSummaryPLRow::exchangeWiseFromApi(summaryJson(R"({"releasePL":3})")).releasePl, 0);
+    EXPECT_DOUBLE_EQ(PositionSummaryPLRow::exchangeWiseFromApi(jsonObject(R"({"releasePL":3})")).releasePl, 0);
 
-    const QJsonObject nested = summaryJson(R"({"our_pnl":null,"our":{"pnl":"12.5","brokerage":4,"sharing_pct":7}})");
+    const QJsonObject nested = jsonObject(R"({"our_pnl":null,"our":{"pnl":"12.5","brokerage":4,"sharing_pct":7}})");
     EXPECT_DOUBLE_EQ(ReportOurFieldsParser::ourPnl(nested), 12.5);
     EXPECT_DOUBLE_EQ(ReportOurFieldsParser::ourBrk(nested), 4);
     EXPECT_DOUBLE_EQ(ReportOurFieldsParser::pnlSharingPct(nested), 7);
-    EXPECT_DOUBLE_EQ(ReportOurFieldsParser::brkSharingPct(summaryJson(R"({"our":{"brk_sharing_pct":5}})")), 0);
-    EXPECT_DOUBLE_EQ(ReportOurFieldsParser::ourPnl(summaryJson(R"({"our":[1]})")), 0);
+    EXPECT_DOUBLE_EQ(ReportOurFieldsParser::brkSharingPct(jsonObject(R"({"our":{"brk_sharing_pct":5}})")), 0);
+    EXPECT_DOUBLE_EQ(ReportOurFieldsParser::ourPnl(jsonObject(R"({"our":[1]})")), 0);
 }
 
 QCoro::Task<ApiResponse> summaryEmptyReply() {
@@ -84,7 +81,7 @@ TEST(PositionSummaryRecords, RepliesAndTheirFailures) {
     ASSERT_TRUE(read.isOk());
     EXPECT_EQ(read.value().rows.size(), 2) << "entries that are not objects are skipped";
     EXPECT_EQ(read.value().summary, SymbolWisePLSummary{}) << "no summary: all zeros";
-    EXPECT_EQ(SymbolWisePLSummary::fromApi(summaryJson(R"({"realisedPnl":5,"recordCount":"12"})")).recordCount, 12);
+    EXPECT_EQ(SymbolWisePLSummary::fromApi(jsonObject(R"({"realisedPnl":5,"recordCount":"12"})")).recordCount, 12);
 
     // The request: the exchange's name ("All" is none) and the symbol, trimmed.
     QStringList urls;

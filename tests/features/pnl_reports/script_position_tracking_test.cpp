@@ -4,6 +4,7 @@
 #include "features/pnl_reports/presentation/desktop/script_position_tracking_view.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonDocument>
@@ -15,41 +16,34 @@ using namespace brakenvale::test;
 
 namespace {
 
-QJsonValue sptJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(ScriptPositionTrackingRecords, ReaderAndPaging) {
     const int offset = 0;
     const UserScriptPositionTracking epoch = UserScriptPositionTracking::fromApiJson(
-        sptJson(R"({"position_id":7,"position_date":1714608000,"username":"cl1","symbol":"GOLD","exchange_id":0,
-                   "days":"3","open_a_price":"101.5"})")
-            .toObject(),
+        jsonObject(R"({"position_id":7,"position_date":1714608000,"username":"cl1","symbol":"GOLD","exchange_id":0,
+                   "days":"3","open_a_price":"101.5"})"),
         offset);
     EXPECT_EQ(epoch.id, "7");
     EXPECT_EQ(epoch.positionDate, "02/05/24 12:00 AM");
     EXPECT_EQ(epoch.exchangeId, std::nullopt) << "ids below 1 are none";
     EXPECT_EQ(epoch.days, 3);
     EXPECT_DOUBLE_EQ(epoch.openAPrice, 101.5);
-    EXPECT_EQ(
-        UserScriptPositionTracking::fromApiJson(sptJson(R"({"position_date":"soon"})").toObject(), 0).positionDate,
-        "soon");
+    EXPECT_EQ(UserScriptPositionTracking::fromApiJson(jsonObject(R"({"position_date":"soon"})"), 0).positionDate,
+              "soon");
 
     const Result<UserScriptPositionTrackingPage> page = ScriptPositionTrackingRules::readReply(
-        sptJson(R"({"success":true,"data":{"records":[{"symbol":"A"},{"symbol":"B"}],"hasNextPage":false,
+        jsonObject(R"({"success":true,"data":{"records":[{"symbol":"A"},{"symbol":"B"}],"hasNextPage":false,
                     "pageNumber":1,"totalPageCount":3}})"));
     ASSERT_TRUE(page.isOk());
     EXPECT_TRUE(page.value().hasNextPage) << "page 1 of 3";
     EXPECT_EQ(page.value().totalRecordCount, 2) << "no total: the rows read";
-    EXPECT_EQ(ScriptPositionTrackingRules::readReply(sptJson(R"({"success":true,"data":[]})")).value().records.size(),
-              0);
-    EXPECT_EQ(ScriptPositionTrackingRules::readReply(sptJson(R"({"success":false})")).failure().message(),
+    EXPECT_EQ(
+        ScriptPositionTrackingRules::readReply(jsonObject(R"({"success":true,"data":[]})")).value().records.size(), 0);
+    EXPECT_EQ(ScriptPositionTrackingRules::readReply(jsonObject(R"({"success":false})")).failure().message(),
               "Failed to fetch script position tracking.");
 
     UserScriptPositionTrackingPage rows;
-    rows.records = {
-        UserScriptPositionTracking::fromApiJson(sptJson(R"({"symbol":"gold","exchange":"MCX"})").toObject(), 0),
-        UserScriptPositionTracking::fromApiJson(sptJson(R"({"symbol":"X","symbol_title":"GOLD"})").toObject(), 0)};
+    rows.records = {UserScriptPositionTracking::fromApiJson(jsonObject(R"({"symbol":"gold","exchange":"MCX"})"), 0),
+                    UserScriptPositionTracking::fromApiJson(jsonObject(R"({"symbol":"X","symbol_title":"GOLD"})"), 0)};
     rows.hasNextPage = true;
     const UserScriptPositionTrackingPage kept = ScriptPositionTrackingRules::filtered(rows, {.symbol = "GOLD"});
     ASSERT_EQ(kept.records.size(), 1) << "the symbol only, not the title";
@@ -71,13 +65,12 @@ TEST(ScriptPositionTrackingView, DatesSortByTimeAndTheSymbolOpensTheUsersTrades)
         UserScriptPositionTrackingPage reply;
         reply.records = {
             UserScriptPositionTracking::fromApiJson(
-                sptJson(R"({"position_id":1,"position_date":"2024-04-15T10:00:00Z","username":"a","symbol":"GOLD",
-                           "exchange_name":"MCX"})")
-                    .toObject(),
+                jsonObject(R"({"position_id":1,"position_date":"2024-04-15T10:00:00Z","username":"a","symbol":"GOLD",
+                           "exchange_name":"MCX"})"),
                 0),
             UserScriptPositionTracking::fromApiJson(
-                sptJson(R"({"position_id":2,"position_date":"2024-05-02T10:00:00Z","username":"b","symbol":"NIFTY"})")
-                    .toObject(),
+                jsonObject(
+                    R"({"position_id":2,"position_date":"2024-05-02T10:00:00Z","username":"b","symbol":"NIFTY"})"),
                 0)};
         reply.totalRecordCount = 2;
         return sptReply(reply);

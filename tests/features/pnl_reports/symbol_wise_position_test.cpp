@@ -5,6 +5,7 @@
 #include "features/positions/domain/open_position_dialog_opener.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -19,7 +20,7 @@ using namespace brakenvale::test;
 namespace {
 
 SymbolWisePositionReport swpRead(const char* json) {
-    return SymbolWisePositionReport::fromNetSummaryJson(QJsonDocument::fromJson(QByteArray(json)).object());
+    return SymbolWisePositionReport::fromNetSummaryJson(jsonObject(json));
 }
 
 TEST(SymbolWisePositionRecords, TheReaderFillsItsDefaults) {

@@ -4,6 +4,7 @@
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -17,12 +18,8 @@ using namespace brakenvale::test;
 
 namespace {
 
-QJsonObject uwJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 QJsonObject uwReply(int rows, const char* extra) {
-    QJsonObject data = uwJson(extra);
+    QJsonObject data = jsonObject(extra);
     QJsonArray records;
     for (int i = 0; i < rows; ++i)
         records.append(QJsonObject{{"profile_id", i}});
@@ -32,7 +29,7 @@ QJsonObject uwReply(int rows, const char* extra) {
 
 TEST(UserWisePnlRecords, ReaderAndPagingRules) {
     const UserWiseProfitAndLossReport row =
-        UserWiseProfitAndLossReport::fromApiJson(uwJson(R"({"profile_id":42,"release_pl":7.5})"));
+        UserWiseProfitAndLossReport::fromApiJson(jsonObject(R"({"profile_id":42,"release_pl":7.5})"));
     EXPECT_EQ(row.id, "42");
     EXPECT_EQ(row.userName, "Deleted User");
     EXPECT_DOUBLE_EQ(row.releasedPL, 7.5);
@@ -43,11 +40,11 @@ TEST(UserWisePnlRecords, ReaderAndPagingRules) {
     EXPECT_TRUE(Rules::readReply(uwReply(100, "{}")).value().hasNextPage) << "no flag, no total: a full page";
     EXPECT_FALSE(Rules::readReply(uwReply(99, "{}")).value().hasNextPage);
     EXPECT_FALSE(Rules::readReply(uwReply(100, R"({"hasNextPage":"0"})")).value().hasNextPage);
-    const Result<UserWiseProfitAndLossPage> empty = Rules::readReply(uwJson(R"({"success":true,"data":[]})"));
+    const Result<UserWiseProfitAndLossPage> empty = Rules::readReply(jsonObject(R"({"success":true,"data":[]})"));
     ASSERT_TRUE(empty.isOk());
     EXPECT_EQ(empty.value().totalRecordCount, 0);
     EXPECT_FALSE(empty.value().hasNextPage);
-    EXPECT_EQ(Rules::readReply(uwJson(R"({"success":false})")).failure().message(),
+    EXPECT_EQ(Rules::readReply(jsonObject(R"({"success":false})")).failure().message(),
               "Failed to fetch user wise profit and loss report.");
 
     // Monday of the week: a Wednesday and a Monday of the same week, and a Sunday six days on.
@@ -80,11 +77,11 @@ TEST(UserWisePnlView, TheFirstRangeAndTheLiveFigures) {
         asked.emplace_back(query, page);
         UserWiseProfitAndLossPage reply;
         UserWiseProfitAndLossReport live = UserWiseProfitAndLossReport::fromApiJson(
-            uwJson(R"({"profile_id":1,"username":"cl1","mtm":99,"released_pl":100,"brk":-12.5,"credit":1234.4,
+            jsonObject(R"({"profile_id":1,"username":"cl1","mtm":99,"released_pl":100,"brk":-12.5,"credit":1234.4,
                        "used_margin":50,"net_pnl":5,"open_positions":[{"symbol":"GOLD","side":"BUY","quantity":2,
                        "entry_price":100}]})"));
         UserWiseProfitAndLossReport still = UserWiseProfitAndLossReport::fromApiJson(
-            uwJson(R"({"profile_id":2,"username":"cl2","mtm":10,"released_pl":0,"brk":0,"credit":0})"));
+            jsonObject(R"({"profile_id":2,"username":"cl2","mtm":10,"released_pl":0,"brk":0,"credit":0})"));
         reply.records = {live, still};
         reply.totalRecordCount = 2;
         return uwPage(reply);

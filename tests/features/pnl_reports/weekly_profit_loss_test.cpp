@@ -5,6 +5,7 @@
 #include "features/pnl_reports/presentation/desktop/weekly_profit_loss_view.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -19,15 +20,10 @@ using namespace brakenvale::test;
 
 namespace {
 
-QJsonValue weeklyJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(WeeklyProfitLossRecords, ReaderRulesAndFailures) {
     const WeeklyProfitLossReport byObject = WeeklyProfitLossReport::fromApiRecord(
-        weeklyJson(R"({"username":" rm1 ","weeks_in_loss":{"count":3,"amount":-250},"weeks_in_profit":2,
-                       "weeks_with_us":"7","total_pnl":"-10"})")
-            .toObject());
+        jsonObject(R"({"username":" rm1 ","weeks_in_loss":{"count":3,"amount":-250},"weeks_in_profit":2,
+                       "weeks_with_us":"7","total_pnl":"-10"})"));
     EXPECT_EQ(byObject.profileId, "rm1") << "no profile id: the user name is the key";
     EXPECT_EQ(byObject.weeksInLoss, 3);
     EXPECT_DOUBLE_EQ(byObject.weeksInLossAmount, -250);
@@ -40,7 +36,7 @@ TEST(WeeklyProfitLossRecords, ReaderRulesAndFailures) {
     EXPECT_EQ(WeeklyProfitLossRules::groupByForUserType("Client"), "client");
 
     const auto failure = [](int status, const char* body) {
-        const Result<WeeklyProfitLossPage> r = WeeklyProfitLossRules::readReply(status, weeklyJson(body));
+        const Result<WeeklyProfitLossPage> r = WeeklyProfitLossRules::readReply(status, jsonObject(body));
         return r.isFailure() ? r.failure().message() : QString();
     };
     EXPECT_EQ(failure(503, "{}"), "Failed to fetch weekly profit loss report (503).");
@@ -48,7 +44,7 @@ TEST(WeeklyProfitLossRecords, ReaderRulesAndFailures) {
     EXPECT_EQ(failure(200, R"({"success":false})"), "Failed to fetch weekly profit loss report.");
     EXPECT_EQ(failure(200, R"({"success":true})"), "Weekly profit loss report response is missing data.");
     const Result<WeeklyProfitLossPage> ok = WeeklyProfitLossRules::readReply(
-        200, weeklyJson(R"({"data":{"records":[{"profile_id":5},1],"hasNextPage":"true"}})"));
+        200, jsonObject(R"({"data":{"records":[{"profile_id":5},1],"hasNextPage":"true"}})"));
     ASSERT_TRUE(ok.isOk()) << "no \"success\" counts as a success";
     EXPECT_EQ(ok.value().records.size(), 1);
     EXPECT_EQ(ok.value().totalRecordCount, 1);
@@ -56,11 +52,11 @@ TEST(WeeklyProfitLossRecords, ReaderRulesAndFailures) {
 
     // A count written as a text no integer holds takes its fallback (a fuzz input once cast it).
     const Result<WeeklyProfitLossPage> hostile = WeeklyProfitLossRules::readReply(
-        200, weeklyJson(R"({"data":{"records":[],"totalRecordCount":"1.11111e+23","pageNumber":"-1e21"}})"));
+        200, jsonObject(R"({"data":{"records":[],"totalRecordCount":"1.11111e+23","pageNumber":"-1e21"}})"));
     ASSERT_TRUE(hostile.isOk());
     EXPECT_EQ(hostile.value().totalRecordCount, 0);
     EXPECT_EQ(hostile.value().pageNumber, 1);
-    EXPECT_EQ(WeeklyProfitLossRules::readReply(200, weeklyJson(R"({"data":{"records":[],"totalRecordCount":"12.9"}})"))
+    EXPECT_EQ(WeeklyProfitLossRules::readReply(200, jsonObject(R"({"data":{"records":[],"totalRecordCount":"12.9"}})"))
                   .value()
                   .totalRecordCount,
               12);

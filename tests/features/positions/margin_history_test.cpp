@@ -2,6 +2,7 @@
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "features/positions/domain/margin_history.h"
 #include "features/positions/presentation/margin_history_screen.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -12,18 +13,14 @@ using namespace brakenvale;
 
 namespace {
 
-QJsonObject marginFixture(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 } // namespace
 
 TEST(MarginHistoryRecords, ReadersAndMissingData) {
-    const Result<MarginHistoryPage> missing = MarginHistoryPage::fromApiRoot(marginFixture(R"({"success": true})"));
+    const Result<MarginHistoryPage> missing = MarginHistoryPage::fromApiRoot(jsonObject(R"({"success": true})"));
     ASSERT_TRUE(missing.isFailure());
     EXPECT_EQ(missing.failure().message(), "Margin history response is missing data.");
 
-    const Result<MarginHistoryPage> page = MarginHistoryPage::fromApiRoot(marginFixture(R"({"data": {
+    const Result<MarginHistoryPage> page = MarginHistoryPage::fromApiRoot(jsonObject(R"({"data": {
         "records": [
             {"id": 7, "exchange_name": "  ", "exchange": " NSE ", "symbol": "NIFTY", "symbol_title": "Nifty 50",
              "display_type": "USED", "qty": "2.5", "used_margin": 1200.5, "created_at": "2025-04-16T06:30:00Z"},

@@ -6,6 +6,7 @@
 
 #include "features/positions/domain/position_records.h"
 #include "sandbox/sandbox_server.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,10 +21,6 @@ using namespace brakenvale;
 
 namespace {
 
-QJsonObject positionFixture(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 const QDateTime kPnlNow(QDate(2025, 4, 16), QTime(12, 0));
 
 PositionQuoteBook bookWith(const QString& symbol, PositionQuote quote) {
@@ -35,11 +32,11 @@ PositionQuoteBook bookWith(const QString& symbol, PositionQuote quote) {
 } // namespace
 
 TEST(PositionRecords, ReadersAndMissingData) {
-    const Result<PositionsPage> missing = PositionsPageModel::fromApiRoot(positionFixture(R"({"success": true})"));
+    const Result<PositionsPage> missing = PositionsPageModel::fromApiRoot(jsonObject(R"({"success": true})"));
     ASSERT_TRUE(missing.isFailure());
     EXPECT_EQ(missing.failure().message(), "Positions response is missing data.");
 
-    const Result<PositionsPage> page = PositionsPageModel::fromApiRoot(positionFixture(R"({"data": {
+    const Result<PositionsPage> page = PositionsPageModel::fromApiRoot(jsonObject(R"({"data": {
         "records": [{"id": "12", "net_quantity": "", "net_qty": 5, "side": "BUY", "spreadPct": 2}, 7],
         "total_brokerage": "1,000.50", "equity_brokerage": 20, "total_realized_pnl": 300,
         "equity_realized_pnl": "-50", "free_margin": "x"}})"));
@@ -53,26 +50,26 @@ TEST(PositionRecords, ReadersAndMissingData) {
     EXPECT_EQ(page.value().pageSize, 20);
     EXPECT_FALSE(page.value().freeMargin.has_value());
 
-    const PositionsNetSummary none = PositionsNetSummaryModel::fromApiRoot(positionFixture(R"({"data": 3})"));
+    const PositionsNetSummary none = PositionsNetSummaryModel::fromApiRoot(jsonObject(R"({"data": 3})"));
     EXPECT_TRUE(none.records.isEmpty());
     EXPECT_EQ(none.totalM2mAmt, 0);
 
     for (const char* leverage :
          {R"({"account_leverage": 0})", R"({"account_leverage": -2})", R"({"account_leverage": "x"})", R"({})"})
-        EXPECT_EQ(PositionSummaryModel::fromJson(positionFixture(leverage)).accountLeverage, 1) << leverage;
-    const PositionSummary shared = PositionSummaryModel::fromJson(
-        positionFixture(R"({"sharing": {"own_realized_pnl": "40"}, "own_realized_pnl": "9",
+        EXPECT_EQ(PositionSummaryModel::fromJson(jsonObject(leverage)).accountLeverage, 1) << leverage;
+    const PositionSummary shared =
+        PositionSummaryModel::fromJson(jsonObject(R"({"sharing": {"own_realized_pnl": "40"}, "own_realized_pnl": "9",
             "total_realized_pnl": " ", "equity_realized_pnl": "10"})"));
     EXPECT_EQ(shared.ownRealizedPnl, "40");
     EXPECT_EQ(PositionSummaryModel::realisedPnl(shared), "50.0");
 }
 
 TEST(PositionRecords, NetSummaryRowsAndIds) {
-    const NetPosition plain = NetPosition::fromNetSummaryJson(
-        positionFixture(R"({"exchange": "NSE", "symbol": "ABC", "can_drill": "true"})"));
+    const NetPosition plain =
+        NetPosition::fromNetSummaryJson(jsonObject(R"({"exchange": "NSE", "symbol": "ABC", "can_drill": "true"})"));
     EXPECT_EQ(plain.id, "NSE|ABC");
     EXPECT_FALSE(plain.canDrill) << "only the JSON value true";
-    const NetPosition ids = NetPosition::fromNetSummaryJson(positionFixture(
+    const NetPosition ids = NetPosition::fromNetSummaryJson(jsonObject(
         R"({"exch": "NSE", "symbol": "ABC", "profile_id": 7, "symbol_id": 9, "our_pnl": 10, "our_brk": 2,
             "open_positions": [{"username": " leg-user ", "unrealized_pnl": 100, "pnl_sharing_pct": 25}, 4],
             "net_position": -3})"));
@@ -81,9 +78,8 @@ TEST(PositionRecords, NetSummaryRowsAndIds) {
     EXPECT_DOUBLE_EQ(ids.ourPercentage, 37);
     EXPECT_DOUBLE_EQ(ids.netQty, -3);
     EXPECT_EQ(NetPosition::fromNetSummaryJson({}).id, "|");
-    EXPECT_EQ(
-        NetPositionUsernameResolver::fromJson(positionFixture(R"({"name": " ", "client": {"client_code": "C1"}})")),
-        "C1");
+    EXPECT_EQ(NetPositionUsernameResolver::fromJson(jsonObject(R"({"name": " ", "client": {"client_code": "C1"}})")),
+              "C1");
 }
 
 TEST(PositionRecords, OpenPositionToNetRow) {
@@ -116,7 +112,7 @@ TEST(PositionRecords, EquityAmountsAndBulkResults) {
     EXPECT_EQ(EquityBookAmounts::addAsString("100", QJsonValue("50.5")), "150.5");
     EXPECT_EQ(EquityBookAmounts::addAsString("", QJsonValue(25)), "25.0");
 
-    const Result<BulkClosePositionsResult> close = BulkClosePositionsResult::fromApiRoot(positionFixture(R"({
+    const Result<BulkClosePositionsResult> close = BulkClosePositionsResult::fromApiRoot(jsonObject(R"({
         "data": {"summary": {"failed": " 2 ", "closed": "two"},
                  "results": [{"status": "failed", "error": "Market closed"}, {"status": " FAILED ", "error": "Locked"},
                              {"status": "FAILED"}]}})"));
@@ -125,10 +121,10 @@ TEST(PositionRecords, EquityAmountsAndBulkResults) {
     EXPECT_EQ(close.value().summary.closed, 0);
     EXPECT_EQ(close.value().message, "Bulk close processed.");
     EXPECT_EQ(close.value().displayErrorMessage(), "Market closed\nLocked");
-    const Result<BulkClosePositionsResult> silent = BulkClosePositionsResult::fromApiRoot(
-        positionFixture(R"({"message": "", "data": {"summary": {"failed": 3}}})"));
+    const Result<BulkClosePositionsResult> silent =
+        BulkClosePositionsResult::fromApiRoot(jsonObject(R"({"message": "", "data": {"summary": {"failed": 3}}})"));
     EXPECT_EQ(silent.value().displayErrorMessage(), "Failed to square off selected position(s).");
-    EXPECT_TRUE(BulkRolloverPositionsResult::fromApiRoot(positionFixture(R"({"data": null})")).isFailure());
+    EXPECT_TRUE(BulkRolloverPositionsResult::fromApiRoot(jsonObject(R"({"data": null})")).isFailure());
 }
 
 TEST(PositionLivePnl, MarkPricesAndM2m) {

@@ -2,6 +2,7 @@
 #include "features/settings_views/domain/margin_calculator.h"
 #include "features/settings_views/presentation/brokerage_bloc.h"
 #include "features/settings_views/presentation/trade_margin_bloc.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -17,15 +18,11 @@ namespace {
 
 using trade_settings::TradeSetting;
 
-QJsonValue bmtJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 const QHash<qint64, QString> kNames{{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
 
 TEST(BrokerageSettingsReply, ReadsLenientlyAndNamesExchangesFromTheMap) {
     const Result<BrokerageSettings> read =
-        readBrokerageSettingsReply(bmtJson(R"({"success":true,"data":{"profile_id":"42","exchanges":[
+        readBrokerageSettingsReply(jsonObject(R"({"success":true,"data":{"profile_id":"42","exchanges":[
             {"exchange_id":7,"brokerage_lot":"12.5","brokerage_pct_enabled":"TRUE","symbols":[
                 {"symbol_id":3,"brokerage_lot":"abc","brokerage_turnover":" 4 ","brokerage_amt_enabled":1},
                 {"symbol_id":4,"symbol":"REL","title":"Reliance","brokerage_pct_enabled":"yes"}, 5]},
@@ -65,7 +62,7 @@ TEST(BrokerageSettingsReply, FailuresReadAsTheUserSeesThem) {
                           Case{R"({"success":false,"message":" Not yours "})", "Not yours"},
                           Case{R"({"error":"timeout"})", "Failed to fetch brokerage settings."},
                           Case{R"({"success":"true","data":{}})", "Failed to fetch brokerage settings."}}) {
-        const Result<BrokerageSettings> read = readBrokerageSettingsReply(bmtJson(c.body), kNames);
+        const Result<BrokerageSettings> read = readBrokerageSettingsReply(jsonObject(c.body), kNames);
         ASSERT_TRUE(read.isFailure()) << c.body;
         EXPECT_EQ(read.failure().message(), QLatin1String(c.message)) << c.body;
     }
@@ -73,12 +70,12 @@ TEST(BrokerageSettingsReply, FailuresReadAsTheUserSeesThem) {
 }
 
 TEST(MarginSettingsReply, ReadsTitlesRatesAndFillsMissingIdsByName) {
-    const Result<MarginSettings> read =
-        readMarginSettingsReply(bmtJson(R"({"success":true,"data":{"account_leverage":"2","profile_id":5,"exchanges":[
+    const Result<MarginSettings> read = readMarginSettingsReply(
+        jsonObject(R"({"success":true,"data":{"account_leverage":"2","profile_id":5,"exchanges":[
             {"exchange_id":0,"exchange_name":" mcx ","margin_amt":"12.5","margin_pct":"x","symbols":[
                 {"symbol_id":9,"symbol":"GOLD","symbol_title":"Gold","margin_amt":"x","margin_pct_enabled":1}]},
             {"exchange_name":"abc","margin_amt":null}]}})"),
-                                kNames);
+        kNames);
     ASSERT_TRUE(read.isOk());
     const MarginSettings& s = read.value();
     EXPECT_EQ(s.accountLeverage, 2);
@@ -93,7 +90,7 @@ TEST(MarginSettingsReply, ReadsTitlesRatesAndFillsMissingIdsByName) {
     EXPECT_TRUE(resolveMarginPctEnabled(s.exchanges[0])) << "a symbol enables the column";
     EXPECT_FALSE(resolveMarginAmtEnabled(s.exchanges[0]));
     const Result<MarginSettings> failed =
-        readMarginSettingsReply(bmtJson(R"({"success":"true","message":"nope"})"), kNames);
+        readMarginSettingsReply(jsonObject(R"({"success":"true","message":"nope"})"), kNames);
     ASSERT_TRUE(failed.isFailure());
     EXPECT_EQ(failed.failure().message(), u"nope");
 }
@@ -173,7 +170,7 @@ struct BmtSources {
     bool admin = false;
     std::optional<qint64> chosen;
     QList<QPair<std::optional<qint64>, std::optional<qint64>>> userCalls;
-    QJsonValue body = bmtJson(R"({"success":true,"data":{"profile_id":5,"exchanges":[{"exchange_id":1}]}})");
+    QJsonValue body = jsonObject(R"({"success":true,"data":{"profile_id":5,"exchanges":[{"exchange_id":1}]}})");
     int exchangePages = 0;
     int symbolPages = 0;
     QList<TradeSetting> exchangeSettings;

@@ -1,5 +1,6 @@
 #include "features/settings_views/domain/client_breakdown.h"
 #include "features/settings_views/presentation/client_breakdown_bloc.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonDocument>
@@ -10,15 +11,10 @@
 namespace brakenvale::settings_views {
 namespace {
 
-QJsonValue cbtJson(const char* text) {
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text));
-    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
-}
-
 TEST(ClientBreakdownReply, ReadsSectionsTolerantly) {
     const Result<ClientBreakdown> read = readClientBreakdownReply(
         200,
-        cbtJson(
+        jsonValue(
             R"({"success":true,"data":{"client_detail":{"broker_profile_id":"77","client_name":"  Asha  ","sections":[
             {"exchange":"NSE","rows":[],"turnover":1200,"introducer_fee":12},
             {"title":"Symbols","column_header":" Symbol ","rows":[{"symbol":"A","brokrage":"2,500"}]},
@@ -64,7 +60,7 @@ TEST(ClientBreakdownReply, StatusesAndEnvelopes) {
           Case{403, R"({"message":"Not yours"})", "Exception: Not yours"},
           Case{200, R"({"success":false})", "Exception: Failed to fetch broker client detail."},
           Case{200, R"({"success":false,"message":""})", "Exception: "}}) {
-        const Result<ClientBreakdown> read = readClientBreakdownReply(c.status, cbtJson(c.body), 5, 9);
+        const Result<ClientBreakdown> read = readClientBreakdownReply(c.status, jsonValue(c.body), 5, 9);
         if (*c.failure) {
             ASSERT_TRUE(read.isFailure()) << c.body;
             EXPECT_EQ(read.failure().message(), QLatin1String(c.failure)) << c.body;

@@ -1,4 +1,5 @@
 #include "features/settlement/domain/bhav_copy_records.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 
@@ -7,18 +8,14 @@
 namespace brakenvale {
 namespace {
 
-QJsonObject bhavJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(BhavCopyRecords, ImportResultReadsCountsStrictly) {
     const auto read = BhavCopyImportResult::fromJson(
-        bhavJson(R"({"prices_applied": 12.9, "unmatched": ["GOLDM", "", 5, null]})"), QString());
+        jsonObject(R"({"prices_applied": 12.9, "unmatched": ["GOLDM", "", 5, null]})"), QString());
     ASSERT_TRUE(read.isOk());
     EXPECT_EQ(read.value().pricesApplied, 12);
     EXPECT_EQ(read.value().unmatched, (QStringList{"GOLDM", "5"}));
     EXPECT_EQ(read.value().displayMessage(), QStringLiteral("Bhavcopy imported."));
-    EXPECT_TRUE(BhavCopyImportResult::fromJson(bhavJson(R"({"prices_applied": "12"})"), {}).isFailure());
+    EXPECT_TRUE(BhavCopyImportResult::fromJson(jsonObject(R"({"prices_applied": "12"})"), {}).isFailure());
 
     BhavCopyImportResult blank = read.value();
     blank.message = QStringLiteral("  ");
@@ -27,7 +24,7 @@ TEST(BhavCopyRecords, ImportResultReadsCountsStrictly) {
 
 TEST(BhavCopyRecords, UpdateSegmentsSkipNonObjects) {
     const auto read = BhavCopyUpdateResult::fromJson(
-        bhavJson(R"({"trade_date": "2025-01-10", "results": [{"exchange": "NSE", "ok": "true", "prices_applied": 4},
+        jsonObject(R"({"trade_date": "2025-01-10", "results": [{"exchange": "NSE", "ok": "true", "prices_applied": 4},
                      3, [1], {"exchange": "MCX", "ok": true, "prices_applied": 2}]})"),
         QString());
     ASSERT_TRUE(read.isOk());
@@ -41,7 +38,7 @@ TEST(BhavCopyRecords, UpdateSegmentsSkipNonObjects) {
 
 TEST(BhavCopyRecords, PricePageDefaults) {
     const auto page = BhavCopyPricesResult::fromJson(
-        bhavJson(R"({"records": [{"symbolName": "A", "ltp": 101.5}, {"symbolName": "B"}, 7, {"symbolName": "C"}]})"));
+        jsonObject(R"({"records": [{"symbolName": "A", "ltp": 101.5}, {"symbolName": "B"}, 7, {"symbolName": "C"}]})"));
     ASSERT_TRUE(page.isOk());
     EXPECT_EQ(page.value().records.size(), 3);
     EXPECT_EQ(page.value().records[0].ltp, QStringLiteral("101.5"));
@@ -49,12 +46,12 @@ TEST(BhavCopyRecords, PricePageDefaults) {
     EXPECT_EQ(page.value().pageNumber, 1);
     EXPECT_EQ(page.value().pageSize, 3);
     EXPECT_FALSE(page.value().hasNextPage);
-    EXPECT_TRUE(BhavCopyPricesResult::fromJson(bhavJson(R"({"totalRecordCount": "40"})")).isFailure());
+    EXPECT_TRUE(BhavCopyPricesResult::fromJson(jsonObject(R"({"totalRecordCount": "40"})")).isFailure());
 }
 
 // Prices read as the file wrote them, never as a double's 17-digit expansion.
 TEST(BhavCopyRecords, PricesAsReceived) {
-    const auto page = BhavCopyPricesResult::fromJson(bhavJson(
+    const auto page = BhavCopyPricesResult::fromJson(jsonObject(
         R"({"records": [{"symbolName": "GOLD", "ltp": 22000.35, "bid": 100.35, "ask": 0.1},
                         {"symbolName": "SILVER", "ltp": 72000, "bid": "71999.50", "ask": -0.3}]})"));
     ASSERT_TRUE(page.isOk());

@@ -1,5 +1,7 @@
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/decimal_text.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -13,16 +15,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-QJsonObject billJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-DecimalAmount billDecimal(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 TEST(BillComparisonReaders, AmountsDifferencesAndFallbacks) {
-    const BillComparisonEntry e = BillComparisonEntry::fromJson(billJson(R"({
+    const BillComparisonEntry e = BillComparisonEntry::fromJson(jsonObject(R"({
         "profile_id": "17", "username": "u17", "parentUsername": " p ", "root_master_username": "",
         "rootMasterUsername": "root", "bill_total": "12.5", "billTotal": 99, "bill_brk": null, "billBrk": 99,
         "bill_net_total": "1,234.50", "settlement_total": 0.1, "pl_diff": 0.00009, "brk_diff": -0.0001,
@@ -30,31 +24,31 @@ TEST(BillComparisonReaders, AmountsDifferencesAndFallbacks) {
     EXPECT_EQ(e.profileId, 17);
     EXPECT_EQ(e.parentUsername, QStringLiteral("p"));
     EXPECT_EQ(e.rootMasterUsername, QStringLiteral("root"));
-    EXPECT_EQ(e.billTotal, billDecimal("12.5"));
-    EXPECT_EQ(e.billBrk, billDecimal("99"));
+    EXPECT_EQ(e.billTotal, decimalAmount("12.5"));
+    EXPECT_EQ(e.billBrk, decimalAmount("99"));
     EXPECT_EQ(e.billNetTotal, DecimalAmount()) << "grouped digits are no number";
-    EXPECT_EQ(e.settlementTotal, billDecimal("0.1"));
+    EXPECT_EQ(e.settlementTotal, decimalAmount("0.1"));
     EXPECT_FALSE(e.isTotalMismatch());
     EXPECT_TRUE(e.isBrokerageMismatch());
     EXPECT_EQ(e.comparisonType(), QStringLiteral("Mismatch"));
 
     // A difference that does not read cannot be shown to agree.
     const BillComparisonEntry broken =
-        BillComparisonEntry::fromJson(billJson(R"({"bill_total": "abc", "pl_diff": "abc", "brk_diff": 0})"));
+        BillComparisonEntry::fromJson(jsonObject(R"({"bill_total": "abc", "pl_diff": "abc", "brk_diff": 0})"));
     EXPECT_EQ(broken.billTotal, DecimalAmount());
     EXPECT_TRUE(broken.isTotalMismatch());
     EXPECT_FALSE(broken.isAllGood());
-    EXPECT_TRUE(BillComparisonEntry::fromJson(billJson(R"({"pl_diff": 0})")).isAllGood());
+    EXPECT_TRUE(BillComparisonEntry::fromJson(jsonObject(R"({"pl_diff": 0})")).isAllGood());
 
     const QList<std::pair<const char*, const char*>> shown = {
         {"1234.5", "1234.5000"}, {"-0.25", "-0.2500"}, {"0", "0.0000"}, {"1.23455", "1.2346"}, {"-1.23455", "-1.2346"}};
     for (const auto& [in, out] : shown)
-        EXPECT_EQ(billComparisonAmountText(billDecimal(in)), QString::fromLatin1(out)) << in;
+        EXPECT_EQ(billComparisonAmountText(decimalAmount(in)), QString::fromLatin1(out)) << in;
 }
 
 TEST(BillComparisonReaders, ReplyJudging) {
     const auto outcome = [](const char* body) {
-        const Result<BillComparisonPageData> read = readBillComparisonReply(billJson(body), 3);
+        const Result<BillComparisonPageData> read = readBillComparisonReply(jsonObject(body), 3);
         return read.isOk() ? std::string("ok") : read.failure().message().toStdString();
     };
     EXPECT_EQ(outcome(R"({"success": false})"), "Failed to fetch settlement bill comparison.");
@@ -62,7 +56,7 @@ TEST(BillComparisonReaders, ReplyJudging) {
     EXPECT_EQ(outcome(R"({"success": true, "data": []})"), "Bill comparison response is missing payload.");
     EXPECT_EQ(outcome(R"({"error": "Request timed out."})"), "Request timed out.");
     const Result<BillComparisonPageData> page = readBillComparisonReply(
-        billJson(R"({"success": true, "data": {"records": [{"profile_id": 1}, 5], "total_record_count": 250}})"), 3);
+        jsonObject(R"({"success": true, "data": {"records": [{"profile_id": 1}, 5], "total_record_count": 250}})"), 3);
     ASSERT_TRUE(page.isOk());
     EXPECT_EQ(page.value().rows.size(), 1);
     EXPECT_EQ(page.value().totalRecordCount, 250);
@@ -76,7 +70,7 @@ TEST(BillComparisonReaders, ReplyJudging) {
         const QByteArray body = QByteArray(R"({"success": true, "data": {"records": [{"profile_id": )") + number +
                                 R"(}], "total_record_count": )" + number + R"(, "pageNumber": )" + number +
                                 R"(, "pageSize": )" + number + "}}";
-        const Result<BillComparisonPageData> hostile = readBillComparisonReply(billJson(body.constData()), 3);
+        const Result<BillComparisonPageData> hostile = readBillComparisonReply(jsonObject(body.constData()), 3);
         ASSERT_TRUE(hostile.isOk());
         EXPECT_EQ(hostile.value().rows.value(0).profileId, 0);
         EXPECT_EQ(hostile.value().totalRecordCount, 0);
@@ -84,7 +78,7 @@ TEST(BillComparisonReaders, ReplyJudging) {
         EXPECT_EQ(hostile.value().pageSize, 100);
     }
     const Result<BillComparisonPageData> real =
-        readBillComparisonReply(billJson(R"({"success": true, "data": {"records": [{"profile_id": 7.9}]}})"), 1);
+        readBillComparisonReply(jsonObject(R"({"success": true, "data": {"records": [{"profile_id": 7.9}]}})"), 1);
     EXPECT_EQ(real.value().rows.value(0).profileId, 7);
 }
 

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "features/settlement/presentation/desktop/master_sharing_dialogs.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/decimal_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCheckBox>
@@ -59,10 +60,6 @@ private:
     }
 };
 
-DecimalAmount dialogDecimal(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 class AssignMasterDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,7 +100,7 @@ protected:
 };
 
 TEST_F(AssignMasterDialogTest, ExistingSharesOpenFormattedAndBulkApplySetsTheTickedRows) {
-    open({{"11", "rm11", dialogDecimal("12.5")}, {"12", "RM12", dialogDecimal("10")}});
+    open({{"11", "rm11", decimalAmount("12.5")}, {"12", "RM12", decimalAmount("10")}});
     EXPECT_EQ(share(0)->text(), QStringLiteral("12.50"));
     EXPECT_EQ(share(1)->text(), QStringLiteral("10"));
     EXPECT_EQ(test::find<AppDropdown>(dialog, "assignMasterRow1")->displayText(), QStringLiteral("rm12 (M)"));
@@ -133,7 +130,7 @@ TEST_F(AssignMasterDialogTest, SharesAreCheckedBeforeAnythingIsSent) {
                                {"100.01", "Enter a % sharing between 0 and 100 for rm12 (M)."},
                                {"-1", "Enter a % sharing between 0 and 100 for rm12 (M)."}};
     for (const Case& c : cases) {
-        open({{"11", "rm11", dialogDecimal("12.5")}, {"12", "rm12", dialogDecimal("10")}});
+        open({{"11", "rm11", decimalAmount("12.5")}, {"12", "rm12", decimalAmount("10")}});
         retype(1, c.second);
         press("assignMasterUpdate");
         EXPECT_EQ(dialog->lastNotice(), QString::fromLatin1(c.notice)) << c.second;
@@ -147,7 +144,7 @@ TEST_F(AssignMasterDialogTest, SharesAreCheckedBeforeAnythingIsSent) {
 }
 
 TEST_F(AssignMasterDialogTest, ExistingRowsPatchAMovedRowPutsAndAllSavedCloses) {
-    open({{"11", "rm11", dialogDecimal("12.5")}, {"12", "rm12", dialogDecimal("10")}});
+    open({{"11", "rm11", decimalAmount("12.5")}, {"12", "rm12", decimalAmount("10")}});
     // The second row moves to another master: a tie, not a share change.
     Q_EMIT test::find<AppDropdown>(dialog, "assignMasterRow1")->changed(QStringLiteral("rm13 (M)"));
     retype(0, "20");
@@ -160,7 +157,7 @@ TEST_F(AssignMasterDialogTest, ExistingRowsPatchAMovedRowPutsAndAllSavedCloses) 
 
 TEST_F(AssignMasterDialogTest, AFailurePartWayRefreshesThePageAndSaysWhatWasSaved) {
     repo->failOn = 2;
-    open({{"11", "rm11", dialogDecimal("1")}, {"12", "rm12", dialogDecimal("2")}, {"13", "rm13", dialogDecimal("3")}});
+    open({{"11", "rm11", decimalAmount("1")}, {"12", "rm12", decimalAmount("2")}, {"13", "rm13", decimalAmount("3")}});
     press("assignMasterUpdate");
     ASSERT_TRUE(test::waitUntil([&] { return repo->answered == 2 && !dialog->lastNotice().isEmpty(); }));
     EXPECT_EQ(repo->calls, (QStringList{"PATCH 11 1", "PATCH 12 2"})) << "nothing for the third";
@@ -176,7 +173,7 @@ TEST_F(AssignMasterDialogTest, ARepeatedPressWhileSavingSendsOnce) {
         repo->calls.clear();
         repo->answered = 0;
         closed = 0;
-        open({{"11", "rm11", dialogDecimal("5")}});
+        open({{"11", "rm11", decimalAmount("5")}});
         press("assignMasterUpdate");
         press("assignMasterUpdate");
         ASSERT_TRUE(test::waitUntil([&] { return closed == 1; }));

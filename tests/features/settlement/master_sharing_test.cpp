@@ -1,4 +1,6 @@
 #include "features/settlement/presentation/master_sharing_bloc.h"
+#include "tests/support/decimal_text.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -12,17 +14,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-QJsonValue sharingJson(const char* text) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text));
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-}
-
-DecimalAmount sharingDecimal(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 TEST(MasterSharingReaders, UsersAndTheirMasters) {
-    const Result<QList<RootIntroducer>> read = readRootIntroducersReply(200, sharingJson(R"({"data": {"records": [
+    const Result<QList<RootIntroducer>> read = readRootIntroducersReply(200, jsonValue(R"({"data": {"records": [
         {"id": "4", "auth_id": 9.7, "username": "tp", "display_name": "  ", "name": " Third ", "role": " introducer ",
          "is_active": " TRUE ", "introduced_master_count": 0, "introduced_masters": [
             {"root_master_profile_id": 11, "root_master_username": "rm11", "share_pct": "12.5"},
@@ -41,7 +34,7 @@ TEST(MasterSharingReaders, UsersAndTheirMasters) {
     EXPECT_TRUE(tp.isRootIntroducer());
     EXPECT_EQ(tp.listLabel(), QStringLiteral("Third"));
     EXPECT_EQ(tp.introducedMasterCount, 2) << "a count below 1 counts the masters listed";
-    EXPECT_EQ(tp.introducedMasters[0].sharePct, sharingDecimal("12.5"));
+    EXPECT_EQ(tp.introducedMasters[0].sharePct, decimalAmount("12.5"));
     EXPECT_EQ(tp.introducedMasters[1].rootMasterProfileId, 12);
     EXPECT_EQ(tp.introducedMasters[1].sharePct, DecimalAmount());
     EXPECT_EQ(users[1].introducedMasterCount, 5);
@@ -50,7 +43,7 @@ TEST(MasterSharingReaders, UsersAndTheirMasters) {
     EXPECT_FALSE(users[2].isActive) << "yes is not true";
     EXPECT_EQ(users[2].listLabel(), QString()) << "no label, no suffix";
 
-    const Result<QList<RootIntroducer>> dataAsList = readRootIntroducersReply(200, sharingJson(R"({"data": []})"));
+    const Result<QList<RootIntroducer>> dataAsList = readRootIntroducersReply(200, jsonValue(R"({"data": []})"));
     ASSERT_TRUE(dataAsList.isOk());
     EXPECT_TRUE(dataAsList.value().isEmpty());
 }
@@ -67,32 +60,32 @@ TEST(MasterSharingReaders, RepliesJudgedByStatusThenEnvelope) {
         return r.isOk() ? std::string("ok:") + r.value().toStdString() : r.failure().message().toStdString();
     };
     const QList<Case> cases = {
-        {"server text under error", 409, sharingJson(R"({"message": "  ", "error": "Share total exceeds 100"})"),
+        {"server text under error", 409, jsonValue(R"({"message": "  ", "error": "Share total exceeds 100"})"),
          "Share total exceeds 100"},
         {"empty 404", 404, QJsonValue(QString()), "Failed to assign master (404)."},
         {"plain text body", 500, QJsonValue(QStringLiteral("  boom ")), "boom"},
         {"no status", 0, QJsonValue(), "Failed to assign master (0)."},
         {"not an object", 200, QJsonValue(QStringLiteral("ok")), "API must return a JSON object (got string)."},
-        {"success false", 200, sharingJson(R"({"success": false})"), "Failed to assign master."},
-        {"success false with message", 200, sharingJson(R"({"success": false, "message": "Locked"})"), "Locked"},
-        {"missing success", 200, sharingJson(R"({})"), "ok:Root master introducer assigned."},
-        {"server message", 201, sharingJson(R"({"success": true, "message": "Tied."})"), "ok:Tied."},
+        {"success false", 200, jsonValue(R"({"success": false})"), "Failed to assign master."},
+        {"success false with message", 200, jsonValue(R"({"success": false, "message": "Locked"})"), "Locked"},
+        {"missing success", 200, jsonValue(R"({})"), "ok:Root master introducer assigned."},
+        {"server message", 201, jsonValue(R"({"success": true, "message": "Tied."})"), "ok:Tied."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(assign(c.status, c.body), c.expected) << c.name;
 
-    const Result<QString> update = readUpdateRootMasterReply(200, sharingJson(R"({"success": true})"));
+    const Result<QString> update = readUpdateRootMasterReply(200, jsonValue(R"({"success": true})"));
     EXPECT_EQ(update.value(), QStringLiteral("Root master introducer assignment updated."));
     EXPECT_EQ(readUpdateRootMasterReply(422, QJsonValue()).failure().message(),
               QStringLiteral("Failed to update assignment (422)."));
     EXPECT_EQ(readRootIntroducersReply(503, QJsonValue()).failure().message(),
               QStringLiteral("Failed to load third parties (503)."));
-    EXPECT_EQ(readCreateRootIntroducerReply(200, sharingJson(R"({"success": false})")).failure().message(),
+    EXPECT_EQ(readCreateRootIntroducerReply(200, jsonValue(R"({"success": false})")).failure().message(),
               QStringLiteral("Failed to create third party."));
-    EXPECT_EQ(readCreateRootIntroducerReply(200, sharingJson(R"({"success": true, "data": []})")).failure().message(),
+    EXPECT_EQ(readCreateRootIntroducerReply(200, jsonValue(R"({"success": true, "data": []})")).failure().message(),
               QStringLiteral("Invalid create third party response."));
     const Result<RootIntroducer> created =
-        readCreateRootIntroducerReply(201, sharingJson(R"({"success": true, "data": {"id": 30, "username": "n"}})"));
+        readCreateRootIntroducerReply(201, jsonValue(R"({"success": true, "data": {"id": 30, "username": "n"}})"));
     ASSERT_TRUE(created.isOk());
     EXPECT_EQ(created.value().id, 30);
 }
@@ -109,14 +102,14 @@ TEST(MasterSharingReaders, InputChecksBodiesAndShareText) {
     EXPECT_EQ(assignRootMasterInputError({0, 0, {}}), QStringLiteral("Please select a master."));
     EXPECT_EQ(assignRootMasterInputError({5, 0, {}}), QStringLiteral("Invalid introducer."));
     EXPECT_EQ(updateRootMasterInputError({0, {}}), QStringLiteral("Please select a master."));
-    const AssignRootMasterIntroducerParams assign{5, 4, sharingDecimal("12.5")};
+    const AssignRootMasterIntroducerParams assign{5, 4, decimalAmount("12.5")};
     EXPECT_EQ(assign.toJson(), (QJsonObject{{"introducer_profile_id", 4}, {"share_pct", 12.5}}));
-    EXPECT_EQ(UpdateRootMasterIntroducerParams({5, sharingDecimal("7")}).toJson(), (QJsonObject{{"share_pct", 7}}));
+    EXPECT_EQ(UpdateRootMasterIntroducerParams({5, decimalAmount("7")}).toJson(), (QJsonObject{{"share_pct", 7}}));
 
     const QList<std::pair<const char*, const char*>> shown = {
         {"10", "10"}, {"12.5", "12.50"}, {"7.505", "7.51"}, {"0", "0"}, {"-2.125", "-2.13"}};
     for (const auto& [in, out] : shown)
-        EXPECT_EQ(masterSharePctText(sharingDecimal(in)), QString::fromLatin1(out)) << in;
+        EXPECT_EQ(masterSharePctText(decimalAmount(in)), QString::fromLatin1(out)) << in;
 }
 
 class SharingFakeRepository : public SettlementMasterSharingRepository {
@@ -161,7 +154,7 @@ protected:
     void SetUp() override {
         repo = std::make_shared<SharingFakeRepository>();
         RootIntroducer first = sharingUser(4, "tp4", "ROOT_INTRODUCER", 3);
-        first.introducedMasters = {{11, QStringLiteral("rm11"), sharingDecimal("12.5"), 0, QString()}};
+        first.introducedMasters = {{11, QStringLiteral("rm11"), decimalAmount("12.5"), 0, QString()}};
         repo->replies = {{first, sharingUser(11, "rm11", "MASTER"), sharingUser(6, "tp6", "introducer")}};
         bloc = std::make_unique<SettlementMasterSharingBloc>(std::make_shared<GetRootIntroducers>(repo));
     }
@@ -183,7 +176,7 @@ TEST_F(MasterSharingBlocTest, LoadNumbersIntroducersAndSelectionNarrowsTheRows) 
     EXPECT_EQ(bloc->state().assignableUsers[1], (MasterUser{"11", "rm11 (M)"}));
     const MasterSharingEntry& first = bloc->state().entries.first();
     EXPECT_EQ(first.masterCount, 3);
-    EXPECT_EQ(first.masters, (QList<AssignedMaster>{{"11", "rm11", sharingDecimal("12.5")}}));
+    EXPECT_EQ(first.masters, (QList<AssignedMaster>{{"11", "rm11", decimalAmount("12.5")}}));
 
     bloc->add(SelectMasterEvent{QString(), QStringLiteral("rm11 (M)")});
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().selectedMasterName == QStringLiteral("rm11 (M)"); }));

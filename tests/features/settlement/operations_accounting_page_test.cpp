@@ -6,6 +6,7 @@
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/decimal_text.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemModel>
@@ -20,10 +21,6 @@
 namespace brakenvale {
 namespace {
 
-DecimalAmount pageAccountingAmount(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 class PageAccountingSummaries : public SettlementRootSummaryRepository {
 public:
     QCoro::Task<Result<SettlementRootSummaryPage>> getRootSummaries(GetSettlementRootSummariesParams params) override {
@@ -33,9 +30,9 @@ public:
             SettlementRootSummaryModel row;
             row.rootMasterProfileId = i + 1;
             row.username = names.at(i);
-            row.bookAmount = pageAccountingAmount("1234.5");
-            row.currentBalance = pageAccountingAmount("-12.5");
-            row.pending = pageAccountingAmount("1.23455");
+            row.bookAmount = decimalAmount("1234.5");
+            row.currentBalance = decimalAmount("-12.5");
+            row.pending = decimalAmount("1.23455");
             if (!params.rootMasterProfileId || *params.rootMasterProfileId == row.rootMasterProfileId)
                 page.rows.append(row);
         }

@@ -1,6 +1,8 @@
 #include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/decimal_text.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -12,30 +14,22 @@
 namespace brakenvale {
 namespace {
 
-QJsonValue accountingJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-DecimalAmount accountingDecimal(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 SettlementRootSummaryModel accountingRow(const char* text) {
-    return SettlementRootSummaryModel::fromJson(accountingJson(text).toObject());
+    return SettlementRootSummaryModel::fromJson(jsonObject(text));
 }
 
 TEST(SettlementAccountingReaders, RowsFallBackKeyByKey) {
     const SettlementRootSummaryModel both = accountingRow(R"({"total_received": 100, "collected": 80})");
-    EXPECT_EQ(both.collected, accountingDecimal("100"));
-    EXPECT_EQ(both.received, accountingDecimal("100")) << "received follows collected when absent";
+    EXPECT_EQ(both.collected, decimalAmount("100"));
+    EXPECT_EQ(both.received, decimalAmount("100")) << "received follows collected when absent";
     const SettlementRootSummaryModel onlyReceived = accountingRow(R"({"received": "50"})");
-    EXPECT_EQ(onlyReceived.collected, accountingDecimal("50"));
-    EXPECT_EQ(onlyReceived.received, accountingDecimal("50"));
-    EXPECT_EQ(accountingRow(R"({"collected": 30, "received": null})").received, accountingDecimal("30"));
-    EXPECT_EQ(accountingRow(R"({"signed_book_amount": -12.5})").bookAmount, accountingDecimal("-12.5"));
-    EXPECT_EQ(accountingRow(R"({"total_send": 4, "paid": 9})").paid, accountingDecimal("4"));
+    EXPECT_EQ(onlyReceived.collected, decimalAmount("50"));
+    EXPECT_EQ(onlyReceived.received, decimalAmount("50"));
+    EXPECT_EQ(accountingRow(R"({"collected": 30, "received": null})").received, decimalAmount("30"));
+    EXPECT_EQ(accountingRow(R"({"signed_book_amount": -12.5})").bookAmount, decimalAmount("-12.5"));
+    EXPECT_EQ(accountingRow(R"({"total_send": 4, "paid": 9})").paid, decimalAmount("4"));
     EXPECT_EQ(accountingRow(R"({"current_balance": "1,234.50"})").currentBalance, DecimalAmount());
-    EXPECT_EQ(accountingRow(R"({"opening_balance": " 0.00009 "})").openingBalance, accountingDecimal("0.00009"));
+    EXPECT_EQ(accountingRow(R"({"opening_balance": " 0.00009 "})").openingBalance, decimalAmount("0.00009"));
 
     const SettlementRootSummaryModel nested = accountingRow(
         R"({"root_master": {"id": 7, "username": "  ", "name": " Root Seven "}, "root_master_profile_id": 9,
@@ -53,20 +47,20 @@ TEST(SettlementAccountingReaders, RowsFallBackKeyByKey) {
 TEST(SettlementAccountingReaders, PagesTotalsAndFailures) {
     const GetSettlementRootSummariesParams asked{QString(), std::nullopt, 3, 50};
     const Result<SettlementRootSummaryPage> page = readSettlementRootSummaryPage(
-        accountingJson(R"({"success": true, "data": {"rows": [{"root_master_profile_id": 1}, 4],
+        jsonObject(R"({"success": true, "data": {"rows": [{"root_master_profile_id": 1}, 4],
             "totals": {"collected": "10.5", "to_pay": 2}, "total_count": "25", "hasNextPage": "true"}})"),
         asked);
     ASSERT_TRUE(page.isOk());
     EXPECT_EQ(page.value().rows.size(), 1);
-    EXPECT_EQ(page.value().totals.collected, accountingDecimal("10.5"));
-    EXPECT_EQ(page.value().totals.toPay, accountingDecimal("2"));
+    EXPECT_EQ(page.value().totals.collected, decimalAmount("10.5"));
+    EXPECT_EQ(page.value().totals.toPay, decimalAmount("2"));
     EXPECT_EQ(page.value().totalRecordCount, 25);
     EXPECT_EQ(page.value().pageNumber, 3);
     EXPECT_EQ(page.value().pageSize, 50);
     EXPECT_FALSE(page.value().hasNextPage) << "only the boolean true";
 
     const auto failure = [&](const char* body) {
-        const Result<SettlementRootSummaryPage> read = readSettlementRootSummaryPage(accountingJson(body), asked);
+        const Result<SettlementRootSummaryPage> read = readSettlementRootSummaryPage(jsonObject(body), asked);
         return read.isOk() ? std::string("ok") : read.failure().message().toStdString();
     };
     EXPECT_EQ(failure(R"({"success": "true", "data": {}})"), "Failed to fetch settlement root summaries.");
@@ -81,11 +75,11 @@ TEST(SettlementAccountingReaders, RecognizeBodyAndReply) {
     EXPECT_FALSE(
         (RecognizeSettlementBooksParams{41, QStringLiteral("r"), 0}).toJson().contains("root_master_profile_id"));
     EXPECT_EQ((RecognizeSettlementBooksParams{41, QStringLiteral("r"), 7}).toJson().value("root_master_profile_id"), 7);
-    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": true})")).value(),
+    EXPECT_EQ(readRecognizeSettlementBooksReply(jsonObject(R"({"success": true})")).value(),
               QStringLiteral("Settlement cash books recognized."));
-    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": "true"})")).failure().message(),
+    EXPECT_EQ(readRecognizeSettlementBooksReply(jsonObject(R"({"success": "true"})")).failure().message(),
               QStringLiteral("Failed to recognize settlement cash books."));
-    EXPECT_EQ(readRecognizeSettlementBooksReply(accountingJson(R"({"success": false, "message": "Already done"})"))
+    EXPECT_EQ(readRecognizeSettlementBooksReply(jsonObject(R"({"success": false, "message": "Already done"})"))
                   .failure()
                   .message(),
               QStringLiteral("Already done"));

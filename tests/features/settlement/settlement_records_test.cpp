@@ -1,4 +1,5 @@
 #include "features/settlement/domain/settlement_records.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,13 +9,9 @@
 namespace brakenvale {
 namespace {
 
-QJsonObject settlementJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 QJsonValue settlementData(const char* text) {
     const QByteArray wrapped = QByteArray(R"({"v": )") + text + "}";
-    return settlementJson(wrapped.constData()).value(QLatin1String("v"));
+    return jsonObject(wrapped.constData()).value(QLatin1String("v"));
 }
 
 TEST(SettlementPeriodRecord, AChoiceFindsTheFirstPeriodShownWithItsLabel) {
@@ -30,7 +27,7 @@ TEST(SettlementPeriodRecord, AChoiceFindsTheFirstPeriodShownWithItsLabel) {
 
 TEST(SettlementPeriodRecord, StatusRulesAndLabelsKeepTheTextAsSent) {
     const auto period =
-        SettlementPeriod::fromJson(settlementJson(R"({"settlement_period_id": 12.0, "period_start": "2025-01-06",
+        SettlementPeriod::fromJson(jsonObject(R"({"settlement_period_id": 12.0, "period_start": "2025-01-06",
                                                      "status": "  open "})"));
     ASSERT_TRUE(period.isOk());
     EXPECT_EQ(period.value().settlementPeriodId, 12);
@@ -62,13 +59,13 @@ TEST(SettlementPeriodRecord, StrictIntegersMakeTheReplyUnreadable) {
          {Case{R"({"settlement_period_id": "12"})", false, 0}, Case{R"({"settlement_period_id": true})", false, 0},
           Case{R"({"settlement_period_id": -7.9})", true, -7}, Case{R"({"settlement_period_id": null})", true, 0},
           Case{R"({"settlement_period_id": 1e300})", false, 0}, Case{R"({"settlementPeriodId": 5})", true, 0}}) {
-        const auto period = SettlementPeriod::fromJson(settlementJson(c.json));
+        const auto period = SettlementPeriod::fromJson(jsonObject(c.json));
         EXPECT_EQ(period.isOk(), c.readable) << c.json;
         if (period.isOk()) {
             EXPECT_EQ(period.value().settlementPeriodId, c.id) << c.json;
         }
     }
-    const auto texts = SettlementPeriod::fromJson(settlementJson(R"({"period_start": 20250106, "status": true})"));
+    const auto texts = SettlementPeriod::fromJson(jsonObject(R"({"period_start": 20250106, "status": true})"));
     ASSERT_TRUE(texts.isOk());
     EXPECT_EQ(texts.value().periodStart, QStringLiteral("20250106"));
     EXPECT_EQ(texts.value().status, QStringLiteral("true"));
@@ -94,17 +91,17 @@ TEST(SettlementPeriodRecord, PeriodListShapes) {
 
 TEST(SettlementRecords, IntegerListsDropNullsAndRefuseOtherTypes) {
     const auto halt = SettlementHaltResult::fromJson(
-        settlementJson(R"({"halted_exchange_ids": [1, null, 2.9], "closed_exchange_ids": "1,2"})"));
+        jsonObject(R"({"halted_exchange_ids": [1, null, 2.9], "closed_exchange_ids": "1,2"})"));
     ASSERT_TRUE(halt.isOk());
     EXPECT_EQ(halt.value().haltedExchangeIds, (QList<qint64>{1, 2}));
     EXPECT_TRUE(halt.value().closedExchangeIds.isEmpty());
-    EXPECT_TRUE(SettlementHaltResult::fromJson(settlementJson(R"({"halted_exchange_ids": [1, "2"]})")).isFailure());
+    EXPECT_TRUE(SettlementHaltResult::fromJson(jsonObject(R"({"halted_exchange_ids": [1, "2"]})")).isFailure());
 }
 
 TEST(SettlementRecords, ReadyIsTrueOnlyForTheBoolean) {
-    const auto text = SettlementBhavcopyReadiness::fromJson(settlementJson(R"({"ready": "true"})"));
+    const auto text = SettlementBhavcopyReadiness::fromJson(jsonObject(R"({"ready": "true"})"));
     const auto flag = SettlementBhavcopyReadiness::fromJson(
-        settlementJson(R"({"ready": true, "missing_symbols": [{"symbol": "GOLD", "reason": "no price"}, 4]})"));
+        jsonObject(R"({"ready": true, "missing_symbols": [{"symbol": "GOLD", "reason": "no price"}, 4]})"));
     ASSERT_TRUE(text.isOk() && flag.isOk());
     EXPECT_FALSE(text.value().ready);
     EXPECT_TRUE(flag.value().ready);
@@ -126,7 +123,7 @@ TEST(SettlementAsyncRunRecord, ResultObjectRules) {
           Case{R"({"run_id": 3, "result": {"missing_symbols": [{"symbol": "A"}, {"symbol": "B"}]}})", false, "", 2},
           Case{R"({"run_id": 3, "result": [1]})", false, "", 0},
           Case{R"({"run_id": 3, "result": {"bills_issued": 0}})", true, "", 0}}) {
-        const auto run = SettlementAsyncRun::fromJson(settlementJson(c.data), QStringLiteral("queued"));
+        const auto run = SettlementAsyncRun::fromJson(jsonObject(c.data), QStringLiteral("queued"));
         ASSERT_TRUE(run.isOk()) << c.data;
         EXPECT_EQ(run.value().result.has_value(), c.hasResult) << c.data;
         EXPECT_EQ(run.value().errorMessage, QString::fromLatin1(c.errorMessage)) << c.data;
@@ -134,9 +131,9 @@ TEST(SettlementAsyncRunRecord, ResultObjectRules) {
         EXPECT_EQ(run.value().message, QStringLiteral("queued"));
     }
     const auto billsOnly =
-        SettlementAsyncRun::fromJson(settlementJson(R"({"result": {"bills_issued": 0}})"), {}).value().result;
+        SettlementAsyncRun::fromJson(jsonObject(R"({"result": {"bills_issued": 0}})"), {}).value().result;
     EXPECT_EQ(*billsOnly, SettlementRunResult());
-    EXPECT_TRUE(SettlementAsyncRun::fromJson(settlementJson(R"({"result": {"bills_issued": "4"}})"), {}).isFailure());
+    EXPECT_TRUE(SettlementAsyncRun::fromJson(jsonObject(R"({"result": {"bills_issued": "4"}})"), {}).isFailure());
 }
 
 TEST(SettlementAsyncRunRecord, StatusFromApi) {
@@ -149,13 +146,13 @@ TEST(SettlementAsyncRunRecord, StatusFromApi) {
           Case{"QUEUED", SettlementAsyncRunStatus::queued}, Case{"failed", SettlementAsyncRunStatus::failed},
           Case{"DONE", SettlementAsyncRunStatus::unknown}, Case{"", SettlementAsyncRunStatus::unknown}})
         EXPECT_EQ(settlementRunStatusFromApi(QString::fromLatin1(c.text)), c.status) << c.text;
-    const auto noStatus = SettlementAsyncRun::fromJson(settlementJson(R"({"run_id": 1})"), {});
+    const auto noStatus = SettlementAsyncRun::fromJson(jsonObject(R"({"run_id": 1})"), {});
     EXPECT_EQ(noStatus.value().status, SettlementAsyncRunStatus::unknown);
     EXPECT_EQ(settlementRunStatusText(SettlementAsyncRunStatus::unknown), QStringLiteral("UNKNOWN"));
 }
 
 TEST(SettlementRecords, PeriodOpenResultAndCloseDateBody) {
-    const auto open = SettlementPeriodOpenResult::fromJson(settlementJson(
+    const auto open = SettlementPeriodOpenResult::fromJson(jsonObject(
         R"({"settlement_period_id": 10, "lifted_exchange_ids": [1, 2],
             "restored_exchanges": [{"exchange_id": 1, "halt_id": 4, "restored_status": "OPEN"}, "x"]})"));
     ASSERT_TRUE(open.isOk());
@@ -164,7 +161,7 @@ TEST(SettlementRecords, PeriodOpenResultAndCloseDateBody) {
     EXPECT_EQ(open.value().restoredExchanges.first(), (SettlementRestoredExchange{1, 4, QStringLiteral("OPEN")}));
 
     const QJsonObject body = SettlementExchangeCloseDate{7, QStringLiteral("2025-01-03")}.toJson();
-    EXPECT_EQ(body, settlementJson(R"({"exchange_id": 7, "trade_date": "2025-01-03"})"));
+    EXPECT_EQ(body, jsonObject(R"({"exchange_id": 7, "trade_date": "2025-01-03"})"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
 #include "tests/features/settlement_reports/settlement_report_fakes.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonDocument>
@@ -11,10 +12,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using test::settlementRow;
-
-QJsonObject statementJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 QStringList names(const QList<SettlementEntry>& rows) {
     QStringList out;
@@ -34,7 +31,7 @@ TEST(SettlementStatementRecords, RolesSharesAndLabels) {
         EXPECT_EQ(SettlementEntry::formatSharePct(in), QString::fromLatin1(out)) << in;
 
     const SettlementEntry client = SettlementEntry::fromApiJson(
-        statementJson(R"({"userId": 101, "username": "c101", "role": null, "userType": " client ",
+        jsonObject(R"({"userId": 101, "username": "c101", "role": null, "userType": " client ",
                           "pnl": "12.5", "brokerage": true, "percentageWise": 3, "pnlSharingPct": 9})"));
     EXPECT_EQ(client.profileId, QStringLiteral("101"));
     EXPECT_EQ(client.userType, QStringLiteral("C"));
@@ -79,12 +76,12 @@ TEST(SettlementStatementRecords, AdminAndOurRowsTakeTheirPlaceAndTheTotals) {
         {R"({"our_pnl": 50, "our_brk": -20})", {}, {}, 70},
     };
     for (const Case& c : cases) {
-        const SettlementReport r = SettlementReport::fromApiData(statementJson(c.body));
+        const SettlementReport r = SettlementReport::fromApiData(jsonObject(c.body));
         EXPECT_EQ(names(r.profitRows), c.profit) << c.body;
         EXPECT_EQ(names(r.lossRows), c.loss) << c.body;
         EXPECT_DOUBLE_EQ(r.ourTotal(), c.ourTotal) << c.body;
     }
-    const SettlementReport first = SettlementReport::fromApiData(statementJson(cases[0].body));
+    const SettlementReport first = SettlementReport::fromApiData(jsonObject(cases[0].body));
     EXPECT_EQ(first.lossRows.at(1).profileId, QStringLiteral("admin"));
     EXPECT_EQ(first.profitRows.at(0).profileId, QStringLiteral("our"));
     EXPECT_EQ(first.profitRows.at(0).brokerage, 20);
@@ -102,27 +99,26 @@ TEST(SettlementStatementRecords, ReplyFailuresSayWhatWentWrong) {
         const Result<SettlementReport> read = readSettlementStatementReply(body);
         return read.isOk() ? std::string("ok") : read.failure().message().toStdString();
     };
-    EXPECT_EQ(outcome(statementJson(R"({"success": true, "data": []})")),
+    EXPECT_EQ(outcome(jsonObject(R"({"success": true, "data": []})")),
               "Settlement statement response is missing payload.");
-    EXPECT_EQ(outcome(statementJson(R"({"success": false, "message": " Not yours "})")), "Not yours");
-    EXPECT_EQ(outcome(statementJson(R"({"success": false, "error": {"message": "Denied"}})")), "Denied");
-    EXPECT_EQ(outcome(statementJson(R"({"success": false, "error": "socket closed"})")),
+    EXPECT_EQ(outcome(jsonObject(R"({"success": false, "message": " Not yours "})")), "Not yours");
+    EXPECT_EQ(outcome(jsonObject(R"({"success": false, "error": {"message": "Denied"}})")), "Denied");
+    EXPECT_EQ(outcome(jsonObject(R"({"success": false, "error": "socket closed"})")),
               "Failed to fetch settlement statement.");
     EXPECT_EQ(outcome(QJsonValue(QStringLiteral("<html>"))), "API must return a JSON object (got string).");
-    EXPECT_EQ(outcome(statementJson(R"({"success": true, "data": {}})")), "ok");
+    EXPECT_EQ(outcome(jsonObject(R"({"success": true, "data": {}})")), "ok");
 
     // Amounts beyond what adds up exactly are refused, never counted as 0 or held at the edge.
     const std::string tooLarge =
         "The settlement statement holds an amount too large to add up exactly, so it is not shown.";
     EXPECT_EQ(
-        outcome(statementJson(R"({"success": true, "data": {"profit": {"rows": [{"total": 2e26}, {"total": 1}]}}})")),
+        outcome(jsonObject(R"({"success": true, "data": {"profit": {"rows": [{"total": 2e26}, {"total": 1}]}}})")),
         tooLarge);
-    EXPECT_EQ(
-        outcome(statementJson(R"({"success": true, "data": {"loss": {"rows": [{"pnl": -6e25}, {"pnl": -6e25}]}}})")),
-        tooLarge);
-    EXPECT_EQ(outcome(statementJson(R"({"success": true, "data": {"our": {"pnl": 1e300}}})")), tooLarge);
+    EXPECT_EQ(outcome(jsonObject(R"({"success": true, "data": {"loss": {"rows": [{"pnl": -6e25}, {"pnl": -6e25}]}}})")),
+              tooLarge);
+    EXPECT_EQ(outcome(jsonObject(R"({"success": true, "data": {"our": {"pnl": 1e300}}})")), tooLarge);
     const Result<SettlementReport> large = readSettlementStatementReply(
-        statementJson(R"({"success": true, "data": {"profit": {"rows": [{"total": 4e25}, {"total": 1}]}}})"));
+        jsonObject(R"({"success": true, "data": {"profit": {"rows": [{"total": 4e25}, {"total": 1}]}}})"));
     ASSERT_TRUE(large.isOk());
     EXPECT_EQ(large.value().profitTotals.total, 4e25 + 1);
 }

@@ -1,4 +1,5 @@
 #include "features/support_chat/domain/support_chat_records.h"
+#include "tests/support/json_text.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,12 +11,8 @@
 namespace brakenvale::support {
 namespace {
 
-QJsonObject obj(const char* json) {
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
-
 TEST(SupportMessageRecord, OwnershipStatusDeletionAndTimes) {
-    const QJsonObject own = obj(R"({"id":"m1","sender_id":"42","status":"sent","read_at":"2026-01-01T10:00:00Z",
+    const QJsonObject own = jsonObject(R"({"id":"m1","sender_id":"42","status":"sent","read_at":"2026-01-01T10:00:00Z",
                                     "created_at":"2026-01-01T09:00:00Z","body":"hi"})");
     const SupportMessageEntity mine = SupportMessageEntity::fromApiJson(own, 42);
     EXPECT_TRUE(mine.isSentByCurrentUser);
@@ -25,18 +22,18 @@ TEST(SupportMessageRecord, OwnershipStatusDeletionAndTimes) {
     EXPECT_FALSE(theirs.isSentByCurrentUser);
     EXPECT_EQ(theirs.deliveryStatus, SupportMessageDeliveryStatus::sent);
 
-    EXPECT_EQ(SupportMessageEntity::fromApiJson(obj(R"({"sender_id":1,"status":"SENT","delivered_at":"x"})"), 1)
+    EXPECT_EQ(SupportMessageEntity::fromApiJson(jsonObject(R"({"sender_id":1,"status":"SENT","delivered_at":"x"})"), 1)
                   .deliveryStatus,
               SupportMessageDeliveryStatus::delivered);
-    EXPECT_EQ(SupportMessageEntity::fromApiJson(obj(R"({"sender_id":1,"status":"read","delivered_at":"x"})"), 1)
+    EXPECT_EQ(SupportMessageEntity::fromApiJson(jsonObject(R"({"sender_id":1,"status":"read","delivered_at":"x"})"), 1)
                   .deliveryStatus,
               SupportMessageDeliveryStatus::read);
 
-    EXPECT_FALSE(SupportMessageEntity::fromApiJson(obj(R"({"is_deleted":"true","body":"x"})"), 0).isDeleted);
-    const SupportMessageEntity gone =
-        SupportMessageEntity::fromApiJson(obj(R"({"deleted_at":"2026-01-01T00:00:00Z","body":"x","message_type":"image",
+    EXPECT_FALSE(SupportMessageEntity::fromApiJson(jsonObject(R"({"is_deleted":"true","body":"x"})"), 0).isDeleted);
+    const SupportMessageEntity gone = SupportMessageEntity::fromApiJson(
+        jsonObject(R"({"deleted_at":"2026-01-01T00:00:00Z","body":"x","message_type":"image",
                 "attachment":{"id":"a1","original_filename":"p.png","byte_size":3}})"),
-                                          0);
+        0);
     EXPECT_TRUE(gone.isDeleted);
     EXPECT_TRUE(gone.text.isEmpty());
     EXPECT_EQ(gone.type, SupportMessageType::image);
@@ -44,7 +41,7 @@ TEST(SupportMessageRecord, OwnershipStatusDeletionAndTimes) {
 
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const SupportMessageEntity odd =
-        SupportMessageEntity::fromApiJson(obj(R"({"created_at":12,"edited_at":"soon"})"), 0);
+        SupportMessageEntity::fromApiJson(jsonObject(R"({"created_at":12,"edited_at":"soon"})"), 0);
     EXPECT_GE(odd.createdAt, before);
     EXPECT_FALSE(odd.editedAt);
 }
@@ -76,41 +73,42 @@ TEST(SupportMessageRecord, StickersAreRecognisedByKindAndName) {
 }
 
 TEST(SupportMessageRecord, MentionsAndSocketIds) {
-    const SupportMessageEntity m =
-        SupportMessageEntity::fromApiJson(obj(R"({"mentions":[{"profile_id":"7"},{"profileId":0},"plain"]})"), 0);
+    const SupportMessageEntity m = SupportMessageEntity::fromApiJson(
+        jsonObject(R"({"mentions":[{"profile_id":"7"},{"profileId":0},"plain"]})"), 0);
     ASSERT_EQ(m.mentions.size(), 1);
     EXPECT_EQ(m.mentions.first(), (SupportMention{7, QString(), QString()}));
 
-    EXPECT_EQ(SupportMessageEntity::fromWsJson(obj(R"({"data":{"message_id":"m1","id":"c9"}})"), 0).id, u"m1");
-    EXPECT_EQ(SupportMessageEntity::fromWsJson(obj(R"({"message_id":"p1","data":{"body":"x"}})"), 0).id, u"p1");
+    EXPECT_EQ(SupportMessageEntity::fromWsJson(jsonObject(R"({"data":{"message_id":"m1","id":"c9"}})"), 0).id, u"m1");
+    EXPECT_EQ(SupportMessageEntity::fromWsJson(jsonObject(R"({"message_id":"p1","data":{"body":"x"}})"), 0).id, u"p1");
     const SupportMessageEntity live = SupportMessageEntity::fromWsJson(
-        obj(R"({"data":{"sender_profile_id":5,"type":"image","senderName":"Desk","body":"b"}})"), 5);
+        jsonObject(R"({"data":{"sender_profile_id":5,"type":"image","senderName":"Desk","body":"b"}})"), 5);
     EXPECT_TRUE(live.isSentByCurrentUser);
     EXPECT_EQ(live.type, SupportMessageType::image);
     EXPECT_EQ(live.senderName, u"Desk");
 
     // Ids no integer holds are none, never a cast.
     const SupportMessageEntity hostile = SupportMessageEntity::fromApiJson(
-        obj(R"({"sender_id":1e300,"mentions":[{"profile_id":-1e21}],"attachment":{"byte_size":9.3e18}})"), 0);
+        jsonObject(R"({"sender_id":1e300,"mentions":[{"profile_id":-1e21}],"attachment":{"byte_size":9.3e18}})"), 0);
     EXPECT_FALSE(hostile.senderId);
     EXPECT_TRUE(hostile.mentions.isEmpty());
 }
 
 TEST(SupportConversationRecord, InboxAndContactRows) {
-    const SupportConversationEntity pool = SupportConversationEntity::fromConversationJson(obj(R"({"id":"c1"})"));
+    const SupportConversationEntity pool =
+        SupportConversationEntity::fromConversationJson(jsonObject(R"({"id":"c1"})"));
     EXPECT_EQ(pool.name, u"Admin Support");
     EXPECT_EQ(pool.role, u"ADMIN_POOL");
     EXPECT_EQ(pool.initials, u"AS");
     EXPECT_EQ(pool.id, u"c1");
     EXPECT_EQ(pool.subtitle, u"Admin Support desk");
 
-    const SupportConversationEntity adminpool =
-        SupportConversationEntity::fromConversationJson(obj(R"({"id":"c2","peer_profile_id":12,"role":"ADMINPOOL"})"));
+    const SupportConversationEntity adminpool = SupportConversationEntity::fromConversationJson(
+        jsonObject(R"({"id":"c2","peer_profile_id":12,"role":"ADMINPOOL"})"));
     EXPECT_EQ(adminpool.name, u"User 12");
     EXPECT_TRUE(adminpool.isAdminPool());
 
     const SupportConversationEntity contact = SupportConversationEntity::fromContactJson(
-        obj(R"({"profile_id":12,"username":"ab01","server":{"id":3,"logo":" /l.png "}})"));
+        jsonObject(R"({"profile_id":12,"username":"ab01","server":{"id":3,"logo":" /l.png "}})"));
     EXPECT_EQ(contact.id, u"peer_12");
     EXPECT_EQ(contact.serverId, 3);
     EXPECT_EQ(contact.serverLogo, u"/l.png");
@@ -140,8 +138,8 @@ TEST(SupportConversationRecord, InboxAndContactRows) {
     client.name = "";
     EXPECT_EQ(client.displayTitle(), u"ab01");
 
-    EXPECT_FALSE(SupportConversationEntity::fromOpenedJson(obj(R"({"data":{}})"), false, 4));
-    const auto desk = SupportConversationEntity::fromOpenedJson(obj(R"({"data":{"id":"d1"}})"), true, 0);
+    EXPECT_FALSE(SupportConversationEntity::fromOpenedJson(jsonObject(R"({"data":{}})"), false, 4));
+    const auto desk = SupportConversationEntity::fromOpenedJson(jsonObject(R"({"data":{"id":"d1"}})"), true, 0);
     ASSERT_TRUE(desk);
     EXPECT_EQ(desk->subtitle, u"Admin Support desk");
     EXPECT_EQ(desk->username, u"admin_support");

@@ -1,6 +1,7 @@
 #include "features/surveillance/domain/live_surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 
@@ -8,10 +9,6 @@
 
 namespace brakenvale::surveillance {
 namespace {
-
-QJsonObject object(const char* json) {
-    return QJsonDocument::fromJson(json).object();
-}
 
 TEST(SurveillanceKinds, LabelsRoutesTitlesAndIconsByCode) {
     struct Case {
@@ -49,7 +46,7 @@ TEST(SurveillanceKinds, LabelsRoutesTitlesAndIconsByCode) {
 }
 
 TEST(SurveillanceAlertReader, LenientFieldsAndDefaults) {
-    const SurveillanceAlert bare = SurveillanceAlert::fromJson(object(
+    const SurveillanceAlert bare = SurveillanceAlert::fromJson(jsonObject(
         R"({"id":"17","clients":[{"username":"a","parentUsername":"p"},null,{"username":"b","parentUsername":"p"},
                   {"username":"c","parentUsername":"q"}],"details":"x","isRead":"true"})"));
     EXPECT_EQ(bare.id, 17);
@@ -62,7 +59,7 @@ TEST(SurveillanceAlertReader, LenientFieldsAndDefaults) {
     EXPECT_EQ(bare.parentUsernames(), u"p, q");
     EXPECT_EQ(bare.scriptLabel(), u"-");
 
-    const SurveillanceAlert full = SurveillanceAlert::fromJson(object(
+    const SurveillanceAlert full = SurveillanceAlert::fromJson(jsonObject(
         R"({"id":17.0,"alertType":"SAME_IP","investigateStatus":"","investigateComment":"","ipAddress":"top-level",
             "details":{"clientCount":5,"ipAddress":"10.0.0.7","timeFrameSeconds":30,"matchKind":"buy_sell",
                        "entryPrice":2450.5,"profitPercentThreshold":5.25,"pnlMedian":null,"lookbackSec":"x",
@@ -92,12 +89,13 @@ TEST(SurveillanceAlertReader, LenientFieldsAndDefaults) {
 }
 
 TEST(SurveillanceAlertReader, PagesSkipWhatIsNoRecord) {
-    const SurveillanceAlertPage notAList = SurveillanceAlertPage::fromJson(object(R"({"records":{},"pageNumber":3})"));
+    const SurveillanceAlertPage notAList =
+        SurveillanceAlertPage::fromJson(jsonObject(R"({"records":{},"pageNumber":3})"));
     EXPECT_EQ(notAList.pageNumber, 3);
     EXPECT_EQ(notAList.pageSize, 100);
     EXPECT_TRUE(notAList.records.isEmpty());
     const SurveillanceAlertPage page =
-        SurveillanceAlertPage::fromJson(object(R"({"records":[{"id":1},null,{"id":2}],"totalRecordCount":"9"})"));
+        SurveillanceAlertPage::fromJson(jsonObject(R"({"records":[{"id":1},null,{"id":2}],"totalRecordCount":"9"})"));
     ASSERT_EQ(page.records.size(), 2);
     EXPECT_EQ(page.records.at(1).id, 2);
     EXPECT_EQ(page.totalRecordCount, 9);
@@ -106,16 +104,16 @@ TEST(SurveillanceAlertReader, PagesSkipWhatIsNoRecord) {
 TEST(LiveSurveillanceAlertReader, IdsFromTheKeyAndTheTimeOfReceipt) {
     const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-16T09:00:00"), Qt::ISODate);
     const LiveSurveillanceAlert keyed =
-        LiveSurveillanceAlert::fromWsData(object(R"({"dedupKey":"k-1","alertType":"SAME_IP","id":0})"), now);
+        LiveSurveillanceAlert::fromWsData(jsonObject(R"({"dedupKey":"k-1","alertType":"SAME_IP","id":0})"), now);
     EXPECT_GT(keyed.id, 0);
     // A fixed hash: the same key gives the same id in every run.
     EXPECT_EQ(keyed.id, surveillanceDedupId(QStringLiteral("k-1")));
     EXPECT_EQ(keyed.createdAt, now);
-    const LiveSurveillanceAlert bare = LiveSurveillanceAlert::fromWsData(object(R"({"id":12.9,"isRead":1})"), now);
+    const LiveSurveillanceAlert bare = LiveSurveillanceAlert::fromWsData(jsonObject(R"({"id":12.9,"isRead":1})"), now);
     EXPECT_EQ(bare.id, 12);
     EXPECT_FALSE(bare.isRead);
     EXPECT_EQ(bare.displayTitle(), u"Surveillance Alert");
-    EXPECT_EQ(LiveSurveillanceAlert::fromWsData(object(R"({})"), now).id, 0);
+    EXPECT_EQ(LiveSurveillanceAlert::fromWsData(jsonObject(R"({})"), now).id, 0);
 }
 
 TEST(LiveSurveillanceAlertReader, FnvOneAIsTheFixedHash) {

@@ -3,6 +3,7 @@
 #include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
+#include "tests/support/json_text.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
@@ -16,12 +17,8 @@
 namespace brakenvale::symbol_settings {
 namespace {
 
-QJsonObject recordJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 SymbolSetting readRecord(const char* text) {
-    return SymbolSettingReader::fromAdminApiRecord(recordJson(text));
+    return SymbolSettingReader::fromAdminApiRecord(jsonObject(text));
 }
 
 std::string compactJson(const QJsonObject& object) {
@@ -298,10 +295,10 @@ TEST(ScriptSettingRows, BanLabelsAndTypes) {
 }
 
 TEST(ScriptSettingRows, RolloverMappingReader) {
-    EXPECT_FALSE(RolloverMapping::fromJson(recordJson(R"({"is_active": 1})")).isActive);
-    EXPECT_TRUE(RolloverMapping::fromJson(recordJson(R"({"isActive": true})")).isActive);
+    EXPECT_FALSE(RolloverMapping::fromJson(jsonObject(R"({"is_active": 1})")).isActive);
+    EXPECT_TRUE(RolloverMapping::fromJson(jsonObject(R"({"isActive": true})")).isActive);
     const RolloverMapping m = RolloverMapping::fromJson(
-        recordJson(R"({"exchange_id": null, "exchangeId": "7", "from_symbol": "GOLD", "toSymbol": "GOLDM",
+        jsonObject(R"({"exchange_id": null, "exchangeId": "7", "from_symbol": "GOLD", "toSymbol": "GOLDM",
                        "effective_from": "2025-03-01", "effectiveTo": "2025-04-01", "updated_by": 3.9})"));
     EXPECT_EQ(m.exchangeId, 7);
     EXPECT_EQ(m.fromSymbol, QStringLiteral("GOLD"));
@@ -326,7 +323,7 @@ TEST(DateSettingRows, ReaderTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const DateSetting row = DateSetting::fromJson(recordJson(c.json));
+        const DateSetting row = DateSetting::fromJson(jsonObject(c.json));
         EXPECT_EQ(QStringList({row.id, row.symbol, row.expiryDate, row.updatedOn, row.updatedBy}).join(u'|'),
                   QString::fromUtf8(c.row));
     }
@@ -334,7 +331,7 @@ TEST(DateSettingRows, ReaderTable) {
 }
 
 TEST(IndianMarketSessionRecords, StatusReader) {
-    const IndianMarketSessionStatus status = IndianMarketSessionStatus::fromJson(recordJson(
+    const IndianMarketSessionStatus status = IndianMarketSessionStatus::fromJson(jsonObject(
         R"({"current": {"has_access_token": "true", "updated_by_user_id": "42"},
             "history": [1, "x", {"id": "abc", "has_access_token": 1, "updated_by_user_id": 42.9}, {"id": 2, "has_access_token": true}]})"));
     ASSERT_TRUE(status.current.has_value());
@@ -346,7 +343,7 @@ TEST(IndianMarketSessionRecords, StatusReader) {
     EXPECT_EQ(status.history.at(0).updatedByUserId, std::optional<qint64>(42));
     EXPECT_TRUE(status.history.at(1).hasAccessToken);
     const IndianMarketSessionStatus bare =
-        IndianMarketSessionStatus::fromJson(recordJson(R"({"current": null, "history": {}})"));
+        IndianMarketSessionStatus::fromJson(jsonObject(R"({"current": null, "history": {}})"));
     EXPECT_FALSE(bare.current.has_value());
     EXPECT_TRUE(bare.history.isEmpty());
 }

@@ -20,6 +20,7 @@
 #include "sandbox/trade_settings_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/json_text.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QCoroTimer>
@@ -38,10 +39,6 @@ namespace brakenvale::trade_settings {
 namespace {
 
 using test::runTask;
-
-QJsonObject tradeJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 std::string tradeText(const std::optional<QString>& value) {
     return value ? value->toStdString() : std::string("<none>");
@@ -111,11 +108,11 @@ TEST(TradeSettingRecords, ReaderTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(c.read(TradeSettingModel::fromJson(tradeJson(c.json))), c.expected);
+        EXPECT_EQ(c.read(TradeSettingModel::fromJson(jsonObject(c.json))), c.expected);
     }
     // A server time is shown in the machine's zone.
     test::ZoneForTest india("IST-5:30");
-    EXPECT_EQ(TradeSettingModel::fromJson(tradeJson(R"({"updated_at": "2026-01-05T14:05:09Z"})")).updatedOn,
+    EXPECT_EQ(TradeSettingModel::fromJson(jsonObject(R"({"updated_at": "2026-01-05T14:05:09Z"})")).updatedOn,
               QStringLiteral("05/01/26 | 07:35:09 PM"));
 }
 
@@ -128,7 +125,7 @@ TEST(TradeSettingRecords, MarginColumnsFollowTheMarginType) {
                          Case{"", "5,10,100,200"}}) {
         SCOPED_TRACE(c.marginType);
         QJsonObject json =
-            tradeJson(R"({"margin_pct": 5, "cf_margin_pct": 10, "margin_amt": 100, "cf_margin_amt": 200})");
+            jsonObject(R"({"margin_pct": 5, "cf_margin_pct": 10, "margin_amt": 100, "cf_margin_amt": 200})");
         json.insert(QStringLiteral("margin_type"), QLatin1String(c.marginType));
         const TradeSetting t = TradeSettingModel::fromJson(json);
         EXPECT_EQ(QStringList({t.displayIntMarginPercentage(), t.displayCfMarginPercentage(), t.displayIntMarginAmt(),
@@ -219,7 +216,7 @@ TEST(TradeSettingRecords, CfExecutedAtIsIndiaTimeWhateverTheMachinesZone) {
         SCOPED_TRACE(c.shown);
         EXPECT_EQ(CfExecutedAtUtil::utcToIstDisplay(c.stored), QLatin1String(c.shown));
     }
-    EXPECT_EQ(TradeSettingModel::fromJson(tradeJson(R"({"cf_executed_at": "18:40:00"})")).displayCfExecutedAtIst(),
+    EXPECT_EQ(TradeSettingModel::fromJson(jsonObject(R"({"cf_executed_at": "18:40:00"})")).displayCfExecutedAtIst(),
               QStringLiteral("00:10:00"));
 }
 
@@ -284,8 +281,8 @@ TEST(TradeSettingsBodies, BulkFieldsByGroupWithExplicitNulls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.payload.toJson(), tradeJson(c.exchangeBody));
-        EXPECT_EQ(c.payload.toSymbolBulkJson(), tradeJson(c.symbolBody));
+        EXPECT_EQ(c.payload.toJson(), jsonObject(c.exchangeBody));
+        EXPECT_EQ(c.payload.toSymbolBulkJson(), jsonObject(c.symbolBody));
     }
 }
 
@@ -297,15 +294,15 @@ TEST(TradeSettingsBodies, BulkReplyReader) {
     const Case cases[] = {
         {QJsonValue(QJsonValue::Undefined), {false, QStringLiteral("Empty response from server."), 0, {}, {}}},
         {QJsonValue(QStringLiteral("gateway down")), {false, QStringLiteral("gateway down"), 0, {}, {}}},
-        {tradeJson(R"({"success": "false", "message": " ok "})"), {true, QStringLiteral("ok"), 0, {}, {}}},
-        {tradeJson(R"({"success": false})"), {false, QString(), 0, {}, {}}},
-        {tradeJson(R"({"data": {"updated_count": "7", "updated_exchange_ids": [3, " 5 ", null, ""]}})"),
+        {jsonObject(R"({"success": "false", "message": " ok "})"), {true, QStringLiteral("ok"), 0, {}, {}}},
+        {jsonObject(R"({"success": false})"), {false, QString(), 0, {}, {}}},
+        {jsonObject(R"({"data": {"updated_count": "7", "updated_exchange_ids": [3, " 5 ", null, ""]}})"),
          {true, QString(), 7, {QStringLiteral("3"), QStringLiteral("5")}, {}}},
-        {tradeJson(R"({"data": {"updated_count": 7.9, "updatedSymbolIds": ["11"], "updated_symbol_ids": "x"}})"),
+        {jsonObject(R"({"data": {"updated_count": 7.9, "updatedSymbolIds": ["11"], "updated_symbol_ids": "x"}})"),
          {true, QString(), 7, {}, {}}},
-        {tradeJson(R"({"data": {"updated_count": 7.9, "updatedSymbolIds": ["11"]}})"),
+        {jsonObject(R"({"data": {"updated_count": 7.9, "updatedSymbolIds": ["11"]}})"),
          {true, QString(), 7, {}, {QStringLiteral("11")}}},
-        {tradeJson(R"({"data": [1, 2]})"), {true, QString(), 0, {}, {}}},
+        {jsonObject(R"({"data": [1, 2]})"), {true, QString(), 0, {}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QJsonDocument::fromVariant(QVariantList{c.body.toVariant()}).toJson().toStdString());
@@ -315,7 +312,7 @@ TEST(TradeSettingsBodies, BulkReplyReader) {
 
 TEST(TradeSettingsBodies, EquityBodyRestatesWhatTheServerGaveAndChangesOnlyTheEdits) {
     // Stored zeros read as none for display, but go back as zeros; the margin type stays.
-    const TradeSetting stored = TradeSettingModel::fromJson(tradeJson(R"({
+    const TradeSetting stored = TradeSettingModel::fromJson(jsonObject(R"({
         "id": 207, "exchange_name": "NSEEQ", "market_kind": "EQUITY", "margin_type": "AMOUNT",
         "margin_pct": 0, "margin_amt": 500, "brokerage_type": "TURNOVER", "brokerage_turnover": "25.0",
         "intra_day_brokerage_turnover": 30, "cf_brokerage_turnover": 60, "trade_seconds": 0,
@@ -323,7 +320,7 @@ TEST(TradeSettingsBodies, EquityBodyRestatesWhatTheServerGaveAndChangesOnlyTheEd
     ASSERT_EQ(stored.intMarginPercentage, std::nullopt);
     EquityExchangeTradeSettingsChanges brokerage;
     brokerage.intradayTurnover = 45;
-    EXPECT_EQ(EquityExchangeTradeSettingsPayload::build(stored, brokerage), tradeJson(R"({
+    EXPECT_EQ(EquityExchangeTradeSettingsPayload::build(stored, brokerage), jsonObject(R"({
         "market_kind": "EQUITY", "margin_type": "AMOUNT", "margin_pct": 0, "margin_amt": 500,
         "brokerage_type": "TURNOVER", "brokerage_turnover": 45, "intra_day_brokerage_turnover": 45,
         "cf_brokerage_turnover": 60, "trade_seconds": 0, "interest_pct_per_annum": 12,
@@ -341,17 +338,17 @@ TEST(TradeSettingsBodies, EquityBodyRestatesWhatTheServerGaveAndChangesOnlyTheEd
     byHand.id = QStringLiteral("207");
     byHand.marketKind = QStringLiteral("EQUITY");
     EXPECT_EQ(EquityExchangeTradeSettingsPayload::build(byHand, interest),
-              tradeJson(R"({"market_kind": "EQUITY", "interest_pct_per_annum": 18, "interest_start_day": 1})"));
+              jsonObject(R"({"market_kind": "EQUITY", "interest_pct_per_annum": 18, "interest_start_day": 1})"));
 
     SymbolBrokerageOverridePayload cfOnly;
     cfOnly.cfTurnover = 70;
-    EXPECT_EQ(cfOnly.toJson(), tradeJson(R"({"brokerage_type": "TURNOVER", "cf_brokerage_turnover": 70})"));
+    EXPECT_EQ(cfOnly.toJson(), jsonObject(R"({"brokerage_type": "TURNOVER", "cf_brokerage_turnover": 70})"));
     SymbolBrokerageOverridePayload intraday;
     intraday.intradayTurnover = 35;
-    EXPECT_EQ(intraday.toJson(), tradeJson(R"({"brokerage_type": "TURNOVER", "brokerage_turnover": 35,
+    EXPECT_EQ(intraday.toJson(), jsonObject(R"({"brokerage_type": "TURNOVER", "brokerage_turnover": 35,
                                                "intra_day_brokerage_turnover": 35})"));
     EXPECT_EQ(SymbolInterestOverridePayload{}.toJson(), QJsonObject());
-    EXPECT_EQ((SymbolInterestOverridePayload{std::nullopt, 5}.toJson()), tradeJson(R"({"interest_start_day": 5})"));
+    EXPECT_EQ((SymbolInterestOverridePayload{std::nullopt, 5}.toJson()), jsonObject(R"({"interest_start_day": 5})"));
 }
 
 TEST(GroupRecords, OverviewGroupAndSymbolReaders) {
@@ -364,12 +361,12 @@ TEST(GroupRecords, OverviewGroupAndSymbolReaders) {
                               CountCase{R"({"group_count": 123})", "123"}, CountCase{R"({"group_count": 7.5})", "00"},
                               CountCase{R"({"group_count": "seven"})", "00"}, CountCase{R"({})", "00"}}) {
         SCOPED_TRACE(c.item);
-        const std::optional<Group> row = GroupModel::fromOverviewExchangeItem(tradeJson(c.item));
+        const std::optional<Group> row = GroupModel::fromOverviewExchangeItem(jsonObject(c.item));
         ASSERT_TRUE(row);
         EXPECT_EQ(row->count, QLatin1String(c.count));
         EXPECT_EQ(row->groups, std::nullopt);
     }
-    const std::optional<Group> overview = GroupModel::fromOverviewExchangeItem(tradeJson(R"({
+    const std::optional<Group> overview = GroupModel::fromOverviewExchangeItem(jsonObject(R"({
         "exchange_id": 2, "exchange_name": "MCX", "group_count": 3,
         "groups": [{"id": 21, "name": "A", "is_default": true, "created_by": {"first_name": " Asha ", "last_name": null}},
                    {"id": 22, "name": ""}, "skipped", {"id": 23, "name": "B", "is_hidden": null}]})"));
@@ -385,16 +382,16 @@ TEST(GroupRecords, OverviewGroupAndSymbolReaders) {
     for (const char* bad :
          {R"({"groups": [{"is_default": "true"}]})", R"({"groups": [{"is_hidden": 1}]})", R"({"groups": {"id": 1}})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(GroupModel::fromOverviewExchangeItem(tradeJson(bad)), std::nullopt);
+        EXPECT_EQ(GroupModel::fromOverviewExchangeItem(jsonObject(bad)), std::nullopt);
     }
-    EXPECT_EQ(GroupModel::fromExchangeGroupApi(tradeJson(R"({"id": 1, "is_default": "true"})"), "NSE", "01"),
+    EXPECT_EQ(GroupModel::fromExchangeGroupApi(jsonObject(R"({"id": 1, "is_default": "true"})"), "NSE", "01"),
               std::nullopt);
     const std::optional<Group> group = GroupModel::fromExchangeGroupApi(
-        tradeJson(R"({"id": 11, "exchange_id": 1, "exchange_name": "ignored", "group_name": "NSE_X",
+        jsonObject(R"({"id": 11, "exchange_id": 1, "exchange_name": "ignored", "group_name": "NSE_X",
                       "updated_by": {"username": "u1"}, "updated_at": "05/01/26 | 08:30:00 AM"})"),
         QStringLiteral("NSE"), QStringLiteral("05"));
     ASSERT_TRUE(group);
-    EXPECT_EQ(GroupModel::toJson(*group), tradeJson(R"({"id": "11", "exchange_id": "1", "exchange": "NSE",
+    EXPECT_EQ(GroupModel::toJson(*group), jsonObject(R"({"id": "11", "exchange_id": "1", "exchange": "NSE",
         "group_name": "NSE_X", "count": "05", "updated_on": "05/01/26 | 08:30:00 AM", "updated_by": "u1",
         "created_by": "", "is_default": false, "is_hidden": false})"));
     EXPECT_EQ(GroupModel::userName(QJsonValue(17)), QString());
@@ -420,7 +417,7 @@ TEST(GroupRecords, OverviewGroupAndSymbolReaders) {
     };
     for (const SymbolCase& c : symbols) {
         SCOPED_TRACE(c.record);
-        EXPECT_EQ(c.read(GroupSymbolModel::fromApiMap(tradeJson(c.record), QStringLiteral("1"), QStringLiteral("11"))),
+        EXPECT_EQ(c.read(GroupSymbolModel::fromApiMap(jsonObject(c.record), QStringLiteral("1"), QStringLiteral("11"))),
                   c.expected);
     }
 }
@@ -1199,16 +1196,6 @@ TEST_F(TradeSettingsSandboxTest, GroupSymbolsArePagedEditedAndImported) {
     EXPECT_EQ(after.value().at(2).quantityMax, 10);
     EXPECT_EQ(after.value().at(3).quantityMax, all.value().at(3).quantityMax);
 
-    struct TypeCase {
-        const char* name;
-        const char* type;
-    };
-    for (const TypeCase c :
-         {TypeCase{"a.CSV", "text/csv"},
-          TypeCase{"a.xlsx", "application/vnd.openxmlformats-"
-                             "officedocument.spreadsheetml.sheet"},
-          TypeCase{"a.XLS", "application/vnd.ms-excel"}, TypeCase{"a.txt", "application/octet-stream"}})
-        EXPECT_EQ(GroupRemoteDataSourceImpl::contentTypeForFileName(QLatin1String(c.name)), QLatin1String(c.type));
     const Result<QString> empty = await(groups->importGroupSymbolsCsv(QStringLiteral("201"), QStringLiteral("20101"),
                                                                       QStringLiteral("a.csv"), QString(), {}));
     ASSERT_TRUE(empty.isFailure());
@@ -1435,7 +1422,7 @@ TEST(TradeSettingsHeaderRulesTest, ChecksAfterConfirmationAndTheUpdateSent) {
         TradeSettingsHeaderRules::updateFor(margin("20", "40", "09:15"), exchanges);
     ASSERT_TRUE(onExchanges.isOk());
     EXPECT_EQ(onExchanges.value().exchangeIds, (QList<int>{3, 5}));
-    EXPECT_EQ(onExchanges.value().payload.toJson(), tradeJson(R"({"margin_type": "PERCENTAGE", "margin_pct": 20,
+    EXPECT_EQ(onExchanges.value().payload.toJson(), jsonObject(R"({"margin_type": "PERCENTAGE", "margin_pct": 20,
         "cf_margin_pct": 40, "cf_margin_amt": null, "cf_executed_at": "03:45:00"})"));
     const Result<UpdateTradeSettingsParams> onSymbols =
         TradeSettingsHeaderRules::updateFor(margin("20", "40", "09:15"), symbols);

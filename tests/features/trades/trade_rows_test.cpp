@@ -1,6 +1,7 @@
 // The trade row projected from order records given as JSON fixtures, and its serialised form.
 #include "features/orders/domain/order_record_model.h"
 #include "features/trades/domain/trade.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -12,7 +13,7 @@ using namespace brakenvale;
 namespace {
 
 OrderRecord tradeRecordFixture(const char* json) {
-    return OrderRecordModel::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+    return OrderRecordModel::fromJson(jsonObject(json));
 }
 
 const QDateTime kTradeMappingNow = QDateTime(QDate(2025, 4, 2), QTime(9, 15), Qt::UTC);

@@ -2,6 +2,7 @@
 // candle readers (with the candles reader's skip of timeless and open-less candles), resolving.
 #include "features/trading_chart/data/chart_bar_readers.h"
 #include "features/trading_chart/data/chart_history_data_service.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonDocument>
 
@@ -11,11 +12,6 @@ namespace brakenvale {
 namespace {
 
 constexpr qint64 kRdMin = 60'000;
-
-QJsonValue readerJson(const char* text) {
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(text));
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-}
 
 TEST(ChartCodes, ResolutionIntervalAndTicksLimitTables) {
     struct Case {
@@ -54,7 +50,7 @@ TEST(ChartReaders, BarTimesNumbersAndDuplicates) {
     EXPECT_FALSE(chart_readers::barTime(QJsonValue(0.0)));
     EXPECT_FALSE(chart_readers::barTime(QJsonValue(QStringLiteral("soon"))));
 
-    const OhlcCandles bars = chart_readers::bars(readerJson(R"([
+    const OhlcCandles bars = chart_readers::bars(jsonValue(R"([
         {"time": 1700000060, "open": 1, "high": "1,234.5", "low": 0.5, "close": 2},
         {"time": 1700000000, "open": 1, "high": 3, "low": 0.5, "close": 2, "volume": "x"},
         {"time": 1700000000, "open": 1, "high": 4, "low": 0.5, "close": 3},
@@ -69,14 +65,13 @@ TEST(ChartReaders, BarTimesNumbersAndDuplicates) {
 }
 
 TEST(ChartReaders, EnvelopesAndTicks) {
-    EXPECT_EQ(chart_readers::historyReply(readerJson(R"({"success": false})")).failure().message(),
+    EXPECT_EQ(chart_readers::historyReply(jsonValue(R"({"success": false})")).failure().message(),
               QStringLiteral("Failed to fetch chart history."));
-    EXPECT_EQ(chart_readers::ticksReply(readerJson(R"({"success": "true", "message": " nope "})"), kRdMin)
-                  .failure()
-                  .message(),
-              QStringLiteral("nope"));
-    EXPECT_TRUE(chart_readers::historyReply(readerJson(R"({"success": true, "data": []})")).value().isEmpty());
-    const OhlcCandles fromTicks = chart_readers::ticksReply(readerJson(R"({"success": true, "data": {"bars": null,
+    EXPECT_EQ(
+        chart_readers::ticksReply(jsonValue(R"({"success": "true", "message": " nope "})"), kRdMin).failure().message(),
+        QStringLiteral("nope"));
+    EXPECT_TRUE(chart_readers::historyReply(jsonValue(R"({"success": true, "data": []})")).value().isEmpty());
+    const OhlcCandles fromTicks = chart_readers::ticksReply(jsonValue(R"({"success": true, "data": {"bars": null,
         "ticks": [{"timestamp": 1700000000, "bid": 100, "ask": 102}, {"time": 1700000010, "ltp": 103}]}})"),
                                                             kRdMin)
                                       .value();
@@ -86,7 +81,7 @@ TEST(ChartReaders, EnvelopesAndTicks) {
 }
 
 TEST(ChartReaders, CandlesPageSkipsTimelessAndOpenlessCandles) {
-    const Result<OhlcCandles> page = chart_readers::candlesPage(readerJson(R"({"success": true, "data": {"candles": [
+    const Result<OhlcCandles> page = chart_readers::candlesPage(jsonValue(R"({"success": true, "data": {"candles": [
         {"time": 100000000000, "open": "12.5", "high": 13, "low": 12, "close": 12.7},
         {"time": 100000000001, "open": 1, "high": 1, "low": 1, "close": 1},
         {"high": 13, "low": 12, "close": 12.7, "open": 12},
@@ -97,7 +92,7 @@ TEST(ChartReaders, CandlesPageSkipsTimelessAndOpenlessCandles) {
     EXPECT_EQ(page.value()[0].timeMs, 100'000'000'001) << "above 1e11: milliseconds";
     EXPECT_EQ(page.value()[1].timeMs, 100'000'000'000'000) << "1e11: seconds";
     EXPECT_EQ(page.value()[1].open, 12.5);
-    EXPECT_EQ(chart_readers::candlesPage(readerJson(R"({"success": false})")).failure().message(),
+    EXPECT_EQ(chart_readers::candlesPage(jsonValue(R"({"success": false})")).failure().message(),
               QStringLiteral("Failed to fetch candles."));
 }
 
@@ -122,13 +117,13 @@ TEST(ChartReaders, ResolveTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         const Result<ResolvedChartSymbol> r =
-            chart_readers::resolveReply(readerJson(c.body), QLatin1String(c.requested));
+            chart_readers::resolveReply(jsonValue(c.body), QLatin1String(c.requested));
         ASSERT_TRUE(r.isOk());
         EXPECT_EQ(r.value().symbol, QLatin1String(c.symbol));
         EXPECT_EQ(r.value().pipSize, c.pip);
         EXPECT_EQ(r.value().priceScale, c.scale);
     }
-    EXPECT_EQ(chart_readers::resolveReply(readerJson(R"({"success": false})"), QStringLiteral("A")).failure().message(),
+    EXPECT_EQ(chart_readers::resolveReply(jsonValue(R"({"success": false})"), QStringLiteral("A")).failure().message(),
               QStringLiteral("Failed to resolve symbol."));
 }
 

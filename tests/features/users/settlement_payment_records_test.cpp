@@ -1,4 +1,6 @@
 #include "features/user_activity/data/settlement_payment_model.h"
+#include "tests/support/decimal_text.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,14 +9,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject settlementJson(const char* text) {
-    return QJsonDocument::fromJson(text).object();
-}
-
-DecimalAmount amountOf(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
 
 TEST(SettlementPaymentRecords, DirectionAndAmountFollowTheFirstRuleThatFits) {
     using enum SettlementPaymentDirection;
@@ -40,14 +34,14 @@ TEST(SettlementPaymentRecords, DirectionAndAmountFollowTheFirstRuleThatFits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        const SettlementPayment payment = SettlementPaymentModel::fromJson(settlementJson(c.json));
+        const SettlementPayment payment = SettlementPaymentModel::fromJson(jsonObject(c.json));
         EXPECT_EQ(payment.direction, c.direction);
-        EXPECT_EQ(payment.amount, amountOf(c.amount));
+        EXPECT_EQ(payment.amount, decimalAmount(c.amount));
     }
 }
 
 TEST(SettlementPaymentRecords, FieldsFallBackWhereTheServerLeavesThemOut) {
-    const SettlementPayment full = SettlementPaymentModel::fromJson(settlementJson(R"({
+    const SettlementPayment full = SettlementPaymentModel::fromJson(jsonObject(R"({
         "id": 41, "note": "  ", "remark": " cash-17-lena-1700000000 ",
         "root_master": {"id": 0}, "root_master_profile_id": "17", "settlement_period_id": 3.0,
         "void_reason": null, "deleted_reason": " duplicate ", "voided_at": "garbage",
@@ -66,7 +60,7 @@ TEST(SettlementPaymentRecords, FieldsFallBackWhereTheServerLeavesThemOut) {
     EXPECT_EQ(full.createdAt.toSecsSinceEpoch(),
               QDateTime::fromString(QStringLiteral("2026-01-05T08:00:00Z"), Qt::ISODate).toSecsSinceEpoch());
 
-    const SettlementPayment bare = SettlementPaymentModel::fromJson(settlementJson(
+    const SettlementPayment bare = SettlementPaymentModel::fromJson(jsonObject(
         R"({"id": "p-7", "note": " paid in cash ", "root_master": {"id": 9}, "root_master_profile_id": 17,
             "void_reason": "   ", "created_at": "yesterday"})"));
     EXPECT_EQ(bare.id, QStringLiteral("p-7"));
@@ -141,11 +135,12 @@ TEST(SettlementPaymentRecords, WriteBodiesCarryTwoPlacesAndTheEntrysSign) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(settlementPaymentAmountText(amountOf(c.typed), c.debit), QString::fromLatin1(c.sent));
+        EXPECT_EQ(settlementPaymentAmountText(decimalAmount(c.typed), c.debit), QString::fromLatin1(c.sent));
     }
 
     const QJsonObject submit = settlementPaymentSubmitBody(
-        {42, amountOf("1500"), SettlementPaymentEntryType::debit, QStringLiteral("  cash handed over ")}, 1700000000);
+        {42, decimalAmount("1500"), SettlementPaymentEntryType::debit, QStringLiteral("  cash handed over ")},
+        1700000000);
     EXPECT_EQ(submit, (QJsonObject{{"root_master_profile_id", 42},
                                    {"amount", "-1500.00"},
                                    {"note", "cash handed over"},
@@ -153,8 +148,8 @@ TEST(SettlementPaymentRecords, WriteBodiesCarryTwoPlacesAndTheEntrysSign) {
     EXPECT_TRUE(submit.value(QLatin1String("root_master_profile_id")).isDouble());
     EXPECT_EQ(settlementPaymentRemark(42, SettlementPaymentEntryType::credit, 5), QStringLiteral("cash-42-lena-5"));
 
-    const QJsonObject modify =
-        settlementPaymentModifyBody({9, amountOf("20.5"), true, QStringLiteral(" fixed "), QStringLiteral(" typo ")});
+    const QJsonObject modify = settlementPaymentModifyBody(
+        {9, decimalAmount("20.5"), true, QStringLiteral(" fixed "), QStringLiteral(" typo ")});
     EXPECT_EQ(modify, (QJsonObject{{"action", "modify"}, {"amount", "-20.50"}, {"note", "fixed"}, {"reason", "typo"}}));
 }
 

@@ -71,10 +71,6 @@ struct FakeRootSummaries : SettlementRootSummaryRepository {
     }
 };
 
-DecimalAmount bookAmount(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
-
 SettlementPaymentList paymentsWithIds(std::initializer_list<const char*> ids) {
     SettlementPaymentList list;
     for (const char* id : ids) {
@@ -86,7 +82,7 @@ SettlementPaymentList paymentsWithIds(std::initializer_list<const char*> ids) {
 }
 
 SettlementRootSummaryPage balancePage(const char* balance) {
-    return SettlementRootSummaryPage{{SettlementRootSummaryModel{42, bookAmount(balance)}}};
+    return SettlementRootSummaryPage{{SettlementRootSummaryModel{42, decimalAmount(balance)}}};
 }
 
 class UserAccountingBlocTest : public ::testing::Test {
@@ -169,10 +165,10 @@ TEST_F(UserAccountingBlocTest, ASaveSendsTheExactAmountThenTheReloadKeepsTheBala
 
     ASSERT_EQ(repository->submitted.size(), 1);
     EXPECT_EQ(repository->submitted.first(),
-              (SubmitSettlementPaymentParams{42, bookAmount("1.01"), SettlementPaymentEntryType::debit,
+              (SubmitSettlementPaymentParams{42, decimalAmount("1.01"), SettlementPaymentEntryType::debit,
                                              QStringLiteral("cash")}));
     EXPECT_EQ(loadedOf(*bloc)->feedbackMessage, std::nullopt);
-    EXPECT_EQ(loadedOf(*bloc)->currentBalance, bookAmount("1000.5"));
+    EXPECT_EQ(loadedOf(*bloc)->currentBalance, decimalAmount("1000.5"));
 }
 
 TEST_F(UserAccountingBlocTest, AFailedSaveOrReloadKeepsThePaymentsAndSaysWhy) {
@@ -184,7 +180,7 @@ TEST_F(UserAccountingBlocTest, AFailedSaveOrReloadKeepsThePaymentsAndSaysWhy) {
     EXPECT_EQ(loadedOf(*bloc)->feedbackMessage, QStringLiteral("Profile is outside your hierarchy."));
     EXPECT_EQ(loadedOf(*bloc)->modifyingPaymentId, std::nullopt);
     EXPECT_EQ(loadedOf(*bloc)->payments.size(), 2);
-    EXPECT_EQ(repository->modified.first().amount, bookAmount("20.5"));
+    EXPECT_EQ(repository->modified.first().amount, decimalAmount("20.5"));
 
     repository->saveReply = QStringLiteral("Settlement payment updated.");
     repository->lists = {ServerFailure(QStringLiteral("Failed to fetch settlement payments."))};
@@ -193,7 +189,7 @@ TEST_F(UserAccountingBlocTest, AFailedSaveOrReloadKeepsThePaymentsAndSaysWhy) {
     ASSERT_TRUE(waitUntil(
         [&] { return loadedOf(*bloc)->feedbackMessage == QStringLiteral("Failed to fetch settlement payments."); }));
     EXPECT_EQ(loadedOf(*bloc)->payments.size(), 2);
-    EXPECT_EQ(loadedOf(*bloc)->currentBalance, bookAmount("1000.5"));
+    EXPECT_EQ(loadedOf(*bloc)->currentBalance, decimalAmount("1000.5"));
 }
 
 TEST_F(UserAccountingBlocTest, APressWhileItsRequestRunsIsDropped) {
@@ -246,4 +242,5 @@ TEST_F(UserAccountingBlocTest, ARootMasterWithoutASummaryHasNoBalance) {
 } // namespace
 } // namespace brakenvale
 
+#include "tests/support/decimal_text.h"
 #include "user_accounting_bloc_test.moc"

@@ -11,6 +11,7 @@
 #include "features/users/users_module.h"
 #include "sandbox/accounting_routes.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/decimal_text.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -22,10 +23,6 @@ namespace {
 
 using test::runTask;
 using test::waitUntil;
-
-DecimalAmount accountingAmount(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
-}
 
 // The settlement payments of a root master read, recorded and corrected through the sandbox.
 class UserAccountingSandboxTest : public test::RequestLayerFixture {
@@ -63,10 +60,10 @@ TEST_F(UserAccountingSandboxTest, ARecordedAndCorrectedPaymentMovesTheBalance) {
     const Result<SettlementPaymentList> before = list(3);
     ASSERT_TRUE(before.isOk()) << before.failure().message().toStdString();
     ASSERT_EQ(before.value().payments.size(), 2);
-    EXPECT_EQ(before.value().payments.first().currentBalance, accountingAmount("1000"));
+    EXPECT_EQ(before.value().payments.first().currentBalance, decimalAmount("1000"));
 
     const Result<QString> saved = write(SubmitSettlementPaymentParams{
-        3, accountingAmount("1500"), SettlementPaymentEntryType::debit, QStringLiteral(" cash paid ")});
+        3, decimalAmount("1500"), SettlementPaymentEntryType::debit, QStringLiteral(" cash paid ")});
     ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
     EXPECT_EQ(saved.value(), QStringLiteral("Settlement payment recorded."));
     const QJsonObject body = asked().last().json();
@@ -78,17 +75,17 @@ TEST_F(UserAccountingSandboxTest, ARecordedAndCorrectedPaymentMovesTheBalance) {
     const SettlementPayment newest = after.value().payments.first();
     EXPECT_EQ(newest.comment, QStringLiteral("cash paid"));
     EXPECT_EQ(newest.direction, SettlementPaymentDirection::paid);
-    EXPECT_EQ(newest.amount, accountingAmount("1500"));
-    EXPECT_EQ(newest.currentBalance, accountingAmount("-500"));
+    EXPECT_EQ(newest.amount, decimalAmount("1500"));
+    EXPECT_EQ(newest.currentBalance, decimalAmount("-500"));
 
     const Result<QString> corrected =
-        write(ModifySettlementPaymentParams{newest.id.toLongLong(), accountingAmount("20.5"), true,
+        write(ModifySettlementPaymentParams{newest.id.toLongLong(), decimalAmount("20.5"), true,
                                             QStringLiteral("cash paid"), QStringLiteral("wrong figure")});
     ASSERT_TRUE(corrected.isOk()) << corrected.failure().message().toStdString();
     EXPECT_EQ(asked().isEmpty(), false);
     const Result<SettlementPaymentList> fixed = list(3);
     ASSERT_TRUE(fixed.isOk());
-    EXPECT_EQ(fixed.value().payments.first().currentBalance, accountingAmount("979.50"));
+    EXPECT_EQ(fixed.value().payments.first().currentBalance, decimalAmount("979.50"));
     EXPECT_EQ(fixed.value().payments.first().updatedBy, QStringLiteral("master"));
 }
 
@@ -98,8 +95,8 @@ TEST_F(UserAccountingSandboxTest, AnUnreadableProfileIsRefusedBeforeAnythingIsSe
     const Result<SettlementPaymentList> listed = list(0);
     ASSERT_TRUE(listed.isFailure());
     EXPECT_EQ(listed.failure().message(), QStringLiteral("Invalid profile id."));
-    const Result<QString> saved = write(SubmitSettlementPaymentParams{
-        0, accountingAmount("10"), SettlementPaymentEntryType::credit, QStringLiteral("x")});
+    const Result<QString> saved = write(
+        SubmitSettlementPaymentParams{0, decimalAmount("10"), SettlementPaymentEntryType::credit, QStringLiteral("x")});
     ASSERT_TRUE(saved.isFailure());
     EXPECT_EQ(saved.failure().message(), QStringLiteral("Invalid profile id."));
     EXPECT_TRUE(asked().isEmpty());
@@ -113,7 +110,7 @@ TEST_F(UserAccountingSandboxTest, ServerRefusalsComeBackWithTheirMessage) {
 
     signIn(QStringLiteral("sandbox-token-master"));
     const Result<QString> noReason =
-        write(ModifySettlementPaymentParams{1, accountingAmount("5"), false, QStringLiteral("n"), QStringLiteral(" ")});
+        write(ModifySettlementPaymentParams{1, decimalAmount("5"), false, QStringLiteral("n"), QStringLiteral(" ")});
     ASSERT_TRUE(noReason.isFailure());
     EXPECT_EQ(noReason.failure().message(), QStringLiteral("reason is required."));
 }

@@ -1,4 +1,6 @@
 #include "features/user_activity/data/wallet_transaction_record.h"
+#include "tests/support/decimal_text.h"
+#include "tests/support/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,11 +11,7 @@ namespace brakenvale {
 namespace {
 
 WalletTransactionRecordApiModel walletRecord(const char* json) {
-    return WalletTransactionRecordApiModel::fromJson(QJsonDocument::fromJson(json).object());
-}
-
-DecimalAmount creditAmount(const char* text) {
-    return *DecimalAmount::fromText(QString::fromLatin1(text));
+    return WalletTransactionRecordApiModel::fromJson(jsonObject(json));
 }
 
 TEST(UserCreditRecords, RowsTakeTheirTypeBookAndAmountByTheFirstRuleThatFits) {
@@ -45,7 +43,7 @@ TEST(UserCreditRecords, RowsTakeTheirTypeBookAndAmountByTheFirstRuleThatFits) {
             WalletTransactionToUserCreditMapper::fromApiRecord(walletRecord(c.json), c.viewer);
         EXPECT_EQ(row.type, QString::fromLatin1(c.type));
         EXPECT_EQ(row.creditBook, QString::fromLatin1(c.book));
-        EXPECT_EQ(row.amount, creditAmount(c.amount));
+        EXPECT_EQ(row.amount, decimalAmount(c.amount));
     }
 }
 
@@ -54,8 +52,8 @@ TEST(UserCreditRecords, DuplicatesShareAnIdOrAFingerprintAndTheEarlierRowStays) 
         UserCreditTransaction out;
         out.id = QString::fromLatin1(id);
         out.type = QString::fromLatin1(type);
-        out.amount = creditAmount(amount);
-        out.balance = creditAmount("1000");
+        out.amount = decimalAmount(amount);
+        out.balance = decimalAmount("1000");
         out.comment = QString::fromLatin1(comment);
         out.creditBook = QStringLiteral("FUTURES");
         return out;
@@ -84,7 +82,7 @@ TEST(UserCreditRecords, DuplicatesShareAnIdOrAFingerprintAndTheEarlierRowStays) 
 
 TEST(UserCreditRecords, WritesRoundTheAmountAndKeyTheEntryOnce) {
     const auto request = [](UserCreditActionType action, const char* book, const char* amount) {
-        return userCreditWriteRequest(7, {QStringLiteral("7"), action, creditAmount(amount), QStringLiteral(" gift "),
+        return userCreditWriteRequest(7, {QStringLiteral("7"), action, decimalAmount(amount), QStringLiteral(" gift "),
                                           QString::fromLatin1(book), QStringLiteral("5b1f0c1e")});
     };
     using enum UserCreditActionType;
@@ -149,8 +147,8 @@ TEST(UserCreditRecords, PagesAndRepliesSayWhatFailed) {
     EXPECT_EQ(read.value().pageNumber, 2);
     EXPECT_EQ(read.value().pageSize, 2);
     EXPECT_FALSE(read.value().hasNextPage); // only the value true
-    EXPECT_EQ(read.value().creditSummary.totalReceived, creditAmount("1500.5"));
-    EXPECT_EQ(read.value().creditSummary.totalSent, creditAmount("20"));
+    EXPECT_EQ(read.value().creditSummary.totalReceived, decimalAmount("1500.5"));
+    EXPECT_EQ(read.value().creditSummary.totalSent, decimalAmount("20"));
     EXPECT_TRUE(read.value().creditSummary.totalWithdrawn.isZero());
 
     struct Case {

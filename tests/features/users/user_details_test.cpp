@@ -8,6 +8,7 @@
 #include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/json_text.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -21,12 +22,8 @@ namespace {
 
 using test::runTask;
 
-QJsonObject detailsJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 TEST(UserDetailsSections, LenientReadersOfEverySection) {
-    const UserDetailsDataModel model = UserDetailsDataModel::fromMap(detailsJson(R"({
+    const UserDetailsDataModel model = UserDetailsDataModel::fromMap(jsonObject(R"({
         "applicable_sections":[" personal_details ",null,""],"auth_id":17.9,"is_active":"true","profile_user_id":"17",
         "server_name":" ","sections":{
           "personal_details":{"leverage":"1:500","equity_leverage":"","allow_device":null,"max_login_devices":"3",
@@ -83,24 +80,24 @@ TEST(UserDetailsSections, LenientReadersOfEverySection) {
     EXPECT_EQ(*s.clientBrokerFees, UserDetailsClientBrokerFees{});
     EXPECT_TRUE(s.exchangePositionLimits.isEmpty());
     EXPECT_EQ(s.groupSymbols.size(), 1);
-    EXPECT_FALSE(UserDetailsSectionsModel::fromMap(detailsJson(R"({"x":1})")).clientBrokerFees);
+    EXPECT_FALSE(UserDetailsSectionsModel::fromMap(jsonObject(R"({"x":1})")).clientBrokerFees);
 
     // Names: the applicable ones first; without any, the present sections and then the raw keys.
-    EXPECT_EQ(model.resolveSectionKeys(detailsJson(R"({"section_keys":["trade_settings"," "]})")),
+    EXPECT_EQ(model.resolveSectionKeys(jsonObject(R"({"section_keys":["trade_settings"," "]})")),
               (QStringList{QStringLiteral("personal_details"), QStringLiteral("trade_settings")}));
-    const QJsonObject onlyAllow = detailsJson(R"({"sections":{"exchange_allow":{}}})");
+    const QJsonObject onlyAllow = jsonObject(R"({"sections":{"exchange_allow":{}}})");
     EXPECT_EQ(UserDetailsDataModel::fromMap(onlyAllow).resolveSectionKeys(onlyAllow),
               QStringList{QStringLiteral("exchange_allow")});
 
-    EXPECT_TRUE(RentalQuota::fromMap(detailsJson(R"({"rental_enabled":false,"enabled":true})")).enabled);
-    EXPECT_FALSE(RentalQuota::fromMap(detailsJson(R"({"enabled":"true"})")).enabled);
-    const RentalQuota counts = RentalQuota::fromMap(detailsJson(R"({"master_quota":"12","client_quota":"12.5",
+    EXPECT_TRUE(RentalQuota::fromMap(jsonObject(R"({"rental_enabled":false,"enabled":true})")).enabled);
+    EXPECT_FALSE(RentalQuota::fromMap(jsonObject(R"({"enabled":"true"})")).enabled);
+    const RentalQuota counts = RentalQuota::fromMap(jsonObject(R"({"master_quota":"12","client_quota":"12.5",
                                                                      "used_master_quota":12.9})"));
     EXPECT_EQ(counts.masterQuota, 12);
     EXPECT_EQ(counts.clientQuota, 0);
     EXPECT_EQ(counts.usedMasterQuota, 12);
     const UpdateRentalQuotaRequest disabled{false, 3, 4};
-    EXPECT_EQ(disabled.toJson(), detailsJson(R"({"enabled":false})"));
+    EXPECT_EQ(disabled.toJson(), jsonObject(R"({"enabled":false})"));
     EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral(" comex futures ")),
               QStringLiteral("COMEX_FUTURE"));
     EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral("ce/pe")), QStringLiteral("CE/PE"));
@@ -112,7 +109,7 @@ TEST(UserDetailsSections, BrokerageEntryAsTheApiMap) {
     bare.exchangeId = 3;
     bare.sourceBrokerageType = QStringLiteral("LOT_WISE");
     EXPECT_EQ(bare.toApiMap(),
-              detailsJson(R"({"exchange_id":3,"brokerage_type":null,"source_brokerage_type":"LOT_WISE"})"))
+              jsonObject(R"({"exchange_id":3,"brokerage_type":null,"source_brokerage_type":"LOT_WISE"})"))
         << "unset amounts and an empty symbol list are left out, an empty type is null";
 
     UserDetailsBrokerageSettingEntry full = bare;
@@ -121,7 +118,7 @@ TEST(UserDetailsSections, BrokerageEntryAsTheApiMap) {
     full.carryForwardPerCr = 9;
     full.symbols = {{7, QStringLiteral("TURNOVER_WISE"), std::nullopt, 4, std::nullopt, std::nullopt}};
     EXPECT_EQ(full.toApiMap(),
-              detailsJson(R"({"exchange_id":3,"brokerage_type":"BOTH","source_brokerage_type":"LOT_WISE",
+              jsonObject(R"({"exchange_id":3,"brokerage_type":"BOTH","source_brokerage_type":"LOT_WISE",
         "brokerage_per_cr":0,"carry_forward_per_cr":9,
         "symbols":[{"symbol_id":7,"brokerage_type":"TURNOVER_WISE","brokerage_per_lot":4}]})"))
         << "a zero amount is an amount";
@@ -170,7 +167,7 @@ TEST(UserDetailsSections, SharingRowsOfTheUplineTheUserAndTheDownline) {
     UserDetailsProfitLossSharing sharing;
     sharing.upperPlSharePct = 40;
     EXPECT_EQ(UserSharingDetailsMapper::fromProfitLossSharing(QStringLiteral("MASTER"), sharing).toJson(),
-              detailsJson(R"({"plSharing":[{"person":"Master","share":"40%"},{"person":"Self","share":"0%"},
+              jsonObject(R"({"plSharing":[{"person":"Master","share":"40%"},{"person":"Self","share":"0%"},
                                            {"person":"Downline","share":"60%"}],
                               "brokerageSharing":[{"person":"Master","share":"0%"},{"person":"Self","share":"0%"},
                                                   {"person":"Downline","share":"100%"}]})"));
@@ -310,7 +307,7 @@ TEST_F(UserDetailsSandboxTest, SectionSavesCheckTheirRepliesAndClearTheUser) {
                               "Exception: Validation failed for brokerage_settings."},
                          Case{R"({"is_valid":false})", "Exception: User profile section update failed."}}) {
         SCOPED_TRACE(c.data);
-        server().script(QStringLiteral("PATCH"), brokeragePath, sandbox::SandboxReply::ok(detailsJson(c.data)), 1);
+        server().script(QStringLiteral("PATCH"), brokeragePath, sandbox::SandboxReply::ok(jsonObject(c.data)), 1);
         const auto refused = runTask(repository->updateBrokerageSection(QStringLiteral("5"), QJsonObject{}));
         ASSERT_TRUE(refused->isFailure());
         EXPECT_EQ(refused->failure().message(), QString::fromLatin1(c.message));
@@ -346,7 +343,7 @@ TEST_F(UserDetailsSandboxTest, ParentConstraintsAndTheAllowedExchanges) {
     EXPECT_FALSE(nse.symbolBrokeragePerLot(QStringLiteral("x")));
     // A parent whose details hold only an empty brokerage section imposes nothing.
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/6/details"),
-                    sandbox::SandboxReply::ok(detailsJson(R"({"sections":{"brokerage_settings":{}}})")), 1);
+                    sandbox::SandboxReply::ok(jsonObject(R"({"sections":{"brokerage_settings":{}}})")), 1);
     EXPECT_FALSE(runTask(repository->getParentConstraints(QStringLiteral("6"), true))->value());
 
     const auto allow = runTask(repository->getExchangeAllow(QStringLiteral("5")));

@@ -3,6 +3,7 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/user_details/presentation/user_quantity_settings_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -14,10 +15,6 @@ namespace brakenvale {
 namespace {
 
 using test::waitUntil;
-
-QJsonObject quantityJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 QList<QJsonObject> quantityObjects(const char* text) {
     QList<QJsonObject> out;
@@ -43,7 +40,7 @@ UserQuantitySetting quantityRow(qint64 symbolId, const char* symbol, const char*
 }
 
 TEST(UserQuantitySettingsReaders, RowsOfTheChosenGroup) {
-    const QJsonObject data = quantityJson(R"({"exchanges":[
+    const QJsonObject data = jsonObject(R"({"exchanges":[
         {"exchange_id":3,"groups":[
             {"group_id":7,"group_name":" Large ","symbols":[{"symbol_id":101,"symbol":"GOLD","quantity_max":"12"},
                                                            {"symbolId":"102","symbol":"SILVER","type":""},3]},

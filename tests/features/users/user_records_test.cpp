@@ -3,6 +3,7 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/user_details/data/user_settings_json.h"
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "tests/support/json_text.h"
 
 #include <QCborMap>
 #include <QJsonArray>
@@ -15,10 +16,6 @@
 
 namespace brakenvale {
 namespace {
-
-QJsonObject recordJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 TEST(UserRecordReader, ApiRecordFieldsByTheirKeys) {
     struct Case {
@@ -111,10 +108,10 @@ TEST(UserRecordReader, ApiRecordFieldsByTheirKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
-        c.check(userFromApiRecord(recordJson(c.record)));
+        c.check(userFromApiRecord(jsonObject(c.record)));
     }
     // The caller's role replaces the record's, an empty one included.
-    const QJsonObject master = recordJson(R"({"role":"MASTER","type":"CLIENT"})");
+    const QJsonObject master = jsonObject(R"({"role":"MASTER","type":"CLIENT"})");
     EXPECT_EQ(userFromApiRecord(master, QStringLiteral("client")).type, QStringLiteral("Client"));
     EXPECT_EQ(userFromApiRecord(master, QString()).type, QString());
 }
@@ -165,7 +162,7 @@ TEST(UserRecordReader, HostileNumbersReadAsTheirFallback) {
 }
 
 TEST(UserRecordReader, LegacyLayoutAndItsTextChecks) {
-    const Result<User> flat = userFromLegacyJson(recordJson(
+    const Result<User> flat = userFromLegacyJson(jsonObject(
         R"({"id":5,"auth_id":105,"user_name":"c1","par_user":"3","user_type":"Client","name":"Ravi","pl_pct":"7",
             "brk_pct":2,"tot_margin":50,"ty_off_device":"mobile","status":"In-Active","tier":" ","is_locked":true,
             "created_date":"2024-01-02T03:04:05","last_login_dt":"garbage"})"));
@@ -187,16 +184,16 @@ TEST(UserRecordReader, LegacyLayoutAndItsTextChecks) {
     EXPECT_GE(*user.lastLoginDt, QDateTime::currentDateTime().addSecs(-5));
 
     // A map with an API key is an API record (the role mapped, the flag read).
-    const Result<User> api = userFromLegacyJson(recordJson(R"({"username":"x","role":"MASTER","is_active":false})"));
+    const Result<User> api = userFromLegacyJson(jsonObject(R"({"username":"x","role":"MASTER","is_active":false})"));
     ASSERT_TRUE(api.isOk());
     EXPECT_EQ(api.value().type, QStringLiteral("Master"));
     EXPECT_EQ(api.value().status, QStringLiteral("In-Active"));
 
     for (const char* bad : {R"({"user_name":5})", R"({"type":true})", R"({"leverage":100})", R"({"status":1})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_TRUE(userFromLegacyJson(recordJson(bad)).isFailure());
+        EXPECT_TRUE(userFromLegacyJson(jsonObject(bad)).isFailure());
     }
-    const Result<User> device = userFromLegacyJson(recordJson(R"({"user_name":"d","device_type":7})"));
+    const Result<User> device = userFromLegacyJson(jsonObject(R"({"user_name":"d","device_type":7})"));
     ASSERT_TRUE(device.isOk());
     EXPECT_FALSE(device.value().deviceType);
 }
@@ -314,22 +311,22 @@ TEST(UserLabels, RowLabelsSharesAndDetailsHeaders) {
 }
 
 TEST(UserListReplies, RecordsMessagesAndRawTreeLookups) {
-    EXPECT_EQ(extractUserListRecords(recordJson(R"({"users":[{"id":1},3,{"id":2}]})")).size(), 2);
-    EXPECT_EQ(extractUserListRecords(recordJson(R"({"data":[{"id":1}]})")).size(), 1);
-    EXPECT_EQ(extractUserListRecords(recordJson(R"({"data":{"items":[{"id":1},{"id":2}]}})")).size(), 2);
-    EXPECT_TRUE(extractUserListRecords(recordJson(R"({"records":{"id":1},"data":{"records":"x"}})")).isEmpty());
+    EXPECT_EQ(extractUserListRecords(jsonObject(R"({"users":[{"id":1},3,{"id":2}]})")).size(), 2);
+    EXPECT_EQ(extractUserListRecords(jsonObject(R"({"data":[{"id":1}]})")).size(), 1);
+    EXPECT_EQ(extractUserListRecords(jsonObject(R"({"data":{"items":[{"id":1},{"id":2}]}})")).size(), 2);
+    EXPECT_TRUE(extractUserListRecords(jsonObject(R"({"records":{"id":1},"data":{"records":"x"}})")).isEmpty());
     EXPECT_TRUE(extractUserListRecords(QJsonValue(QJsonArray{1})).isEmpty());
-    EXPECT_EQ(userListErrorMessage(recordJson(R"({"message":"  ","error":{"message":" Boom "}})")),
+    EXPECT_EQ(userListErrorMessage(jsonObject(R"({"message":"  ","error":{"message":" Boom "}})")),
               QStringLiteral("Boom"));
-    EXPECT_FALSE(userListErrorMessage(recordJson(R"({"error":"text"})")));
+    EXPECT_FALSE(userListErrorMessage(jsonObject(R"({"error":"text"})")));
 
-    const QList<QJsonObject> roots = {recordJson(R"({"role":"ADMIN","user":{"id":2,"login_id":"L2"},"children":[
+    const QList<QJsonObject> roots = {jsonObject(R"({"role":"ADMIN","user":{"id":2,"login_id":"L2"},"children":[
         {"role":"MASTER","user":{"profile_user_id":"30","id":3,"login_id":"L3"},"children":[
             {"role":"sub_master","user":{"id":31}},
             {"role":"CLIENT","user":{"id":50}},
             {"role":"MASTER","user":{"id":31}}]},
         {"role":"MASTER","user":"not an object"}]})")};
-    EXPECT_EQ(hierarchyUserIdAliases(recordJson(R"({"profile_user_id":" 30 ","id":3,"auth_id":30,"login_id":"L3"})")),
+    EXPECT_EQ(hierarchyUserIdAliases(jsonObject(R"({"profile_user_id":" 30 ","id":3,"auth_id":30,"login_id":"L3"})")),
               (QStringList{QStringLiteral("30"), QStringLiteral("3"), QStringLiteral("L3")}));
     EXPECT_EQ(resolveHierarchyProfileUserId(roots, QStringLiteral(" L3 ")), QStringLiteral("30"));
     EXPECT_FALSE(findRawHierarchyNodeByUserId(roots, QStringLiteral(" ")));

@@ -8,6 +8,7 @@
 #include "features/user_details/presentation/user_intraday_bloc.h"
 #include "features/user_details/presentation/user_sharing_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -19,10 +20,6 @@ namespace brakenvale {
 namespace {
 
 using test::waitUntil;
-
-QJsonObject tabsJson(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 UserDetailsExchangeAllowEntry allowEntry(qint64 id, const char* name, bool allowed,
                                          QList<UserDetailsExchangeAllowGroup> groups = {}) {
@@ -64,7 +61,7 @@ TEST(UserSettingsReplies, PositionLimitRecordsWhereverTheReplyPutsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        EXPECT_EQ(limitTexts(UserExchangeWisePositionLimitModel::listFromApiRoot(tabsJson(c.reply))), c.expected);
+        EXPECT_EQ(limitTexts(UserExchangeWisePositionLimitModel::listFromApiRoot(jsonObject(c.reply))), c.expected);
     }
 }
 
@@ -85,7 +82,7 @@ TEST(UserSettingsReplies, PositionLimitsNamedAndNarrowedByThePermissions) {
 TEST(UserSettingsReplies, IntradayRecordsAndTheirFlags) {
     const auto read = [](const char* text) {
         QStringList out;
-        for (const UserIntradaySquareOff& s : UserIntradaySquareOffModel::listFromApiRoot(tabsJson(text)))
+        for (const UserIntradaySquareOff& s : UserIntradaySquareOffModel::listFromApiRoot(jsonObject(text)))
             out.append(QString::number(s.exchangeId) + u':' + s.exchangeName + u'=' + (s.enabled ? u'1' : u'0'));
         return out;
     };

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/state/shared_outcome.h"
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/presentation/market_watch_state.h"
-#include "features/market_watch/presentation/shared_pending.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -81,7 +81,7 @@ private:
         std::optional<QString> id;
         QString failure;
     };
-    using Lookup = SharedPending<Found>;
+    using Lookup = SharedOutcome<Found>;
 
     QCoro::Task<Found> findPersonalWatchlist();
     QCoro::Task<Found> lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup);

@@ -114,11 +114,11 @@ WatchlistLoaded WatchlistBloc::removeTab(const WatchlistLoaded& state, const QSt
 
 QCoro::Task<> WatchlistBloc::loadInline(Emitter<WatchlistState> emit) {
     const quint64 session = m_session;
-    std::shared_ptr<SharedPending<LoadOutcome>> pending = m_pendingLoad;
+    std::shared_ptr<SharedOutcome<LoadOutcome>> pending = m_pendingLoad;
     if (!pending) {
         // The first caller reads; callers that come meanwhile share its answer, so two loads
         // never overwrite each other's (or a create's) emissions.
-        pending = std::make_shared<SharedPending<LoadOutcome>>();
+        pending = std::make_shared<SharedOutcome<LoadOutcome>>();
         m_pendingLoad = pending;
         auto reading = m_getWatchlists(GetWatchlistsParams{});
         Result<QList<Watchlist>> result = co_await reading;
@@ -135,7 +135,7 @@ QCoro::Task<> WatchlistBloc::loadInline(Emitter<WatchlistState> emit) {
         pending->settle(std::move(outcome));
         co_return;
     }
-    auto waiting = SharedPending<LoadOutcome>::wait(pending);
+    auto waiting = SharedOutcome<LoadOutcome>::wait(pending);
     co_await waiting;
 }
 

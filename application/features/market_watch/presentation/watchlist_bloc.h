@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/shared_outcome.h"
 #include "features/market_watch/domain/watchlist_repository.h"
-#include "features/market_watch/presentation/shared_pending.h"
 #include "features/market_watch/presentation/watchlist_state.h"
 
 #include <QHash>
@@ -67,7 +67,7 @@ private:
     QHash<QString, int> m_inFlight; // name to the number of its creations unanswered
     qint64 m_tempCounter = 0;       // per instance, never reset
     quint64 m_session = 0;          // moves on at every session reset
-    std::shared_ptr<SharedPending<LoadOutcome>> m_pendingLoad;
+    std::shared_ptr<SharedOutcome<LoadOutcome>> m_pendingLoad;
 };
 
 } // namespace brakenvale

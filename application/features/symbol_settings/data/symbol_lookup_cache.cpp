@@ -2,16 +2,6 @@
 
 namespace brakenvale::symbol_settings {
 
-void SymbolLookupCache::Pending::settle(Found found) {
-    if (m_found)
-        return;
-    m_found.emplace(std::move(found));
-    std::vector<std::coroutine_handle<>> woken = std::move(m_waiters);
-    m_waiters.clear();
-    for (std::coroutine_handle<> handle : woken)
-        handle.resume();
-}
-
 QString SymbolLookupCache::key(const QString& symbol, const QString& exchange, qint64 symbolId, qint64 exchangeId) {
     return symbol.trimmed().toLower() + u'|' + exchange.trimmed().toLower() + u'|' + QString::number(symbolId) + u'|' +
            QString::number(exchangeId) + QStringLiteral("|100");

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/state/shared_outcome.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QHash>
 #include <QString>
 
-#include <coroutine>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace brakenvale::symbol_settings {
 
@@ -22,23 +21,7 @@ public:
     using Found = Result<std::optional<SymbolSetting>>;
 
     // One running lookup that later callers await instead of scanning again.
-    class Pending {
-    public:
-        bool settled() const { return m_found.has_value(); }
-        const Found& found() const { return *m_found; }
-        void settle(Found found);
-
-        struct Awaiter {
-            std::shared_ptr<Pending> pending;
-            bool await_ready() const noexcept { return pending->settled(); }
-            void await_suspend(std::coroutine_handle<> handle) { pending->m_waiters.push_back(handle); }
-            Found await_resume() const { return pending->found(); }
-        };
-
-    private:
-        std::optional<Found> m_found;
-        std::vector<std::coroutine_handle<>> m_waiters;
-    };
+    using Pending = SharedOutcome<Found>;
 
     // "symbol|exchange|symbolId|exchangeId|100": symbol and exchange trimmed and lower-cased,
     // absent ids as 0.

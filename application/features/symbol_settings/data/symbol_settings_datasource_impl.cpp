@@ -237,7 +237,7 @@ SymbolSettingsDatasourceImpl::findSymbolSetting(QString exchange, std::optional<
     if (std::optional<std::optional<SymbolSetting>> held = cache->cached(key))
         co_return *held;
     if (std::shared_ptr<SymbolLookupCache::Pending> running = cache->running(key)) {
-        SymbolLookupCache::Pending::Awaiter waiting{running};
+        auto waiting = SymbolLookupCache::Pending::wait(running);
         co_return co_await waiting;
     }
     std::shared_ptr<SymbolLookupCache::Pending> pending = cache->start(key);

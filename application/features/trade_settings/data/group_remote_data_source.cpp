@@ -3,6 +3,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/form_file_type.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
@@ -101,17 +102,6 @@ Result<QJsonObject> groupReadBody(const ApiResponse& reply, const QString& faile
 }
 
 } // namespace
-
-QString GroupRemoteDataSourceImpl::contentTypeForFileName(const QString& fileName) {
-    const QString name = fileName.toLower();
-    if (name.endsWith(u".csv"))
-        return QStringLiteral("text/csv");
-    if (name.endsWith(u".xlsx"))
-        return QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-    if (name.endsWith(u".xls"))
-        return QStringLiteral("application/vnd.ms-excel");
-    return QStringLiteral("application/octet-stream");
-}
 
 QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroups() {
     auto request = m_api.getApi(m_endpoints.groupsOverview());
@@ -279,7 +269,7 @@ QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::importGroupSymbolsCsv(QS
     if (content.isEmpty())
         co_return ServerFailure(QStringLiteral("File is empty or unreadable."));
     ApiFormData form;
-    form.files.append(ApiFormFile{QStringLiteral("file"), fileName, content, contentTypeForFileName(fileName)});
+    form.files.append(ApiFormFile{QStringLiteral("file"), fileName, content, tableFileContentType(fileName)});
     auto request = m_api.postMultipartApi(m_endpoints.groupsSymbolsImportCsv(exchangeId, groupId), form);
     const ApiResponse reply = co_await request;
     if (reply.status() >= 200 && reply.status() < 300) {

@@ -83,8 +83,6 @@ public:
     QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol symbol);
     QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
                                                        QString filePath, QByteArray fileBytes);
-    // text/csv, the two spreadsheet types, else application/octet-stream, by the name's ending.
-    static QString contentTypeForFileName(const QString& fileName);
 
 private:
     ApiType& m_api;

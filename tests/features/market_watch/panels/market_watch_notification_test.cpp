@@ -1,9 +1,9 @@
+#include "core/state/shared_outcome.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_dialog.h"
-#include "features/market_watch/presentation/shared_pending.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -40,18 +40,18 @@ struct PageServer {
     using Reply = std::optional<Result<MarketWatchNotificationsPage>>;
     struct Pending {
         int page;
-        std::shared_ptr<SharedPending<Reply>> reply;
+        std::shared_ptr<SharedOutcome<Reply>> reply;
     };
     QList<Pending> requests;
 
-    static QCoro::Task<Result<MarketWatchNotificationsPage>> wait(std::shared_ptr<SharedPending<Reply>> reply) {
-        auto waiting = SharedPending<Reply>::wait(reply);
+    static QCoro::Task<Result<MarketWatchNotificationsPage>> wait(std::shared_ptr<SharedOutcome<Reply>> reply) {
+        auto waiting = SharedOutcome<Reply>::wait(reply);
         Reply got = co_await waiting;
         co_return Result<MarketWatchNotificationsPage>(*got);
     }
     GetMarketWatchNotificationsUseCase useCase() {
         return [this](GetMarketWatchNotificationsParams params) {
-            auto reply = std::make_shared<SharedPending<Reply>>();
+            auto reply = std::make_shared<SharedOutcome<Reply>>();
             requests.append({params.pageNumber, reply});
             return wait(reply);
         };

@@ -1,5 +1,5 @@
+#include "core/state/shared_outcome.h"
 #include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
-#include "features/market_watch/presentation/shared_pending.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
@@ -252,8 +252,8 @@ TEST(MarketWatchTickerStrip, WiderPricesWidenTheSegment) {
 }
 
 QCoro::Task<Result<QList<SpotIndexEntry>>>
-waitForSelection(std::shared_ptr<SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>> answer) {
-    auto waiting = SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>::wait(answer);
+waitForSelection(std::shared_ptr<SharedOutcome<std::optional<Result<QList<SpotIndexEntry>>>>> answer) {
+    auto waiting = SharedOutcome<std::optional<Result<QList<SpotIndexEntry>>>>::wait(answer);
     std::optional<Result<QList<SpotIndexEntry>>> got = co_await waiting;
     co_return Result<QList<SpotIndexEntry>>(*got);
 }
@@ -267,7 +267,7 @@ TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) 
         state.liveQuotesBySymbol.insert(QStringLiteral("NIFTY"), quote(1, 2, 3));
         market.load(state);
         using Reply = std::optional<Result<QList<SpotIndexEntry>>>;
-        auto answer = std::make_shared<SharedPending<Reply>>();
+        auto answer = std::make_shared<SharedOutcome<Reply>>();
         auto bloc = std::make_shared<SpotIndexTickerBloc>([answer] { return waitForSelection(answer); });
         auto* section = new SpotIndexTickerSection(bloc, market.bloc, window.get());
         QSignalSpy space(section, &SpotIndexTickerSection::takesSpaceChanged);

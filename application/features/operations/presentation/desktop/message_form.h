@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "features/operations/presentation/admin_messages_form.h"
+
+#include <QPointer>
 #include <QString>
 
 #include <variant>
@@ -80,5 +84,23 @@ struct MessageCardButtons {
 };
 MessageCardButtons addMessageCardButtons(QWidget* card, QHBoxLayout* row, const QString& editName,
                                          const QString& removeName, bool tooltips);
+
+// Asks (`message` under `title`) before the card `id` goes. Once confirmed, and only while `page`
+// is still there, the form lets go of the card if it was editing it, and `Removal{id, language}`
+// goes to the page's holder in the language shown then.
+template <typename Removal, typename Page>
+void confirmMessageCardRemoval(Page* page, const QString& id, const QString& message, const QString& title) {
+    QPointer<Page> self(page);
+    ConfirmActionDialog::show(
+        page, message,
+        [self, id] {
+            if (!self)
+                return;
+            if (self->editedId() == id)
+                self->clearForm();
+            self->bloc().add(Removal{id, adminMessageLanguages().at(self->selectedLanguage())});
+        },
+        title);
+}
 
 } // namespace brakenvale::operations

@@ -115,18 +115,9 @@ void AdminMessagesPage::edit(const MessageSettingRecordModel& record) {
 }
 
 void AdminMessagesPage::remove(const MessageSettingRecordModel& record) {
-    QPointer<AdminMessagesPage> self(this);
-    const QString id = QString::number(record.id);
-    ConfirmActionDialog::show(
-        this, QStringLiteral("This message will be permanently deleted."),
-        [self, id] {
-            if (!self)
-                return;
-            if (self->m_editedId == id)
-                self->clearForm();
-            self->m_bloc->add(DeactivateAdminMessage{id, adminMessageLanguages().at(self->m_language)});
-        },
-        QStringLiteral("Delete message?"));
+    confirmMessageCardRemoval<DeactivateAdminMessage>(this, QString::number(record.id),
+                                                      QStringLiteral("This message will be permanently deleted."),
+                                                      QStringLiteral("Delete message?"));
 }
 
 void AdminMessagesPage::save() {

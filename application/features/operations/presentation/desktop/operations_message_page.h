@@ -34,9 +34,10 @@ public:
     AdminMessagesBloc& bloc() { return *m_bloc; }
     int selectedLanguage() const { return m_language; }
     const std::optional<QString>& editedId() const { return m_editedId; }
+    // Ends an edit: the form empties and adds again.
+    void clearForm();
 
 private:
-    void clearForm();
     void chooseLanguage(int index);
     void edit(const MessageSettingRecordModel& record);
     void remove(const MessageSettingRecordModel& record);

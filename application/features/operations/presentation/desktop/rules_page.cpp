@@ -130,18 +130,9 @@ void RulesPage::save() {
 }
 
 void RulesPage::remove(const RuleEntity& rule) {
-    QPointer<RulesPage> self(this);
-    const QString id = rule.id;
-    ConfirmActionDialog::show(
-        this, QStringLiteral("This rule will be deactivated and hidden from the list."),
-        [self, id] {
-            if (!self)
-                return;
-            if (self->m_editedId == id)
-                self->clearForm();
-            self->m_bloc->add(DeactivateRule{id, adminMessageLanguages().at(self->m_language)});
-        },
-        QStringLiteral("Remove rule?"));
+    confirmMessageCardRemoval<DeactivateRule>(this, rule.id,
+                                              QStringLiteral("This rule will be deactivated and hidden from the list."),
+                                              QStringLiteral("Remove rule?"));
 }
 
 void RulesPage::render() {

@@ -31,10 +31,12 @@ public:
     RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* parent = nullptr);
 
     RulesBloc& bloc() { return *m_bloc; }
+    int selectedLanguage() const { return m_language; }
     const std::optional<QString>& editedId() const { return m_editedId; }
+    // Ends an edit: the form empties and adds again.
+    void clearForm();
 
 private:
-    void clearForm();
     void chooseLanguage(int index);
     void save();
     void remove(const RuleEntity& rule);

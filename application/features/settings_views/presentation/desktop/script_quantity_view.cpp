@@ -313,9 +313,6 @@ void ScriptQuantityView::view() {
     const ScriptQuantityFiltersLoaded* s = shownFilters();
     if (!s || m_buttons->isLoading())
         return;
-    if (const auto* current = std::get_if<ScriptQuantityFiltersLoaded>(&m_bloc->state());
-        current && current->isLoadingQuantities)
-        return;
     auto refuse = [this](const char* message) {
         AppToast::show(this, {.message = QString::fromUtf8(message), .tone = SnackBarTone::error});
     };
