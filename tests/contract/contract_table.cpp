@@ -463,6 +463,14 @@ void ContractFixture::TearDown() {
 }
 
 void ContractFixture::freshSandbox() {
+    // The new sandbox listens on the old one's port, and the client keeps its connections open
+    // between requests: a write sent on one the old sandbox closed, before the client's network
+    // thread saw it close, is lost (the client sends a write once, and the new sandbox knows
+    // nothing of it). The connections go with the old sandbox, so every request after reaches the
+    // new one on a connection of its own.
+    layer().network().clearConnectionCache();
+    if (m_raw)
+        m_raw->clearConnectionCache();
     ASSERT_TRUE(restartServer());
     sandbox::TradingEngine::of(server())->setPriceSource([](const QString&) {
         return sandbox::EngineQuote{1000, 1000.5};

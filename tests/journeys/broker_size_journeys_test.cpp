@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
 #include <utility>
@@ -26,16 +27,32 @@ class BrokerSizeJourney : public JourneyTest {
 protected:
     BrokerSizeJourney() { setStallBudget(50ms); }
 
-    void seedSandbox(sandbox::SandboxServer& server) override { m_seed = sandbox::seedLarge(server); }
+    void seedSandbox(sandbox::SandboxServer& server) override {
+        m_seed = sandbox::seedLarge(server);
+        m_clock.start();
+        QObject::connect(&server, &sandbox::SandboxServer::answered,
+                         [this](const sandbox::SandboxRequest& request, int, qint64) {
+                             m_answeredAt.insert(request.path, m_clock.elapsed());
+                         });
+    }
 
-    // Notes the sandbox's answers to paths holding `pathPart` from now on.
+    // Notes the sandbox's answers to paths holding `pathPart` from now on, and the latest one
+    // before: a page takes the result of a request for its report already in flight (one request
+    // per concern), which the sandbox may have answered before the page was asked for, while the
+    // reply was still on its way to the program.
     void watchReplies(const QString& pathPart) {
         QObject::disconnect(m_watching);
         m_sinceReply.invalidate();
+        m_replyAt = -1;
+        for (auto it = m_answeredAt.constBegin(); it != m_answeredAt.constEnd(); ++it)
+            if (it.key().contains(pathPart))
+                m_replyAt = std::max(m_replyAt, it.value());
         m_watching = QObject::connect(&sandbox(), &sandbox::SandboxServer::answered,
                                       [this, pathPart](const sandbox::SandboxRequest& request, int, qint64) {
-                                          if (request.path.contains(pathPart))
+                                          if (request.path.contains(pathPart)) {
                                               m_sinceReply.start();
+                                              m_replyAt = m_clock.elapsed();
+                                          }
                                       });
     }
     // The time from the latest such answer to the moment `shown` holds (-1 when it never does, or
@@ -43,7 +60,7 @@ protected:
     qint64 msFromReplyUntil(const std::function<bool()>& shown, std::chrono::milliseconds limit = 60s) {
         const bool done = waitUntil(shown, limit);
         QObject::disconnect(m_watching);
-        return done && m_sinceReply.isValid() ? m_sinceReply.elapsed() : -1;
+        return done && m_replyAt >= 0 ? m_clock.elapsed() - m_replyAt : -1;
     }
 
     // Signs in as `account`, noting the time from the server's answer to the sign-in to the market
@@ -86,6 +103,11 @@ protected:
     sandbox::LargeSeed m_seed;
     QMetaObject::Connection m_watching;
     QElapsedTimer m_sinceReply;
+    // Since the sandbox was seeded: the time of its latest answer to each path, and of the
+    // latest answer to the watched paths (-1: none).
+    QElapsedTimer m_clock;
+    QHash<QString, qint64> m_answeredAt;
+    qint64 m_replyAt = -1;
 };
 
 TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {

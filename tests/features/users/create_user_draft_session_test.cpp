@@ -10,6 +10,7 @@
 #include "features/user_wizard/presentation/desktop/user_form_dialogs.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_form_fixtures.h"
+#include "tests/support/hand_debounce_timer.h"
 
 #include <QAbstractButton>
 #include <QTemporaryDir>
@@ -32,7 +33,10 @@ struct DraftSessionHarness {
     int successes = 0;
     std::unique_ptr<CreateUserDraftSession> session;
 
-    explicit DraftSessionHarness(const QString& path = {}) {
+    // Set when the harness holds the burst's timer (`handTimer`).
+    HandTimer* timer = nullptr;
+
+    explicit DraftSessionHarness(const QString& path = {}, bool handTimer = false) {
         storage = std::make_shared<HiveStorage>(std::make_shared<HivePath>(path.isEmpty() ? folder.path() : path),
                                                 std::make_shared<MemorySecureStorage>());
         runTask(storage->init(true, false));
@@ -42,6 +46,12 @@ struct DraftSessionHarness {
         deps.owner = [this] { return owner; };
         deps.now = [this] { return clock; };
         deps.restoredBloc = [this](const UserFormState& state) { return holder(state); };
+        if (handTimer)
+            deps.persistTimer = [this] {
+                auto made = std::make_unique<HandTimer>();
+                timer = made.get();
+                return made;
+            };
         deps.showSuccess = [this](const UserFormState&, std::function<void()> closed) {
             ++successes;
             closed();
@@ -76,20 +86,25 @@ UserFormState newAdminAt(int step) {
 }
 
 TEST(CreateUserDraftSession, ABurstOfChangesIsWrittenOnce350MsAfterItsLastAndABlankNewAdminNotAtAll) {
-    DraftSessionHarness h;
+    DraftSessionHarness h({}, true);
+    ASSERT_NE(h.timer, nullptr);
     auto bloc = h.holder(newAdminAt(0));
     h.session->open(bloc, "Create Admin");
+    EXPECT_EQ(h.timer->lastDelay, std::chrono::milliseconds(350));
+    h.timer->fire();
     h.settle(400);
     EXPECT_FALSE(h.storedNow()) << "a new Admin with nothing entered is not worth storing";
     for (const char* text : {"R", "Ra", "Rav", "Ravi"}) {
         bloc->add(UpdateFormFieldEvent{QStringLiteral("name"), QString::fromLatin1(text)});
         h.settle(100);
+        EXPECT_TRUE(h.timer->pending) << "each change waits the burst's time again";
+        EXPECT_EQ(h.timer->lastDelay, std::chrono::milliseconds(350));
         EXPECT_FALSE(h.storedNow()) << "no write inside the burst";
     }
     h.settle(150);
     EXPECT_FALSE(h.storedNow());
-    h.settle(200);
-    ASSERT_TRUE(h.storedNow());
+    h.timer->fire();
+    ASSERT_TRUE(waitUntil([&] { return h.storedNow(); }));
     const auto record = h.stored();
     ASSERT_TRUE(record);
     EXPECT_EQ(CreateUserDraftOfflineCodec::toState(record->form).name, "Ravi");

@@ -7,6 +7,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/hand_debounce_timer.h"
 #include "tests/support/run_task.h"
 #include "tests/support/symbol_glyphs.h"
 
@@ -25,21 +26,6 @@ namespace brakenvale {
 namespace {
 
 using namespace test;
-
-class HandTimer final : public DebounceTimer {
-public:
-    void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        lastDelay = delay;
-        pending = std::move(fire);
-    }
-    void stop() override { pending = {}; }
-    void fire() {
-        if (auto f = std::exchange(pending, {}))
-            f();
-    }
-    std::chrono::milliseconds lastDelay{0};
-    std::function<void()> pending;
-};
 
 class RecordingDetails final : public UserDetailsDialogOpener {
 public:

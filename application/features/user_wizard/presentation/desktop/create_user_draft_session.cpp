@@ -21,9 +21,7 @@ double createUserDraftRemainingFraction(const QDateTime& expiry, const QDateTime
 
 CreateUserDraftSession::CreateUserDraftSession(CreateUserDraftSessionDeps deps, QObject* parent)
     : QObject(parent), m_deps(std::move(deps)) {
-    m_persistTimer = new QTimer(this);
-    m_persistTimer->setSingleShot(true);
-    connect(m_persistTimer, &QTimer::timeout, this, [this] { auto writing = writeOffline(m_scheduledGeneration); });
+    m_persistTimer = m_deps.persistTimer ? m_deps.persistTimer() : makeQtDebounceTimer();
 }
 
 CreateUserDraftSession::~CreateUserDraftSession() {
@@ -69,7 +67,8 @@ void CreateUserDraftSession::schedulePersist(bool immediate) {
         auto writing = writeOffline(m_generation);
         return;
     }
-    m_persistTimer->start(m_deps.debounceMs);
+    m_persistTimer->start(std::chrono::milliseconds(m_deps.debounceMs),
+                          [this] { auto writing = writeOffline(m_scheduledGeneration); });
 }
 
 bool CreateUserDraftSession::worthStoring(const UserFormState& s) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/search_debouncer.h"
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
 #include "features/users/domain/user_form_state.h"
 
@@ -13,8 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QTimer;
 
 namespace brakenvale {
 
@@ -31,6 +30,8 @@ struct CreateUserDraftSessionDeps {
     std::function<CreateUserDraftOfflineOwner()> owner{};
     std::function<QDateTime()> now = &QDateTime::currentDateTime;
     int debounceMs = 350;
+    // The timer the burst's write waits on (tests: one they fire by hand); none: the default.
+    std::function<std::unique_ptr<DebounceTimer>()> persistTimer{};
     // A new holder that starts from a stored wizard's state.
     std::function<std::shared_ptr<UserFormBloc>(const UserFormState&)> restoredBloc{};
     // Shows the success dialog of a created user; `closed` runs when it is closed.
@@ -95,7 +96,7 @@ private:
     CreateUserDraftSessionDeps m_deps;
     std::shared_ptr<UserFormBloc> m_bloc;
     QMetaObject::Connection m_subscription;
-    QTimer* m_persistTimer = nullptr;
+    std::unique_ptr<DebounceTimer> m_persistTimer;
     std::function<void()> m_onComplete;
     std::optional<QDateTime> m_expiry;
     bool m_minimized = false;
