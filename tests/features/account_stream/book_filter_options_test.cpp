@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QObject>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -209,12 +210,19 @@ TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
         SCOPED_TRACE(round);
         watched.clear();
         const qint64 first = 1000 * (round + 1);
+        // The pool's threads are held until both lists are given, so that the first list's
+        // look-ups cannot be in before the second list comes, however fast the worker is.
+        QSemaphore held;
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QThreadPool::globalInstance()->start([&held] { held.acquire(); });
         users.emitState(listed(first - 1));
         EXPECT_EQ(options.profileIdOf(QStringLiteral("Client0")), std::optional<qint64>(first - 1));
         users.emitState(listed(first)); // another list while the look-ups of the one before are made
         EXPECT_EQ(options.profileIdOf(QStringLiteral("client4999"), Qt::CaseInsensitive),
                   std::optional<qint64>(first + 4999))
             << "before the look-ups are in";
+        held.release(threads);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         ASSERT_EQ(watched.size(), 1) << "the watcher hears of the list it ends with, once";
