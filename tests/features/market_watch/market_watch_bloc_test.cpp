@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace brakenvale {
 namespace {
@@ -512,6 +513,61 @@ TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
     onNse.selectedExchange = QStringLiteral("NSE");
     load(onNse);
     EXPECT_DOUBLE_EQ(askFrom(nullptr), wide);
+}
+
+// Within one window a symbol's last tick decides its spread row with its own exchange: a later
+// tick's exchange replaces an earlier one's, and a later numbered tick, which names none, leaves
+// the choice to the selected exchange, whatever the earlier ticks named.
+TEST_F(MarketWatchBlocTest, TheWindowsLastTickNamesTheSpreadRowsExchange) {
+    make();
+    MarketWatchLoaded state;
+    MarketItem mcx = blocRow("MCX", "GOLD");
+    mcx.id = QStringLiteral("mcx");
+    mcx.spreadIsActive = true;
+    mcx.spreadPct = 2;
+    MarketItem nse = blocRow("NSE", "GOLD");
+    nse.id = QStringLiteral("nse");
+    nse.spreadIsActive = true;
+    nse.spreadPct = 5;
+    state.items = {mcx, nse};
+    state.filteredItems = state.items;
+    state.selectedExchange = QStringLiteral("MCX");
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    const auto deliver = [&](const char* exchange) {
+        if (!exchange) {
+            connection.deliver(blocTick("GOLD", 100, 100, 100, true));
+            return;
+        }
+        connection.deliver(blocObject(
+            QStringLiteral(
+                R"({"event":"tick","symbol":"GOLD","data":{"bid":100,"ask":100,"last":100,"exchange":"%1"}})")
+                .arg(QLatin1String(exchange))
+                .toUtf8()
+                .constData()));
+    };
+    struct Case {
+        std::vector<const char*> exchanges; // the window's ticks in turn; null: numbered, none named
+        double spreadPct;
+    };
+    // The first window's numbered tick makes the number known: from then on a numbered tick is
+    // taken in by its number alone, without texts of its own.
+    const std::vector<Case> cases{
+        {{nullptr, "NSE"}, 5}, {{"NSE", "MCX"}, 2},          {{"MCX", "NSE"}, 5},
+        {{"NSE", nullptr}, 2}, {{"NSE", nullptr, "NSE"}, 5}, {{nullptr, "NSE", "MCX", nullptr}, 2},
+    };
+    for (std::size_t at = 0; at < cases.size(); ++at) {
+        const Case& c = cases[at];
+        SCOPED_TRACE(at);
+        for (const char* exchange : c.exchanges)
+            deliver(exchange);
+        EXPECT_EQ(bloc->pendingTickCount(), 1);
+        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+        const MarketQuoteTick quote = loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD"));
+        EXPECT_DOUBLE_EQ(quote.spreadPct, c.spreadPct);
+        EXPECT_DOUBLE_EQ(quote.bid, 100);
+    }
 }
 
 // What a symbol's ticks found is kept between flushes only while the rows stand: a new list of

@@ -180,7 +180,7 @@ void MarketWatchBloc::intakeTick(const WsTick& tick) {
         return;
     const std::size_t id = tick.symbolId.value;
     if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slotsText) {
-        intakeTickAt(m_tickSlotOfId[id].slot, WsTickModel::pricesOf(tick));
+        intakeTickAt(m_tickSlotOfId[id].slot, PendingTick::pricesOf(tick), nullptr);
         return;
     }
     intakeTick(WsTickModel::fromWsTick(tick));
@@ -197,7 +197,9 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         slotAt = tickSlotOf(tick.symbol, id);
     if (slotAt < 0)
         return;
-    intakeTickAt(slotAt, std::move(tick));
+    PendingTexts texts{std::move(tick.symbol), std::move(tick.data.exchange), std::move(tick.data.segment)};
+    const bool carriesTexts = !texts.symbol.isNull() || !texts.exchange.isNull() || !texts.segment.isNull();
+    intakeTickAt(slotAt, PendingTick::pricesOf(tick), carriesTexts ? &texts : nullptr);
 }
 
 int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
@@ -234,14 +236,98 @@ void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
     }
 }
 
-void MarketWatchBloc::intakeTickAt(int slotAt, WsTickModel&& tick) {
-    // A key waiting already keeps its place in the window, its tick is replaced.
+MarketWatchBloc::PendingTick MarketWatchBloc::PendingTick::pricesOf(const WsTick& tick) {
+    PendingTick prices;
+    prices.symbolId = tick.symbolId;
+    prices.hasChangePercent = tick.changePercent.has_value();
+    prices.changePercent = tick.changePercent.value_or(0);
+    prices.bid = tick.bid;
+    prices.ask = tick.ask;
+    prices.last = tick.last;
+    prices.high = tick.high;
+    prices.low = tick.low;
+    prices.open = tick.open;
+    prices.close = tick.close;
+    prices.buyQty = tick.buyQty;
+    prices.sellQty = tick.sellQty;
+    prices.totalBuyQty = tick.totalBuyQty;
+    prices.totalSellQty = tick.totalSellQty;
+    prices.lowerCircuit = tick.lowerCircuit;
+    prices.upperCircuit = tick.upperCircuit;
+    prices.hasTime = tick.timeMs.has_value();
+    prices.timeMs = tick.timeMs.value_or(0);
+    return prices;
+}
+
+MarketWatchBloc::PendingTick MarketWatchBloc::PendingTick::pricesOf(const WsTickModel& tick) {
+    const WsTickData& data = tick.data;
+    PendingTick prices;
+    prices.symbolId = tick.symbolId;
+    prices.hasChangePercent = data.changePct24h.has_value();
+    prices.changePercent = data.changePct24h.value_or(0);
+    prices.change = data.change24h;
+    prices.bid = data.bid;
+    prices.ask = data.ask;
+    prices.last = data.last;
+    prices.high = data.high24h;
+    prices.low = data.low24h;
+    prices.open = data.open;
+    prices.close = data.close;
+    prices.prevClose = data.prevClose;
+    prices.buyQty = data.buyQty;
+    prices.sellQty = data.sellQty;
+    prices.totalBuyQty = data.tbq;
+    prices.totalSellQty = data.tsq;
+    prices.lowerCircuit = data.lowerCircuitLimit;
+    prices.upperCircuit = data.upperCircuitLimit;
+    // A tick's time is read in whole milliseconds, in UTC: the number gives it back as it was.
+    prices.hasTime = data.timestamp && data.timestamp->isValid();
+    prices.timeMs = prices.hasTime ? data.timestamp->toMSecsSinceEpoch() : 0;
+    return prices;
+}
+
+void MarketWatchBloc::PendingTick::writeTo(WsTickData& data) const {
+    data.bid = bid;
+    data.ask = ask;
+    data.last = last;
+    data.high24h = high;
+    data.low24h = low;
+    data.change24h = change;
+    data.changePct24h = hasChangePercent ? std::optional<double>(changePercent) : std::nullopt;
+    data.close = close;
+    data.prevClose = prevClose;
+    data.open = open;
+    data.buyQty = buyQty;
+    data.sellQty = sellQty;
+    data.tbq = totalBuyQty;
+    data.tsq = totalSellQty;
+    data.lowerCircuitLimit = lowerCircuit;
+    data.upperCircuitLimit = upperCircuit;
+    data.timestamp = hasTime ? std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC)) : std::nullopt;
+}
+
+void MarketWatchBloc::intakeTickAt(int slotAt, const PendingTick& prices, PendingTexts* texts) {
+    // A key waiting already keeps its place in the window; its prices (and texts) are written
+    // over in place.
+    PendingTick* at = nullptr;
     if (!waiting(slotAt)) {
         setWaiting(slotAt, true);
         m_pendingAt[std::size_t(slotAt)] = int(m_pending.size());
-        m_pending.emplace_back(slotAt, std::move(tick)); // the tick is moved once, into its place
+        at = &m_pending.emplace_back(prices);
     } else {
-        m_pending[std::size_t(m_pendingAt[std::size_t(slotAt)])].tick = std::move(tick);
+        at = &m_pending[std::size_t(m_pendingAt[std::size_t(slotAt)])];
+        const int textsAt = at->texts;
+        *at = prices;
+        at->texts = textsAt;
+    }
+    at->slot = slotAt;
+    if (!texts) {
+        at->texts = -1; // a texts entry left behind goes with the window
+    } else if (at->texts >= 0) {
+        m_pendingTexts[std::size_t(at->texts)] = std::move(*texts);
+    } else {
+        at->texts = int(m_pendingTexts.size());
+        m_pendingTexts.push_back(std::move(*texts));
     }
     scheduleFlush();
 }
@@ -254,6 +340,7 @@ void MarketWatchBloc::clearPendingTicks() {
     m_waiting.clear();
     m_pendingAt.clear();
     m_pending.clear();
+    m_pendingTexts.clear();
 }
 
 void MarketWatchBloc::scheduleFlush() {
@@ -293,7 +380,7 @@ void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window,
             quotes.prefetch(ahead.quote);
         else
             __builtin_prefetch(ahead.key.constData());
-        m_spread.prefetchForTick(context, pending.tick, ahead.memo, 0);
+        m_spread.prefetchForTick(context, pending.symbolId, ahead.memo, 0);
     }
     if (i + kPlaceAhead < window.size()) {
         const PendingTick& pending = window[i + kPlaceAhead];
@@ -301,7 +388,7 @@ void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window,
         if (ahead.quote.store != quotes.storeId())
             quotes.prefetchPlaceOf(ahead.key);
         // A tick whose symbol's row is not in its memo yet has the row asked for in two steps.
-        m_spread.prefetchForTick(context, pending.tick, ahead.memo, 1);
+        m_spread.prefetchForTick(context, pending.symbolId, ahead.memo, 1);
     }
 }
 
@@ -314,6 +401,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
             for (const PendingTick& pending : m_pending)
                 setWaiting(pending.slot, false);
             m_pending.clear();
+            m_pendingTexts.clear();
             return;
         }
         emit(MarketWatchLoaded{});
@@ -324,7 +412,9 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // The window's ticks leave the slots at once: a tick taken in while the state goes out
     // starts the next window.
     std::vector<PendingTick> window = std::exchange(m_pending, std::move(m_flushing));
+    std::vector<PendingTexts> windowTexts = std::exchange(m_pendingTexts, std::move(m_flushingTexts));
     m_pending.clear();
+    m_pendingTexts.clear();
     for (const PendingTick& pending : window)
         setWaiting(pending.slot, false);
 
@@ -336,6 +426,8 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
+    const QString noText;
+    WsTickData prices; // each tick's prices in turn (no texts, no book: the quote has none)
     // The window's slots lie all over memory: what a tick's turn reads is asked for ahead of it
     // (prefetchFlushAhead). A couple of thousand slots stay in the cache, where asking for every
     // line ahead costs its instructions alone: there the first line of each slot is asked for.
@@ -356,15 +448,20 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         const MarketQuoteTick* stored = quotes.find(slot.key, slot.quote);
         // A tick taken in by its number alone is of the slot's text (a reference: the text is read
         // only where the lookup needs it).
+        const PendingTexts* texts = pending.texts >= 0 ? &windowTexts[std::size_t(pending.texts)] : nullptr;
         const QString& symbol =
-            pending.tick.symbol.isNull() ? m_slotSymbols[std::size_t(pending.slot)] : pending.tick.symbol;
-        const SpreadParams spread =
-            m_spread.paramsForTick(context, pending.tick, symbol, slot.memo, stored ? *stored : none);
-        quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(pending.tick.data, spread, now));
+            texts && !texts->symbol.isNull() ? texts->symbol : m_slotSymbols[std::size_t(pending.slot)];
+        const MarketWatchSpreadLookup::TickOrigin origin{pending.symbolId, texts ? texts->exchange : noText,
+                                                         texts ? texts->segment : noText};
+        const SpreadParams spread = m_spread.paramsForTick(context, origin, symbol, slot.memo, stored ? *stored : none);
+        pending.writeTo(prices);
+        quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(prices, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);
     window.clear();
+    windowTexts.clear();
     m_flushing = std::move(window);
+    m_flushingTexts = std::move(windowTexts);
     if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
         emit(MarketWatchSuccess{success->message, std::move(next)});
     else

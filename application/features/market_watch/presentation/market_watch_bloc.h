@@ -142,7 +142,11 @@ private:
     // A tick the price connection read and numbered: for a symbol met before, its prices alone are
     // taken in, the text stays with the number.
     void intakeTick(const WsTick& tick);
-    void intakeTickAt(int slot, WsTickModel&& tick);
+    struct PendingTick;
+    struct PendingTexts;
+    // Takes a tick's prices in for the key of `slot`, with its texts when it carries any (null
+    // when it was taken in by its number alone).
+    void intakeTickAt(int slot, const PendingTick& prices, PendingTexts* texts);
     // The slot of the key of `symbol`, made when the key has none, and the price connection's
     // number `id` of that text (0: none) pointed at it; -1 for a text without a key.
     int tickSlotOf(const QString& symbol, std::size_t id);
@@ -151,7 +155,6 @@ private:
     // as every later one is.
     void prepareTickSlots(const QStringList& symbols);
     void scheduleFlush();
-    struct PendingTick;
     // Asks for what the flush reads of the ticks a few places after `i` in `window`.
     void prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i, const LiveQuoteMap& quotes,
                             const MarketWatchSpreadLookup::FlushContext& context) const;
@@ -268,9 +271,30 @@ private:
         LiveQuoteMap::Place quote; // where the key's quote lies in the state's quotes
         MarketWatchSpreadLookup::TickMemo memo;
     };
+    // A tick waiting for the flush: what the flush makes its quote of, as plain numbers (some
+    // 150 bytes, written once per key and window and overwritten in place by the key's later
+    // ticks), apart from the texts a tick read from a whole frame carries. The book and the day's
+    // volume are not kept: the quote has none of them (the market depth reads the stream itself).
     struct PendingTick {
         int slot = 0;
-        WsTickModel tick;
+        int texts = -1; // the tick's own texts in the window's texts; -1: none
+        WsSymbolId symbolId{};
+        bool hasChangePercent = false;
+        bool hasTime = false;
+        double bid = 0, ask = 0, last = 0, high = 0, low = 0, open = 0, close = 0, prevClose = 0;
+        double change = 0, changePercent = 0, lowerCircuit = 0, upperCircuit = 0;
+        qint64 buyQty = 0, sellQty = 0, totalBuyQty = 0, totalSellQty = 0;
+        qint64 timeMs = 0; // UTC, when hasTime
+
+        static PendingTick pricesOf(const WsTick& tick);
+        static PendingTick pricesOf(const WsTickModel& tick);
+        // The prices as the quote is made of them.
+        void writeTo(WsTickData& data) const;
+    };
+    // The texts of a tick that carried them: its symbol as it came (null when taken in by its
+    // number), exchange and segment, which the spread lookup reads.
+    struct PendingTexts {
+        QString symbol, exchange, segment;
     };
     // The slots in blocks of 64 behind an index of a few kilobytes, which the flush reaches from
     // the cache: a deque keeps two slots a block behind a map as long as the slots, and reading
@@ -322,6 +346,7 @@ private:
     }
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
+    std::vector<PendingTexts> m_pendingTexts, m_flushingTexts; // the same for the ticks' texts
     QPointer<QTimer> m_flushTimer;
     QPointer<QTimer> m_healthTimer;
     int m_healthChecks = 0;

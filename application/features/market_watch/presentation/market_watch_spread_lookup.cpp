@@ -491,20 +491,20 @@ void MarketWatchSpreadLookup::clear() {
 namespace {
 
 int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
-                     const WsTickModel& tick, const QString& symbol) {
+                     const MarketWatchSpreadLookup::TickOrigin& tick, const QString& symbol) {
     if (const int numbered = index.rowOfTick(tick.symbolId); numbered >= 0)
         return numbered; // the one row of its symbol
     const QList<int> matches = spreadMatchingRows(index, market_keys::norm(symbol));
     if (matches.size() <= 1)
         return matches.isEmpty() ? -1 : matches.first(); // one row: every exchange picks it
     const QString selected = context.state.selectedExchange.value_or(QString());
-    QString effective = context.exchangeTitle(tick.data.exchange);
+    QString effective = context.exchangeTitle(tick.exchange);
     if (effective.isEmpty())
-        effective = context.exchangeTitle(tick.data.segment);
+        effective = context.exchangeTitle(tick.segment);
     if (effective.isEmpty())
         effective = selected.trimmed();
     QStringList candidates;
-    for (const QString& candidate : {effective, tick.data.exchange, tick.data.segment, selected}) {
+    for (const QString& candidate : {effective, tick.exchange, tick.segment, selected}) {
         if (!candidates.contains(candidate))
             candidates.append(candidate);
     }
@@ -522,7 +522,7 @@ int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, 
                                                 const WsTickModel& tick) {
     MarketWatchSpreadLookup empty(nullptr, [] { return qint64(0); });
     const FlushContext context(state, empty);
-    return spreadRowForTick(*context.d, spreadIndexRows(rows), tick, tick.symbol);
+    return spreadRowForTick(*context.d, spreadIndexRows(rows), TickOrigin::of(tick), tick.symbol);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick) {
@@ -530,7 +530,7 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
     return paramsForTick(context, tick);
 }
 
-const MarketItem* MarketWatchSpreadLookup::rowForTick(const FlushContext& context, const WsTickModel& tick,
+const MarketItem* MarketWatchSpreadLookup::rowForTick(const FlushContext& context, const TickOrigin& tick,
                                                       const QString& symbol) const {
     for (const SpreadRowListIndex& index : context.d->index->lists) {
         const int at = spreadRowForTick(*context.d, index, tick, symbol);
@@ -551,8 +551,8 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     auto memo = spreadIndex.rowOfTick.find(tick.symbol);
     if (memo == spreadIndex.rowOfTick.end() || memo->exchange != tick.data.exchange ||
         memo->segment != tick.data.segment) {
-        memo = spreadIndex.rowOfTick.insert(
-            tick.symbol, {tick.data.exchange, tick.data.segment, rowForTick(context, tick, tick.symbol)});
+        memo = spreadIndex.rowOfTick.insert(tick.symbol, {tick.data.exchange, tick.data.segment,
+                                                          rowForTick(context, TickOrigin::of(tick), tick.symbol)});
     }
     const MarketItem* row = memo->row;
     std::optional<SpreadParams> setting;
@@ -560,20 +560,20 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
     const SpreadParams rowSpread =
         row ? SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling} : SpreadParams{};
-    return paramsFor(context, tick, row ? &rowSpread : nullptr, setting, nullptr);
+    return paramsFor(context, tick.symbol, row ? &rowSpread : nullptr, setting, nullptr);
 }
 
-SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick,
+SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const TickOrigin& tick,
                                                     const QString& symbol, TickMemo& memo,
                                                     const MarketQuoteTick& stored) {
     const SpreadIndex& spreadIndex = *context.d->index;
     const QString& selected = context.d->state.selectedExchange ? *context.d->state.selectedExchange : QString();
-    if (memo.index != spreadIndex.serial || memo.selected != selected || memo.exchange != tick.data.exchange ||
-        memo.segment != tick.data.segment) {
+    if (memo.index != spreadIndex.serial || memo.selected != selected || memo.exchange != tick.exchange ||
+        memo.segment != tick.segment) {
         memo.index = spreadIndex.serial;
         memo.selected = selected;
-        memo.exchange = tick.data.exchange;
-        memo.segment = tick.data.segment;
+        memo.exchange = tick.exchange;
+        memo.segment = tick.segment;
         memo.row = rowForTick(context, tick, symbol);
         memo.rowSpread = memo.row
                              ? SpreadParams{memo.row->spreadIsActive, memo.row->spreadPct, memo.row->useFloorCeiling}
@@ -590,13 +590,13 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, symbol))
             memo.setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
     }
-    return paramsFor(context, tick, memo.row ? &memo.rowSpread : nullptr, memo.setting, &stored);
+    return paramsFor(context, symbol, memo.row ? &memo.rowSpread : nullptr, memo.setting, &stored);
 }
 
-void MarketWatchSpreadLookup::prefetchForTick(const FlushContext& context, const WsTickModel& tick,
-                                              const TickMemo& memo, int stage) const {
+void MarketWatchSpreadLookup::prefetchForTick(const FlushContext& context, WsSymbolId symbolId, const TickMemo& memo,
+                                              int stage) const {
     const SpreadIndex& spreadIndex = *context.d->index;
-    const std::size_t id = tick.symbolId.value;
+    const std::size_t id = symbolId.value;
     if (memo.index == spreadIndex.serial || spreadIndex.lists.isEmpty() || id == 0)
         return;
     const SpreadRowListIndex& first = spreadIndex.lists.first();
@@ -611,7 +611,7 @@ void MarketWatchSpreadLookup::prefetchForTick(const FlushContext& context, const
         __builtin_prefetch(&(*first.rows)[row].spreadPct);
 }
 
-SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const WsTickModel& tick,
+SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const QString& tickSymbol,
                                                 const SpreadParams* rowSpread,
                                                 const std::optional<SpreadParams>& setting,
                                                 const MarketQuoteTick* stored) const {
@@ -621,7 +621,7 @@ SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, con
         return *rowSpread;
     if (!stored) {
         const LiveQuoteMap& quotes = context.d->state.liveQuotesBySymbol;
-        const auto quote = quotes.constFind(market_keys::liveQuoteKey(tick.symbol));
+        const auto quote = quotes.constFind(market_keys::liveQuoteKey(tickSymbol));
         if (quote != quotes.cend())
             stored = &*quote;
     }

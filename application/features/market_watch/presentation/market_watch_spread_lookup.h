@@ -59,19 +59,29 @@ public:
         std::optional<SpreadParams> setting; // the symbol's setting, when one was found
     };
 
+    // What the lookup reads of a tick besides its symbol's text: the price connection's number of
+    // the symbol and the exchange and segment the tick names (null texts when it names none), so
+    // that a caller keeping a tick's prices apart from its texts need not make a tick to ask.
+    struct TickOrigin {
+        WsSymbolId symbolId{};
+        const QString& exchange;
+        const QString& segment;
+        static TickOrigin of(const WsTickModel& tick) { return {tick.symbolId, tick.data.exchange, tick.data.segment}; }
+    };
+
     SpreadParams paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick);
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick);
     // The same answer through the caller's memo of the tick's symbol; `stored` is the quote held
     // under the tick's key (a quote without spread when none), which the caller has at hand as it
     // writes the tick. `symbol` is the tick's text, which a numbered tick need not carry itself:
     // it is read only when the memo is found again or a setting is looked for.
-    SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, const QString& symbol,
+    SpreadParams paramsForTick(const FlushContext& context, const TickOrigin& tick, const QString& symbol,
                                TickMemo& memo, const MarketQuoteTick& stored);
     // For a flush going through many ticks: asks the processor, a few ticks ahead of a tick whose
     // memo is not of these indexes, for the entry of its number in the first list's index
     // (`stage` 0) and, a few ticks later, with that entry at hand, for the spread fields of the
     // row it names (`stage` 1), which the look-up then reads without waiting on memory.
-    void prefetchForTick(const FlushContext& context, const WsTickModel& tick, const TickMemo& memo, int stage) const;
+    void prefetchForTick(const FlushContext& context, WsSymbolId symbolId, const TickMemo& memo, int stage) const;
     void clear();
     // Starts indexing the state's row lists on a worker when they are long and not those the
     // last flush indexed, so that the next flush finds them indexed.
@@ -100,10 +110,10 @@ private:
     std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
                                              const QString& tickSymbol);
-    const MarketItem* rowForTick(const FlushContext& context, const WsTickModel& tick, const QString& symbol) const;
+    const MarketItem* rowForTick(const FlushContext& context, const TickOrigin& tick, const QString& symbol) const;
     // The rule once the row is known; `setting` is the symbol's setting when the caller has it.
     // `rowSpread`: the row's own spread fields, when the tick has a row.
-    SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const SpreadParams* rowSpread,
+    SpreadParams paramsFor(const FlushContext& context, const QString& tickSymbol, const SpreadParams* rowSpread,
                            const std::optional<SpreadParams>& setting, const MarketQuoteTick* stored) const;
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
