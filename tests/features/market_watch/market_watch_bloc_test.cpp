@@ -477,15 +477,7 @@ TEST_F(MarketWatchBlocTest, SessionResetClearsThePriceSide) {
 TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
     make();
     MarketWatchLoaded state;
-    MarketItem mcx = blocRow("MCX", "GOLD");
-    mcx.id = QStringLiteral("mcx");
-    mcx.spreadIsActive = true;
-    mcx.spreadPct = 2;
-    MarketItem nse = blocRow("NSE", "GOLD");
-    nse.id = QStringLiteral("nse");
-    nse.spreadIsActive = true;
-    nse.spreadPct = 5;
-    state.items = {mcx, nse};
+    state.items = {spreadRow("MCX", "GOLD", 2), spreadRow("NSE", "GOLD", 5)};
     state.filteredItems = state.items;
     load(state);
     connection.connected = true;
@@ -521,15 +513,7 @@ TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
 TEST_F(MarketWatchBlocTest, TheWindowsLastTickNamesTheSpreadRowsExchange) {
     make();
     MarketWatchLoaded state;
-    MarketItem mcx = blocRow("MCX", "GOLD");
-    mcx.id = QStringLiteral("mcx");
-    mcx.spreadIsActive = true;
-    mcx.spreadPct = 2;
-    MarketItem nse = blocRow("NSE", "GOLD");
-    nse.id = QStringLiteral("nse");
-    nse.spreadIsActive = true;
-    nse.spreadPct = 5;
-    state.items = {mcx, nse};
+    state.items = {spreadRow("MCX", "GOLD", 2), spreadRow("NSE", "GOLD", 5)};
     state.filteredItems = state.items;
     state.selectedExchange = QStringLiteral("MCX");
     load(state);
