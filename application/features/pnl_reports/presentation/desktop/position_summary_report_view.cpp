@@ -183,13 +183,7 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
     if (state->group == PositionSummaryGroup::symbol) {
         o.choices.dateRange = false;
-        o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
-                                              .hint = QStringLiteral("Exchange"),
-                                              .type = AppDropdownType::simple,
-                                              .allOption = true},
-                            ScreenFilterField{.id = QString::fromLatin1(book_filter::kSymbol),
-                                              .hint = QStringLiteral("Symbol"),
-                                              .type = AppDropdownType::search}};
+        o.choices.fields = pnlExchangeSymbolFields();
     } else {
         o.withFilterBar = false;
     }

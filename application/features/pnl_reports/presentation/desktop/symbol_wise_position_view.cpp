@@ -185,13 +185,7 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
     std::weak_ptr<SwpState> weak = state;
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
     o.choices.dateRange = false;
-    o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
-                                          .hint = QStringLiteral("Exchange"),
-                                          .type = AppDropdownType::simple,
-                                          .allOption = true},
-                        ScreenFilterField{.id = QString::fromLatin1(book_filter::kSymbol),
-                                          .hint = QStringLiteral("Symbol"),
-                                          .type = AppDropdownType::search}};
+    o.choices.fields = pnlExchangeSymbolFields();
     o.rows.rowKey = [](const SymbolWisePositionReport& r) { return r.id; };
     o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &swpCell);
     o.rows.sortValue = whileStateLives(weak, SortValue{}, &swpSortValue);
