@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +46,16 @@ std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& peri
 // when no period is.
 std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, const QString& label,
                                         QString (SettlementPeriod::*labelOf)() const);
+
+// What a period dropdown shows: every period's label by `labelOf`, in the given order, and the
+// label of `selected` (none when nothing is selected).
+struct SettlementPeriodChoices {
+    QStringList labels;
+    std::optional<QString> selected;
+};
+SettlementPeriodChoices settlementPeriodChoices(const QList<SettlementPeriod>& periods,
+                                                const std::optional<SettlementPeriod>& selected,
+                                                QString (SettlementPeriod::*labelOf)() const);
 
 // The periods of a reply's "data": an array, or an object's "records", "items" or "periods" (the
 // first that is present and not null). Elements that are not objects are skipped.
