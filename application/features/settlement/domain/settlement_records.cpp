@@ -161,6 +161,12 @@ SettlementPeriodChoices settlementPeriodChoices(const QList<SettlementPeriod>& p
     return choices;
 }
 
+std::optional<qint64> firstPeriodId(const QList<SettlementPeriod>& periods) {
+    if (periods.isEmpty())
+        return std::nullopt;
+    return periods.first().settlementPeriodId;
+}
+
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id) {
     if (!id)
         return std::nullopt;

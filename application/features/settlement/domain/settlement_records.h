@@ -40,6 +40,9 @@ struct SettlementPeriod {
 
 // The closed periods of `periods`, the newest (highest id) first.
 QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& periods);
+// The id of the first of `periods`, the default choice of a list ordered for display; none when
+// there is no period.
+std::optional<qint64> firstPeriodId(const QList<SettlementPeriod>& periods);
 // The period of `periods` with the id `id`; none without an id or when no period has it.
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id);
 // The id of the first of `periods` shown as `label` by `labelOf` (a dropdown's choice); none
