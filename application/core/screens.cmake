@@ -14,6 +14,7 @@ brakenvale_add_library(core_screens
         widgets/desktop/screens/book_screen.h
         widgets/desktop/screens/report_screen.h
         widgets/desktop/screens/weak_page_source.h
+        widgets/desktop/screens/while_state_lives.h
         widgets/desktop/screens/wizard_frame.h
         widgets/desktop/screens/wizard_frame.cpp
         widgets/desktop/screens/gated_section_frame.h

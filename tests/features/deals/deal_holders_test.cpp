@@ -130,7 +130,7 @@ TEST(DealsListBloc, AResyncReadBeforeALiveChangeNeverUndoesIt) {
         repo.page = [&page](const GetDealsPageParams&) { return Result<DealsPage>(page); };
         DealsListBloc bloc(listDeps(repo, clock));
         ASSERT_TRUE(runTask(bloc.load(true)));
-        repo.hold = true;
+        repo.gate.held = true;
         auto resync = bloc.syncFromStream();
         ASSERT_TRUE(waitUntil([&] { return repo.asked.size() == 2; }));
         DealStreamMessage m;
@@ -148,8 +148,8 @@ TEST(DealsListBloc, AResyncReadBeforeALiveChangeNeverUndoesIt) {
         m.deal.id = QStringLiteral("2");
         m.sequenceId = 2;
         bloc.handleDealMessage(m);
-        repo.hold = false;
-        repo.gate.open();
+        repo.gate.held = false;
+        repo.gate.release();
         ASSERT_TRUE(runTask(std::move(resync)));
         ASSERT_EQ(bloc.state().deals.size(), 1) << "the deleted deal is not brought back";
         EXPECT_EQ(bloc.state().deals[0].symbol, updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));

@@ -76,14 +76,14 @@ TEST_F(DealsBlocTest, MessagesHalfASecondApartMakeOneSilentReloadAfterTheLast) {
 TEST_F(DealsBlocTest, AResyncDueWhileLoadingRunsAfterTheLoadSettles) {
     ASSERT_TRUE(runTask(bloc->load(false)));
     bloc->handleDealMessage(message("10", 1));
-    repo.hold = true;
+    repo.gate.held = true;
     auto applying = bloc->applyFilters(DealsFilters{kToday, kToday, {}, {}, {}, {}});
     ASSERT_TRUE(bloc->state().isLoading);
     clock.advance(1200);
     EXPECT_TRUE(bloc->resync().isPending());
     EXPECT_EQ(reloads(), 2); // the first load and the filter's, nothing more
-    repo.hold = false;
-    repo.gate.open();
+    repo.gate.held = false;
+    repo.gate.release();
     ASSERT_TRUE(waitUntil([&] { return !bloc->state().isLoading; }));
     clock.advance(1199);
     EXPECT_EQ(reloads(), 2);
@@ -118,13 +118,13 @@ TEST_F(DealsBlocTest, UpsertsReplaceInPlaceAndADeletionDeliveredTwiceLowersTheTo
 
 TEST_F(DealsBlocTest, AStalePageIsDroppedAndALiveDealOutsideTheRangeOnlyRestartsTheTimer) {
     ASSERT_TRUE(runTask(bloc->load(false)));
-    repo.hold = true;
+    repo.gate.held = true;
     serverPage = test::testDealsPage({test::testDeal("old", kAt)}, 1);
     auto first = bloc->applyFilters(DealsFilters{kToday.addDays(-3), kToday.addDays(-3), {}, {}, {}, {}});
     serverPage = test::testDealsPage({test::testDeal("new", kAt)}, 1);
     auto second = bloc->applyFilters(DealsFilters{kToday.addDays(-2), kToday.addDays(-2), {}, {}, {}, {}});
-    repo.hold = false;
-    repo.gate.open();
+    repo.gate.held = false;
+    repo.gate.release();
     ASSERT_TRUE(waitUntil([&] { return !bloc->state().isLoading; }));
     ASSERT_EQ(bloc->state().filteredDeals.size(), 1);
     EXPECT_EQ(bloc->state().filteredDeals[0].id, QStringLiteral("new"));
@@ -179,7 +179,7 @@ TEST_F(DealsBlocTest, ASilentReloadReadBeforeALiveChangeNeverUndoesIt) {
         SetUp();
         repo.asked.clear();
         ASSERT_TRUE(runTask(bloc->load(false)));
-        repo.hold = true;
+        repo.gate.held = true;
         const bool updateToo = rng() % 2;
         const bool viaFrame = rng() % 2;
         auto reload = bloc->syncFromStream();
@@ -194,8 +194,8 @@ TEST_F(DealsBlocTest, ASilentReloadReadBeforeALiveChangeNeverUndoesIt) {
             ASSERT_TRUE(waitUntil([&] { return bloc->state().filteredDeals.size() == 1; }));
         else
             bloc->flushLive();
-        repo.hold = false;
-        repo.gate.open();
+        repo.gate.held = false;
+        repo.gate.release();
         ASSERT_TRUE(waitUntil([&] { return bloc->state().resyncs == 1; }));
         const QList<Deal>& shown = bloc->state().filteredDeals;
         ASSERT_EQ(shown.size(), 1) << "the deleted deal is not brought back";
@@ -235,7 +235,7 @@ TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         repo.asked.clear();
-        repo.hold = false;
+        repo.gate.held = false;
         OrdersStreamPageRegistry pages;
         DealsBookContext c;
         c.deals = &repo;
@@ -246,7 +246,7 @@ TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {
         auto* book = new DealsBook(std::move(c), window.get());
         ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
         ASSERT_NE(book->screen()->rows()->find("2"), nullptr);
-        repo.hold = true;
+        repo.gate.held = true;
         auto resync = book->resyncNow();
         const bool updateToo = rng() % 2;
         if (updateToo) {
@@ -256,8 +256,8 @@ TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {
         }
         pages.dispatchDeal(message("2", 2 * round + 1, DealStreamEventKind::deleted));
         EXPECT_EQ(book->screen()->rows()->find("2"), nullptr);
-        repo.hold = false;
-        repo.gate.open();
+        repo.gate.held = false;
+        repo.gate.release();
         ASSERT_TRUE(runTask(std::move(resync)));
         EXPECT_EQ(book->screen()->rows()->find("2"), nullptr) << "the deleted deal is not brought back";
         ASSERT_NE(book->screen()->rows()->find("1"), nullptr);

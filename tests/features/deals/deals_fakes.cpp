@@ -1,7 +1,5 @@
 #include "tests/features/deals/deals_fakes.h"
 
-#include <QCoroSignal>
-
 namespace brakenvale::test {
 
 void FakeTimerClock::advance(qint64 ms) {
@@ -29,19 +27,15 @@ void FakeDebounceTimer::stop() {
 QCoro::Task<Result<DealsPage>> FakeDealsRepository::getDealsPage(GetDealsPageParams params) {
     asked.append(params);
     const Result<DealsPage> reply = page ? page(params) : Result<DealsPage>(DealsPage{});
-    if (hold) {
-        auto opening = qCoro(&gate, &ReplyGate::opened);
-        co_await opening;
-    }
+    auto passing = gate.pass();
+    co_await passing;
     co_return Result<DealsPage>(reply);
 }
 
 QCoro::Task<Result<DealDetail>> FakeDealsRepository::getDealDetail(qint64 dealId) {
     const Result<DealDetail> reply = detail ? detail(dealId) : Result<DealDetail>(DealDetail{});
-    if (hold) {
-        auto opening = qCoro(&gate, &ReplyGate::opened);
-        co_await opening;
-    }
+    auto passing = gate.pass();
+    co_await passing;
     co_return Result<DealDetail>(reply);
 }
 

@@ -2,8 +2,7 @@
 
 #include "core/utils/search_debouncer.h"
 #include "features/deals/domain/deals_repository.h"
-
-#include <QObject>
+#include "tests/support/release_gate.h"
 
 #include <chrono>
 #include <functional>
@@ -35,23 +34,13 @@ private:
     FakeTimerClock& m_clock;
 };
 
-// Opens held replies.
-class ReplyGate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
 // Pages answered from `pages` (by page number; an empty page past the end); each reply waits
-// for the gate while `hold` is set.
+// for the gate while it is held.
 class FakeDealsRepository final : public DealsRepository {
 public:
     std::function<Result<DealsPage>(const GetDealsPageParams&)> page;
     QList<GetDealsPageParams> asked;
-    bool hold = false;
-    ReplyGate gate;
+    ReleaseGate gate;
     std::function<Result<DealDetail>(qint64)> detail;
 
     QCoro::Task<Result<DealsPage>> getDealsPage(GetDealsPageParams params) override;

@@ -248,7 +248,7 @@ TEST_F(DealsSandboxTest, BookColumnsLiveRowsOnceAndTheDurationLinkOnlyForInteger
 
 TEST_F(DealsSandboxTest, OrderDurationViews) {
     test::FakeDealsRepository fake;
-    fake.hold = true;
+    fake.gate.held = true;
     fake.detail = [](qint64 id) -> Result<DealDetail> {
         if (id == 1)
             return ServerFailure(QStringLiteral("Exception: Failed to fetch deal details: Exception: Gone"));
@@ -273,10 +273,10 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
     auto window = makeWindow({1200, 420});
     auto* loading = new OrderDurationContent(&fake, 3, false, window.get());
     EXPECT_EQ(loading->view(), OrderDurationContent::View::loading);
-    fake.hold = false;
+    fake.gate.held = false;
     auto* error = new OrderDurationContent(&fake, 1, false, window.get());
     auto* empty = new OrderDurationContent(&fake, 2, true, window.get());
-    fake.gate.open();
+    fake.gate.release();
     ASSERT_TRUE(waitUntil([&] { return loading->view() == OrderDurationContent::View::table; }));
     EXPECT_EQ(error->view(), OrderDurationContent::View::error);
     EXPECT_EQ(error->message(), QStringLiteral("Exception: Failed to fetch deal details: Exception: Gone"));

@@ -6,29 +6,16 @@
 #include "features/operations/operations_module.h"
 #include "features/operations/presentation/binary_settings_bloc.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/answer_gate.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 namespace brakenvale::operations {
 namespace {
-
-// Opens the symbol reads the test holds back.
-class BinarySettingsGate : public QObject {
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open() {
-        isOpen = true;
-        Q_EMIT opened();
-    }
-Q_SIGNALS:
-    void opened();
-};
 
 BinarySettingsExchangeRecord binaryExchangeRecord(qint64 id, const QString& name, bool flagged = false,
                                                   bool active = true, bool deleted = false) {
@@ -63,8 +50,8 @@ protected:
         sources.symbolPage = [this](QString exchangeId, int page,
                                     int) -> QCoro::Task<Result<BinarySettingsSymbolPage>> {
             symbolPagesAsked.append(exchangeId + u':' + QString::number(page));
-            if (!gate.isOpen)
-                co_await qCoro(&gate, &BinarySettingsGate::opened);
+            auto passing = gate.passed();
+            co_await passing;
             auto copy = symbolPages.value(exchangeId + u':' + QString::number(page),
                                           Result<BinarySettingsSymbolPage>(BinarySettingsSymbolPage{}));
             co_return copy;
@@ -88,7 +75,7 @@ protected:
     QList<int> exchangePagesAsked;
     QHash<QString, Result<BinarySettingsSymbolPage>> symbolPages;
     QStringList symbolPagesAsked;
-    BinarySettingsGate gate;
+    test::AnswerGate gate; // opens the symbol reads the test holds back
     std::unique_ptr<BinarySettingsBloc> bloc;
 };
 
@@ -347,5 +334,3 @@ TEST_F(BinarySettingsRegistryTest, TheRegisteredHolderReadsTheSandboxsBinarySymb
 
 } // namespace
 } // namespace brakenvale::operations
-
-#include "binary_settings_test.moc"

@@ -2,8 +2,8 @@
 #include "features/operations/presentation/external_setting_bloc.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/answer_gate.h"
 
-#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -247,48 +247,21 @@ TEST_F(ExternalSettingSandboxTest, TheSandboxPagesTheRowsAndKeepsEverySave) {
     EXPECT_EQ(after.value().data.spotIndexEntries, spot.value());
 }
 
-// A call the test answers when it chooses.
-class ExternalAnswerGate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
-template <class T>
-struct ExternalPending {
-    std::shared_ptr<ExternalAnswerGate> gate = std::make_shared<ExternalAnswerGate>();
-    std::shared_ptr<std::optional<Result<T>>> answer = std::make_shared<std::optional<Result<T>>>();
-    void reply(Result<T> result) const {
-        *answer = std::move(result);
-        gate->open();
-    }
-};
-
-template <class T>
-QCoro::Task<Result<T>> externalAwait(ExternalPending<T> call) {
-    if (!*call.answer)
-        co_await qCoro(call.gate.get(), &ExternalAnswerGate::opened);
-    Result<T> copy = **call.answer;
-    co_return copy;
-}
-
 // Loads wait for the test; the writes answer at once with what is set.
 class GatedExternalSettingRepository final : public ExternalSettingRepository {
 public:
     QList<std::pair<QString, int>> loadCalls;
-    std::deque<ExternalPending<ExternalSettingLoadResult>> loads;
+    std::deque<test::PendingCall<ExternalSettingLoadResult>> loads;
     QList<QList<qint64>> spotSaves;
     std::optional<Result<QList<SpotIndexEntry>>> spotAnswer;
     QList<QString> symbolCalls;
-    std::deque<ExternalPending<QList<SymbolFilterOption>>> symbolLoads;
+    std::deque<test::PendingCall<QList<SymbolFilterOption>>> symbolLoads;
     QList<QList<ExternalSettingBulkOrder>> rowSaves;
 
     QCoro::Task<Result<ExternalSettingLoadResult>> loadExternalSettingData(QString exchangeId, int page) override {
         loadCalls.append({exchangeId, page});
         loads.emplace_back();
-        auto waiting = externalAwait(loads.back());
+        auto waiting = test::answerOf(loads.back());
         co_return co_await waiting;
     }
     QCoro::Task<Result<ExternalSettingVpn>> putVpnRestriction(bool client, bool master) override {
@@ -303,7 +276,7 @@ public:
     QCoro::Task<Result<QList<SymbolFilterOption>>> getSpotIndexSymbols(QString exchange) override {
         symbolCalls.append(exchange);
         symbolLoads.emplace_back();
-        auto waiting = externalAwait(symbolLoads.back());
+        auto waiting = test::answerOf(symbolLoads.back());
         co_return co_await waiting;
     }
     QCoro::Task<Result<Unit>> putTradeLimitRows(QList<ExternalSettingBulkOrder> rows, double) override {
@@ -516,5 +489,4 @@ TEST_F(ExternalSettingBlocTest, ChangingTheSpotIndexExchangeEmptiesThePicksAndOn
 } // namespace
 } // namespace brakenvale::operations
 
-#include "external_setting_test.moc"
 #include "tests/support/json_text.h"

@@ -1,27 +1,12 @@
 #include "tests/features/trades/trades_fakes.h"
 
-#include <QCoroSignal>
-
 namespace brakenvale::test {
-namespace {
-
-QCoro::Task<Result<OrdersPage>> tradesGatedPage(TradesPendingCall<OrdersPage> call) {
-    if (!call.gate->isOpen) {
-        auto opening = qCoro(call.gate.get(), &TradesAnswerGate::opened);
-        co_await opening;
-    }
-    if (!*call.answer)
-        co_return Result<OrdersPage>(CacheFailure(QStringLiteral("no answer")));
-    co_return Result<OrdersPage>(**call.answer);
-}
-
-} // namespace
 
 QCoro::Task<Result<OrdersPage>> GatedOrdersRepository::fetchOrders(GetOrdersParams params) {
     fetchParams.append(params);
-    TradesPendingCall<OrdersPage> call;
+    PendingCall<OrdersPage> call;
     fetches.append(call);
-    auto waiting = tradesGatedPage(call);
+    auto waiting = answerOf(call);
     Result<OrdersPage> out = co_await waiting;
     co_return out;
 }

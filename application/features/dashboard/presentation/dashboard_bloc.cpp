@@ -5,51 +5,32 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 
 namespace brakenvale {
 
 namespace {
 
-const QStringList& dashSelectionOf(const DashboardLoaded& s, DashboardCard card) {
-    switch (card) {
-    case DashboardCard::tradeReports:
-        return s.tradeReportSelectedExchanges;
-    case DashboardCard::symbolReports:
-        return s.symbolReportSelectedExchanges;
-    case DashboardCard::weeklyProgress:
-        break;
-    }
-    return s.weeklyProgressSelectedExchanges;
-}
+// The fields of the loaded page that are one card's: its chosen exchanges and client, whether it
+// loads, and its list.
+struct DashCardFields {
+    QStringList DashboardLoaded::*selection;
+    std::optional<QString> DashboardLoaded::*client;
+    bool DashboardLoaded::*loading;
+    void (*clearList)(DashboardLoaded&);
+};
 
-QStringList& dashSelectionOf(DashboardLoaded& s, DashboardCard card) {
-    return const_cast<QStringList&>(dashSelectionOf(std::as_const(s), card));
-}
-
-const std::optional<QString>& dashClientOf(const DashboardLoaded& s, DashboardCard card) {
-    switch (card) {
-    case DashboardCard::tradeReports:
-        return s.tradeReportClientId;
-    case DashboardCard::symbolReports:
-        return s.symbolReportClientId;
-    case DashboardCard::weeklyProgress:
-        break;
-    }
-    return s.weeklyProgressClientId;
-}
-
-void dashSetLoading(DashboardLoaded& s, DashboardCard card, bool loading) {
-    switch (card) {
-    case DashboardCard::tradeReports:
-        s.tradeReportsLoading = loading;
-        return;
-    case DashboardCard::symbolReports:
-        s.symbolReportsLoading = loading;
-        return;
-    case DashboardCard::weeklyProgress:
-        s.weeklyProgressLoading = loading;
-        return;
-    }
+const DashCardFields& dashFieldsOf(DashboardCard card) {
+    static const DashCardFields fields[] = {
+        {&DashboardLoaded::tradeReportSelectedExchanges, &DashboardLoaded::tradeReportClientId,
+         &DashboardLoaded::tradeReportsLoading, [](DashboardLoaded& s) { s.tradeReports.clear(); }},
+        {&DashboardLoaded::symbolReportSelectedExchanges, &DashboardLoaded::symbolReportClientId,
+         &DashboardLoaded::symbolReportsLoading, [](DashboardLoaded& s) { s.symbolReports.clear(); }},
+        {&DashboardLoaded::weeklyProgressSelectedExchanges, &DashboardLoaded::weeklyProgressClientId,
+         &DashboardLoaded::weeklyProgressLoading, [](DashboardLoaded& s) { s.weeklyProgress.clear(); }},
+    };
+    static_assert(std::size(fields) == std::size_t(DashboardCard::weeklyProgress) + 1, "a row per card, in order");
+    return fields[std::size_t(card)];
 }
 
 // The card's list emptied and its loading ended, with `error` as the message (none clears it).
@@ -57,18 +38,9 @@ DashboardState dashCardEmptied(DashboardState state, DashboardCard card, std::op
     auto* loaded = std::get_if<DashboardLoaded>(&state);
     if (!loaded)
         return state;
-    switch (card) {
-    case DashboardCard::tradeReports:
-        loaded->tradeReports.clear();
-        break;
-    case DashboardCard::symbolReports:
-        loaded->symbolReports.clear();
-        break;
-    case DashboardCard::weeklyProgress:
-        loaded->weeklyProgress.clear();
-        break;
-    }
-    dashSetLoading(*loaded, card, false);
+    const DashCardFields& fields = dashFieldsOf(card);
+    fields.clearList(*loaded);
+    loaded->*fields.loading = false;
     loaded->errorMessage = std::move(error);
     return state;
 }
@@ -185,7 +157,7 @@ std::optional<DashboardLoaded> DashboardBloc::prepared(const std::function<void(
         return std::nullopt;
     DashboardLoaded next = *loaded;
     change(next);
-    dashSetLoading(next, card, true);
+    next.*dashFieldsOf(card).loading = true;
     next.errorMessage.reset();
     return next;
 }
@@ -201,18 +173,7 @@ QCoro::Task<> DashboardBloc::changeClient(DashboardCard card, std::optional<QStr
                                s.profileIdByUserName.insert(trimmed, *profileId);
                                s.profileIdByUserName.insert(trimmed.toLower(), *profileId);
                            }
-                           std::optional<QString> chosen = clear ? std::nullopt : clientId;
-                           switch (card) {
-                           case DashboardCard::tradeReports:
-                               s.tradeReportClientId = chosen;
-                               break;
-                           case DashboardCard::symbolReports:
-                               s.symbolReportClientId = chosen;
-                               break;
-                           case DashboardCard::weeklyProgress:
-                               s.weeklyProgressClientId = chosen;
-                               break;
-                           }
+                           s.*dashFieldsOf(card).client = clear ? std::nullopt : clientId;
                        },
                        card),
                    emit);
@@ -222,7 +183,7 @@ QCoro::Task<> DashboardBloc::toggleExchange(DashboardCard card, QString exchange
     return runCard(card,
                    prepared(
                        [&](DashboardLoaded& s) {
-                           QStringList& selection = dashSelectionOf(s, card);
+                           QStringList& selection = s.*dashFieldsOf(card).selection;
                            if (selection.contains(exchange))
                                selection.removeAll(exchange);
                            else
@@ -308,13 +269,13 @@ QCoro::Task<> DashboardBloc::fetchAll(DashboardLoaded from, Emitter<DashboardSta
 
 QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from, Emitter<DashboardState> emit) {
     const RequestTicket ticket = generationOf(card).begin();
-    const QStringList& selection = dashSelectionOf(from, card);
+    const DashCardFields& fields = dashFieldsOf(card);
+    const QStringList& selection = from.*fields.selection;
     if (selection.isEmpty()) {
         emit.update([card](DashboardState s) { return dashCardEmptied(std::move(s), card, std::nullopt); });
         co_return;
     }
-    const std::optional<qint64> profile =
-        profileIdFromClientSelection(dashClientOf(from, card), from.profileIdByUserName);
+    const std::optional<qint64> profile = profileIdFromClientSelection(from.*fields.client, from.profileIdByUserName);
     const std::optional<QString> ids = exchangeIdsFromSelection(m_exchanges, selection);
     switch (card) {
     case DashboardCard::tradeReports: {

@@ -149,6 +149,24 @@ std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, 
     return std::nullopt;
 }
 
+SettlementPeriodChoices settlementPeriodChoices(const QList<SettlementPeriod>& periods,
+                                                const std::optional<SettlementPeriod>& selected,
+                                                QString (SettlementPeriod::*labelOf)() const) {
+    SettlementPeriodChoices choices;
+    choices.labels.reserve(periods.size());
+    for (const SettlementPeriod& period : periods)
+        choices.labels.append((period.*labelOf)());
+    if (selected)
+        choices.selected = ((*selected).*labelOf)();
+    return choices;
+}
+
+std::optional<qint64> firstPeriodId(const QList<SettlementPeriod>& periods) {
+    if (periods.isEmpty())
+        return std::nullopt;
+    return periods.first().settlementPeriodId;
+}
+
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id) {
     if (!id)
         return std::nullopt;

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,12 +40,25 @@ struct SettlementPeriod {
 
 // The closed periods of `periods`, the newest (highest id) first.
 QList<SettlementPeriod> closedPeriodsNewestFirst(const QList<SettlementPeriod>& periods);
+// The id of the first of `periods`, the default choice of a list ordered for display; none when
+// there is no period.
+std::optional<qint64> firstPeriodId(const QList<SettlementPeriod>& periods);
 // The period of `periods` with the id `id`; none without an id or when no period has it.
 std::optional<SettlementPeriod> periodWithId(const QList<SettlementPeriod>& periods, std::optional<qint64> id);
 // The id of the first of `periods` shown as `label` by `labelOf` (a dropdown's choice); none
 // when no period is.
 std::optional<qint64> periodIdWithLabel(const QList<SettlementPeriod>& periods, const QString& label,
                                         QString (SettlementPeriod::*labelOf)() const);
+
+// What a period dropdown shows: every period's label by `labelOf`, in the given order, and the
+// label of `selected` (none when nothing is selected).
+struct SettlementPeriodChoices {
+    QStringList labels;
+    std::optional<QString> selected;
+};
+SettlementPeriodChoices settlementPeriodChoices(const QList<SettlementPeriod>& periods,
+                                                const std::optional<SettlementPeriod>& selected,
+                                                QString (SettlementPeriod::*labelOf)() const);
 
 // The periods of a reply's "data": an array, or an object's "records", "items" or "periods" (the
 // first that is present and not null). Elements that are not objects are skipped.

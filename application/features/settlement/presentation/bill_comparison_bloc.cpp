@@ -40,8 +40,7 @@ BillComparisonBloc::BillComparisonBloc(std::shared_ptr<GetBillComparisonData> ge
     on<ResetBillComparisonFiltersEvent>([this](ResetBillComparisonFiltersEvent, Emit emit) {
         m_rowsQuery.begin(); // rows still on their way belong to the filters being reset
         emit.update([](BillComparisonState s) {
-            s.selectedPeriodId =
-                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            s.selectedPeriodId = firstPeriodId(s.periods);
             billClearRows(s);
             s.isLoadingData = false;
             s.isLoadingMore = false;

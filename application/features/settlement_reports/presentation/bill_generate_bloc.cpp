@@ -57,8 +57,7 @@ BillGenerateBloc::BillGenerateBloc(std::shared_ptr<SettlementBillUseCase> downlo
     });
     on<ResetBillGenerateEvent>([this](ResetBillGenerateEvent, Emit emit) {
         emit.update([&](BillGenerateState s) {
-            s.selectedPeriodId =
-                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            s.selectedPeriodId = firstPeriodId(s.periods);
             s.selectedBillType = QStringLiteral("Regular");
             s.selectedUserType.reset();
             dropBill(s);

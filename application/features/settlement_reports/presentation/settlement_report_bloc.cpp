@@ -70,8 +70,7 @@ SettlementReportBloc::SettlementReportBloc(std::shared_ptr<SettlementReportUseCa
         // A statement still on its way belongs to the choice being reset.
         ++m_requestCounter;
         emit.update([](SettlementReportState s) {
-            s.selectedPeriodId =
-                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            s.selectedPeriodId = firstPeriodId(s.periods);
             s.report.reset();
             s.reportError.reset();
             s.drillStack.clear();
@@ -92,8 +91,7 @@ QCoro::Task<> SettlementReportBloc::onLoadPeriods(Emit emit) {
         [](SettlementReportState& s, const QList<SettlementPeriod>& periods) {
             s.periods = sortedPeriods(periods);
             if (!s.selectedPeriodId)
-                s.selectedPeriodId =
-                    s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+                s.selectedPeriodId = firstPeriodId(s.periods);
         });
     if (co_await reading != StateRead::read)
         co_return;

@@ -49,8 +49,7 @@ UsersBillSummaryBloc::UsersBillSummaryBloc(std::shared_ptr<BillSummaryUseCase> g
     on<ResetBillSummaryFiltersEvent>([this](ResetBillSummaryFiltersEvent, Emit emit) {
         m_rows.begin(); // pages still on their way belong to the filters being reset
         emit.update([](UsersBillSummaryState s) {
-            s.selectedPeriodId =
-                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            s.selectedPeriodId = firstPeriodId(s.periods);
             s.selectedUsername.reset();
             s.selectedProfileId.reset();
             summaryClear(s);
@@ -72,8 +71,7 @@ QCoro::Task<> UsersBillSummaryBloc::onInitial(Emit emit) {
         std::nullopt, [this] { return (*m_getPeriods)(NoParams{}); },
         [](UsersBillSummaryState& s, const QList<SettlementPeriod>& periods) {
             s.periods = closedPeriodsNewestFirst(periods);
-            s.selectedPeriodId =
-                s.periods.isEmpty() ? std::nullopt : std::optional<qint64>(s.periods.first().settlementPeriodId);
+            s.selectedPeriodId = firstPeriodId(s.periods);
         });
     if (co_await reading == StateRead::dropped)
         co_return;

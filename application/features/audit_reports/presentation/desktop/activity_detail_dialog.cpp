@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/audit_reports/presentation/desktop/activity_date_field.h"
+#include "features/audit_reports/presentation/desktop/activity_view_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,18 +97,12 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
         });
         column->addWidget(m_tabs);
     }
-    auto* countRow = new QHBoxLayout();
-    countRow->addStretch(1);
-    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
-    countRow->addWidget(m_count);
-    column->addLayout(countRow);
+    m_count = addActivityRecordCount(column, this);
     m_loader = new CardLoaderList(CardLoaderOptions{.itemCount = 8, .style = CardLoaderStyle::table}, this);
     m_loader->setFixedHeight(int(m_shape.tableHeight));
     column->addWidget(m_loader);
-    m_message = new QLabel(this);
+    m_message = activityMessageLabel(this);
     m_message->setObjectName(QStringLiteral("activity_detail_message"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setAlignment(Qt::AlignCenter);
     column->addWidget(m_message, 1);
     ViewDataTableOptions table;
     table.columns = m_shape.columns;

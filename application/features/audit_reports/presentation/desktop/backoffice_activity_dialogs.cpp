@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/audit_reports/presentation/desktop/activity_date_field.h"
+#include "features/audit_reports/presentation/desktop/activity_view_parts.h"
 #include "features/audit_reports/presentation/desktop/change_log_panel.h"
 
 #include <QHBoxLayout>
@@ -156,16 +157,10 @@ ExchangeSettingsActivityView::ExchangeSettingsActivityView(BackOfficeActivityRep
     exchangeRow->addWidget(m_exchangeField);
     exchangeRow->addStretch(1);
     column->addLayout(exchangeRow);
-    auto* countRow = new QHBoxLayout();
-    countRow->addStretch(1);
-    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
-    countRow->addWidget(m_count);
-    column->addLayout(countRow);
+    m_count = addActivityRecordCount(column, this);
     m_loader = new CardLoaderList(CardLoaderOptions{.itemCount = 5, .style = CardLoaderStyle::table}, this);
     column->addWidget(m_loader, 1);
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel = activityMessageLabel(this);
     column->addWidget(m_errorLabel, 1);
     ViewDataTableOptions table;
     table.columns = exchangeSettingsColumns(currentTab());

@@ -4,6 +4,7 @@
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 
 #include <QPointer>
@@ -91,10 +92,7 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
     o.pageSize = 50;
     o.rows.rowKey = [](const BanScriptEntity& r) { return r.symbolId; };
     std::weak_ptr<BanState> weak = state;
-    o.rows.cellBuilder = [weak](const BanScriptEntity& r, const ViewTableColumn& c) {
-        std::shared_ptr<BanState> s = weak.lock();
-        return s ? banCell(*s, r, c) : CellContent::textCell(QString());
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &banCell);
     o.source = weakPageSource<BanScriptEntity>(weak, &banLoadPage);
     return o;
 }

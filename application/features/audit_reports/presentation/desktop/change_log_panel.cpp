@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/audit_reports/presentation/desktop/activity_date_field.h"
+#include "features/audit_reports/presentation/desktop/activity_view_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,21 +86,15 @@ ChangeLogPanel::ChangeLogPanel(Options options, QWidget* parent) : QWidget(paren
     column->addWidget(m_extraHost);
     buildExtra();
 
-    auto* countRow = new QHBoxLayout();
-    countRow->addStretch(1);
-    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
-    countRow->addWidget(m_count);
-    column->addLayout(countRow);
+    m_count = addActivityRecordCount(column, this);
 
     m_box = new QWidget(this);
     auto* boxColumn = new QVBoxLayout(m_box);
     boxColumn->setContentsMargins(0, 0, 0, 0);
     m_loader = new CardLoaderList(CardLoaderOptions{.itemCount = 5, .style = CardLoaderStyle::table}, m_box);
     boxColumn->addWidget(m_loader, 1);
-    m_error = new QLabel(m_box);
+    m_error = activityMessageLabel(m_box);
     m_error->setObjectName(QStringLiteral("change_log_error"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     boxColumn->addWidget(m_error, 1);
     ViewDataTableOptions table;

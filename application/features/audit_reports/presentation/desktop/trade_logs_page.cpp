@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -146,10 +147,7 @@ ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& sta
     o.pageSize = 20;
     std::weak_ptr<LogState> weak = state;
     o.rows.rowKey = [](const TradeLog& r) { return r.id; };
-    o.rows.cellBuilder = [weak](const TradeLog& r, const ViewTableColumn& c) {
-        std::shared_ptr<LogState> s = weak.lock();
-        return s ? logsCell(s, r, c) : CellContent::textCell(QString());
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &logsCell);
     o.rows.sortValue = logsSortValue;
     // The user is chosen among the rows held; exchange and symbol are applied again locally.
     o.rows.filter = [weak](const TradeLog& r) {

@@ -31,6 +31,27 @@ void paintDashLoaderBlock(QPainter& p, const QRectF& box, const QColor& fill, do
     p.drawRoundedRect(box, radius, radius);
 }
 
+// Every card's filters speak to the holder the same way, each through its own events: a chosen
+// client (with its profile when known), a period (an empty one is no choice) and an exchange chip.
+// A holder already gone hears nothing.
+template <class ClientEvent, class PeriodEvent, class ToggleEvent>
+ReportCardCallbacks cardFilterCallbacks(QPointer<DashboardBloc> bloc) {
+    ReportCardCallbacks callbacks;
+    callbacks.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
+        if (bloc)
+            bloc->add(ClientEvent{client, profile});
+    };
+    callbacks.onPeriodChanged = [bloc](std::optional<QString> period) {
+        if (bloc && period && !period->isEmpty())
+            bloc->add(PeriodEvent{*period});
+    };
+    callbacks.onExchangeToggled = [bloc](const QString& name) {
+        if (bloc)
+            bloc->add(ToggleEvent{name});
+    };
+    return callbacks;
+}
+
 } // namespace
 
 DashboardReportCardLoader::DashboardReportCardLoader(QWidget* parent) : QWidget(parent) {
@@ -204,51 +225,19 @@ void DashboardPage::buildCards(const DashboardLoaded& s) {
     m_symbolChart = new SymbolWiseChart;
     m_weeklyChart = new WeeklyProgressChart;
 
-    ReportCardCallbacks trade;
-    trade.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
-        if (bloc)
-            bloc->add(FilterTradeReportsByClientEvent{client, profile});
-    };
-    trade.onPeriodChanged = [bloc](std::optional<QString> period) {
-        if (bloc && period && !period->isEmpty())
-            bloc->add(FilterTradeReportsByPeriodEvent{*period});
-    };
-    trade.onExchangeToggled = [bloc](const QString& name) {
-        if (bloc)
-            bloc->add(ToggleTradeReportExchangeEvent{name});
-    };
-    ReportCardCallbacks symbol;
-    symbol.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
-        if (bloc)
-            bloc->add(FilterSymbolReportsByClientEvent{client, profile});
-    };
-    symbol.onPeriodChanged = [bloc](std::optional<QString> period) {
-        if (bloc && period && !period->isEmpty())
-            bloc->add(FilterSymbolReportsByPeriodEvent{*period});
-    };
-    symbol.onExchangeToggled = [bloc](const QString& name) {
-        if (bloc)
-            bloc->add(ToggleSymbolReportExchangeEvent{name});
-    };
+    ReportCardCallbacks trade = cardFilterCallbacks<FilterTradeReportsByClientEvent, FilterTradeReportsByPeriodEvent,
+                                                    ToggleTradeReportExchangeEvent>(bloc);
+    ReportCardCallbacks symbol = cardFilterCallbacks<FilterSymbolReportsByClientEvent, FilterSymbolReportsByPeriodEvent,
+                                                     ToggleSymbolReportExchangeEvent>(bloc);
     symbol.onTopChanged = [bloc](std::optional<QString> top) {
         bool ok = false;
         const int count = top ? top->trimmed().toInt(&ok) : 0;
         if (bloc && ok)
             bloc->add(ChangeSymbolReportTopCountEvent{count});
     };
-    ReportCardCallbacks weekly;
-    weekly.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
-        if (bloc)
-            bloc->add(FilterWeeklyProgressByClientEvent{client, profile});
-    };
-    weekly.onPeriodChanged = [bloc](std::optional<QString> period) {
-        if (bloc && period && !period->isEmpty())
-            bloc->add(FilterWeeklyProgressByPeriodEvent{*period});
-    };
-    weekly.onExchangeToggled = [bloc](const QString& name) {
-        if (bloc)
-            bloc->add(ToggleWeeklyProgressExchangeEvent{name});
-    };
+    ReportCardCallbacks weekly =
+        cardFilterCallbacks<FilterWeeklyProgressByClientEvent, FilterWeeklyProgressByPeriodEvent,
+                            ToggleWeeklyProgressExchangeEvent>(bloc);
     (void)s;
     m_trade = new ReportCard({}, std::move(trade), m_tradeChart, m_content);
     m_trade->setObjectName(QStringLiteral("trade_reports_card"));

@@ -407,6 +407,24 @@ ReportCard::clientChoice(const QString& value, const QHash<QString, qint64>& pro
     return {n, std::nullopt};
 }
 
+AppDropdown* ReportCard::addChoiceDropdown(const QString& label, const char* objectName, const QColor& labelColor,
+                                           ChoiceCallback ReportCardCallbacks::*callback) {
+    AppDropdownOptions o;
+    o.label = label;
+    o.hint = label;
+    o.width = 140;
+    o.labelColor = labelColor;
+    auto* dropdown = new AppDropdown(o);
+    dropdown->setObjectName(QString::fromLatin1(objectName));
+    // An emptied choice is not passed on.
+    connect(dropdown, &AppDropdown::changed, this, [this, callback](const QString& value) {
+        if (!value.isEmpty() && m_callbacks.*callback)
+            (m_callbacks.*callback)(value);
+    });
+    m_dropdownRow->addWidget(dropdown);
+    return dropdown;
+}
+
 void ReportCard::rebuildDropdowns() {
     const bool wantUser = userChoiceShown();
     const bool wantTop = !m_in.topOptions.isEmpty() && bool(m_callbacks.onTopChanged);
@@ -434,32 +452,11 @@ void ReportCard::rebuildDropdowns() {
             });
             m_dropdownRow->addWidget(m_user);
         }
-        AppDropdownOptions period;
-        period.label = QStringLiteral("Show");
-        period.hint = QStringLiteral("Show");
-        period.width = 140;
-        period.labelColor = labelColor;
-        m_period = new AppDropdown(period);
-        m_period->setObjectName(QStringLiteral("report_card_period"));
-        connect(m_period, &AppDropdown::changed, this, [this](const QString& value) {
-            if (!value.isEmpty() && m_callbacks.onPeriodChanged)
-                m_callbacks.onPeriodChanged(value);
-        });
-        m_dropdownRow->addWidget(m_period);
-        if (wantTop) {
-            AppDropdownOptions top;
-            top.label = QStringLiteral("Top");
-            top.hint = QStringLiteral("Top");
-            top.width = 140;
-            top.labelColor = labelColor;
-            m_top = new AppDropdown(top);
-            m_top->setObjectName(QStringLiteral("report_card_top"));
-            connect(m_top, &AppDropdown::changed, this, [this](const QString& value) {
-                if (!value.isEmpty() && m_callbacks.onTopChanged)
-                    m_callbacks.onTopChanged(value);
-            });
-            m_dropdownRow->addWidget(m_top);
-        }
+        m_period = addChoiceDropdown(QStringLiteral("Show"), "report_card_period", labelColor,
+                                     &ReportCardCallbacks::onPeriodChanged);
+        if (wantTop)
+            m_top = addChoiceDropdown(QStringLiteral("Top"), "report_card_top", labelColor,
+                                      &ReportCardCallbacks::onTopChanged);
         m_dropdownRow->addStretch(1);
     }
     if (m_user) {

@@ -82,10 +82,11 @@ struct ReportCardInputs {
     bool loading = false;
 };
 struct ReportCardCallbacks {
+    using Choice = std::function<void(std::optional<QString>)>;
     std::function<void(std::optional<QString> client, std::optional<qint64> profileId)> onClientChanged;
-    std::function<void(std::optional<QString> period)> onPeriodChanged;
+    Choice onPeriodChanged;
     std::function<void(const QString& exchange)> onExchangeToggled;
-    std::function<void(std::optional<QString> top)> onTopChanged; // none: no "Top" choice
+    Choice onTopChanged; // none: no "Top" choice
 };
 
 // The frame of a dashboard report: header (icon tile, title, subtitle, filter toggle), a filter
@@ -130,6 +131,10 @@ private:
     void setFiltersShown(bool shown);
     void applyPanelSlide();
     void rebuildDropdowns();
+    using ChoiceCallback = ReportCardCallbacks::Choice;
+    // A "Show"/"Top" style choice added to the dropdown row, telling `callback` of a non-empty pick.
+    AppDropdown* addChoiceDropdown(const QString& label, const char* objectName, const QColor& labelColor,
+                                   ChoiceCallback ReportCardCallbacks::*callback);
     QPair<QColor, QColor> accent() const;
 
     ReportCardInputs m_in;

@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
@@ -380,26 +381,18 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         o.frame.headerLead = pnlDetailsHeader(state, state->close);
     }
     o.rows.rowKey = pnlRowKey;
-    o.rows.cellBuilder = [weak](const ProfitAndLossReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<State> s = weak.lock();
-        return s ? pnlCell(s, r, c) : CellContent::textCell(QString());
-    };
-    o.rows.sortValue = [weak](const ProfitAndLossReport& r, const QString& id) -> SortValue {
-        std::shared_ptr<State> s = weak.lock();
-        return s ? pnlSortValue(s, r, id) : SortValue{};
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &pnlCell);
+    o.rows.sortValue = whileStateLives(weak, SortValue{}, &pnlSortValue);
     o.source = weakPageSource<ProfitAndLossReport>(weak, &pnlLoadPage);
     o.pageSize = kPnlPageRows;
     o.readAllPages = true;
     o.pageCap = std::numeric_limits<int>::max();
-    o.totals = [weak](const ShownRows<ProfitAndLossReport>&) {
-        std::shared_ptr<State> s = weak.lock();
-        return s ? pnlFooter(*s) : QHash<QString, QString>();
-    };
-    o.exportText = [weak](const ProfitAndLossReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<State> s = weak.lock();
-        return s ? ProfitAndLossReportView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
-    };
+    o.totals = whileStateLives(weak, QHash<QString, QString>(),
+                               [](const State& s, const ShownRows<ProfitAndLossReport>&) { return pnlFooter(s); });
+    o.exportText = whileStateLives(weak, QStringLiteral("-"),
+                                   [](const State& s, const ProfitAndLossReport& r, const ViewTableColumn& c) {
+                                       return ProfitAndLossReportView::exportText(r, c.id, s.book, s.spread);
+                                   });
     // Priced against the export's snapshot of the market, which the worker keeps.
     o.exportTextOnWorker = [weak]() -> std::function<QString(const ProfitAndLossReport&, const ViewTableColumn&)> {
         std::shared_ptr<State> s = weak.lock();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_live_figures.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include <QString>
@@ -16,6 +17,9 @@ class BookFilterOptions;
 
 // A column of the profit-and-loss tables; a text column is left-aligned.
 ViewTableColumn pnlColumn(const char* id, const char* label, double width, bool numeric);
+
+// The symbol-wise reports' filters: an exchange (with "All") and a symbol searched by name.
+QList<ScreenFilterField> pnlExchangeSymbolFields();
 
 // The profile of the user the shared filter lists under `name`: none for no name, and for a name
 // it lists without a profile.

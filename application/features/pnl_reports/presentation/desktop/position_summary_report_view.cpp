@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
@@ -182,35 +183,22 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
     if (state->group == PositionSummaryGroup::symbol) {
         o.choices.dateRange = false;
-        o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
-                                              .hint = QStringLiteral("Exchange"),
-                                              .type = AppDropdownType::simple,
-                                              .allOption = true},
-                            ScreenFilterField{.id = QString::fromLatin1(book_filter::kSymbol),
-                                              .hint = QStringLiteral("Symbol"),
-                                              .type = AppDropdownType::search}};
+        o.choices.fields = pnlExchangeSymbolFields();
     } else {
         o.withFilterBar = false;
     }
     o.rows.rowKey = [](const PositionSummaryPLRow& r) { return r.id; };
-    o.rows.cellBuilder = [weak](const PositionSummaryPLRow& r, const ViewTableColumn& c) {
-        std::shared_ptr<SummaryState> s = weak.lock();
-        return s ? summaryCell(s, r, c) : CellContent::textCell(QString());
-    };
-    o.rows.sortValue = [weak](const PositionSummaryPLRow& r, const QString& id) -> SortValue {
-        std::shared_ptr<SummaryState> s = weak.lock();
-        return s ? summarySortValue(*s, r, id) : SortValue{};
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &summaryCell);
+    o.rows.sortValue = whileStateLives(weak, SortValue{}, &summarySortValue);
     o.source = weakPageSource<PositionSummaryPLRow>(weak, &summaryLoadPage);
     o.pageSize = 1000;
-    o.totals = [weak](const ShownRows<PositionSummaryPLRow>&) {
-        std::shared_ptr<SummaryState> s = weak.lock();
-        return s ? summaryFooter(*s) : QHash<QString, QString>();
-    };
-    o.exportText = [weak](const PositionSummaryPLRow& r, const ViewTableColumn& c) {
-        std::shared_ptr<SummaryState> s = weak.lock();
-        return s ? PositionSummaryReportView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
-    };
+    o.totals =
+        whileStateLives(weak, QHash<QString, QString>(),
+                        [](const SummaryState& s, const ShownRows<PositionSummaryPLRow>&) { return summaryFooter(s); });
+    o.exportText = whileStateLives(weak, QStringLiteral("-"),
+                                   [](const SummaryState& s, const PositionSummaryPLRow& r, const ViewTableColumn& c) {
+                                       return PositionSummaryReportView::exportText(r, c.id, s.book, s.spread);
+                                   });
     return o;
 }
 

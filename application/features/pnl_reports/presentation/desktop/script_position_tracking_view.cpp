@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
@@ -136,10 +137,7 @@ ReportScreen<UserScriptPositionTracking>::Options sptOptions(const std::shared_p
                                               .type = AppDropdownType::search});
     std::weak_ptr<SptState> weak = state;
     o.rows.rowKey = [](const UserScriptPositionTracking& r) { return r.key(); };
-    o.rows.cellBuilder = [weak](const UserScriptPositionTracking& r, const ViewTableColumn& c) {
-        std::shared_ptr<SptState> s = weak.lock();
-        return s ? sptCell(s, r, c) : CellContent::textCell(QString());
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &sptCell);
     o.rows.sortValue = [](const UserScriptPositionTracking& r, const QString& id) { return sptSortValue(r, id); };
     o.source = weakPageSource<UserScriptPositionTracking>(weak, &sptLoadPage);
     o.pageSize = ScriptPositionTrackingRules::kPageSize;

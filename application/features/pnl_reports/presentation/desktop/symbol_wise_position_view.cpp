@@ -3,6 +3,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/open_position_dialog_opener.h"
@@ -184,32 +185,19 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
     std::weak_ptr<SwpState> weak = state;
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
     o.choices.dateRange = false;
-    o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kExchange),
-                                          .hint = QStringLiteral("Exchange"),
-                                          .type = AppDropdownType::simple,
-                                          .allOption = true},
-                        ScreenFilterField{.id = QString::fromLatin1(book_filter::kSymbol),
-                                          .hint = QStringLiteral("Symbol"),
-                                          .type = AppDropdownType::search}};
+    o.choices.fields = pnlExchangeSymbolFields();
     o.rows.rowKey = [](const SymbolWisePositionReport& r) { return r.id; };
-    o.rows.cellBuilder = [weak](const SymbolWisePositionReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<SwpState> s = weak.lock();
-        return s ? swpCell(s, r, c) : CellContent::textCell(QString());
-    };
-    o.rows.sortValue = [weak](const SymbolWisePositionReport& r, const QString& id) -> SortValue {
-        std::shared_ptr<SwpState> s = weak.lock();
-        return s ? swpSortValue(*s, r, id) : SortValue{};
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &swpCell);
+    o.rows.sortValue = whileStateLives(weak, SortValue{}, &swpSortValue);
     o.source = weakPageSource<SymbolWisePositionReport>(weak, &swpLoadPage);
     o.pageSize = 1000;
-    o.totals = [weak](const ShownRows<SymbolWisePositionReport>&) {
-        std::shared_ptr<SwpState> s = weak.lock();
-        return s ? swpFooter(*s) : QHash<QString, QString>();
-    };
-    o.exportText = [weak](const SymbolWisePositionReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<SwpState> s = weak.lock();
-        return s ? SymbolWisePositionView::exportText(r, c.id, s->book, s->spread) : QStringLiteral("-");
-    };
+    o.totals =
+        whileStateLives(weak, QHash<QString, QString>(),
+                        [](const SwpState& s, const ShownRows<SymbolWisePositionReport>&) { return swpFooter(s); });
+    o.exportText = whileStateLives(weak, QStringLiteral("-"),
+                                   [](const SwpState& s, const SymbolWisePositionReport& r, const ViewTableColumn& c) {
+                                       return SymbolWisePositionView::exportText(r, c.id, s.book, s.spread);
+                                   });
     return o;
 }
 

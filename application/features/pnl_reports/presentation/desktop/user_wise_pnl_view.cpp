@@ -4,6 +4,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
@@ -263,25 +264,17 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
                                               .type = AppDropdownType::search,
                                               .allOption = true}};
     o.rows.rowKey = [](const UserWiseProfitAndLossReport& r) { return r.id; };
-    o.rows.cellBuilder = [weak](const UserWiseProfitAndLossReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<UwState> s = weak.lock();
-        return s ? uwCell(s, r, c) : CellContent::textCell(QString());
-    };
-    o.rows.sortValue = [weak](const UserWiseProfitAndLossReport& r, const QString& id) -> SortValue {
-        std::shared_ptr<UwState> s = weak.lock();
-        return s ? uwSortValue(*s, r, id) : SortValue{};
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &uwCell);
+    o.rows.sortValue = whileStateLives(weak, SortValue{}, &uwSortValue);
     o.source = weakPageSource<UserWiseProfitAndLossReport>(weak, &uwLoadPage);
     o.pageSize = UserWiseProfitAndLossRules::kPageSize;
-    o.totals = [weak](const ShownRows<UserWiseProfitAndLossReport>& rows) {
-        std::shared_ptr<UwState> s = weak.lock();
-        return s ? uwFooter(*s, rows) : QHash<QString, QString>();
-    };
+    o.totals = whileStateLives(weak, QHash<QString, QString>(), &uwFooter);
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    o.exportText = [weak, offset](const UserWiseProfitAndLossReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<UwState> s = weak.lock();
-        return s ? UserWisePnlView::exportText(r, c.id, s->book, s->spread, offset) : QStringLiteral("-");
-    };
+    o.exportText =
+        whileStateLives(weak, QStringLiteral("-"),
+                        [offset](const UwState& s, const UserWiseProfitAndLossReport& r, const ViewTableColumn& c) {
+                            return UserWisePnlView::exportText(r, c.id, s.book, s.spread, offset);
+                        });
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
+#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
@@ -137,10 +138,7 @@ ReportScreen<WeeklyProfitLossReport>::Options weeklyOptions(const std::shared_pt
                                           .type = AppDropdownType::simple,
                                           .items = {QStringLiteral("Master"), QStringLiteral("Client")}}};
     o.rows.rowKey = [](const WeeklyProfitLossReport& r) { return r.profileId; };
-    o.rows.cellBuilder = [weak](const WeeklyProfitLossReport& r, const ViewTableColumn& c) {
-        std::shared_ptr<WeeklyState> s = weak.lock();
-        return s ? weeklyCell(*s, r, c) : CellContent::textCell(QString());
-    };
+    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &weeklyCell);
     o.rows.sortValue = [](const WeeklyProfitLossReport& r, const QString& id) { return weeklySortValue(r, id); };
     o.source = weakPageSource<WeeklyProfitLossReport>(weak, &weeklyLoadPage);
     o.pageSize = WeeklyProfitLossRules::kPageSize;

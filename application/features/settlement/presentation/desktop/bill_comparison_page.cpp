@@ -193,10 +193,10 @@ void BillComparisonPage::render() {
     const BillComparisonState& s = m_bloc->state();
     const bool loading = s.isLoadingPeriods || s.isLoadingData;
     BarShown bar;
-    for (const SettlementPeriod& period : s.periods)
-        bar.periods.append(period.dateRangeLabel());
-    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-    bar.selected = selected ? std::optional<QString>(selected->dateRangeLabel()) : std::nullopt;
+    const SettlementPeriodChoices periods =
+        settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::dateRangeLabel);
+    bar.periods = periods.labels;
+    bar.selected = periods.selected;
     bar.loading = loading;
     bar.canView = !loading && s.selectedPeriodId.has_value();
     if (bar != m_barShown) {

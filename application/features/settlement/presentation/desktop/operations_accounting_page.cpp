@@ -206,12 +206,10 @@ void OperationsAccountingPage::render() {
     const OperationsAccountingState& s = m_bloc->state();
     const bool loading = s.isLoadingPeriods || s.isLoadingData;
 
-    QStringList periods;
-    for (const SettlementPeriod& period : s.periods)
-        periods.append(period.displayLabel());
-    m_period->setItems(periods);
-    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-    m_period->setValue(selected ? std::optional<QString>(selected->displayLabel()) : std::nullopt);
+    const SettlementPeriodChoices periods =
+        settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::displayLabel);
+    m_period->setItems(periods.labels);
+    m_period->setValue(periods.selected);
 
     // The field follows the state: the proposal after a load or a period change; typing keeps
     // the two equal, so the cursor is left alone then.

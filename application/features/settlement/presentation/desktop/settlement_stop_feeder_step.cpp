@@ -97,12 +97,10 @@ private:
             return;
         }
         m_stack->setCurrentIndex(2);
-        QStringList labels;
-        for (const SettlementPeriod& period : s.periods)
-            labels.append(period.displayLabel());
-        m_period->setItems(labels);
-        const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-        m_period->setValue(selected ? std::optional<QString>(selected->displayLabel()) : std::nullopt);
+        const SettlementPeriodChoices periods =
+            settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::displayLabel);
+        m_period->setItems(periods.labels);
+        m_period->setValue(periods.selected);
         m_period->setEnabled(!s.periods.isEmpty());
         m_all->setValue(!s.exchangeOptions.isEmpty() && s.selectedExchangeIds.size() == s.exchangeOptions.size());
         m_all->setCheckboxEnabled(!s.exchangeOptions.isEmpty());

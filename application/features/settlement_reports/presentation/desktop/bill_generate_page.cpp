@@ -297,12 +297,10 @@ void BillGeneratePage::toast(const QString& message, bool error) {
 
 void BillGeneratePage::render() {
     const BillGenerateState& s = m_bloc->state();
-    QStringList labels;
-    for (const SettlementPeriod& p : s.periods)
-        labels.append(p.displayLabel());
-    m_period->setItems(labels);
-    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-    m_period->setValue(selected ? std::optional<QString>(selected->displayLabel()) : std::nullopt);
+    const SettlementPeriodChoices periods =
+        settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::displayLabel);
+    m_period->setItems(periods.labels);
+    m_period->setValue(periods.selected);
     m_period->setEnabled(!s.periods.isEmpty() && !s.isGenerating);
     if (m_userType) {
         m_userType->setValue(s.selectedUserType);

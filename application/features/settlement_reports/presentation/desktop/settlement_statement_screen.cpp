@@ -197,20 +197,16 @@ SettlementStatementScreen::~SettlementStatementScreen() {
 
 void SettlementStatementScreen::renderFilterBar(const SettlementReportState& s) {
     const bool busy = s.isLoadingPeriods || s.isLoadingReport;
-    QStringList labels;
-    labels.reserve(s.periods.size());
-    for (const SettlementPeriod& p : s.periods)
-        labels.append(p.displayLabel());
-    if (labels != m_periodLabels) {
-        m_periodLabels = labels;
-        m_period->setItems(labels);
+    const SettlementPeriodChoices periods =
+        settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::displayLabel);
+    if (periods.labels != m_periodLabels) {
+        m_periodLabels = periods.labels;
+        m_period->setItems(periods.labels);
     }
-    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-    const std::optional<QString> value = selected ? std::optional<QString>(selected->displayLabel()) : std::nullopt;
-    if (!m_periodValueSet || value != m_periodValue) {
+    if (!m_periodValueSet || periods.selected != m_periodValue) {
         m_periodValueSet = true;
-        m_periodValue = value;
-        m_period->setValue(value);
+        m_periodValue = periods.selected;
+        m_period->setValue(periods.selected);
     }
     m_period->setEnabled(!s.periods.isEmpty() && !busy);
     m_buttons->setLoading(busy);

@@ -185,12 +185,10 @@ QHash<QString, QString> UsersBillSummaryContent::footerValues() const {
 void UsersBillSummaryContent::render() {
     const UsersBillSummaryState& s = m_bloc->state();
     const bool busy = s.isBusy();
-    QStringList labels;
-    for (const SettlementPeriod& p : s.periods)
-        labels.append(p.dateRangeLabel());
-    m_period->setItems(labels);
-    const std::optional<SettlementPeriod> selected = s.selectedPeriod();
-    m_period->setValue(selected ? std::optional<QString>(selected->dateRangeLabel()) : std::nullopt);
+    const SettlementPeriodChoices periods =
+        settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::dateRangeLabel);
+    m_period->setItems(periods.labels);
+    m_period->setValue(periods.selected);
     m_period->setEnabled(!s.periods.isEmpty() && !busy);
     if (m_username)
         m_username->setEnabled(!busy);
