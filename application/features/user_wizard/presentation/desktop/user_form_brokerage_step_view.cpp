@@ -140,29 +140,18 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     barLine->addWidget(m_apply);
     column->addWidget(bar);
 
-    auto* tableHost = new QWidget(panel);
-    m_tableStack = new QStackedLayout(tableHost);
-    m_tableLoading = new QLabel(QStringLiteral("Loading..."), tableHost);
-    m_tableLoading->setAlignment(Qt::AlignCenter);
-    m_tableStack->addWidget(m_tableLoading);
-
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("Nothing to show yet");
-    options.rowHeight = 52;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    options.onLoadMore = [this] {
-        const UserFormState& state = lastState();
-        if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
-            state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
-            return;
-        send(LoadMoreBrokerageTradeSettingsEvent{});
-    };
-    m_table = new ViewDataTable(options, tableHost);
-    m_table->setObjectName(QStringLiteral("brokerageTable"));
-    m_tableStack->addWidget(m_table);
-    tableHost->setFixedHeight(userFormTableHeight(0, 52, 640));
-    column->addWidget(tableHost);
+    const UserFormStepTableHost tableFrame = makeUserFormStepTable(
+        panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52, [this] {
+            const UserFormState& state = lastState();
+            if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
+                state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
+                return;
+            send(LoadMoreBrokerageTradeSettingsEvent{});
+        });
+    m_tableStack = tableFrame.stack;
+    m_table = tableFrame.table;
+    tableFrame.host->setFixedHeight(userFormTableHeight(0, 52, 640));
+    column->addWidget(tableFrame.host);
     m_editors =
         new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")},
                              [this](const QString& rowKey, const QString& columnId, QWidget* parent) {

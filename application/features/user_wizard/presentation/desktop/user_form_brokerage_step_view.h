@@ -96,7 +96,6 @@ private:
     CustomInputField* m_bulkLot = nullptr;
     CustomActionButton* m_apply = nullptr;
     QStackedLayout* m_tableStack = nullptr;
-    QLabel* m_tableLoading = nullptr;
     ViewDataTable* m_table = nullptr;
     TableCellEditors* m_editors = nullptr;
 

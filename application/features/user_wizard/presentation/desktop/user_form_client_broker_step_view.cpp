@@ -130,19 +130,12 @@ ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWi
     toolbar->addWidget(m_recordCount);
     toolbar->addStretch(1);
     area->addLayout(toolbar);
-    auto* tableHost = new QWidget(m_tableArea);
-    m_tableStack = new QStackedLayout(tableHost);
-    m_tableStack->addWidget(makeUserFormStepCentredLabel(QStringLiteral("Loading..."), tableHost));
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("No data found");
-    options.rowHeight = 76;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    m_table = new ViewDataTable(options, tableHost);
-    m_table->setObjectName(QStringLiteral("brokerFeeTable"));
-    m_tableStack->addWidget(m_table);
-    tableHost->setMinimumHeight(420);
-    area->addWidget(tableHost, 1);
+    const UserFormStepTableHost tableFrame =
+        makeUserFormStepTable(m_tableArea, QStringLiteral("brokerFeeTable"), QStringLiteral("No data found"), 76);
+    m_tableStack = tableFrame.stack;
+    m_table = tableFrame.table;
+    tableFrame.host->setMinimumHeight(420);
+    area->addWidget(tableFrame.host, 1);
     section->addWidget(m_tableArea, 1);
     column->addWidget(m_section, 1);
     column->addStretch(0);

@@ -85,21 +85,14 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     header->addWidget(m_search);
     column->addLayout(header);
 
-    auto* tableHost = new QWidget(page);
-    m_tableStack = new QStackedLayout(tableHost);
-    m_tableStack->addWidget(makeUserFormStepCentredLabel(QStringLiteral("Loading..."), tableHost));
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("Nothing to show yet");
-    options.rowHeight = 56;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    m_table = new ViewDataTable(options, tableHost);
-    m_table->setObjectName(QStringLiteral("equityTable"));
-    m_tableStack->addWidget(m_table);
-    m_emptyLabel = makeUserFormStepCentredLabel(QString(), tableHost);
+    const UserFormStepTableHost tableFrame =
+        makeUserFormStepTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56);
+    m_tableStack = tableFrame.stack;
+    m_table = tableFrame.table;
+    m_emptyLabel = makeUserFormStepCentredLabel(QString(), tableFrame.host);
     m_tableStack->addWidget(m_emptyLabel);
-    tableHost->setFixedHeight(userFormTableHeight(0, 56, 480));
-    column->addWidget(tableHost);
+    tableFrame.host->setFixedHeight(userFormTableHeight(0, 56, 480));
+    column->addWidget(tableFrame.host);
     QStringList editorColumns{QStringLiteral("checkbox")};
     editorColumns += EqGetters::fieldKeys();
     m_editors = new TableCellEditors(*m_table, editorColumns,
