@@ -75,7 +75,7 @@ bool brokerageStepTextSetHolds(const TextSet& set, const QString& value) {
 } // namespace
 
 BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* parent)
-    : UserFormStepView(bloc, parent) {
+    : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("brokerageSettingStep"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -140,23 +140,17 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     barLine->addWidget(m_apply);
     column->addWidget(bar);
 
-    const UserFormStepTableHost tableFrame = makeUserFormStepTable(
-        panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52, [this] {
+    QWidget* tableHost = placeTable(
+        panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52,
+        {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")}, [this] {
             const UserFormState& state = lastState();
             if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
                 state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
                 return;
             send(LoadMoreBrokerageTradeSettingsEvent{});
         });
-    m_tableStack = tableFrame.stack;
-    m_table = tableFrame.table;
-    tableFrame.host->setFixedHeight(userFormTableHeight(0, 52, 640));
-    column->addWidget(tableFrame.host);
-    m_editors =
-        new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")},
-                             [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                 return makeEditor(rowKey, columnId, parent);
-                             });
+    tableHost->setFixedHeight(userFormTableHeight(0, 52, 640));
+    column->addWidget(tableHost);
 
     start();
     prepareOverAllowedExchanges(PrepareBrokerageStepEvent{});
@@ -405,12 +399,7 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         const bool newTable = m_rowsSignature.section(u'|', 0, 1) != signature.section(u'|', 0, 1);
         m_rowsSignature = signature;
         QList<ViewTableColumn> columns;
-        columns.append(userFormStepTickColumn(
-            [this] {
-                return allUserFormStepRowsTicked(m_rowKeys,
-                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
-            },
-            [this] { tapHeaderTick(); }));
+        columns.append(tickColumn());
         columns.append({QStringLiteral("name"), open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 180});
         columns.append({QStringLiteral("status"), QStringLiteral("Status"), 220});
         columns.append({QStringLiteral("type"), QStringLiteral("Type"), 170});
@@ -536,12 +525,6 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
     return holder;
 }
 
-void BrokerageSettingStepView::refreshEditors(const UserFormState& state) {
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
-}
-
 void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                              QWidget* editor) const {
     if (columnId == u"checkbox") {
@@ -596,10 +579,6 @@ bool BrokerageSettingStepView::emptyShown() const {
     return m_table->model().rowCount() == 0;
 }
 
-QString BrokerageSettingStepView::recordCountText() const {
-    return m_recordCount->text();
-}
-
 void BrokerageSettingStepView::tapName(const QString& rowKey) {
     if (!lastState().selectedBrokerageExchange)
         send(SelectBrokerageExchangeEvent{rowKey});
@@ -621,7 +600,7 @@ void BrokerageSettingStepView::tapStatus(const QString& rowKey) {
 
 void BrokerageSettingStepView::tapHeaderTick() {
     const UserFormState& state = lastState();
-    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    const bool all = allRowsTicked(state);
     if (state.selectedBrokerageExchange)
         send(ToggleAllBrokerageSymbolsEvent{!all});
     else

@@ -32,7 +32,7 @@ using namespace user_form_step_texts;
 } // namespace
 
 ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWidget* parent)
-    : UserFormStepView(bloc, parent) {
+    : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("clientBrokerSettingStep"));
     const UserFormStepPage frame = makeUserFormStepPage(this, 320);
     m_pageStack = frame.stack;
@@ -130,19 +130,13 @@ ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWi
     toolbar->addWidget(m_recordCount);
     toolbar->addStretch(1);
     area->addLayout(toolbar);
-    const UserFormStepTableHost tableFrame =
-        makeUserFormStepTable(m_tableArea, QStringLiteral("brokerFeeTable"), QStringLiteral("No data found"), 76);
-    m_tableStack = tableFrame.stack;
-    m_table = tableFrame.table;
-    tableFrame.host->setMinimumHeight(420);
-    area->addWidget(tableFrame.host, 1);
+    QWidget* tableHost = placeTable(m_tableArea, QStringLiteral("brokerFeeTable"), QStringLiteral("No data found"), 76,
+                                    {QStringLiteral("checkbox"), QStringLiteral("broker")});
+    tableHost->setMinimumHeight(420);
+    area->addWidget(tableHost, 1);
     section->addWidget(m_tableArea, 1);
     column->addWidget(m_section, 1);
     column->addStretch(0);
-    m_editors = new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("broker")},
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                         return makeEditor(rowKey, columnId, parent);
-                                     });
 
     start();
     // The brokers are asked for first, then the step is prepared as its siblings are.
@@ -303,12 +297,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
         m_rowsSignature = signature;
         const bool symbols = !m_open.isEmpty();
         QList<ViewTableColumn> columns;
-        columns.append(userFormStepTickColumn(
-            [this] {
-                return allUserFormStepRowsTicked(m_rowKeys,
-                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
-            },
-            [this] { tapHeaderTick(); }));
+        columns.append(tickColumn());
         columns.append({symbols ? QStringLiteral("symbol") : QStringLiteral("exchange"),
                         symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 220});
         columns.append({QStringLiteral("broker"), QStringLiteral("BROKER FEE"), 260});
@@ -334,9 +323,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
+    refreshEditors(state);
 }
 
 QWidget* ClientBrokerSettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
@@ -452,10 +439,6 @@ bool ClientBrokerSettingStepView::symbolsLoadingShown() const {
     return m_tableStack->currentIndex() == 0;
 }
 
-QString ClientBrokerSettingStepView::recordCountText() const {
-    return m_recordCount->text();
-}
-
 bool ClientBrokerSettingStepView::bulkShown() const {
     return m_bulkHost->isVisibleTo(this);
 }
@@ -504,7 +487,7 @@ void ClientBrokerSettingStepView::tapHeaderTick() {
     if (m_rowKeys.isEmpty())
         return;
     const UserFormState& state = lastState();
-    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    const bool all = allRowsTicked(state);
     if (!m_open.isEmpty())
         send(ToggleAllBrokerFeeSymbolSelectionEvent{!all, m_rowKeys});
     else

@@ -29,7 +29,8 @@ using namespace user_form_step_texts;
 
 } // namespace
 
-EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent) : UserFormStepView(bloc, parent) {
+EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent)
+    : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("equitySettingStep"));
     const UserFormStepPage frame = makeUserFormStepPage(this, 360);
     m_pageStack = frame.stack;
@@ -85,20 +86,14 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     header->addWidget(m_search);
     column->addLayout(header);
 
-    const UserFormStepTableHost tableFrame =
-        makeUserFormStepTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56);
-    m_tableStack = tableFrame.stack;
-    m_table = tableFrame.table;
-    m_emptyLabel = makeUserFormStepCentredLabel(QString(), tableFrame.host);
-    m_tableStack->addWidget(m_emptyLabel);
-    tableFrame.host->setFixedHeight(userFormTableHeight(0, 56, 480));
-    column->addWidget(tableFrame.host);
     QStringList editorColumns{QStringLiteral("checkbox")};
     editorColumns += EqGetters::fieldKeys();
-    m_editors = new TableCellEditors(*m_table, editorColumns,
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                         return makeEditor(rowKey, columnId, parent);
-                                     });
+    QWidget* tableHost =
+        placeTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56, editorColumns);
+    m_emptyLabel = makeUserFormStepCentredLabel(QString(), tableHost);
+    m_tableStack->addWidget(m_emptyLabel);
+    tableHost->setFixedHeight(userFormTableHeight(0, 56, 480));
+    column->addWidget(tableHost);
 
     start();
     prepareOverAllowedExchanges(PrepareEquityStepEvent{});
@@ -224,12 +219,7 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     if (signature != m_rowsSignature) {
         m_rowsSignature = signature;
         QList<ViewTableColumn> columns;
-        columns.append(userFormStepTickColumn(
-            [this] {
-                return allUserFormStepRowsTicked(m_rowKeys,
-                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
-            },
-            [this] { tapHeaderTick(); }));
+        columns.append(tickColumn());
         columns.append({open ? QStringLiteral("symbol") : QStringLiteral("exchange"),
                         open ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 170});
         columns.append({QStringLiteral("brokerageType"), QStringLiteral("BROKERAGE TYPE"), 130});
@@ -261,9 +251,7 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
+    refreshEditors(state);
 }
 
 QWidget* EquitySettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
@@ -349,10 +337,6 @@ bool EquitySettingStepView::symbolsLoadingShown() const {
     return m_pageStack->currentIndex() == 1 && m_tableStack->currentIndex() == 0;
 }
 
-QString EquitySettingStepView::recordCountText() const {
-    return m_recordCount->text();
-}
-
 QString EquitySettingStepView::hintText() const {
     return m_hint->isVisibleTo(this) ? m_hint->text() : QString();
 }
@@ -380,7 +364,7 @@ void EquitySettingStepView::tapHeaderTick() {
     if (m_rowKeys.isEmpty())
         return;
     const UserFormState& state = lastState();
-    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    const bool all = allRowsTicked(state);
     send(ToggleAllEquityRowsEvent{!all, m_rowKeys});
 }
 
