@@ -83,10 +83,10 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     m_pageStack = new QStackedLayout(pageHost);
     outer->addWidget(pageHost, 1);
 
-    m_pageMessage = new QLabel(QStringLiteral("Loading..."), pageHost);
-    m_pageMessage->setAlignment(Qt::AlignCenter);
-    m_pageMessage->setMinimumHeight(360);
-    m_pageStack->addWidget(m_pageMessage);
+    auto* pageMessage = new QLabel(QStringLiteral("Loading..."), pageHost);
+    pageMessage->setAlignment(Qt::AlignCenter);
+    pageMessage->setMinimumHeight(360);
+    m_pageStack->addWidget(pageMessage);
 
     QWidget* panel = makeUserFormPanel(pageHost);
     m_pageStack->addWidget(panel);
@@ -317,8 +317,7 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         m_shownCache =
             ShownAmounts{open, state.brokerageViewMode, state.brokerageTradeSettings.constData(), turnover, lot};
     }
-    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
-    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    const bool pageLoading = showPageLoading(state);
     const bool client = BrkViewGetters::isClientBrokerageFlow(state);
 
     // The offered modes and the one shown.
@@ -565,10 +564,6 @@ QStringList BrokerageSettingStepView::shownColumns() const {
     for (const ViewTableColumn& column : m_table->model().columns())
         ids.append(column.id);
     return ids;
-}
-
-QString BrokerageSettingStepView::shownMessage() const {
-    return m_pageStack->currentIndex() == 0 ? m_pageMessage->text() : QString();
 }
 
 bool BrokerageSettingStepView::symbolsLoadingShown() const {

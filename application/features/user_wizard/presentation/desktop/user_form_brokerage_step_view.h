@@ -35,7 +35,6 @@ public:
     QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
     int placedEditorCount() const;
     QStringList shownColumns() const;
-    QString shownMessage() const;     // "Loading..." while the whole page loads, else empty
     bool symbolsLoadingShown() const; // "Loading..." in the table's place
     bool emptyShown() const;          // "Nothing to show yet"
     QString statusText(const QString& rowKey) const;
@@ -81,8 +80,6 @@ private:
     bool rowSelected(const UserFormState& state, const QString& rowKey) const override;
     void showError(const QString& message);
 
-    QStackedLayout* m_pageStack = nullptr;
-    QLabel* m_pageMessage = nullptr;
     QPushButton* m_detailBack = nullptr;
     QHBoxLayout* m_modeRow = nullptr;
     QList<QPushButton*> m_modeButtons;

@@ -34,8 +34,7 @@ using namespace user_form_step_texts;
 ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWidget* parent)
     : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("clientBrokerSettingStep"));
-    const UserFormStepPage frame = makeUserFormStepPage(this, 320);
-    m_pageStack = frame.stack;
+    const UserFormStepPage frame = placePage(320);
     QWidget* page = frame.page;
     QVBoxLayout* column = frame.column;
 
@@ -242,8 +241,7 @@ QString ClientBrokerSettingStepView::cellKey(const QString& rowKey, bool lot) co
 }
 
 void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
-    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
-    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    showPageLoading(state);
     const bool on = isEnabled(state);
     m_title->setText(state.isEditMode ? QStringLiteral("Broker Settings")
                                       : QStringLiteral("Broker Settings (Optional)"));
@@ -417,10 +415,6 @@ QString ClientBrokerSettingStepView::titleText() const {
 
 bool ClientBrokerSettingStepView::sectionShown() const {
     return m_section->isVisibleTo(this);
-}
-
-QString ClientBrokerSettingStepView::shownMessage() const {
-    return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
 }
 
 QString ClientBrokerSettingStepView::noExchangeText() const {

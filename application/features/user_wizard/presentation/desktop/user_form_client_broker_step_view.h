@@ -32,7 +32,6 @@ public:
     AppSwitch* enabledSwitch() const { return m_switch; }
     QString titleText() const;
     bool sectionShown() const;
-    QString shownMessage() const;   // "Loading..." while the page loads, else empty
     QString noExchangeText() const; // the text in place of the table when nothing is offered
     AppDropdown* brokerChoice() const { return m_broker; }
     bool brokersLoadingShown() const;
@@ -78,7 +77,6 @@ private:
 
     QLabel* m_title = nullptr;
     AppSwitch* m_switch = nullptr;
-    QStackedLayout* m_pageStack = nullptr;
     QWidget* m_section = nullptr;
     QLabel* m_brokersLoading = nullptr;
     AppDropdown* m_broker = nullptr;

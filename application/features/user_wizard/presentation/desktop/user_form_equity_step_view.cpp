@@ -32,8 +32,7 @@ using namespace user_form_step_texts;
 EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent)
     : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("equitySettingStep"));
-    const UserFormStepPage frame = makeUserFormStepPage(this, 360);
-    m_pageStack = frame.stack;
+    const UserFormStepPage frame = placePage(360);
     QWidget* page = frame.page;
     QVBoxLayout* column = frame.column;
 
@@ -179,8 +178,7 @@ bool EquitySettingStepView::appliedShown(const QString& rowKey) const {
 }
 
 void EquitySettingStepView::redraw(const UserFormState& state) {
-    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
-    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    showPageLoading(state);
     const bool open = state.selectedEquityExchange.has_value();
     const QString openName = state.selectedEquityExchange.value_or(QString());
     // Cell editors never outlive a switch between the exchange table and a symbol list.
@@ -323,10 +321,6 @@ void EquitySettingStepView::refreshEditor(const UserFormState& state, const QStr
 
 QWidget* EquitySettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
     return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
-}
-
-QString EquitySettingStepView::shownMessage() const {
-    return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
 }
 
 QString EquitySettingStepView::emptyMessage() const {

@@ -32,7 +32,6 @@ public:
 
     // The tick box ("checkbox") or a value field (by its field key) of a row now in view.
     QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
-    QString shownMessage() const; // "Loading..." while the whole page loads, else empty
     QString emptyMessage() const; // the text standing in place of the table, else empty
     bool symbolsLoadingShown() const;
     QString hintText() const; // the one-line hint while nothing is ticked
@@ -61,7 +60,6 @@ private:
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const override;
 
-    QStackedLayout* m_pageStack = nullptr;
     QPushButton* m_detailBack = nullptr;
     QStackedWidget* m_bulkOrHint = nullptr;
     QWidget* m_bulkHost = nullptr;

@@ -6,11 +6,28 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_table.h"
 
 #include <QLabel>
+#include <QStackedLayout>
 
 namespace brakenvale {
 
 QString UserFormTableStepView::recordCountText() const {
     return m_recordCount->text();
+}
+
+QString UserFormTableStepView::shownMessage() const {
+    return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
+}
+
+UserFormStepPage UserFormTableStepView::placePage(int loadingHeight) {
+    const UserFormStepPage frame = makeUserFormStepPage(this, loadingHeight);
+    m_pageStack = frame.stack;
+    return frame;
+}
+
+bool UserFormTableStepView::showPageLoading(const UserFormState& state) {
+    const bool loading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
+    m_pageStack->setCurrentIndex(loading ? 0 : 1);
+    return loading;
 }
 
 QWidget* UserFormTableStepView::placeTable(QWidget* parent, const QString& name, const QString& emptyMessage,

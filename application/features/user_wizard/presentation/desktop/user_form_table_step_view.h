@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/user_wizard/presentation/desktop/user_form_step_table.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
 
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
     ViewDataTable* table() const { return m_table; }
     QStringList listedRows() const { return m_rowKeys; }
     QString recordCountText() const;
+    // "Loading..." while the whole page loads, else empty.
+    QString shownMessage() const;
     virtual void tapHeaderTick() = 0;
 
 protected:
@@ -35,6 +38,11 @@ protected:
     virtual void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                QWidget* editor) const = 0;
 
+    // The step's page as `makeUserFormStepPage` makes it, held as the page stack.
+    UserFormStepPage placePage(int loadingHeight);
+    // The whole page loads while the exchange groups or the trade settings are read: "Loading..."
+    // stands in its place meanwhile. True while it loads.
+    bool showPageLoading(const UserFormState& state);
     // Places the table under `parent` (as `makeUserFormStepTable` makes it) with the step's editors
     // in `editorColumns`; the step sizes and places the host it returns.
     QWidget* placeTable(QWidget* parent, const QString& name, const QString& emptyMessage, double rowHeight,
@@ -47,6 +55,7 @@ protected:
     // Brings every placed editor to `state`.
     void refreshEditors(const UserFormState& state);
 
+    QStackedLayout* m_pageStack = nullptr;  // "Loading..." first, the step's page second
     QStackedLayout* m_tableStack = nullptr; // "Loading..." first, the table second
     ViewDataTable* m_table = nullptr;
     TableCellEditors* m_editors = nullptr;
