@@ -118,6 +118,7 @@ brakenvale_add_test(feature_user_activity_screens_test
         core/export/export_test_support.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_activity_tabs_test.cpp
+        features/users/user_activity_filter_bar_test.cpp
         features/users/user_details_table_export_test.cpp
     DEPENDS feature_users_activity_screens feature_users_activity feature_users feature_settlement
 )

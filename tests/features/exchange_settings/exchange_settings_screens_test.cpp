@@ -1,4 +1,5 @@
 #include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,28 @@ TEST(ExchangeHolidayClock, ReadsTwelveHourTimesAndRefusesTheRest) {
     for (const Case& c : cases)
         EXPECT_EQ(holidayClockTime(QLatin1String(c.text), QLatin1String(c.half)), c.expected)
             << c.text << " " << c.half;
+}
+
+// The tabs' search: a lower-case query held by a row's texts joined by a space, in any case of
+// the row's texts; an empty query keeps every row in its order.
+TEST(ExchangeSettingsSearch, KeepsTheRowsWhoseJoinedTextsHoldTheQuery) {
+    const QList<QStringList> rows{{QStringLiteral("NSE"), QStringLiteral("Diwali")},
+                                  {QStringLiteral("MCX"), QString(), QStringLiteral("admin")},
+                                  {QStringLiteral("COMEX"), QStringLiteral("Holi")}};
+    const auto texts = [](const QStringList& row) { return row; };
+    struct Case {
+        const char* query;
+        QList<int> shown;
+    };
+    const Case cases[] = {
+        {"", {0, 1, 2}}, {"nse", {0}}, {"e di", {0}}, {"mcx  admin", {1}}, {"holi", {2}}, {"x", {1, 2}}, {"bse", {}},
+    };
+    for (const Case& c : cases) {
+        QList<QStringList> expected;
+        for (int i : c.shown)
+            expected.append(rows.at(i));
+        EXPECT_EQ(espRowsMatching(rows, QLatin1String(c.query), texts), expected) << c.query;
+    }
 }
 
 } // namespace

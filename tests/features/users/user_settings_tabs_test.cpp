@@ -7,6 +7,7 @@
 #include "features/user_details/presentation/user_group_settings_bloc.h"
 #include "features/user_details/presentation/user_intraday_bloc.h"
 #include "features/user_details/presentation/user_sharing_bloc.h"
+#include "features/user_details/presentation/user_tab_selection.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
@@ -132,6 +133,30 @@ TEST(UserSettingsReplies, RequestBodies) {
 }
 
 // What a save of the position limits sends for the texts of its fields.
+// The ticks of the brokerage, equity and trade margin tabs: each id once, in the order ticked.
+TEST(UserTabTicks, EachIdOnceInTheOrderTicked) {
+    const QString a = QStringLiteral("a"), b = QStringLiteral("b"), c = QStringLiteral("c");
+    struct Case {
+        QStringList before;
+        QString id;
+        bool ticked;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {{a, b}, c, true, {a, b, c}},
+        {{a, b, c}, a, true, {b, c, a}}, // a tick again puts it last
+        {{a, b, a}, a, false, {b}},
+        {{a, b}, c, false, {a, b}},
+    };
+    for (const Case& t : cases) {
+        QStringList ids = t.before;
+        setUserTabRowTicked(ids, t.id, t.ticked);
+        EXPECT_EQ(ids, t.after) << t.before.join(u',').toStdString() << " " << t.id.toStdString() << t.ticked;
+    }
+    EXPECT_EQ(userTabTicksOf({b, a, b, c, a}), (QStringList{b, a, c}));
+    EXPECT_EQ(userTabTicksOf({b, a, b, c}, [&](const QString& id) { return id != b; }), (QStringList{a, c}));
+}
+
 TEST(UserExchangeWisePositionLimitBlocTest, FieldsLeftAloneKeepTheServersLimit) {
     const QList<UserExchangeWisePositionLimit> limits{
         {1, "A", 7.5}, {2, "B", 10}, {3, "C", {}}, {4, "D", 3}, {5, "E", 2}};

@@ -293,15 +293,20 @@ QCoro::Task<> AuthBloc::checkAuthStatus(Emit emit) {
 
 // ---- sign-in --------------------------------------------------------------------------------
 
-QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
-    if (deferWhileSigningOut(event, emit))
-        co_return;
+quint64 AuthBloc::beginSignIn(const Emit& emit) {
     const quint64 generation = m_session.generation();
     clearPending();
     AuthStateChange start = statusChange(AuthStatus::loading);
     start.clearErrorMessage = true;
     start.clearMfaPending = true;
     apply(emit, start);
+    return generation;
+}
+
+QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
+    if (deferWhileSigningOut(event, emit))
+        co_return;
+    const quint64 generation = beginSignIn(emit);
 
     const QString userName = event.userName.trimmed();
     bool serverOk = false;
@@ -419,12 +424,7 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
 QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
     if (deferWhileSigningOut(AuthDemoLogin{}, emit))
         co_return;
-    const quint64 generation = m_session.generation();
-    clearPending();
-    AuthStateChange start = statusChange(AuthStatus::loading);
-    start.clearErrorMessage = true;
-    start.clearMfaPending = true;
-    apply(emit, start);
+    const quint64 generation = beginSignIn(emit);
     ApiParser<QJsonValue> result = co_await m_deps.service.demoLogin();
     if (!attemptCurrent(generation, emit))
         co_return;

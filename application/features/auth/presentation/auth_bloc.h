@@ -126,6 +126,9 @@ private:
     // The sign-out's last step: the request layer's marking ends, and a sign-in kept meanwhile
     // starts.
     void finishSignOut(const Emit& emit);
+    // A sign-in attempt begins: a pending MFA step goes, the state shows it loading with no error
+    // and no MFA step; the attempt's generation is given back.
+    quint64 beginSignIn(const Emit& emit);
     void onEnvironmentChanged();
     void clearPending() { m_pending.reset(); }
 

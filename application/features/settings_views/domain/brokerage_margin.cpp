@@ -1,8 +1,8 @@
 #include "features/settings_views/domain/brokerage_margin.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "features/settings_views/domain/settings_reply.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
 #include <QJsonArray>
@@ -44,22 +44,6 @@ double bmReal(const QJsonValue& value) {
 QString bmText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     return bmPresent(value) ? jsonScalarText(value) : QString();
-}
-
-// The envelope: the "data" object, or the message the user reads.
-Result<QJsonObject> bmData(const QJsonValue& body, const char* missingPayload, const char* fallback) {
-    if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
-    const QJsonObject map = body.toObject();
-    const QJsonValue success = map.value(QLatin1String("success"));
-    if (success.isBool() && success.toBool()) {
-        const QJsonValue data = map.value(QLatin1String("data"));
-        if (data.isObject())
-            return data.toObject();
-        return ServerFailure(QLatin1String(missingPayload));
-    }
-    return ServerFailure(ApiJsonHelpers::apiMessage(map).value_or(QLatin1String(fallback)));
 }
 
 // A trade setting's rate text: missing, blank or "-" is none; else the number it reads as.
@@ -119,7 +103,8 @@ QString Brokerage::displayName() const {
 
 Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, const QHash<qint64, QString>& names) {
     const Result<QJsonObject> data =
-        bmData(body, "Brokerage settings response is missing payload.", "Failed to fetch brokerage settings.");
+        settingsReplyData(body, QStringLiteral("Brokerage settings response is missing payload."),
+                          QStringLiteral("Failed to fetch brokerage settings."));
     if (data.isFailure())
         return data.failure();
     BrokerageSettings settings;
@@ -322,7 +307,8 @@ QString TradeMargin::displaySymbol() const {
 
 Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHash<qint64, QString>& names) {
     const Result<QJsonObject> data =
-        bmData(body, "Margin settings response is missing payload.", "Failed to fetch margin settings.");
+        settingsReplyData(body, QStringLiteral("Margin settings response is missing payload."),
+                          QStringLiteral("Failed to fetch margin settings."));
     if (data.isFailure())
         return data.failure();
     QHash<QString, qint64> idsByName;

@@ -1,8 +1,8 @@
 #include "features/settings_views/domain/script_quantity.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "features/settings_views/domain/settings_reply.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -90,19 +90,12 @@ QStringList scriptQuantitySortedNames(QStringList names) {
 }
 
 Result<ScriptQuantitySettings> readScriptQuantitySettingsReply(const QJsonValue& body) {
-    if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
-    const QJsonObject map = body.toObject();
-    const QJsonValue success = map.value(QLatin1String("success"));
-    if (success.isBool() && success.toBool()) {
-        const QJsonValue data = map.value(QLatin1String("data"));
-        if (!data.isObject())
-            return ServerFailure(QStringLiteral("Script quantity settings response is missing payload."));
-        return readScriptQuantitySettingsData(data.toObject());
-    }
-    return ServerFailure(
-        ApiJsonHelpers::apiMessage(map).value_or(QStringLiteral("Failed to fetch script quantity settings.")));
+    const Result<QJsonObject> data =
+        settingsReplyData(body, QStringLiteral("Script quantity settings response is missing payload."),
+                          QStringLiteral("Failed to fetch script quantity settings."));
+    if (data.isFailure())
+        return data.failure();
+    return readScriptQuantitySettingsData(data.value());
 }
 
 ScriptQuantitySettings readScriptQuantitySettingsData(const QJsonObject& data) {

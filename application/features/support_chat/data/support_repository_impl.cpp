@@ -81,6 +81,20 @@ QJsonArray listRecords(const QJsonObject& body) {
     return data.toArray();
 }
 
+// The conversations of a list reply, each record read by `read`; `failed` is the text of a reply
+// that fails without its own.
+template <class Read>
+Result<QList<SupportConversationEntity>> conversationsOf(const ApiResponse& reply, const QString& failed, Read read) {
+    const Checked checked = checkReply(reply, failed, refusedMessage(), Envelope::successTrue);
+    if (checked.failure)
+        return *checked.failure;
+    QList<SupportConversationEntity> rows;
+    for (const QJsonValue& element : listRecords(checked.body))
+        if (element.isObject())
+            rows.append(read(element.toObject()));
+    return rows;
+}
+
 QJsonObject dataMap(const QJsonObject& body) {
     return body.value(QLatin1String("data")).toObject();
 }
@@ -395,29 +409,15 @@ QString SupportRemoteDataSourceImpl::uploadContentType(const QString& kind, cons
 QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listContacts(QString search) {
     auto request = m_api.getApi(m_endpoints.supportContacts(search.trimmed()));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to load support contacts."), refusedMessage(), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    QList<SupportConversationEntity> rows;
-    for (const QJsonValue& element : listRecords(checked.body))
-        if (element.isObject())
-            rows.append(SupportConversationEntity::fromContactJson(element.toObject()));
-    co_return rows;
+    co_return conversationsOf(reply, QStringLiteral("Failed to load support contacts."),
+                              &SupportConversationEntity::fromContactJson);
 }
 
 QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listConversations() {
     auto request = m_api.getApi(m_endpoints.supportConversationsList());
     const ApiResponse reply = co_await request;
-    const Checked checked = checkReply(reply, QStringLiteral("Failed to load support conversations."), refusedMessage(),
-                                       Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    QList<SupportConversationEntity> rows;
-    for (const QJsonValue& element : listRecords(checked.body))
-        if (element.isObject())
-            rows.append(SupportConversationEntity::fromConversationJson(element.toObject()));
-    co_return rows;
+    co_return conversationsOf(reply, QStringLiteral("Failed to load support conversations."),
+                              &SupportConversationEntity::fromConversationJson);
 }
 
 QCoro::Task<Result<SupportConversationEntity>> SupportRemoteDataSourceImpl::openConversation(bool adminDesk,

@@ -97,24 +97,8 @@ void ScriptSettingsBloc::registerBanActionHandlers() {
             refuse(QStringLiteral("Invalid ban type"));
             co_return;
         }
-        QJsonArray rows;
-        for (const QString& id : event.selectedIds) {
-            bool ok = false;
-            const qint64 symbolId = id.trimmed().toLongLong(&ok);
-            if (ok && symbolId > 0)
-                rows.append(ScriptSettingsUseCases::buildRow(true, symbolId, kind));
-        }
-        if (rows.isEmpty()) {
-            refuse(QStringLiteral("No valid rows to update"));
-            co_return;
-        }
-        c.isUpdating = true;
-        publish(emit, c);
-        std::shared_ptr<ScriptSettingsUseCases> useCases = m_useCases;
-        auto sending = useCases->bulkUpdateScriptBans(rows, masterProfileIdFor(kind));
-        Result<SymbolBulkUpdateResult> answer = co_await sending;
-        auto applying = applyBulkResult(std::move(answer), QStringLiteral("Ban update finished."), emit);
-        co_await applying;
+        auto sending = sendBulkBans(c, event.selectedIds, kind, QStringLiteral("Ban update finished."), emit);
+        co_await sending;
     });
 
     on<BanScriptBulkUnbanEvent>([this](BanScriptBulkUnbanEvent event, Emit emit) -> QCoro::Task<> {
@@ -125,26 +109,33 @@ void ScriptSettingsBloc::registerBanActionHandlers() {
             publish(emit, c);
             co_return;
         }
-        QJsonArray rows;
-        for (const QString& id : event.selectedIds) {
-            bool ok = false;
-            const qint64 symbolId = id.trimmed().toLongLong(&ok);
-            if (ok && symbolId > 0)
-                rows.append(ScriptSettingsUseCases::buildRow(false, symbolId, std::nullopt));
-        }
-        if (rows.isEmpty()) {
-            c.feedbackMessage = QStringLiteral("No valid rows to update");
-            publish(emit, c);
-            co_return;
-        }
-        c.isUpdating = true;
-        publish(emit, c);
-        std::shared_ptr<ScriptSettingsUseCases> useCases = m_useCases;
-        auto sending = useCases->bulkUpdateScriptBans(rows, std::nullopt);
-        Result<SymbolBulkUpdateResult> answer = co_await sending;
-        auto applying = applyBulkResult(std::move(answer), QStringLiteral("Symbols unbanned."), emit);
-        co_await applying;
+        auto sending = sendBulkBans(c, event.selectedIds, std::nullopt, QStringLiteral("Symbols unbanned."), emit);
+        co_await sending;
     });
+}
+
+QCoro::Task<> ScriptSettingsBloc::sendBulkBans(BanScriptFilterState shown, QStringList ids,
+                                               std::optional<QString> banBy, QString doneMessage,
+                                               Emitter<ScriptSettingsState> emit) {
+    QJsonArray rows;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qint64 symbolId = id.trimmed().toLongLong(&ok);
+        if (ok && symbolId > 0)
+            rows.append(ScriptSettingsUseCases::buildRow(banBy.has_value(), symbolId, banBy));
+    }
+    if (rows.isEmpty()) {
+        shown.feedbackMessage = QStringLiteral("No valid rows to update");
+        publish(emit, shown);
+        co_return;
+    }
+    shown.isUpdating = true;
+    publish(emit, shown);
+    std::shared_ptr<ScriptSettingsUseCases> useCases = m_useCases;
+    auto sending = useCases->bulkUpdateScriptBans(rows, banBy ? masterProfileIdFor(*banBy) : std::nullopt);
+    Result<SymbolBulkUpdateResult> answer = co_await sending;
+    auto applying = applyBulkResult(std::move(answer), std::move(doneMessage), emit);
+    co_await applying;
 }
 
 QCoro::Task<> ScriptSettingsBloc::applyBulkResult(Result<SymbolBulkUpdateResult> answer, QString defaultMessage,

@@ -198,6 +198,10 @@ private:
                                   Emitter<ScriptSettingsState> emit);
     QCoro::Task<> applyBulkResult(Result<SymbolBulkUpdateResult> answer, QString defaultMessage,
                                   Emitter<ScriptSettingsState> emit);
+    // Bans by `banBy` (none: unbans) the symbols of `ids` that are valid ids, over the filter state
+    // `shown`, and applies the answer; with no valid id it says so and sends nothing.
+    QCoro::Task<> sendBulkBans(BanScriptFilterState shown, QStringList ids, std::optional<QString> banBy,
+                               QString doneMessage, Emitter<ScriptSettingsState> emit);
     QCoro::Task<> loadMappings(int page, bool afresh, Emitter<ScriptSettingsState> emit);
     QCoro::Task<> loadRolloverSymbols(Emitter<ScriptSettingsState> emit);
     std::optional<qint64> masterProfileIdFor(const QString& banBy) const;

@@ -63,15 +63,7 @@ QList<UserPendingOrder> UserPendingOrderBloc::filterOrders(const QList<UserPendi
 QCoro::Task<> UserPendingOrderBloc::onLoad(LoadUserPendingOrders event, Emitter<UserPendingOrderState> emit) {
     const bool silent = event.silent && std::holds_alternative<UserPendingOrderLoaded>(state());
     const RequestTicket ticket = m_loads.begin();
-    struct GapDone {
-        UserPendingOrderBloc* bloc;
-        QPointer<QObject> alive;
-        bool active;
-        ~GapDone() {
-            if (active && alive)
-                bloc->m_gapReloadRunning = false;
-        }
-    } gapDone{this, this, event.fromGapRecovery};
+    const GapReloadGuard::Ending gapDone = m_gapReload.endsWith(this, event.fromGapRecovery);
     if (!silent)
         emit(UserPendingOrderLoading{});
     auto reading = (*m_getOrders)(GetUserPendingOrdersParams(event.params));
@@ -158,9 +150,8 @@ void UserPendingOrderBloc::onStream(const HandleUserPendingOrderStreamMessageEve
     const OrderStreamMessage& message = event.message;
     const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state());
     if (message.kind == OrderStreamEventKind::gapRecovery && message.refreshRequired) {
-        if (!loaded || m_gapReloadRunning)
+        if (!loaded || !m_gapReload.begin())
             return;
-        m_gapReloadRunning = true;
         add(LoadUserPendingOrders{{loaded->profileId}, true, true});
         return;
     }

@@ -107,15 +107,7 @@ QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesSta
     const auto* previous = std::get_if<UserTradesLoaded>(&state());
     const bool silent = event.silent && previous;
     const RequestTicket ticket = m_loads.begin();
-    struct GapDone {
-        UserTradesBloc* bloc;
-        QPointer<QObject> alive;
-        bool active;
-        ~GapDone() {
-            if (active && alive)
-                bloc->m_gapReloadRunning = false;
-        }
-    } gapDone{this, this, event.fromGapRecovery};
+    const GapReloadGuard::Ending gapDone = m_gapReload.endsWith(this, event.fromGapRecovery);
     const std::optional<QDate> from = tradesApiDate(event.params.fromDate);
     const std::optional<QDate> to = tradesApiDate(event.params.toDate);
     const DateRange range = from && to ? DateFilterDefaults::resolveOrderListRange(from, to)
@@ -274,9 +266,8 @@ void UserTradesBloc::onStream(const HandleUserTradesStreamMessageEvent& event, c
     const OrderStreamMessage& message = event.message;
     const auto* loaded = std::get_if<UserTradesLoaded>(&state());
     if (message.kind == OrderStreamEventKind::gapRecovery && message.refreshRequired) {
-        if (!loaded || m_gapReloadRunning)
+        if (!loaded || !m_gapReload.begin())
             return;
-        m_gapReloadRunning = true;
         reloadQuietly(*loaded, loaded->selectedDateRange, true, event.userName, event.authId);
         return;
     }

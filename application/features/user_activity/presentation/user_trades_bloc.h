@@ -6,6 +6,7 @@
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
+#include "features/user_activity/presentation/gap_reload_guard.h"
 
 #include <optional>
 #include <variant>
@@ -96,7 +97,7 @@ private:
     std::shared_ptr<GetUserPositionFilterExchanges> m_getExchanges;
     std::shared_ptr<GetUserPositionFilterSymbols> m_getSymbols;
     RequestGeneration m_loads{this};
-    bool m_gapReloadRunning = false;
+    GapReloadGuard m_gapReload;
 };
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "features/user_details/presentation/user_brokerage_bloc_internal.h"
 #include "features/user_details/presentation/user_tab_load.h"
+#include "features/user_details/presentation/user_tab_selection.h"
 #include "features/users/domain/brokerage_rules.h"
 
 #include <QSet>
@@ -116,9 +117,7 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
         if (e.selected && row && current->isRowBelowParentMin(*row))
             return;
         UserBrokerageLoaded next = *current;
-        brkRemoveId(next.selectedRowIds, e.rowId);
-        if (e.selected)
-            next.selectedRowIds.append(e.rowId);
+        setUserTabRowTicked(next.selectedRowIds, e.rowId, e.selected);
         emit(std::move(next));
     });
     on<ToggleAllBrokerageRows>([this](ToggleAllBrokerageRows e, E emit) {
@@ -127,18 +126,13 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
             return;
         UserBrokerageLoaded next = *current;
         if (e.selected) {
-            next.selectedRowIds.clear();
             QHash<QString, const UserBrokerageSetting*> rows;
             for (const UserBrokerageSetting& row : current->allSettings)
                 rows.insert(row.id, &row);
-            QSet<QString> added;
-            for (const QString& id : e.rowIds) {
+            next.selectedRowIds = userTabTicksOf(e.rowIds, [&rows, current](const QString& id) {
                 const UserBrokerageSetting* row = rows.value(id);
-                if (row && current->canSelectRow(*row) && !added.contains(id)) {
-                    added.insert(id);
-                    next.selectedRowIds.append(id);
-                }
-            }
+                return row && current->canSelectRow(*row);
+            });
         } else {
             const QSet<QString> dropped(e.rowIds.cbegin(), e.rowIds.cend());
             next.selectedRowIds.removeIf([&dropped](const QString& id) { return dropped.contains(id); });
@@ -300,9 +294,7 @@ void UserBrokerageBloc::onEdit(const UpdateBrokerageRowValue& event, Emitter<Use
     for (UserBrokerageSetting& row : next.allSettings)
         if (row.id == event.rowId)
             row = updated;
-    brkRemoveId(next.selectedRowIds, event.rowId);
-    if (!next.isRowBelowParentMin(updated) && isDirty(updated))
-        next.selectedRowIds.append(event.rowId);
+    setUserTabRowTicked(next.selectedRowIds, event.rowId, !next.isRowBelowParentMin(updated) && isDirty(updated));
     next.hasPendingEdits = anyDirty(next.allSettings);
     next.filteredSettings = applyFilters(next);
     emit(std::move(next));
@@ -326,7 +318,7 @@ void UserBrokerageBloc::onRemoveApplied(const QString& rowId, Emitter<UserBroker
             row = current->resetRowToApiDefault(row);
             m_baselines.insert(row.id, Baseline{row.turnoverWiseBrk, row.symbolWiseBrk});
         }
-    brkRemoveId(next.selectedRowIds, rowId);
+    setUserTabRowTicked(next.selectedRowIds, rowId, false);
     next.hasPendingEdits = anyDirty(next.allSettings);
     next.filteredSettings = applyFilters(next);
     emit(std::move(next));

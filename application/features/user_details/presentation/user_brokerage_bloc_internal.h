@@ -29,6 +29,5 @@ UserBrokerageSetting brkWithValues(UserBrokerageSetting row, std::optional<doubl
 // An open exchange's symbol rows with what the server now holds for them.
 QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageSetting>& rows,
                                                       const UserDetailsBrokerageSettingEntry* entry);
-void brkRemoveId(QStringList& ids, const QString& id);
 
 } // namespace brakenvale::user_brokerage_rows

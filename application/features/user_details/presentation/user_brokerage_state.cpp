@@ -150,10 +150,6 @@ QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageS
     return out;
 }
 
-void brkRemoveId(QStringList& ids, const QString& id) {
-    ids.removeAll(id);
-}
-
 } // namespace user_brokerage_rows
 
 bool UserBrokerageLoaded::isClientUserDetailsFlow() const {

@@ -2,6 +2,7 @@
 
 #include "core/utils/user_roles.h"
 #include "features/user_details/presentation/user_tab_load.h"
+#include "features/user_details/presentation/user_tab_selection.h"
 
 namespace brakenvale {
 
@@ -12,10 +13,6 @@ QString equityWithoutException(QString message) {
     if (at >= 0)
         message.remove(at, 11);
     return message;
-}
-
-void equityRemoveId(QStringList& ids, const QString& id) {
-    ids.removeAll(id);
 }
 
 bool equitySameValues(const UserEquityRow& a, const UserEquityRow& b) {
@@ -59,9 +56,7 @@ UserEquityBloc::UserEquityBloc(UserEquitySymbolSettings symbols, std::shared_ptr
         if (!current)
             return;
         UserEquityLoaded next = *current;
-        equityRemoveId(next.selectedRowIds, e.rowId);
-        if (e.selected)
-            next.selectedRowIds.append(e.rowId);
+        setUserTabRowTicked(next.selectedRowIds, e.rowId, e.selected);
         emit(std::move(next));
     });
     on<ToggleAllUserEquityRows>([this](ToggleAllUserEquityRows e, E emit) {
@@ -69,11 +64,7 @@ UserEquityBloc::UserEquityBloc(UserEquitySymbolSettings symbols, std::shared_ptr
         if (!current)
             return;
         UserEquityLoaded next = *current;
-        next.selectedRowIds.clear();
-        if (e.selected)
-            for (const QString& id : e.rowIds)
-                if (!next.selectedRowIds.contains(id))
-                    next.selectedRowIds.append(id);
+        next.selectedRowIds = e.selected ? userTabTicksOf(e.rowIds) : QStringList();
         emit(std::move(next));
     });
     on<UpdateUserEquityRowValue>([this](UpdateUserEquityRowValue e, E emit) { onEdit(e, emit); });
@@ -208,9 +199,7 @@ void UserEquityBloc::onEdit(const UpdateUserEquityRowValue& event, Emitter<UserE
             row = UserEquityRules::withField(row, event.field, event.value);
             edited = row;
         }
-    equityRemoveId(next.selectedRowIds, event.rowId);
-    if (!edited || differsFromBaseline(*edited))
-        next.selectedRowIds.append(event.rowId);
+    setUserTabRowTicked(next.selectedRowIds, event.rowId, !edited || differsFromBaseline(*edited));
     next.hasPendingEdits = anyDiffers(next);
     emit(std::move(next));
 }

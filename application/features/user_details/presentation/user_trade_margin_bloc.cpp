@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/utils/user_roles.h"
+#include "features/user_details/presentation/user_tab_selection.h"
 
 namespace brakenvale {
 
@@ -26,11 +27,6 @@ bool sameTradeMarginValues(const UserTradeMargin& a, const UserTradeMargin& b) {
            a.intradayMarginAmount == b.intradayMarginAmount &&
            a.carryForwardMarginPercentage == b.carryForwardMarginPercentage &&
            a.carryForwardMarginAmount == b.carryForwardMarginAmount;
-}
-
-QStringList withoutTradeMarginId(QStringList ids, const QString& id) {
-    ids.removeAll(id);
-    return ids;
 }
 
 } // namespace
@@ -120,22 +116,12 @@ UserTradeMarginBloc::UserTradeMarginBloc(std::shared_ptr<GetUserTradeMargin> get
         });
     });
     on<ToggleUserTradeMarginRowSelection>([this](ToggleUserTradeMarginRowSelection e, E emit) {
-        changeLoaded(emit, [&e](UserTradeMarginLoaded& l) {
-            l.selectedRowIds = withoutTradeMarginId(l.selectedRowIds, e.rowId);
-            if (e.selected)
-                l.selectedRowIds.append(e.rowId);
-        });
+        changeLoaded(emit,
+                     [&e](UserTradeMarginLoaded& l) { setUserTabRowTicked(l.selectedRowIds, e.rowId, e.selected); });
     });
     on<ToggleAllUserTradeMarginRows>([this](ToggleAllUserTradeMarginRows e, E emit) {
         changeLoaded(emit, [&e](UserTradeMarginLoaded& l) {
-            l.selectedRowIds.clear();
-            QSet<QString> added;
-            if (e.selected)
-                for (const QString& id : e.rowIds)
-                    if (!added.contains(id)) {
-                        added.insert(id);
-                        l.selectedRowIds.append(id);
-                    }
+            l.selectedRowIds = e.selected ? userTabTicksOf(e.rowIds) : QStringList();
         });
     });
     on<ClearUserTradeMarginActionMessage>([this](ClearUserTradeMarginActionMessage, E emit) {
@@ -265,9 +251,7 @@ void UserTradeMarginBloc::onEdit(const UpdateUserTradeMarginRowValue& event, Emi
     replaceTradeMarginRow(next.margins, edited);
     if (!next.isInExchangeDetail)
         replaceTradeMarginRow(next.exchangeMargins, edited);
-    next.selectedRowIds = withoutTradeMarginId(next.selectedRowIds, edited.id);
-    if (dirty)
-        next.selectedRowIds.append(edited.id);
+    setUserTabRowTicked(next.selectedRowIds, edited.id, dirty);
     next.hasPendingEdits = anyDirty(next.margins) || anyDirty(next.exchangeMargins);
     next.filteredMargins = applyFilters(next.margins, next.marginViewMode, next.isClientUserDetailsFlow());
     emit(std::move(next));

@@ -64,6 +64,20 @@ void barRemoveMatchingKeys(OrderedMap<QString, V>& map, const QStringList& names
         map.remove(key);
 }
 
+// Takes the exchanges matching `names`, and their symbols, off the applied marks of view `mode`.
+void barUnmarkApplied(UserFormState& s, const QString& mode, const QStringList& names) {
+    if (const TextSet* set = s.appliedBrokerageExchangesByViewMode.find(mode)) {
+        TextSet kept = *set;
+        barRemoveMatching(kept, names);
+        s.appliedBrokerageExchangesByViewMode.insert(mode, kept);
+    }
+    if (const TextSetMap* byExchange = s.appliedBrokerageSymbolsByViewMode.find(mode)) {
+        TextSetMap kept = *byExchange;
+        barRemoveMatchingKeys(kept, names);
+        s.appliedBrokerageSymbolsByViewMode.insert(mode, kept);
+    }
+}
+
 // The client flow's joined sets: every exchange applied under some mode stays applied, and the
 // applied symbols are those of the per-mode maps.
 void barRecomputeApplied(UserFormState& s) {
@@ -215,18 +229,8 @@ UserFormState BrokerageApplyRules::clearOppositeBrokerageForApply(const UserForm
         return state;
     const QString opposite = mode == kBarTurnover ? kBarLot : kBarTurnover;
     return state.copyWith([&](UserFormState& s) {
-        for (const QString& each : {opposite, kBarBoth}) {
-            if (const TextSet* set = s.appliedBrokerageExchangesByViewMode.find(each)) {
-                TextSet kept = *set;
-                barRemoveMatching(kept, names);
-                s.appliedBrokerageExchangesByViewMode.insert(each, kept);
-            }
-            if (const TextSetMap* byExchange = s.appliedBrokerageSymbolsByViewMode.find(each)) {
-                TextSetMap kept = *byExchange;
-                barRemoveMatchingKeys(kept, names);
-                s.appliedBrokerageSymbolsByViewMode.insert(each, kept);
-            }
-        }
+        for (const QString& each : {opposite, kBarBoth})
+            barUnmarkApplied(s, each, names);
         barRecomputeApplied(s);
         for (const QString& name : names) {
             if (const auto key = barFirstMatchingKey(s.brokerageData, name)) {
@@ -298,18 +302,8 @@ UserFormState BrokerageApplyRules::removeAppliedBrokerageForExchange(const UserF
         });
     }
     const UserFormState removed = state.copyWith([&](UserFormState& s) {
-        for (const QString& each : barTargetModes(mode)) {
-            if (const TextSet* set = s.appliedBrokerageExchangesByViewMode.find(each)) {
-                TextSet kept = *set;
-                barRemoveMatching(kept, names);
-                s.appliedBrokerageExchangesByViewMode.insert(each, kept);
-            }
-            if (const TextSetMap* byExchange = s.appliedBrokerageSymbolsByViewMode.find(each)) {
-                TextSetMap kept = *byExchange;
-                barRemoveMatchingKeys(kept, names);
-                s.appliedBrokerageSymbolsByViewMode.insert(each, kept);
-            }
-        }
+        for (const QString& each : barTargetModes(mode))
+            barUnmarkApplied(s, each, names);
         barRecomputeApplied(s);
     });
     return clearBrokerageValuesForExchangeOnMode(removed, exchange, mode);

@@ -137,15 +137,9 @@ QList<DefaultSymbol> DefaultSymbolTab::rows() const {
             if (byId.contains(id))
                 ordered.append(byId.value(id));
     }
-    if (m_filter.isEmpty())
-        return ordered;
-    QList<DefaultSymbol> shown;
-    for (const DefaultSymbol& symbol : ordered) {
-        const QStringList parts{symbol.symbol, symbol.exchange, symbol.updatedOn, symbol.updatedBy};
-        if (parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
-            shown.append(symbol);
-    }
-    return shown;
+    return espRowsMatching(ordered, m_filter, [](const DefaultSymbol& symbol) {
+        return QStringList{symbol.symbol, symbol.exchange, symbol.updatedOn, symbol.updatedBy};
+    });
 }
 
 void DefaultSymbolTab::chooseExchange(const QString& name) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -63,6 +64,20 @@ ViewTableColumn espSelectColumn(double width, QObject* owner, Shown shown, const
             if (self)
                 onTap();
         });
+}
+// The rows the page's search shows: every row for an empty query, else those whose texts, joined
+// by a space and in lower case, hold `lowerCaseQuery`. `textsOf(row)` gives a row's texts.
+template <class Row, class TextsOf>
+QList<Row> espRowsMatching(const QList<Row>& rows, const QString& lowerCaseQuery, TextsOf textsOf) {
+    if (lowerCaseQuery.isEmpty())
+        return rows;
+    QList<Row> shown;
+    for (const Row& row : rows) {
+        const QStringList texts = textsOf(row);
+        if (texts.join(QLatin1Char(' ')).toLower().contains(lowerCaseQuery))
+            shown.append(row);
+    }
+    return shown;
 }
 // A column; the checkbox, sequence, actions and status columns are centred, the rest left.
 ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true);

@@ -25,18 +25,15 @@ namespace brakenvale::exchange_settings {
 
 namespace {
 
-// The search: the lower-case join of a row's texts holds the query.
-bool estRowMatches(const ExchangeSetting& row, const QString& query) {
-    if (query.isEmpty())
-        return true;
-    const QStringList parts{row.exchange,
-                            QString(),
-                            row.marketPriceType,
-                            row.sequence,
-                            row.updatedOn,
-                            row.updatedBy,
-                            row.orderType.join(QLatin1Char(','))};
-    return parts.join(QLatin1Char(' ')).toLower().contains(query);
+// The texts the search looks in.
+QStringList estRowTexts(const ExchangeSetting& row) {
+    return {row.exchange,
+            QString(),
+            row.marketPriceType,
+            row.sequence,
+            row.updatedOn,
+            row.updatedBy,
+            row.orderType.join(QLatin1Char(','))};
 }
 
 AppRadioGroup* estYesNo(bool value, QWidget* parent, std::function<void(bool)> onChosen) {
@@ -270,13 +267,11 @@ void ExchangeSwitchTab::submit() {
 }
 
 QList<ExchangeSettingApiRecord> ExchangeSwitchTab::rows() const {
-    QList<ExchangeSettingApiRecord> rows;
     if (!m_bloc)
-        return rows;
-    for (const ExchangeSettingApiRecord& r : m_bloc->state().exchangeRecords)
-        if (estRowMatches(espRowOf(r, m_kind), m_filter))
-            rows.append(r);
-    return rows;
+        return {};
+    return espRowsMatching(
+        m_bloc->state().exchangeRecords, m_filter,
+        [kind = m_kind](const ExchangeSettingApiRecord& r) { return estRowTexts(espRowOf(r, kind)); });
 }
 
 ViewTableColumn ExchangeSwitchTab::selectColumn() {
@@ -384,16 +379,12 @@ void ExchangeSwitchTab::closeDetail() {
 }
 
 QList<SymbolSetting> ExchangeSwitchTab::detailRows() const {
-    QList<SymbolSetting> rows;
     if (!m_bloc)
-        return rows;
-    for (const SymbolSetting& symbol : m_bloc->state().tradeDetailSymbols) {
-        const QStringList parts{symbol_settings::SymbolSettingReader::displaySymbol(symbol),
-                                mapTradeAttribute(symbol.tradeAttribute.trimmed()), symbol.updatedOn, symbol.updatedBy};
-        if (m_filter.isEmpty() || parts.join(QLatin1Char(' ')).toLower().contains(m_filter))
-            rows.append(symbol);
-    }
-    return rows;
+        return {};
+    return espRowsMatching(m_bloc->state().tradeDetailSymbols, m_filter, [](const SymbolSetting& symbol) {
+        return QStringList{symbol_settings::SymbolSettingReader::displaySymbol(symbol),
+                           mapTradeAttribute(symbol.tradeAttribute.trimmed()), symbol.updatedOn, symbol.updatedBy};
+    });
 }
 
 void ExchangeSwitchTab::submitDetail() {

@@ -98,18 +98,12 @@ void HolidaySettingsTab::enter() {
 }
 
 QList<ExchangeHoliday> HolidaySettingsTab::shownRows() const {
-    QList<ExchangeHoliday> rows;
     if (!m_bloc)
-        return rows;
-    for (const ExchangeHoliday& h : m_bloc->state().holidays) {
-        const QString joined = QStringList{h.exchangeName, h.name, h.holidayDate, holidayWallClockText(h.startAtIst),
-                                           holidayWallClockText(h.endAtIst)}
-                                   .join(QLatin1Char(' '))
-                                   .toLower();
-        if (m_filter.isEmpty() || joined.contains(m_filter))
-            rows.append(h);
-    }
-    return rows;
+        return {};
+    return espRowsMatching(m_bloc->state().holidays, m_filter, [](const ExchangeHoliday& h) {
+        return QStringList{h.exchangeName, h.name, h.holidayDate, holidayWallClockText(h.startAtIst),
+                           holidayWallClockText(h.endAtIst)};
+    });
 }
 
 void HolidaySettingsTab::render() {

@@ -1,5 +1,7 @@
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
 
+#include "core/utils/json_readers.h"
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -72,6 +74,23 @@ ActivityFilterBar::ActivityFilterBar(ScreenFilterBarOptions options, QWidget* pa
 QString ActivityFilterBar::stored(const ScreenFilters& filters, const QString& id) {
     const QString value = filters.value(id);
     return value.isEmpty() ? QStringLiteral("All") : value;
+}
+
+bool ActivityFilterBar::takeExchangeOrSymbol(const QString& changed, const ScreenFilters& now,
+                                             const std::optional<QString>& shownExchange,
+                                             std::optional<QString>& exchange, std::optional<QString>& symbol,
+                                             bool& clearSymbol) {
+    if (changed == u"exchange") {
+        exchange = stored(now, changed);
+        symbol.reset();
+        clearSymbol = storeFilterSelection(exchange) != storeFilterSelection(shownExchange);
+        return true;
+    }
+    if (changed == u"symbol") {
+        symbol = stored(now, changed);
+        return true;
+    }
+    return false;
 }
 
 void ActivityFilterBar::report() {

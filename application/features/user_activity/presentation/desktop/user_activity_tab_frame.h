@@ -157,6 +157,12 @@ public:
 
     // The value of `id` as a holder stores it: "All" when nothing is chosen.
     static QString stored(const ScreenFilters& filters, const QString& id);
+    // An edit (`changed`) of the "exchange" or the "symbol" control as the holders take it: a new
+    // exchange carries no symbol, and `clearSymbol` says whether it differs from `shownExchange`
+    // (the symbol shown then goes); a symbol is the one chosen. False for any other control.
+    static bool takeExchangeOrSymbol(const QString& changed, const ScreenFilters& now,
+                                     const std::optional<QString>& shownExchange, std::optional<QString>& exchange,
+                                     std::optional<QString>& symbol, bool& clearSymbol);
 
 private:
     void report();

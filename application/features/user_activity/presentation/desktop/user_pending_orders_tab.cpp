@@ -143,16 +143,11 @@ private:
         event.selectedExchange = loaded->selectedExchange;
         event.selectedSymbol = loaded->selectedSymbol;
         event.selectedOrderType = loaded->selectedOrderType;
-        if (changed == u"exchange") {
-            event.selectedExchange = ActivityFilterBar::stored(now, changed);
-            event.selectedSymbol.reset();
-            event.clearSelectedSymbol =
-                storeFilterSelection(event.selectedExchange) != storeFilterSelection(loaded->selectedExchange);
-        } else if (changed == u"symbol") {
-            event.selectedSymbol = ActivityFilterBar::stored(now, changed);
-        } else if (changed == u"orderType") {
+        if (changed == u"orderType") {
             event.selectedOrderType = ActivityFilterBar::stored(now, changed);
-        } else {
+        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange,
+                                                            event.selectedExchange, event.selectedSymbol,
+                                                            event.clearSelectedSymbol)) {
             return;
         }
         m_bloc->add(event);

@@ -196,14 +196,9 @@ private:
         if (!loaded)
             return;
         UpdateUserPositionFilters event;
-        if (changed == u"exchange") {
-            event.exchange = ActivityFilterBar::stored(now, changed);
-            event.clearSymbol = storeFilterSelection(event.exchange) != storeFilterSelection(loaded->selectedExchange);
-        } else if (changed == u"symbol") {
-            event.symbol = ActivityFilterBar::stored(now, changed);
-        } else {
+        if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange, event.exchange,
+                                                     event.symbol, event.clearSymbol))
             return;
-        }
         m_bloc->add(event);
     }
     // The footer's inputs over the rows as net positions, made once per state (a quote change

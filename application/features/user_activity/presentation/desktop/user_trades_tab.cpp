@@ -185,15 +185,11 @@ private:
         UpdateUserTradesFilters event;
         if (changed == QLatin1String(ActivityFilterBar::kDates) && now.from && now.to) {
             event.dateRange = DateRange{*now.from, *now.to};
-        } else if (changed == u"exchange") {
-            event.selectedExchange = ActivityFilterBar::stored(now, changed);
-            event.clearSelectedSymbol =
-                storeFilterSelection(event.selectedExchange) != storeFilterSelection(loaded->selectedExchange);
-        } else if (changed == u"symbol") {
-            event.selectedSymbol = ActivityFilterBar::stored(now, changed);
         } else if (changed == u"orderType") {
             event.selectedStatus = ActivityFilterBar::stored(now, changed);
-        } else {
+        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange,
+                                                            event.selectedExchange, event.selectedSymbol,
+                                                            event.clearSelectedSymbol)) {
             return;
         }
         m_bloc->add(event);

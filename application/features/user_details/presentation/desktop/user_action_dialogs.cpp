@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,14 +20,7 @@ namespace brakenvale {
 
 namespace {
 
-QLabel* actionDialogNote(const QString& text, QWidget* parent, const QColor& color) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
-    return label;
-}
+using user_settings_tab::colouredNote;
 
 void toastActionMessages(QWidget* context, const std::optional<QString>& error, const std::optional<QString>& success) {
     if (error && !error->isEmpty())
@@ -112,13 +106,13 @@ void UserIntradaySquareOffContent::render() {
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(12);
         if (std::holds_alternative<UserIntradayLoading>(state)) {
-            rows->addWidget(actionDialogNote(QStringLiteral("Loading..."), m_rows, palette.role(VisualRole::muted)));
+            rows->addWidget(colouredNote(QStringLiteral("Loading..."), m_rows, palette.role(VisualRole::muted)));
         } else if (const auto* error = std::get_if<UserIntradayError>(&state)) {
-            rows->addWidget(actionDialogNote(QStringLiteral("Error: ") + error->message, m_rows,
-                                             palette.role(VisualRole::negativeText)));
+            rows->addWidget(colouredNote(QStringLiteral("Error: ") + error->message, m_rows,
+                                         palette.role(VisualRole::negativeText)));
         } else if (loaded && loaded->settings.isEmpty()) {
             rows->addWidget(
-                actionDialogNote(QStringLiteral("No exchanges found"), m_rows, palette.role(VisualRole::muted)));
+                colouredNote(QStringLiteral("No exchanges found"), m_rows, palette.role(VisualRole::muted)));
         } else if (loaded) {
             for (const UserIntradaySquareOff& row : loaded->settings) {
                 auto* line = new QHBoxLayout;
@@ -300,7 +294,7 @@ void UserPositionLimitContent::render(const UserExchangeWisePositionLimitLoaded*
         } else if (kind == u"empty") {
             text = QStringLiteral("Nothing to show yet");
         }
-        auto* note = actionDialogNote(text, m_view, color);
+        auto* note = colouredNote(text, m_view, color);
         note->setMinimumHeight(180);
         box->addWidget(note);
     } else {

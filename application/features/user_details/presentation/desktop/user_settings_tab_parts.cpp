@@ -96,6 +96,14 @@ QLabel* plainText(const QString& text, QWidget* parent) {
     return label;
 }
 
+QLabel* colouredNote(const QString& text, QWidget* parent, const QColor& colour) {
+    QLabel* label = plainText(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(colour.name()));
+    return label;
+}
+
 QPushButton* linkButton(const QString& text, QWidget* parent) {
     auto* link = new QPushButton(text, parent);
     link->setFlat(true);

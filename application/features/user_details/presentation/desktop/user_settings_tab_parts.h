@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QColor;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -84,6 +85,9 @@ QLineEdit* bulkField(const QString& name, const QString& hint, QWidget* parent);
 // Digits only, no leading zero; `percent` also caps at 100.
 QValidator* numberValidator(bool percent, QObject* parent);
 QLabel* plainText(const QString& text, QWidget* parent);
+// A centred, wrapping note in `colour` (a theme role's): a loading, failed or empty state in
+// place of a tab's or an action dialog's rows.
+QLabel* colouredNote(const QString& text, QWidget* parent, const QColor& colour);
 QPushButton* linkButton(const QString& text, QWidget* parent);
 // A line editor of a table cell named `key`, in a holder that centres it in the row.
 QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field);

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,24 +20,16 @@ namespace brakenvale {
 
 namespace {
 
-QLabel* settingsTabNote(const QString& text, QWidget* parent, const QColor& color) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;").arg(color.name()));
-    return label;
-}
+using user_settings_tab::colouredNote;
 
 // A settings tab's note for a state that loads ("Loading...") or failed ("Error: ..."); none for
 // any other state.
 template <class Loading, class Error, class State>
 QLabel* settingsTabStatusNote(const State& state, QWidget* parent, const ThemePalette& palette) {
     if (std::holds_alternative<Loading>(state))
-        return settingsTabNote(QStringLiteral("Loading..."), parent, palette.role(VisualRole::muted));
+        return colouredNote(QStringLiteral("Loading..."), parent, palette.role(VisualRole::muted));
     if (const auto* error = std::get_if<Error>(&state))
-        return settingsTabNote(QStringLiteral("Error: ") + error->message, parent,
-                               palette.role(VisualRole::negativeText));
+        return colouredNote(QStringLiteral("Error: ") + error->message, parent, palette.role(VisualRole::negativeText));
     return nullptr;
 }
 
@@ -269,8 +262,8 @@ void UserSharingDetailsTab::render() {
         box->addWidget(note);
     } else if (const auto* loaded = std::get_if<UserSharingLoaded>(&state)) {
         if (loaded->plSharing.isEmpty() && loaded->brokerageSharing.isEmpty()) {
-            box->addWidget(settingsTabNote(QStringLiteral("No sharing details available"), m_view,
-                                           palette.role(VisualRole::muted)));
+            box->addWidget(
+                colouredNote(QStringLiteral("No sharing details available"), m_view, palette.role(VisualRole::muted)));
         } else {
             auto* scroll = new QScrollArea(m_view);
             scroll->setWidgetResizable(true);

@@ -75,7 +75,7 @@ bool brokerageStepTextSetHolds(const TextSet& set, const QString& value) {
 } // namespace
 
 BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* parent)
-    : UserFormStepView(bloc, parent) {
+    : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("brokerageSettingStep"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -83,10 +83,10 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     m_pageStack = new QStackedLayout(pageHost);
     outer->addWidget(pageHost, 1);
 
-    m_pageMessage = new QLabel(QStringLiteral("Loading..."), pageHost);
-    m_pageMessage->setAlignment(Qt::AlignCenter);
-    m_pageMessage->setMinimumHeight(360);
-    m_pageStack->addWidget(m_pageMessage);
+    auto* pageMessage = new QLabel(QStringLiteral("Loading..."), pageHost);
+    pageMessage->setAlignment(Qt::AlignCenter);
+    pageMessage->setMinimumHeight(360);
+    m_pageStack->addWidget(pageMessage);
 
     QWidget* panel = makeUserFormPanel(pageHost);
     m_pageStack->addWidget(panel);
@@ -140,34 +140,17 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     barLine->addWidget(m_apply);
     column->addWidget(bar);
 
-    auto* tableHost = new QWidget(panel);
-    m_tableStack = new QStackedLayout(tableHost);
-    m_tableLoading = new QLabel(QStringLiteral("Loading..."), tableHost);
-    m_tableLoading->setAlignment(Qt::AlignCenter);
-    m_tableStack->addWidget(m_tableLoading);
-
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("Nothing to show yet");
-    options.rowHeight = 52;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    options.onLoadMore = [this] {
-        const UserFormState& state = lastState();
-        if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
-            state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
-            return;
-        send(LoadMoreBrokerageTradeSettingsEvent{});
-    };
-    m_table = new ViewDataTable(options, tableHost);
-    m_table->setObjectName(QStringLiteral("brokerageTable"));
-    m_tableStack->addWidget(m_table);
+    QWidget* tableHost = placeTable(
+        panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52,
+        {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")}, [this] {
+            const UserFormState& state = lastState();
+            if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
+                state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
+                return;
+            send(LoadMoreBrokerageTradeSettingsEvent{});
+        });
     tableHost->setFixedHeight(userFormTableHeight(0, 52, 640));
     column->addWidget(tableHost);
-    m_editors =
-        new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")},
-                             [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                 return makeEditor(rowKey, columnId, parent);
-                             });
 
     start();
     prepareOverAllowedExchanges(PrepareBrokerageStepEvent{});
@@ -334,8 +317,7 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         m_shownCache =
             ShownAmounts{open, state.brokerageViewMode, state.brokerageTradeSettings.constData(), turnover, lot};
     }
-    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
-    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    const bool pageLoading = showPageLoading(state);
     const bool client = BrkViewGetters::isClientBrokerageFlow(state);
 
     // The offered modes and the one shown.
@@ -416,12 +398,7 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         const bool newTable = m_rowsSignature.section(u'|', 0, 1) != signature.section(u'|', 0, 1);
         m_rowsSignature = signature;
         QList<ViewTableColumn> columns;
-        columns.append(userFormStepTickColumn(
-            [this] {
-                return allUserFormStepRowsTicked(m_rowKeys,
-                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
-            },
-            [this] { tapHeaderTick(); }));
+        columns.append(tickColumn());
         columns.append({QStringLiteral("name"), open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 180});
         columns.append({QStringLiteral("status"), QStringLiteral("Status"), 220});
         columns.append({QStringLiteral("type"), QStringLiteral("Type"), 170});
@@ -547,12 +524,6 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
     return holder;
 }
 
-void BrokerageSettingStepView::refreshEditors(const UserFormState& state) {
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
-}
-
 void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                              QWidget* editor) const {
     if (columnId == u"checkbox") {
@@ -595,20 +566,12 @@ QStringList BrokerageSettingStepView::shownColumns() const {
     return ids;
 }
 
-QString BrokerageSettingStepView::shownMessage() const {
-    return m_pageStack->currentIndex() == 0 ? m_pageMessage->text() : QString();
-}
-
 bool BrokerageSettingStepView::symbolsLoadingShown() const {
     return m_pageStack->currentIndex() == 1 && m_tableStack->currentIndex() == 0;
 }
 
 bool BrokerageSettingStepView::emptyShown() const {
     return m_table->model().rowCount() == 0;
-}
-
-QString BrokerageSettingStepView::recordCountText() const {
-    return m_recordCount->text();
 }
 
 void BrokerageSettingStepView::tapName(const QString& rowKey) {
@@ -632,7 +595,7 @@ void BrokerageSettingStepView::tapStatus(const QString& rowKey) {
 
 void BrokerageSettingStepView::tapHeaderTick() {
     const UserFormState& state = lastState();
-    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    const bool all = allRowsTicked(state);
     if (state.selectedBrokerageExchange)
         send(ToggleAllBrokerageSymbolsEvent{!all});
     else

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
+#include "features/user_wizard/presentation/desktop/user_form_table_step_view.h"
 
 #include <QHash>
 #include <QStringList>
@@ -26,24 +26,20 @@ class ViewDataTable;
 // them, and above it the view-mode switch, the record count, the search box and the bulk bar.
 // Every value lives in the state holder; the view keeps only its search text, its bulk fields
 // and the mode the single bulk field serves.
-class BrokerageSettingStepView : public UserFormStepView {
+class BrokerageSettingStepView : public UserFormTableStepView {
     Q_OBJECT
 public:
     BrokerageSettingStepView(UserFormBloc& bloc, QWidget* parent);
 
-    ViewDataTable* table() const { return m_table; }
     // The tick box ("checkbox") or amount field ("amount", "lot") of a row now in view.
     QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
     int placedEditorCount() const;
-    QStringList listedRows() const { return m_rowKeys; }
     QStringList shownColumns() const;
-    QString shownMessage() const;     // "Loading..." while the whole page loads, else empty
     bool symbolsLoadingShown() const; // "Loading..." in the table's place
     bool emptyShown() const;          // "Nothing to show yet"
     QString statusText(const QString& rowKey) const;
     QString typeText(const QString& rowKey) const;
     QString parentHint(const QString& rowKey) const;
-    QString recordCountText() const;
     QStringList offeredModes() const { return m_offered; }
     QString shownMode() const { return m_shownMode; }
     QPushButton* modeButton(const QString& mode) const;
@@ -55,7 +51,7 @@ public:
     // The taps a person makes on the painted parts of a row: its name link and its chip.
     void tapName(const QString& rowKey);
     void tapStatus(const QString& rowKey);
-    void tapHeaderTick();
+    void tapHeaderTick() override;
     void apply();
 
 protected:
@@ -70,10 +66,9 @@ private:
     void applyMasterBoth(const UserFormState& state);
     bool selectionMatches(const UserFormState& state, const QString& mode) const;
     void scheduleCellRefresh();
-    void refreshEditors(const UserFormState& state);
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+                       QWidget* editor) const override;
+    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) override;
     QStringList rowsFor(const UserFormState& state) const;
     bool showsTurnover(const UserFormState& state, const QString& exchange) const;
     bool showsLot(const UserFormState& state, const QString& exchange) const;
@@ -82,31 +77,21 @@ private:
     QString cellKey(const QString& rowKey, bool lot) const;
     std::optional<QString> statusFor(const UserFormState& state, const QString& rowKey) const;
     QString rowTitle(const UserFormState& state, const QString& rowKey) const;
-    bool rowSelected(const UserFormState& state, const QString& rowKey) const;
+    bool rowSelected(const UserFormState& state, const QString& rowKey) const override;
     void showError(const QString& message);
 
-    QStackedLayout* m_pageStack = nullptr;
-    QLabel* m_pageMessage = nullptr;
     QPushButton* m_detailBack = nullptr;
     QHBoxLayout* m_modeRow = nullptr;
     QList<QPushButton*> m_modeButtons;
-    QLabel* m_recordCount = nullptr;
     CustomInputField* m_search = nullptr;
     CustomInputField* m_bulkAmount = nullptr;
     CustomInputField* m_bulkLot = nullptr;
     CustomActionButton* m_apply = nullptr;
-    QStackedLayout* m_tableStack = nullptr;
-    QLabel* m_tableLoading = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
 
     QString m_searchText;
     QString m_bulkMode = QStringLiteral("Turnover Wise");
     QString m_shownMode;
     QStringList m_offered;
-    QStringList m_rowKeys;
-    QString m_rowsSignature;
-    quint64 m_generation = 0;
     struct ShownAmounts {
         QString exchange;
         QString mode;

@@ -32,10 +32,9 @@ using namespace user_form_step_texts;
 } // namespace
 
 ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWidget* parent)
-    : UserFormStepView(bloc, parent) {
+    : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("clientBrokerSettingStep"));
-    const UserFormStepPage frame = makeUserFormStepPage(this, 320);
-    m_pageStack = frame.stack;
+    const UserFormStepPage frame = placePage(320);
     QWidget* page = frame.page;
     QVBoxLayout* column = frame.column;
 
@@ -130,26 +129,13 @@ ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWi
     toolbar->addWidget(m_recordCount);
     toolbar->addStretch(1);
     area->addLayout(toolbar);
-    auto* tableHost = new QWidget(m_tableArea);
-    m_tableStack = new QStackedLayout(tableHost);
-    m_tableStack->addWidget(makeUserFormStepCentredLabel(QStringLiteral("Loading..."), tableHost));
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("No data found");
-    options.rowHeight = 76;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    m_table = new ViewDataTable(options, tableHost);
-    m_table->setObjectName(QStringLiteral("brokerFeeTable"));
-    m_tableStack->addWidget(m_table);
+    QWidget* tableHost = placeTable(m_tableArea, QStringLiteral("brokerFeeTable"), QStringLiteral("No data found"), 76,
+                                    {QStringLiteral("checkbox"), QStringLiteral("broker")});
     tableHost->setMinimumHeight(420);
     area->addWidget(tableHost, 1);
     section->addWidget(m_tableArea, 1);
     column->addWidget(m_section, 1);
     column->addStretch(0);
-    m_editors = new TableCellEditors(*m_table, {QStringLiteral("checkbox"), QStringLiteral("broker")},
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                         return makeEditor(rowKey, columnId, parent);
-                                     });
 
     start();
     // The brokers are asked for first, then the step is prepared as its siblings are.
@@ -255,8 +241,7 @@ QString ClientBrokerSettingStepView::cellKey(const QString& rowKey, bool lot) co
 }
 
 void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
-    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
-    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    showPageLoading(state);
     const bool on = isEnabled(state);
     m_title->setText(state.isEditMode ? QStringLiteral("Broker Settings")
                                       : QStringLiteral("Broker Settings (Optional)"));
@@ -310,12 +295,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
         m_rowsSignature = signature;
         const bool symbols = !m_open.isEmpty();
         QList<ViewTableColumn> columns;
-        columns.append(userFormStepTickColumn(
-            [this] {
-                return allUserFormStepRowsTicked(m_rowKeys,
-                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
-            },
-            [this] { tapHeaderTick(); }));
+        columns.append(tickColumn());
         columns.append({symbols ? QStringLiteral("symbol") : QStringLiteral("exchange"),
                         symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 220});
         columns.append({QStringLiteral("broker"), QStringLiteral("BROKER FEE"), 260});
@@ -341,9 +321,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
+    refreshEditors(state);
 }
 
 QWidget* ClientBrokerSettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
@@ -439,10 +417,6 @@ bool ClientBrokerSettingStepView::sectionShown() const {
     return m_section->isVisibleTo(this);
 }
 
-QString ClientBrokerSettingStepView::shownMessage() const {
-    return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
-}
-
 QString ClientBrokerSettingStepView::noExchangeText() const {
     return m_noExchange->isVisibleTo(this) ? m_noExchange->text() : QString();
 }
@@ -457,10 +431,6 @@ bool ClientBrokerSettingStepView::symbolListShown() const {
 
 bool ClientBrokerSettingStepView::symbolsLoadingShown() const {
     return m_tableStack->currentIndex() == 0;
-}
-
-QString ClientBrokerSettingStepView::recordCountText() const {
-    return m_recordCount->text();
 }
 
 bool ClientBrokerSettingStepView::bulkShown() const {
@@ -511,7 +481,7 @@ void ClientBrokerSettingStepView::tapHeaderTick() {
     if (m_rowKeys.isEmpty())
         return;
     const UserFormState& state = lastState();
-    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    const bool all = allRowsTicked(state);
     if (!m_open.isEmpty())
         send(ToggleAllBrokerFeeSymbolSelectionEvent{!all, m_rowKeys});
     else

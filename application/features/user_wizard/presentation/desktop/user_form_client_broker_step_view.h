@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
+#include "features/user_wizard/presentation/desktop/user_form_table_step_view.h"
 
 #include <QList>
 #include <QStringList>
@@ -24,7 +24,7 @@ class ViewDataTable;
 // with an exchange open, per symbol. Creating, the section is optional behind a switch. The
 // tables are the kit's data table with fee fields only on the rows in view; the view keeps its
 // bulk text, bulk mode and switch choice.
-class ClientBrokerSettingStepView : public UserFormStepView {
+class ClientBrokerSettingStepView : public UserFormTableStepView {
     Q_OBJECT
 public:
     ClientBrokerSettingStepView(UserFormBloc& bloc, QWidget* parent);
@@ -32,15 +32,11 @@ public:
     AppSwitch* enabledSwitch() const { return m_switch; }
     QString titleText() const;
     bool sectionShown() const;
-    QString shownMessage() const;   // "Loading..." while the page loads, else empty
     QString noExchangeText() const; // the text in place of the table when nothing is offered
     AppDropdown* brokerChoice() const { return m_broker; }
     bool brokersLoadingShown() const;
-    ViewDataTable* table() const { return m_table; }
-    QStringList listedRows() const { return m_rowKeys; }
     bool symbolListShown() const;
     bool symbolsLoadingShown() const;
-    QString recordCountText() const;
     QPushButton* backLink() const { return m_back; }
     // A row's tick box ("checkbox") or fee field ("turnover", "lot") now in view.
     QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
@@ -55,7 +51,7 @@ public:
     QString bulkMode() const { return m_bulkMode; }
     void tapName(const QString& rowKey);
     void tapApplied(const QString& rowKey);
-    void tapHeaderTick();
+    void tapHeaderTick() override;
     // The broker id of a chosen label: the first id with that label, else the text when it is
     // an id, else none.
     static std::optional<QString> brokerIdForLabel(const UserFormState& state, const QString& label);
@@ -67,21 +63,20 @@ private:
     bool isEnabled(const UserFormState& state) const;
     void redraw(const UserFormState& state);
     QStringList rowsFor(const UserFormState& state) const;
-    bool rowSelected(const UserFormState& state, const QString& rowKey) const;
+    bool rowSelected(const UserFormState& state, const QString& rowKey) const override;
     bool showsTurnover(const UserFormState& state, const QString& rowKey) const;
     bool showsLot(const UserFormState& state, const QString& rowKey) const;
     QString feeText(const UserFormState& state, const QString& rowKey, bool lot) const;
     QString cellKey(const QString& rowKey, bool lot) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) override;
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const;
+                       QWidget* editor) const override;
     void clearShownError();
     void fillBulk();
     void setBulkMode(const QString& mode);
 
     QLabel* m_title = nullptr;
     AppSwitch* m_switch = nullptr;
-    QStackedLayout* m_pageStack = nullptr;
     QWidget* m_section = nullptr;
     QLabel* m_brokersLoading = nullptr;
     AppDropdown* m_broker = nullptr;
@@ -92,17 +87,10 @@ private:
     QLabel* m_noExchange = nullptr;
     QWidget* m_tableArea = nullptr;
     QPushButton* m_back = nullptr;
-    QLabel* m_recordCount = nullptr;
-    QStackedLayout* m_tableStack = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
 
     std::optional<bool> m_choice;
     QString m_bulkMode = QStringLiteral("Turnover Wise");
     QString m_open;
-    QStringList m_rowKeys;
-    QString m_rowsSignature;
-    quint64 m_generation = 0;
     QStringList m_brokerLabels;
 };
 

@@ -29,10 +29,10 @@ using namespace user_form_step_texts;
 
 } // namespace
 
-EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent) : UserFormStepView(bloc, parent) {
+EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent)
+    : UserFormTableStepView(bloc, parent) {
     setObjectName(QStringLiteral("equitySettingStep"));
-    const UserFormStepPage frame = makeUserFormStepPage(this, 360);
-    m_pageStack = frame.stack;
+    const UserFormStepPage frame = placePage(360);
     QWidget* page = frame.page;
     QVBoxLayout* column = frame.column;
 
@@ -85,27 +85,14 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     header->addWidget(m_search);
     column->addLayout(header);
 
-    auto* tableHost = new QWidget(page);
-    m_tableStack = new QStackedLayout(tableHost);
-    m_tableStack->addWidget(makeUserFormStepCentredLabel(QStringLiteral("Loading..."), tableHost));
-    ViewDataTableOptions options;
-    options.emptyMessage = QStringLiteral("Nothing to show yet");
-    options.rowHeight = 56;
-    options.enableRowInteraction = false;
-    options.fillAvailableWidth = true;
-    m_table = new ViewDataTable(options, tableHost);
-    m_table->setObjectName(QStringLiteral("equityTable"));
-    m_tableStack->addWidget(m_table);
+    QStringList editorColumns{QStringLiteral("checkbox")};
+    editorColumns += EqGetters::fieldKeys();
+    QWidget* tableHost =
+        placeTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56, editorColumns);
     m_emptyLabel = makeUserFormStepCentredLabel(QString(), tableHost);
     m_tableStack->addWidget(m_emptyLabel);
     tableHost->setFixedHeight(userFormTableHeight(0, 56, 480));
     column->addWidget(tableHost);
-    QStringList editorColumns{QStringLiteral("checkbox")};
-    editorColumns += EqGetters::fieldKeys();
-    m_editors = new TableCellEditors(*m_table, editorColumns,
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                         return makeEditor(rowKey, columnId, parent);
-                                     });
 
     start();
     prepareOverAllowedExchanges(PrepareEquityStepEvent{});
@@ -191,8 +178,7 @@ bool EquitySettingStepView::appliedShown(const QString& rowKey) const {
 }
 
 void EquitySettingStepView::redraw(const UserFormState& state) {
-    const bool pageLoading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
-    m_pageStack->setCurrentIndex(pageLoading ? 0 : 1);
+    showPageLoading(state);
     const bool open = state.selectedEquityExchange.has_value();
     const QString openName = state.selectedEquityExchange.value_or(QString());
     // Cell editors never outlive a switch between the exchange table and a symbol list.
@@ -231,12 +217,7 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     if (signature != m_rowsSignature) {
         m_rowsSignature = signature;
         QList<ViewTableColumn> columns;
-        columns.append(userFormStepTickColumn(
-            [this] {
-                return allUserFormStepRowsTicked(m_rowKeys,
-                                                 [this](const QString& row) { return rowSelected(lastState(), row); });
-            },
-            [this] { tapHeaderTick(); }));
+        columns.append(tickColumn());
         columns.append({open ? QStringLiteral("symbol") : QStringLiteral("exchange"),
                         open ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 170});
         columns.append({QStringLiteral("brokerageType"), QStringLiteral("BROKERAGE TYPE"), 130});
@@ -268,9 +249,7 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
+    refreshEditors(state);
 }
 
 QWidget* EquitySettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
@@ -344,20 +323,12 @@ QWidget* EquitySettingStepView::cellEditor(const QString& rowKey, const QString&
     return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
 }
 
-QString EquitySettingStepView::shownMessage() const {
-    return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
-}
-
 QString EquitySettingStepView::emptyMessage() const {
     return m_tableStack->currentIndex() == 2 ? m_emptyLabel->text() : QString();
 }
 
 bool EquitySettingStepView::symbolsLoadingShown() const {
     return m_pageStack->currentIndex() == 1 && m_tableStack->currentIndex() == 0;
-}
-
-QString EquitySettingStepView::recordCountText() const {
-    return m_recordCount->text();
 }
 
 QString EquitySettingStepView::hintText() const {
@@ -387,7 +358,7 @@ void EquitySettingStepView::tapHeaderTick() {
     if (m_rowKeys.isEmpty())
         return;
     const UserFormState& state = lastState();
-    const bool all = allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+    const bool all = allRowsTicked(state);
     send(ToggleAllEquityRowsEvent{!all, m_rowKeys});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
+#include "features/user_wizard/presentation/desktop/user_form_table_step_view.h"
 
 #include <QHash>
 #include <QStringList>
@@ -25,19 +25,15 @@ class ViewDataTable;
 // and above it the four bulk fields (while rows are ticked), "Apply", the record count and the
 // search box. Every value lives in the state holder; the view keeps its search text and bulk
 // fields.
-class EquitySettingStepView : public UserFormStepView {
+class EquitySettingStepView : public UserFormTableStepView {
     Q_OBJECT
 public:
     EquitySettingStepView(UserFormBloc& bloc, QWidget* parent);
 
-    ViewDataTable* table() const { return m_table; }
-    QStringList listedRows() const { return m_rowKeys; }
     // The tick box ("checkbox") or a value field (by its field key) of a row now in view.
     QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
-    QString shownMessage() const; // "Loading..." while the whole page loads, else empty
     QString emptyMessage() const; // the text standing in place of the table, else empty
     bool symbolsLoadingShown() const;
-    QString recordCountText() const;
     QString hintText() const; // the one-line hint while nothing is ticked
     bool bulkShown() const;
     CustomInputField* bulkField(const QString& fieldKey) const { return m_bulk.value(fieldKey); }
@@ -48,7 +44,7 @@ public:
     bool appliedShown(const QString& rowKey) const;
     void tapName(const QString& rowKey);
     void tapApplied(const QString& rowKey);
-    void tapHeaderTick();
+    void tapHeaderTick() override;
     void apply();
 
 protected:
@@ -58,31 +54,23 @@ private:
     void redraw(const UserFormState& state);
     QStringList rowsFor(const UserFormState& state) const;
     QString rowTitle(const UserFormState& state, const QString& rowKey) const;
-    bool rowSelected(const UserFormState& state, const QString& rowKey) const;
+    bool rowSelected(const UserFormState& state, const QString& rowKey) const override;
     QString cellKey(const QString& rowKey, const QString& field) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) override;
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const;
+                       QWidget* editor) const override;
 
-    QStackedLayout* m_pageStack = nullptr;
     QPushButton* m_detailBack = nullptr;
     QStackedWidget* m_bulkOrHint = nullptr;
     QWidget* m_bulkHost = nullptr;
     QHash<QString, CustomInputField*> m_bulk;
     CustomActionButton* m_apply = nullptr;
-    QLabel* m_recordCount = nullptr;
     QLabel* m_hint = nullptr;
     CustomInputField* m_search = nullptr;
-    QStackedLayout* m_tableStack = nullptr;
     QLabel* m_emptyLabel = nullptr;
-    ViewDataTable* m_table = nullptr;
-    TableCellEditors* m_editors = nullptr;
 
     QString m_searchText;
     QString m_openExchange; // the exchange the placed editors belong to ("" for the exchange table)
-    QStringList m_rowKeys;
-    QString m_rowsSignature;
-    quint64 m_generation = 0;
     mutable QString m_titlesFor;
     mutable QHash<QString, QString> m_titles;
 };

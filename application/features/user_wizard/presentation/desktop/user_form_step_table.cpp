@@ -125,6 +125,24 @@ UserFormStepPage makeUserFormStepPage(QWidget* step, int loadingHeight) {
     return frame;
 }
 
+UserFormStepTableHost makeUserFormStepTable(QWidget* parent, const QString& name, const QString& emptyMessage,
+                                            double rowHeight, std::function<void()> onLoadMore) {
+    UserFormStepTableHost frame;
+    frame.host = new QWidget(parent);
+    frame.stack = new QStackedLayout(frame.host);
+    frame.stack->addWidget(makeUserFormStepCentredLabel(QStringLiteral("Loading..."), frame.host));
+    ViewDataTableOptions options;
+    options.emptyMessage = emptyMessage;
+    options.rowHeight = rowHeight;
+    options.enableRowInteraction = false;
+    options.fillAvailableWidth = true;
+    options.onLoadMore = std::move(onLoadMore);
+    frame.table = new ViewDataTable(options, frame.host);
+    frame.table->setObjectName(name);
+    frame.stack->addWidget(frame.table);
+    return frame;
+}
+
 QPushButton* makeUserFormStepBackLink(const QString& name, QWidget* parent, QObject* receiver,
                                       std::function<void()> onClick) {
     auto* link = new QPushButton(parent);

@@ -60,6 +60,17 @@ struct UserFormStepPage {
     QVBoxLayout* column = nullptr;
 };
 UserFormStepPage makeUserFormStepPage(QWidget* step, int loadingHeight);
+// The table of a step in a host of its own, whose first page is "Loading..." (while the step's
+// rows are read) and whose second is the table, named `name`: rows `rowHeight` high that take
+// no row taps, the card filling the width, `emptyMessage` with no rows, `onLoadMore` (when set)
+// near the end. The step sizes the host and may add further pages.
+struct UserFormStepTableHost {
+    QWidget* host = nullptr;
+    QStackedLayout* stack = nullptr;
+    ViewDataTable* table = nullptr;
+};
+UserFormStepTableHost makeUserFormStepTable(QWidget* parent, const QString& name, const QString& emptyMessage,
+                                            double rowHeight, std::function<void()> onLoadMore = {});
 // The flat link back from a symbol list, named `name`, calling `onClick` with each click.
 QPushButton* makeUserFormStepBackLink(const QString& name, QWidget* parent, QObject* receiver,
                                       std::function<void()> onClick);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace brakenvale::test {
 
 // Records what the sign-in screens send and lets a test publish session states.
@@ -36,5 +38,21 @@ public:
     void loginMfa(const QString& code) override { mfaCodes.append(code); }
     void cancelMfaLogin() override { ++mfaCancels; }
 };
+
+// Both sign-in pages toast each failure message once per attempt, however often the session
+// repeats it: two attempts' failures through `actions`, checked against the page's `toasts`.
+inline void expectEachFailureToastedOncePerAttempt(FakeSignInActions& actions, const QStringList& toasts) {
+    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Invalid credentials")});
+    actions.publish({.status = SignInStatus::failure,
+                     .errorMessage = QStringLiteral("Invalid credentials"),
+                     .servers = {{QStringLiteral("1"), QStringLiteral("One"), {}}}});
+    actions.publish({.status = SignInStatus::exception, .errorMessage = QStringLiteral("Invalid credentials")});
+    EXPECT_EQ(toasts.size(), 1);
+    actions.publish({.status = SignInStatus::loading});
+    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Invalid credentials")});
+    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Server busy")});
+    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Invalid credentials"), QStringLiteral("Invalid credentials"),
+                                   QStringLiteral("Server busy")}));
+}
 
 } // namespace brakenvale::test

@@ -252,18 +252,10 @@ TEST_F(LoginMobileTest, OneTimeCodeCardVerifiesSixDigitsAndGoesBack) {
 }
 
 TEST_F(LoginMobileTest, EachFailureMessageIsToastedOncePerAttempt) {
-    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Invalid credentials")});
-    actions.publish({.status = SignInStatus::failure,
-                     .errorMessage = QStringLiteral("Invalid credentials"),
-                     .servers = {{QStringLiteral("1"), QStringLiteral("One"), {}}}});
-    actions.publish({.status = SignInStatus::exception, .errorMessage = QStringLiteral("Invalid credentials")});
-    EXPECT_EQ(toasts.size(), 1);
-    actions.publish({.status = SignInStatus::loading});
-    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Invalid credentials")});
-    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Server busy")});
+    expectEachFailureToastedOncePerAttempt(actions, toasts);
+    const QStringList failures = toasts;
     actions.publish({.status = SignInStatus::loggedIn});
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Invalid credentials"), QStringLiteral("Invalid credentials"),
-                                   QStringLiteral("Server busy")}));
+    EXPECT_EQ(toasts, failures) << "signing in toasts nothing";
 
     const PasswordPromptUser user{QStringLiteral("42"), QStringLiteral("TRADER"), {}};
     actions.publish({.status = SignInStatus::mustChangePassword, .errorMessage = QStringLiteral("x"), .user = user});

@@ -242,17 +242,7 @@ TEST_F(SignInPageTest, OneTimeCodeCardVerifiesSixDigitsAndGoesBack) {
 }
 
 TEST_F(SignInPageTest, EachFailureMessageIsToastedOncePerAttempt) {
-    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Invalid credentials")});
-    actions.publish({.status = SignInStatus::failure,
-                     .errorMessage = QStringLiteral("Invalid credentials"),
-                     .servers = {{QStringLiteral("1"), QStringLiteral("One"), {}}}});
-    actions.publish({.status = SignInStatus::exception, .errorMessage = QStringLiteral("Invalid credentials")});
-    EXPECT_EQ(toasts.size(), 1);
-    actions.publish({.status = SignInStatus::loading});
-    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Invalid credentials")});
-    actions.publish({.status = SignInStatus::failure, .errorMessage = QStringLiteral("Server busy")});
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("Invalid credentials"), QStringLiteral("Invalid credentials"),
-                                   QStringLiteral("Server busy")}));
+    expectEachFailureToastedOncePerAttempt(actions, toasts);
 }
 
 TEST_F(SignInPageTest, EnvironmentChoiceIsStoredAndDropsTheServerChoice) {

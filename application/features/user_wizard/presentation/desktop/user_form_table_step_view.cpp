@@ -1,0 +1,61 @@
+#include "features/user_wizard/presentation/desktop/user_form_table_step_view.h"
+
+#include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_table_column.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_table.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+
+namespace brakenvale {
+
+QString UserFormTableStepView::recordCountText() const {
+    return m_recordCount->text();
+}
+
+QString UserFormTableStepView::shownMessage() const {
+    return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
+}
+
+UserFormStepPage UserFormTableStepView::placePage(int loadingHeight) {
+    const UserFormStepPage frame = makeUserFormStepPage(this, loadingHeight);
+    m_pageStack = frame.stack;
+    return frame;
+}
+
+bool UserFormTableStepView::showPageLoading(const UserFormState& state) {
+    const bool loading = state.isLoadingExchangeGroups || state.isLoadingBrokerageTradeSettings;
+    m_pageStack->setCurrentIndex(loading ? 0 : 1);
+    return loading;
+}
+
+QWidget* UserFormTableStepView::placeTable(QWidget* parent, const QString& name, const QString& emptyMessage,
+                                           double rowHeight, QStringList editorColumns,
+                                           std::function<void()> onLoadMore) {
+    const UserFormStepTableHost frame =
+        makeUserFormStepTable(parent, name, emptyMessage, rowHeight, std::move(onLoadMore));
+    m_tableStack = frame.stack;
+    m_table = frame.table;
+    m_editors = new TableCellEditors(*m_table, std::move(editorColumns),
+                                     [this](const QString& rowKey, const QString& columnId, QWidget* holder) {
+                                         return makeEditor(rowKey, columnId, holder);
+                                     });
+    return frame.host;
+}
+
+bool UserFormTableStepView::allRowsTicked(const UserFormState& state) const {
+    return allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
+}
+
+ViewTableColumn UserFormTableStepView::tickColumn() {
+    return userFormStepTickColumn([this] { return allRowsTicked(lastState()); }, [this] { tapHeaderTick(); });
+}
+
+void UserFormTableStepView::refreshEditors(const UserFormState& state) {
+    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
+        refreshEditor(state, rowKey, columnId, editor);
+    });
+}
+
+} // namespace brakenvale
