@@ -43,6 +43,28 @@ QString editRowKey(const MarketItem& row) {
     return market_keys::rowKey(row.exchange, row.symbol);
 }
 
+// The calls of one row's removal or insertion at `position` (`rows` as they are after it): on
+// the All tab the row's call and the whole tab resequenced; on a server watchlist the row's call
+// and the new sequence of every row with an id from `position` on.
+QList<ServerCall> editCallsAround(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows,
+                                  int position, ServerCall::Kind allTabKind, ServerCall::Kind watchlistKind) {
+    QList<ServerCall> calls;
+    if (tab.isAllTab) {
+        calls.append(ServerCall{allTabKind, row, {}, row.symbolId, {}, 0});
+        calls.append(ServerCall{ServerCall::Kind::resequenceAllTab, {}, rows, std::nullopt, {}, 0});
+        return calls;
+    }
+    if (!tab.watchlistId)
+        return calls;
+    calls.append(ServerCall{watchlistKind, row, {}, row.symbolId, *tab.watchlistId, 0});
+    for (int i = std::max(position, 0); i < rows.size(); ++i) {
+        if (rows[i].symbolId)
+            calls.append(
+                ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, rows[i].symbolId, *tab.watchlistId, i + 1});
+    }
+    return calls;
+}
+
 } // namespace
 
 bool isEmptySpaceSelected(const Selection& selection) {
@@ -126,40 +148,14 @@ QList<MarketItem> removeDeleteTarget(const QList<MarketItem>& rows, const Market
 
 QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& remaining,
                                   int position) {
-    QList<ServerCall> calls;
-    if (tab.isAllTab) {
-        calls.append(ServerCall{ServerCall::Kind::removeAllTabSymbol, row, {}, row.symbolId, {}, 0});
-        calls.append(ServerCall{ServerCall::Kind::resequenceAllTab, {}, remaining, std::nullopt, {}, 0});
-        return calls;
-    }
-    if (!tab.watchlistId)
-        return calls;
-    calls.append(ServerCall{ServerCall::Kind::removeWatchlistSymbol, row, {}, row.symbolId, *tab.watchlistId, 0});
-    for (int i = std::max(position, 0); i < remaining.size(); ++i) {
-        if (remaining[i].symbolId)
-            calls.append(ServerCall{
-                ServerCall::Kind::updateSymbolSequence, {}, {}, remaining[i].symbolId, *tab.watchlistId, i + 1});
-    }
-    return calls;
+    return editCallsAround(tab, row, remaining, position, ServerCall::Kind::removeAllTabSymbol,
+                           ServerCall::Kind::removeWatchlistSymbol);
 }
 
 QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows,
                                     int position) {
-    QList<ServerCall> calls;
-    if (tab.isAllTab) {
-        calls.append(ServerCall{ServerCall::Kind::addAllTabSymbol, row, {}, row.symbolId, {}, 0});
-        calls.append(ServerCall{ServerCall::Kind::resequenceAllTab, {}, rows, std::nullopt, {}, 0});
-        return calls;
-    }
-    if (!tab.watchlistId)
-        return calls;
-    calls.append(ServerCall{ServerCall::Kind::addWatchlistSymbol, row, {}, row.symbolId, *tab.watchlistId, 0});
-    for (int i = std::max(position, 0); i < rows.size(); ++i) {
-        if (rows[i].symbolId)
-            calls.append(
-                ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, rows[i].symbolId, *tab.watchlistId, i + 1});
-    }
-    return calls;
+    return editCallsAround(tab, row, rows, position, ServerCall::Kind::addAllTabSymbol,
+                           ServerCall::Kind::addWatchlistSymbol);
 }
 
 namespace {
