@@ -123,17 +123,18 @@ QCoro::Task<Result<bool>> GatedWatchlistRepository::saveWatchlistItems(QString s
 }
 
 MarketWatchLocalRows::MarketWatchLocalRows(GatedWatchlistRepository& repo,
-                                           std::function<const MarketWatchLoaded*()> loadedState) {
+                                           std::function<const MarketWatchLoaded*()> loadedState,
+                                           PersonalWatchlistSync::Hooks hooks) {
     database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
                                                 std::make_shared<MemorySecureStorage>(), true);
-    runTask(database->open());
+    const auto open = runTask(database->open());
+    opened = open && open->isOk();
     runTask(database->ensureMwKvLoaded());
     MarketWatchPersistence::Session session;
     session.userId = [] { return QStringLiteral("42"); };
     session.loggedIn = [] { return true; };
     session.loadedState = loadedState;
     persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
-    PersonalWatchlistSync::Hooks hooks;
     hooks.loadedState = std::move(loadedState);
     sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
 }

@@ -68,15 +68,18 @@ public:
     QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
 };
 
-// The local stores behind a market watch holder's row editing (a database in a temporary
-// folder, the persistence of user 42 and the personal watchlist sync over `repo`), and row
-// sources over them whose pages and exchanges are empty.
+// The local stores behind a market watch holder's rows and tabs (a database in a temporary
+// folder, the persistence of user 42 and the personal watchlist sync over `repo`, with `hooks`
+// whose loaded state is `loadedState`), and row sources over them whose pages and exchanges are
+// empty.
 struct MarketWatchLocalRows {
-    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchLoaded*()> loadedState);
+    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchLoaded*()> loadedState,
+                         PersonalWatchlistSync::Hooks hooks = {});
     ~MarketWatchLocalRows();
     MarketWatchBloc::RowSources rowSources() const;
 
     QTemporaryDir dir;
+    bool opened = false; // the database opened
     std::unique_ptr<DatabaseHelper> database;
     std::unique_ptr<MarketWatchPersistence> persistence;
     std::unique_ptr<PersonalWatchlistSync> sync;
