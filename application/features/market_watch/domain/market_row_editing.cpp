@@ -184,42 +184,40 @@ void editApplyRemoval(const EditTab& tab, const QList<MarketItem>& rows, const M
     out.calls = callsForRemoval(tab, action.item, out.rows, first);
 }
 
+// One step through the history: the last action of the undo stack (`redoing`: of the redo
+// stack) moves onto the other stack and is applied; a paste undone is a removal and redone an
+// insertion, a delete the other way round.
+std::optional<UndoRedoOutcome> editStep(const EditTab& tab, const QList<MarketItem>& rows,
+                                        const QList<MarketWatchAction>& undoStack,
+                                        const QList<MarketWatchAction>& redoStack, bool redoing) {
+    const QList<MarketWatchAction>& from = redoing ? redoStack : undoStack;
+    if (from.isEmpty())
+        return std::nullopt;
+    UndoRedoOutcome out;
+    const MarketWatchAction action = from.last();
+    out.undoStack = undoStack;
+    out.redoStack = redoStack;
+    (redoing ? out.redoStack : out.undoStack).removeLast();
+    (redoing ? out.undoStack : out.redoStack).append(action);
+    if ((action.type == MarketWatchActionType::paste) == redoing)
+        editApplyInsertion(tab, rows, action, out);
+    else
+        editApplyRemoval(tab, rows, action, out);
+    return out;
+}
+
 } // namespace
 
 std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows,
                                     const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack) {
-    if (undoStack.isEmpty())
-        return std::nullopt;
-    UndoRedoOutcome out;
-    const MarketWatchAction action = undoStack.last();
-    out.undoStack = undoStack;
-    out.undoStack.removeLast();
-    out.redoStack = redoStack;
-    out.redoStack.append(action);
-    if (action.type == MarketWatchActionType::paste)
-        editApplyRemoval(tab, rows, action, out);
-    else
-        editApplyInsertion(tab, rows, action, out);
-    return out;
+    return editStep(tab, rows, undoStack, redoStack, false);
 }
 
 std::optional<UndoRedoOutcome> redo(const EditTab& tab, const QList<MarketItem>& rows,
                                     const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack) {
-    if (redoStack.isEmpty())
-        return std::nullopt;
-    UndoRedoOutcome out;
-    const MarketWatchAction action = redoStack.last();
-    out.redoStack = redoStack;
-    out.redoStack.removeLast();
-    out.undoStack = undoStack;
-    out.undoStack.append(action);
-    if (action.type == MarketWatchActionType::paste)
-        editApplyInsertion(tab, rows, action, out);
-    else
-        editApplyRemoval(tab, rows, action, out);
-    return out;
+    return editStep(tab, rows, undoStack, redoStack, true);
 }
 
 } // namespace brakenvale::market_row_editing
