@@ -66,6 +66,12 @@ public:
                                                             int sequence) override;
     Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) override { return stored.value(storageKey); }
     QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
+
+private:
+    // A call on one symbol of a watchlist, kept in `calls` and confirmed at once when the test
+    // confirms symbol calls.
+    QCoro::Task<Result<bool>> symbolCall(QList<Call<bool>>& calls, const QString& watchlistId, qint64 symbolId,
+                                         int sequence);
 };
 
 // The local stores behind a market watch holder's rows and tabs (a database in a temporary
