@@ -8,6 +8,8 @@ brakenvale_add_library(config
         config/top_bar/app_bar_tabs.cpp
         config/top_bar/header_clock_text.h
         config/top_bar/header_clock_text.cpp
+        config/top_bar/backdrop_widget.h
+        config/top_bar/backdrop_widget.cpp
         config/top_bar/header_clock.h
         config/top_bar/header_clock.cpp
         config/top_bar/rail_buttons.h

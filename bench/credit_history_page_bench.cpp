@@ -27,17 +27,20 @@ using brakenvale::bench::UiStallProbe;
 
 constexpr qint64 kBenchClient = 5;
 
+// The bench client's credit history: `movements` transfers booked by its master.
+void bookCreditMovements(sandbox::SandboxServer& server, int movements) {
+    if (sandbox::WalletLedger* ledger = sandbox::walletLedger(server))
+        for (int i = 0; i < movements; ++i)
+            ledger->book(3, kBenchClient, 100 + i % 7, QStringLiteral("FUTURES"), QStringLiteral("Credit %1").arg(i),
+                         QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"), 1);
+}
+
 void BM_CreditHistoryPage(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const int movements = int(state.range(0));
     bench::BenchSandboxLayer sandbox(
-        QStringLiteral("sandbox-token-client"), QStringLiteral("client"), [movements](sandbox::SandboxServer& server) {
-            if (sandbox::WalletLedger* ledger = sandbox::walletLedger(server))
-                for (int i = 0; i < movements; ++i)
-                    ledger->book(3, kBenchClient, 100 + i % 7, QStringLiteral("FUTURES"),
-                                 QStringLiteral("Credit %1").arg(i), QStringLiteral("CREDIT_TRANSFER"),
-                                 QStringLiteral("master"), 1);
-        });
+        QStringLiteral("sandbox-token-client"), QStringLiteral("client"),
+        [movements](sandbox::SandboxServer& server) { bookCreditMovements(server, movements); });
     const double before = bench::residentMb();
     UiStallProbe probe;
     double grown = 0;
@@ -102,18 +105,15 @@ public:
 void BM_CreditHistoryExport(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const int movements = int(state.range(0));
-    bench::BenchSandboxLayer sandbox(
-        QStringLiteral("sandbox-token-client"), QStringLiteral("client"), [movements](sandbox::SandboxServer& server) {
-            if (sandbox::WalletLedger* ledger = sandbox::walletLedger(server))
-                for (int i = 0; i < movements; ++i)
-                    ledger->book(3, kBenchClient, 100 + i % 7, QStringLiteral("FUTURES"),
-                                 QStringLiteral("Credit %1").arg(i), QStringLiteral("CREDIT_TRANSFER"),
-                                 QStringLiteral("master"), 1);
-            // The sandbox keeps no record of the pages it answered: the memory is the client's.
-            sandbox::SandboxServer* answering = &server;
-            QObject::connect(&server, &sandbox::SandboxServer::answered, &server,
-                             [answering] { answering->clearCaptured(); });
-        });
+    bench::BenchSandboxLayer sandbox(QStringLiteral("sandbox-token-client"), QStringLiteral("client"),
+                                     [movements](sandbox::SandboxServer& server) {
+                                         bookCreditMovements(server, movements);
+                                         // The sandbox keeps no record of the pages it answered:
+                                         // the memory is the client's.
+                                         sandbox::SandboxServer* answering = &server;
+                                         QObject::connect(&server, &sandbox::SandboxServer::answered, &server,
+                                                          [answering] { answering->clearCaptured(); });
+                                     });
     QTemporaryDir folder;
     BenchSaveDialog dialog(folder.path());
     BenchOpener opener;

@@ -22,10 +22,9 @@ BV_FUZZ_TARGET(data) {
                  "last_message sequence language language_code title url logo exchange exchange_id settings sessions "
                  "holidays start_time end_time date is_active updated_at created_at user total sent failed");
     const QDateTime now = fuzzNow();
-    const QJsonObject root = fuzzObjectOrText(data, kKeys);
-    const QJsonObject inner = root.value(QLatin1String("data")).toObject();
-    const qint64 profileId = data.remaining_bytes() > 0 ? data.ConsumeIntegral<qint64>() : 5;
-    const int index = data.remaining_bytes() > 0 ? data.ConsumeIntegral<int>() : 0;
+    const auto [root, inner] = fuzzReply(data, kKeys);
+    const qint64 profileId = fuzzIntegralOr<qint64>(data, 5);
+    const int index = fuzzIntegralOr<int>(data, 0);
 
     (void)SupportMessageEntity::fromApiJson(root, profileId);
     (void)SupportMessageEntity::fromWsJson(root, profileId);

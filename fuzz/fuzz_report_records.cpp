@@ -16,10 +16,9 @@ BV_FUZZ_TARGET(data) {
                  "lots price week_start week_end position_id created_at executed_at action activity ip_address device "
                  "remarks");
     const QDateTime now = fuzzNow();
-    const QJsonObject root = fuzzObjectOrText(data, kKeys);
-    const QJsonObject inner = root.value(QLatin1String("data")).toObject();
-    const int status = data.remaining_bytes() > 0 ? data.ConsumeIntegralInRange<int>(0, 599) : 200;
-    const int page = data.remaining_bytes() > 0 ? data.ConsumeIntegral<int>() : 1;
+    const auto [root, inner] = fuzzReply(data, kKeys);
+    const int status = fuzzStatus(data);
+    const int page = fuzzIntegralOr<int>(data, 1);
 
     (void)ProfitAndLossReportResult::fromApi(inner);
     (void)ProfitAndLossReport::fromApi(root);

@@ -23,11 +23,10 @@ BV_FUZZ_TARGET(data) {
                  "settlement_period_id period_start period_end status exchange_ids halted_exchange_ids "
                  "closed_exchange_ids missing_symbols ready symbol_count id run_id exchange_id symbol masters "
                  "introducers count updated inserted");
-    const QJsonObject root = fuzzObjectOrText(data, kKeys);
-    const QJsonObject inner = root.value(QLatin1String("data")).toObject();
+    const auto [root, inner] = fuzzReply(data, kKeys);
     // A reply's text leaves no bytes: it is read as a 200 for page 1.
-    const int status = data.remaining_bytes() > 0 ? data.ConsumeIntegralInRange<int>(0, 599) : 200;
-    const int page = data.remaining_bytes() > 0 ? data.ConsumeIntegral<int>() : 1;
+    const int status = fuzzStatus(data);
+    const int page = fuzzIntegralOr<int>(data, 1);
     const QString message = root.value(QLatin1String("message")).toString();
 
     (void)readBillComparisonReply(root, page);

@@ -135,6 +135,27 @@ inline QJsonObject fuzzObjectOrText(FuzzedDataProvider& data, const QStringList&
     return document.object();
 }
 
+// A reply as the record readers take it: the object of fuzzObjectOrText and its "data" object.
+struct FuzzReply {
+    QJsonObject root;
+    QJsonObject inner;
+};
+inline FuzzReply fuzzReply(FuzzedDataProvider& data, const QStringList& keys) {
+    FuzzReply reply{fuzzObjectOrText(data, keys), {}};
+    reply.inner = reply.root.value(QLatin1String("data")).toObject();
+    return reply;
+}
+
+// A number from the bytes left; `fallback` once they are spent (a reply's text leaves none).
+template <class T>
+T fuzzIntegralOr(FuzzedDataProvider& data, T fallback) {
+    return data.remaining_bytes() > 0 ? data.ConsumeIntegral<T>() : fallback;
+}
+// A reply's status, 0 to 599; 200 once the bytes are spent.
+inline int fuzzStatus(FuzzedDataProvider& data) {
+    return data.remaining_bytes() > 0 ? data.ConsumeIntegralInRange<int>(0, 599) : 200;
+}
+
 // The objects a reply holds as records: the reply itself, its "data" object, and the objects of
 // "data" as a list or of "data"."records".
 inline QList<QJsonObject> fuzzRecordObjects(const QJsonObject& root) {

@@ -17,8 +17,7 @@ BV_FUZZ_TARGET(data) {
                  "tradeFrequencyLimit timeFrameSeconds exchangeTimeGapSeconds qtyThreshold isActive createdAt "
                  "updatedAt executed_at totalRecordCount pageNumber pageSize severity status");
     const QDateTime now = fuzzNow();
-    const QJsonObject root = fuzzObjectOrText(data, kKeys);
-    const QJsonObject inner = root.value(QLatin1String("data")).toObject();
+    const auto [root, inner] = fuzzReply(data, kKeys);
 
     (void)SurveillanceAlertPage::fromJson(inner);
     (void)SurveillanceAlert::fromJson(root);

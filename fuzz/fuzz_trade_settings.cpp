@@ -22,7 +22,7 @@ BV_FUZZ_TARGET(data) {
                  "break_up_lot updated_count updated_exchange_ids updated_symbol_ids market_kind");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QString name = data.remaining_bytes() > 0 ? fuzzInterestingText(data) : QStringLiteral("NSE");
-    const qint64 count = data.remaining_bytes() > 0 ? data.ConsumeIntegral<qint64>() : 3;
+    const qint64 count = fuzzIntegralOr<qint64>(data, 3);
 
     const TradeSettingsBulkUpdateResult bulk = TradeSettingsBulkUpdateResponseModel::parse(QJsonValue(root));
     BV_FUZZ_CHECK(bulk.updatedCount >= 0);

@@ -80,18 +80,14 @@ ChartResult<AlligatorIndicatorConfig> AlligatorIndicatorConfig::fromJson(const Q
 
 QJsonObject AlligatorIndicatorConfig::toJson() const {
     QJsonObject json;
-    json.insert(QStringLiteral("number"), number);
-    json.insert(QStringLiteral("title"), title);
-    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("pipSize"), pipSize);
+    writeIndicatorBase(json, *this);
     writeAlligatorShape(json, *this);
     json.insert(QStringLiteral("showLines"), showLines);
     json.insert(QStringLiteral("showFractal"), showFractal);
     json.insert(QStringLiteral("jawLineStyle"), jawLineStyle.toJson());
     json.insert(QStringLiteral("teethLineStyle"), teethLineStyle.toJson());
     json.insert(QStringLiteral("lipsLineStyle"), lipsLineStyle.toJson());
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("alligator"));
+    writeIndicatorName(json, "alligator");
     return json;
 }
 
@@ -254,8 +250,7 @@ QJsonObject GatorIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("pipSize"), pipSize);
     writeAlligatorShape(json, *this);
     json.insert(QStringLiteral("barStyle"), barStyle.toJson());
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("gator"));
+    writeIndicatorName(json, "gator");
     return json;
 }
 

@@ -88,10 +88,7 @@ ChartResult<DonchianChannelIndicatorConfig> DonchianChannelIndicatorConfig::from
 
 QJsonObject DonchianChannelIndicatorConfig::toJson() const {
     QJsonObject json;
-    json.insert(QStringLiteral("number"), number);
-    json.insert(QStringLiteral("title"), title);
-    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("pipSize"), pipSize);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("highPeriod"), static_cast<qint64>(highPeriod));
     json.insert(QStringLiteral("lowPeriod"), static_cast<qint64>(lowPeriod));
     json.insert(QStringLiteral("showChannelFill"), showChannelFill);
@@ -99,8 +96,7 @@ QJsonObject DonchianChannelIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("middleLineStyle"), middleLineStyle.toJson());
     json.insert(QStringLiteral("lowerLineStyle"), lowerLineStyle.toJson());
     json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("donchian_channel"));
+    writeIndicatorName(json, "donchian_channel");
     return json;
 }
 
@@ -201,8 +197,7 @@ QJsonObject BollingerBandsIndicatorConfig::toJson() const {
     writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("standardDeviation"), standardDeviation);
     writeChannelLook(json, *this);
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("bollinger_bands"));
+    writeIndicatorName(json, "bollinger_bands");
     return json;
 }
 
@@ -318,8 +313,7 @@ QJsonObject MAEnvIndicatorConfig::toJson() const {
                 shiftType == ShiftType::percent ? QStringLiteral("percent") : QStringLiteral("point"));
     json.insert(QStringLiteral("shift"), shift);
     writeChannelLook(json, *this);
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("moving_envelope_average"));
+    writeIndicatorName(json, "moving_envelope_average");
     return json;
 }
 

@@ -77,8 +77,7 @@ QJsonObject IchimokuCloudIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("spanALineStyle"), spanALineStyle.toJson());
     json.insert(QStringLiteral("spanBLineStyle"), spanBLineStyle.toJson());
     json.insert(QStringLiteral("laggingLineStyle"), laggingLineStyle.toJson());
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("ichimoku"));
+    writeIndicatorName(json, "ichimoku");
     return json;
 }
 
@@ -181,16 +180,12 @@ ChartResult<FractalChaosBandIndicatorConfig> FractalChaosBandIndicatorConfig::fr
 
 QJsonObject FractalChaosBandIndicatorConfig::toJson() const {
     QJsonObject json;
-    json.insert(QStringLiteral("number"), number);
-    json.insert(QStringLiteral("title"), title);
-    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("pipSize"), pipSize);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("highLineStyle"), highLineStyle.toJson());
     json.insert(QStringLiteral("lowLineStyle"), lowLineStyle.toJson());
     json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
     json.insert(QStringLiteral("showChannelFill"), showChannelFill);
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("fcb"));
+    writeIndicatorName(json, "fcb");
     return json;
 }
 

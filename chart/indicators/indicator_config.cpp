@@ -274,6 +274,18 @@ std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorCo
                        readInt(json, "pipSize", config.pipSize)});
 }
 
+void writeIndicatorBase(QJsonObject& json, const IndicatorConfig& config) {
+    json.insert(QStringLiteral("number"), config.number);
+    json.insert(QStringLiteral("title"), config.displayTitle());
+    json.insert(QStringLiteral("showLastIndicator"), config.showLastIndicator);
+    json.insert(QStringLiteral("pipSize"), config.pipSize);
+}
+
+void writeIndicatorName(QJsonObject& json, const char* name) {
+    if (!json.contains(QStringLiteral("name")))
+        json.insert(QStringLiteral("name"), QLatin1String(name));
+}
+
 std::optional<ChartError> readColor(const QJsonObject& json, const char* key, QColor& into) {
     std::int64_t argb = static_cast<std::int64_t>(into.rgba());
     if (auto e = readInteger(json, key, argb))

@@ -118,6 +118,10 @@ std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key
 std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into);
 // The keys every kind's base has: "number", "title", "showLastIndicator", "pipSize".
 std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorConfig& config);
+// Writes the same keys, the title as shown (`displayTitle()`).
+void writeIndicatorBase(QJsonObject& json, const IndicatorConfig& config);
+// Writes the kind's "name" unless the config's own writer already did.
+void writeIndicatorName(QJsonObject& json, const char* name);
 // A colour as a 32-bit ARGB integer (alpha highest); outside 0 to 0xFFFFFFFF is a range error.
 std::optional<ChartError> readColor(const QJsonObject& json, const char* key, QColor& into);
 // A bar style object by the same rules.

@@ -90,15 +90,11 @@ ChartResult<MAIndicatorConfig> MAIndicatorConfig::fromJson(const QJsonObject& js
 QJsonObject MAIndicatorConfig::toJson() const {
     QJsonObject json;
     json.insert(QStringLiteral("isOverlay"), isOverlay);
-    json.insert(QStringLiteral("number"), number);
-    json.insert(QStringLiteral("title"), displayTitle());
-    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("pipSize"), pipSize);
+    indicator_json::writeIndicatorBase(json, *this);
     writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("offset"), static_cast<qint64>(offset));
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("moving_average"));
+    indicator_json::writeIndicatorName(json, "moving_average");
     return json;
 }
 

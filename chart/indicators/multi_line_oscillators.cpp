@@ -45,14 +45,14 @@ ChartResult<MACDIndicatorConfig> MACDIndicatorConfig::fromJson(const QJsonObject
 
 QJsonObject MACDIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("fastMAPeriod"), static_cast<qint64>(fastMAPeriod));
     json.insert(QStringLiteral("slowMAPeriod"), static_cast<qint64>(slowMAPeriod));
     json.insert(QStringLiteral("signalPeriod"), static_cast<qint64>(signalPeriod));
     json.insert(QStringLiteral("barStyle"), barStyle.toJson());
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("signalLineStyle"), signalLineStyle.toJson());
-    oscillator_io::writeName(json, "macd");
+    writeIndicatorName(json, "macd");
     return json;
 }
 
@@ -189,7 +189,7 @@ StochasticOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
 
 QJsonObject StochasticOscillatorIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("overBoughtPrice"), overBoughtPrice);
     json.insert(QStringLiteral("overSoldPrice"), overSoldPrice);
@@ -200,7 +200,7 @@ QJsonObject StochasticOscillatorIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("showZones"), showZones);
     json.insert(QStringLiteral("fastLineStyle"), fastLineStyle.toJson());
     json.insert(QStringLiteral("slowLineStyle"), slowLineStyle.toJson());
-    oscillator_io::writeName(json, "StochasticOscillator");
+    writeIndicatorName(json, "StochasticOscillator");
     return json;
 }
 
@@ -329,11 +329,11 @@ ChartResult<AroonIndicatorConfig> AroonIndicatorConfig::fromJson(const QJsonObje
 
 QJsonObject AroonIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("upLineStyle"), upLineStyle.toJson());
     json.insert(QStringLiteral("downLineStyle"), downLineStyle.toJson());
-    oscillator_io::writeName(json, "Aroon");
+    writeIndicatorName(json, "Aroon");
     return json;
 }
 
@@ -408,7 +408,7 @@ ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& 
 
 QJsonObject ADXIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("smoothingPeriod"), static_cast<qint64>(smoothingPeriod));
     json.insert(QStringLiteral("showChannelFill"), showChannelFill);
@@ -419,7 +419,7 @@ QJsonObject ADXIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("positiveLineStyle"), positiveLineStyle.toJson());
     json.insert(QStringLiteral("negativeLineStyle"), negativeLineStyle.toJson());
     json.insert(QStringLiteral("barStyle"), barStyle.toJson());
-    oscillator_io::writeName(json, "adx");
+    writeIndicatorName(json, "adx");
     return json;
 }
 
@@ -552,11 +552,11 @@ ChartResult<DPOIndicatorConfig> DPOIndicatorConfig::fromJson(const QJsonObject& 
 
 QJsonObject DPOIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("isCentered"), isCentered);
-    oscillator_io::writeName(json, "dpo");
+    writeIndicatorName(json, "dpo");
     return json;
 }
 
@@ -630,7 +630,7 @@ ChartResult<SMIIndicatorConfig> SMIIndicatorConfig::fromJson(const QJsonObject& 
 
 QJsonObject SMIIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("smoothingPeriod"), static_cast<qint64>(smoothingPeriod));
     json.insert(QStringLiteral("doubleSmoothingPeriod"), static_cast<qint64>(doubleSmoothingPeriod));
@@ -642,7 +642,7 @@ QJsonObject SMIIndicatorConfig::toJson() const {
         json.insert(QStringLiteral("lineStyle"), lineStyle->toJson());
     if (signalLineStyle)
         json.insert(QStringLiteral("signalLineStyle"), signalLineStyle->toJson());
-    oscillator_io::writeName(json, "SMI");
+    writeIndicatorName(json, "SMI");
     return json;
 }
 

@@ -32,18 +32,6 @@ std::optional<ChartError> readLines(const QJsonObject& json, const char* key, Os
     return std::nullopt;
 }
 
-void writeBase(QJsonObject& json, const IndicatorConfig& config) {
-    json.insert(QStringLiteral("number"), config.number);
-    json.insert(QStringLiteral("title"), config.displayTitle());
-    json.insert(QStringLiteral("showLastIndicator"), config.showLastIndicator);
-    json.insert(QStringLiteral("pipSize"), config.pipSize);
-}
-
-void writeName(QJsonObject& json, const char* name) {
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QLatin1String(name));
-}
-
 OscillatorLinePainter::Options levelsOptions(const OscillatorLinesConfig& levels,
                                              std::optional<LineStyle> secondaryStyle) {
     OscillatorLinePainter::Options options;
@@ -127,14 +115,14 @@ ChartResult<RSIIndicatorConfig> RSIIndicatorConfig::fromJson(const QJsonObject& 
 
 QJsonObject RSIIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("fieldType"), fieldType);
     json.insert(QStringLiteral("pinLabels"), pinLabels);
     json.insert(QStringLiteral("oscillatorLinesConfig"), oscillatorLinesConfig.toJson());
     json.insert(QStringLiteral("showZones"), showZones);
-    oscillator_io::writeName(json, "RSI");
+    writeIndicatorName(json, "RSI");
     return json;
 }
 
@@ -185,12 +173,12 @@ ChartResult<ROCIndicatorConfig> ROCIndicatorConfig::fromJson(const QJsonObject& 
 
 QJsonObject ROCIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("fieldType"), fieldType);
     if (lineStyle)
         json.insert(QStringLiteral("lineStyle"), lineStyle->toJson());
-    oscillator_io::writeName(json, "ROC");
+    writeIndicatorName(json, "ROC");
     return json;
 }
 
@@ -231,12 +219,12 @@ ChartResult<CCIIndicatorConfig> CCIIndicatorConfig::fromJson(const QJsonObject& 
 
 QJsonObject CCIIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("oscillatorLinesConfig"), oscillatorLinesConfig.toJson());
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("showZones"), showZones);
-    oscillator_io::writeName(json, "commodity_channel_index");
+    writeIndicatorName(json, "commodity_channel_index");
     return json;
 }
 
@@ -279,13 +267,13 @@ ChartResult<WilliamsRIndicatorConfig> WilliamsRIndicatorConfig::fromJson(const Q
 
 QJsonObject WilliamsRIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("zeroHorizontalLinesStyle"), zeroHorizontalLinesStyle.toJson());
     json.insert(QStringLiteral("oscillatorLimits"), oscillatorLimits.toJson());
     json.insert(QStringLiteral("showZones"), showZones);
-    oscillator_io::writeName(json, "WilliamsR");
+    writeIndicatorName(json, "WilliamsR");
     return json;
 }
 
@@ -326,9 +314,9 @@ ChartResult<AwesomeOscillatorIndicatorConfig> AwesomeOscillatorIndicatorConfig::
 
 QJsonObject AwesomeOscillatorIndicatorConfig::toJson() const {
     QJsonObject json;
-    oscillator_io::writeBase(json, *this);
+    writeIndicatorBase(json, *this);
     json.insert(QStringLiteral("barStyle"), barStyle.toJson());
-    oscillator_io::writeName(json, "AwesomeOscillator");
+    writeIndicatorName(json, "AwesomeOscillator");
     return json;
 }
 

@@ -15,9 +15,6 @@ namespace brakenvale::chart::oscillator_io {
 // Reads the level lines under `key` into `into`; absent or null keeps `into`, anything but an
 // object is an error.
 std::optional<ChartError> readLines(const QJsonObject& json, const char* key, OscillatorLinesConfig& into);
-void writeBase(QJsonObject& json, const IndicatorConfig& config);
-// Writes "name" unless the config's own writer already did.
-void writeName(QJsonObject& json, const char* name);
 OscillatorLinePainter::Options levelsOptions(const OscillatorLinesConfig& levels,
                                              std::optional<LineStyle> secondaryStyle);
 

@@ -55,8 +55,7 @@ QJsonObject ParabolicSARConfig::toJson() const {
     json.insert(QStringLiteral("minAccelerationFactor"), minAccelerationFactor);
     json.insert(QStringLiteral("maxAccelerationFactor"), maxAccelerationFactor);
     json.insert(QStringLiteral("scatterStyle"), scatterStyle.toJson());
-    if (!json.contains(QStringLiteral("name")))
-        json.insert(QStringLiteral("name"), QStringLiteral("ParabolicSAR"));
+    writeIndicatorName(json, "ParabolicSAR");
     return json;
 }
 

@@ -14,32 +14,8 @@
 namespace brakenvale {
 namespace wt = widget_tokens;
 
-namespace {
-
-// What lies beneath `widget`, at its pixel ratio: from the window down to its parent, each
-// ancestor draws itself in the widget's rectangle, none of its other children, as a repaint of
-// that rectangle would before the widget.
-QPixmap pictureBeneath(const QWidget& widget) {
-    const qreal ratio = widget.devicePixelRatioF();
-    QPixmap picture(widget.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    QList<QWidget*> chain;
-    for (QWidget* w = widget.parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
-        chain.prepend(w);
-    for (QWidget* w : std::as_const(chain)) {
-        const QWidget::RenderFlags flags =
-            w->isWindow() || w->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
-        w->render(&painter, QPoint(0, 0), QRegion(QRect(widget.mapTo(w, QPoint(0, 0)), widget.size())), flags);
-    }
-    return picture;
-}
-
-} // namespace
-
 HeaderClock::HeaderClock(Clock clock, QWidget* parent)
-    : QWidget(parent), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
+    : BackdropWidget(parent), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("nav_header_clock"));
     setFixedHeight(38);
     if (!m_clock)
@@ -53,49 +29,14 @@ HeaderClock::HeaderClock(Clock clock, QWidget* parent)
 void HeaderClock::tick() {
     m_text = HeaderClockText::at(m_clock());
     setToolTip(m_text.time + QStringLiteral(" ") + m_text.date);
-    if (!m_backdrop.isNull() && m_backdrop.devicePixelRatio() != devicePixelRatioF())
-        dropBackdrop();
-    if (m_backdrop.isNull() && isVisible() && !size().isEmpty()) {
-        m_backdrop = pictureBeneath(*this);
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-    }
+    keepBackdrop();
     update();
-}
-
-void HeaderClock::dropBackdrop() {
-    if (m_backdrop.isNull())
-        return;
-    m_backdrop = QPixmap();
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    update();
-}
-
-void HeaderClock::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    dropBackdrop(); // shown again, the rail may have been laid out anew
-}
-
-void HeaderClock::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::ParentChange)
-        dropBackdrop();
-}
-
-void HeaderClock::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    dropBackdrop();
-}
-
-void HeaderClock::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    dropBackdrop();
 }
 
 void HeaderClock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (!m_backdrop.isNull())
-        painter.drawPixmap(QPoint(0, 0), m_backdrop);
+    if (!backdrop().isNull())
+        painter.drawPixmap(QPoint(0, 0), backdrop());
     painter.setRenderHint(QPainter::Antialiasing);
     const ThemePalette palette = ThemePalette::of(this);
     const QColor accent = palette.role(VisualRole::accent);
@@ -148,7 +89,7 @@ constexpr int kPulseSteps = kPulseCycleMs / 50;
 } // namespace
 
 PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* parent)
-    : QWidget(parent), m_frames(kPulseEveryBeats, [this] { frame(); }) {
+    : BackdropWidget(parent), m_frames(kPulseEveryBeats, [this] { frame(); }) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setLook(std::move(color), std::move(border), pulsing);
 }
@@ -190,14 +131,13 @@ int PulsingDot::step() const {
 }
 
 void PulsingDot::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    BackdropWidget::showEvent(event);
     syncFrames();
 }
 
 void PulsingDot::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+    BackdropWidget::hideEvent(event);
     m_frames.stop();
-    dropBackdrop(); // shown again, the rail may have been laid out anew
 }
 
 void PulsingDot::frame() {
@@ -205,45 +145,8 @@ void PulsingDot::frame() {
         m_frames.stop(); // the show event starts it again
         return;
     }
-    if (!m_backdrop.isNull() && m_backdrop.devicePixelRatio() != devicePixelRatioF())
-        dropBackdrop();
-    if (m_backdrop.isNull())
-        takeBackdrop();
+    keepBackdrop();
     AnimationBeat::paint(*this); // on the beat's own pass, with the ticker strip's frame
-}
-
-void PulsingDot::takeBackdrop() {
-    if (!isVisible() || size().isEmpty())
-        return;
-    m_backdrop = pictureBeneath(*this);
-    m_pictures.clear();
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-}
-
-void PulsingDot::dropBackdrop() {
-    if (m_backdrop.isNull())
-        return;
-    m_backdrop = QPixmap();
-    m_pictures.clear();
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    update();
-}
-
-void PulsingDot::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-        event->type() == QEvent::ParentChange)
-        dropBackdrop();
-}
-
-void PulsingDot::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    dropBackdrop();
-}
-
-void PulsingDot::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    dropBackdrop();
 }
 
 void PulsingDot::draw(QPainter& painter, int step) const {
@@ -267,7 +170,7 @@ void PulsingDot::draw(QPainter& painter, int step) const {
 void PulsingDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int at = isPulsing() ? step() : 0;
-    if (m_backdrop.isNull()) {
+    if (backdrop().isNull()) {
         draw(painter, at);
         return;
     }
@@ -276,7 +179,7 @@ void PulsingDot::paintEvent(QPaintEvent*) {
         m_pictures = QList<QPixmap>(kPulseSteps);
     QPixmap& picture = m_pictures[at];
     if (picture.isNull()) {
-        picture = m_backdrop;
+        picture = backdrop();
         QPainter onto(&picture);
         draw(onto, at);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/top_bar/backdrop_widget.h"
 #include "config/top_bar/header_clock_text.h"
 #include "core/widgets/common/animation_beat.h"
 
@@ -7,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
-#include <QWidget>
 
 #include <functional>
 
@@ -21,7 +21,7 @@ namespace brakenvale {
 // `clock` when created and on every tick of its one-second timer, which stops with the widget.
 // Its ticks repaint the clock alone: at the first tick it keeps a picture of the rail beneath
 // it and paints that itself, as the connection dot does.
-class HeaderClock : public QWidget {
+class HeaderClock : public BackdropWidget {
     Q_OBJECT
 
 public:
@@ -34,23 +34,14 @@ public:
     void tick();
 
     QSize sizeHint() const override { return {212, 38}; }
-    // Whether the clock paints what lies beneath it itself (its ticks repaint nothing else).
-    bool paintsItsBackdrop() const { return !m_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void dropBackdrop();
-
     Clock m_clock;
     HeaderClockText m_text;
     QTimer* m_timer;
-    QPixmap m_backdrop; // what lies beneath the clock, at its pixel ratio
 };
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
@@ -63,7 +54,7 @@ private:
 // itself, as an opaque widget; a change of palette, style, size, place or pixel ratio takes the
 // picture again. The cycle runs in 50 ms steps, each drawn over that picture once and copied on
 // its later frames.
-class PulsingDot : public QWidget {
+class PulsingDot : public BackdropWidget {
     Q_OBJECT
 
 public:
@@ -78,31 +69,23 @@ public:
     int frameIntervalMs() const;
     bool isAnimating() const;
 
-    // Whether the dot paints what lies beneath it itself (its frames repaint nothing else).
-    bool paintsItsBackdrop() const { return !m_backdrop.isNull(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void backdropChanged() override { m_pictures.clear(); }
 
 private:
     void syncFrames();
     int step() const; // the step of the cycle now
     void draw(QPainter& painter, int step) const;
     void frame();
-    void takeBackdrop();
-    void dropBackdrop();
 
     QColor m_color;
     QColor m_border;
     bool m_pulsing = false;
     AnimationBeat m_frames;
     QElapsedTimer m_cycle;
-    QPixmap m_backdrop; // what lies beneath the dot, at its pixel ratio
     QList<QPixmap> m_pictures; // the backdrop with the dot at each step of the cycle, as drawn
 };
 

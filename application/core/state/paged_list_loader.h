@@ -303,4 +303,34 @@ private:
     QPointer<PagedListCore> m_core;
 };
 
+// How reading every page of a query ended, for a loader that lives in the reading call: whether
+// the owner the read depends on went during a wait, whether the first page was shown without a
+// failure, and whether every page after it was read without one.
+struct EveryPageRead {
+    bool ownerGone = false;
+    bool firstShown = false;
+    bool allRead = false;
+};
+
+// Reads the first page of `query`, then pages on to the last or the loader's cap. The loader is
+// the call's own, never a child of `owner` (Qt would delete it under the wait); an `owner` given
+// (not null) that goes during a wait ends the read there.
+template <class Row, class Query>
+QCoro::Task<EveryPageRead> readEveryPage(std::shared_ptr<PagedListLoader<Row, Query>> loader, Query query,
+                                         QObject* owner) {
+    const QPointer<QObject> guard(owner);
+    const bool guarded = owner != nullptr;
+    auto first = loader->loadFirst(std::move(query));
+    const bool firstOk = co_await first;
+    if (guarded && !guard)
+        co_return EveryPageRead{.ownerGone = true};
+    if (!firstOk || loader->status().failure)
+        co_return EveryPageRead{};
+    auto rest = loader->loadAll();
+    const bool allOk = co_await rest;
+    if (guarded && !guard)
+        co_return EveryPageRead{.ownerGone = true};
+    co_return EveryPageRead{.firstShown = true, .allRead = allOk};
+}
+
 } // namespace brakenvale

@@ -40,4 +40,17 @@ private:
     std::shared_ptr<Repository> m_repository;
 };
 
+// A use case over a repository it borrows (whoever holds the use case keeps the repository alive
+// longer): `Call` is handed the repository and the parameters and makes the one call, returning
+// what the repository returns.
+template <class Repository, class Params, auto Call>
+class BorrowedRepositoryCall {
+public:
+    explicit BorrowedRepositoryCall(Repository& repository) : m_repository(repository) {}
+    auto operator()(Params params) const { return Call(m_repository, std::move(params)); }
+
+private:
+    Repository& m_repository;
+};
+
 } // namespace brakenvale

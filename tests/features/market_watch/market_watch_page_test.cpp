@@ -1,7 +1,6 @@
 // The market watch page driven by real keys and clicks: the key map, the row menu per role,
 // type-ahead, the order ticket and chart openers, the state toasts, the quote export and the
 // client's position markers.
-#include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
 #include "core/router/global_escape_shortcut.h"
 #include "core/router/navigator.h"
@@ -24,6 +23,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/features/positions/net_position_source_fake.h"
@@ -36,7 +36,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,36 +52,6 @@ namespace {
 
 using namespace market_watch_test;
 using test::waitUntil;
-
-// A save dialog that answers with a scripted path (none: cancelled), and a file opener.
-class ScriptedSaveDialog final : public SaveFileDialog {
-public:
-    std::optional<QString> answer;
-    int calls = 0;
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override {
-        ++calls;
-        co_return std::optional<QString>(answer);
-    }
-};
-
-class RecordingFileOpener final : public FileOpener {
-public:
-    QStringList opened;
-    bool fail = false;
-    Result<Unit> open(const QString& path) override {
-        if (fail)
-            return ExportFailure("no program");
-        opened << path;
-        return Unit{};
-    }
-};
-
-QString unzipEntry(const QString& file, const QString& entry) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
-    unzip.waitForFinished(20000);
-    return QString::fromUtf8(unzip.readAllStandardOutput());
-}
 
 struct TicketCall {
     bool sell = false;
@@ -167,7 +136,7 @@ protected:
         c.orders = &launcher;
         c.chart = withChart ? &charts : nullptr;
         c.binaryTrade = withBinary ? &binaryScreens : nullptr;
-        c.exporter = &exporter;
+        c.exporter = &exports.exporter;
         c.positions = &positions;
         c.replaceRoute = [this](const QString& route) { routes.append(route); };
         c.openMarketDepth = [this](QWidget*, const QString& exchange, const QString& symbol) {
@@ -251,10 +220,7 @@ protected:
     RecordingOpener charts;
     RecordingOpener binaryScreens;
     QTemporaryDir temp;
-    ScriptedSaveDialog dialog;
-    RecordingFileOpener opener;
-    ExportFileSaver saver{dialog, opener};
-    TableExportService exporter{saver, [] { return qint64(1700000000000); }, temp.filePath("private")};
+    test::ScriptedTableExports exports;
     QList<MarketItem> rows;
     QList<SymbolSetting> binarySymbols;
     std::optional<QString> role = QStringLiteral("client");
@@ -591,34 +557,34 @@ TEST_F(MarketWatchPageTest, StateTogglesViewsAndToasts) {
 TEST_F(MarketWatchPageTest, ExportWritesTheQuoteTableAndACancelShowsNothing) {
     open();
     const QString target = temp.filePath("quotes");
-    dialog.answer = target;
+    exports.saveDialog.answer = target;
     ASSERT_TRUE(test::runTask(page->exportQuotes(TableExportService::Format::xlsx)));
-    ASSERT_EQ(opener.opened.size(), 1);
-    QFile written(opener.opened[0]);
+    ASSERT_EQ(exports.opener.opened.size(), 1);
+    QFile written(exports.opener.opened[0]);
     ASSERT_TRUE(written.exists());
-    EXPECT_TRUE(opener.opened[0].endsWith(".xlsx"));
+    EXPECT_TRUE(exports.opener.opened[0].endsWith(".xlsx"));
     EXPECT_GT(written.size(), 1000);
-    const QString sheet = unzipEntry(opener.opened[0], "xl/sharedStrings.xml");
+    const QString sheet = test::runTool("unzip", {"-p", exports.opener.opened[0], "xl/sharedStrings.xml"});
     EXPECT_TRUE(sheet.contains("Tata Consultancy"));
     EXPECT_TRUE(sheet.contains("BINARY"));
 
-    dialog.answer = temp.filePath("quotes-pdf");
+    exports.saveDialog.answer = temp.filePath("quotes-pdf");
     ASSERT_TRUE(test::runTask(page->exportQuotes(TableExportService::Format::pdf)));
-    ASSERT_EQ(opener.opened.size(), 2);
-    QFile pdf(opener.opened[1]);
+    ASSERT_EQ(exports.opener.opened.size(), 2);
+    QFile pdf(exports.opener.opened[1]);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
 
     // Cancelled: neither success nor failure, no toast left.
-    dialog.answer.reset();
+    exports.saveDialog.answer.reset();
     AppToast::dismiss(page);
     ASSERT_TRUE(test::runTask(page->exportQuotes(TableExportService::Format::xlsx)));
-    EXPECT_EQ(dialog.calls, 3);
-    EXPECT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(exports.saveDialog.calls, 3);
+    EXPECT_EQ(exports.opener.opened.size(), 2);
     EXPECT_EQ(AppToast::current(page), nullptr);
 
     // A file that cannot be written: the error toast, the table as it was.
-    dialog.answer = temp.filePath("missing/again");
+    exports.saveDialog.answer = temp.filePath("missing/again");
     ASSERT_TRUE(test::runTask(page->exportQuotes(TableExportService::Format::xlsx)));
     EXPECT_TRUE(toastMessage(page).startsWith("Failed to export spreadsheet: Could not write the file"))
         << toastMessage(page).toStdString();

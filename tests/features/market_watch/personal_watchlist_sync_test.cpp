@@ -1,12 +1,7 @@
-#include "core/security/memory_secure_storage.h"
-#include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/personal_watchlist_sync.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,20 +27,12 @@ MarketItem pwRow(const char* exchange, const char* symbol, std::optional<qint64>
 class PersonalWatchlistSyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
-                                                    std::make_shared<MemorySecureStorage>(), true);
-        ASSERT_TRUE(runTask(database->open())->isOk());
-        runTask(database->ensureMwKvLoaded());
-        MarketWatchPersistence::Session session;
-        session.userId = [] { return QStringLiteral("42"); };
-        session.loggedIn = [] { return true; };
-        session.loadedState = [this] { return &state; };
-        persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
         PersonalWatchlistSync::Hooks hooks;
-        hooks.loadedState = [this] { return &state; };
         hooks.cachedExchangeSymbols = [this] { return cached; };
         hooks.deletedRowKeys = [this] { return deleted; };
-        sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
+        stores = std::make_unique<test::MarketWatchLocalRows>(
+            repo, [this] { return &state; }, hooks);
+        ASSERT_TRUE(stores->opened);
     }
     static void settle(const std::function<bool()>& condition) { ASSERT_TRUE(test::waitUntil(condition)); }
     QList<std::pair<qint64, int>> adds(const QString& id) const {
@@ -57,11 +44,8 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
     GatedWatchlistRepository repo;
-    std::unique_ptr<DatabaseHelper> database;
-    std::unique_ptr<MarketWatchPersistence> persistence;
-    std::unique_ptr<PersonalWatchlistSync> sync;
+    std::unique_ptr<test::MarketWatchLocalRows> stores;
     MarketWatchLoaded state;
     QList<SymbolSetting> cached;
     QSet<QString> deleted;
@@ -70,15 +54,15 @@ protected:
 TEST_F(PersonalWatchlistSyncTest, OverlappingFirstCallsShareOneLookupAndCreateOneAllInALoop) {
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        sync->resetSession();
+        stores->sync->resetSession();
         repo.lists.clear();
         repo.creates.clear();
         repo.symbolAdds.clear();
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-        sync->apiAddAllTabSymbol(pwRow("NSE", "TCS", 6), 1);
-        sync->apiAddAllTabSymbol(pwRow("NSE", "ACC", 7), 2);
-        sync->apiResequenceAllTab({pwRow("NSE", "ACC", 7), pwRow("NSE", "TCS", 6)});
-        auto fetching = sync->fetchPersonalWatchlistSymbols();
+        stores->sync->apiAddAllTabSymbol(pwRow("NSE", "TCS", 6), 1);
+        stores->sync->apiAddAllTabSymbol(pwRow("NSE", "ACC", 7), 2);
+        stores->sync->apiResequenceAllTab({pwRow("NSE", "ACC", 7), pwRow("NSE", "TCS", 6)});
+        auto fetching = stores->sync->fetchPersonalWatchlistSymbols();
         ASSERT_EQ(repo.lists.size(), 1) << "one lookup for every caller";
         const bool found = round % 2 == 1;
         if (found) {
@@ -92,11 +76,11 @@ TEST_F(PersonalWatchlistSyncTest, OverlappingFirstCallsShareOneLookupAndCreateOn
         const auto fetched = runTask(std::move(fetching));
         ASSERT_TRUE(fetched && *fetched);
         EXPECT_EQ(repo.creates.size(), found ? 0 : 1);
-        EXPECT_EQ(sync->personalWatchlistId(), QStringLiteral("9"));
+        EXPECT_EQ(stores->sync->personalWatchlistId(), QStringLiteral("9"));
         EXPECT_EQ(adds("9"), (QList<std::pair<qint64, int>>{{6, 1}, {7, 2}}));
         EXPECT_EQ(repo.sequences.size(), qsizetype(2 * (round + 1)));
         // Known now: later calls ask no more.
-        sync->apiAddAllTabSymbol(pwRow("MCX", "GOLD", 1), 3);
+        stores->sync->apiAddAllTabSymbol(pwRow("MCX", "GOLD", 1), 3);
         EXPECT_EQ(repo.lists.size(), 1);
         EXPECT_EQ(adds("9").size(), 3);
     }
@@ -108,32 +92,32 @@ TEST_F(PersonalWatchlistSyncTest, ASessionResetDropsTheLookupInFlightInALoop) {
         repo.lists.clear();
         repo.creates.clear();
         repo.symbolAdds.clear();
-        sync->apiAddAllTabSymbol(pwRow("NSE", "TCS", 6), 1);
+        stores->sync->apiAddAllTabSymbol(pwRow("NSE", "TCS", 6), 1);
         ASSERT_EQ(repo.lists.size(), 1);
-        sync->resetSession();
-        sync->apiAddAllTabSymbol(pwRow("NSE", "ACC", 7), 1); // the next session's own lookup
+        stores->sync->resetSession();
+        stores->sync->apiAddAllTabSymbol(pwRow("NSE", "ACC", 7), 1); // the next session's own lookup
         ASSERT_EQ(repo.lists.size(), 2);
         repo.lists[0].answer(QList<Watchlist>{Watchlist{"5", "All", false}});
         EXPECT_TRUE(repo.symbolAdds.isEmpty()) << "the ended session's addition is not sent";
-        EXPECT_FALSE(sync->personalWatchlistId());
+        EXPECT_FALSE(stores->sync->personalWatchlistId());
         repo.lists[1].answer(QList<Watchlist>{Watchlist{"8", "All", false}});
         EXPECT_EQ(adds("8"), (QList<std::pair<qint64, int>>{{7, 1}}));
         EXPECT_TRUE(repo.creates.isEmpty());
-        sync->resetSession();
+        stores->sync->resetSession();
     }
 }
 
 TEST_F(PersonalWatchlistSyncTest, LocalRowsAreUploadedOnceToAnEmptyPersonalWatchlist) {
     repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{"9", "All", false}});
     repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-    const auto fetched = runTask(sync->fetchPersonalWatchlistSymbols());
+    const auto fetched = runTask(stores->sync->fetchPersonalWatchlistSymbols());
     ASSERT_TRUE(fetched && *fetched && (*fetched)->isEmpty());
-    EXPECT_FALSE(sync->personalWatchlistActive());
+    EXPECT_FALSE(stores->sync->personalWatchlistActive());
     const QList<MarketItem> local{pwRow("NSE", "TCS", 6), pwRow("NSE", "NOID", std::nullopt), pwRow("MCX", "GOLD", 1)};
-    sync->hydratePersonalWatchlistFromLocal(local);
+    stores->sync->hydratePersonalWatchlistFromLocal(local);
     settle([&] { return repo.symbolAdds.size() == 2; });
     EXPECT_EQ(adds("9"), (QList<std::pair<qint64, int>>{{1, 3}, {6, 1}}));
-    sync->hydratePersonalWatchlistFromLocal(local);
+    stores->sync->hydratePersonalWatchlistFromLocal(local);
     EXPECT_EQ(repo.symbolAdds.size(), 2) << "once per session";
 }
 
@@ -143,21 +127,22 @@ TEST_F(PersonalWatchlistSyncTest, TheUnionAppendsLocalRowsTheServerLacksButNotDe
     server.exchange.clear(); // gaps are filled from the local row of the same symbol id
     const QList<MarketItem> local{pwRow("NSE", "TCS", 6), pwRow("NSE", "ACC", 7), pwRow("NSE", "GONE", 8)};
     deleted = {QStringLiteral("nse::gone")};
-    const QList<MarketItem> united = sync->unionPersonalWatchlistWithLocal({server}, local);
+    const QList<MarketItem> united = stores->sync->unionPersonalWatchlistWithLocal({server}, local);
     ASSERT_EQ(united.size(), 2);
     EXPECT_EQ(united[0].exchange, QStringLiteral("NSE"));
     EXPECT_EQ(united[1].symbol, QStringLiteral("ACC"));
     settle([&] { return repo.symbolAdds.size() == 1; });
     EXPECT_EQ(adds("9"), (QList<std::pair<qint64, int>>{{7, 2}}));
-    EXPECT_EQ(persistence->pendingAdds(), QStringList{"nse::acc"});
-    EXPECT_EQ(persistence->readMwLayoutKv(persistence->pendingAddsStorageKey()), QStringLiteral("[\"nse::acc\"]"));
+    EXPECT_EQ(stores->persistence->pendingAdds(), QStringList{"nse::acc"});
+    EXPECT_EQ(stores->persistence->readMwLayoutKv(stores->persistence->pendingAddsStorageKey()),
+              QStringLiteral("[\"nse::acc\"]"));
 
     // The server's list now holds it: the pending addition is acknowledged and the key deleted.
     repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{server, pwRow("NSE", "ACC", 7)});
-    runTask(sync->fetchPersonalWatchlistSymbols());
-    EXPECT_TRUE(persistence->pendingAdds().isEmpty());
-    EXPECT_EQ(persistence->readMwLayoutKv(persistence->pendingAddsStorageKey()), std::nullopt);
-    EXPECT_TRUE(sync->personalWatchlistActive());
+    runTask(stores->sync->fetchPersonalWatchlistSymbols());
+    EXPECT_TRUE(stores->persistence->pendingAdds().isEmpty());
+    EXPECT_EQ(stores->persistence->readMwLayoutKv(stores->persistence->pendingAddsStorageKey()), std::nullopt);
+    EXPECT_TRUE(stores->sync->personalWatchlistActive());
 }
 
 TEST_F(PersonalWatchlistSyncTest, SymbolIdsResequencingAndNonServerIds) {
@@ -165,26 +150,27 @@ TEST_F(PersonalWatchlistSyncTest, SymbolIdsResequencingAndNonServerIds) {
                              SymbolSetting{31, {}, QStringLiteral("BSE"), QStringLiteral("RELIANCE")}};
     cached = {SymbolSetting{41, {}, QString(), QStringLiteral("reliance")},
               SymbolSetting{52, {}, QStringLiteral("NSE"), QStringLiteral("RELIANCE")}};
-    EXPECT_EQ(sync->symbolIdOf(pwRow("nse", " Reliance ", 0)), 52);
-    EXPECT_EQ(sync->symbolIdOf(pwRow("MCX", "RELIANCE", 0)), 41) << "a setting without exchange when none of the row's";
-    EXPECT_EQ(sync->symbolIdOf(pwRow("", "RELIANCE", std::nullopt)), 31);
+    EXPECT_EQ(stores->sync->symbolIdOf(pwRow("nse", " Reliance ", 0)), 52);
+    EXPECT_EQ(stores->sync->symbolIdOf(pwRow("MCX", "RELIANCE", 0)), 41)
+        << "a setting without exchange when none of the row's";
+    EXPECT_EQ(stores->sync->symbolIdOf(pwRow("", "RELIANCE", std::nullopt)), 31);
     state.items = {pwRow("NFO", "NIFTY", 77)};
-    EXPECT_EQ(sync->symbolIdOf(pwRow("NFO", "nifty", std::nullopt)), 77);
-    EXPECT_EQ(sync->symbolIdOf(pwRow("NSE", "NIFTY", std::nullopt)), std::nullopt);
+    EXPECT_EQ(stores->sync->symbolIdOf(pwRow("NFO", "nifty", std::nullopt)), 77);
+    EXPECT_EQ(stores->sync->symbolIdOf(pwRow("NSE", "NIFTY", std::nullopt)), std::nullopt);
 
-    sync->apiResequenceWatchlist(QStringLiteral("17"),
-                                 {pwRow("NSE", "A", 1), pwRow("NSE", "B", std::nullopt), pwRow("NSE", "C", 3)});
+    stores->sync->apiResequenceWatchlist(QStringLiteral("17"),
+                                         {pwRow("NSE", "A", 1), pwRow("NSE", "B", std::nullopt), pwRow("NSE", "C", 3)});
     ASSERT_EQ(repo.sequences.size(), 2);
     EXPECT_EQ(repo.sequences[0].sequence, 1);
     EXPECT_EQ(repo.sequences[1].symbolId, 3);
     EXPECT_EQ(repo.sequences[1].sequence, 3);
     const int before = repo.serverCalls();
     for (const char* id : {"temp_5_1", "desktop_42", "0", ""}) {
-        sync->apiResequenceWatchlist(QString::fromLatin1(id), {pwRow("NSE", "A", 1)});
-        sync->apiAddWatchlistSymbol(1, 1, QString::fromLatin1(id));
-        sync->apiRemoveWatchlistSymbol(1, QString::fromLatin1(id));
+        stores->sync->apiResequenceWatchlist(QString::fromLatin1(id), {pwRow("NSE", "A", 1)});
+        stores->sync->apiAddWatchlistSymbol(1, 1, QString::fromLatin1(id));
+        stores->sync->apiRemoveWatchlistSymbol(1, QString::fromLatin1(id));
     }
-    sync->apiAddWatchlistSymbol(1, std::nullopt, QStringLiteral("17"));
+    stores->sync->apiAddWatchlistSymbol(1, std::nullopt, QStringLiteral("17"));
     EXPECT_EQ(repo.serverCalls(), before);
 }
 

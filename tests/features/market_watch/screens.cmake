@@ -1,5 +1,6 @@
 brakenvale_add_test(feature_market_watch_screens_test
     SOURCES
+        core/export/export_test_support.h
         features/market_watch/watchlist_fakes.h
         features/market_watch/watchlist_fakes.cpp
         features/market_watch/market_watch_lookups_test.cpp

@@ -85,33 +85,25 @@ QCoro::Task<Result<QList<MarketItem>>> GatedWatchlistRepository::listWatchlistSy
 
 QCoro::Task<Result<bool>> GatedWatchlistRepository::addWatchlistSymbol(QString watchlistId, qint64 symbolId,
                                                                        int sequence) {
-    Call<bool> call;
-    call.first = watchlistId;
-    call.symbolId = symbolId;
-    call.sequence = sequence;
-    symbolAdds.append(call);
-    if (confirmSymbolCalls)
-        call.answer(true);
-    return gatedAnswer<bool>(call.gate);
+    return symbolCall(symbolAdds, watchlistId, symbolId, sequence);
 }
 
 QCoro::Task<Result<bool>> GatedWatchlistRepository::removeWatchlistSymbol(QString watchlistId, qint64 symbolId) {
-    Call<bool> call;
-    call.first = watchlistId;
-    call.symbolId = symbolId;
-    symbolRemovals.append(call);
-    if (confirmSymbolCalls)
-        call.answer(true);
-    return gatedAnswer<bool>(call.gate);
+    return symbolCall(symbolRemovals, watchlistId, symbolId, 0);
 }
 
 QCoro::Task<Result<bool>> GatedWatchlistRepository::updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
                                                                                   int sequence) {
+    return symbolCall(sequences, watchlistId, symbolId, sequence);
+}
+
+QCoro::Task<Result<bool>> GatedWatchlistRepository::symbolCall(QList<Call<bool>>& calls, const QString& watchlistId,
+                                                               qint64 symbolId, int sequence) {
     Call<bool> call;
     call.first = watchlistId;
     call.symbolId = symbolId;
     call.sequence = sequence;
-    sequences.append(call);
+    calls.append(call);
     if (confirmSymbolCalls)
         call.answer(true);
     return gatedAnswer<bool>(call.gate);
@@ -123,17 +115,18 @@ QCoro::Task<Result<bool>> GatedWatchlistRepository::saveWatchlistItems(QString s
 }
 
 MarketWatchLocalRows::MarketWatchLocalRows(GatedWatchlistRepository& repo,
-                                           std::function<const MarketWatchLoaded*()> loadedState) {
+                                           std::function<const MarketWatchLoaded*()> loadedState,
+                                           PersonalWatchlistSync::Hooks hooks) {
     database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
                                                 std::make_shared<MemorySecureStorage>(), true);
-    runTask(database->open());
+    const auto open = runTask(database->open());
+    opened = open && open->isOk();
     runTask(database->ensureMwKvLoaded());
     MarketWatchPersistence::Session session;
     session.userId = [] { return QStringLiteral("42"); };
     session.loggedIn = [] { return true; };
     session.loadedState = loadedState;
     persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
-    PersonalWatchlistSync::Hooks hooks;
     hooks.loadedState = std::move(loadedState);
     sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
 }

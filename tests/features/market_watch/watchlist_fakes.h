@@ -66,17 +66,26 @@ public:
                                                             int sequence) override;
     Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) override { return stored.value(storageKey); }
     QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
+
+private:
+    // A call on one symbol of a watchlist, kept in `calls` and confirmed at once when the test
+    // confirms symbol calls.
+    QCoro::Task<Result<bool>> symbolCall(QList<Call<bool>>& calls, const QString& watchlistId, qint64 symbolId,
+                                         int sequence);
 };
 
-// The local stores behind a market watch holder's row editing (a database in a temporary
-// folder, the persistence of user 42 and the personal watchlist sync over `repo`), and row
-// sources over them whose pages and exchanges are empty.
+// The local stores behind a market watch holder's rows and tabs (a database in a temporary
+// folder, the persistence of user 42 and the personal watchlist sync over `repo`, with `hooks`
+// whose loaded state is `loadedState`), and row sources over them whose pages and exchanges are
+// empty.
 struct MarketWatchLocalRows {
-    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchLoaded*()> loadedState);
+    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchLoaded*()> loadedState,
+                         PersonalWatchlistSync::Hooks hooks = {});
     ~MarketWatchLocalRows();
     MarketWatchBloc::RowSources rowSources() const;
 
     QTemporaryDir dir;
+    bool opened = false; // the database opened
     std::unique_ptr<DatabaseHelper> database;
     std::unique_ptr<MarketWatchPersistence> persistence;
     std::unique_ptr<PersonalWatchlistSync> sync;

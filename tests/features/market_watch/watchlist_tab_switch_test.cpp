@@ -1,6 +1,3 @@
-#include "core/security/memory_secure_storage.h"
-#include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
 #include "features/market_watch/presentation/watchlist_tab_switch.h"
@@ -8,8 +5,6 @@
 #include "tests/features/market_watch/market_rows_for_test.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,21 +36,14 @@ MarketItem tsRow(const char* symbol, const char* id, double ltp = 0, std::option
 class WatchlistTabSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
-                                                    std::make_shared<MemorySecureStorage>(), true);
-        ASSERT_TRUE(runTask(database->open())->isOk());
-        runTask(database->ensureMwKvLoaded());
         MarketWatchBloc::Options options;
         options.hasActiveAuthSession = [] { return true; };
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, &settings, options);
-        MarketWatchPersistence::Session session;
-        session.userId = [] { return QStringLiteral("42"); };
-        session.loggedIn = [] { return true; };
-        session.loadedState = [this] { return loadedStateOf(bloc->state()); };
-        persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
+        stores = std::make_unique<test::MarketWatchLocalRows>(repo, [this] { return loadedStateOf(bloc->state()); });
+        ASSERT_TRUE(stores->opened);
         WatchlistTabSwitch::Hooks hooks;
         hooks.pushTickerSubscription = [this](const QStringList& symbols) { subscribed.append(symbols); };
-        bloc->attachWatchlistTabSwitch(std::make_shared<WatchlistTabSwitch>(*persistence, repo, hooks));
+        bloc->attachWatchlistTabSwitch(std::make_shared<WatchlistTabSwitch>(*stores->persistence, repo, hooks));
         QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [this] { ++emissions; });
     }
     void TearDown() override { bloc.reset(); }
@@ -66,14 +54,12 @@ protected:
     const MarketWatchLoaded& loaded() const { return *loadedStateOf(bloc->state()); }
     void select(int index, std::optional<QString> id) { bloc->add(SelectWatchlistFilterEvent{index, std::move(id)}); }
 
-    QTemporaryDir dir;
     GatedWatchlistRepository repo;
-    std::unique_ptr<DatabaseHelper> database;
     FakePriceConnection connection;
     FakeMarketData marketData;
     FakeSymbolSettings settings;
     std::unique_ptr<MarketWatchBloc> bloc;
-    std::unique_ptr<MarketWatchPersistence> persistence;
+    std::unique_ptr<test::MarketWatchLocalRows> stores;
     QList<QStringList> subscribed;
     int emissions = 0;
 };
@@ -87,7 +73,7 @@ TEST_F(WatchlistTabSwitchTest, TheTabShownAlreadyEmitsNothingAndAnotherIdReloads
     waitUntil([] { return false; }, std::chrono::milliseconds(10));
     EXPECT_EQ(emissions, 0);
 
-    persistence->persistWatchlistItems(QStringLiteral("temp_1_0"), {tsRow("ACC", "a")});
+    stores->persistence->persistWatchlistItems(QStringLiteral("temp_1_0"), {tsRow("ACC", "a")});
     select(0, QStringLiteral("temp_1_0"));
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == 0; }));
     EXPECT_EQ(rowSymbols(loaded().filteredItems), QStringList{"ACC"}) << "stored rows of a tab not in memory";
@@ -195,14 +181,14 @@ TEST_F(WatchlistTabSwitchTest, LeavingAndReturningToTheAllTabKeepsItsOrder) {
     show(state);
     select(0, QStringLiteral("temp_1_0"));
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == 0; }));
-    EXPECT_EQ(persistence->allTabOrderKeys(), (QStringList{"nse::a", "nse::b", "nse::c"}))
+    EXPECT_EQ(stores->persistence->allTabOrderKeys(), (QStringList{"nse::a", "nse::b", "nse::c"}))
         << "sorted: the manual order";
-    EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
+    EXPECT_EQ(stores->persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
 
-    persistence->persistWatchlistItems(QStringLiteral("desktop_42"),
-                                       {tsRow("A", "a"), tsRow("B", "b"), tsRow("C", "c"), tsRow("D", "d")});
-    persistence->resetSession(); // what memory holds goes; the store stays
-    persistence->rememberAllTabOrder({tsRow("C", "c"), tsRow("A", "a"), tsRow("B", "b")});
+    stores->persistence->persistWatchlistItems(QStringLiteral("desktop_42"),
+                                               {tsRow("A", "a"), tsRow("B", "b"), tsRow("C", "c"), tsRow("D", "d")});
+    stores->persistence->resetSession(); // what memory holds goes; the store stays
+    stores->persistence->rememberAllTabOrder({tsRow("C", "c"), tsRow("A", "a"), tsRow("B", "b")});
     select(-1, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == -1; }));
     EXPECT_EQ(rowSymbols(loaded().items), (QStringList{"C", "A", "B", "D"}));
@@ -215,7 +201,7 @@ TEST_F(WatchlistTabSwitchTest, LeavingAndReturningToTheAllTabKeepsItsOrder) {
     show(unsorted);
     select(1, QStringLiteral("temp_2_0"));
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == 1; }));
-    EXPECT_EQ(persistence->allTabOrderKeys(), (QStringList{"nse::b", "nse::d"}));
+    EXPECT_EQ(stores->persistence->allTabOrderKeys(), (QStringList{"nse::b", "nse::d"}));
 }
 
 TEST(WatchlistTabSwitchMerge, BanAndImageFallBackThroughTheLocalAndAllTabRows) {

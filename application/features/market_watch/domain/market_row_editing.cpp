@@ -43,6 +43,28 @@ QString editRowKey(const MarketItem& row) {
     return market_keys::rowKey(row.exchange, row.symbol);
 }
 
+// The calls of one row's removal or insertion at `position` (`rows` as they are after it): on
+// the All tab the row's call and the whole tab resequenced; on a server watchlist the row's call
+// and the new sequence of every row with an id from `position` on.
+QList<ServerCall> editCallsAround(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows,
+                                  int position, ServerCall::Kind allTabKind, ServerCall::Kind watchlistKind) {
+    QList<ServerCall> calls;
+    if (tab.isAllTab) {
+        calls.append(ServerCall{allTabKind, row, {}, row.symbolId, {}, 0});
+        calls.append(ServerCall{ServerCall::Kind::resequenceAllTab, {}, rows, std::nullopt, {}, 0});
+        return calls;
+    }
+    if (!tab.watchlistId)
+        return calls;
+    calls.append(ServerCall{watchlistKind, row, {}, row.symbolId, *tab.watchlistId, 0});
+    for (int i = std::max(position, 0); i < rows.size(); ++i) {
+        if (rows[i].symbolId)
+            calls.append(
+                ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, rows[i].symbolId, *tab.watchlistId, i + 1});
+    }
+    return calls;
+}
+
 } // namespace
 
 bool isEmptySpaceSelected(const Selection& selection) {
@@ -126,40 +148,14 @@ QList<MarketItem> removeDeleteTarget(const QList<MarketItem>& rows, const Market
 
 QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& remaining,
                                   int position) {
-    QList<ServerCall> calls;
-    if (tab.isAllTab) {
-        calls.append(ServerCall{ServerCall::Kind::removeAllTabSymbol, row, {}, row.symbolId, {}, 0});
-        calls.append(ServerCall{ServerCall::Kind::resequenceAllTab, {}, remaining, std::nullopt, {}, 0});
-        return calls;
-    }
-    if (!tab.watchlistId)
-        return calls;
-    calls.append(ServerCall{ServerCall::Kind::removeWatchlistSymbol, row, {}, row.symbolId, *tab.watchlistId, 0});
-    for (int i = std::max(position, 0); i < remaining.size(); ++i) {
-        if (remaining[i].symbolId)
-            calls.append(ServerCall{
-                ServerCall::Kind::updateSymbolSequence, {}, {}, remaining[i].symbolId, *tab.watchlistId, i + 1});
-    }
-    return calls;
+    return editCallsAround(tab, row, remaining, position, ServerCall::Kind::removeAllTabSymbol,
+                           ServerCall::Kind::removeWatchlistSymbol);
 }
 
 QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows,
                                     int position) {
-    QList<ServerCall> calls;
-    if (tab.isAllTab) {
-        calls.append(ServerCall{ServerCall::Kind::addAllTabSymbol, row, {}, row.symbolId, {}, 0});
-        calls.append(ServerCall{ServerCall::Kind::resequenceAllTab, {}, rows, std::nullopt, {}, 0});
-        return calls;
-    }
-    if (!tab.watchlistId)
-        return calls;
-    calls.append(ServerCall{ServerCall::Kind::addWatchlistSymbol, row, {}, row.symbolId, *tab.watchlistId, 0});
-    for (int i = std::max(position, 0); i < rows.size(); ++i) {
-        if (rows[i].symbolId)
-            calls.append(
-                ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, rows[i].symbolId, *tab.watchlistId, i + 1});
-    }
-    return calls;
+    return editCallsAround(tab, row, rows, position, ServerCall::Kind::addAllTabSymbol,
+                           ServerCall::Kind::addWatchlistSymbol);
 }
 
 namespace {
@@ -188,42 +184,40 @@ void editApplyRemoval(const EditTab& tab, const QList<MarketItem>& rows, const M
     out.calls = callsForRemoval(tab, action.item, out.rows, first);
 }
 
+// One step through the history: the last action of the undo stack (`redoing`: of the redo
+// stack) moves onto the other stack and is applied; a paste undone is a removal and redone an
+// insertion, a delete the other way round.
+std::optional<UndoRedoOutcome> editStep(const EditTab& tab, const QList<MarketItem>& rows,
+                                        const QList<MarketWatchAction>& undoStack,
+                                        const QList<MarketWatchAction>& redoStack, bool redoing) {
+    const QList<MarketWatchAction>& from = redoing ? redoStack : undoStack;
+    if (from.isEmpty())
+        return std::nullopt;
+    UndoRedoOutcome out;
+    const MarketWatchAction action = from.last();
+    out.undoStack = undoStack;
+    out.redoStack = redoStack;
+    (redoing ? out.redoStack : out.undoStack).removeLast();
+    (redoing ? out.undoStack : out.redoStack).append(action);
+    if ((action.type == MarketWatchActionType::paste) == redoing)
+        editApplyInsertion(tab, rows, action, out);
+    else
+        editApplyRemoval(tab, rows, action, out);
+    return out;
+}
+
 } // namespace
 
 std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows,
                                     const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack) {
-    if (undoStack.isEmpty())
-        return std::nullopt;
-    UndoRedoOutcome out;
-    const MarketWatchAction action = undoStack.last();
-    out.undoStack = undoStack;
-    out.undoStack.removeLast();
-    out.redoStack = redoStack;
-    out.redoStack.append(action);
-    if (action.type == MarketWatchActionType::paste)
-        editApplyRemoval(tab, rows, action, out);
-    else
-        editApplyInsertion(tab, rows, action, out);
-    return out;
+    return editStep(tab, rows, undoStack, redoStack, false);
 }
 
 std::optional<UndoRedoOutcome> redo(const EditTab& tab, const QList<MarketItem>& rows,
                                     const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack) {
-    if (redoStack.isEmpty())
-        return std::nullopt;
-    UndoRedoOutcome out;
-    const MarketWatchAction action = redoStack.last();
-    out.redoStack = redoStack;
-    out.redoStack.removeLast();
-    out.undoStack = undoStack;
-    out.undoStack.append(action);
-    if (action.type == MarketWatchActionType::paste)
-        editApplyInsertion(tab, rows, action, out);
-    else
-        editApplyRemoval(tab, rows, action, out);
-    return out;
+    return editStep(tab, rows, undoStack, redoStack, true);
 }
 
 } // namespace brakenvale::market_row_editing

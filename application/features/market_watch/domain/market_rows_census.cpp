@@ -3,8 +3,6 @@
 #include "core/state/paged_list_loader.h"
 #include "features/market_watch/domain/market_keys.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -54,23 +52,16 @@ QCoro::Task<SymbolCensus> fetchAllKnownSymbolKeys(MarketRowsPageSource source, Q
     MarketRowsPageSource copied = source;
     auto loader = std::make_shared<Loader>([copied](int, int page) { return censusReadPage(copied, page); },
                                            std::move(options), nullptr);
-    // The loader lives in this call, never as a child of the owner (Qt would delete it under the
-    // wait); an owner that went during a wait gets an unsuccessful census (nothing is pruned).
-    const QPointer<QObject> guard(owner);
-    const bool guarded = owner != nullptr;
-    auto first = loader->loadFirst(0);
-    const bool firstOk = co_await first;
-    if (guarded && !guard)
+    // An owner that went during a wait gets an unsuccessful census (nothing is pruned).
+    auto reading = readEveryPage(loader, 0, owner);
+    const EveryPageRead read = co_await reading;
+    if (read.ownerGone)
         co_return SymbolCensus{};
-    if (!firstOk || loader->status().failure)
+    if (!read.firstShown)
         co_return SymbolCensus(*census);
-    auto rest = loader->loadAll();
-    const bool allOk = co_await rest;
-    if (guarded && !guard)
-        co_return SymbolCensus{};
     const PagedListStatus status = loader->status();
-    census->truncated = allOk && status.hasMore && status.pagesLoaded >= kSymbolCensusPageCeiling;
-    census->succeeded = allOk && !status.failure && !census->truncated;
+    census->truncated = read.allRead && status.hasMore && status.pagesLoaded >= kSymbolCensusPageCeiling;
+    census->succeeded = read.allRead && !status.failure && !census->truncated;
     co_return SymbolCensus(*census);
 }
 

@@ -1,18 +1,18 @@
 #include "features/market_watch/domain/market_watch_repository.h"
 
-namespace brakenvale {
+namespace brakenvale::market_rows_calls {
 
-QCoro::Task<Result<MarketRowsPage>> GetMarketItems::operator()(GetMarketItemsParams params) const {
+QCoro::Task<Result<MarketRowsPage>> getItems(MarketWatchRepository& repository, GetMarketItemsParams params) {
     // The page size is fixed, whatever the caller asked for.
-    return m_repository.getMarketItems(params.exchangeId, params.pageNumber, 100, QString(), params.showInWatchlist);
+    return repository.getMarketItems(params.exchangeId, params.pageNumber, 100, QString(), params.showInWatchlist);
 }
 
-QCoro::Task<Result<MarketItem>> AddMarketItem::operator()(AddMarketItemParams params) const {
-    return m_repository.addMarketItem(std::move(params.item));
+QCoro::Task<Result<MarketItem>> addItem(MarketWatchRepository& repository, AddMarketItemParams params) {
+    return repository.addMarketItem(std::move(params.item));
 }
 
-QCoro::Task<Result<bool>> DeleteMarketItem::operator()(DeleteMarketItemParams params) const {
-    return m_repository.deleteMarketItem(std::move(params.id));
+QCoro::Task<Result<bool>> deleteItem(MarketWatchRepository& repository, DeleteMarketItemParams params) {
+    return repository.deleteMarketItem(std::move(params.id));
 }
 
-} // namespace brakenvale
+} // namespace brakenvale::market_rows_calls

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
@@ -43,31 +44,16 @@ public:
     virtual QCoro::Task<Result<bool>> deleteMarketItem(QString id) = 0;
 };
 
-class GetMarketItems {
-public:
-    explicit GetMarketItems(MarketWatchRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<MarketRowsPage>> operator()(GetMarketItemsParams params) const;
+namespace market_rows_calls {
+QCoro::Task<Result<MarketRowsPage>> getItems(MarketWatchRepository& repository, GetMarketItemsParams params);
+QCoro::Task<Result<MarketItem>> addItem(MarketWatchRepository& repository, AddMarketItemParams params);
+QCoro::Task<Result<bool>> deleteItem(MarketWatchRepository& repository, DeleteMarketItemParams params);
+} // namespace market_rows_calls
 
-private:
-    MarketWatchRepository& m_repository;
-};
-
-class AddMarketItem {
-public:
-    explicit AddMarketItem(MarketWatchRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<MarketItem>> operator()(AddMarketItemParams params) const;
-
-private:
-    MarketWatchRepository& m_repository;
-};
-
-class DeleteMarketItem {
-public:
-    explicit DeleteMarketItem(MarketWatchRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<bool>> operator()(DeleteMarketItemParams params) const;
-
-private:
-    MarketWatchRepository& m_repository;
-};
+using GetMarketItems =
+    BorrowedRepositoryCall<MarketWatchRepository, GetMarketItemsParams, &market_rows_calls::getItems>;
+using AddMarketItem = BorrowedRepositoryCall<MarketWatchRepository, AddMarketItemParams, &market_rows_calls::addItem>;
+using DeleteMarketItem =
+    BorrowedRepositoryCall<MarketWatchRepository, DeleteMarketItemParams, &market_rows_calls::deleteItem>;
 
 } // namespace brakenvale

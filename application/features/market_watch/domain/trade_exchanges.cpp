@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -63,21 +62,10 @@ QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource so
     ExchangePageSource copied = source;
     auto loader = std::make_shared<Loader>([copied](int, int page) { return exchangeReadPage(copied, page); },
                                            std::move(options), nullptr);
-    // The loader lives in this call, never as a child of the owner (Qt would delete it under the
-    // wait); an owner that went during a wait gets nothing.
-    const QPointer<QObject> guard(owner);
-    const bool guarded = owner != nullptr;
-    auto first = loader->loadFirst(0);
-    const bool firstOk = co_await first;
-    if (guarded && !guard)
-        co_return TradeExchangeLoad{};
-    if (!firstOk || loader->status().failure)
-        co_return TradeExchangeLoad{};
-    auto rest = loader->loadAll();
-    const bool allOk = co_await rest;
-    if (guarded && !guard)
-        co_return TradeExchangeLoad{};
-    if (!allOk || loader->status().failure)
+    // An owner that went during a wait gets nothing, as does a read that failed.
+    auto reading = readEveryPage(loader, 0, owner);
+    const EveryPageRead read = co_await reading;
+    if (read.ownerGone || !read.firstShown || !read.allRead || loader->status().failure)
         co_return TradeExchangeLoad{};
     QList<ExchangeModel> unique;
     QHash<qint64, qsizetype> at;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/repository_use_case.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QCoroTask>
@@ -94,115 +95,56 @@ struct SaveWatchlistItemsParams {
     bool operator==(const SaveWatchlistItemsParams&) const = default;
 };
 
-class GetWatchlists {
-public:
-    explicit GetWatchlists(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<QList<Watchlist>>> operator()(GetWatchlistsParams = {}) const {
-        return m_repository.getWatchlists();
-    }
+namespace watchlist_calls {
+inline QCoro::Task<Result<QList<Watchlist>>> get(WatchlistRepository& repository, GetWatchlistsParams) {
+    return repository.getWatchlists();
+}
+inline QCoro::Task<Result<Watchlist>> add(WatchlistRepository& repository, AddWatchlistParams params) {
+    return repository.createWatchlist(std::move(params.name));
+}
+inline QCoro::Task<Result<Watchlist>> update(WatchlistRepository& repository, UpdateWatchlistParams params) {
+    return repository.updateWatchlist(std::move(params.watchlistId), std::move(params.name));
+}
+inline QCoro::Task<Result<bool>> remove(WatchlistRepository& repository, DeleteWatchlistParams params) {
+    return repository.deleteWatchlist(std::move(params.watchlistId));
+}
+inline QCoro::Task<Result<QList<MarketItem>>> listSymbols(WatchlistRepository& repository,
+                                                          ListWatchlistSymbolsParams params) {
+    return repository.listWatchlistSymbols(std::move(params.watchlistId));
+}
+inline QCoro::Task<Result<bool>> addSymbol(WatchlistRepository& repository, AddWatchlistSymbolParams params) {
+    return repository.addWatchlistSymbol(std::move(params.watchlistId), params.symbolId, params.sequence);
+}
+inline QCoro::Task<Result<bool>> removeSymbol(WatchlistRepository& repository, RemoveWatchlistSymbolParams params) {
+    return repository.removeWatchlistSymbol(std::move(params.watchlistId), params.symbolId);
+}
+inline QCoro::Task<Result<bool>> resequenceSymbol(WatchlistRepository& repository,
+                                                  UpdateWatchlistSymbolSequenceParams params) {
+    return repository.updateWatchlistSymbolSequence(std::move(params.watchlistId), params.symbolId, params.sequence);
+}
+inline Result<QList<MarketItem>> readItems(WatchlistRepository& repository, GetWatchlistItemsParams params) {
+    return repository.getWatchlistItems(params.storageKey);
+}
+inline QCoro::Task<Result<bool>> saveItems(WatchlistRepository& repository, SaveWatchlistItemsParams params) {
+    return repository.saveWatchlistItems(std::move(params.storageKey), std::move(params.rows));
+}
+} // namespace watchlist_calls
 
-private:
-    WatchlistRepository& m_repository;
-};
-
-class AddWatchlist {
-public:
-    explicit AddWatchlist(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<Watchlist>> operator()(AddWatchlistParams params) const {
-        return m_repository.createWatchlist(std::move(params.name));
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class UpdateWatchlist {
-public:
-    explicit UpdateWatchlist(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<Watchlist>> operator()(UpdateWatchlistParams params) const {
-        return m_repository.updateWatchlist(std::move(params.watchlistId), std::move(params.name));
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class DeleteWatchlist {
-public:
-    explicit DeleteWatchlist(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<bool>> operator()(DeleteWatchlistParams params) const {
-        return m_repository.deleteWatchlist(std::move(params.watchlistId));
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class ListWatchlistSymbols {
-public:
-    explicit ListWatchlistSymbols(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<QList<MarketItem>>> operator()(ListWatchlistSymbolsParams params) const {
-        return m_repository.listWatchlistSymbols(std::move(params.watchlistId));
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class AddWatchlistSymbol {
-public:
-    explicit AddWatchlistSymbol(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<bool>> operator()(AddWatchlistSymbolParams params) const {
-        return m_repository.addWatchlistSymbol(std::move(params.watchlistId), params.symbolId, params.sequence);
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class RemoveWatchlistSymbol {
-public:
-    explicit RemoveWatchlistSymbol(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<bool>> operator()(RemoveWatchlistSymbolParams params) const {
-        return m_repository.removeWatchlistSymbol(std::move(params.watchlistId), params.symbolId);
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class UpdateWatchlistSymbolSequence {
-public:
-    explicit UpdateWatchlistSymbolSequence(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<bool>> operator()(UpdateWatchlistSymbolSequenceParams params) const {
-        return m_repository.updateWatchlistSymbolSequence(std::move(params.watchlistId), params.symbolId,
-                                                          params.sequence);
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class GetWatchlistItems {
-public:
-    explicit GetWatchlistItems(WatchlistRepository& repository) : m_repository(repository) {}
-    Result<QList<MarketItem>> operator()(const GetWatchlistItemsParams& params) const {
-        return m_repository.getWatchlistItems(params.storageKey);
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
-
-class SaveWatchlistItems {
-public:
-    explicit SaveWatchlistItems(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<bool>> operator()(SaveWatchlistItemsParams params) const {
-        return m_repository.saveWatchlistItems(std::move(params.storageKey), std::move(params.rows));
-    }
-
-private:
-    WatchlistRepository& m_repository;
-};
+using GetWatchlists = BorrowedRepositoryCall<WatchlistRepository, GetWatchlistsParams, &watchlist_calls::get>;
+using AddWatchlist = BorrowedRepositoryCall<WatchlistRepository, AddWatchlistParams, &watchlist_calls::add>;
+using UpdateWatchlist = BorrowedRepositoryCall<WatchlistRepository, UpdateWatchlistParams, &watchlist_calls::update>;
+using DeleteWatchlist = BorrowedRepositoryCall<WatchlistRepository, DeleteWatchlistParams, &watchlist_calls::remove>;
+using ListWatchlistSymbols =
+    BorrowedRepositoryCall<WatchlistRepository, ListWatchlistSymbolsParams, &watchlist_calls::listSymbols>;
+using AddWatchlistSymbol =
+    BorrowedRepositoryCall<WatchlistRepository, AddWatchlistSymbolParams, &watchlist_calls::addSymbol>;
+using RemoveWatchlistSymbol =
+    BorrowedRepositoryCall<WatchlistRepository, RemoveWatchlistSymbolParams, &watchlist_calls::removeSymbol>;
+using UpdateWatchlistSymbolSequence = BorrowedRepositoryCall<WatchlistRepository, UpdateWatchlistSymbolSequenceParams,
+                                                             &watchlist_calls::resequenceSymbol>;
+using GetWatchlistItems =
+    BorrowedRepositoryCall<WatchlistRepository, GetWatchlistItemsParams, &watchlist_calls::readItems>;
+using SaveWatchlistItems =
+    BorrowedRepositoryCall<WatchlistRepository, SaveWatchlistItemsParams, &watchlist_calls::saveItems>;
 
 } // namespace brakenvale

@@ -136,7 +136,7 @@ private:
 };
 
 template <class Row>
-class LiveTableRows final : public LiveTableRowsBase {
+class LiveTableRows final : public RowsDescribedBy<LiveTableRows<Row>, LiveTableRowsBase> {
 public:
     struct Functions {
         std::function<QString(const Row&)> rowKey{};
@@ -151,7 +151,7 @@ public:
         // Room in the key index to grow by half before it is laid out again; the rows themselves
         // never move as the list grows.
         const std::size_t room = rows.size() + rows.size() / 2 + 64;
-        reserveSlots(int(room));
+        this->reserveSlots(int(room));
         for (auto& r : rows)
             store(std::move(r));
     }
@@ -163,18 +163,18 @@ public:
 
     // Inserts a row of a new key or replaces the row of a known one.
     void upsert(Row row) {
-        noteLiveChange(m_fn.rowKey(row));
+        this->noteLiveChange(m_fn.rowKey(row));
         bool isNew = false;
         const int slot = store(std::move(row), &isNew);
         if (isNew)
-            rowsArrived({slot}, false);
+            this->rowsArrived({slot}, false);
         else
-            rowsChanged({slot});
+            this->rowsChanged({slot});
     }
     // Removes the row of `key`; false when there was none.
     bool remove(const QString& key) {
-        noteLiveChange(key);
-        const int slot = releaseSlot(key);
+        this->noteLiveChange(key);
+        const int slot = this->releaseSlot(key);
         if (slot < 0)
             return false;
         m_rows[std::size_t(slot)].reset();
@@ -185,7 +185,7 @@ public:
     // the model at once, new keys inserted together; unlike a page it does not re-arm paging.
     void upsertMany(std::vector<Row> rows) {
         for (const Row& r : rows)
-            noteLiveChange(m_fn.rowKey(r));
+            this->noteLiveChange(m_fn.rowKey(r));
         storeBatch(std::move(rows), false);
     }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
@@ -193,7 +193,7 @@ public:
     // The rows of `read` (opened on these rows): those whose keys changed live since it opened
     // are left out, the others stored as a page (`asPage`) or as a live batch. Closes the read.
     void takeRead(LiveRead& read, std::vector<Row> rows, bool asPage) {
-        if (isReadOf(read)) {
+        if (this->isReadOf(read)) {
             std::erase_if(rows, [&](const Row& r) { return read.changedSince(m_fn.rowKey(r)); });
         }
         read.close();
@@ -202,35 +202,23 @@ public:
     // Another filter: the shown rows are chosen again.
     void setFilter(std::function<bool(const Row&)> filter) {
         m_fn.filter = std::move(filter);
-        filterChanged();
+        this->filterChanged();
     }
 
     // The row in `slot` for a change in place that keeps its key (a tick on a row that is already
     // shown); report the changed slots with `changed`, once for a whole batch.
     Row& edit(int slot) { return *m_rows.at(std::size_t(slot)); }
-    void changed(const std::vector<int>& slots) { rowsChanged(slots); }
+    void changed(const std::vector<int>& slots) { this->rowsChanged(slots); }
 
     const Row* find(const QString& key) const {
-        const int slot = slotOfKey(key);
+        const int slot = this->slotOfKey(key);
         return slot >= 0 ? &*m_rows[std::size_t(slot)] : nullptr;
     }
     const Row& row(int slot) const { return *m_rows.at(std::size_t(slot)); }
+    const Functions& functions() const { return m_fn; }
 
     bool hasRow(int slot) const override { return m_present[std::size_t(slot)] != 0; }
     bool accepts(int slot) const override { return !m_fn.filter || m_fn.filter(row(slot)); }
-    QString rowKey(int slot) const override { return m_fn.rowKey(row(slot)); }
-    CellContent cell(int slot, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(slot), c); }
-    bool hasSortValue() const override { return bool(m_fn.sortValue); }
-    SortValue sortValue(int slot, const QString& id) const override {
-        return m_fn.sortValue ? m_fn.sortValue(row(slot), id) : SortValue{};
-    }
-    bool hasFitText() const override { return bool(m_fn.fitText); }
-    QString fitText(int slot, const ViewTableColumn& c) const override {
-        return m_fn.fitText ? m_fn.fitText(row(slot), c) : QString();
-    }
-    std::optional<QColor> rowColor(int slot, int displayIndex) const override {
-        return m_fn.rowColor ? m_fn.rowColor(row(slot), displayIndex) : std::nullopt;
-    }
 
 private:
     void storeBatch(std::vector<Row> rows, bool asPage) {
@@ -241,13 +229,13 @@ private:
             (isNew ? fresh : changed).push_back(slot);
         }
         if (!changed.empty())
-            rowsChanged(changed);
+            this->rowsChanged(changed);
         if (asPage || !fresh.empty())
-            rowsArrived(fresh, asPage);
+            this->rowsArrived(fresh, asPage);
     }
     int store(Row row, bool* isNew = nullptr) {
         bool fresh = false;
-        const int slot = claimSlot(m_fn.rowKey(row), fresh);
+        const int slot = this->claimSlot(m_fn.rowKey(row), fresh);
         if (std::size_t(slot) >= m_rows.size()) {
             m_rows.resize(std::size_t(slot) + 1);
             m_present.resize(m_rows.size(), 0);

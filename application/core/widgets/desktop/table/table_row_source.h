@@ -55,9 +55,38 @@ public:
     virtual std::optional<QColor> rowColor(int /*row*/, int /*displayIndex*/) const { return std::nullopt; }
 };
 
+// What the screen's functions say of one row, for a typed row source: `Typed` reads the row of
+// a slot with `row(slot)` and holds the functions in `functions()` (the row's key and cell
+// builder, and its sort value, fitting text and colour where the screen gives them).
+template <class Typed, class Base>
+class RowsDescribedBy : public Base {
+public:
+    using Base::Base;
+
+    QString rowKey(int slot) const override { return fn().rowKey(typed().row(slot)); }
+    CellContent cell(int slot, const ViewTableColumn& c) const override {
+        return fn().cellBuilder(typed().row(slot), c);
+    }
+    bool hasSortValue() const override { return bool(fn().sortValue); }
+    SortValue sortValue(int slot, const QString& id) const override {
+        return fn().sortValue ? fn().sortValue(typed().row(slot), id) : SortValue{};
+    }
+    bool hasFitText() const override { return bool(fn().fitText); }
+    QString fitText(int slot, const ViewTableColumn& c) const override {
+        return fn().fitText ? fn().fitText(typed().row(slot), c) : QString();
+    }
+    std::optional<QColor> rowColor(int slot, int displayIndex) const override {
+        return fn().rowColor ? fn().rowColor(typed().row(slot), displayIndex) : std::nullopt;
+    }
+
+private:
+    const Typed& typed() const { return static_cast<const Typed&>(*this); }
+    const auto& fn() const { return typed().functions(); }
+};
+
 // The typed side: a screen's rows with its cell builder and optional functions.
 template <class Row>
-class TableRows final : public TableRowSource {
+class TableRows final : public RowsDescribedBy<TableRows<Row>, TableRowSource> {
 public:
     struct Functions {
         std::function<QString(const Row&)> rowKey;
@@ -71,23 +100,11 @@ public:
 
     const Row& row(int index) const { return m_rows.at(std::size_t(index)); }
     const std::vector<Row>& rows() const { return m_rows; }
+    const Functions& functions() const { return m_fn; }
     // A live change of one row in place; tell the model with `updateRows`.
     void replaceRow(int index, Row row) { m_rows.at(std::size_t(index)) = std::move(row); }
 
     int rowCount() const override { return int(m_rows.size()); }
-    QString rowKey(int r) const override { return m_fn.rowKey(row(r)); }
-    CellContent cell(int r, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(r), c); }
-    bool hasSortValue() const override { return bool(m_fn.sortValue); }
-    SortValue sortValue(int r, const QString& id) const override {
-        return m_fn.sortValue ? m_fn.sortValue(row(r), id) : SortValue{};
-    }
-    bool hasFitText() const override { return bool(m_fn.fitText); }
-    QString fitText(int r, const ViewTableColumn& c) const override {
-        return m_fn.fitText ? m_fn.fitText(row(r), c) : QString();
-    }
-    std::optional<QColor> rowColor(int r, int displayIndex) const override {
-        return m_fn.rowColor ? m_fn.rowColor(row(r), displayIndex) : std::nullopt;
-    }
 
 private:
     std::vector<Row> m_rows;
