@@ -447,6 +447,15 @@ void LiveQuoteMap::reservePlace(const QString& key, Place& place) {
     }
 }
 
+void LiveQuoteMap::makeSlotFor(const QString& key, Place& place) const {
+    // A slot no version sees leaves every version's quotes as they are: the store, shared by the
+    // versions of one thread, takes it whoever holds which version.
+    if (!m_store || place.store == m_store->id)
+        return;
+    place.store = m_store->id;
+    place.slot = m_store->slotFor(key);
+}
+
 quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }

@@ -110,6 +110,12 @@ public:
     // has none (no version sees a quote in it until one is written): a writer about to read and
     // then write a key's quote looks the key up once.
     void reservePlace(const QString& key, Place& place);
+    // Makes `place` name the key's slot in this map's store, a slot made for a key that has none,
+    // without writing this map: no version (this one, its copies or their older versions) sees a
+    // quote in a slot so made until one is written there. A writer that knows its keys before
+    // their first quotes (a subscription) makes their slots ahead, so that a first write touches
+    // neither fresh memory nor the store's key index. Nothing when the map has no store yet.
+    void makeSlotFor(const QString& key, Place& place) const;
     // The quote of `key` to change in place, a default one added when none.
     MarketQuoteTick& operator[](const QString& key);
     // Whether there was a quote of `key`.
