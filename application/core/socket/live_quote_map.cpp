@@ -30,6 +30,7 @@ struct LiveQuoteMap::Store {
     struct Slot {
         QString key;
         Node* newest = nullptr;
+        quint32 keyHash = 0; // StringSlotIndex::hashOf(key)
         std::array<Node, 2> own{};
 
         Slot() {
@@ -156,8 +157,11 @@ struct LiveQuoteMap::Store {
         bool added = false;
         const int at = slotOf.findOrAdd(
             key, int(slots.size()), [this](int s) -> const QString& { return keyAt(s); }, &added);
-        if (added)
-            slots.add().key = key;
+        if (added) {
+            Slot& slot = slots.add();
+            slot.key = key;
+            slot.keyHash = StringSlotIndex::hashOf(key);
+        }
         return at;
     }
 };
@@ -166,6 +170,10 @@ struct LiveQuoteMap::Store {
 
 const QString& LiveQuoteMap::const_iterator::key() const {
     return m_store->slots[m_slot].key;
+}
+
+quint32 LiveQuoteMap::const_iterator::keyHash() const {
+    return m_store->slots[m_slot].keyHash;
 }
 
 const MarketQuoteTick& LiveQuoteMap::const_iterator::value() const {
@@ -541,7 +549,7 @@ std::optional<std::vector<LiveQuoteMap::Change>> LiveQuoteMap::changesSince(cons
         if (a == b || (a && b && a->quote == b->quote))
             continue;
         const Node* mine = m_version == to ? b : a;
-        out.push_back(Change{at, &slot.key, mine ? &mine->quote : nullptr});
+        out.push_back(Change{at, &slot.key, mine ? &mine->quote : nullptr, slot.keyHash});
     }
     return out;
 }

@@ -39,6 +39,7 @@ public:
         const QString& key() const;
         const MarketQuoteTick& value() const;
         int slot() const { return int(m_slot); } // the key's place in the store, as a Change names it
+        quint32 keyHash() const;                 // as a Change gives it
         const MarketQuoteTick& operator*() const { return value(); }
         const MarketQuoteTick* operator->() const { return &value(); }
         const_iterator& operator++();
@@ -134,6 +135,9 @@ public:
         int slot = -1;
         const QString* key = nullptr;
         const MarketQuoteTick* quote = nullptr;
+        // The key's hash as StringSlotIndex::hashOf gives it, kept by the store: a reader that
+        // indexes its own records by key looks a change's key up without reading its text.
+        quint32 keyHash = 0;
     };
     std::optional<std::vector<Change>> changesSince(const LiveQuoteMap& older) const;
 

@@ -1,4 +1,5 @@
 #include "core/socket/live_quote_map.h"
+#include "core/utils/string_slot_index.h"
 
 #include <QSet>
 
@@ -156,6 +157,7 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
                 QSet<QString> named;
                 for (const LiveQuoteMap::Change& change : *changes) {
                     named.insert(*change.key);
+                    ASSERT_EQ(change.keyHash, StringSlotIndex::hashOf(*change.key)) << change.key->toStdString();
                     const MarketQuoteTick* now = a.map.find(*change.key);
                     ASSERT_EQ(change.quote != nullptr, now != nullptr) << change.key->toStdString();
                     if (now) {
