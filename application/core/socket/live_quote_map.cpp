@@ -1,5 +1,6 @@
 #include "core/socket/live_quote_map.h"
 
+#include "core/utils/stable_blocks.h"
 #include "core/utils/string_slot_index.h"
 
 #include <algorithm>
@@ -39,24 +40,7 @@ struct LiveQuoteMap::Store {
         }
     };
     // Slots by number in blocks that never move: a slot's nodes stay put as the store grows.
-    class Slots {
-    public:
-        std::size_t size() const { return m_size; }
-        Slot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        const Slot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        Slot& add() {
-            if (m_size == m_blocks.size() * kBlock)
-                // Each slot is made by Slot() alone: the block is not zeroed first.
-                m_blocks.push_back(std::unique_ptr<std::array<Slot, kBlock>>(new std::array<Slot, kBlock>));
-            return (*this)[m_size++];
-        }
-        void reserve(std::size_t count) { m_blocks.reserve(count / kBlock + 1); }
-
-    private:
-        static constexpr std::size_t kBlock = 64;
-        std::vector<std::unique_ptr<std::array<Slot, kBlock>>> m_blocks;
-        std::size_t m_size = 0;
-    };
+    using Slots = StableBlocks<Slot>;
 
     const quint64 id = nextId.fetch_add(1) + 1; // never 0, never reused
     static inline std::atomic<quint64> nextId{0};

@@ -214,7 +214,7 @@ int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
         key, int(m_tickSlots.size()), [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; },
         &added);
     if (added) {
-        m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+        m_tickSlots.add() = TickSlot{std::move(key), {}, {}};
         m_slotSymbols.push_back(symbol);
         m_pendingAt.push_back(-1);
         m_soleIdOf.push_back(quint32(id)); // a slot made by a text alone has no sole number

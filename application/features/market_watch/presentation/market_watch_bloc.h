@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
+#include "core/utils/stable_blocks.h"
 #include "core/utils/string_slot_index.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_symbol_images.h"
@@ -301,27 +302,7 @@ private:
     // The slots in blocks of 64 behind an index of a few kilobytes, which the flush reaches from
     // the cache: a deque keeps two slots a block behind a map as long as the slots, and reading
     // the map waited on memory for each slot the flush asked for ahead of its turn.
-    class TickSlots {
-    public:
-        std::size_t size() const { return m_size; }
-        TickSlot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        const TickSlot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        void push_back(TickSlot slot) {
-            if (m_size == m_blocks.size() * kBlock)
-                // Each slot is made by its own initialisers: the block is not zeroed first.
-                m_blocks.push_back(std::unique_ptr<std::array<TickSlot, kBlock>>(new std::array<TickSlot, kBlock>));
-            (*this)[m_size++] = std::move(slot);
-        }
-        void clear() {
-            m_blocks.clear();
-            m_size = 0;
-        }
-
-    private:
-        static constexpr std::size_t kBlock = 64;
-        std::vector<std::unique_ptr<std::array<TickSlot, kBlock>>> m_blocks;
-        std::size_t m_size = 0;
-    };
+    using TickSlots = StableBlocks<TickSlot>;
     void clearPendingTicks();
     // While the state's quotes have no store: an empty map whose store has the slots of the
     // symbols subscribed meanwhile, which the next flush writes in place of the state's.
