@@ -32,6 +32,7 @@ struct LiveQuoteMap::Store {
         QString key;
         Node* newest = nullptr;
         quint32 keyHash = 0; // StringSlotIndex::hashOf(key)
+        int writtenAt = -1;  // the slot's place in the store's written slots; -1: never written
         std::array<Node, 2> own{};
 
         Slot() {
@@ -50,6 +51,10 @@ struct LiveQuoteMap::Store {
     std::map<quint64, int> held;             // version -> maps at it
     std::map<quint64, std::vector<int>> log; // version -> the slots it wrote (versions after the oldest held)
     std::vector<Node*> spare;                // heap nodes no held version sees, for reuse
+    // The slots ever written, in the order of their first write: a reader going through the
+    // quotes walks these, not the slots made ahead of their first quotes (a subscription's,
+    // which may outnumber the quoted ones by far).
+    std::vector<int> written;
 
     Store() = default;
     Store(const Store&) = delete;
@@ -77,6 +82,13 @@ struct LiveQuoteMap::Store {
     bool heldWithin(quint64 from, quint64 to) const {
         const auto it = held.lower_bound(from);
         return it != held.end() && it->first < to;
+    }
+    void noteWritten(int at) {
+        Slot& slot = slots[std::size_t(at)];
+        if (slot.writtenAt >= 0)
+            return;
+        slot.writtenAt = int(written.size());
+        written.push_back(at);
     }
     Node* take(Slot& slot) {
         for (Node& node : slot.own) {
@@ -165,7 +177,8 @@ const MarketQuoteTick& LiveQuoteMap::const_iterator::value() const {
 }
 
 void LiveQuoteMap::const_iterator::settle() {
-    for (; m_store && m_slot < m_store->slots.size(); ++m_slot) {
+    for (; m_store && m_at < m_store->written.size(); ++m_at) {
+        m_slot = std::size_t(m_store->written[m_at]);
         if ((m_node = Store::visibleAt(m_store->slots[m_slot], m_version)))
             return;
     }
@@ -175,7 +188,7 @@ void LiveQuoteMap::const_iterator::settle() {
 LiveQuoteMap::const_iterator& LiveQuoteMap::const_iterator::operator++() {
     if (!m_node)
         return *this;
-    ++m_slot;
+    ++m_at;
     settle();
     return *this;
 }
@@ -203,6 +216,7 @@ LiveQuoteMap::const_iterator LiveQuoteMap::constFind(const QString& key) const {
     it.m_store = m_store.get();
     it.m_version = m_version;
     it.m_slot = std::size_t(at);
+    it.m_at = std::size_t(m_store->slots[std::size_t(at)].writtenAt); // a slot seen was written
     return it;
 }
 
@@ -326,12 +340,14 @@ void LiveQuoteMap::makeWritable() {
     auto own = std::make_shared<Store>();
     own->slots.reserve(std::size_t(m_size));
     own->slotOf.reserve(m_size);
-    for (std::size_t at = 0; at < store.slots.size(); ++at) {
-        const Store::Slot& slot = store.slots[at];
+    for (const int at : store.written) {
+        const Store::Slot& slot = store.slots[std::size_t(at)];
         const Node* seen = Store::visibleAt(slot, m_version);
         if (!seen)
             continue;
-        Store::Slot& mine = own->slots[std::size_t(own->slotFor(slot.key))];
+        const int mineAt = own->slotFor(slot.key);
+        own->noteWritten(mineAt);
+        Store::Slot& mine = own->slots[std::size_t(mineAt)];
         Node* node = own->take(mine);
         node->version = 0;
         node->present = true;
@@ -352,6 +368,7 @@ LiveQuoteMap::Node* LiveQuoteMap::nodeToWrite(int slot, bool keepValue) {
     // takes one of the slot's own nodes.
     if (head)
         store.prune(head);
+    store.noteWritten(slot);
     Node* node = store.take(place);
     node->version = m_version;
     node->present = head && head->present;

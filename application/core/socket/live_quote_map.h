@@ -48,9 +48,10 @@ public:
 
     private:
         friend class LiveQuoteMap;
-        void settle(); // on the first slot at or after m_slot that this version sees
+        void settle(); // on the first slot at or after m_at in the store's written slots that this version sees
         const Store* m_store = nullptr;
         quint64 m_version = 0;
+        std::size_t m_at = 0; // in the store's written slots
         std::size_t m_slot = 0;
         const Node* m_node = nullptr; // null at the end
     };
