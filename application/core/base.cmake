@@ -74,6 +74,8 @@ brakenvale_add_library(core_base
         state/holder_pause.h
         state/holder_pause.cpp
         utils/string_slot_index.h
+        utils/stable_blocks.h
+        utils/stable_blocks.cpp
         utils/let_go_off_thread.cpp
         di/held_with.h
         utils/while_alive.h

@@ -16,6 +16,7 @@ brakenvale_add_test(core_base_test
         utils/user_roles_test.cpp
         utils/symbol_match_test.cpp
         utils/string_slot_index_test.cpp
+        utils/stable_blocks_test.cpp
         utils/while_alive_test.cpp
         utils/side_by_side_test.cpp
     DEPENDS core_base

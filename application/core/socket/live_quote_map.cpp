@@ -1,5 +1,6 @@
 #include "core/socket/live_quote_map.h"
 
+#include "core/utils/stable_blocks.h"
 #include "core/utils/string_slot_index.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ struct LiveQuoteMap::Store {
     struct Slot {
         QString key;
         Node* newest = nullptr;
+        quint32 keyHash = 0; // StringSlotIndex::hashOf(key)
+        int writtenAt = -1;  // the slot's place in the store's written slots; -1: never written
         std::array<Node, 2> own{};
 
         Slot() {
@@ -38,24 +41,7 @@ struct LiveQuoteMap::Store {
         }
     };
     // Slots by number in blocks that never move: a slot's nodes stay put as the store grows.
-    class Slots {
-    public:
-        std::size_t size() const { return m_size; }
-        Slot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        const Slot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        Slot& add() {
-            if (m_size == m_blocks.size() * kBlock)
-                // Each slot is made by Slot() alone: the block is not zeroed first.
-                m_blocks.push_back(std::unique_ptr<std::array<Slot, kBlock>>(new std::array<Slot, kBlock>));
-            return (*this)[m_size++];
-        }
-        void reserve(std::size_t count) { m_blocks.reserve(count / kBlock + 1); }
-
-    private:
-        static constexpr std::size_t kBlock = 64;
-        std::vector<std::unique_ptr<std::array<Slot, kBlock>>> m_blocks;
-        std::size_t m_size = 0;
-    };
+    using Slots = StableBlocks<Slot>;
 
     const quint64 id = nextId.fetch_add(1) + 1; // never 0, never reused
     static inline std::atomic<quint64> nextId{0};
@@ -65,6 +51,10 @@ struct LiveQuoteMap::Store {
     std::map<quint64, int> held;             // version -> maps at it
     std::map<quint64, std::vector<int>> log; // version -> the slots it wrote (versions after the oldest held)
     std::vector<Node*> spare;                // heap nodes no held version sees, for reuse
+    // The slots ever written, in the order of their first write: a reader going through the
+    // quotes walks these, not the slots made ahead of their first quotes (a subscription's,
+    // which may outnumber the quoted ones by far).
+    std::vector<int> written;
 
     Store() = default;
     Store(const Store&) = delete;
@@ -92,6 +82,13 @@ struct LiveQuoteMap::Store {
     bool heldWithin(quint64 from, quint64 to) const {
         const auto it = held.lower_bound(from);
         return it != held.end() && it->first < to;
+    }
+    void noteWritten(int at) {
+        Slot& slot = slots[std::size_t(at)];
+        if (slot.writtenAt >= 0)
+            return;
+        slot.writtenAt = int(written.size());
+        written.push_back(at);
     }
     Node* take(Slot& slot) {
         for (Node& node : slot.own) {
@@ -156,8 +153,11 @@ struct LiveQuoteMap::Store {
         bool added = false;
         const int at = slotOf.findOrAdd(
             key, int(slots.size()), [this](int s) -> const QString& { return keyAt(s); }, &added);
-        if (added)
-            slots.add().key = key;
+        if (added) {
+            Slot& slot = slots.add();
+            slot.key = key;
+            slot.keyHash = StringSlotIndex::hashOf(key);
+        }
         return at;
     }
 };
@@ -168,12 +168,17 @@ const QString& LiveQuoteMap::const_iterator::key() const {
     return m_store->slots[m_slot].key;
 }
 
+quint32 LiveQuoteMap::const_iterator::keyHash() const {
+    return m_store->slots[m_slot].keyHash;
+}
+
 const MarketQuoteTick& LiveQuoteMap::const_iterator::value() const {
     return m_node->quote;
 }
 
 void LiveQuoteMap::const_iterator::settle() {
-    for (; m_store && m_slot < m_store->slots.size(); ++m_slot) {
+    for (; m_store && m_at < m_store->written.size(); ++m_at) {
+        m_slot = std::size_t(m_store->written[m_at]);
         if ((m_node = Store::visibleAt(m_store->slots[m_slot], m_version)))
             return;
     }
@@ -183,7 +188,7 @@ void LiveQuoteMap::const_iterator::settle() {
 LiveQuoteMap::const_iterator& LiveQuoteMap::const_iterator::operator++() {
     if (!m_node)
         return *this;
-    ++m_slot;
+    ++m_at;
     settle();
     return *this;
 }
@@ -211,6 +216,7 @@ LiveQuoteMap::const_iterator LiveQuoteMap::constFind(const QString& key) const {
     it.m_store = m_store.get();
     it.m_version = m_version;
     it.m_slot = std::size_t(at);
+    it.m_at = std::size_t(m_store->slots[std::size_t(at)].writtenAt); // a slot seen was written
     return it;
 }
 
@@ -334,12 +340,14 @@ void LiveQuoteMap::makeWritable() {
     auto own = std::make_shared<Store>();
     own->slots.reserve(std::size_t(m_size));
     own->slotOf.reserve(m_size);
-    for (std::size_t at = 0; at < store.slots.size(); ++at) {
-        const Store::Slot& slot = store.slots[at];
+    for (const int at : store.written) {
+        const Store::Slot& slot = store.slots[std::size_t(at)];
         const Node* seen = Store::visibleAt(slot, m_version);
         if (!seen)
             continue;
-        Store::Slot& mine = own->slots[std::size_t(own->slotFor(slot.key))];
+        const int mineAt = own->slotFor(slot.key);
+        own->noteWritten(mineAt);
+        Store::Slot& mine = own->slots[std::size_t(mineAt)];
         Node* node = own->take(mine);
         node->version = 0;
         node->present = true;
@@ -360,6 +368,7 @@ LiveQuoteMap::Node* LiveQuoteMap::nodeToWrite(int slot, bool keepValue) {
     // takes one of the slot's own nodes.
     if (head)
         store.prune(head);
+    store.noteWritten(slot);
     Node* node = store.take(place);
     node->version = m_version;
     node->present = head && head->present;
@@ -447,6 +456,15 @@ void LiveQuoteMap::reservePlace(const QString& key, Place& place) {
     }
 }
 
+void LiveQuoteMap::makeSlotFor(const QString& key, Place& place) const {
+    // A slot no version sees leaves every version's quotes as they are: the store, shared by the
+    // versions of one thread, takes it whoever holds which version.
+    if (!m_store || place.store == m_store->id)
+        return;
+    place.store = m_store->id;
+    place.slot = m_store->slotFor(key);
+}
+
 quint64 LiveQuoteMap::storeId() const {
     return m_store ? m_store->id : 0;
 }
@@ -532,7 +550,7 @@ std::optional<std::vector<LiveQuoteMap::Change>> LiveQuoteMap::changesSince(cons
         if (a == b || (a && b && a->quote == b->quote))
             continue;
         const Node* mine = m_version == to ? b : a;
-        out.push_back(Change{at, &slot.key, mine ? &mine->quote : nullptr});
+        out.push_back(Change{at, &slot.key, mine ? &mine->quote : nullptr, slot.keyHash});
     }
     return out;
 }

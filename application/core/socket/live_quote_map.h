@@ -39,6 +39,7 @@ public:
         const QString& key() const;
         const MarketQuoteTick& value() const;
         int slot() const { return int(m_slot); } // the key's place in the store, as a Change names it
+        quint32 keyHash() const;                 // as a Change gives it
         const MarketQuoteTick& operator*() const { return value(); }
         const MarketQuoteTick* operator->() const { return &value(); }
         const_iterator& operator++();
@@ -47,9 +48,10 @@ public:
 
     private:
         friend class LiveQuoteMap;
-        void settle(); // on the first slot at or after m_slot that this version sees
+        void settle(); // on the first slot at or after m_at in the store's written slots that this version sees
         const Store* m_store = nullptr;
         quint64 m_version = 0;
+        std::size_t m_at = 0; // in the store's written slots
         std::size_t m_slot = 0;
         const Node* m_node = nullptr; // null at the end
     };
@@ -110,6 +112,12 @@ public:
     // has none (no version sees a quote in it until one is written): a writer about to read and
     // then write a key's quote looks the key up once.
     void reservePlace(const QString& key, Place& place);
+    // Makes `place` name the key's slot in this map's store, a slot made for a key that has none,
+    // without writing this map: no version (this one, its copies or their older versions) sees a
+    // quote in a slot so made until one is written there. A writer that knows its keys before
+    // their first quotes (a subscription) makes their slots ahead, so that a first write touches
+    // neither fresh memory nor the store's key index. Nothing when the map has no store yet.
+    void makeSlotFor(const QString& key, Place& place) const;
     // The quote of `key` to change in place, a default one added when none.
     MarketQuoteTick& operator[](const QString& key);
     // Whether there was a quote of `key`.
@@ -128,6 +136,9 @@ public:
         int slot = -1;
         const QString* key = nullptr;
         const MarketQuoteTick* quote = nullptr;
+        // The key's hash as StringSlotIndex::hashOf gives it, kept by the store: a reader that
+        // indexes its own records by key looks a change's key up without reading its text.
+        quint32 keyHash = 0;
     };
     std::optional<std::vector<Change>> changesSince(const LiveQuoteMap& older) const;
 

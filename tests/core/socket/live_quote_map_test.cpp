@@ -1,10 +1,12 @@
 #include "core/socket/live_quote_map.h"
+#include "core/utils/string_slot_index.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace brakenvale {
@@ -125,8 +127,12 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
             one.map.at(key, places[key]).last = step;
             one.expected[key].last = step;
         } else {
-            if (rng() % 2 == 0)
-                one.map.reservePlace(key, places[key]); // a slot made before its first quote is no quote
+            // A slot made before its first quote is no quote, whether the map was written for it
+            // or not (a copy of any version may make it in the store they share).
+            if (const unsigned made = rng() % 3; made == 0)
+                one.map.reservePlace(key, places[key]);
+            else if (made == 1)
+                std::as_const(held[rng() % held.size()].map).makeSlotFor(key, places[key]);
             const MarketQuoteTick* seen = one.map.find(key, places[key]);
             ASSERT_EQ(seen != nullptr, one.expected.contains(key)) << key.toStdString();
             if (seen) {
@@ -151,6 +157,7 @@ TEST(LiveQuoteMap, CopiesWrittenInAnyOrderKeepTheirOwnValues) {
                 QSet<QString> named;
                 for (const LiveQuoteMap::Change& change : *changes) {
                     named.insert(*change.key);
+                    ASSERT_EQ(change.keyHash, StringSlotIndex::hashOf(*change.key)) << change.key->toStdString();
                     const MarketQuoteTick* now = a.map.find(*change.key);
                     ASSERT_EQ(change.quote != nullptr, now != nullptr) << change.key->toStdString();
                     if (now) {

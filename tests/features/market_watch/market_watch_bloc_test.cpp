@@ -153,6 +153,35 @@ TEST_F(MarketWatchBlocTest, SubscribedSymbolsTakeTheirFirstTickInAnyFormOfTheirK
     }
 }
 
+// A subscribed symbol's ticks by its own number and ticks of its key in another form (by text
+// alone, or numbered under another text) meet in one waiting tick within a window, whichever
+// comes first, the later one winning; and so again in the windows after.
+TEST_F(MarketWatchBlocTest, ASubscribedSymbolsNumberAndAnotherFormOfItsKeyMeetInOneWindow) {
+    struct Case {
+        const char* other;
+        bool otherNumbered;
+        bool ownFirst;
+    };
+    for (const Case c :
+         {Case{"gold", false, true}, Case{"gold", false, false}, Case{"GoLd", true, true}, Case{"GoLD", true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.other << " numbered " << c.otherNumbered << " own first " << c.ownFirst);
+        make();
+        loadSpreadGoldConnected();
+        bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("Gold")}});
+        for (int window = 0; window < 2; ++window) {
+            const WsFrame own = blocTick("Gold", 10 + window, 10, 10, true);
+            const WsFrame other = blocTick(c.other, 20 + window, 20, 20, c.otherNumbered);
+            connection.deliver(c.ownFirst ? own : other);
+            connection.deliver(c.ownFirst ? other : own);
+            EXPECT_EQ(bloc->pendingTickCount(), 1);
+            ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+            ASSERT_TRUE(loaded());
+            EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).bid, (c.ownFirst ? 20 : 10) + window);
+            EXPECT_EQ(loaded()->liveQuotesBySymbol.size(), 1);
+        }
+    }
+}
+
 // A flush shares the stored quotes with the state before it and writes only its window's: a
 // state kept from before (as a screen keeps the one it drew) still reads its own quotes, and the
 // new state holds the window's quotes beside every one it did not touch.

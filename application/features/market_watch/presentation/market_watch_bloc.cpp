@@ -180,7 +180,8 @@ void MarketWatchBloc::intakeTick(const WsTick& tick) {
         return;
     const std::size_t id = tick.symbolId.value;
     if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slotsText) {
-        intakeTickAt(m_tickSlotOfId[id].slot, PendingTick::pricesOf(tick), nullptr);
+        SlotOfId& way = m_tickSlotOfId[id];
+        intakeTickAt(way.slot, &way, PendingTick::pricesOf(tick), nullptr);
         return;
     }
     intakeTick(WsTickModel::fromWsTick(tick));
@@ -197,9 +198,11 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
         slotAt = tickSlotOf(tick.symbol, id);
     if (slotAt < 0)
         return;
+    SlotOfId* way =
+        id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slot == slotAt ? &m_tickSlotOfId[id] : nullptr;
     PendingTexts texts{std::move(tick.symbol), std::move(tick.data.exchange), std::move(tick.data.segment)};
     const bool carriesTexts = !texts.symbol.isNull() || !texts.exchange.isNull() || !texts.segment.isNull();
-    intakeTickAt(slotAt, PendingTick::pricesOf(tick), carriesTexts ? &texts : nullptr);
+    intakeTickAt(slotAt, way, PendingTick::pricesOf(tick), carriesTexts ? &texts : nullptr);
 }
 
 int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
@@ -211,28 +214,52 @@ int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
         key, int(m_tickSlots.size()), [this](int slot) -> const QString& { return m_tickSlots[std::size_t(slot)].key; },
         &added);
     if (added) {
-        m_tickSlots.push_back(TickSlot{std::move(key), {}, {}});
+        m_tickSlots.add() = TickSlot{std::move(key), {}, {}};
         m_slotSymbols.push_back(symbol);
         m_pendingAt.push_back(-1);
-        if (m_waiting.size() * 64 < m_pendingAt.size())
-            m_waiting.push_back(0);
+        m_soleIdOf.push_back(quint32(id)); // a slot made by a text alone has no sole number
+    } else {
+        loseSoleId(slotAt); // another number, or a tick by its text: the slot has two ways in
     }
     if (id > 0) {
         if (id >= m_tickSlotOfId.size())
             m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
         const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == symbol;
-        m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u};
+        m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u, added ? 1u : 0u, -1};
     }
     return slotAt;
 }
 
+void MarketWatchBloc::loseSoleId(int slot) {
+    const quint32 id = m_soleIdOf[std::size_t(slot)];
+    if (id == 0)
+        return;
+    SlotOfId& way = m_tickSlotOfId[id];
+    m_pendingAt[std::size_t(slot)] = way.pendingAt; // a tick of the key waiting now is found by slot
+    way.sole = 0;
+    m_soleIdOf[std::size_t(slot)] = 0;
+}
+
 void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
+    // Each symbol's slot in the quotes the next flush writes is made with its own slot: the
+    // state's quotes, or the holder's empty ones while the state's have no store yet (the flush
+    // then takes them), so that a first quote is written where a later one is.
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const LiveQuoteMap* stateQuotes =
+        loaded && loaded->liveQuotesBySymbol.storeId() != 0 ? &loaded->liveQuotesBySymbol : nullptr;
     for (const QString& symbol : symbols) {
         const QString text = symbol.trimmed(); // as the price connection's reader holds it
         const std::size_t id = wsSymbolId(text).value;
-        if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slot >= 0)
+        int slotAt = id > 0 && id < m_tickSlotOfId.size() ? m_tickSlotOfId[id].slot : -1;
+        if (slotAt < 0)
+            slotAt = tickSlotOf(text, id);
+        if (slotAt < 0)
             continue;
-        tickSlotOf(text, id);
+        TickSlot& slot = m_tickSlots[std::size_t(slotAt)];
+        if (stateQuotes)
+            stateQuotes->makeSlotFor(slot.key, slot.quote);
+        else
+            m_quotesAhead.reservePlace(slot.key, slot.quote);
     }
 }
 
@@ -306,16 +333,16 @@ void MarketWatchBloc::PendingTick::writeTo(WsTickData& data) const {
     data.timestamp = hasTime ? std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC)) : std::nullopt;
 }
 
-void MarketWatchBloc::intakeTickAt(int slotAt, const PendingTick& prices, PendingTexts* texts) {
+void MarketWatchBloc::intakeTickAt(int slotAt, SlotOfId* way, const PendingTick& prices, PendingTexts* texts) {
     // A key waiting already keeps its place in the window; its prices (and texts) are written
     // over in place.
+    int& place = way && way->sole ? way->pendingAt : m_pendingAt[std::size_t(slotAt)];
     PendingTick* at = nullptr;
-    if (!waiting(slotAt)) {
-        setWaiting(slotAt, true);
-        m_pendingAt[std::size_t(slotAt)] = int(m_pending.size());
+    if (!waitsAt(slotAt, place)) {
+        place = int(m_pending.size());
         at = &m_pending.emplace_back(prices);
     } else {
-        at = &m_pending[std::size_t(m_pendingAt[std::size_t(slotAt)])];
+        at = &m_pending[std::size_t(place)];
         const int textsAt = at->texts;
         *at = prices;
         at->texts = textsAt;
@@ -337,7 +364,8 @@ void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOfId.clear();
     m_slotSymbols.clear();
     m_tickSlots.clear();
-    m_waiting.clear();
+    m_quotesAhead.clear();
+    m_soleIdOf.clear();
     m_pendingAt.clear();
     m_pending.clear();
     m_pendingTexts.clear();
@@ -398,8 +426,6 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
-            for (const PendingTick& pending : m_pending)
-                setWaiting(pending.slot, false);
             m_pending.clear();
             m_pendingTexts.clear();
             return;
@@ -415,8 +441,6 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     std::vector<PendingTexts> windowTexts = std::exchange(m_pendingTexts, std::move(m_flushingTexts));
     m_pending.clear();
     m_pendingTexts.clear();
-    for (const PendingTick& pending : window)
-        setWaiting(pending.slot, false);
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
@@ -424,6 +448,10 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // copies only their paths, so a flush costs its ticks, not the quotes held. Each tick's
     // stored quote is reached once, for its spread and for its write.
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
+    if (quotes.storeId() == 0)
+        quotes = std::move(m_quotesAhead); // both empty: the slots made at subscription come along
+    else
+        m_quotesAhead.clear();
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     const MarketQuoteTick none; // a new key's stored quote: no spread
     const QString noText;

@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
+#include "core/utils/stable_blocks.h"
 #include "core/utils/string_slot_index.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_symbol_images.h"
@@ -144,9 +145,11 @@ private:
     void intakeTick(const WsTick& tick);
     struct PendingTick;
     struct PendingTexts;
+    struct SlotOfId;
     // Takes a tick's prices in for the key of `slot`, with its texts when it carries any (null
-    // when it was taken in by its number alone).
-    void intakeTickAt(int slot, const PendingTick& prices, PendingTexts* texts);
+    // when it was taken in by its number alone); `way` is the entry of the tick's number, null
+    // for a tick taken in by its text.
+    void intakeTickAt(int slot, SlotOfId* way, const PendingTick& prices, PendingTexts* texts);
     // The slot of the key of `symbol`, made when the key has none, and the price connection's
     // number `id` of that text (0: none) pointed at it; -1 for a text without a key.
     int tickSlotOf(const QString& symbol, std::size_t id);
@@ -299,50 +302,39 @@ private:
     // The slots in blocks of 64 behind an index of a few kilobytes, which the flush reaches from
     // the cache: a deque keeps two slots a block behind a map as long as the slots, and reading
     // the map waited on memory for each slot the flush asked for ahead of its turn.
-    class TickSlots {
-    public:
-        std::size_t size() const { return m_size; }
-        TickSlot& operator[](std::size_t at) { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        const TickSlot& operator[](std::size_t at) const { return (*m_blocks[at / kBlock])[at % kBlock]; }
-        void push_back(TickSlot slot) {
-            if (m_size == m_blocks.size() * kBlock)
-                // Each slot is made by its own initialisers: the block is not zeroed first.
-                m_blocks.push_back(std::unique_ptr<std::array<TickSlot, kBlock>>(new std::array<TickSlot, kBlock>));
-            (*this)[m_size++] = std::move(slot);
-        }
-        void clear() {
-            m_blocks.clear();
-            m_size = 0;
-        }
-
-    private:
-        static constexpr std::size_t kBlock = 64;
-        std::vector<std::unique_ptr<std::array<TickSlot, kBlock>>> m_blocks;
-        std::size_t m_size = 0;
-    };
+    using TickSlots = StableBlocks<TickSlot>;
     void clearPendingTicks();
+    // While the state's quotes have no store: an empty map whose store has the slots of the
+    // symbols subscribed meanwhile, which the next flush writes in place of the state's.
+    LiveQuoteMap m_quotesAhead;
     StringSlotIndex m_tickSlotOf; // by the keys the slots hold
-    // By the price connection's symbol number: the slot (-1 not seen yet), and whether the number
-    // is of the slot's own text, so that its ticks are taken in without their text (the flush
-    // reads it from the slot where the spread lookup needs it).
+    // By the price connection's symbol number: the slot (-1 not seen yet), whether the number is
+    // of the slot's own text, so that its ticks are taken in without their text (the flush reads
+    // it from the slot where the spread lookup needs it), and, while the number is the only way
+    // into its slot (`sole`: no other number, no tick by its text alone), the place of the key's
+    // tick in the window. A numbered tick so reads one entry of a few bytes, the one its number
+    // names, before it is written to the window.
     struct SlotOfId {
-        int slot : 31 = -1;
+        int slot : 30 = -1;
         unsigned slotsText : 1 = 0;
+        unsigned sole : 1 = 0;
+        int pendingAt = -1;
     };
     std::vector<SlotOfId> m_tickSlotOfId;
     std::vector<QString> m_slotSymbols; // by slot, the text of the tick that made it (apart from
                                         // the slots, which the flush reads whole)
     TickSlots m_tickSlots;
-    // By slot, whether the key has a tick waiting in the window, one bit each (a few kilobytes for
-    // every key of a broker's session, so that taking a tick in finds it in the cache), and the
-    // place of that tick in the window, read only when it waits (a second tick of the key).
-    std::vector<quint64> m_waiting;
+    // By slot: the number that is its only way in (0: none, or more than one way), and the place
+    // of the key's tick in the window when it has no sole number.
+    std::vector<quint32> m_soleIdOf;
     std::vector<int> m_pendingAt;
-    bool waiting(int slot) const { return (m_waiting[std::size_t(slot) / 64] >> (slot % 64)) & 1u; }
-    void setWaiting(int slot, bool on) {
-        const quint64 bit = quint64(1) << (slot % 64);
-        quint64& word = m_waiting[std::size_t(slot) / 64];
-        word = on ? word | bit : word & ~bit;
+    // From now on the key of `slot` is found in the window by its slot.
+    void loseSoleId(int slot);
+    // Whether `at` (a place kept by number or by slot) names the window's tick of `slot`: a key
+    // has one tick a window, so a place left from an earlier window names another key's tick or
+    // none, and a flush needs to forget no place.
+    bool waitsAt(int slot, int at) const {
+        return at >= 0 && std::size_t(at) < m_pending.size() && m_pending[std::size_t(at)].slot == slot;
     }
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)

@@ -348,7 +348,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         changes.emplace(); // the first quotes: every key is new
         changes->reserve(std::size_t(state.liveQuotesBySymbol.size()));
         for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it)
-            changes->push_back(LiveQuoteMap::Change{it.slot(), &it.key(), &it.value()});
+            changes->push_back(LiveQuoteMap::Change{it.slot(), &it.key(), &it.value(), it.keyHash()});
     }
     // Rows still behind an earlier state (shares of it left) keep taking their shares meanwhile.
     if (changes) {
@@ -376,16 +376,9 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
         // turn to be asked for, and its row a few changes later.
         constexpr std::size_t kPlaceAhead = 16, kKeyAhead = 12, kRowAhead = 8;
         const std::vector<LiveQuoteMap::Change>& all = *changes;
-        // The hash of a key met for the first time is worked out once for its look-up and the
-        // prefetches ahead of it (bit 32 marks it worked out).
-        std::vector<quint64> keyHashes(all.size(), 0);
-        const auto keyHash = [&](std::size_t at) {
-            if (quotePlaceKnown(all[at]))
-                return quint32(0);
-            if (!(keyHashes[at] >> 32))
-                keyHashes[at] = (quint64(1) << 32) | StringSlotIndex::hashOf(*all[at].key);
-            return quint32(keyHashes[at]);
-        };
+        // The hash of a key met for the first time comes with its change (the store keeps it), so
+        // that its look-up and the prefetches ahead of it never read the key's text.
+        const auto keyHash = [&](std::size_t at) { return quotePlaceKnown(all[at]) ? quint32(0) : all[at].keyHash; };
         for (std::size_t i = 0; i < all.size(); ++i) {
             if (i + kPlaceAhead < all.size()) {
                 const std::size_t at = std::size_t(all[i + kPlaceAhead].slot);
