@@ -11,6 +11,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -100,6 +101,34 @@ TEST(UserHierarchyCache, OwnersTreeFromMemoryThenFromTheBoxOfANewEngine) {
     // A sign-in starts without a tree.
     second.hub.publish(SignedInSession{QStringLiteral("9"), QStringLiteral("admin"), QStringLiteral("ADMIN")});
     EXPECT_TRUE(test::waitUntil([&] { return !second.load(); }));
+}
+
+// Callers that need the box while it opens wait for that one open; an open that failed leaves
+// the cache working from memory, and the next use tries again.
+TEST(UserHierarchyCache, OneOpenServesEveryCallerAndAFailedOneIsTriedAgain) {
+    QTemporaryDir folder;
+    int opens = 0;
+    bool fail = true;
+    UserHierarchyOfflineCacheImpl cache(
+        [&]() -> QCoro::Task<Result<std::shared_ptr<BoxFile>>> {
+            ++opens;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            if (fail)
+                co_return CacheFailure(QStringLiteral("locked"));
+            co_return BoxFile::open(folder.path(), QStringLiteral("tree"));
+        },
+        [](const QString&) { return std::optional<QString>(QStringLiteral("4")); });
+    runTask(cache.save(cacheTree()));
+    EXPECT_EQ(opens, 1);
+    ASSERT_TRUE(*runTask(cache.load())) << "kept in memory without a box";
+    fail = false;
+    auto first = cache.ensureReady();
+    auto second = cache.ensureReady();
+    runTask(std::move(first));
+    runTask(std::move(second));
+    EXPECT_EQ(opens, 2) << "one open for both callers after the failed one";
+    runTask(cache.ensureReady());
+    EXPECT_EQ(opens, 2) << "the open box is kept";
 }
 
 TEST(UserHierarchyCache, WithoutAnOwnerNothingIsKept) {

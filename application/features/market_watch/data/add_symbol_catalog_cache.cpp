@@ -5,7 +5,6 @@
 #include "features/market_watch/domain/market_symbol_images.h"
 
 #include <QCborValue>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,7 +77,7 @@ QString catalogTextOf(const QJsonValue& value) {
 } // namespace
 
 AddSymbolCatalogCache::AddSymbolCatalogCache(BoxOpener opener, Clock clock, QObject* parent)
-    : QObject(parent), m_opener(std::move(opener)), m_clock(std::move(clock)) {
+    : QObject(parent), m_boxOpener(std::move(opener)), m_clock(std::move(clock)) {
     m_encoder.setMaxThreadCount(1);
 }
 
@@ -140,27 +139,13 @@ SymbolSetting AddSymbolCatalogCache::symbolFromRecord(const QJsonObject& o) {
 }
 
 QCoro::Task<> AddSymbolCatalogCache::ensureReady() {
-    if (m_box || !m_opener)
+    if (m_box)
         co_return;
-    if (m_opening) {
-        const std::shared_ptr<bool> opening = m_opening;
-        while (!*opening) {
-            auto next = qCoro(this, &AddSymbolCatalogCache::opened);
-            co_await next;
-        }
-        co_return;
-    }
-    auto opening = std::make_shared<bool>(false);
-    m_opening = opening;
     QPointer<AddSymbolCatalogCache> self(this);
-    auto open = m_opener();
-    std::shared_ptr<BoxFile> box = co_await open;
-    *opening = true;
-    if (!self)
-        co_return;
-    m_opening.reset();
-    m_box = std::move(box);
-    Q_EMIT opened();
+    auto opening = m_boxOpener.box();
+    std::shared_ptr<BoxFile> box = co_await opening;
+    if (self && !m_box)
+        m_box = std::move(box);
 }
 
 void AddSymbolCatalogCache::mergeIntoLogoIndex(const QList<SymbolSetting>& symbols) {

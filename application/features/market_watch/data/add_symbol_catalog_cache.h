@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/storage/shared_box_opener.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QCoroTask>
@@ -68,19 +69,15 @@ public:
     static QJsonObject symbolRecord(const SymbolSetting& setting);
     static SymbolSetting symbolFromRecord(const QJsonObject& record);
 
-Q_SIGNALS:
-    void opened();
-
 private:
     qint64 nowMs() const;
     void mergeIntoLogoIndex(const QList<SymbolSetting>& symbols);
     QCoro::Task<> persistLogoIndex();
     std::optional<QList<SymbolSetting>> readSymbolsFromBox(qint64 exchangeId);
 
-    BoxOpener m_opener;
+    SharedBoxOpener m_boxOpener; // opens the box once; callers meanwhile wait for that open
     Clock m_clock;
     std::shared_ptr<BoxFile> m_box;
-    std::shared_ptr<bool> m_opening; // set while an open runs; true once it ended
     QHash<qint64, QList<SymbolSetting>> m_symbols;
     QHash<qint64, qint64> m_fetchedAtMs;
     QList<TradeSetting> m_exchanges;

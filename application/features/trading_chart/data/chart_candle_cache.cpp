@@ -6,7 +6,6 @@
 #include "features/trading_chart/data/trading_chart_logging.h"
 
 #include <QCborValue>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,11 +13,6 @@
 #include <QPointer>
 
 namespace brakenvale {
-
-// The one open of the box in flight: later callers await the same completion.
-struct ChartCacheOpening {
-    bool done = false;
-};
 
 namespace {
 
@@ -64,7 +58,7 @@ bool cacheCandleNumber(const QJsonObject& o, const char* key, double& into, QStr
 } // namespace
 
 ChartCandleCache::ChartCandleCache(BoxOpener opener, Clock clock, QObject* parent)
-    : QObject(parent), m_opener(std::move(opener)), m_clock(std::move(clock)) {}
+    : QObject(parent), m_boxOpener(std::move(opener)), m_clock(std::move(clock)) {}
 
 ChartCandleCache::~ChartCandleCache() = default;
 
@@ -219,33 +213,13 @@ QCoro::Task<> ChartCandleCache::clear() {
 }
 
 QCoro::Task<> ChartCandleCache::ensureReady() {
-    if (!m_diskEnabled || m_box || !m_opener)
+    if (!m_diskEnabled || m_box)
         co_return;
-    if (m_opening) {
-        // Another caller opens the box: wait for its end.
-        std::shared_ptr<ChartCacheOpening> opening = m_opening;
-        while (!opening->done) {
-            auto next = qCoro(this, &ChartCandleCache::opened);
-            co_await next;
-        }
-        co_return;
-    }
-    co_await openBox();
-}
-
-QCoro::Task<> ChartCandleCache::openBox() {
-    std::shared_ptr<ChartCacheOpening> opening = std::make_shared<ChartCacheOpening>();
-    m_opening = opening;
     QPointer<ChartCandleCache> self(this);
-    auto open = m_opener();
-    std::shared_ptr<BoxFile> box = co_await open;
-    opening->done = true;
-    if (!self)
-        co_return;
-    m_opening.reset();
-    if (box)
+    auto opening = m_boxOpener.box();
+    std::shared_ptr<BoxFile> box = co_await opening;
+    if (self && !m_box)
         m_box = std::move(box);
-    Q_EMIT opened();
 }
 
 } // namespace brakenvale

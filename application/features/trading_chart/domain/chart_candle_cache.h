@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/shared_box_opener.h"
 #include "features/trading_chart/domain/ohlc_candle.h"
 
 #include <QCoroTask>
@@ -52,10 +53,6 @@ public:
     int memoryKeyCount() const { return static_cast<int>(m_memory.size()); }
     bool hasBox() const { return m_box != nullptr; }
 
-Q_SIGNALS:
-    // An open of the box ended (with or without a box).
-    void opened();
-
 private:
     struct Entry {
         OhlcCandles candles;
@@ -66,15 +63,13 @@ private:
     void storeInMemory(const QString& key, OhlcCandles candles, qint64 fetchedAtMs);
     void touch(Entry& entry);
     void removeFromMemory(const QString& key);
-    QCoro::Task<> openBox();
 
-    BoxOpener m_opener;
+    SharedBoxOpener m_boxOpener; // opens the box once; callers meanwhile wait for that open
     Clock m_clock;
     bool m_diskEnabled = true;
     QHash<QString, Entry> m_memory;
     std::list<QString> m_recency; // most recently used first
     std::shared_ptr<BoxFile> m_box;
-    std::shared_ptr<struct ChartCacheOpening> m_opening;
     quint64 m_clears = 0; // a put that a clear overtook is not written
 };
 

@@ -6,7 +6,6 @@
 #include "features/users/data/users_logging.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,10 +77,28 @@ QCborValue storedTree(const UserHierarchyTreeResult& tree, const QString& owner,
     return QCborValue(QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
 }
 
+// The box opener as the shared opener takes it: a failed open is logged and gives no box (the
+// next use tries again). The opener is held by the open's own frame, not by a closure.
+QCoro::Task<std::shared_ptr<BoxFile>> openLoggingFailure(UserHierarchyOfflineCacheImpl::BoxOpener opener) {
+    auto open = opener();
+    Result<std::shared_ptr<BoxFile>> box = co_await open;
+    if (box.isFailure()) {
+        usersLog(QStringLiteral("UserHierarchyOfflineCache open failed: ") + box.failure().message());
+        co_return std::shared_ptr<BoxFile>();
+    }
+    co_return box.value();
+}
+
+SharedBoxOpener::Open openerLoggingItsFailure(UserHierarchyOfflineCacheImpl::BoxOpener opener) {
+    if (!opener)
+        return {};
+    return [opener = std::move(opener)] { return openLoggingFailure(opener); };
+}
+
 } // namespace
 
 UserHierarchyOfflineCacheImpl::UserHierarchyOfflineCacheImpl(BoxOpener opener, SessionRead readSession, QObject* parent)
-    : QObject(parent), m_opener(std::move(opener)), m_readSession(std::move(readSession)) {
+    : QObject(parent), m_boxOpener(openerLoggingItsFailure(std::move(opener))), m_readSession(std::move(readSession)) {
     m_worker.setMaxThreadCount(1);
 }
 
@@ -101,30 +118,13 @@ std::optional<QString> UserHierarchyOfflineCacheImpl::ownerId() const {
 }
 
 QCoro::Task<> UserHierarchyOfflineCacheImpl::ensureReady() {
-    if (m_box || !m_opener)
+    if (m_box)
         co_return;
-    if (m_opening) {
-        const std::shared_ptr<bool> opening = m_opening;
-        while (!*opening) {
-            auto next = qCoro(this, &UserHierarchyOfflineCacheImpl::opened);
-            co_await next;
-        }
-        co_return;
-    }
-    auto opening = std::make_shared<bool>(false);
-    m_opening = opening;
     QPointer<UserHierarchyOfflineCacheImpl> self(this);
-    auto open = m_opener();
-    Result<std::shared_ptr<BoxFile>> box = co_await open;
-    *opening = true;
-    if (!self)
-        co_return;
-    m_opening.reset();
-    if (box.isFailure())
-        usersLog(QStringLiteral("UserHierarchyOfflineCache open failed: ") + box.failure().message());
-    else
-        m_box = box.value();
-    Q_EMIT opened();
+    auto opening = m_boxOpener.box();
+    std::shared_ptr<BoxFile> box = co_await opening;
+    if (self && !m_box)
+        m_box = std::move(box);
 }
 
 QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImpl::load() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage/shared_box_opener.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
 
 #include <QJsonObject>
@@ -45,16 +46,12 @@ public:
     static QJsonObject nodeToCache(const UserHierarchyNode& node);
     static Result<UserHierarchyNode> nodeFromCache(const QJsonObject& node);
 
-Q_SIGNALS:
-    void opened();
-
 private:
     std::optional<QString> ownerId() const;
 
-    BoxOpener m_opener;
+    SharedBoxOpener m_boxOpener; // opens the box once; callers meanwhile wait for that open
     SessionRead m_readSession;
     std::shared_ptr<BoxFile> m_box;
-    std::shared_ptr<bool> m_opening;
     std::optional<UserHierarchyTreeResult> m_memory;
     QString m_memoryOwner;
     // Raised by every save and clear: a box read that started before one is older than memory.
