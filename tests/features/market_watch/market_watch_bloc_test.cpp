@@ -182,6 +182,28 @@ TEST_F(MarketWatchBlocTest, ASubscribedSymbolsNumberAndAnotherFormOfItsKeyMeetIn
     }
 }
 
+// Numbered ticks taken in before a subscription of their symbol, in the same or another form of
+// its key, and after it meet in one waiting tick, the latest winning, with the row's spread.
+TEST_F(MarketWatchBlocTest, NumberedTicksAroundTheirSymbolsSubscriptionMeetInOneWindow) {
+    for (const char* before : {"Gold", "gold"}) {
+        SCOPED_TRACE(before);
+        make();
+        loadSpreadGoldConnected();
+        connection.deliver(blocTick(before, 10, 10, 10, true));
+        connection.deliver(blocTick("SILVER", 5, 5, 5, true));
+        bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("Gold")}});
+        connection.deliver(blocTick("Gold", 20, 20, 20, true));
+        EXPECT_EQ(bloc->pendingTickCount(), 2);
+        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+        ASSERT_TRUE(loaded());
+        const MarketQuoteTick gold = loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD"));
+        EXPECT_EQ(gold.last, 20);
+        EXPECT_GT(gold.ask, 20) << "the row's spread";
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).last, 5);
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.size(), 2);
+    }
+}
+
 // A flush shares the stored quotes with the state before it and writes only its window's: a
 // state kept from before (as a screen keeps the one it drew) still reads its own quotes, and the
 // new state holds the window's quotes beside every one it did not touch.

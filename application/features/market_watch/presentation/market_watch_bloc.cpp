@@ -178,18 +178,59 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 void MarketWatchBloc::intakeTick(const WsTick& tick) {
     if (isClosed())
         return;
+    if (tick.symbolId.value > 0) {
+        m_unresolved.push_back(tick);
+        scheduleFlush();
+        return;
+    }
+    resolveNumberedTicks();
+    takeInByText(WsTickModel::fromWsTick(tick));
+}
+
+void MarketWatchBloc::resolveNumberedTicks() {
+    // A number's entry is asked for a few ticks ahead of its turn and, for a number that is not
+    // its slot's only way in, the slot's place in the window a few ticks after that.
+    constexpr std::size_t kIdAhead = 16, kSlotAhead = 8;
+    const std::size_t count = m_unresolved.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kIdAhead < count) {
+            const std::size_t id = m_unresolved[i + kIdAhead].symbolId.value;
+            if (id < m_tickSlotOfId.size())
+                __builtin_prefetch(&m_tickSlotOfId[id]);
+        }
+        if (i + kSlotAhead < count) {
+            const std::size_t id = m_unresolved[i + kSlotAhead].symbolId.value;
+            if (id < m_tickSlotOfId.size() && !m_tickSlotOfId[id].sole && m_tickSlotOfId[id].slot >= 0)
+                __builtin_prefetch(&m_pendingAt[std::size_t(m_tickSlotOfId[id].slot)]);
+        }
+        takeInNumbered(m_unresolved[i]);
+    }
+    m_unresolved.clear();
+}
+
+int MarketWatchBloc::pendingTickCount() {
+    resolveNumberedTicks();
+    return int(m_pending.size());
+}
+
+void MarketWatchBloc::takeInNumbered(const WsTick& tick) {
     const std::size_t id = tick.symbolId.value;
     if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slotsText) {
         SlotOfId& way = m_tickSlotOfId[id];
         intakeTickAt(way.slot, &way, PendingTick::pricesOf(tick), nullptr);
         return;
     }
-    intakeTick(WsTickModel::fromWsTick(tick));
+    takeInByText(WsTickModel::fromWsTick(tick));
 }
 
 void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (isClosed())
         return;
+    resolveNumberedTicks();
+    takeInByText(std::move(tick));
+}
+
+void MarketWatchBloc::takeInByText(WsTickModel tick) {
     // A tick numbered by the price connection finds its key's slot by that number; the key by
     // its text is worked out once per symbol.
     const std::size_t id = tick.symbolId.value;
@@ -244,6 +285,7 @@ void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
     // Each symbol's slot in the quotes the next flush writes is made with its own slot: the
     // state's quotes, or the holder's empty ones while the state's have no store yet (the flush
     // then takes them), so that a first quote is written where a later one is.
+    resolveNumberedTicks(); // a tick taken in before the subscription makes its slot first
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     const LiveQuoteMap* stateQuotes =
         loaded && loaded->liveQuotesBySymbol.storeId() != 0 ? &loaded->liveQuotesBySymbol : nullptr;
@@ -367,6 +409,7 @@ void MarketWatchBloc::clearPendingTicks() {
     m_quotesAhead.clear();
     m_soleIdOf.clear();
     m_pendingAt.clear();
+    m_unresolved.clear();
     m_pending.clear();
     m_pendingTexts.clear();
 }
@@ -421,6 +464,7 @@ void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window,
 }
 
 void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
+    resolveNumberedTicks();
     if (m_pending.empty())
         return;
     const MarketWatchLoaded* loaded = loadedStateOf(state());

@@ -81,7 +81,9 @@ public:
     const QStringList& activeTickers() const { return m_activeTickers; }
     // Moves on at every session reset, which drops every holder's live-quote holds.
     quint64 sessionEpoch() const { return m_sessionEpoch; }
-    int pendingTickCount() const { return static_cast<int>(m_pending.size()); }
+    // The keys with a tick waiting for the next flush (the numbered ticks taken in since are
+    // resolved to their keys first).
+    int pendingTickCount();
     bool flushPending() const { return m_flushTimer != nullptr; }
     bool healthMonitorRunning() const { return m_healthTimer != nullptr; }
     int healthCheckCount() const { return m_healthChecks; }
@@ -140,9 +142,17 @@ private:
     void onStart(StartWebSocketConnectionEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> startConnection(bool force, Emitter<MarketWatchState> emit);
     void intakeTick(WsTickModel tick);
-    // A tick the price connection read and numbered: for a symbol met before, its prices alone are
-    // taken in, the text stays with the number.
+    // A tick the price connection read and numbered waits as it came, its number not looked at:
+    // the entry of a number is a miss in the cache at a broker's size, and the ticks come one by
+    // one with nothing to ask for ahead of them. They are resolved in the order they came, before
+    // anything else reads or changes the window or the slots (a tick by its text, a subscription,
+    // the flush), where each number's entry is asked for a few ticks ahead of its turn.
     void intakeTick(const WsTick& tick);
+    void resolveNumberedTicks();
+    // A numbered tick's turn: for a symbol met before, its prices alone are taken in, the text
+    // stays with the number.
+    void takeInNumbered(const WsTick& tick);
+    void takeInByText(WsTickModel tick);
     struct PendingTick;
     struct PendingTexts;
     struct SlotOfId;
@@ -336,6 +346,7 @@ private:
     bool waitsAt(int slot, int at) const {
         return at >= 0 && std::size_t(at) < m_pending.size() && m_pending[std::size_t(at)].slot == slot;
     }
+    std::vector<WsTick> m_unresolved;    // numbered ticks taken in, not yet resolved (oldest first)
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     std::vector<PendingTexts> m_pendingTexts, m_flushingTexts; // the same for the ticks' texts
