@@ -178,13 +178,13 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 void MarketWatchBloc::intakeTick(const WsTick& tick) {
     if (isClosed())
         return;
-    if (tick.symbolId.value > 0) {
+    if (tick.symbolId.value > 0 && m_tickSlots.size() > kTicksWaitPastSlots) {
         m_unresolved.push_back(tick);
         scheduleFlush();
         return;
     }
-    resolveNumberedTicks();
-    takeInByText(WsTickModel::fromWsTick(tick));
+    resolveNumberedTicks(); // a tick by its text alone comes after the numbered ones waiting
+    takeInNumbered(tick);
 }
 
 void MarketWatchBloc::resolveNumberedTicks() {
@@ -504,7 +504,6 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // (prefetchFlushAhead). A couple of thousand slots stay in the cache, where asking for every
     // line ahead costs its instructions alone: there the first line of each slot is asked for.
     constexpr std::size_t kSlotAhead = 16;
-    constexpr std::size_t kSlotsInCache = 2048;
     const bool farApart = m_tickSlots.size() > kSlotsInCache;
     for (std::size_t i = 0; i < window.size(); ++i) {
         if (!farApart) {

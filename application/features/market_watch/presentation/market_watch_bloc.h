@@ -142,12 +142,17 @@ private:
     void onStart(StartWebSocketConnectionEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> startConnection(bool force, Emitter<MarketWatchState> emit);
     void intakeTick(WsTickModel tick);
-    // A tick the price connection read and numbered waits as it came, its number not looked at:
-    // the entry of a number is a miss in the cache at a broker's size, and the ticks come one by
-    // one with nothing to ask for ahead of them. They are resolved in the order they came, before
-    // anything else reads or changes the window or the slots (a tick by its text, a subscription,
-    // the flush), where each number's entry is asked for a few ticks ahead of its turn.
+    // Past some 30,000 slots, a tick the price connection read and numbered waits as it came, its
+    // number not looked at: the numbers' entries (8 bytes each) then no longer stay in the cache
+    // beside the window and the quotes, and the ticks come one by one with nothing to ask for
+    // ahead of them. The waiting ticks are resolved in the order they came, before anything else
+    // reads or changes the window or the slots (a tick by its text, a subscription, the flush),
+    // each number's entry asked for a few ticks ahead of its turn. With fewer slots the copy of a
+    // waiting tick costs more than the entry's read, and a tick is taken in at once.
     void intakeTick(const WsTick& tick);
+    static constexpr std::size_t kTicksWaitPastSlots = 32'768;
+    // The couple of thousand slots that stay in the cache.
+    static constexpr std::size_t kSlotsInCache = 2048;
     void resolveNumberedTicks();
     // A numbered tick's turn: for a symbol met before, its prices alone are taken in, the text
     // stays with the number.
