@@ -178,12 +178,13 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 void MarketWatchBloc::intakeTick(const WsTick& tick) {
     if (isClosed())
         return;
-    if (tick.symbolId.value > 0 && m_tickSlots.size() > kTicksWaitPastSlots) {
-        m_unresolved.push_back(tick);
+    const std::size_t id = tick.symbolId.value;
+    if (m_tickSlots.size() > kTicksWaitPastSlots && id < m_numberOwnsText.size() && m_numberOwnsText[id]) {
+        m_unresolved.push_back(PendingTick::pricesOf(tick));
         scheduleFlush();
         return;
     }
-    resolveNumberedTicks(); // a tick by its text alone comes after the numbered ones waiting
+    resolveNumberedTicks(); // a tick by its text comes after the numbered ones waiting
     takeInNumbered(tick);
 }
 
@@ -193,17 +194,16 @@ void MarketWatchBloc::resolveNumberedTicks() {
     constexpr std::size_t kIdAhead = 16, kSlotAhead = 8;
     const std::size_t count = m_unresolved.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kIdAhead < count) {
-            const std::size_t id = m_unresolved[i + kIdAhead].symbolId.value;
-            if (id < m_tickSlotOfId.size())
-                __builtin_prefetch(&m_tickSlotOfId[id]);
-        }
+        if (i + kIdAhead < count)
+            __builtin_prefetch(&m_tickSlotOfId[m_unresolved[i + kIdAhead].symbolId.value]);
         if (i + kSlotAhead < count) {
-            const std::size_t id = m_unresolved[i + kSlotAhead].symbolId.value;
-            if (id < m_tickSlotOfId.size() && !m_tickSlotOfId[id].sole && m_tickSlotOfId[id].slot >= 0)
-                __builtin_prefetch(&m_pendingAt[std::size_t(m_tickSlotOfId[id].slot)]);
+            const SlotOfId& ahead = m_tickSlotOfId[m_unresolved[i + kSlotAhead].symbolId.value];
+            if (!ahead.sole)
+                __builtin_prefetch(&m_pendingAt[std::size_t(ahead.slot)]);
         }
-        takeInNumbered(m_unresolved[i]);
+        const PendingTick& prices = m_unresolved[i];
+        SlotOfId& way = m_tickSlotOfId[prices.symbolId.value];
+        intakeTickAt(way.slot, &way, prices, nullptr);
     }
     m_unresolved.clear();
 }
@@ -267,6 +267,8 @@ int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
             m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
         const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == symbol;
         m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u, added ? 1u : 0u, -1};
+        m_numberOwnsText.resize(m_tickSlotOfId.size());
+        m_numberOwnsText[id] = slotsText;
     }
     return slotAt;
 }
@@ -404,6 +406,7 @@ void MarketWatchBloc::intakeTickAt(int slotAt, SlotOfId* way, const PendingTick&
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
+    m_numberOwnsText.clear();
     m_slotSymbols.clear();
     m_tickSlots.clear();
     m_quotesAhead.clear();
