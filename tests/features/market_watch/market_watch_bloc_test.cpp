@@ -69,6 +69,16 @@ protected:
         bloc->add(StartWebSocketConnectionEvent{false});
     }
     bool flushed() const { return bloc->pendingTickCount() == 0 && !bloc->flushPending(); }
+    // With `many`, slots for more symbols than the holder takes numbered ticks in at once for
+    // (past them a numbered tick waits as it came, to be resolved before the window is read).
+    void subscribeMany(bool many) {
+        if (!many)
+            return;
+        QStringList symbols;
+        for (int i = 0; i < 33'000; ++i)
+            symbols << QStringLiteral("FILL%1").arg(i);
+        bloc->add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+    }
     // A row of its own id with an active spread of `pct` percent.
     static MarketItem spreadRow(const char* exchange, const char* symbol, double pct) {
         MarketItem item = blocRow(exchange, symbol);
@@ -98,30 +108,34 @@ protected:
 
 // Only the latest tick per symbol in a window is converted, one state is emitted per flush, and
 // the rows stay as they were loaded; ticks with their symbol's number and ticks without it meet
-// in one key (each window numbers another choice of its ticks).
+// in one key (each window numbers another choice of its ticks), with few slots or many.
 TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
-    make();
-    MarketWatchLoaded shell;
-    shell.items = {blocRow("MCX", "GOLD")};
-    load(shell);
-    connection.connected = true;
-    bloc->add(StartWebSocketConnectionEvent{false});
-    QSignalSpy states(bloc.get(), &StateHolder::stateChanged);
-    for (int window = 0; window < 20; ++window) {
-        SCOPED_TRACE(window);
-        states.clear();
-        const auto numbered = [&](int tick) { return ((window >> tick) & 1) == 1; };
-        connection.deliver(blocTick("gold", 1, 2, 3, numbered(0)));
-        connection.deliver(blocTick(" Gold ", 4, 5, 6, numbered(1)));
-        connection.deliver(blocTick("SILVER", 7, 8, 9, numbered(2)));
-        connection.deliver(blocTick("GOLD", 10 + window, 11, 12, numbered(3)));
-        EXPECT_EQ(bloc->pendingTickCount(), 2);
-        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
-        EXPECT_EQ(states.count(), 1);
-        ASSERT_TRUE(loaded());
-        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).bid, 10 + window);
-        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).last, 9);
-        EXPECT_EQ(loaded()->items, shell.items);
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many);
+        make();
+        MarketWatchLoaded shell;
+        shell.items = {blocRow("MCX", "GOLD")};
+        load(shell);
+        subscribeMany(many);
+        connection.connected = true;
+        bloc->add(StartWebSocketConnectionEvent{false});
+        QSignalSpy states(bloc.get(), &StateHolder::stateChanged);
+        for (int window = 0; window < 20; ++window) {
+            SCOPED_TRACE(window);
+            states.clear();
+            const auto numbered = [&](int tick) { return ((window >> tick) & 1) == 1; };
+            connection.deliver(blocTick("gold", 1, 2, 3, numbered(0)));
+            connection.deliver(blocTick(" Gold ", 4, 5, 6, numbered(1)));
+            connection.deliver(blocTick("SILVER", 7, 8, 9, numbered(2)));
+            connection.deliver(blocTick("GOLD", 10 + window, 11, 12, numbered(3)));
+            EXPECT_EQ(bloc->pendingTickCount(), 2);
+            ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+            EXPECT_EQ(states.count(), 1);
+            ASSERT_TRUE(loaded());
+            EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).bid, 10 + window);
+            EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).last, 9);
+            EXPECT_EQ(loaded()->items, shell.items);
+        }
     }
 }
 
@@ -155,18 +169,23 @@ TEST_F(MarketWatchBlocTest, SubscribedSymbolsTakeTheirFirstTickInAnyFormOfTheirK
 
 // A subscribed symbol's ticks by its own number and ticks of its key in another form (by text
 // alone, or numbered under another text) meet in one waiting tick within a window, whichever
-// comes first, the later one winning; and so again in the windows after.
+// comes first, the later one winning; and so again in the windows after, with few slots or many.
 TEST_F(MarketWatchBlocTest, ASubscribedSymbolsNumberAndAnotherFormOfItsKeyMeetInOneWindow) {
     struct Case {
         const char* other;
         bool otherNumbered;
         bool ownFirst;
+        bool many;
     };
     for (const Case c :
-         {Case{"gold", false, true}, Case{"gold", false, false}, Case{"GoLd", true, true}, Case{"GoLD", true, false}}) {
-        SCOPED_TRACE(testing::Message() << c.other << " numbered " << c.otherNumbered << " own first " << c.ownFirst);
+         {Case{"gold", false, true, false}, Case{"gold", false, false, false}, Case{"GoLd", true, true, false},
+          Case{"GoLD", true, false, false}, Case{"gold", false, true, true}, Case{"gold", false, false, true},
+          Case{"GoLd", true, true, true}, Case{"GoLD", true, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.other << " numbered " << c.otherNumbered << " own first " << c.ownFirst
+                                        << " many " << c.many);
         make();
         loadSpreadGoldConnected();
+        subscribeMany(c.many);
         bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("Gold")}});
         for (int window = 0; window < 2; ++window) {
             const WsFrame own = blocTick("Gold", 10 + window, 10, 10, true);
@@ -179,6 +198,31 @@ TEST_F(MarketWatchBlocTest, ASubscribedSymbolsNumberAndAnotherFormOfItsKeyMeetIn
             EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).bid, (c.ownFirst ? 20 : 10) + window);
             EXPECT_EQ(loaded()->liveQuotesBySymbol.size(), 1);
         }
+    }
+}
+
+// Numbered ticks taken in before a subscription of their symbol, in the same or another form of
+// its key, and after it meet in one waiting tick, the latest winning, with the row's spread
+// (with few slots or many).
+TEST_F(MarketWatchBlocTest, NumberedTicksAroundTheirSymbolsSubscriptionMeetInOneWindow) {
+    for (const auto& [before, many] :
+         {std::pair{"Gold", false}, std::pair{"gold", false}, std::pair{"Gold", true}, std::pair{"gold", true}}) {
+        SCOPED_TRACE(testing::Message() << before << " many " << many);
+        make();
+        loadSpreadGoldConnected();
+        subscribeMany(many);
+        connection.deliver(blocTick(before, 10, 10, 10, true));
+        connection.deliver(blocTick("SILVER", 5, 5, 5, true));
+        bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("Gold")}});
+        connection.deliver(blocTick("Gold", 20, 20, 20, true));
+        EXPECT_EQ(bloc->pendingTickCount(), 2);
+        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+        ASSERT_TRUE(loaded());
+        const MarketQuoteTick gold = loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD"));
+        EXPECT_EQ(gold.last, 20);
+        EXPECT_GT(gold.ask, 20) << "the row's spread";
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).last, 5);
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.size(), 2);
     }
 }
 
@@ -485,20 +529,25 @@ TEST_F(MarketWatchBlocTest, FailedSpreadFetchWaitsFifteenSeconds) {
     EXPECT_EQ(settings.calls, 2);
 }
 
+// A session's reset clears the price side, ticks waiting by their number alone among it.
 TEST_F(MarketWatchBlocTest, SessionResetClearsThePriceSide) {
-    make();
-    load(MarketWatchLoaded{});
-    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
-    bloc->add(StartWebSocketConnectionEvent{false});
-    connection.deliver(blocTick("GOLD", 1, 2, 3));
-    bloc->add(ResetMarketWatchSessionEvent{});
-    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
-    EXPECT_TRUE(bloc->activeTickers().isEmpty());
-    EXPECT_EQ(bloc->pendingTickCount(), 0);
-    EXPECT_FALSE(bloc->healthMonitorRunning());
-    EXPECT_FALSE(connection.connected);
-    connection.deliver(blocTick("GOLD", 1, 2, 3));
-    EXPECT_EQ(bloc->pendingTickCount(), 0); // no listener any more
+    for (const bool many : {false, true}) {
+        SCOPED_TRACE(many);
+        make();
+        load(MarketWatchLoaded{});
+        subscribeMany(many);
+        bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
+        bloc->add(StartWebSocketConnectionEvent{false});
+        connection.deliver(blocTick("GOLD", 1, 2, 3, many));
+        bloc->add(ResetMarketWatchSessionEvent{});
+        EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+        EXPECT_TRUE(bloc->activeTickers().isEmpty());
+        EXPECT_EQ(bloc->pendingTickCount(), 0);
+        EXPECT_FALSE(bloc->healthMonitorRunning());
+        EXPECT_FALSE(connection.connected);
+        connection.deliver(blocTick("GOLD", 1, 2, 3, many));
+        EXPECT_EQ(bloc->pendingTickCount(), 0); // no listener any more
+    }
 }
 
 // The row a tick's spread comes from is remembered between flushes per symbol, but a tick of the

@@ -179,17 +179,58 @@ void MarketWatchBloc::intakeTick(const WsTick& tick) {
     if (isClosed())
         return;
     const std::size_t id = tick.symbolId.value;
+    if (m_tickSlots.size() > kTicksWaitPastSlots && id < m_numberOwnsText.size() && m_numberOwnsText[id]) {
+        m_unresolved.push_back(PendingTick::pricesOf(tick));
+        scheduleFlush();
+        return;
+    }
+    resolveNumberedTicks(); // a tick by its text comes after the numbered ones waiting
+    takeInNumbered(tick);
+}
+
+void MarketWatchBloc::resolveNumberedTicks() {
+    // A number's entry is asked for a few ticks ahead of its turn and, for a number that is not
+    // its slot's only way in, the slot's place in the window a few ticks after that.
+    constexpr std::size_t kIdAhead = 16, kSlotAhead = 8;
+    const std::size_t count = m_unresolved.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kIdAhead < count)
+            __builtin_prefetch(&m_tickSlotOfId[m_unresolved[i + kIdAhead].symbolId.value]);
+        if (i + kSlotAhead < count) {
+            const SlotOfId& ahead = m_tickSlotOfId[m_unresolved[i + kSlotAhead].symbolId.value];
+            if (!ahead.sole)
+                __builtin_prefetch(&m_pendingAt[std::size_t(ahead.slot)]);
+        }
+        const PendingTick& prices = m_unresolved[i];
+        SlotOfId& way = m_tickSlotOfId[prices.symbolId.value];
+        intakeTickAt(way.slot, &way, prices, nullptr);
+    }
+    m_unresolved.clear();
+}
+
+int MarketWatchBloc::pendingTickCount() {
+    resolveNumberedTicks();
+    return int(m_pending.size());
+}
+
+void MarketWatchBloc::takeInNumbered(const WsTick& tick) {
+    const std::size_t id = tick.symbolId.value;
     if (id > 0 && id < m_tickSlotOfId.size() && m_tickSlotOfId[id].slotsText) {
         SlotOfId& way = m_tickSlotOfId[id];
         intakeTickAt(way.slot, &way, PendingTick::pricesOf(tick), nullptr);
         return;
     }
-    intakeTick(WsTickModel::fromWsTick(tick));
+    takeInByText(WsTickModel::fromWsTick(tick));
 }
 
 void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (isClosed())
         return;
+    resolveNumberedTicks();
+    takeInByText(std::move(tick));
+}
+
+void MarketWatchBloc::takeInByText(WsTickModel tick) {
     // A tick numbered by the price connection finds its key's slot by that number; the key by
     // its text is worked out once per symbol.
     const std::size_t id = tick.symbolId.value;
@@ -226,6 +267,8 @@ int MarketWatchBloc::tickSlotOf(const QString& symbol, std::size_t id) {
             m_tickSlotOfId.resize(std::max<std::size_t>(id + 1, m_tickSlotOfId.size() * 2));
         const bool slotsText = added || m_slotSymbols[std::size_t(slotAt)] == symbol;
         m_tickSlotOfId[id] = {slotAt, slotsText ? 1u : 0u, added ? 1u : 0u, -1};
+        m_numberOwnsText.resize(m_tickSlotOfId.size());
+        m_numberOwnsText[id] = slotsText;
     }
     return slotAt;
 }
@@ -244,6 +287,7 @@ void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
     // Each symbol's slot in the quotes the next flush writes is made with its own slot: the
     // state's quotes, or the holder's empty ones while the state's have no store yet (the flush
     // then takes them), so that a first quote is written where a later one is.
+    resolveNumberedTicks(); // a tick taken in before the subscription makes its slot first
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     const LiveQuoteMap* stateQuotes =
         loaded && loaded->liveQuotesBySymbol.storeId() != 0 ? &loaded->liveQuotesBySymbol : nullptr;
@@ -362,11 +406,13 @@ void MarketWatchBloc::intakeTickAt(int slotAt, SlotOfId* way, const PendingTick&
 void MarketWatchBloc::clearPendingTicks() {
     m_tickSlotOf.clear();
     m_tickSlotOfId.clear();
+    m_numberOwnsText.clear();
     m_slotSymbols.clear();
     m_tickSlots.clear();
     m_quotesAhead.clear();
     m_soleIdOf.clear();
     m_pendingAt.clear();
+    m_unresolved.clear();
     m_pending.clear();
     m_pendingTexts.clear();
 }
@@ -421,6 +467,7 @@ void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window,
 }
 
 void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
+    resolveNumberedTicks();
     if (m_pending.empty())
         return;
     const MarketWatchLoaded* loaded = loadedStateOf(state());
@@ -460,7 +507,6 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     // (prefetchFlushAhead). A couple of thousand slots stay in the cache, where asking for every
     // line ahead costs its instructions alone: there the first line of each slot is asked for.
     constexpr std::size_t kSlotAhead = 16;
-    constexpr std::size_t kSlotsInCache = 2048;
     const bool farApart = m_tickSlots.size() > kSlotsInCache;
     for (std::size_t i = 0; i < window.size(); ++i) {
         if (!farApart) {

@@ -81,7 +81,9 @@ public:
     const QStringList& activeTickers() const { return m_activeTickers; }
     // Moves on at every session reset, which drops every holder's live-quote holds.
     quint64 sessionEpoch() const { return m_sessionEpoch; }
-    int pendingTickCount() const { return static_cast<int>(m_pending.size()); }
+    // The keys with a tick waiting for the next flush (the numbered ticks taken in since are
+    // resolved to their keys first).
+    int pendingTickCount();
     bool flushPending() const { return m_flushTimer != nullptr; }
     bool healthMonitorRunning() const { return m_healthTimer != nullptr; }
     int healthCheckCount() const { return m_healthChecks; }
@@ -140,9 +142,23 @@ private:
     void onStart(StartWebSocketConnectionEvent event, Emitter<MarketWatchState> emit);
     QCoro::Task<> startConnection(bool force, Emitter<MarketWatchState> emit);
     void intakeTick(WsTickModel tick);
-    // A tick the price connection read and numbered: for a symbol met before, its prices alone are
-    // taken in, the text stays with the number.
+    // Past some 30,000 slots, a tick the price connection read and numbered, of a number that
+    // names its slot's own text, waits as its prices alone, its number's entry not read: the
+    // entries (8 bytes each) then no longer stay in the cache beside the window and the quotes,
+    // and the ticks come one by one with nothing to ask for ahead of them. Whether a number is
+    // such is one bit by number, which does stay in the cache. The waiting ticks are resolved in
+    // the order they came, before anything else reads or changes the window or the slots (a tick
+    // by its text, a subscription, the flush), each number's entry asked for a few ticks ahead of
+    // its turn. With fewer slots a tick is taken in at once.
     void intakeTick(const WsTick& tick);
+    static constexpr std::size_t kTicksWaitPastSlots = 32'768;
+    // The couple of thousand slots that stay in the cache.
+    static constexpr std::size_t kSlotsInCache = 2048;
+    void resolveNumberedTicks();
+    // A numbered tick's turn: for a symbol met before, its prices alone are taken in, the text
+    // stays with the number.
+    void takeInNumbered(const WsTick& tick);
+    void takeInByText(WsTickModel tick);
     struct PendingTick;
     struct PendingTexts;
     struct SlotOfId;
@@ -321,6 +337,7 @@ private:
         int pendingAt = -1;
     };
     std::vector<SlotOfId> m_tickSlotOfId;
+    std::vector<bool> m_numberOwnsText; // by number: its entry names a slot, of the number's own text
     std::vector<QString> m_slotSymbols; // by slot, the text of the tick that made it (apart from
                                         // the slots, which the flush reads whole)
     TickSlots m_tickSlots;
@@ -336,6 +353,7 @@ private:
     bool waitsAt(int slot, int at) const {
         return at >= 0 && std::size_t(at) < m_pending.size() && m_pending[std::size_t(at)].slot == slot;
     }
+    std::vector<PendingTick> m_unresolved; // numbered ticks taken in, not yet resolved (oldest first)
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     std::vector<PendingTexts> m_pendingTexts, m_flushingTexts; // the same for the ticks' texts
