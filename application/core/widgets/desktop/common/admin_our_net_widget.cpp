@@ -1,20 +1,13 @@
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
 
 #include "core/utils/user_roles.h"
+#include "core/widgets/desktop/common/live_pnl_holdings.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace brakenvale {
-
-namespace {
-
-PnlSession readOurNetSession(const PnlSessionSource* source) {
-    return source ? source->session() : PnlSession{};
-}
-
-} // namespace
 
 AdminOurNetWidget::AdminOurNetWidget(PnlSessionSource* session, LiveQuotesSource* quotes,
                                      DefaultOurNetSource* report, QWidget* parent)
@@ -24,7 +17,7 @@ AdminOurNetWidget::AdminOurNetWidget(PnlSessionSource* session, LiveQuotesSource
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_figure);
-    m_lastSession = readOurNetSession(m_session);
+    m_lastSession = readPnlSession(m_session);
     m_userId = m_lastSession.hasUser ? m_lastSession.userId : QString();
     if (m_session)
         connect(m_session, &PnlSessionSource::changed, this, &AdminOurNetWidget::onSessionChanged);
@@ -37,7 +30,7 @@ AdminOurNetWidget::AdminOurNetWidget(PnlSessionSource* session, LiveQuotesSource
 }
 
 AdminOurNetWidget::~AdminOurNetWidget() {
-    releaseSubscriptions();
+    releaseLiveQuotes(m_quotes, m_held);
 }
 
 bool AdminOurNetWidget::isMasterSession(const PnlSession& session) {
@@ -45,14 +38,14 @@ bool AdminOurNetWidget::isMasterSession(const PnlSession& session) {
 }
 
 void AdminOurNetWidget::ensureLoaded() {
-    const PnlSession now = readOurNetSession(m_session);
+    const PnlSession now = readPnlSession(m_session);
     if (m_report && isMasterSession(now) && now.status == PnlSessionStatus::loggedIn)
         m_report->ensureLoaded();
 }
 
 void AdminOurNetWidget::onSessionChanged() {
     const PnlSession previous = m_lastSession;
-    const PnlSession now = readOurNetSession(m_session);
+    const PnlSession now = readPnlSession(m_session);
     m_lastSession = now;
     const bool wasIn = previous.status == PnlSessionStatus::loggedIn;
     const bool signedOut = wasIn && now.status == PnlSessionStatus::unauthenticated;
@@ -60,12 +53,12 @@ void AdminOurNetWidget::onSessionChanged() {
                           (!wasIn || previous.userId != now.userId || previous.role != now.role);
     if (signedOut) {
         m_userId.clear();
-        releaseSubscriptions();
+        releaseLiveQuotes(m_quotes, m_held);
         if (m_report)
             m_report->reset();
     } else if (signedIn && now.userId != m_userId) {
         m_userId = now.userId;
-        releaseSubscriptions();
+        releaseLiveQuotes(m_quotes, m_held);
         if (m_report)
             m_report->reset();
         ensureLoaded();
@@ -80,21 +73,15 @@ void AdminOurNetWidget::onReportChanged() {
 }
 
 void AdminOurNetWidget::onQuotesChanged() {
-    if (!m_report || !m_report->isLoaded() || !m_report->hasRows() || !isMasterSession(readOurNetSession(m_session)))
+    if (!m_report || !m_report->isLoaded() || !m_report->hasRows() || !isMasterSession(readPnlSession(m_session)))
         return;
     const double total = m_report->liveOurNet();
     if (m_figure->figure() != total)
         m_figure->setFigure(total);
 }
 
-void AdminOurNetWidget::releaseSubscriptions() {
-    if (!m_held.isEmpty() && m_quotes && !m_quotes->isClosed())
-        m_quotes->release(m_held);
-    m_held.clear();
-}
-
 void AdminOurNetWidget::refresh() {
-    const bool master = isMasterSession(readOurNetSession(m_session));
+    const bool master = isMasterSession(readPnlSession(m_session));
     m_figure->setVisible(master);
     if (!master)
         return;

@@ -28,7 +28,6 @@ private:
     void onSessionChanged();
     void onReportChanged();
     void onQuotesChanged();
-    void releaseSubscriptions();
     void refresh();
 
     QPointer<PnlSessionSource> m_session;

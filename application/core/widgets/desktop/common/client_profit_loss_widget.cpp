@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/client_profit_loss_widget.h"
 
+#include "core/widgets/desktop/common/live_pnl_holdings.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
 #include <QVBoxLayout>
@@ -9,10 +10,6 @@
 namespace brakenvale {
 
 namespace {
-
-PnlSession readPnlSession(const PnlSessionSource* source) {
-    return source ? source->session() : PnlSession{};
-}
 
 double cents(double value) {
     return std::round(value * 100.0) / 100.0;
@@ -54,7 +51,7 @@ ClientProfitLossWidget::ClientProfitLossWidget(PnlSessionSource* session, LiveQu
 }
 
 ClientProfitLossWidget::~ClientProfitLossWidget() {
-    releaseSubscriptions();
+    releaseLiveQuotes(m_quotes, m_held);
 }
 
 bool ClientProfitLossWidget::isClientSession(const PnlSession& session) {
@@ -135,17 +132,11 @@ void ClientProfitLossWidget::syncSubscriptions(const NetPositionsSnapshot& snaps
     m_held = syncLiveQuotes(m_quotes, needed, m_held);
 }
 
-void ClientProfitLossWidget::releaseSubscriptions() {
-    if (!m_held.isEmpty() && m_quotes && !m_quotes->isClosed())
-        m_quotes->release(m_held);
-    m_held.clear();
-}
-
 void ClientProfitLossWidget::startOver() {
     m_loadRequested = false;
     m_retry.stop();
     m_failures = 0;
-    releaseSubscriptions();
+    releaseLiveQuotes(m_quotes, m_held);
     if (m_positions)
         m_positions->resetSession();
 }

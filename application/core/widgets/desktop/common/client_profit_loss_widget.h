@@ -46,7 +46,6 @@ private:
     void onPositionsChanged();
     void onQuotesChanged();
     void syncSubscriptions(const NetPositionsSnapshot& snapshot);
-    void releaseSubscriptions();
     void startOver();
     void refresh();
 
