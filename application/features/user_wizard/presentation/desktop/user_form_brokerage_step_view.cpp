@@ -526,10 +526,6 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
 
 void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                              QWidget* editor) const {
-    if (columnId == u"checkbox") {
-        refreshUserFormStepTick(editor, rowSelected(state, rowKey));
-        return;
-    }
     auto* field = editor->findChild<CustomInputField*>();
     if (!field)
         return;
@@ -549,10 +545,6 @@ void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const Q
                      (!value.isEmpty() && !BrokerageTradeSettingsUtil::isValidEnteredAmount(value));
     if (field->options().hasError != bad)
         field->setError(bad);
-}
-
-QWidget* BrokerageSettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
-    return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
 }
 
 int BrokerageSettingStepView::placedEditorCount() const {

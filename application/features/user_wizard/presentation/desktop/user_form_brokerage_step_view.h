@@ -31,8 +31,6 @@ class BrokerageSettingStepView : public UserFormTableStepView {
 public:
     BrokerageSettingStepView(UserFormBloc& bloc, QWidget* parent);
 
-    // The tick box ("checkbox") or amount field ("amount", "lot") of a row now in view.
-    QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
     int placedEditorCount() const;
     QStringList shownColumns() const;
     bool symbolsLoadingShown() const; // "Loading..." in the table's place

@@ -367,12 +367,9 @@ QWidget* ClientBrokerSettingStepView::makeEditor(const QString& rowKey, const QS
     return holder;
 }
 
-void ClientBrokerSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey,
-                                                const QString& columnId, QWidget* editor) const {
-    if (columnId == u"checkbox") {
-        refreshUserFormStepTick(editor, rowSelected(state, rowKey));
-        return;
-    }
+// One holder carries a row's fee fields, whichever column placed it.
+void ClientBrokerSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString&,
+                                                QWidget* editor) const {
     for (CustomInputField* field : editor->findChildren<CustomInputField*>()) {
         const bool lot = field->property("lot").toBool();
         setUserFormFieldText(field->lineEdit(), feeText(state, rowKey, lot));
@@ -380,9 +377,8 @@ void ClientBrokerSettingStepView::refreshEditor(const UserFormState& state, cons
 }
 
 QWidget* ClientBrokerSettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
-    if (columnId == u"checkbox") {
-        return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
-    }
+    if (columnId == u"checkbox")
+        return UserFormTableStepView::cellEditor(rowKey, columnId);
     QWidget* holder = m_editors->editor(rowKey, QStringLiteral("broker"));
     if (!holder)
         return nullptr;

@@ -39,7 +39,7 @@ public:
     bool symbolsLoadingShown() const;
     QPushButton* backLink() const { return m_back; }
     // A row's tick box ("checkbox") or fee field ("turnover", "lot") now in view.
-    QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
+    QWidget* cellEditor(const QString& rowKey, const QString& columnId) const override;
     // "-" when the row shows no fee field; else empty.
     QString feeCellText(const QString& rowKey) const;
     bool appliedShown(const QString& rowKey) const;

@@ -283,10 +283,6 @@ QWidget* EquitySettingStepView::makeEditor(const QString& rowKey, const QString&
 
 void EquitySettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                           QWidget* editor) const {
-    if (columnId == u"checkbox") {
-        refreshUserFormStepTick(editor, rowSelected(state, rowKey));
-        return;
-    }
     auto* field = editor->findChild<CustomInputField*>();
     if (!field)
         return;
@@ -317,10 +313,6 @@ void EquitySettingStepView::refreshEditor(const UserFormState& state, const QStr
     const bool bad = EqGetters::cellHasError(columnId, value, floor);
     if (field->options().hasError != bad)
         field->setError(bad);
-}
-
-QWidget* EquitySettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
-    return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
 }
 
 QString EquitySettingStepView::emptyMessage() const {

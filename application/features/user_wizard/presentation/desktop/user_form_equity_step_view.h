@@ -30,8 +30,6 @@ class EquitySettingStepView : public UserFormTableStepView {
 public:
     EquitySettingStepView(UserFormBloc& bloc, QWidget* parent);
 
-    // The tick box ("checkbox") or a value field (by its field key) of a row now in view.
-    QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
     QString emptyMessage() const; // the text standing in place of the table, else empty
     bool symbolsLoadingShown() const;
     QString hintText() const; // the one-line hint while nothing is ticked

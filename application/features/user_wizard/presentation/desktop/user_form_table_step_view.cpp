@@ -18,6 +18,10 @@ QString UserFormTableStepView::shownMessage() const {
     return m_pageStack->currentIndex() == 0 ? QStringLiteral("Loading...") : QString();
 }
 
+QWidget* UserFormTableStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
+    return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
+}
+
 UserFormStepPage UserFormTableStepView::placePage(int loadingHeight) {
     const UserFormStepPage frame = makeUserFormStepPage(this, loadingHeight);
     m_pageStack = frame.stack;
@@ -54,7 +58,10 @@ ViewTableColumn UserFormTableStepView::tickColumn() {
 
 void UserFormTableStepView::refreshEditors(const UserFormState& state) {
     m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
+        if (columnId == u"checkbox")
+            refreshUserFormStepTick(editor, rowSelected(state, rowKey));
+        else
+            refreshEditor(state, rowKey, columnId, editor);
     });
 }
 

@@ -30,11 +30,15 @@ public:
     QString recordCountText() const;
     // "Loading..." while the whole page loads, else empty.
     QString shownMessage() const;
+    // The tick box ("checkbox") or the value field of a row now in view; none when not placed.
+    virtual QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
     virtual void tapHeaderTick() = 0;
 
 protected:
     virtual bool rowSelected(const UserFormState& state, const QString& rowKey) const = 0;
     virtual QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) = 0;
+    // Brings a placed value editor (any column but the tick) to `state`; the tick boxes follow
+    // `rowSelected` without the step.
     virtual void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                QWidget* editor) const = 0;
 
@@ -52,7 +56,8 @@ protected:
     // The tick column over the listed rows: its header is ticked while every row is, and a tap on
     // it is `tapHeaderTick`.
     ViewTableColumn tickColumn();
-    // Brings every placed editor to `state`.
+    // Brings every placed editor to `state`: the tick boxes to `rowSelected`, the rest through
+    // `refreshEditor`.
     void refreshEditors(const UserFormState& state);
 
     QStackedLayout* m_pageStack = nullptr;  // "Loading..." first, the step's page second
