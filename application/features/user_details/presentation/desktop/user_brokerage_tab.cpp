@@ -260,12 +260,8 @@ void UserBrokerageTab::render() {
                          });
     const bool turnover = brkShowsTurnover(state->viewMode);
     const bool lot = brkShowsLot(state->viewMode);
-    m_bulkTurnover->setVisible(turnover);
-    if (!turnover && !m_bulkTurnover->text().isEmpty())
-        m_bulkTurnover->clear();
-    m_bulkLot->setVisible(lot);
-    if (!lot && !m_bulkLot->text().isEmpty())
-        m_bulkLot->clear();
+    parts::showBulkField(m_bulkTurnover, turnover);
+    parts::showBulkField(m_bulkLot, lot);
     m_apply->setLoading(state->isUpdating);
     m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
     renderRows(*state);

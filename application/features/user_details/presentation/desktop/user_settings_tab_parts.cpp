@@ -85,6 +85,12 @@ QLineEdit* bulkField(const QString& name, const QString& hint, QWidget* parent) 
     return field;
 }
 
+void showBulkField(QLineEdit* field, bool shown) {
+    field->setVisible(shown);
+    if (!shown && !field->text().isEmpty())
+        field->clear();
+}
+
 QValidator* numberValidator(bool percent, QObject* parent) {
     const QString pattern = percent ? QStringLiteral("^(0|[1-9][0-9]?|100)?$") : QStringLiteral("^(0|[1-9][0-9]*)?$");
     return new QRegularExpressionValidator(QRegularExpression(pattern), parent);

@@ -82,6 +82,9 @@ namespace user_settings_tab {
 // Takes the focus from whatever inside `tab` holds it, so a reset can drop the cell editors.
 void dropFocus(QWidget* tab);
 QLineEdit* bulkField(const QString& name, const QString& hint, QWidget* parent);
+// Shows a bulk field while the view mode uses it; a hidden one keeps no text, so that an apply
+// never sends a value the person can no longer see.
+void showBulkField(QLineEdit* field, bool shown);
 // Digits only, no leading zero; `percent` also caps at 100.
 QValidator* numberValidator(bool percent, QObject* parent);
 QLabel* plainText(const QString& text, QWidget* parent);

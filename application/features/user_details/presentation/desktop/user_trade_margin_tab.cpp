@@ -425,16 +425,10 @@ void UserTradeMarginTab::render() {
                          });
     const bool pct = TradeMarginTypeLabels::usesPercentage(state->marginViewMode);
     const bool amt = TradeMarginTypeLabels::usesAmount(state->marginViewMode);
-    for (QLineEdit* f : {m_bulkPct, m_bulkCfPct}) {
-        f->setVisible(pct);
-        if (!pct && !f->text().isEmpty())
-            f->clear();
-    }
-    for (QLineEdit* f : {m_bulkAmt, m_bulkCfAmt}) {
-        f->setVisible(amt);
-        if (!amt && !f->text().isEmpty())
-            f->clear();
-    }
+    for (QLineEdit* f : {m_bulkPct, m_bulkCfPct})
+        parts::showBulkField(f, pct);
+    for (QLineEdit* f : {m_bulkAmt, m_bulkCfAmt})
+        parts::showBulkField(f, amt);
     m_bulkRow->setVisible(pct || amt);
     m_apply->setLoading(state->isUpdating);
     m_undo->setVisible(state->hasPendingEdits && !state->isUpdating);
