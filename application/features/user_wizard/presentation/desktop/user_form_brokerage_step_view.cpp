@@ -505,13 +505,10 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
     const bool lot = columnId == u"lot";
     if (lot ? !showsLot(state, exchange) : !showsTurnover(state, exchange))
         return nullptr;
-    auto* holder = new QWidget(parent);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(4, 0, 8, 0);
-    CustomInputField* field =
-        makeUserFormStepCellField(cellKey(rowKey, lot), BrokerageSettingsInputFormatters::enteredAmount(), holder);
+    CustomInputField* field = nullptr;
+    QWidget* holder = makeUserFormStepCellHolder(cellKey(rowKey, lot),
+                                                 BrokerageSettingsInputFormatters::enteredAmount(), parent, &field);
     field->lineEdit()->setText(amountText(state, rowKey, lot));
-    line->addWidget(field);
     refreshEditor(state, rowKey, columnId, holder);
     onUserFormFieldEdited(field, this, [this, rowKey, lot](const QString& text) {
         const UserFormState& now = lastState();

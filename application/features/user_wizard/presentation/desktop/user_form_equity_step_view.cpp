@@ -264,12 +264,9 @@ QWidget* EquitySettingStepView::makeEditor(const QString& rowKey, const QString&
                     send(ToggleEquityExchangeSelectionEvent{rowKey, on});
             },
             parent);
-    auto* holder = new QWidget(parent);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(4, 0, 8, 0);
-    CustomInputField* field = makeUserFormStepCellField(
-        cellKey(rowKey, columnId), BrokerageSettingsInputFormatters::equityFieldFormatters(columnId), holder);
-    line->addWidget(field);
+    CustomInputField* field = nullptr;
+    QWidget* holder = makeUserFormStepCellHolder(
+        cellKey(rowKey, columnId), BrokerageSettingsInputFormatters::equityFieldFormatters(columnId), parent, &field);
     refreshEditor(state, rowKey, columnId, holder);
     onUserFormFieldEdited(field, this, [this, rowKey, columnId](const QString& text) {
         const UserFormState& now = lastState();

@@ -107,6 +107,16 @@ CustomInputField* makeUserFormStepCellField(const QString& name, const InputForm
     return field;
 }
 
+QWidget* makeUserFormStepCellHolder(const QString& name, const InputFormatterList& formatters, QWidget* parent,
+                                    CustomInputField** field) {
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(4, 0, 8, 0);
+    *field = makeUserFormStepCellField(name, formatters, holder);
+    line->addWidget(*field);
+    return holder;
+}
+
 UserFormStepPage makeUserFormStepPage(QWidget* step, int loadingHeight) {
     auto* outer = new QVBoxLayout(step);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -52,6 +52,9 @@ QWidget* makeUserFormStepTickEditor(const QString& name, bool ticked, QObject* r
                                     std::function<void(bool)> onChange, QWidget* parent);
 // A value field of a row: 30 high, filling its cell, with no inline error text.
 CustomInputField* makeUserFormStepCellField(const QString& name, const InputFormatterList& formatters, QWidget* holder);
+// A cell holding one such field, inset 4 at the left and 8 at the right; `*field` is the field.
+QWidget* makeUserFormStepCellHolder(const QString& name, const InputFormatterList& formatters, QWidget* parent,
+                                    CustomInputField** field);
 // The frame of a table step: a bordered panel filling the step whose first page is "Loading..."
 // (at least `loadingHeight` high) and whose second is the step's column.
 struct UserFormStepPage {
