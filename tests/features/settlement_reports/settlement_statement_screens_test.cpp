@@ -1,3 +1,5 @@
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -296,6 +298,35 @@ TEST_F(SettlementStatementScreenTest, BothExportsReadBackWithTheirOwnNumberForms
     EXPECT_EQ(SettlementStatementScreen::dialogExportText(row, {.id = "pnl"}), QStringLiteral("12,34,567.5000"));
     EXPECT_EQ(SettlementStatementScreen::dialogExportText(row, {.id = "username"}), QStringLiteral("m7 [M - 12.5]"));
     EXPECT_EQ(SettlementStatementScreen::pageExportText(row, {.id = "what"}), QStringLiteral("-"));
+}
+
+TEST_F(SettlementStatementScreenTest, TheDialogsExportButtonExportsItsScreenAndSaysWhatFailed) {
+    auto* page = new SettlementStatementScreen(services, win.get());
+    win->layout()->addWidget(page);
+    ASSERT_TRUE(test::waitUntil([&] { return page->bloc()->state().report.has_value(); }));
+    CommonDialog* dialog =
+        SettlementStatementScreen::openUserDialog(page, services, "7", "m7", "M", 12.5, 3, false, false);
+    ASSERT_NE(dialog, nullptr);
+    auto* screen = dialog->findChild<SettlementStatementScreen*>();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->bloc()->state().report.has_value(); }));
+    auto* button = dialog->findChild<AnimatedExportButton*>(QStringLiteral("settlement_dialog_export"));
+    ASSERT_NE(button, nullptr);
+
+    const QString pdfFile = exports.dir.filePath(QStringLiteral("button.pdf"));
+    exports.saveDialog.answer = pdfFile;
+    ASSERT_TRUE(test::runTask(button->runExport(AnimatedExportButton::Format::pdf)));
+    EXPECT_TRUE(test::readSavedPdfText(pdfFile).contains(QStringLiteral("Settlement User: m7 [M - 12.5]")))
+        << "the dialog's own screen is exported";
+    EXPECT_EQ(AppToast::current(screen), nullptr) << "a saved file says nothing";
+
+    exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("missing/button.xlsx"));
+    ASSERT_TRUE(test::runTask(button->runExport(AnimatedExportButton::Format::excel)));
+    ASSERT_TRUE(test::waitUntil([&] { return AppToast::current(screen) != nullptr; }));
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(screen));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->options().kind, ModernToastKind::error);
+    EXPECT_TRUE(card->options().message.startsWith(QStringLiteral("Could not write the file")))
+        << card->options().message.toStdString();
 }
 
 } // namespace

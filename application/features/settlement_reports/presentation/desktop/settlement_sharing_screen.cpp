@@ -2,13 +2,12 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
-#include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
-#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/settlement_dialog_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
@@ -45,19 +44,6 @@ std::optional<double> sharingAmount(const SettlementSharingEntry& row, const QSt
     if (id == u"total")
         return row.total;
     return std::nullopt;
-}
-
-void sharingExportFailed(QWidget* context, const QString& message) {
-    AppToast::show(context, {.message = message, .tone = SnackBarTone::error});
-}
-
-QCoro::Task<void> sharingDialogExport(QPointer<SettlementSharingScreen> screen, TableExportService::Format format) {
-    if (!screen)
-        co_return;
-    auto pending = screen->exportReport(format);
-    const Result<bool> done = co_await pending;
-    if (done.isFailure() && screen)
-        sharingExportFailed(screen, done.failure().message());
 }
 
 } // namespace
@@ -187,10 +173,7 @@ CommonDialog* SettlementSharingScreen::openDetail(QWidget* context, SettlementSh
     dialog.showButtons = false;
     dialog.scrollable = false;
     dialog.contentPadding = QMargins(0, 0, 0, 0);
-    auto* button =
-        new AnimatedExportButton([holder] { return sharingDialogExport(*holder, TableExportService::Format::pdf); },
-                                 [holder] { return sharingDialogExport(*holder, TableExportService::Format::xlsx); });
-    dialog.titleActions = {button};
+    dialog.titleActions = {settlementDialogExportButton(holder, &SettlementSharingScreen::exportReport)};
     dialog.contentBuilder = [services, userId, username, period, holder](std::function<void()>) -> QWidget* {
         auto* screen = new SettlementSharingScreen(services, userId, username, period);
         *holder = screen;

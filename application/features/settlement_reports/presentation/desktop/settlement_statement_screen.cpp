@@ -5,12 +5,12 @@
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
-#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/settlement_reports/presentation/desktop/settlement_dialog_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_body.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
@@ -58,22 +58,6 @@ std::optional<double> entryAmount(const SettlementEntry& row, const QString& id)
     if (id == u"total")
         return row.total;
     return std::nullopt;
-}
-
-// Says what failed (outside the coroutines, whose bodies take no braced lists).
-void settlementExportFailed(QWidget* context, const QString& message) {
-    AppToast::show(context, {.message = message, .tone = SnackBarTone::error});
-}
-
-// Runs a dialog's export and says what failed; a cancelled save says nothing.
-QCoro::Task<void> settlementDialogExport(QPointer<SettlementStatementScreen> screen,
-                                         TableExportService::Format format) {
-    if (!screen)
-        co_return;
-    auto pending = screen->exportStatement(format);
-    const Result<bool> done = co_await pending;
-    if (done.isFailure() && screen)
-        settlementExportFailed(screen, done.failure().message());
 }
 
 } // namespace
@@ -296,9 +280,8 @@ CommonDialog* SettlementStatementScreen::openUserDialog(QWidget* context, Settle
     dialog.showButtons = false;
     dialog.scrollable = false;
     dialog.contentPadding = QMargins(0, 0, 0, 0);
-    auto* exportButton = new AnimatedExportButton(
-        [holder] { return settlementDialogExport(*holder, TableExportService::Format::pdf); },
-        [holder] { return settlementDialogExport(*holder, TableExportService::Format::xlsx); });
+    AnimatedExportButton* exportButton =
+        settlementDialogExportButton(holder, &SettlementStatementScreen::exportStatement);
     exportButton->setObjectName(QStringLiteral("settlement_dialog_export"));
     dialog.titleActions = {exportButton};
     DialogUser user{periodId, id, username, userType, upperPnlSharingPct, showInterest, showBrokerFee};
