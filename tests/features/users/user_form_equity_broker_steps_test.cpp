@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brakenvale {
 namespace {
 
@@ -144,6 +146,15 @@ protected:
         }));
         QTest::mouseClick(box, Qt::LeftButton);
     }
+    // True when every listed row's placed tick box shows ticked.
+    template <class View>
+    static bool allPlacedTicked(View* view) {
+        const QStringList rows = view->listedRows();
+        return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [view](const QString& row) {
+            auto* box = qobject_cast<AppCheckbox*>(view->cellEditor(row, QStringLiteral("checkbox")));
+            return box && box->value();
+        });
+    }
     static void retype(CustomInputField* field, const QString& text) {
         field->lineEdit()->selectAll();
         QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
@@ -249,6 +260,7 @@ TEST_F(UserFormEquityBrokerStepsTest, EquityRowsShowFloorsAndParentLimitsAndAppl
         << "a symbol entry emptied again goes";
     view->tapHeaderTick();
     ASSERT_TRUE(waitUntil([&] { return state().selectedEquitySymbols.size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return allPlacedTicked(view); })) << "the placed tick boxes follow the state";
     view->apply();
     ASSERT_TRUE(waitUntil([&] { return view->appliedShown(QStringLiteral("501")); })) << error().toStdString();
     EXPECT_TRUE(view->appliedShown(QStringLiteral("502")));
@@ -357,6 +369,7 @@ TEST_F(UserFormEquityBrokerStepsTest, TheBrokerSectionIsSwitchedOnAndOffersFeesO
     EXPECT_FALSE(view->bulkShown()) << "no symbol is ticked yet";
     view->tapHeaderTick();
     ASSERT_TRUE(waitUntil([&] { return state().selectedBrokerFeeSymbols.size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return allPlacedTicked(view); })) << "the placed tick boxes follow the state";
     QTest::mouseClick(view->modeButton(QStringLiteral("Lot Wise")), Qt::LeftButton);
     QTest::mouseClick(view->bulkApply(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !error().isEmpty(); }));
