@@ -89,7 +89,7 @@ protected:
     }
     // Opens `route`, picks `exchange` in its picker `picker`, runs `onPicked` (the page's checks
     // before it is viewed) and presses View: the dialog titled `title` that opens, or null once
-    // the step that failed is reported.
+    // the step that failed is reported (a fatal failure of `onPicked` ends it there).
     QWidget* viewOfExchange(const QString& route, const QString& picker, const QString& exchange, const QString& title,
                             const std::function<void()>& onPicked = {}) {
         openRoute(route);
@@ -100,6 +100,8 @@ protected:
         }
         if (onPicked)
             onPicked();
+        if (HasFatalFailure())
+            return nullptr;
         if (!clickButton(QStringLiteral("View")) || !waitForDialog(title)) {
             ADD_FAILURE() << "View opened no " << title.toStdString() << " dialog";
             return nullptr;
