@@ -140,7 +140,8 @@ protected:
     bool signIn(const char* user) {
         const auto account = sandbox::SandboxAccounts::byUserName(QString::fromLatin1(user));
         bloc->add(AuthLogin{QString::fromLatin1(user).toUpper(), account->password, QStringLiteral("1")});
-        return waitUntil([&] { return bloc->state().status == AuthStatus::loggedIn && top() == "/market-watch"; }, 10s);
+        return waitUntil([&] { return bloc->state().status == AuthStatus::loggedIn && top() == "/market-watch"; },
+                         10s);
     }
 
     bool signOut() {
