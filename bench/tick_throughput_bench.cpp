@@ -264,8 +264,10 @@ void BM_WorkerDecodePerTick(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The plain ticks with a five-level book and the day's figures, as the sandbox sends them.
-QStringList depthTickTexts(int count) {
+// The plain ticks, each written again by `rewrite` from the tick's object, whether its prices
+// stand under "data", its prices and its index.
+template <class Rewrite>
+QStringList rewrittenTickTexts(int count, Rewrite rewrite) {
     QStringList out;
     out.reserve(count);
     const QStringList plain = tickTexts(count);
@@ -273,6 +275,14 @@ QStringList depthTickTexts(int count) {
         QJsonObject tick = QJsonDocument::fromJson(plain[i].toUtf8()).object();
         const bool nested = tick.contains(QStringLiteral("data"));
         QJsonObject prices = nested ? tick.value(QStringLiteral("data")).toObject() : tick;
+        out.append(rewrite(tick, nested, prices, i));
+    }
+    return out;
+}
+
+// The plain ticks with a five-level book and the day's figures, as the sandbox sends them.
+QStringList depthTickTexts(int count) {
+    return rewrittenTickTexts(count, [](QJsonObject tick, bool nested, QJsonObject prices, int i) {
         QJsonArray bids;
         QJsonArray asks;
         for (int level = 0; level < 5; ++level) {
@@ -291,9 +301,8 @@ QStringList depthTickTexts(int count) {
             tick.insert(QStringLiteral("data"), prices);
         else
             tick = prices;
-        out.append(QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact)));
-    }
-    return out;
+        return QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact));
+    });
 }
 
 // The worker's share for a tick that carries its book.
@@ -306,13 +315,7 @@ BENCHMARK(BM_WorkerDecodePerDepthTick)->Unit(benchmark::kNanosecond)->Repetition
 // prints decimals at a fixed precision does): the reader's own reading of such numbers is not
 // trusted, each is read again from its text.
 QStringList longDigitTickTexts(int count) {
-    QStringList out;
-    out.reserve(count);
-    const QStringList plain = tickTexts(count);
-    for (int i = 0; i < count; ++i) {
-        QJsonObject tick = QJsonDocument::fromJson(plain[i].toUtf8()).object();
-        const bool nested = tick.contains(QStringLiteral("data"));
-        const QJsonObject prices = nested ? tick.value(QStringLiteral("data")).toObject() : tick;
+    return rewrittenTickTexts(count, [](const QJsonObject& tick, bool nested, const QJsonObject& prices, int) {
         QString text = nested
                            ? QStringLiteral(R"({"s":"%1","data":{)").arg(tick.value(QStringLiteral("s")).toString())
                            : QStringLiteral(R"({"symbol":"%1",)").arg(tick.value(QStringLiteral("symbol")).toString());
@@ -322,9 +325,8 @@ QStringList longDigitTickTexts(int count) {
                 fields.append(QStringLiteral(R"("%1":%2)").arg(it.key(), QString::number(it->toDouble(), 'f', 20)));
         }
         text += fields.join(u',') + (nested ? QStringLiteral("}}") : QStringLiteral("}"));
-        out.append(text);
-    }
-    return out;
+        return text;
+    });
 }
 
 // The worker's share for a tick whose prices carry long digits.

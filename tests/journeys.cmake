@@ -10,6 +10,7 @@ if(TARGET app AND TARGET host_lib)
         host/program_window_entry.h
         core/export/export_test_support.h
         journeys/journey_harness.h
+        support/program_stores.h
         journeys/journey_harness.cpp
         journeys/journey_files.h
         journeys/journey_files.cpp)

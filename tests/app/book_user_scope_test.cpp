@@ -7,17 +7,12 @@
 #include "config/top_bar/common_app_bar.h"
 #include "config/top_bar/dropdown_menu.h"
 #include "core/di/engine.h"
-#include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
-#include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
-#include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
-#include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
@@ -36,6 +31,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/program_stores.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -61,18 +57,9 @@ protected:
     void SetUp() override {
         SandboxFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        auto path = std::make_shared<HivePath>(dir.path());
-        auto secure = std::make_shared<MemorySecureStorage>();
-        auto hive = std::make_shared<HiveStorage>(path, secure);
-        runTask(hive->init(true, false));
-        auto environment = std::make_shared<ApiEnvironmentState>();
-        environment->setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-                                                   .arg(baseUrl().toString(), server().socketUrl().toString())));
-        ServiceRegistry& sl = engine.registry();
-        sl.registerInstance<ApiEnvironmentState>(environment);
-        sl.registerInstance<HiveStorage>(hive);
-        sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+        registerProgramStores(engine, dir.path(), std::make_shared<MemorySecureStorage>(), programEnvText());
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
+        ServiceRegistry& sl = engine.registry();
         window.resize(1400, 860);
         (new ThemeController(false))->attachTo(&window);
         root = new RootView(RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(),

@@ -53,6 +53,7 @@
 #include "tests/support/counting_secure_storage.h"
 #include "tests/support/focus_chain.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/program_stores.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -113,18 +114,7 @@ protected:
     void SetUp() override {
         SandboxFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        auto path = std::make_shared<HivePath>(dir.path());
-        auto secure = std::make_shared<MemorySecureStorage>();
-        auto hive = std::make_shared<HiveStorage>(path, secure);
-        runTask(hive->init(true, false));
-        auto environment = std::make_shared<ApiEnvironmentState>();
-        const QString base = baseUrl().toString();
-        environment->setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-                                                   .arg(base, server().socketUrl().toString())));
-        ServiceRegistry& sl = engine.registry();
-        sl.registerInstance<ApiEnvironmentState>(environment);
-        sl.registerInstance<HiveStorage>(hive);
-        sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+        registerProgramStores(engine, dir.path(), std::make_shared<MemorySecureStorage>(), programEnvText());
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
         root = mountWindowSession(engine, window);
         bloc = sessionHolderOf(*root);
@@ -563,8 +553,7 @@ protected:
         storage.deferDatabase = true;
         storage.deferCredentials = true;
         auto environment = std::make_shared<ApiEnvironmentState>();
-        environment->setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-                                                   .arg(baseUrl().toString(), server().socketUrl().toString())));
+        environment->setEnvFile(EnvFile::parse(programEnvText()));
         engine.registry().registerInstance<ApiEnvironmentState>(environment);
     }
 

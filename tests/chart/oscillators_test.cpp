@@ -281,6 +281,16 @@ struct OscKind {
     std::function<std::vector<double>(const OscBars&, std::int64_t)> reference;
 };
 
+// The stochastic line of the close, slow and smooth as asked, against the reference's.
+OscKind stochasticKind(const char* name, bool slow, bool smooth) {
+    return {name,
+            [slow, smooth](const ta::IndicatorEntries& e, std::int64_t n) {
+                return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, ta::PriceField::close), n,
+                                              slow, smooth);
+            },
+            [slow, smooth](const OscBars& b, std::int64_t n) { return refStochastic(b, n, slow, smooth); }};
+}
+
 const std::vector<OscKind>& oscKinds() {
     using ta::PriceField;
     static const std::vector<OscKind> kinds = {
@@ -300,30 +310,10 @@ const std::vector<OscKind>& oscKinds() {
          [](const OscBars& b, std::int64_t n) { return refCci(b, n); }},
         {"AwesomeOscillator", [](const ta::IndicatorEntries& e, std::int64_t) { return ta::makeAwesomeOscillator(e); },
          [](const OscBars& b, std::int64_t) { return refAwesome(b); }},
-        {"FastStochastic",
-         [](const ta::IndicatorEntries& e, std::int64_t n) {
-             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, false,
-                                           false);
-         },
-         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, false, false); }},
-        {"SlowStochastic",
-         [](const ta::IndicatorEntries& e, std::int64_t n) {
-             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, true,
-                                           false);
-         },
-         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, true, false); }},
-        {"SmoothFastStochastic",
-         [](const ta::IndicatorEntries& e, std::int64_t n) {
-             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, false,
-                                           true);
-         },
-         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, false, true); }},
-        {"SmoothSlowStochastic",
-         [](const ta::IndicatorEntries& e, std::int64_t n) {
-             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, true,
-                                           true);
-         },
-         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, true, true); }},
+        stochasticKind("FastStochastic", false, false),
+        stochasticKind("SlowStochastic", true, false),
+        stochasticKind("SmoothFastStochastic", false, true),
+        stochasticKind("SmoothSlowStochastic", true, true),
         {"AroonUp",
          [](const ta::IndicatorEntries& e, std::int64_t n) {
              return ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(e, PriceField::high), n, true);

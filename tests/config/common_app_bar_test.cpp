@@ -27,6 +27,17 @@
 namespace brakenvale {
 namespace {
 
+// A solid blue widget that counts its paints: what a widget drawn over it lies on, which that
+// widget's own frames must not repaint.
+struct CountingBackdrop final : QWidget {
+    CountingBackdrop(QWidget* window, const QRect& geometry) : QWidget(window) { setGeometry(geometry); }
+    int paints = 0;
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::blue);
+    }
+};
+
 QList<AppBarTab> sampleTabs(int entries = 5, std::function<void(int)> onEntry = {}) {
     QList<MenuItemData> items;
     for (int i = 0; i < entries; ++i)
@@ -162,18 +173,9 @@ TEST(HeaderClockWidget, ShowsIndiaTimeAcrossMidnightWhateverTheLocalZone) {
 // The clock's ticks repaint the clock alone, never the rail beneath it: from its first tick it
 // paints the picture of the rail beneath it, as the rail drew it.
 TEST(HeaderClockWidget, TicksRepaintNothingBeneathTheClock) {
-    struct Rail final : QWidget {
-        int paints = 0;
-        void paintEvent(QPaintEvent*) override {
-            ++paints;
-            QPainter(this).fillRect(rect(), Qt::blue);
-        }
-    };
     QWidget window;
     window.resize(260, 80);
-    auto* rail = new Rail;
-    rail->setParent(&window);
-    rail->setGeometry(0, 0, 240, 60);
+    auto* rail = new CountingBackdrop(&window, {0, 0, 240, 60});
     QDateTime now = QDateTime(QDate(2024, 3, 9), QTime(10, 0, 0), Qt::UTC);
     auto* clock = new HeaderClock([&] { return now; }, rail);
     clock->setGeometry(10, 10, 212, 38);
@@ -222,18 +224,9 @@ TEST(PulsingDotFrames, DrawsItsHaloSlowlyAndOnlyWhileShownAndPulsing) {
 // The halo's frames repaint the dot alone, never the logo beneath it: the dot paints the picture
 // of what lies beneath it, as the logo and its ancestors drew it.
 TEST(PulsingDotFrames, RepaintNothingBeneathTheDot) {
-    struct Logo final : QWidget {
-        int paints = 0;
-        void paintEvent(QPaintEvent*) override {
-            ++paints;
-            QPainter(this).fillRect(rect(), Qt::blue);
-        }
-    };
     QWidget window;
     window.resize(80, 80);
-    auto* logo = new Logo;
-    logo->setParent(&window);
-    logo->setGeometry(0, 0, 56, 56);
+    auto* logo = new CountingBackdrop(&window, {0, 0, 56, 56});
     auto* dot = new PulsingDot(Qt::green, Qt::white, true, logo);
     dot->setGeometry(29, 29, 26, 26);
     window.show();

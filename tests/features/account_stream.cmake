@@ -2,6 +2,7 @@ brakenvale_add_test(feature_account_stream_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        core/request/modules_sandbox_fixture.h
         features/account_stream/stream_mappers_test.cpp
         features/account_stream/stream_service_test.cpp
         features/account_stream/filters_test.cpp

@@ -15,6 +15,7 @@ brakenvale_add_test(feature_chart_windows_app_test
     SOURCES
         host/host_fakes.h
         host/program_window_entry.h
+        support/program_stores.h
         features/chart_windows/chart_windows_app_test.cpp
     DEPENDS app host_lib sandbox
 )

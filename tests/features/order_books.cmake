@@ -4,6 +4,7 @@ brakenvale_add_test(feature_order_books_test
         core/request/request_test_support.cpp
         core/export/export_test_support.h
         features/account_stream/book_filter_test_support.h
+        features/order_books/engine_order_relay.h
         core/widgets/desktop/common/widget_test_window.h
         features/order_books/order_book_rows_test.cpp
         features/order_books/order_book_screens_test.cpp

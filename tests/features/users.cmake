@@ -2,6 +2,7 @@ brakenvale_add_test(feature_users_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        core/request/modules_sandbox_fixture.h
         core/export/export_test_support.h
         features/users/user_records_test.cpp
         features/users/user_lists_sandbox_test.cpp

@@ -1,18 +1,13 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/engine.h"
-#include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/socket/trade_sound_player.h"
-#include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
-#include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
-#include "core/utils/env_file.h"
 #include "core/utils/search_debouncer.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -32,6 +27,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/host/program_window_entry.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/program_stores.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractAnimation>
@@ -650,8 +646,7 @@ void JourneyTest::SetUp() {
     SandboxFixture::SetUp();
 
     ASSERT_TRUE(m_folder.isValid());
-    const QString env = QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-                            .arg(baseUrl().toString(), server().socketUrl().toString());
+    const QString env = programEnvText();
     seedSandbox(server());
     QFile file(m_folder.filePath(QStringLiteral(".env")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -677,15 +672,8 @@ void JourneyTest::startProgram() {
 
     // The main engine as the entry point configures it, its stores in the test's folder.
     Engine& engine = m_host.host->mainEngine();
-    auto path = std::make_shared<HivePath>(folder);
-    auto hive = std::make_shared<HiveStorage>(path, secure);
-    runTask(hive->init(true, false));
-    auto environment = std::make_shared<ApiEnvironmentState>();
-    environment->setEnvFile(EnvFile::parse(env));
+    registerProgramStores(engine, folder, secure, env);
     ServiceRegistry& sl = engine.registry();
-    sl.registerInstance<ApiEnvironmentState>(environment);
-    sl.registerInstance<HiveStorage>(hive);
-    sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
     registerBeforeStart(sl);
     host::MainWindow* main = m_host.host->mainWindow();
     ASSERT_TRUE(runTask(InjectionContainer::init(engine, main)));

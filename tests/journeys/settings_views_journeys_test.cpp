@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace brakenvale::test {
 namespace {
 
@@ -84,6 +86,27 @@ protected:
                 }
             }
         }
+    }
+    // Opens `route`, picks `exchange` in its picker `picker`, runs `onPicked` (the page's checks
+    // before it is viewed) and presses View: the dialog titled `title` that opens, or null once
+    // the step that failed is reported (a fatal failure of `onPicked` ends it there).
+    QWidget* viewOfExchange(const QString& route, const QString& picker, const QString& exchange, const QString& title,
+                            const std::function<void()>& onPicked = {}) {
+        openRoute(route);
+        QWidget* box = waitForNamed(picker);
+        if (!box || !chooseFromDropdown(box, exchange)) {
+            ADD_FAILURE() << "no " << exchange.toStdString() << " to pick in " << picker.toStdString();
+            return nullptr;
+        }
+        if (onPicked)
+            onPicked();
+        if (HasFatalFailure())
+            return nullptr;
+        if (!clickButton(QStringLiteral("View")) || !waitForDialog(title)) {
+            ADD_FAILURE() << "View opened no " << title.toStdString() << " dialog";
+            return nullptr;
+        }
+        return dialogTitled(title);
     }
     // The catalogue id of the MCX symbol a row shows by its title.
     static qint64 mcxIdOf(const QString& title) {
@@ -208,14 +231,12 @@ TEST_F(SettingsViewsJourney, TheBrokerListOpensABrokersClientsWithTheirFees) {
 
 TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushedUpdate) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
-    openRoute(QStringLiteral("/script-quantity"));
-    QWidget* exchange = waitForNamed(QStringLiteral("scriptQuantityExchange"));
-    ASSERT_NE(exchange, nullptr);
-    EXPECT_EQ(visibleNamed(QStringLiteral("scriptQuantityGroup")), nullptr) << "a client has no group choice";
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Script Quantity")));
-    QWidget* dialog = dialogTitled(QStringLiteral("Script Quantity"));
+    QWidget* dialog = viewOfExchange(QStringLiteral("/script-quantity"), QStringLiteral("scriptQuantityExchange"),
+                                     QStringLiteral("NSE"), QStringLiteral("Script Quantity"), [this] {
+                                         EXPECT_EQ(visibleNamed(QStringLiteral("scriptQuantityGroup")), nullptr)
+                                             << "a client has no group choice";
+                                     });
+    ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] {
         const QList<QAbstractItemView*> tables = visibleTables(dialog);
         return !tables.isEmpty() && !tableRows(tables.first()).isEmpty();
@@ -263,14 +284,12 @@ TEST_F(SettingsViewsJourney, AClientsScriptQuantityShowsItsGroupAndFollowsAPushe
 
 TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAndTheCalculatorFollowsThePrice) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
-    openRoute(QStringLiteral("/brokerage"));
-    QWidget* exchange = waitForNamed(QStringLiteral("brokerageExchange"));
-    ASSERT_NE(exchange, nullptr);
-    EXPECT_EQ(visibleNamed(QStringLiteral("brokerageSearch")), nullptr) << "a client has no search";
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("NSE")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Brokerage")));
-    QWidget* brokerage = dialogTitled(QStringLiteral("Brokerage"));
+    QWidget* brokerage = viewOfExchange(QStringLiteral("/brokerage"), QStringLiteral("brokerageExchange"),
+                                        QStringLiteral("NSE"), QStringLiteral("Brokerage"), [this] {
+                                            EXPECT_EQ(visibleNamed(QStringLiteral("brokerageSearch")), nullptr)
+                                                << "a client has no search";
+                                        });
+    ASSERT_NE(brokerage, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !dialogRows(brokerage).isEmpty(); })) << "the client's NSE symbols";
     ASSERT_EQ(tableHeader(visibleTables(brokerage).first()),
               (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("BROKERAGE TURNOVER")}))
@@ -294,13 +313,9 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_brokerage_client")));
 
-    openRoute(QStringLiteral("/trade-margin"));
-    QWidget* marginExchange = waitForNamed(QStringLiteral("tradeMarginExchange"));
-    ASSERT_NE(marginExchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(marginExchange, QStringLiteral("NSE")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Margin")));
-    QWidget* margin = dialogTitled(QStringLiteral("Trade Margin"));
+    QWidget* margin = viewOfExchange(QStringLiteral("/trade-margin"), QStringLiteral("tradeMarginExchange"),
+                                     QStringLiteral("NSE"), QStringLiteral("Trade Margin"));
+    ASSERT_NE(margin, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !dialogRows(margin).isEmpty(); }));
     ASSERT_EQ(tableHeader(visibleTables(margin).first()),
               (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("MARGIN (%)")}));
@@ -331,24 +346,16 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
 
 TEST_F(SettingsViewsJourney, AnAdministratorsBrokerageAndTradeMarginComeFromTheTradeSettings) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    openRoute(QStringLiteral("/brokerage"));
-    QWidget* exchange = waitForNamed(QStringLiteral("brokerageExchange"));
-    ASSERT_NE(exchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
-    ASSERT_NE(visibleNamed(QStringLiteral("brokerageSearch")), nullptr);
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Brokerage")));
-    QWidget* brokerage = dialogTitled(QStringLiteral("Brokerage"));
+    QWidget* brokerage = viewOfExchange(
+        QStringLiteral("/brokerage"), QStringLiteral("brokerageExchange"), QStringLiteral("MCX"),
+        QStringLiteral("Brokerage"), [this] { ASSERT_NE(visibleNamed(QStringLiteral("brokerageSearch")), nullptr); });
+    ASSERT_NE(brokerage, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialogRows(brokerage).size() > 1; })) << "the MCX symbols' trade settings";
     EXPECT_GE(tableHeader(visibleTables(brokerage).first()).size(), 2);
 
-    openRoute(QStringLiteral("/trade-margin"));
-    QWidget* marginExchange = waitForNamed(QStringLiteral("tradeMarginExchange"));
-    ASSERT_NE(marginExchange, nullptr);
-    ASSERT_TRUE(chooseFromDropdown(marginExchange, QStringLiteral("MCX")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Margin")));
-    QWidget* margin = dialogTitled(QStringLiteral("Trade Margin"));
+    QWidget* margin = viewOfExchange(QStringLiteral("/trade-margin"), QStringLiteral("tradeMarginExchange"),
+                                     QStringLiteral("MCX"), QStringLiteral("Trade Margin"));
+    ASSERT_NE(margin, nullptr);
     ASSERT_TRUE(waitUntil([&] { return dialogRows(margin).size() > 1; }));
     EXPECT_GE(tableHeader(visibleTables(margin).first()).size(), 2);
     const GalleryShots shots;

@@ -24,6 +24,12 @@ protected:
 
     sandbox::SandboxServer& server() { return *m_server; }
     QUrl baseUrl() const { return m_server->baseUrl(); }
+    // The environment file of a program pointed at this sandbox: its REST and socket addresses,
+    // off production.
+    QString programEnvText() {
+        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+            .arg(baseUrl().toString(), server().socketUrl().toString());
+    }
 
     // The server goes away (listening ends, every stream closes) and comes back on the same
     // port with fresh state, as a restarted server does.

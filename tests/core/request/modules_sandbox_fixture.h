@@ -13,11 +13,39 @@
 
 namespace brakenvale::test {
 
+using MakeFeatureModule = std::unique_ptr<FeatureModule> (*)(const ModuleMount&);
+
+// Feature modules mounted over a request layer the test keeps, as the composition root mounts
+// them: each registers its services within its own scope, so that what a module keeps per session
+// ends with the session's scope. They go before the engine and the hub they were mounted on.
+struct ScopedModules {
+    ScopedModules(RequestLayer& layer, std::initializer_list<MakeFeatureModule> makers) {
+        registry.registerLazySingleton<RequestLayer>(
+            [&layer] { return std::shared_ptr<RequestLayer>(&layer, [](RequestLayer*) {}); });
+        for (MakeFeatureModule make : makers)
+            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
+        for (const std::unique_ptr<FeatureModule>& module : modules) {
+            const ServiceRegistry::RegistrationScope scope(registry, module->servicesScope());
+            module->registerServices(registry);
+        }
+    }
+    // The modules follow the hub's sign-outs, as the shell's session does.
+    void subscribeSessions() {
+        for (const std::unique_ptr<FeatureModule>& module : modules)
+            module->subscribeSession(hub);
+    }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+};
+
 // Feature modules mounted over the sandbox's request layer: the holders come from the modules'
 // registry, as the screens get them. The modules go in the reverse of their mounting order.
 class ModulesSandboxFixture : public RequestLayerFixture {
 protected:
-    using MakeModule = std::unique_ptr<FeatureModule> (*)(const ModuleMount&);
+    using MakeModule = MakeFeatureModule;
 
     // Mounts each module in turn, the layer lent to the registry and the machine's clock given to
     // it (as the composition root gives them) before the first.

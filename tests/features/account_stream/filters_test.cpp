@@ -20,6 +20,7 @@
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
 #include "features/users/users_module.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/signal_once.h"
 
@@ -231,21 +232,15 @@ TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) 
     EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 1);
 }
 
+// The account stream's filter services with the features that list users and allowed exchanges.
+const std::initializer_list<test::MakeFeatureModule> kFilterModules = {makeAccountStreamModule, makeTradeSettingsModule,
+                                                                       makeUsersModule, makeSettingsViewsModule};
+
 // The books' user look-ups are the session's own: the next sign-in's options answer nothing of
 // the users the one before listed until their own filter lists its users, and then only those.
 TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& sl = engine.registry();
-    sl.registerLazySingleton<RequestLayer>(
-        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-    std::vector<std::unique_ptr<FeatureModule>> modules;
-    for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
-        modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
-    for (const std::unique_ptr<FeatureModule>& module : modules) {
-        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
-        module->registerServices(sl);
-    }
+    test::ScopedModules mounted(layer(), kFilterModules);
+    ServiceRegistry& sl = mounted.registry;
     const auto signedInAs = [&](const char* token) {
         signIn(QLatin1String(token));
         sl.openSessionScope();
@@ -291,22 +286,10 @@ TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
 
 // The filter services of a signed-in session as the account stream registers them, with the
 // features that list users and allowed exchanges.
-struct RegisteredFilterSession {
-    explicit RegisteredFilterSession(RequestLayer& layer) {
-        ServiceRegistry& sl = engine.registry();
-        sl.registerLazySingleton<RequestLayer>(
-            [&layer] { return std::shared_ptr<RequestLayer>(&layer, [](RequestLayer*) {}); });
-        for (auto make : {makeAccountStreamModule, makeTradeSettingsModule, makeUsersModule, makeSettingsViewsModule})
-            modules.push_back(make(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr}));
-        for (const std::unique_ptr<FeatureModule>& module : modules) {
-            const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
-            module->registerServices(sl);
-        }
-        sl.openSessionScope();
+struct RegisteredFilterSession : test::ScopedModules {
+    explicit RegisteredFilterSession(RequestLayer& layer) : ScopedModules(layer, kFilterModules) {
+        registry.openSessionScope();
     }
-    Engine engine;
-    SessionHub hub;
-    std::vector<std::unique_ptr<FeatureModule>> modules;
 };
 
 // A book bar in a window of its own whose toasts stay until the test has read them.

@@ -3,7 +3,6 @@
 // launch arguments, signed in without a sign-in of its own; signing out closes it for good.
 #include "application/main.h"
 #include "core/di/engine.h"
-#include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/platform/multi_window.h"
 #include "core/platform/platform_messenger.h"
@@ -13,11 +12,8 @@
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/socket/trade_sound_player.h"
-#include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
-#include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -48,6 +44,7 @@
 #include "tests/host/host_fakes.h"
 #include "tests/host/program_window_entry.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/program_stores.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 #include "tests/support/text_contrast.h"
@@ -92,8 +89,7 @@ protected:
     void SetUp() override {
         SandboxFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        const QString env = QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-                                .arg(baseUrl().toString(), server().socketUrl().toString());
+        const QString env = programEnvText();
         QFile file(dir.filePath(QStringLiteral(".env")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(env.toUtf8());
@@ -107,15 +103,8 @@ protected:
 
         // The main engine as the program configures it, against the sandbox.
         Engine& engine = hostFixture.host->mainEngine();
-        auto path = std::make_shared<HivePath>(dir.path());
-        auto hive = std::make_shared<HiveStorage>(path, secure);
-        runTask(hive->init(true, false));
-        auto environment = std::make_shared<ApiEnvironmentState>();
-        environment->setEnvFile(EnvFile::parse(env));
+        registerProgramStores(engine, dir.path(), secure, env);
         ServiceRegistry& sl = engine.registry();
-        sl.registerInstance<ApiEnvironmentState>(environment);
-        sl.registerInstance<HiveStorage>(hive);
-        sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
         QWidget* window = hostFixture.host->mainWindow();
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, window)));
         (new ThemeController(false))->attachTo(window);

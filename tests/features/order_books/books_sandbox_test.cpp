@@ -33,6 +33,7 @@
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
+#include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
@@ -69,16 +70,7 @@ protected:
         SignedInEngineFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         priceSymbolsAt(bids);
-        // What the account stream does with the engine's events: typed messages to the slots.
-        QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
-            OrderStreamMessage m;
-            m.kind = o.status == sandbox::EngineOrderStatus::filled      ? OrderStreamEventKind::filled
-                     : o.status == sandbox::EngineOrderStatus::cancelled ? OrderStreamEventKind::cancelled
-                     : o.status == sandbox::EngineOrderStatus::rejected  ? OrderStreamEventKind::rejected
-                                                                         : OrderStreamEventKind::updated;
-            m.order = OrderRecordModel::fromJson(sandbox::TradingEngine::orderRecord(o));
-            pages.dispatch(m);
-        });
+        test::relayEngineOrders(*engine, relay, pages);
         orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
         positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
     }

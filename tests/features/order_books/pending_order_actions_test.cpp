@@ -16,6 +16,7 @@
 #include "features/orders/domain/order_record_model.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/order_books/engine_order_relay.h"
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -70,14 +71,7 @@ protected:
         SignedInEngineFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         priceSymbolsAt(bids);
-        QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
-            OrderStreamMessage m;
-            m.kind = o.status == sandbox::EngineOrderStatus::filled      ? OrderStreamEventKind::filled
-                     : o.status == sandbox::EngineOrderStatus::cancelled ? OrderStreamEventKind::cancelled
-                                                                         : OrderStreamEventKind::updated;
-            m.order = OrderRecordModel::fromJson(sandbox::TradingEngine::orderRecord(o));
-            pages.dispatch(m);
-        });
+        test::relayEngineOrders(*engine, relay, pages);
         orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
         quotes.quotes.insert("GOLD", PositionQuote{.bid = 71000, .ask = 71010, .last = 71005});
     }

@@ -10,6 +10,7 @@
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/xlsx_workbook.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -472,18 +473,10 @@ TEST_F(SymbolMasterSandboxTest, AnImportSendsOneFilePartAndReadsItsCounts) {
 // The engine's registry answers the market watch's lookup with the symbol master, and a
 // sign-out forgets what was looked up.
 TEST_F(SymbolMasterSandboxTest, TheModuleRegistersTheLookupAndSignOutEmptiesIt) {
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& sl = engine.registry();
-    sl.registerLazySingleton<RequestLayer>(
-        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-    std::unique_ptr<FeatureModule> module =
-        makeSymbolSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
-    {
-        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
-        module->registerServices(sl);
-    }
-    module->subscribeSession(hub);
+    test::ScopedModules mounted(layer(), {makeSymbolSettingsModule});
+    mounted.subscribeSessions();
+    ServiceRegistry& sl = mounted.registry;
+    SessionHub& hub = mounted.hub;
     ASSERT_TRUE(sl.isRegistered<SymbolSettingsDatasource>());
     EXPECT_TRUE(sl.get<ScriptSettingsUseCases>() && sl.get<DateSettingsRepository>() &&
                 sl.get<IndianMarketSessionRemoteDataSource>());

@@ -7,6 +7,7 @@
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
+#include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/json_text.h"
 
@@ -406,18 +407,9 @@ TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
 }
 
 TEST_F(UserDetailsSandboxTest, OneReaderPerSessionGoneWhenTheSessionEnds) {
-    Engine engine;
-    SessionHub hub;
-    ServiceRegistry& sl = engine.registry();
-    sl.registerLazySingleton<RequestLayer>(
-        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
-    std::unique_ptr<FeatureModule> module =
-        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
-    {
-        const ServiceRegistry::RegistrationScope scope(sl, module->servicesScope());
-        module->registerServices(sl);
-    }
-    module->subscribeSession(hub);
+    test::ScopedModules mounted(layer(), {makeUsersModule});
+    mounted.subscribeSessions();
+    ServiceRegistry& sl = mounted.registry;
     std::weak_ptr<UserDetailsRemoteDataSource> reader = sl.get<UserDetailsRemoteDataSource>();
     auto read = sl.get<GetUserDetailsForEdit>();
     ASSERT_TRUE(runTask((*read)(GetUserDetailsForEditParams{QStringLiteral("5")}))->isOk());
