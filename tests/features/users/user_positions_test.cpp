@@ -528,12 +528,12 @@ protected:
 TEST_F(UserPositionBlocTest, FiltersMatchIgnoringCaseAndMakeTheTotalsTheShownRowsSums) {
     ASSERT_TRUE(load());
     EXPECT_EQ(loaded()->exchanges, (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")}));
-    EXPECT_EQ(loaded()->totalBrokerage(), 100);
+    EXPECT_EQ(loaded()->shownBrokerage(), 100);
 
     bloc->add(UpdateUserPositionFilters{QStringLiteral("All"), {}, false});
     ASSERT_TRUE(waitUntil([&] { return loaded()->selectedExchange == QStringLiteral("All"); }));
     EXPECT_EQ(loaded()->filteredPositions.size(), 3);
-    EXPECT_EQ(loaded()->totalBrokerage(), 7); // a stored "All" counts as a filter
+    EXPECT_EQ(loaded()->shownBrokerage(), 7); // a stored "All" counts as a filter
     EXPECT_TRUE(loaded()->symbols.isEmpty());
 
     bloc->add(UpdateUserPositionFilters{QStringLiteral(" nse "), {}, false});
@@ -542,7 +542,7 @@ TEST_F(UserPositionBlocTest, FiltersMatchIgnoringCaseAndMakeTheTotalsTheShownRow
     EXPECT_EQ(loaded()->symbols, QStringList{QStringLiteral("nse SYM")});
     bloc->add(UpdateUserPositionFilters{{}, QStringLiteral("bank"), false});
     ASSERT_TRUE(waitUntil([&] { return loaded()->filteredPositions.size() == 1; }));
-    EXPECT_EQ(loaded()->totalRealisedPnl(), 40);
+    EXPECT_EQ(loaded()->shownRealisedPnl(), 40);
     // The same exchange again keeps the symbol unless asked to clear it.
     bloc->add(UpdateUserPositionFilters{QStringLiteral("nse"), {}, false});
     EXPECT_EQ(loaded()->selectedSymbol, QStringLiteral("bank"));
@@ -621,10 +621,10 @@ TEST_F(UserPositionBlocTest, LiveRowsAndWalletFiguresApplyOnceEvenWhenDeliveredT
         bloc->add(HandleUserWalletUpdatedStreamMessageEvent{wallet});
     EXPECT_EQ(loaded()->credit, 750);
     EXPECT_EQ(loaded()->usedMargin, 20);
-    EXPECT_EQ(loaded()->apiTotalRealisedPnl, 500); // a filter keeps the server's totals
+    EXPECT_EQ(loaded()->realisedPnl, 500); // a filter keeps the server's totals
     bloc->add(ResetUserPositionFilters{});
     bloc->add(HandleUserWalletUpdatedStreamMessageEvent{wallet});
-    EXPECT_EQ(loaded()->apiTotalRealisedPnl, wallet.headerRealisedPnlAmount());
+    EXPECT_EQ(loaded()->realisedPnl, wallet.headerRealisedPnlAmount());
 
     const PositionSummary shown = loaded()->displaySummary();
     EXPECT_EQ(shown.creditBalance, QStringLiteral("750.0"));

@@ -79,8 +79,8 @@ public:
         setValue("Low", modifyNumberText(d.low));
         setValue("Close", modifyNumberText(d.close));
         setValue("U.CRKT", modifyNumberText(d.upperCkt));
-        showLevels(QStringLiteral("depthBid"), d.bidRows, depth ? (d.tbq > 0 ? d.tbq : d.totalBidQty()) : 0);
-        showLevels(QStringLiteral("depthAsk"), d.askRows, depth ? (d.tsq > 0 ? d.tsq : d.totalAskQty()) : 0);
+        showLevels(QStringLiteral("depthBid"), d.bidRows, depth ? d.totalBidQty() : 0);
+        showLevels(QStringLiteral("depthAsk"), d.askRows, depth ? d.totalAskQty() : 0);
     }
 
 private:

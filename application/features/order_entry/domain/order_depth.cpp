@@ -3,13 +3,21 @@
 namespace brakenvale {
 
 qint64 OrderDepthData::totalBidQty() const {
+    return tbq > 0 ? tbq : rowsBidQty();
+}
+
+qint64 OrderDepthData::totalAskQty() const {
+    return tsq > 0 ? tsq : rowsAskQty();
+}
+
+qint64 OrderDepthData::rowsBidQty() const {
     qint64 sum = 0;
     for (const OrderDepthRow& r : bidRows)
         sum += r.quantity;
     return sum;
 }
 
-qint64 OrderDepthData::totalAskQty() const {
+qint64 OrderDepthData::rowsAskQty() const {
     qint64 sum = 0;
     for (const OrderDepthRow& r : askRows)
         sum += r.quantity;

@@ -32,8 +32,12 @@ struct OrderDepthData {
     qint64 tbq = 0; // the feed's total bid and ask quantities (0 when it sent none)
     qint64 tsq = 0;
 
+    // tbq when above 0, else the sum of the bid rows (tsq and the ask rows likewise).
     qint64 totalBidQty() const;
     qint64 totalAskQty() const;
+    // The sums of the rows alone, whatever the feed's totals say.
+    qint64 rowsBidQty() const;
+    qint64 rowsAskQty() const;
     bool operator==(const OrderDepthData&) const = default;
 };
 

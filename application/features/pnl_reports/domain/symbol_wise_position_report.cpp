@@ -34,45 +34,6 @@ std::optional<qint64> swpOptionalInt(const QJsonValue& v) {
 
 } // namespace
 
-QString SymbolWisePositionReport::symbolLabel() const {
-    const QString title = symbolTitle.trimmed();
-    return title.isEmpty() ? symbol.trimmed() : title;
-}
-
-double SymbolWisePositionReport::ourPercentage() const {
-    double sum = ourPnl + ourBrk;
-    for (const ProfitAndLossOpenPosition& leg : openPositions)
-        sum += leg.unrealizedPnl * leg.pnlSharingPct / 100;
-    return sum;
-}
-
-NetPosition SymbolWisePositionReport::toNetPosition() const {
-    NetPosition p;
-    p.id = id;
-    p.userName = username;
-    p.exchange = exchange;
-    p.symbol = symbol;
-    p.symbolTitle = symbolTitle;
-    p.symbolId = symbolId;
-    p.profileId = profileId;
-    p.canDrill = canDrill;
-    p.hasChildren = hasChildren;
-    p.nodeType = nodeType;
-    p.buyQty = buyQty;
-    p.sellQty = sellQty;
-    p.netQty = netQty;
-    p.netAvgPrice = netAvgPrice;
-    p.cmp = cmp;
-    p.m2mAmount = m2mAmount != 0 ? m2mAmount : pnl;
-    p.ourPercentage = ourPercentage();
-    p.ourPnl = ourPnl;
-    p.ourBrk = ourBrk;
-    p.openPositions = openPositions;
-    p.userCount = userCount;
-    p.lastUpdated = QDateTime::currentDateTime();
-    return p;
-}
-
 double SymbolWisePositionReport::wbaRule(double netQty, double netAvgPrice, double brokerage) {
     const double n = std::fabs(netQty);
     if (!(n > 0))
@@ -89,7 +50,7 @@ SymbolWisePositionReport SymbolWisePositionReport::fromNetSummaryJson(const QJso
         r.symbol = r.symbolTitle.isEmpty() ? QStringLiteral("-") : r.symbolTitle;
     r.symbolId = swpOptionalInt(jsonFirstGiven(map, {"symbol_id"}));
     r.profileId = swpOptionalInt(jsonFirstGiven(map, {"profile_id"}));
-    r.username = pnlReportText(map, {"username", "user_name", "u_name", "client_username"});
+    r.userName = pnlReportText(map, {"username", "user_name", "u_name", "client_username"});
     r.netQty = pnlReportNumber(map, {"net_qty", "net_position", "netQty"});
     r.buyQty = pnlReportNumber(map, {"total_buy_qty", "buy_qty", "buyQty"});
     r.sellQty = pnlReportNumber(map, {"total_sell_qty", "sell_qty", "sellQty"});
@@ -109,6 +70,7 @@ SymbolWisePositionReport SymbolWisePositionReport::fromNetSummaryJson(const QJso
     r.ourPnl = pnlReportNumber(map, {"our_pnl", "ourPnl"});
     r.ourBrk = pnlReportNumber(map, {"our_brk", "ourBrk"});
     r.ourPercent = pnlReportNumber(map, {"our_percent", "plPercent", "pl_percent"});
+    r.ourPercentage = r.legsOurPercentage();
     r.canDrill = map.value(QLatin1String("can_drill")) == QJsonValue(true);
     r.hasChildren = map.value(QLatin1String("has_children")) == QJsonValue(true);
     r.nodeType = pnlReportText(map, {"node_type"});
@@ -121,7 +83,7 @@ SymbolWisePositionReport SymbolWisePositionReport::fromNetSummaryJson(const QJso
 SymbolWisePositionFigures SymbolWisePositionRules::figures(const SymbolWisePositionReport& row,
                                                            const PositionQuoteBook& book, bool spread) {
     SymbolWisePositionFigures f;
-    const NetPosition net = row.toNetPosition();
+    const NetPosition& net = row;
     const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, net);
     f.cmp = NetPositionLivePnl::markPrice(net, quote, book, spread).value_or(row.cmp);
     if (row.openPositions.isEmpty()) {

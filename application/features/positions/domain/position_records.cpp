@@ -137,6 +137,13 @@ QString NetPosition::displaySymbol() const {
     return title.isEmpty() ? symbol.trimmed() : title;
 }
 
+double NetPosition::legsOurPercentage() const {
+    double shared = 0;
+    for (const ProfitAndLossOpenPosition& leg : openPositions)
+        shared += leg.unrealizedPnl * leg.pnlSharingPct / 100.0;
+    return ourPnl + ourBrk + shared;
+}
+
 NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateTime& now) {
     NetPosition r;
     r.exchange = textElse(map, {"exchange_name", "exch", "exchange"});
@@ -153,10 +160,7 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     r.id = summaryId(r.profileId, r.symbolId, r.exchange, r.symbol);
     r.ourPnl = positionNumber(map, {"our_pnl"});
     r.ourBrk = positionNumber(map, {"our_brk"});
-    double shared = 0;
-    for (const ProfitAndLossOpenPosition& leg : r.openPositions)
-        shared += leg.unrealizedPnl * leg.pnlSharingPct / 100.0;
-    r.ourPercentage = r.ourPnl + r.ourBrk + shared;
+    r.ourPercentage = r.legsOurPercentage();
     r.canDrill = map.value(QLatin1String("can_drill")) == QJsonValue(true);
     r.hasChildren = map.value(QLatin1String("has_children")) == QJsonValue(true);
     r.nodeType = positionText(map, "node_type");

@@ -12,14 +12,18 @@
 
 namespace brakenvale::surveillance {
 
-LiveSurveillanceClient LiveSurveillanceClient::fromJson(const QJsonObject& json) {
-    LiveSurveillanceClient c;
+namespace {
+
+SurveillanceClient liveSurveillanceClient(const QJsonObject& json) {
+    SurveillanceClient c;
     c.parentProfileId = surveillance_json::truncatedWhole(json.value(QLatin1String("parentProfileId")));
     c.parentUsername = jsonScalarText(json.value(QLatin1String("parentUsername")));
     c.profileId = surveillance_json::truncatedWhole(json.value(QLatin1String("profileId")));
     c.username = jsonScalarText(json.value(QLatin1String("username")));
     return c;
 }
+
+} // namespace
 
 qint64 surveillanceDedupId(const QString& dedupKey) {
     quint64 hash = 14695981039346656037ULL;
@@ -38,7 +42,7 @@ qint64 surveillanceDedupId(const QString& dedupKey) {
 LiveSurveillanceAlert LiveSurveillanceAlert::fromWsData(const QJsonObject& data, const QDateTime& now) {
     const auto at = [&data](const char* key) { return data.value(QLatin1String(key)); };
     LiveSurveillanceAlert a;
-    a.clients = jsonObjectList(at("clients"), &LiveSurveillanceClient::fromJson);
+    a.clients = jsonObjectList(at("clients"), &liveSurveillanceClient);
     a.dedupKey = jsonScalarText(at("dedupKey"));
     a.id = surveillance_json::truncatedWhole(at("id"));
     if (a.id < 1 && !a.dedupKey.isEmpty())

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "features/surveillance/domain/surveillance_alert.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 namespace brakenvale::surveillance {
-
-struct LiveSurveillanceClient {
-    qint64 parentProfileId = 0;
-    QString parentUsername;
-    qint64 profileId = 0;
-    QString username;
-
-    static LiveSurveillanceClient fromJson(const QJsonObject& json);
-    bool operator==(const LiveSurveillanceClient&) const = default;
-};
 
 // One alert as the surveillance stream pushes it. Two live alerts are the same value when their
 // id, de-duplication key, type, message and read flag are; the rest is not compared.
@@ -29,7 +21,7 @@ struct LiveSurveillanceAlert {
     QString dedupKey;
     QDateTime createdAt;
     bool isRead = false;
-    QList<LiveSurveillanceClient> clients;
+    QList<SurveillanceClient> clients; // their ids cut toward zero, as the alert's own id is
 
     // Reads the "data" object of a "surveillance_alert" message; `now` stamps an alert without a
     // readable "createdAt". An alert without an id but with a "dedupKey" gets a positive id

@@ -39,8 +39,7 @@ SurveillanceAlert surveillanceAlertFromLive(const LiveSurveillanceAlert& live) {
     a.symbolTitle = live.symbolTitle;
     a.createdAt = live.createdAt;
     a.updatedAt = live.createdAt;
-    for (const LiveSurveillanceClient& c : live.clients)
-        a.clients.append({c.parentProfileId, c.parentUsername, c.profileId, c.username});
+    a.clients = live.clients;
     a.clientCount = a.clients.size();
     a.investigateStatus = QStringLiteral("NEW");
     a.isRead = live.isRead;

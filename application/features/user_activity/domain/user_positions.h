@@ -39,8 +39,9 @@ struct UserPosition {
     bool operator==(const UserPosition&) const = default;
 };
 
-struct UserPositionsResult {
-    QList<UserPosition> positions;
+// The server's figures beside the positions tab's rows: what a read returns and what the tab's
+// state keeps of it (the wallet's events move them on).
+struct UserPositionTotals {
     double usedMargin = 0;
     double freeMargin = 0;
     double credit = 0;
@@ -51,6 +52,11 @@ struct UserPositionsResult {
     double equityMarginUsed = 0;
     double equityCredit = 0;
     double equityFinancedAmount = 0;
+    bool operator==(const UserPositionTotals&) const = default;
+};
+
+struct UserPositionsResult : UserPositionTotals {
+    QList<UserPosition> positions;
     bool operator==(const UserPositionsResult&) const = default;
 };
 

@@ -22,17 +22,10 @@ QString positionSummaryNumber(double value) {
 
 void takePositionsResult(UserPositionLoaded& loaded, const UserPositionsResult& result) {
     loaded.allPositions = result.positions;
-    loaded.usedMargin = result.usedMargin;
-    loaded.freeMargin = result.freeMargin;
-    loaded.credit = result.credit;
-    loaded.apiTotalBrokerage = result.totalBrokerage;
-    loaded.apiTotalRealisedPnl = result.realisedPnl;
-    if (result.summary)
-        loaded.summary = result.summary;
-    loaded.equityMargin = result.equityMargin;
-    loaded.equityMarginUsed = result.equityMarginUsed;
-    loaded.equityCredit = result.equityCredit;
-    loaded.equityFinancedAmount = result.equityFinancedAmount;
+    const std::optional<PositionSummary> held = loaded.summary;
+    static_cast<UserPositionTotals&>(loaded) = result;
+    if (!result.summary)
+        loaded.summary = held;
 }
 
 void refilterPositions(UserPositionLoaded& loaded) {
@@ -46,18 +39,18 @@ bool UserPositionLoaded::hasActiveFilters() const {
     return positionFilterSet(selectedExchange) || positionFilterSet(selectedSymbol);
 }
 
-double UserPositionLoaded::totalBrokerage() const {
+double UserPositionLoaded::shownBrokerage() const {
     if (!hasActiveFilters())
-        return apiTotalBrokerage;
+        return totalBrokerage;
     double sum = 0;
     for (const UserPosition& row : filteredPositions)
         sum += row.net.brokerage;
     return sum;
 }
 
-double UserPositionLoaded::totalRealisedPnl() const {
+double UserPositionLoaded::shownRealisedPnl() const {
     if (!hasActiveFilters())
-        return apiTotalRealisedPnl;
+        return realisedPnl;
     double sum = 0;
     for (const UserPosition& row : filteredPositions)
         sum += row.net.realizedPnl;
@@ -72,7 +65,7 @@ PositionSummary UserPositionLoaded::displaySummary() const {
     if (summary)
         return *summary;
     PositionSummary made;
-    made.totalRealisedPnl = positionSummaryNumber(apiTotalRealisedPnl);
+    made.totalRealisedPnl = positionSummaryNumber(realisedPnl);
     made.totalMarginUsed = positionSummaryNumber(usedMargin);
     made.freeMargin = positionSummaryNumber(freeMargin);
     made.creditBalance = positionSummaryNumber(credit);
@@ -308,12 +301,12 @@ void UserPositionBloc::onWallet(const HandleUserWalletUpdatedStreamMessageEvent&
         loaded->usedMargin = wallet.usedMarginAmount();
         loaded->freeMargin = wallet.freeMarginAmount();
         if (!filtered) {
-            loaded->apiTotalRealisedPnl = wallet.headerRealisedPnlAmount();
+            loaded->realisedPnl = wallet.headerRealisedPnlAmount();
             if (!wallet.hasEquityRealized() && old)
-                loaded->apiTotalRealisedPnl += EquityBookAmounts::parse(old->equityRealizedPnl);
-            loaded->apiTotalBrokerage = wallet.headerBrokerageAmount();
+                loaded->realisedPnl += EquityBookAmounts::parse(old->equityRealizedPnl);
+            loaded->totalBrokerage = wallet.headerBrokerageAmount();
             if (!wallet.hasEquityBrokerage() && old)
-                loaded->apiTotalBrokerage += EquityBookAmounts::parse(old->equityBrokerage);
+                loaded->totalBrokerage += EquityBookAmounts::parse(old->equityBrokerage);
         }
         return state;
     });

@@ -34,7 +34,9 @@ struct HandleUserWalletUpdatedStreamMessageEvent {
     WalletUpdatedStreamMessage message;
 };
 
-struct UserPositionLoaded {
+// The positions tab once read. Its totals are the server's as the last read gave them (a read
+// without a summary keeps the one held), moved on since by the wallet's events.
+struct UserPositionLoaded : UserPositionTotals {
     QString userId;
     QList<UserPosition> allPositions;
     QList<UserPosition> filteredPositions;
@@ -42,16 +44,6 @@ struct UserPositionLoaded {
     std::optional<QString> selectedSymbol;
     QStringList exchanges;
     QStringList symbols;
-    double usedMargin = 0;
-    double freeMargin = 0;
-    double credit = 0;
-    double apiTotalBrokerage = 0;
-    double apiTotalRealisedPnl = 0;
-    std::optional<PositionSummary> summary;
-    double equityMargin = 0;
-    double equityMarginUsed = 0;
-    double equityCredit = 0;
-    double equityFinancedAmount = 0;
     bool isImporting = false;
     std::optional<QString> actionSuccess;
     bool actionSuccessIsWarning = false;
@@ -60,8 +52,8 @@ struct UserPositionLoaded {
 
     // A chosen exchange or symbol (a stored "All" counts) makes the totals the shown rows' sums.
     bool hasActiveFilters() const;
-    double totalBrokerage() const;
-    double totalRealisedPnl() const;
+    double shownBrokerage() const;
+    double shownRealisedPnl() const;
     bool equityExchangeSelected() const;
     // The server's summary, else one made of the figures held and the shown rows' count.
     PositionSummary displaySummary() const;

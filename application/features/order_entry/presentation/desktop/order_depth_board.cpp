@@ -57,8 +57,8 @@ QString orderDepthQuantityText(qint64 quantity) {
 }
 
 int orderDepthBidPercent(const std::optional<OrderDepthData>& data) {
-    const qint64 bid = data ? data->totalBidQty() : 0;
-    const qint64 ask = data ? data->totalAskQty() : 0;
+    const qint64 bid = data ? data->rowsBidQty() : 0;
+    const qint64 ask = data ? data->rowsAskQty() : 0;
     const double share = bid + ask > 0 ? double(bid) / double(bid + ask) : 0.5;
     return std::clamp(int(std::lround(share * 100)), 0, 100);
 }

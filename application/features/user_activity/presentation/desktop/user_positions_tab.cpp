@@ -208,8 +208,8 @@ private:
         in.rows = m_netRows;
         in.quotes = m_book;
         NetPositionsResult totals;
-        totals.totalBrokerage = loaded.totalBrokerage();
-        totals.totalRealisedPnl = loaded.totalRealisedPnl();
+        totals.totalBrokerage = loaded.shownBrokerage();
+        totals.totalRealisedPnl = loaded.shownRealisedPnl();
         totals.equityMargin = loaded.equityMargin;
         totals.equityMarginUsed = loaded.equityMarginUsed;
         totals.equityCredit = loaded.equityCredit;

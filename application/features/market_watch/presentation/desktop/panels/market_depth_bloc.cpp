@@ -62,24 +62,6 @@ std::optional<QJsonObject> frameObject(const WsFrame& frame) {
 
 } // namespace
 
-qint64 MarketDepthData::totalBidQty() const {
-    if (tbq > 0)
-        return tbq;
-    qint64 sum = 0;
-    for (const MarketDepthRow& r : bidRows)
-        sum += r.quantity;
-    return sum;
-}
-
-qint64 MarketDepthData::totalAskQty() const {
-    if (tsq > 0)
-        return tsq;
-    qint64 sum = 0;
-    for (const MarketDepthRow& r : askRows)
-        sum += r.quantity;
-    return sum;
-}
-
 WsDepthUpdateEvent WsDepthUpdateEvent::fromTickModel(const WsTickModel& model) {
     const WsTickData& d = model.data;
     WsDepthUpdateEvent e;

@@ -2,6 +2,7 @@
 
 #include "core/state/bloc.h"
 #include "core/ws_service/ws_frame.h"
+#include "features/order_entry/domain/order_depth.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -14,35 +15,12 @@ namespace brakenvale {
 class MarketPriceConnection;
 struct WsTickModel;
 
-struct MarketDepthRow {
-    double price = 0;
-    qint64 quantity = 0;
-    bool operator==(const MarketDepthRow&) const = default;
-};
-
-// The latest depth snapshot of the watched symbol. The lists keep the feed's order (the first
-// row of each side is its best price); nothing here sorts or trims them.
-struct MarketDepthData {
-    qint64 lotSize = 0; // from the symbol's records, never from frames
-    double ltp = 0;
-    qint64 volume = 0;
-    double avgPrice = 0;
-    qint64 tbq = 0;
-    qint64 tsq = 0;
-    double lowerCkt = 0;
-    double open = 0;
-    double high = 0;
-    double low = 0;
-    double close = 0;
-    double upperCkt = 0;
-    QList<MarketDepthRow> bidRows;
-    QList<MarketDepthRow> askRows;
-
-    // tbq when above 0, else the sum of the bid rows (tsq and the ask rows likewise).
-    qint64 totalBidQty() const;
-    qint64 totalAskQty() const;
-    bool operator==(const MarketDepthData&) const = default;
-};
+// The latest depth snapshot of the watched symbol is the record the order ticket reads through
+// OrderDepthSession, so the session hands it over as it is held. The lists keep the feed's order
+// (the first row of each side is its best price); nothing here sorts or trims them. The lot size
+// comes from the symbol's records, never from frames.
+using MarketDepthRow = OrderDepthRow;
+using MarketDepthData = OrderDepthData;
 
 // The one depth session of the application: open from an open event until a close event.
 struct MarketDepthState {

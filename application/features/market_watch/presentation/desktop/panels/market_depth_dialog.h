@@ -55,7 +55,8 @@ struct SymbolPickerLabels {
 };
 SymbolPickerLabels buildSymbolPickerLabels(const QList<SymbolSetting>& records);
 
-struct MarketDepthRow;
+struct OrderDepthRow;
+using MarketDepthRow = OrderDepthRow; // as market_depth_bloc.h names it
 // The five rows a side shows: the first five in feed order, padded with zero levels.
 QList<MarketDepthRow> marketDepthShownRows(const QList<MarketDepthRow>& rows);
 // A row's bar: its quantity over the largest shown, clamped to 0..1; 0 when the largest is 0.

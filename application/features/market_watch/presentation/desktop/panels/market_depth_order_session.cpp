@@ -22,29 +22,7 @@ QString MarketDepthOrderSession::symbol() const {
 }
 
 std::optional<OrderDepthData> MarketDepthOrderSession::data() const {
-    if (!m_bloc || !m_bloc->state().marketDepthData)
-        return std::nullopt;
-    const MarketDepthData& held = *m_bloc->state().marketDepthData;
-    OrderDepthData out;
-    out.lotSize = held.lotSize;
-    out.ltp = held.ltp;
-    out.volume = held.volume;
-    out.avgPrice = held.avgPrice;
-    out.lowerCkt = held.lowerCkt;
-    out.upperCkt = held.upperCkt;
-    out.open = held.open;
-    out.high = held.high;
-    out.low = held.low;
-    out.close = held.close;
-    out.tbq = held.tbq;
-    out.tsq = held.tsq;
-    out.bidRows.reserve(held.bidRows.size());
-    for (const MarketDepthRow& r : held.bidRows)
-        out.bidRows.append(OrderDepthRow{r.price, r.quantity});
-    out.askRows.reserve(held.askRows.size());
-    for (const MarketDepthRow& r : held.askRows)
-        out.askRows.append(OrderDepthRow{r.price, r.quantity});
-    return out;
+    return m_bloc ? m_bloc->state().marketDepthData : std::nullopt;
 }
 
 void MarketDepthOrderSession::open(const QString& exchange, const QString& symbol) {
