@@ -6,6 +6,7 @@ brakenvale_add_library(core_request
         network/network_config.cpp
         network/api_response.h
         network/api_response.cpp
+        network/one_get_source.h
         network/session_value_store.h
         network/session_value_store.cpp
         network/api_diagnostics.h

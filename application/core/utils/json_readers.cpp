@@ -1,5 +1,6 @@
 #include "core/utils/json_readers.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/number_to_text.h"
 
 #include <QJsonArray>
@@ -53,6 +54,18 @@ QString jsonScalarText(const QJsonValue& value) {
 
 double lenientRealFromJson(const QJsonValue& value) {
     return lenientRealOf(value);
+}
+
+std::optional<qint64> lenientWholeNumberFromJson(const QJsonValue& value) {
+    if (value.isDouble())
+        return checkedWholeNumber(value.toDouble());
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return parsed;
+    }
+    return std::nullopt;
 }
 
 bool jsonLenientFlag(const QJsonValue& value) {

@@ -57,6 +57,9 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
 // A number as it is, a text read as a finite number (blanks around it ignored); 0 for any other
 // value, a text that reads as no number, or one beyond the finite range.
 double lenientRealFromJson(const QJsonValue& value);
+// An integer as it is, any other number cut toward zero (checkedWholeNumber), a text holding an
+// integer (blanks around it ignored); none for anything else, a fraction in text included.
+std::optional<qint64> lenientWholeNumberFromJson(const QJsonValue& value);
 // A boolean as it is, a number true unless 0, a text true when it reads "true" or "1" (trimmed,
 // in any case); anything else false.
 bool jsonLenientFlag(const QJsonValue& value);

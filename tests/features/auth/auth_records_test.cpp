@@ -1,4 +1,5 @@
 #include "core/errors/app_exception.h"
+#include "core/utils/json_readers.h"
 #include "features/auth/data/login_reply.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/domain/server_data.h"
@@ -139,10 +140,10 @@ TEST(ServerResponseTest, NormalisesShapesThenReadsStrictly) {
 
 // Numbers that no integer holds take each reader's usual fallback (converting them is undefined).
 TEST(ServerNumbersTest, NumbersNoIntegerHoldsTakeTheFallback) {
-    EXPECT_FALSE(lenientLoginInt(QJsonValue(1e300)));
-    EXPECT_FALSE(lenientLoginInt(QJsonValue(-9.3e18)));
-    EXPECT_FALSE(lenientLoginInt(QJsonValue(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ(lenientLoginInt(QJsonValue(-17.9)), -17);
+    EXPECT_FALSE(lenientWholeNumberFromJson(QJsonValue(1e300)));
+    EXPECT_FALSE(lenientWholeNumberFromJson(QJsonValue(-9.3e18)));
+    EXPECT_FALSE(lenientWholeNumberFromJson(QJsonValue(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(lenientWholeNumberFromJson(QJsonValue(-17.9)), -17);
     const auto login = LoginData::fromJson(
         parse(R"({"access_token":1e300,"refresh_token":"r","user_id":1e300,"expires_at":12})").toObject());
     EXPECT_EQ(login.accessToken, QStringLiteral("1e+300"));

@@ -1,7 +1,6 @@
 #include "features/auth/domain/login_response.h"
 
 #include "core/errors/app_exception.h"
-#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <cmath>
@@ -18,18 +17,6 @@ std::optional<QString> optionalText(const QJsonValue& value) {
 QJsonValue orNull(const std::optional<QString>& value) { return value ? QJsonValue(*value) : QJsonValue::Null; }
 
 } // namespace
-
-std::optional<qint64> lenientLoginInt(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble());
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return parsed;
-    }
-    return std::nullopt;
-}
 
 bool lenientLoginBool(const QJsonValue& value) {
     if (value.isBool())
@@ -51,8 +38,8 @@ LoginData LoginData::fromJson(const QJsonObject& map) {
     out.refreshToken = jsonScalarText(map.value(QLatin1String("refresh_token"))).trimmed();
     out.refreshExpiresAt = optionalText(map.value(QLatin1String("refresh_expires_at")));
     out.role = jsonScalarText(map.value(QLatin1String("role")));
-    out.userId = lenientLoginInt(map.value(QLatin1String("user_id"))).value_or(0);
-    out.profileId = lenientLoginInt(map.value(QLatin1String("profile_id")));
+    out.userId = lenientWholeNumberFromJson(map.value(QLatin1String("user_id"))).value_or(0);
+    out.profileId = lenientWholeNumberFromJson(map.value(QLatin1String("profile_id")));
     out.username = jsonScalarText(map.value(QLatin1String("username")));
     out.mustChangePassword = lenientLoginBool(map.value(QLatin1String("must_change_password")));
     out.passwordType = jsonScalarText(map.value(QLatin1String("password_type")));

@@ -51,10 +51,8 @@ struct LoginMfaChallenge {
     static std::optional<LoginMfaChallenge> fromLoginResponse(const QJsonObject& reply);
 };
 
-// Readers shared by the wire records of sign-in: the lenient integer (an integer as it is, any
-// other number truncated, a decimal text trimmed; none otherwise) and the lenient boolean (true,
-// 1, "true", "1", "yes" in any case; false for everything else).
-std::optional<qint64> lenientLoginInt(const QJsonValue& value);
+// The lenient boolean of the wire records of sign-in (true, 1, "true", "1", "yes" in any case;
+// false for everything else); their lenient integer is lenientWholeNumberFromJson.
 bool lenientLoginBool(const QJsonValue& value);
 
 } // namespace brakenvale

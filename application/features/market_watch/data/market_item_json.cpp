@@ -51,18 +51,6 @@ std::optional<QDateTime> mijParseIso(const QJsonValue& value) {
 
 } // namespace
 
-std::optional<qint64> lenientInteger(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble());
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 n = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return n;
-    }
-    return std::nullopt;
-}
-
 QJsonObject toJson(const MarketItem& item) {
     QJsonObject json;
     json.insert(QStringLiteral("id"), item.id);
@@ -116,12 +104,12 @@ std::optional<MarketItem> fromJson(const QJsonObject& json) {
     const QJsonValue image = jsonFirstGiven(json, {"imageUrl", "image_url"});
     if (!image.isUndefined())
         item.imageUrl = normalizeRemoteImageUrl(jsonScalarText(image));
-    item.symbolId = lenientInteger(jsonFirstGiven(json, {"symbolId", "symbol_id"}));
-    item.lotSize = lenientInteger(jsonFirstGiven(json, {"lotSize", "lot_size"})).value_or(0);
+    item.symbolId = lenientWholeNumberFromJson(jsonFirstGiven(json, {"symbolId", "symbol_id"}));
+    item.lotSize = lenientWholeNumberFromJson(jsonFirstGiven(json, {"lotSize", "lot_size"})).value_or(0);
     item.spreadPct = mijLenientReal(jsonFirstGiven(json, {"spreadPct", "spread_pct"})).value_or(0);
     item.spreadIsActive = mijAnyTrue(json, {"spreadIsActive", "spread_is_active"});
     item.useFloorCeiling = mijAnyTrue(json, {"useFloorCeiling", "use_floor_ceiling"});
-    item.sequence = lenientInteger(jsonFirstGiven(json, {"sequence", "seq"})).value_or(0);
+    item.sequence = lenientWholeNumberFromJson(jsonFirstGiven(json, {"sequence", "seq"})).value_or(0);
     item.banned = mijAnyTrue(json, {"banned", "isBanned", "is_banned"});
     item.banBy = jsonScalarText(jsonFirstGiven(json, {"banBy", "ban_by"}));
 

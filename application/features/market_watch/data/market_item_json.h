@@ -26,9 +26,6 @@ QJsonArray toJsonArray(const QList<MarketItem>& rows);
 QList<MarketItem> rowsFromText(const QString& text);
 QString rowsToText(const QList<MarketItem>& rows);
 
-// Lenient integer: an integer, a real truncated, or a trimmed text holding an integer.
-std::optional<qint64> lenientInteger(const QJsonValue& value);
-
 } // namespace market_item_json
 
 } // namespace brakenvale

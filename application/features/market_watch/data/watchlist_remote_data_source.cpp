@@ -62,7 +62,7 @@ QString wlsText(const QJsonValue& value) {
 
 // A sequence or symbol id: an integer, a real truncated, a trimmed text parsed.
 std::optional<qint64> wlsWhole(const QJsonValue& value) {
-    return market_item_json::lenientInteger(value);
+    return lenientWholeNumberFromJson(value);
 }
 
 Result<Watchlist> wlsReadWatchlist(const ApiResponse& reply, const QString& fallback, const QString& invalid) {

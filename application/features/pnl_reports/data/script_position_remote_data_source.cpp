@@ -4,9 +4,21 @@
 #include "core/network/api_type.h"
 
 namespace brakenvale {
+namespace {
+
+Result<UserScriptPositionTrackingPage> readKept(const ApiResponse& reply, const ScriptPositionQuery& query,
+                                                const int&) {
+    Result<UserScriptPositionTrackingPage> read = ScriptPositionTrackingRules::readReply(reply.data);
+    if (read.isFailure())
+        return read;
+    UserScriptPositionTrackingPage kept = ScriptPositionTrackingRules::filtered(read.value(), query);
+    return Result<UserScriptPositionTrackingPage>(std::move(kept));
+}
+
+} // namespace
 
 ScriptPositionRemoteDataSource::ScriptPositionRemoteDataSource(Get get, Url url)
-    : m_get(std::move(get)), m_url(std::move(url)) {}
+    : OneGetSource(std::move(get), std::move(url), readKept) {}
 
 ScriptPositionRemoteDataSource::ScriptPositionRemoteDataSource(ApiType& api, const Api& endpoints)
     : ScriptPositionRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
@@ -15,16 +27,5 @@ ScriptPositionRemoteDataSource::ScriptPositionRemoteDataSource(ApiType& api, con
                                              query.exchangeId, QString(), page, query.profileId, query.symbol.trimmed(),
                                              QString());
                                      }) {}
-
-QCoro::Task<Result<UserScriptPositionTrackingPage>>
-ScriptPositionRemoteDataSource::getUserScriptPositionTracking(ScriptPositionQuery query, int page) {
-    auto request = m_get(m_url(query, page));
-    const ApiResponse reply = co_await request;
-    Result<UserScriptPositionTrackingPage> read = ScriptPositionTrackingRules::readReply(reply.data);
-    if (read.isFailure())
-        co_return read;
-    UserScriptPositionTrackingPage kept = ScriptPositionTrackingRules::filtered(read.value(), query);
-    co_return Result<UserScriptPositionTrackingPage>(std::move(kept));
-}
 
 } // namespace brakenvale

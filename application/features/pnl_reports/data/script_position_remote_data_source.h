@@ -1,11 +1,7 @@
 #pragma once
 
-#include "core/network/api_response.h"
+#include "core/network/one_get_source.h"
 #include "features/pnl_reports/domain/script_position_tracking.h"
-
-#include <QCoroTask>
-
-#include <functional>
 
 namespace brakenvale {
 
@@ -14,19 +10,15 @@ class Api;
 
 // Reads "/admin/script-position-tracking" (90 a page; the exchange id and symbol narrow the
 // request, the symbol id is never sent) and keeps the rows of the names asked for.
-class ScriptPositionRemoteDataSource {
+class ScriptPositionRemoteDataSource : public OneGetSource<UserScriptPositionTrackingPage, ScriptPositionQuery, int> {
 public:
-    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
-    using Url = std::function<QString(const ScriptPositionQuery&, int page)>;
     ScriptPositionRemoteDataSource(Get get, Url url);
     ScriptPositionRemoteDataSource(ApiType& api, const Api& endpoints);
 
     QCoro::Task<Result<UserScriptPositionTrackingPage>> getUserScriptPositionTracking(ScriptPositionQuery query,
-                                                                                      int page);
-
-private:
-    Get m_get;
-    Url m_url;
+                                                                                      int page) {
+        return fetch(std::move(query), page);
+    }
 };
 
 } // namespace brakenvale

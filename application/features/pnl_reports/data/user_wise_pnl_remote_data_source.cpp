@@ -6,20 +6,14 @@
 namespace brakenvale {
 
 UserWisePnlRemoteDataSource::UserWisePnlRemoteDataSource(Get get, Url url)
-    : m_get(std::move(get)), m_url(std::move(url)) {}
+    : OneGetSource(std::move(get), std::move(url), [](const ApiResponse& reply, const UserWisePnlQuery&, const int&) {
+          return UserWiseProfitAndLossRules::readReply(reply.data);
+      }) {}
 
 UserWisePnlRemoteDataSource::UserWisePnlRemoteDataSource(ApiType& api, const Api& endpoints)
     : UserWisePnlRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                   [&endpoints](const UserWisePnlQuery& query, int page) {
                                       return endpoints.reportsUsersPnl(query.from, page, query.profileId, query.to);
                                   }) {}
-
-QCoro::Task<Result<UserWiseProfitAndLossPage>>
-UserWisePnlRemoteDataSource::getUserWiseProfitAndLossReport(UserWisePnlQuery query, int page) {
-    auto request = m_get(m_url(query, page));
-    const ApiResponse reply = co_await request;
-    Result<UserWiseProfitAndLossPage> read = UserWiseProfitAndLossRules::readReply(reply.data);
-    co_return read;
-}
 
 } // namespace brakenvale

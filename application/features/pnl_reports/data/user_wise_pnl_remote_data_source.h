@@ -1,11 +1,8 @@
 #pragma once
 
-#include "core/network/api_response.h"
+#include "core/network/one_get_source.h"
 #include "features/pnl_reports/domain/user_wise_pnl.h"
 
-#include <QCoroTask>
-
-#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -22,18 +19,14 @@ struct UserWisePnlQuery {
 };
 
 // Reads "/reports/users/pnl", 100 a page.
-class UserWisePnlRemoteDataSource {
+class UserWisePnlRemoteDataSource : public OneGetSource<UserWiseProfitAndLossPage, UserWisePnlQuery, int> {
 public:
-    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
-    using Url = std::function<QString(const UserWisePnlQuery&, int page)>;
     UserWisePnlRemoteDataSource(Get get, Url url);
     UserWisePnlRemoteDataSource(ApiType& api, const Api& endpoints);
 
-    QCoro::Task<Result<UserWiseProfitAndLossPage>> getUserWiseProfitAndLossReport(UserWisePnlQuery query, int page);
-
-private:
-    Get m_get;
-    Url m_url;
+    QCoro::Task<Result<UserWiseProfitAndLossPage>> getUserWiseProfitAndLossReport(UserWisePnlQuery query, int page) {
+        return fetch(std::move(query), page);
+    }
 };
 
 } // namespace brakenvale

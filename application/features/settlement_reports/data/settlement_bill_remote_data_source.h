@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/network/api_response.h"
+#include "core/network/one_get_source.h"
 #include "core/usecases/repository_use_case.h"
 #include "features/settlement_reports/domain/settlement_bill_records.h"
-
-#include <QCoroTask>
-
-#include <functional>
 
 namespace brakenvale {
 
@@ -14,18 +10,14 @@ class ApiType;
 class Api;
 
 // Reads "/reports/settlement/bill" as bytes: a user's bill of one period in one format.
-class SettlementBillRemoteDataSource {
+class SettlementBillRemoteDataSource : public OneGetSource<QByteArray, DownloadSettlementBillParams> {
 public:
-    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
-    using Url = std::function<QString(const DownloadSettlementBillParams&)>;
-    SettlementBillRemoteDataSource(Get get, Url url) : m_get(std::move(get)), m_url(std::move(url)) {}
+    SettlementBillRemoteDataSource(Get get, Url url);
     SettlementBillRemoteDataSource(ApiType& api, const Api& endpoints);
 
-    QCoro::Task<Result<QByteArray>> downloadSettlementBill(DownloadSettlementBillParams params);
-
-private:
-    Get m_get;
-    Url m_url;
+    QCoro::Task<Result<QByteArray>> downloadSettlementBill(DownloadSettlementBillParams params) {
+        return fetch(std::move(params));
+    }
 };
 
 // The bill use case: one call into the data source.

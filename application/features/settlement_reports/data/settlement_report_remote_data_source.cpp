@@ -5,6 +5,12 @@
 
 namespace brakenvale {
 
+SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(Get get, Url url)
+    : OneGetSource(std::move(get), std::move(url),
+                   [](const ApiResponse& reply, const std::optional<qint64>&, const qint64&) {
+                       return readSettlementStatementReply(reply.data);
+                   }) {}
+
 SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(ApiType& api, const Api& endpoints)
     : SettlementReportRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                        [&endpoints](std::optional<qint64> profile, qint64 period) {
@@ -14,10 +20,7 @@ SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(ApiType& api,
 QCoro::Task<Result<SettlementReport>>
 SettlementReportRemoteDataSource::getSettlementReport(std::optional<qint64> profileId, qint64 periodId) {
     const std::optional<qint64> profile = profileId && *profileId > 0 ? profileId : std::nullopt;
-    auto request = m_get(m_url(profile, periodId));
-    const ApiResponse reply = co_await request;
-    Result<SettlementReport> read = readSettlementStatementReply(reply.data);
-    co_return read;
+    return fetch(profile, periodId);
 }
 
 QCoro::Task<Result<SettlementReport>> GetSettlementReport::operator()(GetSettlementReportParams params) {

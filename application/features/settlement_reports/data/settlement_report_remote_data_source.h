@@ -1,12 +1,9 @@
 #pragma once
 
-#include "core/network/api_response.h"
+#include "core/network/one_get_source.h"
 #include "core/usecases/use_case.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
-#include <QCoroTask>
-
-#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -22,18 +19,12 @@ struct GetSettlementReportParams {
 
 // Reads "/reports/settlement/statement" of one period, for the signed-in account or (with a
 // profile id above 0) one user below it.
-class SettlementReportRemoteDataSource {
+class SettlementReportRemoteDataSource : public OneGetSource<SettlementReport, std::optional<qint64>, qint64> {
 public:
-    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
-    using Url = std::function<QString(std::optional<qint64> profileId, qint64 periodId)>;
-    SettlementReportRemoteDataSource(Get get, Url url) : m_get(std::move(get)), m_url(std::move(url)) {}
+    SettlementReportRemoteDataSource(Get get, Url url);
     SettlementReportRemoteDataSource(ApiType& api, const Api& endpoints);
 
     QCoro::Task<Result<SettlementReport>> getSettlementReport(std::optional<qint64> profileId, qint64 periodId);
-
-private:
-    Get m_get;
-    Url m_url;
 };
 
 // The statement use case: one call into the data source with the parameters' period and profile.

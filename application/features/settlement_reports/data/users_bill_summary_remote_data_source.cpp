@@ -5,19 +5,17 @@
 
 namespace brakenvale {
 
+UsersBillSummaryRemoteDataSource::UsersBillSummaryRemoteDataSource(Get get, Url url)
+    : OneGetSource(std::move(get), std::move(url),
+                   [](const ApiResponse& reply, const GetBillSummaryDataParams& params) {
+                       return readUsersBillSummaryReply(reply.data, params.pageNumber);
+                   }) {}
+
 UsersBillSummaryRemoteDataSource::UsersBillSummaryRemoteDataSource(ApiType& api, const Api& endpoints)
     : UsersBillSummaryRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                        [&endpoints](const GetBillSummaryDataParams& p) {
                                            return endpoints.reportsSettlementBillSummary(int(p.pageNumber), p.profileId,
                                                                                          p.settlementPeriodId);
                                        }) {}
-
-QCoro::Task<Result<UsersBillSummaryPage>>
-UsersBillSummaryRemoteDataSource::getBillSummary(GetBillSummaryDataParams params) {
-    auto request = m_get(m_url(params));
-    const ApiResponse reply = co_await request;
-    Result<UsersBillSummaryPage> read = readUsersBillSummaryReply(reply.data, params.pageNumber);
-    co_return read;
-}
 
 } // namespace brakenvale

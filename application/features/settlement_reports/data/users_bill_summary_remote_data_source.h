@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/network/api_response.h"
+#include "core/network/one_get_source.h"
 #include "core/usecases/repository_use_case.h"
 #include "features/settlement_reports/domain/users_bill_summary_records.h"
-
-#include <QCoroTask>
-
-#include <functional>
 
 namespace brakenvale {
 
@@ -14,18 +10,14 @@ class ApiType;
 class Api;
 
 // Reads "/reports/settlement/bill-summary" a page at a time (100 bills), for all users or one.
-class UsersBillSummaryRemoteDataSource {
+class UsersBillSummaryRemoteDataSource : public OneGetSource<UsersBillSummaryPage, GetBillSummaryDataParams> {
 public:
-    using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
-    using Url = std::function<QString(const GetBillSummaryDataParams&)>;
-    UsersBillSummaryRemoteDataSource(Get get, Url url) : m_get(std::move(get)), m_url(std::move(url)) {}
+    UsersBillSummaryRemoteDataSource(Get get, Url url);
     UsersBillSummaryRemoteDataSource(ApiType& api, const Api& endpoints);
 
-    QCoro::Task<Result<UsersBillSummaryPage>> getBillSummary(GetBillSummaryDataParams params);
-
-private:
-    Get m_get;
-    Url m_url;
+    QCoro::Task<Result<UsersBillSummaryPage>> getBillSummary(GetBillSummaryDataParams params) {
+        return fetch(std::move(params));
+    }
 };
 
 // The summary use case: one call into the data source.

@@ -1,6 +1,5 @@
 #include "features/support_chat/domain/support_chat_records.h"
 
-#include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
@@ -27,19 +26,8 @@ std::optional<QString> nullableTrimmed(const QJsonValue& value) {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-std::optional<qint64> nullableInt(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble());
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(parsed) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
 qint64 looseInt(const QJsonValue& value) {
-    return nullableInt(value).value_or(0);
+    return lenientWholeNumberFromJson(value).value_or(0);
 }
 
 std::optional<QDateTime> localTime(const QJsonValue& value) {
@@ -195,7 +183,7 @@ SupportMessageEntity SupportMessageEntity::fromApiJson(const QJsonObject& r, qin
 
     SupportMessageEntity m;
     m.type = resolveTypeFromApi(kind, body, fileName, typeText);
-    m.senderId = nullableInt(jsonFirstGiven(r, {"sender_id", "senderId"}));
+    m.senderId = lenientWholeNumberFromJson(jsonFirstGiven(r, {"sender_id", "senderId"}));
     m.isSentByCurrentUser = m.senderId.has_value() && *m.senderId == profileId;
     m.senderName = nullableTrimmed(jsonFirstGiven(r, {"sender_name", "senderName"}));
     m.senderUsername = nullableTrimmed(jsonFirstGiven(r, {"sender_username", "senderUsername"}));
@@ -226,8 +214,8 @@ SupportMessageEntity SupportMessageEntity::fromApiJson(const QJsonObject& r, qin
             const QJsonValue type = jsonFirstGiven(a, {"content_type", "contentType"});
             if (jsonGiven(type))
                 m.contentType = textOf(type);
-            m.byteSize = nullableInt(jsonFirstGiven(a, {"byte_size", "byteSize"}));
-            m.durationMs = nullableInt(jsonFirstGiven(a, {"duration_ms", "durationMs"}));
+            m.byteSize = lenientWholeNumberFromJson(jsonFirstGiven(a, {"byte_size", "byteSize"}));
+            m.durationMs = lenientWholeNumberFromJson(jsonFirstGiven(a, {"duration_ms", "durationMs"}));
         }
     }
     const QJsonValue mentions = r.value(QLatin1String("mentions"));
@@ -235,7 +223,8 @@ SupportMessageEntity SupportMessageEntity::fromApiJson(const QJsonObject& r, qin
         if (!element.isObject())
             continue;
         const QJsonObject mention = element.toObject();
-        const std::optional<qint64> id = nullableInt(jsonFirstGiven(mention, {"profile_id", "profileId"}));
+        const std::optional<qint64> id =
+            lenientWholeNumberFromJson(jsonFirstGiven(mention, {"profile_id", "profileId"}));
         if (!id || *id < 1)
             continue;
         m.mentions.append(SupportMention{*id, trimmedOf(mention.value(QLatin1String("username"))),
