@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/cut_short_text.h"
+#include "core/utils/json_readers.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_rows_merge.h"
@@ -19,17 +20,6 @@
 namespace brakenvale {
 
 namespace {
-
-// An integer as it is, another number truncated, a text parsed as an integer; none otherwise.
-std::optional<qint64> pageWholeNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble());
-    if (!value.isString())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(parsed) : std::nullopt;
-}
 
 double pageNumberRule(const QJsonValue& value) {
     if (value.isDouble())
@@ -109,9 +99,9 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
     row.symbol = marketJsonText(record.value(QLatin1String("symbol"))).trimmed();
     if (row.symbol.isEmpty())
         row.symbol = row.title;
-    row.symbolId = pageWholeNumber(record.value(QLatin1String("symbol_id")));
+    row.symbolId = lenientWholeNumberFromJson(record.value(QLatin1String("symbol_id")));
     const QJsonValue sequence = pageFirstOf(record, {"sequence", "seq", "order"});
-    row.sequence = pageWholeNumber(sequence).value_or(fallbackSequence);
+    row.sequence = lenientWholeNumberFromJson(sequence).value_or(fallbackSequence);
     const QString recordId =
         marketJsonText(pageFirstOf(record, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
     if (!recordId.isEmpty()) {
@@ -161,7 +151,7 @@ Result<MarketRowsPage> marketItemsPageFromReply(int status, const QJsonValue& bo
     QJsonValue total = data.value(QLatin1String("totalRecordCount"));
     if (total.isUndefined() || total.isNull())
         total = data.value(QLatin1String("total_record_count"));
-    out.total = pageWholeNumber(total);
+    out.total = lenientWholeNumberFromJson(total);
     const QJsonArray array = records.toArray();
     out.serverCount = int(array.size());
     int open = 0;
