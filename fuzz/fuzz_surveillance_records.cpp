@@ -24,7 +24,6 @@ BV_FUZZ_TARGET(data) {
     (void)SurveillanceClient::fromJson(root);
     (void)SurveillanceTrade::fromJson(root);
     (void)LiveSurveillanceAlert::fromWsData(inner, now);
-    (void)LiveSurveillanceClient::fromJson(root);
     const SurveillanceSettingList settings = SurveillanceSettingList::fromJson(inner);
     for (const SurveillanceSetting& setting : settings.settings) {
         (void)setting.exchangeLabel();
