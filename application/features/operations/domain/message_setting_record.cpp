@@ -1,6 +1,5 @@
 #include "features/operations/domain/message_setting_record.h"
 
-#include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 
@@ -14,19 +13,9 @@ namespace brakenvale::operations {
 namespace {
 
 std::optional<qint64> messageSettingInt(const QJsonValue& value) {
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!(std::fabs(number) <= 9.0e15))
-            return std::nullopt;
-        return checkedWholeNumber(number);
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return parsed;
-    }
-    return std::nullopt;
+    if (value.isDouble() && !(std::fabs(value.toDouble()) <= 9.0e15))
+        return std::nullopt;
+    return lenientWholeNumberFromJson(value);
 }
 
 bool messageSettingFlag(const QJsonValue& value, bool absent, bool emptyText) {
