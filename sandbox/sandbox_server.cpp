@@ -10,12 +10,17 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcSandbox, "sandbox")
 
@@ -169,6 +174,30 @@ bool SandboxServer::start(quint16 port) {
         return false;
     }
     return true;
+}
+
+bool SandboxServer::startInPlaceOf(SandboxServer& previous) {
+    const QList<QTcpServer*> listeners = previous.m_http->servers();
+#ifdef Q_OS_UNIX
+    // A second descriptor of the listening socket keeps it open, and listening, once the
+    // previous server closes its own.
+    if (listeners.size() == 1 && listeners.front()->isListening()) {
+        const int descriptor = ::dup(int(listeners.front()->socketDescriptor()));
+        if (descriptor >= 0) {
+            auto listener = std::make_unique<QTcpServer>();
+            if (listener->setSocketDescriptor(descriptor)) {
+                listeners.front()->close();
+                m_port = listener->serverPort();
+                m_http->bind(listener.release());
+                return true;
+            }
+            ::close(descriptor);
+        }
+    }
+#endif
+    for (QTcpServer* listener : listeners)
+        listener->close();
+    return start(previous.port());
 }
 
 QUrl SandboxServer::baseUrl() const {

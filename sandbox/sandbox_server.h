@@ -125,6 +125,11 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one. False when the port is taken.
     bool start(quint16 port = 0);
+    // Listens where `previous` listens, on the very socket it listened on, and leaves `previous`
+    // listening no more. The port is never free between the two: a test that starts afresh on
+    // its port while other tests open ports beside it cannot find the port taken, nor its client
+    // talking to someone else's server. False when neither that nor the port itself could be had.
+    bool startInPlaceOf(SandboxServer& previous);
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;   // http://127.0.0.1:<port>
     QUrl socketUrl() const; // ws://127.0.0.1:<port>

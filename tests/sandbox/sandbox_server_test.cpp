@@ -12,6 +12,7 @@
 #include <QCoroWebSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -108,6 +109,30 @@ TEST_F(SandboxServerTest, AHeldReplyForAClosedConnectionIsDropped) {
     EXPECT_EQ(health->status, 200);
 }
 
+// A fresh sandbox on the old one's port takes its listening socket over: the port is held all the
+// while (tests beside it open ports of their own and took it in the gap), and a request reaches
+// the new sandbox's routes, never the old one's.
+TEST_F(SandboxServerTest, AFreshStartKeepsThePortHeldAndAnswersFromTheNewRoutes) {
+    const quint16 port = server().port();
+    server().addRoute("GET", "/api/v1/who", [](const SandboxRequest&) {
+        return SandboxReply::ok(QJsonObject{{"who", "old"}});
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        nam.clearConnectionCache();
+        ASSERT_TRUE(restartServer());
+        EXPECT_EQ(server().port(), port);
+        QTcpServer probe;
+        EXPECT_FALSE(probe.listen(QHostAddress::LocalHost, port)) << "the port was let go";
+        const QString name = QStringLiteral("new %1").arg(round);
+        server().addRoute("GET", "/api/v1/who", [name](const SandboxRequest&) {
+            return SandboxReply::ok(QJsonObject{{"who", name}});
+        });
+        auto who = runTask(send(nam, "GET", url("/api/v1/who")));
+        ASSERT_TRUE(who);
+        EXPECT_EQ(who->body.value("data").toObject().value("who").toString(), name);
+    }
+}
 TEST_F(SandboxServerTest, StreamsAcceptKnownPathsAndCarryFramesBothWays) {
     server().setSocketHandler(sandbox::SandboxServer::kAccountStreamPath, [](QWebSocket* socket, const QString& text) {
         socket->sendTextMessage(QStringLiteral("echo:") + text);

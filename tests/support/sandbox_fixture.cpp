@@ -43,11 +43,17 @@ void SandboxFixture::stopServer() {
 }
 
 bool SandboxFixture::restartServer() {
-    m_server = std::make_unique<sandbox::SandboxServer>();
-    sandbox::registerAllRoutes(*m_server);
-    return m_server->start(m_port);
+    auto next = std::make_unique<sandbox::SandboxServer>();
+    sandbox::registerAllRoutes(*next);
+    // A running sandbox hands its listening socket over, so no other test's server or connection
+    // can take the port between the two; a stopped one left it free, and it is asked for again.
+    const bool started = m_server ? next->startInPlaceOf(*m_server) : next->start(m_port);
+    m_server = std::move(next);
+    return started;
 }
 
-void SandboxFixture::TearDown() { m_server.reset(); }
+void SandboxFixture::TearDown() {
+    m_server.reset();
+}
 
 } // namespace brakenvale::test
