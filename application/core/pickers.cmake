@@ -40,8 +40,6 @@ brakenvale_add_library(core_pickers
         widgets/common/app_loading_text.cpp
         widgets/desktop/common/live_pnl_sources.h
         widgets/desktop/common/live_pnl_sources.cpp
-        widgets/desktop/common/live_pnl_holdings.h
-        widgets/desktop/common/live_pnl_holdings.cpp
         widgets/desktop/common/net_position_live_pnl_widget.h
         widgets/desktop/common/net_position_live_pnl_widget.cpp
         widgets/desktop/common/admin_our_net_widget.h

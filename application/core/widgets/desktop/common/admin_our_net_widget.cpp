@@ -1,7 +1,6 @@
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
 
 #include "core/utils/user_roles.h"
-#include "core/widgets/desktop/common/live_pnl_holdings.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
 #include <QTimer>

@@ -1,6 +1,5 @@
 #include "core/widgets/desktop/common/client_profit_loss_widget.h"
 
-#include "core/widgets/desktop/common/live_pnl_holdings.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
 #include <QVBoxLayout>

@@ -31,6 +31,16 @@ QStringList missingFrom(const QStringList& from, const QSet<QString>& other) {
 
 } // namespace
 
+PnlSession readPnlSession(const PnlSessionSource* source) {
+    return source ? source->session() : PnlSession{};
+}
+
+void releaseLiveQuotes(LiveQuotesSource* quotes, QStringList& held) {
+    if (!held.isEmpty() && quotes && !quotes->isClosed())
+        quotes->release(held);
+    held.clear();
+}
+
 QStringList syncLiveQuotes(LiveQuotesSource* quotes, const QStringList& needed, const QStringList& held) {
     // One entry per symbol key: names that differ only in case or blanks are one symbol.
     const QStringList wanted = missingFrom(needed, {});

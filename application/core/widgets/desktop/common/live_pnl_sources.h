@@ -47,6 +47,13 @@ Q_SIGNALS:
     void quotesChanged();
 };
 
+// The session as the source tells it; signed out (the default session) without a source.
+PnlSession readPnlSession(const PnlSessionSource* source);
+
+// Gives back the symbols a figure holds: released while the source is there and open, and
+// `held` empty afterwards in any case (a closed source has let them go already).
+void releaseLiveQuotes(LiveQuotesSource* quotes, QStringList& held);
+
 // Subscribes what `needed` adds to `held` and releases what it drops (names compared trimmed
 // and lower-cased, blanks ignored); nothing is sent when the sets are equal or the source is
 // closed. Returns the list now held.
