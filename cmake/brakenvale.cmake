@@ -130,6 +130,8 @@ endfunction()
 function(_brakenvale_test_compile_setup target)
     _brakenvale_compile_setup(${target} BATCH ${BRAKENVALE_TEST_UNITY_BATCH} PCH brakenvale_test_pch)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Check>:-O0>)
+    # Failures print QString as text in every test unit, with or without the precompiled header.
+    target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/gtest_qt_printers.h")
 endfunction()
 
 # brakenvale_add_test(name SOURCES ... [DEPENDS ...])

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_palette.h"
 
 #include <QColor>
 #include <QString>

@@ -10,13 +10,6 @@
 #include <chrono>
 #include <memory>
 
-#include <ostream>
-
-// Readable texts in the failures of these tests.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace brakenvale::test {
 
 // Collaborators of the user form that write down each request ("name(argument)") and answer
