@@ -33,6 +33,20 @@ public:
         emitState(change(m_state));
     }
 
+protected:
+    // Edits the current state where it stands, for a state that carries a large value (a long
+    // candle history) of which a change touches a little: copying the state would copy that
+    // value whole. `edit` changes the state it is given and returns whether it changed anything;
+    // the state is signalled only then. Anyone holding a copy of an earlier state keeps it as it
+    // was: the large value is shared on copy and copied when written.
+    template <class F>
+    void editState(F&& edit) {
+        if (isClosed())
+            return;
+        if (edit(m_state))
+            Q_EMIT stateChanged();
+    }
+
 private:
     State m_state;
 };

@@ -149,6 +149,29 @@ TEST_F(CubitFixture, LiveQuotesPlausibilityAndSymbolMatch) {
     EXPECT_EQ(states.size(), emitted) << "an unchanged quote emits nothing";
 }
 
+// A quote edits the newest candle where the holder keeps it, so its cost does not grow with the
+// history; a state someone kept from before still shows the candles it had.
+TEST_F(CubitFixture, ALiveQuoteEditsTheHistoryInPlaceAndKeptStatesStayAsTheyWere) {
+    source.answer = [](const auto&) { return test::fakeCandles(2'000, kFakeStart, kFakeMinute, 100); };
+    auto cubit = make();
+    test::runTask(cubit->load());
+    states.clear();
+    QObject::disconnect(cubit.get(), &StateHolder::stateChanged, nullptr, nullptr);
+    now = cubit->state().candles.last().timeMs + 1'000;
+    const double close = cubit->state().candles.last().close;
+
+    const OhlcCandle* storage = cubit->state().candles.constData();
+    cubit->applyLiveQuote(0, 0, close + 0.25);
+    EXPECT_EQ(cubit->state().candles.constData(), storage) << "the history was copied for one quote";
+    EXPECT_DOUBLE_EQ(cubit->state().candles.last().close, close + 0.25);
+
+    const TradingChartState kept = cubit->state();
+    cubit->applyLiveQuote(0, 0, close + 0.5);
+    EXPECT_DOUBLE_EQ(kept.candles.last().close, close + 0.25);
+    EXPECT_DOUBLE_EQ(cubit->state().candles.last().close, close + 0.5);
+    EXPECT_EQ(cubit->state().candlesRevision, kept.candlesRevision + 1);
+}
+
 // The engine's candles follow every state by editing the list made for the state before when a
 // live quote replaced the newest candle or appended one, and are made anew after anything else
 // (a rebase around a far price, older history): always the list a fresh build gives.

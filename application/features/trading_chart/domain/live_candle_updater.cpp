@@ -54,30 +54,32 @@ double LiveCandleUpdater::quotePrice(double ask, double bid, double last) {
     return 0;
 }
 
-std::optional<OhlcCandles> LiveCandleUpdater::applyPrice(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
-                                                         double price, double volume, bool live, LiveCandleEdit* edit) {
-    LiveCandleEdit ignored = LiveCandleEdit::rebuilt;
-    LiveCandleEdit& made = edit ? *edit : ignored;
-    made = LiveCandleEdit::rebuilt;
+std::optional<LiveCandleEdit> LiveCandleUpdater::applyPriceTo(OhlcCandles& candles, qint64 timeMs, qint64 intervalMs,
+                                                              double price, double volume, bool live) {
     if (!liveCandlePositive(price) || intervalMs < 1)
         return std::nullopt;
     const qint64 bucket = bucketOf(timeMs, intervalMs);
-    if (candles.isEmpty())
-        return OhlcCandles{flatCandleAt(bucket, price, volume)};
-    const OhlcCandle& last = candles.last();
-    if (live && last.close > 0 && std::fabs(price - last.close) / last.close > 0.08)
-        return rebaseToLivePrice(candles, bucket, price, volume);
+    if (candles.isEmpty()) {
+        candles.append(flatCandleAt(bucket, price, volume));
+        return LiveCandleEdit::rebuilt;
+    }
+    // Read through the const view: a list shared with a reader is copied only once it is written.
+    const OhlcCandle last = candles.constLast();
+    if (live && last.close > 0 && std::fabs(price - last.close) / last.close > 0.08) {
+        candles = rebaseToLivePrice(candles, bucket, price, volume);
+        return LiveCandleEdit::rebuilt;
+    }
     if (bucket > last.timeMs) {
         if (live) {
             const double gaps = std::round(double(bucket - last.timeMs) / double(intervalMs));
             const double move = last.close > 0 ? std::fabs(price - last.close) / last.close : 0;
-            if (gaps > 1 && move > 0.03)
-                return rebaseToLivePrice(candles, bucket, price, volume);
+            if (gaps > 1 && move > 0.03) {
+                candles = rebaseToLivePrice(candles, bucket, price, volume);
+                return LiveCandleEdit::rebuilt;
+            }
         }
-        OhlcCandles next = candles;
-        next.append(flatCandleAt(bucket, price, volume));
-        made = LiveCandleEdit::appended;
-        return next;
+        candles.append(flatCandleAt(bucket, price, volume));
+        return LiveCandleEdit::appended;
     }
     OhlcCandle updated = last;
     updated.high = std::max(last.high, price);
@@ -87,9 +89,20 @@ std::optional<OhlcCandles> LiveCandleUpdater::applyPrice(qint64 timeMs, const Oh
         updated.volume = last.volume + volume;
     if (updated == last)
         return std::nullopt;
+    candles.last() = updated;
+    return LiveCandleEdit::replacedLast;
+}
+
+std::optional<OhlcCandles> LiveCandleUpdater::applyPrice(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
+                                                         double price, double volume, bool live, LiveCandleEdit* edit) {
+    if (edit)
+        *edit = LiveCandleEdit::rebuilt;
     OhlcCandles next = candles;
-    next.last() = updated;
-    made = LiveCandleEdit::replacedLast;
+    const std::optional<LiveCandleEdit> made = applyPriceTo(next, timeMs, intervalMs, price, volume, live);
+    if (!made)
+        return std::nullopt;
+    if (edit)
+        *edit = *made;
     return next;
 }
 
@@ -103,12 +116,8 @@ OhlcCandles LiveCandleUpdater::aggregateTicks(QList<ChartTickSample> samples, qi
     std::stable_sort(samples.begin(), samples.end(),
                      [](const ChartTickSample& a, const ChartTickSample& b) { return a.timeMs < b.timeMs; });
     OhlcCandles candles;
-    for (const ChartTickSample& s : samples) {
-        std::optional<OhlcCandles> next =
-            applyPrice(s.timeMs, candles, intervalMs, quotePrice(s.ask, s.bid, s.last), s.volume, false);
-        if (next)
-            candles = std::move(*next);
-    }
+    for (const ChartTickSample& s : samples)
+        applyPriceTo(candles, s.timeMs, intervalMs, quotePrice(s.ask, s.bid, s.last), s.volume, false);
     return candles;
 }
 

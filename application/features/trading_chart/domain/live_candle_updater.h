@@ -29,6 +29,10 @@ struct LiveCandleUpdater {
     // In live mode a price more than 8% from the last close, or more than 3% after a gap of
     // more than one interval, rebuilds the end of the list around the price.
     // `edit`, when given, says how a list returned came from `candles`.
+    // The same edit made to `candles` itself, so that a list nobody else holds is not copied (a
+    // live quote on a long history edits one candle); none means "no change".
+    static std::optional<LiveCandleEdit> applyPriceTo(OhlcCandles& candles, qint64 timeMs, qint64 intervalMs,
+                                                      double price, double volume, bool live);
     static std::optional<OhlcCandles> applyPrice(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
                                                  double price, double volume, bool live,
                                                  LiveCandleEdit* edit = nullptr);

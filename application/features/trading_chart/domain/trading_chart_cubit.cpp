@@ -16,11 +16,16 @@ namespace {
 
 // Every new candle list goes through here: a new revision, and how the list came from the one
 // of the revision before when a live quote replaced its newest candle or appended one.
-void setChartCandles(TradingChartState& s, OhlcCandles candles, LiveCandleEdit edit = LiveCandleEdit::rebuilt) {
+// A new revision of the state's candles, made from the last one by `edit`.
+void markCandlesChanged(TradingChartState& s, LiveCandleEdit edit) {
     s.candlesEdit.reset();
     if (edit != LiveCandleEdit::rebuilt)
         s.candlesEdit = TradingChartCandlesEdit{edit, s.candlesRevision};
     ++s.candlesRevision;
+}
+
+void setChartCandles(TradingChartState& s, OhlcCandles candles, LiveCandleEdit edit = LiveCandleEdit::rebuilt) {
+    markCandlesChanged(s, edit);
     s.candles = std::move(candles);
 }
 
@@ -241,17 +246,20 @@ void TradingChartCubit::applyLiveQuote(double ask, double bid, double last) {
             qint64 quoteTime = nowMs();
             if (!now.candles.isEmpty() && quoteTime < now.candles.last().timeMs)
                 quoteTime = now.candles.last().timeMs + 1;
-            LiveCandleEdit edit = LiveCandleEdit::rebuilt;
-            std::optional<OhlcCandles> next =
-                LiveCandleUpdater::applyQuote(quoteTime, now.candles, now.timeframeMs, ask, bid, last, 0, true, &edit);
-            updateState([&](TradingChartState s) {
-                if (next)
-                    setChartCandles(s, std::move(*next), edit);
+            // Edited in place: a quote changes the newest candle or adds one, and a copy of the
+            // state would copy the whole history with it.
+            editState([&](TradingChartState& s) {
+                const std::optional<LiveCandleEdit> edit =
+                    LiveCandleUpdater::applyPriceTo(s.candles, quoteTime, s.timeframeMs, price, 0, true);
+                if (edit)
+                    markCandlesChanged(s, *edit);
+                const bool changed = edit || s.liveLast != m_liveLast || s.liveBid != m_liveBid ||
+                                     s.liveAsk != m_liveAsk || s.errorMessage.has_value();
                 s.liveLast = m_liveLast;
                 s.liveBid = m_liveBid;
                 s.liveAsk = m_liveAsk;
                 s.errorMessage.reset();
-                return s;
+                return changed;
             });
             return;
         }

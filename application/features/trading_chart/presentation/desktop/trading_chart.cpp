@@ -74,8 +74,8 @@ TradingChart::TradingChart(TradingChartCubit* cubit, TradingChartInputs inputs, 
     });
     m_secondTicker.setInterval(1000);
     connect(&m_secondTicker, &QTimer::timeout, this, [this] {
-        if (isVisible() && (!m_drawnCandles.isEmpty() || !m_inputs.binaryTradeSpans.isEmpty() ||
-                            !m_inputs.binaryTradeResults.isEmpty())) {
+        if (isVisible() &&
+            (m_drewCandles || !m_inputs.binaryTradeSpans.isEmpty() || !m_inputs.binaryTradeResults.isEmpty())) {
             scheduleBuild();
             Q_EMIT overlaysTick();
         }
@@ -133,9 +133,14 @@ void TradingChart::onState() {
                 scrollToLatestOnOpen();
         }
     }
-    m_previous = s;
+    m_previous = Shown{s.symbol, s.timeframeMs, s.isLoading};
     m_hasPrevious = true;
     scheduleBuild();
+}
+
+const OhlcCandles& TradingChart::drawnCandles() const {
+    static const OhlcCandles none;
+    return m_cubit && m_drewCandles ? m_cubit->state().candles : none;
 }
 
 void TradingChart::scheduleBuild() {
@@ -162,7 +167,7 @@ void TradingChart::build() {
     const TradingChartState empty;
     const TradingChartState& s = m_cubit ? m_cubit->state() : empty;
     if (!m_hasPrevious && m_cubit) {
-        m_previous = s;
+        m_previous = Shown{s.symbol, s.timeframeMs, s.isLoading};
         m_hasPrevious = true;
     }
     QString message;
@@ -194,7 +199,7 @@ void TradingChart::build() {
         return;
     }
     m_message->hide();
-    m_drawnCandles = s.candles;
+    m_drewCandles = true;
     m_drawnGranularity = s.granularityMs();
 
     if (!m_theme || m_themePalette != m_inputs.palette) {
@@ -495,7 +500,7 @@ void TradingChart::updateCrosshairPosition(QPointF position) {
     std::optional<OhlcCandle> hovered;
     if (m_controller.epochFromXHandler)
         if (const auto epoch = m_controller.epochFromXHandler(position.x()))
-            hovered = trading_chart_layers::candleNearEpoch(m_drawnCandles, m_drawnGranularity, *epoch);
+            hovered = trading_chart_layers::candleNearEpoch(drawnCandles(), m_drawnGranularity, *epoch);
     m_hovered = hovered;
     m_crosshairPosition = position;
     placeOverlays();
@@ -527,7 +532,7 @@ void TradingChart::notifyInspectedCandle() {
 
 void TradingChart::onChartTap(QPointF position) {
     const std::optional<OhlcCandle> tapped =
-        trading_chart_layers::candleAtTap(m_drawnCandles, m_drawnGranularity, position, m_controller);
+        trading_chart_layers::candleAtTap(drawnCandles(), m_drawnGranularity, position, m_controller);
     if (!tapped || (m_pinned && m_pinned->timeMs == tapped->timeMs))
         m_pinned.reset();
     else

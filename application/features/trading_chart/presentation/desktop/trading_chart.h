@@ -128,7 +128,14 @@ private:
     ChartZoomControls* m_zoom = nullptr;
     QList<QPointer<QWidget>> m_layers;
 
-    TradingChartState m_previous;
+    // What the last state said of the chart's subject; a copy of the state itself would share
+    // its candles, and the holder's next live quote would then copy them whole.
+    struct Shown {
+        QString symbol;
+        qint64 timeframeMs = 0;
+        bool isLoading = false;
+    };
+    Shown m_previous;
     bool m_hasPrevious = false;
     bool m_buildPending = false;
     int m_builds = 0;
@@ -137,7 +144,9 @@ private:
     std::optional<OhlcCandle> m_hovered;
     std::optional<OhlcCandle> m_pinned;
     std::optional<QPointF> m_pointerDown;
-    OhlcCandles m_drawnCandles;
+    // The candles of the last build are the holder's: read through drawnCandles().
+    const OhlcCandles& drawnCandles() const;
+    bool m_drewCandles = false;
     qint64 m_drawnGranularity = 0;
     // The engine's form of the drawn candles and the candle revision it was made for: a live quote
     // edits its end (the engine shares the rest with the list before).
