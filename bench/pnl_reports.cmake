@@ -5,3 +5,6 @@ brakenvale_add_benchmark(bench_pnl_reports
     SOURCES pnl_reports_bench.cpp ui_stall_probe.h
     DEPENDS feature_pnl_reports_screens feature_pnl_reports
 )
+# The spreadsheet writer is loaded from where the build puts it.
+target_compile_definitions(bench_pnl_reports PRIVATE BRAKENVALE_MODULE_FOLDER="${BRAKENVALE_MODULE_FOLDER}")
+add_dependencies(bench_pnl_reports brakenvale_xlsx)

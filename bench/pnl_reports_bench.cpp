@@ -6,6 +6,7 @@
 // and the memory above the window before the page.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "core/utils/deferred_module.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
 #include "features/pnl_reports/presentation/default_our_net_cubit.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
@@ -14,8 +15,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <limits>
 #include <utility>
@@ -265,10 +269,23 @@ void BM_PnlMarketMove(benchmark::State& state) {
 }
 BENCHMARK(BM_PnlMarketMove)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// Builds the document, then answers the save dialog with a cancel: the cost up to the file.
-struct BenchNoSave final : SaveFileDialog {
-    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override { co_return std::nullopt; }
+// Answers the save dialog with a file in a folder of the bench's own: the cost up to the file
+// on disk.
+struct BenchSaveTo final : SaveFileDialog {
+    QString path;
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override {
+        co_return std::optional<QString>(path);
+    }
 };
+
+// A bench whose work did not run reports an error and makes the program fail.
+bool g_benchFailed = false;
+void failBench(benchmark::State& state, const QString& why) {
+    g_benchFailed = true;
+    static std::string message;
+    message = why.toStdString();
+    state.SkipWithError(message.c_str());
+}
 struct BenchNoOpen final : FileOpener {
     Result<Unit> open(const QString&) override { return Unit{}; }
 };
@@ -277,7 +294,13 @@ struct BenchNoOpen final : FileOpener {
 void BM_PnlExport(benchmark::State& state) {
     const bool pdf = state.range(1) == 1;
     const double before = bench::residentMb();
-    BenchNoSave dialog;
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        failBench(state, QStringLiteral("no folder for the export: ") + folder.errorString());
+        return;
+    }
+    BenchSaveTo dialog;
+    dialog.path = folder.filePath(pdf ? QStringLiteral("pnl.pdf") : QStringLiteral("pnl.xlsx"));
     BenchNoOpen opener;
     ExportFileSaver saver(dialog, opener);
     TableExportService service(
@@ -295,6 +318,12 @@ void BM_PnlExport(benchmark::State& state) {
         bench::UiStallProbe::pumpUntil([&] { return ended; }, 100000000);
         probe.end();
         grown = std::max(grown, bench::residentMb() - before);
+        const QFileInfo saved(dialog.path);
+        if (!saved.exists() || saved.size() < 1024) {
+            failBench(state, QStringLiteral("the export wrote no document to ") + dialog.path);
+            return;
+        }
+        QFile::remove(dialog.path);
     }
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
@@ -328,7 +357,8 @@ BENCHMARK(BM_PnlUnrelatedQuoteChange)->Arg(100)->Arg(1000)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    DeferredModule::setModuleFolder(QStringLiteral(BRAKENVALE_MODULE_FOLDER));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return g_benchFailed ? 1 : 0;
 }

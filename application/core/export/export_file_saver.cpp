@@ -2,7 +2,9 @@
 
 #include "core/export/export_logging.h"
 
+#include <QCoroFuture>
 #include <QSaveFile>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
@@ -36,10 +38,17 @@ QCoro::Task<Result<std::optional<QString>>> ExportFileSaver::saveAndOpenAt(QByte
     if (!chosen || chosen->isEmpty())
         co_return std::optional<QString>();
     const QString path = withExtension(*chosen, extension);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcExport) << "could not write the export file:" << file.errorString();
-        co_return ExportFailure(QStringLiteral("Could not write the file: ") + file.errorString());
+    // Written off the UI thread: a broker-sized document is tens of megabytes.
+    auto writing = QtConcurrent::run([path, bytes = std::move(bytes)]() -> QString {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return file.errorString().isEmpty() ? QStringLiteral("the file could not be written") : file.errorString();
+        return {};
+    });
+    const QString writeError = co_await writing;
+    if (!writeError.isEmpty()) {
+        qCWarning(lcExport) << "could not write the export file:" << writeError;
+        co_return ExportFailure(QStringLiteral("Could not write the file: ") + writeError);
     }
     const auto opened = m_opener.open(path);
     if (opened.isFailure()) {
