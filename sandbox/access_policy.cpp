@@ -1,5 +1,6 @@
 #include "sandbox/access_policy.h"
 
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/user_directory.h"
 
@@ -406,10 +407,21 @@ std::optional<SandboxReply> administratorRefusal(const SandboxRequest& request, 
     return std::nullopt;
 }
 
+bool isKeyedActingRule(const AccessRule& rule) {
+    return isActingMethod(rule.method) && rule.audience != Audience::anyone;
+}
+
 void installAccessPolicy(SandboxServer& server) {
     SandboxServer* self = &server;
     server.setGuard([self](const SandboxRequest& request, const QString& method, const QString& pattern) {
         return accessRefusal(*self, request, method, pattern);
+    });
+    server.setHandlerWrap([self](const SandboxRequest& request, const QString& method, const QString& pattern,
+                                 const SandboxHandler& handler) {
+        const AccessRule* rule = accessRuleFor(method, pattern);
+        if (!rule || !isKeyedActingRule(*rule))
+            return handler(request);
+        return IdempotencyCache::of(*self).run(request, handler);
     });
 }
 

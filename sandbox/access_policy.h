@@ -58,7 +58,13 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
 // valid token, 403 with `forbidden` for anyone else; none for an administrator.
 std::optional<SandboxReply> administratorRefusal(const SandboxRequest& request, const QString& forbidden);
 
-// Makes the server's router apply the table to every request before its handler runs.
+// Whether the router keeps the outcome of a route's requests under their idempotency keys: every
+// acting route a caller signs in for. The sign-in family (open to anyone) has no account to keep a
+// key under and opens a fresh session each time by design.
+bool isKeyedActingRule(const AccessRule& rule);
+
+// Makes the server's router apply the table to every request before its handler runs, and run
+// every keyed acting route through the server's idempotency cache.
 void installAccessPolicy(SandboxServer& server);
 
 } // namespace brakenvale::sandbox
