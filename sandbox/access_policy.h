@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QList>
@@ -47,6 +48,11 @@ bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller,
 // Everyone a master or broker reaches (itself, its downline, a broker's clients); administrators
 // reach everyone and are not listed.
 QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller);
+
+// The user of a live access token ("Bearer <token>"): issued by the sandbox, not expired, not
+// ended by a logout or a password change, of a user not deactivated; none otherwise.
+std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString& authorization);
+std::optional<SandboxAccount> liveCaller(SandboxServer& server, const SandboxRequest& request);
 
 // The refusal of a request to a route (401 without a valid token, 403 with the server's envelope
 // for a role or tree that does not allow it); none when the handler may answer. A route the table

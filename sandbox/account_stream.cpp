@@ -1,5 +1,6 @@
 #include "sandbox/account_stream.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -45,6 +46,12 @@ AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server
         const QJsonArray channels = message.value(QLatin1String("channels")).toArray();
         if (channels.isEmpty())
             return;
+        // A socket whose token ended since it opened (a logout, a password change, a
+        // deactivation, its expiry) is closed as one that opened without it, not confirmed.
+        if (!liveCallerOf(m_server, QString::fromLatin1(socket->request().rawHeader("Authorization")))) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+            return;
+        }
         if (!m_channels.contains(socket)) {
             connect(socket, &QObject::destroyed, this, [this, socket] {
                 m_channels.remove(socket);

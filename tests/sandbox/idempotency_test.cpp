@@ -40,18 +40,6 @@ QCoro::Task<Sent> keyedSend(QNetworkAccessManager& nam, QString method, QUrl url
     co_return Sent{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
 }
 
-// A concrete path for a route: ids name nobody, so that no walk changes a seeded user.
-QString walkPath(const QString& pattern) {
-    QString path = pattern;
-    path.replace(QStringLiteral("{id}"), QStringLiteral("999999"));
-    path.replace(QStringLiteral("{key}"), QStringLiteral("brokerage_settings"));
-    for (const char* name : {"{exchange}", "{group}", "{symbol}"})
-        path.replace(QLatin1String(name), QStringLiteral("1"));
-    for (const char* name : {"{code}", "{type}", "{file}", "{name}"})
-        path.replace(QLatin1String(name), QStringLiteral("sample"));
-    return path;
-}
-
 class IdempotencyTest : public SandboxFixture {
 protected:
     void SetUp() override {
@@ -104,7 +92,7 @@ TEST_F(IdempotencyTest, EveryActingRouteAnswersItsKeyAgainWithTheFirstReplyAndRe
     const QByteArray boundary = "walkboundary";
     for (qsizetype i = 0; i < acting.size(); ++i) {
         const sandbox::SandboxRouteKey& route = acting.at(i);
-        const QString path = walkPath(route.pattern);
+        const QString path = sandboxSamplePath(route.pattern);
         // Every route once as JSON, and the ones that may take a form once more as a form.
         QList<std::pair<QByteArray, QByteArray>> bodies{{"{}", "application/json"}};
         if (route.method == u"POST" || route.method == u"PUT")
@@ -130,7 +118,7 @@ TEST_F(IdempotencyTest, EveryActingRouteAnswersItsKeyAgainWithTheFirstReplyAndRe
             EXPECT_EQ(otherBody.json().value("message").toString(),
                       QLatin1String(sandbox::IdempotencyCache::kOtherRequestMessage));
             const sandbox::SandboxRouteKey& next = acting.at((i + 1) % acting.size());
-            const Sent otherRoute = send(next.method, walkPath(next.pattern), body, key, type);
+            const Sent otherRoute = send(next.method, sandboxSamplePath(next.pattern), body, key, type);
             EXPECT_EQ(otherRoute.status, 422);
         }
     }

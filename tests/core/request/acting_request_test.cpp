@@ -28,7 +28,7 @@ protected:
         // Every request, the look-up of a lost answer included, goes through the proxy.
         environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
         build();
-        signIn(QStringLiteral("sandbox-token-client"));
+        signIn(QStringLiteral("client"));
     }
     void TearDown() override {
         endRequestsInFlight();
@@ -94,7 +94,7 @@ TEST_F(ActingRequestTest, ALostAnswerIsAskedForNotSentAgainAndTheRequestIsCarrie
          [&] { EXPECT_EQ(engine->positions().value(0).netQuantity, 0); }},
         {"run a settlement", "POST", "/api/v1/admin/settlement/run-async",
          [&] {
-             signIn(QStringLiteral("sandbox-token-admin"));
+             signIn(QStringLiteral("admin"));
              const ApiResponse current =
                  run(api().getApi(at(QStringLiteral("/api/v1/admin/settlement/period/current"))));
              periodId = current.data.toObject().value("data").toObject().value("settlement_period_id").toInteger();
@@ -157,23 +157,11 @@ TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFir
     EXPECT_EQ(engine->pendingOrders().size(), 0);
 }
 
-// A concrete path for a route: ids name nobody, so that no walk changes a seeded user.
-QString lostAnswerPath(const QString& pattern) {
-    QString path = pattern;
-    path.replace(QStringLiteral("{id}"), QStringLiteral("999999"));
-    path.replace(QStringLiteral("{key}"), QStringLiteral("brokerage_settings"));
-    for (const char* name : {"{exchange}", "{group}", "{symbol}"})
-        path.replace(QLatin1String(name), QStringLiteral("1"));
-    for (const char* name : {"{code}", "{type}", "{file}", "{name}"})
-        path.replace(QLatin1String(name), QStringLiteral("sample"));
-    return path;
-}
-
 // Every acting route of the server's table, its answer lost on the way back (as JSON, and as a
 // form where one may be sent): the caller is told what the server did, as the server kept it,
 // never "nothing was done" for a request that arrived.
 TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
-    signIn(QStringLiteral("sandbox-token-superadmin"));
+    signIn(QStringLiteral("superadmin"));
     ApiFormData form;
     form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
     form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("sample.csv"), "symbol,quantity\nGOLD,1\n",
@@ -184,7 +172,7 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
         if (!rule || !sandbox::isKeyedActingRule(*rule) || route.pattern.startsWith(u"/api/v1/test/") ||
             route.pattern == u"/api/v1/auth/logout-session")
             continue;
-        const QString path = lostAnswerPath(route.pattern);
+        const QString path = sandboxSamplePath(route.pattern);
         const QString url = at(path);
         QList<std::pair<const char*, std::function<QCoro::Task<ApiResponse>()>>> sends;
         if (route.method == u"POST") {
