@@ -157,6 +157,26 @@ TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFir
     EXPECT_EQ(engine->pendingOrders().size(), 0);
 }
 
+// A form whose connection closes before its answer: the transport may send it again, and the
+// server answers the second arrival with what the first did. A one-row trade file books one order.
+TEST_F(ActingRequestTest, AFormWhoseAnswerIsLostActsOnce) {
+    signIn(QStringLiteral("admin"));
+    ApiFormData form;
+    form.fields.append({QStringLiteral("profile_id"), QStringLiteral("5")});
+    form.fields.append({QStringLiteral("dry_run"), QStringLiteral("false")});
+    form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("trades.csv"),
+                                  "symbol,side,quantity\nGOLD,BUY,1\n", QStringLiteral("text/csv")});
+    const QString path = QStringLiteral("/api/v1/admin/trades/import");
+    proxy->dropAnswers(QStringLiteral("POST"), path);
+    const ApiResponse told = run(api().postMultipartApi(at(path), form));
+    EXPECT_EQ(told.status(), 200) << message(told).toStdString();
+    EXPECT_EQ(told.data.toObject().value("success"), QJsonValue(true)) << message(told).toStdString();
+    EXPECT_EQ(engine->orders().size(), 1);
+    const QList<sandbox::SandboxRequest> arrived = server().captured(path);
+    ASSERT_FALSE(arrived.isEmpty());
+    EXPECT_FALSE(arrived.first().header(QStringLiteral("idempotency-key")).isEmpty());
+}
+
 // Every acting route of the server's table, its answer lost on the way back (as JSON, and as a
 // form where one may be sent): the caller is told what the server did, as the server kept it,
 // never "nothing was done" for a request that arrived.
