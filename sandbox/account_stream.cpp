@@ -84,9 +84,9 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
         if (!m_channels.value(socket).contains(channel))
             continue;
-        // The token is checked at every event: one that expired, or whose session an
-        // administrator ended, hears no user's events from then on.
-        if (!entitled(SandboxAccounts::fromAuthorization(m_listeners.value(socket)), message))
+        // The token is checked at every event: one that expired, whose session ended, or whose
+        // user was deactivated, hears no user's events from then on.
+        if (!entitled(liveCallerOf(m_server, m_listeners.value(socket)), message))
             continue;
         socket->sendTextMessage(text);
         ++sent;
