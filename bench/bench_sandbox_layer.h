@@ -9,6 +9,7 @@
 #include "core/network/session_value_store.h"
 #include "core/utils/env_file.h"
 #include "sandbox/auth_refresh_routes.h"
+#include "sandbox/sandbox_accounts.h"
 
 #include <functional>
 #include <memory>
@@ -17,13 +18,14 @@ namespace brakenvale::bench {
 
 class BenchSandboxLayer {
 public:
-    BenchSandboxLayer(const QString& token, const QString& userName,
-                      const std::function<void(sandbox::SandboxServer&)>& prepare = {})
+    explicit BenchSandboxLayer(const QString& userName,
+                               const std::function<void(sandbox::SandboxServer&)>& prepare = {})
         : m_sandbox(prepare) {
         m_environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + m_sandbox.baseUrl().toString()));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         m_store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
-        m_store.set(SessionKeys::authToken, token);
+        const auto account = sandbox::SandboxAccounts::byUserName(userName);
+        m_store.set(SessionKeys::authToken, account ? sandbox::SandboxAccounts::tokenFor(*account) : QString());
         m_store.set(SessionKeys::refreshToken, sandbox::sandboxRefreshTokenFor(userName));
         m_store.set(SessionKeys::tokenExpiresAt, now.addSecs(3600).toString(Qt::ISODate));
         m_layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{m_store, m_environment, m_handover});

@@ -20,7 +20,7 @@ using brakenvale::bench::UiStallProbe;
 
 void BM_BhavCopyImport25Mb(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-    bench::BenchSandboxLayer sandbox(QStringLiteral("sandbox-token-admin"), QStringLiteral("admin"));
+    bench::BenchSandboxLayer sandbox(QStringLiteral("admin"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("prices.csv"));
     {

@@ -38,9 +38,9 @@ void bookCreditMovements(sandbox::SandboxServer& server, int movements) {
 void BM_CreditHistoryPage(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const int movements = int(state.range(0));
-    bench::BenchSandboxLayer sandbox(
-        QStringLiteral("sandbox-token-client"), QStringLiteral("client"),
-        [movements](sandbox::SandboxServer& server) { bookCreditMovements(server, movements); });
+    bench::BenchSandboxLayer sandbox(QStringLiteral("client"), [movements](sandbox::SandboxServer& server) {
+        bookCreditMovements(server, movements);
+    });
     const double before = bench::residentMb();
     UiStallProbe probe;
     double grown = 0;
@@ -105,15 +105,14 @@ public:
 void BM_CreditHistoryExport(benchmark::State& state) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const int movements = int(state.range(0));
-    bench::BenchSandboxLayer sandbox(QStringLiteral("sandbox-token-client"), QStringLiteral("client"),
-                                     [movements](sandbox::SandboxServer& server) {
-                                         bookCreditMovements(server, movements);
-                                         // The sandbox keeps no record of the pages it answered:
-                                         // the memory is the client's.
-                                         sandbox::SandboxServer* answering = &server;
-                                         QObject::connect(&server, &sandbox::SandboxServer::answered, &server,
-                                                          [answering] { answering->clearCaptured(); });
-                                     });
+    bench::BenchSandboxLayer sandbox(QStringLiteral("client"), [movements](sandbox::SandboxServer& server) {
+        bookCreditMovements(server, movements);
+        // The sandbox keeps no record of the pages it answered:
+        // the memory is the client's.
+        sandbox::SandboxServer* answering = &server;
+        QObject::connect(&server, &sandbox::SandboxServer::answered, &server,
+                         [answering] { answering->clearCaptured(); });
+    });
     QTemporaryDir folder;
     BenchSaveDialog dialog(folder.path());
     BenchOpener opener;

@@ -13,6 +13,7 @@
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "sandbox/auth_refresh_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
@@ -69,7 +70,8 @@ public:
         m_environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + m_server->baseUrl().toString()));
         const QDateTime now = QDateTime::currentDateTimeUtc();
         m_store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
-        m_store.set(SessionKeys::authToken, QStringLiteral("sandbox-token-admin"));
+        m_store.set(SessionKeys::authToken,
+                    sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))));
         m_store.set(SessionKeys::refreshToken, sandbox::sandboxRefreshTokenFor(QStringLiteral("admin")));
         m_store.set(SessionKeys::tokenExpiresAt, now.addSecs(3600).toString(Qt::ISODate));
         m_layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{m_store, m_environment, m_handover});

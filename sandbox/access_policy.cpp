@@ -1,11 +1,14 @@
 #include "sandbox/access_policy.h"
 
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/user_directory.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkRequest>
+#include <QWebSocket>
 
 namespace brakenvale::sandbox {
 namespace {
@@ -60,8 +63,8 @@ std::optional<int> idOf(const QJsonValue& value) {
     return ok && id > 0 ? std::optional<int>(id) : std::nullopt;
 }
 
-// The users a request names: "profile_id" of the query and of its JSON body, and the credit
-// routes' receiving or giving profile.
+// The users a request names: "profile_id" of the query and of its JSON body, the credit
+// routes' receiving or giving profile and a settlement payment's root master.
 QList<int> namedUsers(const SandboxRequest& request) {
     QList<int> out;
     for (const char* key : {"profile_id", "parent_profile_id"}) {
@@ -71,7 +74,7 @@ QList<int> namedUsers(const SandboxRequest& request) {
     if (!request.body.trimmed().startsWith('{'))
         return out;
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    for (const char* key : {"profile_id", "to_profile_id", "from_profile_id"}) {
+    for (const char* key : {"profile_id", "to_profile_id", "from_profile_id", "root_master_profile_id"}) {
         if (const std::optional<int> id = idOf(body.value(QLatin1String(key))))
             out.append(*id);
     }
@@ -101,8 +104,9 @@ const QList<AccessRule>& accessRules() {
     static const QList<AccessRule> rules = {
         {"POST", "/api/v1/accounting/settlement-books/recognize", Audience::administrators},
         {"GET", "/api/v1/accounting/settlement-payments", Audience::signedIn},
-        {"POST", "/api/v1/accounting/settlement-payments", Audience::signedIn},
-        {"PATCH", "/api/v1/accounting/settlement-payments/{id}", Audience::signedIn},
+        // A root master's cash settlement is recorded and corrected by its upline, never by itself.
+        {"POST", "/api/v1/accounting/settlement-payments", Audience::backOffice, false, true},
+        {"PATCH", "/api/v1/accounting/settlement-payments/{id}", Audience::backOffice, false, true},
         {"GET", "/api/v1/accounting/settlement-summary/roots", Audience::backOffice},
         {"GET", "/api/v1/admin/activity-logs", Audience::backOffice},
         {"POST", "/api/v1/admin/announcements", Audience::administrators},
@@ -364,6 +368,18 @@ QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& call
     return out;
 }
 
+std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString& authorization) {
+    std::optional<SandboxAccount> caller = SandboxAccounts::fromAuthorization(authorization);
+    // A deactivated user's tokens are refused from the moment it is deactivated.
+    if (caller && !directoryUserActive(server, caller->id))
+        return std::nullopt;
+    return caller;
+}
+
+std::optional<SandboxAccount> liveCaller(SandboxServer& server, const SandboxRequest& request) {
+    return liveCallerOf(server, request.header(QStringLiteral("authorization")));
+}
+
 std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRequest& request, const QString& method,
                                           const QString& pattern) {
     if (isOpenPath(pattern))
@@ -371,7 +387,7 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
     const AccessRule* rule = accessRuleFor(method, pattern);
     if (!rule || rule->audience == Audience::anyone)
         return std::nullopt;
-    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    const std::optional<SandboxAccount> caller = liveCaller(server, request);
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     if (!audiencePasses(rule->audience, *caller))
@@ -406,10 +422,27 @@ std::optional<SandboxReply> administratorRefusal(const SandboxRequest& request, 
     return std::nullopt;
 }
 
+bool isKeyedActingRule(const AccessRule& rule) {
+    return isActingMethod(rule.method) && rule.audience != Audience::anyone;
+}
+
 void installAccessPolicy(SandboxServer& server) {
     SandboxServer* self = &server;
     server.setGuard([self](const SandboxRequest& request, const QString& method, const QString& pattern) {
         return accessRefusal(*self, request, method, pattern);
+    });
+    // Every stream opens only to a live token: the market's prices, the account's events and the
+    // surveillance alerts are for signed-in users; a socket without one is closed at once with
+    // the policy-violation code and "Unauthorized", before it can subscribe.
+    server.setSocketGuard([self](const QString&, const QWebSocket& socket) {
+        return liveCallerOf(*self, QString::fromLatin1(socket.request().rawHeader("Authorization"))).has_value();
+    });
+    server.setHandlerWrap([self](const SandboxRequest& request, const QString& method, const QString& pattern,
+                                 const SandboxHandler& handler) {
+        const AccessRule* rule = accessRuleFor(method, pattern);
+        if (!rule || !isKeyedActingRule(*rule))
+            return handler(request);
+        return IdempotencyCache::of(*self).run(request, handler);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QList>
@@ -48,6 +49,11 @@ bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller,
 // reach everyone and are not listed.
 QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller);
 
+// The user of a live access token ("Bearer <token>"): issued by the sandbox, not expired, not
+// ended by a logout or a password change, of a user not deactivated; none otherwise.
+std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString& authorization);
+std::optional<SandboxAccount> liveCaller(SandboxServer& server, const SandboxRequest& request);
+
 // The refusal of a request to a route (401 without a valid token, 403 with the server's envelope
 // for a role or tree that does not allow it); none when the handler may answer. A route the table
 // does not know (a test's own) is not refused.
@@ -58,7 +64,13 @@ std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRe
 // valid token, 403 with `forbidden` for anyone else; none for an administrator.
 std::optional<SandboxReply> administratorRefusal(const SandboxRequest& request, const QString& forbidden);
 
-// Makes the server's router apply the table to every request before its handler runs.
+// Whether the router keeps the outcome of a route's requests under their idempotency keys: every
+// acting route a caller signs in for. The sign-in family (open to anyone) has no account to keep a
+// key under and opens a fresh session each time by design.
+bool isKeyedActingRule(const AccessRule& rule);
+
+// Makes the server's router apply the table to every request before its handler runs, and run
+// every keyed acting route through the server's idempotency cache.
 void installAccessPolicy(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

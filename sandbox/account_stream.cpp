@@ -1,5 +1,6 @@
 #include "sandbox/account_stream.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -45,6 +46,12 @@ AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server
         const QJsonArray channels = message.value(QLatin1String("channels")).toArray();
         if (channels.isEmpty())
             return;
+        // A socket whose token ended since it opened (a logout, a password change, a
+        // deactivation, its expiry) is closed as one that opened without it, not confirmed.
+        if (!liveCallerOf(m_server, QString::fromLatin1(socket->request().rawHeader("Authorization")))) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+            return;
+        }
         if (!m_channels.contains(socket)) {
             connect(socket, &QObject::destroyed, this, [this, socket] {
                 m_channels.remove(socket);
@@ -77,9 +84,9 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
         if (!m_channels.value(socket).contains(channel))
             continue;
-        // The token is checked at every event: one that expired, or whose session an
-        // administrator ended, hears no user's events from then on.
-        if (!entitled(SandboxAccounts::fromAuthorization(m_listeners.value(socket)), message))
+        // The token is checked at every event: one that expired, whose session ended, or whose
+        // user was deactivated, hears no user's events from then on.
+        if (!entitled(liveCallerOf(m_server, m_listeners.value(socket)), message))
             continue;
         socket->sendTextMessage(text);
         ++sent;

@@ -210,6 +210,10 @@ void registerAccountingRoutes(SandboxServer& server) {
                 return SandboxReply::error(404, QStringLiteral("Settlement payment not found."));
             if (!accountingMayReach(userDirectory(*owner), *caller, it->rootMasterProfileId))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            // The payment names its root master, not the request: the policy's own-account rule
+            // is applied here.
+            if (it->rootMasterProfileId == caller->id)
+                return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
             const QJsonObject body = request.json();
             if (body.value(QLatin1String("action")).toString() != u"modify")
                 return SandboxReply::error(400, QStringLiteral("Unknown action."));

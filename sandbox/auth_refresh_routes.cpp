@@ -2,49 +2,46 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 namespace brakenvale::sandbox {
 
-namespace {
-
-constexpr auto kRefreshPrefix = "sandbox-refresh-";
-
-} // namespace
-
-QString sandboxRefreshTokenFor(const QString& userName) { return QLatin1String(kRefreshPrefix) + userName; }
+QString sandboxRefreshTokenFor(const QString& userName) {
+    const std::optional<SandboxAccount> account = SandboxAccounts::byUserName(userName);
+    return account ? SandboxAccounts::refreshTokenFor(*account) : QString();
+}
 
 void registerAuthRefreshRoutes(SandboxServer& server) {
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), [](const SandboxRequest& request) {
-        const QString token = request.json().value(QStringLiteral("refresh_token")).toString().trimmed();
-        const auto account =
-            token.startsWith(QLatin1String(kRefreshPrefix))
-                ? SandboxAccounts::byUserName(token.mid(int(qstrlen(kRefreshPrefix))))
-                : SandboxAccounts::verifyToken(token, QStringLiteral("refresh"), QDateTime::currentSecsSinceEpoch());
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Invalid refresh token."));
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        // A sign-in's session keeps its tokens tied to it, so that ending it ends them.
-        const qint64 session = SandboxAccounts::sessionOfToken(token);
-        const qint64 secs = now.toSecsSinceEpoch();
-        return SandboxReply::ok(
-            QJsonObject{
-                {"access_token",
-                 session > 0 ? SandboxAccounts::issueToken(*account, QStringLiteral("access"), secs + 15 * 60, session)
-                             : SandboxAccounts::tokenFor(*account)},
-                {"refresh_token", session > 0 ? SandboxAccounts::issueToken(*account, QStringLiteral("refresh"),
-                                                                            secs + 7 * 24 * 3600, session)
-                                              : sandboxRefreshTokenFor(account->userName)},
-                {"expires_at", now.addSecs(15 * 60).toString(Qt::ISODate)},
-                {"refresh_expires_at", now.addDays(7).toString(Qt::ISODate)},
-                {"role", account->role},
-                {"user_id", account->id},
-                {"profile_id", account->id},
-                {"username", account->userName},
-            },
-            QStringLiteral("Token refreshed"));
-    });
+    QPointer<SandboxServer> owner(&server);
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), [owner](const SandboxRequest& request) {
+            const QString token = request.json().value(QStringLiteral("refresh_token")).toString().trimmed();
+            const qint64 secs = SandboxAccounts::nowSecs();
+            const auto account = SandboxAccounts::verifyToken(token, QStringLiteral("refresh"), secs);
+            // A deactivated user's sign-in refreshes no more.
+            if (!account || (owner && !directoryUserActive(*owner, account->id)))
+                return SandboxReply::error(401, QStringLiteral("Invalid refresh token."));
+            const QDateTime now = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+            // A sign-in's session keeps its tokens tied to it, so that ending it ends them.
+            const qint64 session = SandboxAccounts::sessionOfToken(token);
+            return SandboxReply::ok(
+                QJsonObject{
+                    {"access_token", SandboxAccounts::issueToken(*account, QStringLiteral("access"),
+                                                                 secs + SandboxAccounts::kAccessTokenSecs, session)},
+                    {"refresh_token", SandboxAccounts::issueToken(*account, QStringLiteral("refresh"),
+                                                                  secs + SandboxAccounts::kRefreshTokenSecs, session)},
+                    {"expires_at", now.addSecs(SandboxAccounts::kAccessTokenSecs).toString(Qt::ISODate)},
+                    {"refresh_expires_at", now.addSecs(SandboxAccounts::kRefreshTokenSecs).toString(Qt::ISODate)},
+                    {"role", account->role},
+                    {"user_id", account->id},
+                    {"profile_id", account->id},
+                    {"username", account->userName},
+                },
+                QStringLiteral("Token refreshed"));
+        });
 }
 
 } // namespace brakenvale::sandbox

@@ -6,11 +6,12 @@ namespace brakenvale::sandbox {
 
 class SandboxServer;
 
-// "POST /api/v1/auth/refresh": a refresh token "sandbox-refresh-<user name>" of a known user
-// gets a fresh token pair in the sign-in reply's shape; anything else is refused with 401.
+// "POST /api/v1/auth/refresh": a live refresh token the sandbox issued, of a user still active,
+// gets a fresh token pair of the same session in the sign-in reply's shape; anything else is
+// refused with 401.
 void registerAuthRefreshRoutes(SandboxServer& server);
 
-// The refresh token the sandbox accepts for a user.
+// A test's refresh token for a user (`SandboxAccounts::refreshTokenFor`); empty for a name nobody holds.
 QString sandboxRefreshTokenFor(const QString& userName);
 
 } // namespace brakenvale::sandbox

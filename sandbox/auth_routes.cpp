@@ -24,8 +24,8 @@
 namespace brakenvale::sandbox {
 namespace {
 
-constexpr qint64 kAccessTtl = 15 * 60;
-constexpr qint64 kRefreshTtl = 7 * 24 * 3600;
+constexpr qint64 kAccessTtl = SandboxAccounts::kAccessTokenSecs;
+constexpr qint64 kRefreshTtl = SandboxAccounts::kRefreshTokenSecs;
 constexpr qint64 kChallengeTtl = 5 * 60;
 
 struct AuthSandboxState {
@@ -205,6 +205,17 @@ SandboxReply changePassword(AuthSandboxState& state, const SandboxRequest& reque
     state.passwords.insert(target->userName, next);
     if (!reset)
         state.changedOwnPassword.insert(target->userName);
+    // The new password ends every other sign-in of the user: its sessions and their tokens (one's
+    // own change keeps the session it was made from).
+    const QString keptToken =
+        reset ? QString() : request.header(QStringLiteral("authorization")).trimmed().mid(7).trimmed();
+    const qint64 kept = reset ? 0 : SandboxSessions::ofRequest(request);
+    QList<qint64> others;
+    for (const SandboxSession& session : SandboxSessions::of(target->id))
+        if (session.id != kept)
+            others.append(session.id);
+    SandboxSessions::end(others, state.now());
+    SandboxAccounts::revokeTokensOf(target->id, keptToken);
     return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Password changed successfully."));
 }
 
@@ -244,7 +255,7 @@ QString sandboxTotpCode(const QByteArray& secret, qint64 unixSeconds) {
 
 void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) {
     auto state = std::make_shared<AuthSandboxState>();
-    state->now = nowSecs ? std::move(nowSecs) : [] { return QDateTime::currentSecsSinceEpoch(); };
+    state->now = nowSecs ? std::move(nowSecs) : [] { return SandboxAccounts::nowSecs(); };
 
     SandboxServer* owner = &server;
     server.addRoute(
@@ -306,7 +317,9 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
         if (!SandboxAccounts::fromRequest(request))
             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
         if (const qint64 session = SandboxSessions::ofRequest(request); session > 0)
-            SandboxSessions::end({session}, QDateTime::currentSecsSinceEpoch());
+            SandboxSessions::end({session}, SandboxAccounts::nowSecs());
+        // A token of no session (a test's) ends by itself.
+        SandboxAccounts::revokeToken(request.header(QStringLiteral("authorization")).trimmed().mid(7));
         return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Logged out successfully"));
     });
     registerSessionRoutes(server);

@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 
 namespace brakenvale::sandbox {
@@ -18,9 +19,19 @@ IdempotencyCache& IdempotencyCache::of(SandboxServer& server) {
     return *new IdempotencyCache(&server);
 }
 
+bool isActingMethod(const QString& method) {
+    return method != u"GET" && method != u"HEAD" && method != u"OPTIONS";
+}
+
 QString IdempotencyCache::scoped(const SandboxRequest& request, const QString& key) {
     const std::optional<SandboxAccount> account = SandboxAccounts::fromRequest(request);
     return QString::number(account ? account->id : 0) + u'/' + key;
+}
+
+QByteArray IdempotencyCache::fingerprint(const SandboxRequest& request) {
+    return request.method.toUtf8() + ' ' + request.path.toUtf8() + '?' +
+           request.query.toString(QUrl::FullyEncoded).toUtf8() + ' ' +
+           QCryptographicHash::hash(request.body, QCryptographicHash::Sha256).toHex();
 }
 
 SandboxReply IdempotencyCache::run(const SandboxRequest& request, const SandboxHandler& handler) {
@@ -29,32 +40,40 @@ SandboxReply IdempotencyCache::run(const SandboxRequest& request, const SandboxH
         return handler(request);
     const QString scope = scoped(request, key);
     if (m_givenUp.contains(scope))
-        return SandboxReply::error(409,
-                                   QStringLiteral("This request was given up before it arrived; nothing was done."));
-    if (const auto kept = m_replies.constFind(scope); kept != m_replies.cend()) {
-        SandboxReply again = *kept;
+        return SandboxReply::error(409, QString::fromLatin1(kGivenUpMessage));
+    const QByteArray bound = fingerprint(request);
+    if (const auto kept = m_kept.constFind(scope); kept != m_kept.cend()) {
+        if (kept->request != bound)
+            return SandboxReply::error(422, QString::fromLatin1(kOtherRequestMessage));
+        if (kept->running)
+            return handler(request);
+        SandboxReply again = kept->reply;
         again.delayMs = 0;
         again.stall = false;
         return again;
     }
+    m_kept.insert(scope, Kept{bound, {}, true});
     const SandboxReply reply = handler(request);
-    m_replies.insert(scope, reply);
+    Kept& kept = m_kept[scope];
+    kept.reply = reply;
+    kept.running = false;
     return reply;
 }
 
 SandboxReply IdempotencyCache::lookUp(const SandboxRequest& request, const QString& key) {
     const QString scope = scoped(request, key.trimmed());
-    const auto kept = m_replies.constFind(scope);
-    if (kept == m_replies.cend()) {
+    const auto kept = m_kept.constFind(scope);
+    if (kept == m_kept.cend()) {
         m_givenUp.insert(scope);
         return SandboxReply::error(404, QStringLiteral("No request with this key reached the server."));
     }
     QJsonParseError error{};
-    const QJsonDocument body = QJsonDocument::fromJson(kept->body, &error);
+    const QJsonDocument body = QJsonDocument::fromJson(kept->reply.body, &error);
     QJsonValue value = body.isObject() ? QJsonValue(body.object()) : QJsonValue(body.array());
     if (error.error != QJsonParseError::NoError)
-        value = QString::fromUtf8(kept->body);
-    return SandboxReply::ok(QJsonObject{{QStringLiteral("status"), kept->status}, {QStringLiteral("body"), value}});
+        value = QString::fromUtf8(kept->reply.body);
+    return SandboxReply::ok(
+        QJsonObject{{QStringLiteral("status"), kept->reply.status}, {QStringLiteral("body"), value}});
 }
 
 SandboxHandler idempotent(SandboxServer& server, SandboxHandler handler) {

@@ -4,22 +4,49 @@
 #include "sandbox/session_routes.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
+#include <QJsonObject>
+#include <QMutex>
+#include <QRandomGenerator>
+
+#include <atomic>
 
 namespace brakenvale::sandbox {
 namespace {
-
-constexpr auto kTokenPrefix = "sandbox-token-";
-// The sandbox's signing key: sandbox data, not a secret of the product.
-constexpr auto kSigningKey = "brakenvale-sandbox-signing-key";
 
 QByteArray b64(const QByteArray& bytes) {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-QByteArray sign(const QByteArray& content) {
-    return b64(QMessageAuthenticationCode::hash(content, QByteArray(kSigningKey), QCryptographicHash::Sha256));
+// What the sandbox keeps of a token it issued.
+struct IssuedToken {
+    int accountId = 0;
+    QString kind;
+    qint64 expiresAt = 0;
+    qint64 sessionId = 0;
+    bool revoked = false;
+};
+
+// Every token issued in the process (accounts and sessions outlive a server, so tokens do too).
+struct TokenLedger {
+    QMutex mutex;
+    QHash<QString, IssuedToken> issued;
+    std::atomic<qint64> clockShift{0};
+};
+
+TokenLedger& tokenLedger() {
+    static TokenLedger ledger;
+    return ledger;
+}
+
+std::optional<IssuedToken> issuedToken(const QString& token) {
+    TokenLedger& ledger = tokenLedger();
+    QMutexLocker lock(&ledger.mutex);
+    const auto it = ledger.issued.constFind(token.trimmed());
+    if (it == ledger.issued.cend())
+        return std::nullopt;
+    return *it;
 }
 
 } // namespace
@@ -77,7 +104,11 @@ std::optional<SandboxAccount> SandboxAccounts::byId(int id) {
 }
 
 QString SandboxAccounts::tokenFor(const SandboxAccount& account) {
-    return QLatin1String(kTokenPrefix) + account.userName;
+    return issueToken(account, QStringLiteral("access"), nowSecs() + kAccessTokenSecs);
+}
+
+QString SandboxAccounts::refreshTokenFor(const SandboxAccount& account) {
+    return issueToken(account, QStringLiteral("refresh"), nowSecs() + kRefreshTokenSecs);
 }
 
 std::optional<SandboxAccount> SandboxAccounts::fromRequest(const SandboxRequest& request) {
@@ -88,10 +119,7 @@ std::optional<SandboxAccount> SandboxAccounts::fromAuthorization(const QString& 
     const QString header = value.trimmed();
     if (!header.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
         return std::nullopt;
-    const QString token = header.mid(7).trimmed();
-    if (token.startsWith(QLatin1String(kTokenPrefix)))
-        return byUserName(token.mid(int(qstrlen(kTokenPrefix))));
-    return verifyToken(token, QStringLiteral("access"), QDateTime::currentSecsSinceEpoch());
+    return verifyToken(header.mid(7).trimmed(), QStringLiteral("access"), nowSecs());
 }
 
 std::optional<SandboxAccount> SandboxAccounts::byUserNameAnyCase(const QString& userName) {
@@ -104,49 +132,65 @@ std::optional<SandboxAccount> SandboxAccounts::byUserNameAnyCase(const QString& 
 
 QString SandboxAccounts::issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs,
                                     qint64 sessionId) {
-    const QByteArray header = b64(R"({"alg":"HS256","typ":"JWT"})");
+    QByteArray nonce(16, '\0');
+    QRandomGenerator::system()->generate(nonce.begin(), nonce.end());
+    const QByteArray header = b64(R"({"alg":"none","typ":"JWT"})");
     QJsonObject claims{{"sub", QString::number(account.id)},
                        {"username", account.userName},
                        {"role", account.role},
                        {"profile_id", account.id},
                        {"kind", kind},
                        {"exp", expiresAtSecs},
-                       {"jti", QString::number(QDateTime::currentMSecsSinceEpoch())}};
+                       {"jti", QString::fromLatin1(b64(nonce))}};
     if (sessionId > 0)
         claims.insert(QStringLiteral("session_id"), sessionId);
     const QByteArray payload = b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
-    const QByteArray content = header + '.' + payload;
-    return QString::fromLatin1(content + '.' + sign(content));
+    const QString token = QString::fromLatin1(header + '.' + payload + '.' + b64(nonce));
+    TokenLedger& ledger = tokenLedger();
+    QMutexLocker lock(&ledger.mutex);
+    ledger.issued.insert(token, IssuedToken{account.id, kind, expiresAtSecs, sessionId, false});
+    return token;
 }
-
-namespace {
-
-std::optional<QJsonObject> signedClaims(const QString& token) {
-    const QList<QByteArray> parts = token.trimmed().toLatin1().split('.');
-    if (parts.size() != 3 || sign(parts[0] + '.' + parts[1]) != parts[2])
-        return std::nullopt;
-    return QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
-}
-
-} // namespace
 
 std::optional<SandboxAccount> SandboxAccounts::verifyToken(const QString& token, const QString& kind, qint64 nowSecs) {
-    const std::optional<QJsonObject> claims = signedClaims(token);
-    if (!claims)
-        return std::nullopt;
-    if (claims->value(QLatin1String("kind")).toString() != kind ||
-        qint64(claims->value(QLatin1String("exp")).toDouble()) <= nowSecs)
+    const std::optional<IssuedToken> issued = issuedToken(token);
+    if (!issued || issued->revoked || issued->kind != kind || issued->expiresAt <= nowSecs)
         return std::nullopt;
     // A session ended by a logout takes its tokens with it.
-    const qint64 session = qint64(claims->value(QLatin1String("session_id")).toDouble());
-    if (session > 0 && SandboxSessions::isEnded(session))
+    if (issued->sessionId > 0 && SandboxSessions::isEnded(issued->sessionId))
         return std::nullopt;
-    return byUserName(claims->value(QLatin1String("username")).toString());
+    return byId(issued->accountId);
 }
 
 qint64 SandboxAccounts::sessionOfToken(const QString& token) {
-    const std::optional<QJsonObject> claims = signedClaims(token);
-    return claims ? qint64(claims->value(QLatin1String("session_id")).toDouble()) : 0;
+    const std::optional<IssuedToken> issued = issuedToken(token);
+    return issued ? issued->sessionId : 0;
+}
+
+void SandboxAccounts::revokeToken(const QString& token) {
+    TokenLedger& ledger = tokenLedger();
+    QMutexLocker lock(&ledger.mutex);
+    if (const auto it = ledger.issued.find(token.trimmed()); it != ledger.issued.end())
+        it->revoked = true;
+}
+
+void SandboxAccounts::revokeTokensOf(int accountId, const QString& keptToken) {
+    const qint64 keptSession = keptToken.isEmpty() ? 0 : sessionOfToken(keptToken);
+    TokenLedger& ledger = tokenLedger();
+    QMutexLocker lock(&ledger.mutex);
+    for (auto it = ledger.issued.begin(); it != ledger.issued.end(); ++it) {
+        const bool kept = it.key() == keptToken.trimmed() || (keptSession > 0 && it->sessionId == keptSession);
+        if (it->accountId == accountId && !kept)
+            it->revoked = true;
+    }
+}
+
+qint64 SandboxAccounts::nowSecs() {
+    return QDateTime::currentSecsSinceEpoch() + tokenLedger().clockShift.load();
+}
+
+void SandboxAccounts::setClockShift(qint64 secs) {
+    tokenLedger().clockShift.store(secs);
 }
 
 bool isAdministratorRole(const QString& role) {

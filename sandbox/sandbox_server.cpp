@@ -296,6 +296,9 @@ SandboxReply SandboxServer::dispatch(SandboxRequest& request) {
                     m_guard(request, route.method, QLatin1Char('/') + route.segments.join(QLatin1Char('/'))))
                 return *refusal;
         }
+        if (m_wrap)
+            return m_wrap(request, route.method, QLatin1Char('/') + route.segments.join(QLatin1Char('/')),
+                          route.handler);
         return route.handler(request);
     }
     if (pathKnown)

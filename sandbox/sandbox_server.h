@@ -101,6 +101,10 @@ using SandboxHandler = std::function<SandboxReply(const SandboxRequest&)>;
 // answers in the handler's place (a refusal), none lets the handler answer.
 using SandboxGuard =
     std::function<std::optional<SandboxReply>(const SandboxRequest&, const QString& method, const QString& pattern)>;
+// Runs a matched route's handler once its guard let the request through, with the route's method
+// and pattern: what the router applies around every handler (the idempotency of acting routes).
+using SandboxHandlerWrap = std::function<SandboxReply(const SandboxRequest&, const QString& method,
+                                                      const QString& pattern, const SandboxHandler& handler)>;
 // Asked when a stream socket opens, with its path and opening request: false closes it.
 using SandboxSocketGuard = std::function<bool(const QString& path, const QWebSocket& socket)>;
 
@@ -142,6 +146,7 @@ public:
     // reaches its handler, every socket opens).
     void setGuard(SandboxGuard guard) { m_guard = std::move(guard); }
     void setSocketGuard(SandboxSocketGuard guard) { m_socketGuard = std::move(guard); }
+    void setHandlerWrap(SandboxHandlerWrap wrap) { m_wrap = std::move(wrap); }
 
     // Answers the next `times` requests for method and exact path with `reply`
     // (times < 0: every request), ahead of any route.
@@ -223,6 +228,7 @@ private:
     QTimer* m_keepAlive = nullptr;
     SandboxGuard m_guard;
     SandboxSocketGuard m_socketGuard;
+    SandboxHandlerWrap m_wrap;
 };
 
 // The routes every sandbox answers: "/api/v1/health".

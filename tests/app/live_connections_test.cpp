@@ -1,4 +1,5 @@
 #include "root/live_connections.h"
+#include "sandbox/sandbox_accounts.h"
 
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
@@ -33,7 +34,8 @@ WsTimings quickSocketTimings() {
     timings.workerStart = std::chrono::milliseconds(3000);
     timings.closeWait = std::chrono::milliseconds(1000);
     timings.teardown = std::chrono::milliseconds(200);
-    timings.backoff = BackoffPolicy{std::chrono::milliseconds(1), std::chrono::milliseconds(20), std::chrono::milliseconds(2)};
+    timings.backoff =
+        BackoffPolicy{std::chrono::milliseconds(1), std::chrono::milliseconds(20), std::chrono::milliseconds(2)};
     return timings;
 }
 
@@ -61,13 +63,15 @@ protected:
         SandboxFixture::TearDown();
     }
 
-    // What a sign-in leaves in the store.
-    void signIn(const QString& token) {
+    // What a sign-in of sandbox user `user` leaves in the store; its access token.
+    QString signIn(const QString& user) {
+        const auto account = sandbox::SandboxAccounts::byUserName(user);
+        const QString token = sandbox::SandboxAccounts::tokenFor(*account);
         store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
         store.set(SessionKeys::authToken, token);
-        store.set(SessionKeys::refreshToken, QStringLiteral("refresh-") + token);
-        store.set(SessionKeys::tokenExpiresAt,
-                  QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate));
+        store.set(SessionKeys::refreshToken, sandbox::SandboxAccounts::refreshTokenFor(*account));
+        store.set(SessionKeys::tokenExpiresAt, QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate));
+        return token;
     }
     // What a sign-out leaves.
     void signOut() {
@@ -108,9 +112,9 @@ protected:
 };
 
 TEST_F(LiveConnectionsTest, HandshakesCarryTheSessionsHeadersAndARefreshReconnectsWithTheNewToken) {
-    signIn(QStringLiteral("token-a"));
+    const QString first = signIn(QStringLiteral("admin"));
     ASSERT_TRUE(runTask(live->bootstrap().onLogin()));
-    ASSERT_TRUE(waitUntil([&] { return allOpenWith(QStringLiteral("Bearer token-a")); }));
+    ASSERT_TRUE(waitUntil([&] { return allOpenWith(QStringLiteral("Bearer ") + first); }));
     for (const char* path : kStreamPaths) {
         SCOPED_TRACE(path);
         const QNetworkRequest request = server().sockets(QString::fromLatin1(path)).first()->request();
@@ -119,9 +123,11 @@ TEST_F(LiveConnectionsTest, HandshakesCarryTheSessionsHeadersAndARefreshReconnec
     }
 
     // A refreshed token: every connection reconnects with it.
-    store.set(SessionKeys::authToken, QStringLiteral("token-a2"));
+    const QString refreshed =
+        sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin")));
+    store.set(SessionKeys::authToken, refreshed);
     ASSERT_TRUE(runTask(live->manager().reconnectAll()));
-    ASSERT_TRUE(waitUntil([&] { return allOpenWith(QStringLiteral("Bearer token-a2")); }));
+    ASSERT_TRUE(waitUntil([&] { return allOpenWith(QStringLiteral("Bearer ") + refreshed); }));
 
     ASSERT_TRUE(runTask(live->bootstrap().onLogout()));
     EXPECT_TRUE(waitUntil([&] { return noSockets(); }));
@@ -133,14 +139,13 @@ TEST_F(LiveConnectionsTest, HandshakesCarryTheSessionsHeadersAndARefreshReconnec
 TEST_F(LiveConnectionsTest, SignOutThenSignInAsAnotherUserDuringAConnect) {
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        signIn(QStringLiteral("alice-%1").arg(round));
+        signIn(QStringLiteral("client"));
         QCoro::Task<> aliceSession = live->bootstrap().onLogin();
         for (int i = 0; i < round % 12; ++i)
             QCoreApplication::processEvents();
         QCoro::Task<> aliceEnd = live->bootstrap().onLogout();
         signOut();
-        const QString bob = QStringLiteral("bob-%1").arg(round);
-        signIn(bob);
+        const QString bob = signIn(QStringLiteral("master"));
         QCoro::Task<> bobSession = live->bootstrap().onLogin();
         ASSERT_TRUE(runTask(std::move(bobSession)));
         ASSERT_TRUE(runTask(std::move(aliceEnd)));

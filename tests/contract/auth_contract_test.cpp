@@ -526,7 +526,10 @@ TEST_F(AuthContract, TheRefreshIsReadWholeBothWays) {
                .method = "POST",
                .path = "/api/v1/auth/refresh",
                .call = refreshed,
-               .replyUnread = {kWriteMessage, kSuccessByStatus},
+               .replyUnread = {kWriteMessage, kSuccessByStatus,
+                               "data.role: the access token's claims name the user, and the claims win",
+                               "data.user_id: the access token's claims name the user, and the claims win",
+                               "data.profile_id: the access token's claims name the user, and the claims win"},
                .user = "client"}});
 }
 

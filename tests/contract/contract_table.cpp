@@ -480,12 +480,12 @@ void ContractFixture::freshSandbox() {
 void ContractFixture::signInAs(const QString& user) {
     m_user = user;
     if (user.isEmpty()) {
-        signIn(QStringLiteral("sandbox-token-superadmin"));
+        signIn(QStringLiteral("superadmin"));
         return;
     }
     const auto account = sandbox::SandboxAccounts::byUserName(user);
     ASSERT_TRUE(account.has_value()) << user.toStdString();
-    signIn(sandbox::SandboxAccounts::tokenFor(*account));
+    signIn(user);
     store.set(SessionKeys::userId, QString::number(account->id));
     store.set(SessionKeys::profileId, QString::number(account->id));
     store.set(SessionKeys::userName, account->userName);
@@ -540,7 +540,7 @@ ContractFixture::Answer ContractFixture::sendBytes(const QString& method, const 
     QNetworkRequest request(QUrl(baseUrl().toString() + pathAndQuery));
     request.setRawHeader(
         "Authorization",
-        (m_authorization.isEmpty() ? QStringLiteral("Bearer sandbox-token-superadmin") : m_authorization).toUtf8());
+        (m_authorization.isEmpty() ? QStringLiteral("Bearer ") + signedInToken() : m_authorization).toUtf8());
     if (!contentType.isEmpty())
         request.setRawHeader("Content-Type", contentType.toUtf8());
     QNetworkReply* reply = m_raw->sendCustomRequest(request, method.toLatin1(), bytes);

@@ -646,8 +646,8 @@ void JourneyTest::SetUp() {
     SandboxFixture::SetUp();
 
     ASSERT_TRUE(m_folder.isValid());
-    const QString env = programEnvText();
     seedSandbox(server());
+    const QString env = programEnv();
     QFile file(m_folder.filePath(QStringLiteral(".env")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(env.toUtf8());

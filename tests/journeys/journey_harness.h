@@ -61,6 +61,9 @@ protected:
     virtual void registerBeforeStart(ServiceRegistry& /*registry*/) {}
     // Fills the sandbox before the program starts (outside the UI thread's watch).
     virtual void seedSandbox(sandbox::SandboxServer& /*server*/) {}
+    // The environment file the program starts with, once the sandbox is seeded: the sandbox's
+    // own addresses unless a journey puts something (a lossy link) in front of them.
+    virtual QString programEnv() { return programEnvText(); }
     // The longest the UI thread may be busy without serving its event loop; set before SetUp.
     void setStallBudget(std::chrono::milliseconds budget) { m_stallBudget = budget; }
 

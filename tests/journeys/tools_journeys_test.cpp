@@ -9,6 +9,7 @@
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 
 #include <QLabel>
@@ -183,7 +184,28 @@ TEST_F(ToolsJourney, AClientFindsAHolidayInTheCalendarAndTheDialogFollowsAStatus
     EXPECT_FALSE(showsText(QStringLiteral("Founders Day"), topDialog())) << "the new panel shows today";
 }
 
-TEST_F(ToolsJourney, ThePasswordChangedOnItsPageEndsTheSessionShortlyAfter) {
+// The program's requests go through a link that can lose the answer of a request the server
+// carried out (its streams go straight to the sandbox).
+class ToolsJourneyOverALossyLink : public ToolsJourney {
+protected:
+    void seedSandbox(sandbox::SandboxServer& server) override {
+        link = std::make_unique<ReplyDroppingProxy>(server.port());
+        ASSERT_TRUE(link->start());
+    }
+    QString programEnv() override {
+        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+            .arg(link->baseUrl().toString(), server().socketUrl().toString());
+    }
+    void TearDown() override {
+        ToolsJourney::TearDown();
+        link.reset();
+    }
+    std::unique_ptr<ReplyDroppingProxy> link;
+};
+
+// The answer of the change is lost on the way back: the page says what the server did (the
+// password changed), not that the server could not be reached.
+TEST_F(ToolsJourneyOverALossyLink, ThePasswordChangedOnItsPageEndsTheSessionShortlyAfter) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     EXPECT_EQ(openRoute(QStringLiteral("/tools/change-password")), u"/tools/change-password");
     ASSERT_TRUE(waitForText(QStringLiteral("Update your password")));
@@ -195,8 +217,12 @@ TEST_F(ToolsJourney, ThePasswordChangedOnItsPageEndsTheSessionShortlyAfter) {
     ASSERT_TRUE(waitForText(QStringLiteral("Password must be at least 4 characters")));
     ASSERT_TRUE(typeInto(QStringLiteral("new_password_input"), QStringLiteral("new12")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirm_password_input"), QStringLiteral("new12")));
+    link->dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"));
     ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
     ASSERT_TRUE(waitForText(QStringLiteral("Password changed successfully.")));
+    EXPECT_EQ(link->requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password")), 1);
+    EXPECT_EQ(link->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/")), 1);
+    EXPECT_FALSE(showsText(QStringLiteral("Failed to change password"), &window()));
     auto* field = visibleNamedAs<QLineEdit>(QStringLiteral("new_password_input"));
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(field->text().isEmpty()) << "the fields are emptied at once";

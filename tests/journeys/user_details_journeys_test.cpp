@@ -1,5 +1,6 @@
 // The user details dialog as the staff meet it: opened from the Search User dialog, its tabs,
 // header and action dialogs, and what it saves read back after reopening, against the sandbox.
+#include "sandbox/sandbox_accounts.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/trading_engine.h"
@@ -235,7 +236,9 @@ protected:
                              const QJsonObject& body = {}) {
         QNetworkAccessManager network;
         QNetworkRequest request(QUrl(baseUrl().toString() + path));
-        request.setRawHeader("Authorization", "Bearer sandbox-token-" + account.toUtf8());
+        request.setRawHeader(
+            "Authorization",
+            "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(account)).toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         QNetworkReply* reply = network.sendCustomRequest(
             request, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact));

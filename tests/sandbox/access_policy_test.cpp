@@ -1,5 +1,6 @@
 #include "sandbox/access_policy.h"
 #include "sandbox/account_stream.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
@@ -92,18 +93,6 @@ bool audienceAdmits(Audience audience, const QString& user) {
     return false;
 }
 
-// A concrete path for a route: user ids name nobody (the tree rule has its own cases below).
-QString samplePath(const QString& pattern) {
-    QString path = pattern;
-    path.replace(QStringLiteral("{id}"), QStringLiteral("999999"));
-    path.replace(QStringLiteral("{key}"), QStringLiteral("brokerage_settings"));
-    for (const char* name : {"{exchange}", "{group}", "{symbol}"})
-        path.replace(QLatin1String(name), QStringLiteral("1"));
-    for (const char* name : {"{code}", "{type}", "{file}", "{name}"})
-        path.replace(QLatin1String(name), QStringLiteral("sample"));
-    return path;
-}
-
 TEST_F(AccessPolicyTest, EveryRouteHasItsRightsAndTheRouterAppliesThemBeforeTheHandler) {
     QList<sandbox::SandboxRouteKey> routes;
     for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
@@ -121,7 +110,7 @@ TEST_F(AccessPolicyTest, EveryRouteHasItsRightsAndTheRouterAppliesThemBeforeTheH
                 continue;
             SCOPED_TRACE(QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(user))
                              .toStdString());
-            const Answer answer = call(route.method, samplePath(route.pattern), QString::fromLatin1(user));
+            const Answer answer = call(route.method, sandboxSamplePath(route.pattern), QString::fromLatin1(user));
             if (!audienceAdmits(rule->audience, QString::fromLatin1(user))) {
                 EXPECT_EQ(answer.status, *user ? 403 : 401);
                 EXPECT_TRUE(isPolicyRefusal(answer)) << answer.message().toStdString();
@@ -246,6 +235,61 @@ TEST_F(AccessPolicyTest, TheTreeRuleKeepsEveryoneToItsDownlineAndOffItsOwnAccoun
     }
 }
 
+// Every route that moves money or rights (the table's own-account routes, every acting route on a
+// user of the path and the writes of a root master's settlement payments) is walked by every role with the caller
+// itself as the target, named every way a request names a user: none acts on its caller.
+TEST_F(AccessPolicyTest, NoRouteThatMovesMoneyOrRightsActsOnItsCaller) {
+    QList<sandbox::SandboxRouteKey> moving;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        const AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+        if (!rule || !sandbox::isKeyedActingRule(*rule))
+            continue;
+        const bool movesMoneyOrRights =
+            rule->notSelf || rule->pathUser || route.pattern.startsWith(u"/api/v1/accounting/settlement-payments");
+        if (!movesMoneyOrRights)
+            continue;
+        moving.append(route);
+        EXPECT_TRUE(rule->notSelf) << "the table lets a caller act on itself: " << route.method.toStdString() << ' '
+                                   << route.pattern.toStdString();
+    }
+    ASSERT_FALSE(moving.isEmpty());
+    const char* const roles[] = {"client", "broker", "master", "admin", "superadmin"};
+    for (const char* role : roles) {
+        const int self = sandbox::SandboxAccounts::byUserName(QLatin1String(role))->id;
+        // A payment of the caller's own, recorded by someone above it, for the correction route.
+        const QString recorder = self == 1 ? QStringLiteral("admin") : QStringLiteral("superadmin");
+        const Answer recorded =
+            call("POST", "/api/v1/accounting/settlement-payments", recorder,
+                 QJsonDocument(
+                     QJsonObject{
+                         {"root_master_profile_id", self}, {"amount", "100.00"}, {"note", "cash"}, {"remark", "cash"}})
+                     .toJson(QJsonDocument::Compact));
+        ASSERT_EQ(recorded.status, 200) << recorded.message().toStdString();
+        const QString ownPayment = QString::number(recorded.body.value("data").toObject().value("id").toInteger());
+        const QByteArray body = QJsonDocument(QJsonObject{{"profile_id", self},
+                                                          {"to_profile_id", self},
+                                                          {"from_profile_id", self},
+                                                          {"root_master_profile_id", self},
+                                                          {"amount", "100.00"},
+                                                          {"note", "own"},
+                                                          {"reason", "own"},
+                                                          {"action", "modify"},
+                                                          {"is_active", false},
+                                                          {"idempotency_key", "own"}})
+                                    .toJson(QJsonDocument::Compact);
+        for (const sandbox::SandboxRouteKey& route : moving) {
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + QStringLiteral(" as ") + QLatin1String(role))
+                             .toStdString());
+            QString path = sandboxSamplePath(route.pattern);
+            path.replace(QStringLiteral("999999"), route.pattern.startsWith(u"/api/v1/accounting/settlement-payments")
+                                                       ? ownPayment
+                                                       : QString::number(self));
+            const Answer answer = call(route.method, path, QLatin1String(role), body);
+            EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+        }
+    }
+}
+
 TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownline) {
     auto* engine = sandbox::TradingEngine::of(server());
     ASSERT_NE(engine, nullptr);
@@ -270,7 +314,7 @@ TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownli
 }
 
 // A session an administrator ended from Active Sessions is refused on its next request, and its
-// stream socket hears no user's events from then on; a socket without a token never does.
+// stream socket hears no user's events from then on.
 TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
     const Answer signIn =
         call("POST", "/api/v1/auth/login", {}, R"({"username":"client","password":"client123","server_id":1})");
@@ -306,8 +350,7 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
         return l;
     };
     auto session = listen(token);
-    auto anonymous = listen({});
-    ASSERT_TRUE(waitUntil([&] { return session->subscribed && anonymous->subscribed; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return session->subscribed; }, 5s));
     const auto publish = [&](int profile) {
         QJsonObject data{{"balance", 1}};
         if (profile != 0)
@@ -316,9 +359,8 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
     };
     publish(5);
     publish(0); // names nobody: every socket hears it
-    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 2 && anonymous->heard.size() == 1; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 2; }, 5s));
     EXPECT_EQ(session->heard, (QList<int>{5, 0}));
-    EXPECT_EQ(anonymous->heard, QList<int>{0});
 
     const qint64 id = sandbox::SandboxAccounts::sessionOfToken(token);
     ASSERT_GT(id, 0);
@@ -330,7 +372,7 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
 
     publish(5);
     publish(0);
-    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 3 && anonymous->heard.size() == 2; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 3; }, 5s));
     EXPECT_EQ(session->heard, (QList<int>{5, 0, 0}));
 }
 

@@ -40,8 +40,9 @@ protected:
         QUrl url = server().socketUrl();
         url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
         QNetworkRequest request(url);
-        if (!user.isEmpty())
-            request.setRawHeader("Authorization", "Bearer sandbox-token-" + user.toLatin1());
+        request.setRawHeader(
+            "Authorization",
+            "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(user)).toUtf8());
         RoutedListener* at = &l;
         QObject::connect(l.socket.get(), &QWebSocket::textMessageReceived, [at](const QString& text) {
             const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
@@ -61,7 +62,7 @@ protected:
 };
 
 TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
-    for (const char* user : {"client", "demo", "master", "admin", ""})
+    for (const char* user : {"client", "demo", "master", "admin"})
         listen(QString::fromLatin1(user));
     ASSERT_TRUE(waitUntil(
         [&] { return std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return l->subscribed; }); },
@@ -82,11 +83,8 @@ TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
                                [](const auto& l) { return !l->heard.isEmpty() && l->heard.last() == -1; });
         },
         5s));
-    const QHash<QString, QList<int>> expected{{"client", {5, 0, -1}},
-                                              {"demo", {8, 0, -1}},
-                                              {"master", {5, 8, 3, 0, -1}},
-                                              {"admin", {5, 8, 3, 2, 0, -1}},
-                                              {"", {0, -1}}};
+    const QHash<QString, QList<int>> expected{
+        {"client", {5, 0, -1}}, {"demo", {8, 0, -1}}, {"master", {5, 8, 3, 0, -1}}, {"admin", {5, 8, 3, 2, 0, -1}}};
     for (const auto& l : listeners) {
         SCOPED_TRACE(l->user.toStdString());
         EXPECT_EQ(l->heard, expected.value(l->user));

@@ -58,8 +58,9 @@ protected:
 TEST_F(SandboxMarketWatchTest, SymbolRowsPerExchangeAndWatchlistFlag) {
     EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=3&exchangeId=1")),
               (QStringList{"NIFTY", "RELIANCE", "TCS"}));
-    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=1&show_in_watchlist=true")),
-              QStringList{"NIFTY"});
+    EXPECT_EQ(
+        symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=1&show_in_watchlist=true")),
+        QStringList{"NIFTY"});
     const MwAnswer page = call("GET", "/api/v1/admin/symbol?pageNumber=2&pageSize=3");
     EXPECT_EQ(symbolsOf(page).size(), 3);
     EXPECT_TRUE(page.body.value("data").toObject().value("hasNextPage").toBool());
@@ -142,7 +143,12 @@ TEST_F(SandboxMarketWatchTest, TheMarketSocketTicksEverySubscribedSymbol) {
     QWebSocket client;
     QStringList received;
     QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& t) { received.append(t); });
-    client.open(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kMarketStreamPath));
+    QNetworkRequest opening(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kMarketStreamPath));
+    opening.setRawHeader(
+        "Authorization",
+        "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client")))
+                        .toUtf8());
+    client.open(opening);
     ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5s));
     client.sendTextMessage(R"({"action":"subscribe","symbols":["ZINCMINI"]})");
     ASSERT_TRUE(waitUntil([&] { return stream->subscriptionCounts().value("ZINCMINI") == 1; }, 5s));

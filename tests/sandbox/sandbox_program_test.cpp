@@ -1,8 +1,9 @@
 // The brakenvale-sandbox program itself, started as scripts/run starts it and spoken to over HTTP.
-#include "sandbox/sandbox_accounts.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -34,6 +35,20 @@ QCoro::Task<ProgramReply> getFromProgram(QNetworkAccessManager& network, QUrl ur
                            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
 }
 
+// The access token of a sign-in to the program (its tokens are its own, issued by its sign-in).
+QCoro::Task<QString> signInToProgram(QNetworkAccessManager& network, QUrl url, QByteArray body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+    co_await reply.get();
+    co_return QJsonDocument::fromJson(reply->readAll())
+        .object()
+        .value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("access_token"))
+        .toString();
+}
+
 class SandboxProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,13 +63,15 @@ protected:
         static const QRegularExpression restLine(QStringLiteral(R"(^REST (http://127\.0\.0\.1:\d+/api/v1)\s*$)"),
                                                  QRegularExpression::MultilineOption);
         QByteArray printed;
-        ASSERT_TRUE(waitUntil([&] {
-            printed += program.readAllStandardOutput();
-            const auto match = restLine.match(QString::fromUtf8(printed));
-            if (match.hasMatch())
-                api = match.captured(1);
-            return !api.isEmpty() || program.state() == QProcess::NotRunning;
-        }, 20s));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                printed += program.readAllStandardOutput();
+                const auto match = restLine.match(QString::fromUtf8(printed));
+                if (match.hasMatch())
+                    api = match.captured(1);
+                return !api.isEmpty() || program.state() == QProcess::NotRunning;
+            },
+            20s));
         ASSERT_FALSE(api.isEmpty()) << "the program printed: " << printed.toStdString();
     }
 
@@ -79,7 +96,11 @@ protected:
 // A PDF export used to abort the program (text painted under a QCoreApplication), so a person
 // exporting from a local run killed the server; the route also answered without a token.
 TEST_F(SandboxProgramTest, ExportsDocumentsToASignedInUserAndKeepsRunning) {
-    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    const QString token = runTask(signInToProgram(network, QUrl(api + QStringLiteral("/auth/login")),
+                                                  R"({"username":"admin","password":"admin123","server_id":1})"),
+                                  20s)
+                              .value_or(QString());
+    ASSERT_FALSE(token.isEmpty());
     const QString query = QStringLiteral("/admin/trading/export?type=deals&format=");
 
     const auto anonymous = get(query + "pdf", {});

@@ -1,4 +1,5 @@
 #include "sandbox/qr_image.h"
+#include "sandbox/sandbox_accounts.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -140,7 +141,12 @@ TEST_F(SandboxServerTest, StreamsAcceptKnownPathsAndCarryFramesBothWays) {
     QWebSocket client;
     QString received;
     QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& t) { received = t; });
-    client.open(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kAccountStreamPath));
+    QNetworkRequest opening(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kAccountStreamPath));
+    opening.setRawHeader(
+        "Authorization",
+        "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client")))
+                        .toUtf8());
+    client.open(opening);
     ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5s));
     ASSERT_TRUE(
         waitUntil([&] { return server().sockets(sandbox::SandboxServer::kAccountStreamPath).size() == 1; }, 5s));

@@ -127,7 +127,7 @@ TEST_F(SandboxUserRoutesTest, StatusOffInTheTriggerSectionDeactivatesTheUser) {
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.body.value("message").toString(), "Your account is inactive. Contact your administrator.");
     const QJsonObject order{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}};
-    EXPECT_EQ(call("POST", "/api/v1/orders", "client", order).status, 403);
+    EXPECT_EQ(call("POST", "/api/v1/orders", "client", order).status, 401); // its tokens ended with it
     QJsonObject forClient = order;
     forClient.insert("profile_id", 5);
     EXPECT_EQ(call("POST", "/api/v1/orders", "master", forClient).status, 403);

@@ -8,6 +8,17 @@
 
 namespace brakenvale::test {
 
+QString sandboxSamplePath(const QString& pattern, const QString& id) {
+    QString path = pattern;
+    path.replace(QStringLiteral("{id}"), id);
+    path.replace(QStringLiteral("{key}"), QStringLiteral("brokerage_settings"));
+    for (const char* name : {"{exchange}", "{group}", "{symbol}"})
+        path.replace(QLatin1String(name), QStringLiteral("1"));
+    for (const char* name : {"{code}", "{type}", "{file}", "{name}"})
+        path.replace(QLatin1String(name), QStringLiteral("sample"));
+    return path;
+}
+
 void finishRequestsInFlight(QNetworkAccessManager& network) {
     const auto unfinished = [&network] {
         QList<QNetworkReply*> out;

@@ -16,6 +16,11 @@ namespace brakenvale::test {
 // frames would leak.
 void finishRequestsInFlight(QNetworkAccessManager& network);
 
+// A concrete path for a route pattern of the sandbox's table, for tests that walk the table: "{id}"
+// becomes `id` (by default an id nobody holds, so that no walk changes a seeded user), "{key}" a
+// section key, the exchange, group and symbol segments "1", the other names "sample".
+QString sandboxSamplePath(const QString& pattern, const QString& id = QStringLiteral("999999"));
+
 // A sandbox server on a free loopback port with every feature's routes, fresh per test.
 class SandboxFixture : public ::testing::Test {
 protected:

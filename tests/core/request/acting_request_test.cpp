@@ -1,5 +1,7 @@
 // Requests that act, over a network that loses their answers: each is carried out once, the
 // transport never sends it again, and the caller gets what the server did.
+#include "sandbox/access_policy.h"
+#include "sandbox/idempotency_cache.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -26,7 +28,7 @@ protected:
         // Every request, the look-up of a lost answer included, goes through the proxy.
         environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
         build();
-        signIn(QStringLiteral("sandbox-token-client"));
+        signIn(QStringLiteral("client"));
     }
     void TearDown() override {
         endRequestsInFlight();
@@ -92,7 +94,7 @@ TEST_F(ActingRequestTest, ALostAnswerIsAskedForNotSentAgainAndTheRequestIsCarrie
          [&] { EXPECT_EQ(engine->positions().value(0).netQuantity, 0); }},
         {"run a settlement", "POST", "/api/v1/admin/settlement/run-async",
          [&] {
-             signIn(QStringLiteral("sandbox-token-admin"));
+             signIn(QStringLiteral("admin"));
              const ApiResponse current =
                  run(api().getApi(at(QStringLiteral("/api/v1/admin/settlement/period/current"))));
              periodId = current.data.toObject().value("data").toObject().value("settlement_period_id").toInteger();
@@ -134,12 +136,104 @@ TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFir
     EXPECT_NE(key, sent[1].header("idempotency-key")); // two presses, two orders
     EXPECT_EQ(engine->orders().size(), 2);
 
-    const ApiResponse repeated =
-        run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(QJsonObject{{"symbol", "GOLD"}})),
-                          ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
+    const QJsonObject order{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "1"}};
+    const ApiResponse repeated = run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(order)),
+                                                   ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
     EXPECT_EQ(repeated.status(), 200);
     EXPECT_EQ(repeated.data, first.data);
     EXPECT_EQ(engine->orders().size(), 2); // nothing booked again
+
+    // The key is bound to its request: another body, or another route, under it acts nowhere.
+    const ApiResponse otherBody =
+        run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(QJsonObject{{"symbol", "GOLD"}})),
+                          ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
+    EXPECT_EQ(otherBody.status(), 422);
+    EXPECT_EQ(message(otherBody), QLatin1String(sandbox::IdempotencyCache::kOtherRequestMessage));
+    const ApiResponse otherRoute = run(api().postApi(at(QStringLiteral("/api/v1/orders/cancel/bulk")),
+                                                     ApiBody(QJsonValue(QJsonObject{{"order_ids", QJsonArray{1}}})),
+                                                     ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
+    EXPECT_EQ(otherRoute.status(), 422);
+    EXPECT_EQ(engine->orders().size(), 2);
+    EXPECT_EQ(engine->pendingOrders().size(), 0);
+}
+
+// A form whose connection closes before its answer: the transport may send it again, and the
+// server answers the second arrival with what the first did. A one-row trade file books one order.
+TEST_F(ActingRequestTest, AFormWhoseAnswerIsLostActsOnce) {
+    signIn(QStringLiteral("admin"));
+    ApiFormData form;
+    form.fields.append({QStringLiteral("profile_id"), QStringLiteral("5")});
+    form.fields.append({QStringLiteral("dry_run"), QStringLiteral("false")});
+    form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("trades.csv"),
+                                  "symbol,side,quantity\nGOLD,BUY,1\n", QStringLiteral("text/csv")});
+    const QString path = QStringLiteral("/api/v1/admin/trades/import");
+    proxy->dropAnswers(QStringLiteral("POST"), path);
+    const ApiResponse told = run(api().postMultipartApi(at(path), form));
+    EXPECT_EQ(told.status(), 200) << message(told).toStdString();
+    EXPECT_EQ(told.data.toObject().value("success"), QJsonValue(true)) << message(told).toStdString();
+    EXPECT_EQ(engine->orders().size(), 1);
+    const QList<sandbox::SandboxRequest> arrived = server().captured(path);
+    ASSERT_FALSE(arrived.isEmpty());
+    EXPECT_FALSE(arrived.first().header(QStringLiteral("idempotency-key")).isEmpty());
+}
+
+// Every acting route of the server's table, its answer lost on the way back (as JSON, and as a
+// form where one may be sent): the caller is told what the server did, as the server kept it,
+// never "nothing was done" for a request that arrived.
+TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
+    signIn(QStringLiteral("superadmin"));
+    ApiFormData form;
+    form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
+    form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("sample.csv"), "symbol,quantity\nGOLD,1\n",
+                                  QStringLiteral("text/csv")});
+    int walked = 0;
+    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+        const sandbox::AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+        if (!rule || !sandbox::isKeyedActingRule(*rule) || route.pattern.startsWith(u"/api/v1/test/") ||
+            route.pattern == u"/api/v1/auth/logout-session")
+            continue;
+        const QString path = sandboxSamplePath(route.pattern);
+        const QString url = at(path);
+        QList<std::pair<const char*, std::function<QCoro::Task<ApiResponse>()>>> sends;
+        if (route.method == u"POST") {
+            sends.append({"json", [&] { return api().postApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
+            sends.append({"form", [&] { return api().postMultipartApi(url, form); }});
+        } else if (route.method == u"PUT") {
+            sends.append({"json", [&] { return api().putApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
+            sends.append({"form", [&] { return api().putMultipartApi(url, form); }});
+        } else if (route.method == u"PATCH") {
+            sends.append({"json", [&] { return api().updateSpecificApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
+        } else if (route.method == u"DELETE") {
+            sends.append({"json", [&] { return api().deleteApi(url); }});
+        }
+        ASSERT_FALSE(sends.isEmpty()) << route.method.toStdString();
+        for (const auto& [kind, act] : sends) {
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + u' ' + QLatin1String(kind)).toStdString());
+            server().clearCaptured();
+            proxy->clearRequests();
+            proxy->dropAnswers(route.method, path);
+            const ApiResponse told = run(act());
+            const QList<sandbox::SandboxRequest> arrived = server().captured(path);
+            ASSERT_FALSE(arrived.isEmpty());
+            const QString key = arrived.first().header(QStringLiteral("idempotency-key"));
+            EXPECT_FALSE(key.isEmpty());
+            // The transport sends a form again on a fresh connection (it can rewind it): the second
+            // arrival brings the first's key and is answered what the first did. Anything else is
+            // never sent again, and the lost answer is looked up.
+            for (const sandbox::SandboxRequest& request : arrived)
+                EXPECT_EQ(request.header(QStringLiteral("idempotency-key")), key);
+            for (qsizetype again = 1; again < arrived.size(); ++again)
+                EXPECT_EQ(arrived.at(again).answeredBody, arrived.first().answeredBody);
+            if (QLatin1String(kind) == u"json") {
+                EXPECT_EQ(arrived.size(), 1);
+                EXPECT_EQ(proxy->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/")), 1);
+            }
+            EXPECT_EQ(told.status(), arrived.first().answeredStatus) << message(told).toStdString();
+            EXPECT_EQ(told.data, QJsonValue(QJsonDocument::fromJson(arrived.first().answeredBody).object()));
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 0);
 }
 
 TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKnown) {

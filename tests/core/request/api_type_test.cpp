@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/api_isolate_parser.h"
+#include "sandbox/sandbox_accounts.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -99,7 +100,8 @@ TEST_F(ApiTypeTest, TheReplayOfARequestWithoutAnswerCarriesTheHeadersAsSentWitho
     for (const char* line : {"  --header 'deviceType: windows' \\", "  --header 'Accept: application/json' \\",
                              "  --header 'X-Device-Id: dev-7' \\", "  --data-raw '{\"side\":\"buy\"}'"})
         EXPECT_TRUE(curl.contains(QString::fromUtf8(line))) << line << "\n" << curl.toStdString();
-    EXPECT_FALSE(curl.contains(QStringLiteral("sandbox-token-admin")));
+    ASSERT_FALSE(signedInToken().isEmpty());
+    EXPECT_FALSE(curl.contains(signedInToken()));
     EXPECT_FALSE(curl.contains(QStringLiteral("Authorization"), Qt::CaseInsensitive));
 }
 
@@ -150,7 +152,7 @@ TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
 }
 
 TEST_F(ApiTypeTest, A401IsRefreshedOnceAndRetriedWithMergedHeaders) {
-    signIn(QStringLiteral("stale-token"));
+    signInHolding(QStringLiteral("stale-token"));
     controls().unauthorizedUntilRefresh("POST", "/api/v1/t/protected", QJsonValue(QStringLiteral("done")));
     const auto response = runTask(api().postApi(url("/api/v1/t/protected"), QJsonValue(QJsonObject{{"a", 1}}),
                                                 ApiHeaders{{QStringLiteral("X-Extra"), QStringLiteral("1")}},
@@ -161,11 +163,12 @@ TEST_F(ApiTypeTest, A401IsRefreshedOnceAndRetriedWithMergedHeaders) {
     const auto sent = controls().captured("/api/v1/t/protected");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].header("authorization"), QStringLiteral("Bearer stale-token"));
-    EXPECT_EQ(sent[1].header("authorization"), QStringLiteral("Bearer sandbox-token-admin"));
+    const QString refreshed = store.read(SessionKeys::authToken).value_or(QString());
+    EXPECT_NE(refreshed, QStringLiteral("stale-token"));
+    EXPECT_EQ(sent[1].header("authorization"), QStringLiteral("Bearer ") + refreshed);
     EXPECT_EQ(sent[1].header("x-extra"), QStringLiteral("1"));
     EXPECT_EQ(sent[1].json().value("a").toInt(), 1);
     EXPECT_TRUE(controls().captured(sandbox::TestControls::kRefreshPath)[0].header("authorization").isEmpty());
-    EXPECT_EQ(store.read(SessionKeys::authToken), QStringLiteral("sandbox-token-admin"));
     EXPECT_EQ(reconnector.reconnects, 1);
 }
 
@@ -177,7 +180,8 @@ TEST_F(ApiTypeTest, RetryAfterARefreshCarriesTheTokenEvenWhenTheFirstAttemptHadN
     const auto sent = controls().captured("/api/v1/t/protected");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(sent[0].header("authorization").isEmpty());
-    EXPECT_EQ(sent[1].header("authorization"), QStringLiteral("Bearer sandbox-token-admin"));
+    EXPECT_EQ(sent[1].header("authorization"),
+              QStringLiteral("Bearer ") + store.read(SessionKeys::authToken).value_or(QString()));
 }
 
 TEST_F(ApiTypeTest, A401AfterTheRetryOrAFailedRefreshEndsTheSessionUnlessSkipped) {
@@ -219,12 +223,12 @@ TEST_F(ApiTypeTest, A401OfACallSentBeforeTheNextSignInTouchesNothingOfTheNextSes
         server().clearCaptured();
         reconnector.reconnects = 0;
         handover.cachesCleared = 0;
-        signIn(QStringLiteral("token-of-the-ended-session"));
+        signInHolding(QStringLiteral("token-of-the-ended-session"));
         controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
         auto call = api().getApi(url("/api/v1/t/protected"), ApiCallFlags{c.withoutToken, true, false});
         ASSERT_TRUE(waitUntil([&] { return server().heldReplies() == 1; })) << c.name;
         AuthTokenValues next;
-        next.accessToken = QStringLiteral("sandbox-token-master");
+        next.accessToken = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("master"));
         next.refreshToken = sandbox::sandboxRefreshTokenFor(QStringLiteral("master"));
         runTask(layer().tokenRefresh().persistAuthTokens(next));
         ASSERT_EQ(server().advanceReplyClock(1000), 1) << c.name;
@@ -233,7 +237,7 @@ TEST_F(ApiTypeTest, A401OfACallSentBeforeTheNextSignInTouchesNothingOfTheNextSes
         EXPECT_EQ(controls().refreshRequestCount(), 0) << c.name;
         EXPECT_EQ(reconnector.reconnects, 0) << c.name;
         EXPECT_EQ(controls().captured("/api/v1/t/protected").size(), 1) << c.name << ": not sent again";
-        EXPECT_EQ(store.read(SessionKeys::authToken), QStringLiteral("sandbox-token-master")) << c.name;
+        EXPECT_EQ(store.read(SessionKeys::authToken), next.accessToken) << c.name;
         EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn))) << c.name;
         EXPECT_EQ(handover.cachesCleared, 0) << c.name;
     }
@@ -267,7 +271,7 @@ TEST_F(ApiTypeTest, GoneIsLeftAloneWithSkipUnauthorizedLogout) {
 }
 
 TEST_F(ApiTypeTest, TenConcurrent401sShareOneRefresh) {
-    signIn(QStringLiteral("stale-token"));
+    signInHolding(QStringLiteral("stale-token"));
     controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
     std::vector<QCoro::Task<ApiResponse>> calls;
     for (int i = 0; i < 10; ++i)
@@ -296,7 +300,7 @@ TEST_F(ApiTypeTest, MultipartDropsTheStandardContentTypeAndAccept) {
 }
 
 TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
-    signIn(QStringLiteral("stale-token"));
+    signInHolding(QStringLiteral("stale-token"));
     const QByteArray bytes("\x00\x01\xff{not json", 12);
     controls().download("GET", "/api/v1/t/file", bytes);
     const auto file = runTask(api().getBytesApi(url("/api/v1/t/file")));

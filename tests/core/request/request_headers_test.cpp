@@ -12,31 +12,36 @@ class RequestHeadersTest : public RequestLayerFixture {};
 TEST_F(RequestHeadersTest, WithoutATokenTheSixStandardHeadersGoOut) {
     const auto headers = runTask(layer().headers().header());
     ASSERT_TRUE(headers);
-    const ApiHeaders expected{{"content-type", "application/json"}, {"Accept", "application/json"},
-                              {"deviceType", "windows"},            {"version", "1.4"},
-                              {"deviceId", ""},                     {"deviceToken", "xxxx"}};
+    const ApiHeaders expected{{"content-type", "application/json"},
+                              {"Accept", "application/json"},
+                              {"deviceType", "windows"},
+                              {"version", "1.4"},
+                              {"deviceId", ""},
+                              {"deviceToken", "xxxx"}};
     EXPECT_EQ(*headers, expected);
 }
 
 TEST_F(RequestHeadersTest, AStoredNullTokenCountsAsMissingAndIsRefreshedFirst) {
-    signIn(QStringLiteral("null"));
+    signInHolding(QStringLiteral("null"));
     const auto refreshed = runTask(layer().headers().header());
-    EXPECT_EQ(refreshed->value("Authorization"), QStringLiteral("Bearer sandbox-token-admin"));
+    EXPECT_EQ(refreshed->value("Authorization"),
+              QStringLiteral("Bearer ") + store.read(SessionKeys::authToken).value_or(QString()));
+    EXPECT_NE(store.read(SessionKeys::authToken), QStringLiteral("null"));
     EXPECT_EQ(controls().refreshRequestCount(), 1);
 
-    signIn(QStringLiteral("null"));
+    signInHolding(QStringLiteral("null"));
     controls().answer("POST", sandbox::TestControls::kRefreshPath, 503, TestBody::json);
     const auto failed = runTask(layer().headers().header());
     EXPECT_FALSE(failed->contains("Authorization"));
 }
 
 TEST_F(RequestHeadersTest, DisabledTokenSendsNoAuthorizationAndNoRefresh) {
-    signIn(QStringLiteral("null"));
+    signInHolding(QStringLiteral("null"));
     const auto headers = runTask(layer().headers().header(true));
     EXPECT_FALSE(headers->contains("Authorization"));
     EXPECT_EQ(controls().refreshRequestCount(), 0);
 
-    signIn(QStringLiteral("held-token"));
+    signInHolding(QStringLiteral("held-token"));
     store.set(SessionKeys::tokenExpiresAt, now.addSecs(10).toString(Qt::ISODate));
     const auto held = runTask(layer().headers().header(false, true));
     EXPECT_EQ(held->value("authorization"), QStringLiteral("Bearer held-token"));
@@ -110,7 +115,8 @@ TEST(DeviceIdentityTest, LocalAddressPrefersNamedInterfacesInPlatformOrder) {
         QString expected;
     };
     const QList<Case> cases{
-        {"first eth wins", {{"docker0", {"172.17.0.1"}}, {"vEthernet", {"10.0.0.5"}}, {"eth0", {"192.168.1.7"}}},
+        {"first eth wins",
+         {{"docker0", {"172.17.0.1"}}, {"vEthernet", {"10.0.0.5"}}, {"eth0", {"192.168.1.7"}}},
          "10.0.0.5"},
         {"other as fallback", {{"lo", {"127.0.0.1"}}, {"tun0", {"10.8.0.2"}}}, "10.8.0.2"},
         {"link-local skipped", {{"wlan0", {"169.254.3.4", " ", "192.168.0.9"}}}, "192.168.0.9"},

@@ -1,5 +1,7 @@
 #include "tests/core/request/request_test_support.h"
 
+#include "sandbox/sandbox_accounts.h"
+
 #include "core/network/device_identity.h"
 
 namespace brakenvale::test {
@@ -79,7 +81,18 @@ void RequestLayerFixture::build() {
                                                                         std::make_unique<FixedPlatform>()});
 }
 
-void RequestLayerFixture::signIn(const QString& accessToken) {
+void RequestLayerFixture::signIn(const QString& user) {
+    const std::optional<sandbox::SandboxAccount> account = sandbox::SandboxAccounts::byUserName(user);
+    ASSERT_TRUE(account.has_value()) << user.toStdString();
+    m_signedInToken = sandbox::SandboxAccounts::tokenFor(*account);
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
+    store.set(SessionKeys::authToken, m_signedInToken);
+    store.set(SessionKeys::refreshToken, sandbox::SandboxAccounts::refreshTokenFor(*account));
+    store.set(SessionKeys::tokenExpiresAt, now.addSecs(3600).toString(Qt::ISODate));
+}
+
+void RequestLayerFixture::signInHolding(const QString& accessToken) {
+    m_signedInToken = accessToken;
     store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
     store.set(SessionKeys::authToken, accessToken);
     store.set(SessionKeys::refreshToken, sandbox::sandboxRefreshTokenFor(QStringLiteral("admin")));

@@ -78,7 +78,15 @@ protected:
 
     // Builds (or rebuilds) the layer; call after changing `config` or `chartEngine`.
     void build();
-    void signIn(const QString& accessToken = QStringLiteral("sandbox-token-admin"));
+    // Signs the layer in as sandbox user `user` with tokens the sandbox issued for it (an access
+    // and a refresh token of no session), as a sign-in would store them.
+    void signIn(const QString& user = QStringLiteral("admin"));
+    // Signs the layer in holding `accessToken` as it is (a token the sandbox may never have
+    // issued: tests of what the layer does with the token it holds) beside the administrator's
+    // refresh token.
+    void signInHolding(const QString& accessToken);
+    // The access token of the last `signIn`.
+    const QString& signedInToken() const { return m_signedInToken; }
     QString url(const QString& path) const;
 
     RequestLayer& layer() { return *m_layer; }
@@ -97,6 +105,7 @@ protected:
 private:
     std::unique_ptr<RequestLayer> m_layer;
     std::unique_ptr<sandbox::TestControls> m_controls;
+    QString m_signedInToken;
 };
 
 } // namespace brakenvale::test

@@ -14,14 +14,14 @@
 
 namespace brakenvale::test {
 
-// A request layer signed in to the sandbox (with `accessToken`, the administrator's unless a test
+// A request layer signed in to the sandbox (as `signedInUser`, the administrator unless a test
 // names another), and the sandbox's trading engine in `engine`. Whatever prices a test gives the
 // engine are taken back when it ends, before the layer goes.
 class SignedInEngineFixture : public RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(accessToken);
+        signIn(signedInUser);
         engine = sandbox::TradingEngine::of(server());
         ASSERT_NE(engine, nullptr);
     }
@@ -46,7 +46,7 @@ protected:
         });
     }
 
-    QString accessToken = QStringLiteral("sandbox-token-admin");
+    QString signedInUser = QStringLiteral("admin");
     sandbox::TradingEngine* engine = nullptr;
 };
 

@@ -29,8 +29,8 @@ TEST_F(TokenRefreshTest, TheRefreshIsScheduled120SecondsBeforeTheEarlierExpiry) 
         {"neither", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        signIn(c.claimIn ? makeJwt(QJsonObject{{"exp", double(now.addSecs(*c.claimIn).toSecsSinceEpoch())}})
-                         : QStringLiteral("opaque"));
+        signInHolding(c.claimIn ? makeJwt(QJsonObject{{"exp", double(now.addSecs(*c.claimIn).toSecsSinceEpoch())}})
+                                : QStringLiteral("opaque"));
         store.remove(SessionKeys::tokenExpiresAt);
         if (c.storedIn)
             store.set(SessionKeys::tokenExpiresAt, now.addSecs(*c.storedIn).toString(Qt::ISODate));
@@ -48,17 +48,19 @@ TEST_F(TokenRefreshTest, TheRefreshIsScheduled120SecondsBeforeTheEarlierExpiry) 
 TEST_F(TokenRefreshTest, ATokenDueWithin120SecondsIsRefreshedBeforeTheRequest) {
     for (const auto& [secondsLeft, refreshes] : {std::pair{100, 1}, std::pair{130, 0}}) {
         server().clearCaptured();
-        signIn(QStringLiteral("current"));
+        signInHolding(QStringLiteral("current"));
         store.set(SessionKeys::tokenExpiresAt, now.addSecs(secondsLeft).toString(Qt::ISODate));
         runTask(api().getApi(url("/api/v1/health")));
         EXPECT_EQ(controls().refreshRequestCount(), refreshes) << secondsLeft;
-        EXPECT_EQ(controls().captured("/api/v1/health")[0].header("authorization"),
-                  refreshes ? QStringLiteral("Bearer sandbox-token-admin") : QStringLiteral("Bearer current"));
+        const QString held = store.read(SessionKeys::authToken).value_or(QString());
+        EXPECT_EQ(held == u"current", !refreshes);
+        EXPECT_EQ(controls().captured("/api/v1/health")[0].header("authorization"), QStringLiteral("Bearer ") + held);
     }
 }
 
 TEST_F(TokenRefreshTest, RepliesAreStoredInFullOrAsAPartialPayload) {
     signIn();
+    const QString signedInRefresh = store.read(SessionKeys::refreshToken).value_or(QString());
     const QString jwt = makeJwt(QJsonObject{{"sub", "42"}, {"role", "MASTER"}, {"profile_id", 7}});
     server().script("POST", sandbox::TestControls::kRefreshPath,
                     sandbox::SandboxReply::json(QJsonObject{
@@ -69,13 +71,13 @@ TEST_F(TokenRefreshTest, RepliesAreStoredInFullOrAsAPartialPayload) {
     EXPECT_EQ(store.read(SessionKeys::userId), QStringLiteral("42")); // the claim wins
     EXPECT_EQ(store.read(SessionKeys::userRole), QStringLiteral("MASTER"));
     EXPECT_EQ(store.read(SessionKeys::profileId), QStringLiteral("7"));
-    EXPECT_EQ(store.read(SessionKeys::refreshToken), sandbox::sandboxRefreshTokenFor("admin"));
+    EXPECT_EQ(store.read(SessionKeys::refreshToken), signedInRefresh);
 
     // A full reply without a refresh token falls back to the partial payload.
     controls().refreshReply(QStringLiteral("new-access"), QString(), 1);
     EXPECT_EQ(runTask(refresh().refreshAccessToken()), true);
     EXPECT_EQ(store.read(SessionKeys::authToken), QStringLiteral("new-access"));
-    EXPECT_EQ(store.read(SessionKeys::refreshToken), sandbox::sandboxRefreshTokenFor("admin"));
+    EXPECT_EQ(store.read(SessionKeys::refreshToken), signedInRefresh);
 
     controls().answer("POST", sandbox::TestControls::kRefreshPath, 200, TestBody::json,
                       R"({"success":false,"message":"nope","data":{}})", 1);
@@ -106,11 +108,11 @@ QString serverToken(const QDateTime& issuedAt, int lifetimeSecs) {
 }
 
 sandbox::SandboxReply refreshReplyWith(const QString& accessToken, const QDateTime& expiresAt) {
-    return sandbox::SandboxReply::json(QJsonObject{
-        {"success", true},
-        {"data", QJsonObject{{"access_token", accessToken},
-                             {"refresh_token", sandbox::sandboxRefreshTokenFor("admin")},
-                             {"expires_at", expiresAt.toString(Qt::ISODate)}}}});
+    return sandbox::SandboxReply::json(
+        QJsonObject{{"success", true},
+                    {"data", QJsonObject{{"access_token", accessToken},
+                                         {"refresh_token", sandbox::sandboxRefreshTokenFor("admin")},
+                                         {"expires_at", expiresAt.toString(Qt::ISODate)}}}});
 }
 
 TEST_F(TokenRefreshTest, AMachineClockAheadOfTheServersSchedulesOnTheServersClock) {
@@ -142,7 +144,7 @@ TEST_F(TokenRefreshTest, ARefreshThatBringsNoLaterTokenWaitsAtLeastThirtySeconds
     // The server keeps answering with a token that is already due: expiring 60 s after issue.
     const QString dueToken = serverToken(now, 60);
     server().script("POST", sandbox::TestControls::kRefreshPath, refreshReplyWith(dueToken, now.addSecs(60)));
-    signIn(dueToken);
+    signInHolding(dueToken);
     store.set(SessionKeys::tokenExpiresAt, now.addSecs(60).toString(Qt::ISODate));
     refresh().scheduleNextRefresh(); // due already: refreshes at once
     ASSERT_TRUE(waitUntil([&] { return controls().refreshRequestCount() == 1 && !refresh().refreshInFlight(); }));
@@ -172,7 +174,7 @@ TEST_F(TokenRefreshTest, TheServersTimeIsReadFromAnHttpDate) {
 }
 
 TEST_F(TokenRefreshTest, NothingRefreshesInAChartEngineOrWhileASessionEndRuns) {
-    signIn(QStringLiteral("null"));
+    signInHolding(QStringLiteral("null"));
     layer().authHandler().beginSessionEnd();
     EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
     runTask(layer().headers().header());
@@ -180,7 +182,7 @@ TEST_F(TokenRefreshTest, NothingRefreshesInAChartEngineOrWhileASessionEndRuns) {
 
     chartEngine = true;
     build();
-    signIn(QStringLiteral("null"));
+    signInHolding(QStringLiteral("null"));
     EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
     refresh().scheduleNextRefresh();
     EXPECT_FALSE(refresh().scheduledRefreshDue());

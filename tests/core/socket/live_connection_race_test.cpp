@@ -69,7 +69,7 @@ private:
 
 // The headers a session builds, with its bearer token; `hold` keeps them back until released.
 struct SessionHeaders {
-    QString token = QStringLiteral("token-1");
+    QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin")));
     bool hold = false;
     bool held = false;
     std::shared_ptr<WsCompletion> gate;
@@ -288,12 +288,14 @@ TEST_F(LiveConnectionRaceTest, SignOutThenSignInDuringAConnectOpensTheNextSessio
     };
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        session->token = QStringLiteral("first-%1").arg(round);
+        session->token =
+            sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client")));
         QCoro::Task<> signIn = manager.startSession();
         spinEvents(round % 10);
         QCoro::Task<> signOut = manager.endSession();
-        const QString next = QStringLiteral("Bearer next-%1").arg(round);
-        session->token = QStringLiteral("next-%1").arg(round);
+        session->token =
+            sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("master")));
+        const QString next = QStringLiteral("Bearer ") + session->token;
         QCoro::Task<> nextSignIn = manager.startSession();
         ASSERT_TRUE(runTask(std::move(nextSignIn)));
         ASSERT_TRUE(runTask(std::move(signOut)));
@@ -302,8 +304,8 @@ TEST_F(LiveConnectionRaceTest, SignOutThenSignInDuringAConnectOpensTheNextSessio
             return market->isConnected() && account->isConnected() &&
                    tokensOn(SandboxServer::kMarketStreamPath) == QStringList{next} &&
                    tokensOn(SandboxServer::kAccountStreamPath) == QStringList{next};
-        })) << tokensOn(SandboxServer::kMarketStreamPath).join(u',').toStdString() << " / "
-            << tokensOn(SandboxServer::kAccountStreamPath).join(u',').toStdString();
+        })) << tokensOn(SandboxServer::kMarketStreamPath).join(u',').toStdString()
+            << " / " << tokensOn(SandboxServer::kAccountStreamPath).join(u',').toStdString();
         EXPECT_EQ(manager.aggregateStatus().overall, SocketConnectionState::connected);
         ASSERT_TRUE(runTask(manager.endSession()));
         ASSERT_TRUE(waitUntil([&] { return marketSockets() == 0; }));

@@ -2,6 +2,7 @@
 
 #include "core/socket/socket_manager.h"
 #include "core/ws_service/ws_service.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QUrl>
@@ -20,7 +21,8 @@ inline WsTimings fastTimings() {
     timings.workerStart = std::chrono::milliseconds(3000);
     timings.closeWait = std::chrono::milliseconds(1000);
     timings.teardown = std::chrono::milliseconds(200);
-    timings.backoff = BackoffPolicy{std::chrono::milliseconds(1), std::chrono::milliseconds(20), std::chrono::milliseconds(2)};
+    timings.backoff =
+        BackoffPolicy{std::chrono::milliseconds(1), std::chrono::milliseconds(20), std::chrono::milliseconds(2)};
     return timings;
 }
 
@@ -29,21 +31,27 @@ inline RandomSource seededRandom(unsigned seed = 7) {
     return [engine](qint64 low, qint64 high) { return std::uniform_int_distribution<qint64>(low, high)(*engine); };
 }
 
-// The standard headers as the request layer builds them (without a token).
+// The standard headers as the request layer builds them for a signed-in session: the sandbox's
+// streams open only to a live token (the administrator's, issued for the test).
 inline QCoro::Task<WsHeaders> standardHeaders() {
-    co_return WsHeaders{{QStringLiteral("content-type"), QStringLiteral("application/json")},
-                        {QStringLiteral("Accept"), QStringLiteral("application/json")},
-                        {QStringLiteral("deviceType"), QStringLiteral("windows")},
-                        {QStringLiteral("version"), QStringLiteral("1.4")},
-                        {QStringLiteral("deviceId"), QString()},
-                        {QStringLiteral("deviceToken"), QStringLiteral("xxxx")}};
+    co_return WsHeaders{
+        {QStringLiteral("content-type"), QStringLiteral("application/json")},
+        {QStringLiteral("Accept"), QStringLiteral("application/json")},
+        {QStringLiteral("deviceType"), QStringLiteral("windows")},
+        {QStringLiteral("version"), QStringLiteral("1.4")},
+        {QStringLiteral("deviceId"), QString()},
+        {QStringLiteral("deviceToken"), QStringLiteral("xxxx")},
+        {QStringLiteral("Authorization"),
+         QStringLiteral("Bearer ") +
+             sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin")))}};
 }
 
 inline std::unique_ptr<WSService> makeService(const QString& name, const QUrl& url) {
     WsServiceOptions options;
     options.timings = fastTimings();
     options.random = seededRandom();
-    return std::make_unique<WSService>(name, [url] { return url; }, [] { return standardHeaders(); }, options);
+    return std::make_unique<WSService>(
+        name, [url] { return url; }, [] { return standardHeaders(); }, options);
 }
 
 inline QUrl streamUrl(const sandbox::SandboxServer& server, const char* path) {

@@ -203,27 +203,27 @@ TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) 
     const QStringList visible = runTask(source->getExchanges())->value();
     ASSERT_GT(visible.size(), 2);
     struct Case {
-        const char* token;
+        const char* user;
         ScriptQuantityFilterContext context;
         QStringList offered;
     };
     const Case cases[] = {
-        {"sandbox-token-admin", {}, visible},
-        {"sandbox-token-rm1", {QStringLiteral("110"), true, false}, {"NSE", "MCX"}},
-        {"sandbox-token-master", {QStringLiteral("3"), true, false}, {"NSE"}},
+        {"admin", {}, visible},
+        {"rm1", {QStringLiteral("110"), true, false}, {"NSE", "MCX"}},
+        {"master", {QStringLiteral("3"), true, false}, {"NSE"}},
         // MCX is allowed without groups: no exchange of a client's own.
-        {"sandbox-token-cl013", {QStringLiteral("2012"), false, true}, {"NSE"}},
+        {"cl013", {QStringLiteral("2012"), false, true}, {"NSE"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.token);
-        signIn(QLatin1String(c.token));
+        SCOPED_TRACE(c.user);
+        signIn(QLatin1String(c.user));
         const auto offered = runTask(service->getExchanges(c.context));
         ASSERT_TRUE(offered && offered->isOk()) << offered->failure().message().toStdString();
         EXPECT_EQ(offered->value(), c.offered);
     }
     // A master's allow is read once a session.
     server().clearCaptured();
-    signIn(QStringLiteral("sandbox-token-rm1"));
+    signIn(QStringLiteral("rm1"));
     const ScriptQuantityFilterContext master{QStringLiteral("110"), true, false};
     runTask(service->getExchanges(master));
     EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 0);
@@ -241,8 +241,8 @@ const std::initializer_list<test::MakeFeatureModule> kFilterModules = {makeAccou
 TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
     test::ScopedModules mounted(layer(), kFilterModules);
     ServiceRegistry& sl = mounted.registry;
-    const auto signedInAs = [&](const char* token) {
-        signIn(QLatin1String(token));
+    const auto signedInAs = [&](const char* user) {
+        signIn(QLatin1String(user));
         sl.openSessionScope();
         return sl.get<BookFilterOptions>();
     };
@@ -250,7 +250,7 @@ TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
         runTask(sl.get<ViewUserFilterCubit>()->loadUsers({.userType = QStringLiteral("Client"), .force = true}));
     };
 
-    std::shared_ptr<BookFilterOptions> first = signedInAs("sandbox-token-admin");
+    std::shared_ptr<BookFilterOptions> first = signedInAs("admin");
     listUsers();
     const QList<BookFilterUser> firstUsers = first->users();
     ASSERT_FALSE(firstUsers.isEmpty());
@@ -262,7 +262,7 @@ TEST_F(ExchangeFilterTest, TheBooksUserLookUpsAreTheSessionsOwn) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(ended.expired()) << "the options and their look-ups go with their session";
 
-    std::shared_ptr<BookFilterOptions> next = signedInAs("sandbox-token-rm1");
+    std::shared_ptr<BookFilterOptions> next = signedInAs("rm1");
     EXPECT_TRUE(next->users().isEmpty());
     for (const BookFilterUser& user : firstUsers)
         ASSERT_EQ(next->profileIdOf(user.name, Qt::CaseInsensitive), std::nullopt) << user.name.toStdString();

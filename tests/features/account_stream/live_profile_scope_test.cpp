@@ -11,6 +11,7 @@
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "sandbox/account_stream.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
@@ -125,7 +126,10 @@ protected:
         WsServiceOptions options;
         QUrl url = server().socketUrl();
         url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
-        const QString bearer = QStringLiteral("Bearer sandbox-token-") + user;
+        const QString bearer =
+            user.isEmpty() ? QString()
+                           : QStringLiteral("Bearer ") +
+                                 sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(user));
         connections.push_back(std::make_unique<WSService>(
             QStringLiteral("stream"), [url] { return url; },
             [bearer]() -> QCoro::Task<WsHeaders> {
@@ -268,7 +272,7 @@ TEST_F(LiveScopeStreamTest, RacedEventsOfTwoClientsLeaveEachBookWithItsOwnRows) 
 class FilterUserTreeTest : public test::RequestLayerFixture {
 protected:
     ViewUserFilterState loadAs(const QString& user, qint64 profile) {
-        signIn(QStringLiteral("sandbox-token-") + user);
+        signIn(user);
         UserHierarchyRepositoryImpl repository(layer().apiType(), layer().api());
         auto read = std::make_shared<GetUserHierarchy>(
             std::shared_ptr<UserHierarchyRepository>(&repository, [](UserHierarchyRepository*) {}));

@@ -3,6 +3,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/core/socket/socket_test_support.h"
 #include "tests/support/run_task.h"
@@ -26,7 +27,8 @@ using test::waitUntil;
 
 class OrdersStreamServiceTest : public test::SandboxFixture {
 protected:
-    static inline const QString kToken = QStringLiteral("sandbox-token-admin");
+    static inline const QString kToken =
+        sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin")));
     void SetUp() override {
         SandboxFixture::SetUp();
         // The administrator's stream, which hears every user's events (a socket without a token

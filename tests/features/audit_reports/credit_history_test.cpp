@@ -121,7 +121,7 @@ class CreditHistoryPageTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         test::RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-client"));
+        signIn(QStringLiteral("client"));
     }
 
     AuditPageServices services(const QString& role, qint64 profile) {
@@ -172,7 +172,7 @@ TEST_F(CreditHistoryPageTest, AClientsOwnHistoryTakesALiveCreditOnceAtTheTop) {
 // Every row names its user and that user's parent: the master's own movements, and those of
 // the client a master searches for; a name outside the master's tree reads nothing.
 TEST_F(CreditHistoryPageTest, RowsNameTheirUserAndParentForAMaster) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     CreditHistoryReportView view(services(QStringLiteral("master"), 3), CreditHistoryReportView::Mode::page);
     ASSERT_TRUE(test::waitUntil([&] { return held(view) > 0; }));
     view.flushFigures();

@@ -85,7 +85,7 @@ TEST_F(BinarySandboxTest, SymbolsStillGoingOnAtTheBoundSaySo) {
 }
 
 TEST_F(BinarySandboxTest, SymbolsTimeframesAndPlacement) {
-    signIn(sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))));
+    signIn(QStringLiteral("client"));
     const auto symbols = runTask(source->getSymbols(true, 1, 50));
     ASSERT_TRUE(symbols && symbols->isOk())
         << (symbols && symbols->isFailure() ? symbols->failure().message().toStdString() : "");

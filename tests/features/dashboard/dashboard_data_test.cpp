@@ -108,7 +108,7 @@ TEST_F(DashboardRequestTest, ReportsAreScopedToTheCaller) {
     ASSERT_TRUE(admin && admin->isOk());
     EXPECT_FALSE(admin->value().isEmpty());
     // A profile outside the caller's hierarchy is refused.
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const auto other = runTask(repository->getSymbolReport(std::nullopt, 6, 15));
     ASSERT_TRUE(other && other->isFailure());
     const auto own = runTask(repository->getOrderStatusSummary(std::nullopt, QStringLiteral("month"), std::nullopt));

@@ -295,7 +295,7 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
 }
 
 TEST_F(DealsSandboxTest, AClientReadsOnlyItsOwnDealsAndNotAnothersDetail) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const auto own = runTask(deals->getDealsPage({.pageSize = 100, .isClient = true}));
     ASSERT_TRUE(own && own->isOk());
     ASSERT_FALSE(own->value().deals.isEmpty());

@@ -152,7 +152,7 @@ TEST_F(ExchangeSettingsSandboxTest, AnExchangeIsCreatedEditedSwitchedAndDeleted)
 
 // Exchange writes need the Operations right: a master is refused and nothing is stored.
 TEST_F(ExchangeSettingsSandboxTest, ExchangeWritesAreRefusedWithoutTheOperationsRight) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     bloc->add(CreateExchangeEvent{QStringLiteral("NOPE"),
                                   QStringLiteral("FUTURES"),
                                   9,

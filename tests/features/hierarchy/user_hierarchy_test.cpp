@@ -344,7 +344,7 @@ TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
     EXPECT_EQ(admin->value().roots[0].user.userName, QStringLiteral("admin"));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(),
               QStringLiteral("search="));
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const auto client = runTask(getTree(GetUserHierarchyParams{QStringLiteral("a b"), QStringLiteral(" Active ")}));
     ASSERT_TRUE(client && client->isOk());
     ASSERT_EQ(client->value().roots.size(), 1);

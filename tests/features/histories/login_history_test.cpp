@@ -205,7 +205,7 @@ TEST_F(LoginHistorySandboxTest, SignInsAreRecordedAndALoggedOutSessionIsRefusedF
     ASSERT_FALSE(adminToken.isEmpty());
     ASSERT_FALSE(clientToken.isEmpty());
     EXPECT_TRUE(DeviceIdentity::sessionIdFromAccessToken(clientToken).has_value()); // "session_id"
-    signIn(adminToken);
+    signInHolding(adminToken);
     LoginHistoryRemoteSource source(layer().apiType(), layer().api());
 
     // The client's sign-in, newest first, with its device and location.

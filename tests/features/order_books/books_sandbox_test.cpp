@@ -241,7 +241,7 @@ TEST_F(BooksSandboxTest, ProfilesTheCallerMayNotTouchAreRefused) {
     using sandbox::EngineOrderType;
     const qint64 adminOrder = place(2, EngineOrderSide::buy, EngineOrderType::limit, 60000).id;
     const qint64 clientOrder = place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000).id;
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     OrdersRemoteDataSourceImpl asClient(layer().apiType(), layer().api());
     const auto change = runTask(asClient.updateOrder(adminOrder, std::nullopt, "61000", "", ""));
     ASSERT_TRUE(change && change->isFailure());
@@ -355,7 +355,7 @@ TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER")); // SILVER at 88010
     bids["GOLD"] = 72000;                                                                 // a gain
     bids["SILVER"] = 87000;                                                               // a loss
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     PositionsRemoteDataSourceImpl asClient(layer().apiType(), layer().api());
     NetPositionBookContext c;
     c.positions = &asClient;

@@ -91,7 +91,7 @@ TEST_F(NetPositionViewsTest, EachRoleSeesItsColumnsAndTheCellsTakeTheirColours) 
     for (const bool client : {true, false}) {
         SCOPED_TRACE(client ? "client" : "staff");
         if (client)
-            signIn(QStringLiteral("sandbox-token-client"));
+            signIn(QStringLiteral("client"));
         PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
         NetPositionBookContext c = context(client);
         c.positions = &reads;
@@ -390,7 +390,7 @@ TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         const QString look = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
-        signIn(QStringLiteral("sandbox-token-client"));
+        signIn(QStringLiteral("client"));
         PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
         NetPositionBookContext c = context(true);
         c.positions = &reads;

@@ -153,7 +153,7 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
 // A limit price typed while the trade context is still on its way: the context's tick size
 // arrives, the text and the focus stay, and Place sends the typed price.
 TEST_F(OrderDialogSandboxTest, ATypedLimitPriceOutlivesALateTradeContext) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const QString contextPath = QStringLiteral("/api/v1/admin/symbol/3");
     const std::optional<ApiResponse> context = test::runTask(api().getApi(url(contextPath)));
     ASSERT_TRUE(context);
@@ -226,7 +226,7 @@ TEST_F(OrderDialogSandboxTest, ATypedLimitPriceOutlivesALateTradeContext) {
 // The summary over the session's net position source: the engine's fills reach it through the
 // page registry as the account stream hands them over, and a sign-out empties it.
 TEST_F(OrderDialogSandboxTest, AFillChangesTheNetPositionSummary) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     ASSERT_NE(engine, nullptr);
     engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });

@@ -1,3 +1,4 @@
+#include "core/network/api_type.h"
 #include "core/router/global_escape_shortcut.h"
 #include "core/router/navigator.h"
 #include "core/themes/theme_controller.h"
@@ -413,6 +414,34 @@ TEST_F(OrderDialogTest, TheResultCardLeavesThePageUnderItClickable) {
     QTest::mouseClick(card, Qt::LeftButton, {}, box.center());
     EXPECT_TRUE(card->isVisible()) << "a click on the card itself does not close it";
     card->dismiss();
+}
+
+// A refusal's message is shown whole, wrapped to the card's width (the lost-answer messages are
+// two sentences long); the card grows to hold it above the details, and a short one stays one line.
+TEST_F(OrderDialogTest, TheResultCardShowsTheWholeMessageWrapped) {
+    for (const QString& message : {QString(ApiType::kNothingDoneMessage), QString(ApiType::kOutcomeUnknownMessage)}) {
+        SCOPED_TRACE(message.toStdString());
+        OrderResultDialog* card = OrderResultDialog::showError(window.get(), QStringLiteral("BOB"), message);
+        ASSERT_NE(card, nullptr);
+        QApplication::processEvents();
+        const QStringList lines = card->subtitleLines();
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(QString()), message);
+        QFont font = card->font();
+        font.setPixelSize(12);
+        const QFontMetrics metrics(font);
+        const QRect box = card->mask().boundingRect();
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), box.width() - 32) << line.toStdString();
+        OrderResultDialog* shortCard =
+            OrderResultDialog::showError(window.get(), QStringLiteral("BOB"), QStringLiteral("Insufficient margin"));
+        QApplication::processEvents();
+        EXPECT_EQ(shortCard->subtitleLines(), QStringList{QStringLiteral("Insufficient margin")});
+        EXPECT_EQ(box.height() - shortCard->mask().boundingRect().height(),
+                  int(lines.size() - 1) * metrics.lineSpacing());
+        shortCard->dismiss();
+        card->dismiss();
+    }
 }
 
 // The price field's own Enter and focus-out change the ticket (its price, whether it has one),

@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
-    signIn(QStringLiteral("sandbox-token-master")); // the demo client is in the master's downline
+    signIn(QStringLiteral("master")); // the demo client is in the master's downline
     const Result<PlacedOrder> placed = place(
         {.symbol = "GOLD", .isSell = false, .orderType = " limit ", .volume = 150, .price = 999.5, .profileId = 5});
     ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
@@ -62,7 +62,7 @@ TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
     EXPECT_EQ(body.value("profile_id").toInt(), 5);
     EXPECT_EQ(sent.first().header("X-Device-Id"), "device-7");
     EXPECT_EQ(sent.first().header("X-Device-Type"), "windows");
-    EXPECT_EQ(sent.first().header("Authorization"), "Bearer sandbox-token-master");
+    EXPECT_EQ(sent.first().header("Authorization"), QStringLiteral("Bearer ") + signedInToken());
     // The ask of 1001 is above the limit: it rests.
     EXPECT_EQ(placed.value().status, "PENDING");
     EXPECT_EQ(placed.value().lots, "150");
@@ -77,7 +77,7 @@ TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
 }
 
 TEST_F(OrderPlacementTest, RefusalsAndChecksReachThePersonAsMessages) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const Result<PlacedOrder> refused = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1, .profileId = 6});
     ASSERT_TRUE(refused.isFailure());
     EXPECT_EQ(refused.failure().message(), "You are not allowed to trade for this client.");
@@ -110,7 +110,7 @@ TEST_F(OrderPlacementTest, RefusalsAndChecksReachThePersonAsMessages) {
 }
 
 TEST_F(OrderPlacementTest, ALostAnswerSaysWhatBecameOfTheOrderAndBooksItOnce) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     ReplyDroppingProxy proxy(server().port());
     ASSERT_TRUE(proxy.start());
     environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
@@ -134,7 +134,7 @@ TEST_F(OrderPlacementTest, ALostAnswerSaysWhatBecameOfTheOrderAndBooksItOnce) {
 }
 
 TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     ASSERT_TRUE(place({.symbol = "GOLD", .orderType = "MARKET", .volume = 100}).isOk()); // 100 at the ask 1001
     const auto context = runTask(wallet->getSymbolTradeContext(1));
     ASSERT_TRUE(context && context->isOk());

@@ -34,7 +34,7 @@ constexpr auto kPositionsPath = "/api/v1/positions";
 class NetPositionSourceTest : public test::SignedInEngineFixture {
 protected:
     void SetUp() override {
-        accessToken = QStringLiteral("sandbox-token-client");
+        signedInUser = QStringLiteral("client");
         SignedInEngineFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         priceSymbolsAt(bids);

@@ -85,7 +85,7 @@ TEST_F(PositionsListBlocTest, AClientReadsEveryPageAndAFailedPagePublishesNothin
         symbols << QStringLiteral("SYM1_%1").arg(i, 3, 10, QChar(u'0'));
     for (const QString& s : symbols)
         open(s);
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
     server().clearCaptured();
     PositionsListBloc bloc(deps(&reads));

@@ -63,7 +63,7 @@ TEST_F(SettlementReportsSandboxTest, TheStatementIsScopedByTheTreeAndCarriesItsB
 // trees below them.
 TEST_F(SettlementReportsSandboxTest, TheSuperAdminsStatementListsItsAdmins) {
     settleAHundredAndFifty();
-    signIn(QStringLiteral("sandbox-token-superadmin"));
+    signIn(QStringLiteral("superadmin"));
     SettlementReportRemoteDataSource source(api(), layer().api());
     const auto whole = test::runTask(source.getSettlementReport(std::nullopt, closed));
     ASSERT_TRUE(whole && whole->isOk()) << (whole ? whole->failure().message().toStdString() : "time-out");

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         sandbox::registerSupportRoutes(server());
-        signIn(QStringLiteral("sandbox-token-admin"));
+        signIn(QStringLiteral("admin"));
         store.set(SessionKeys::profileId, QStringLiteral("2"));
         store.set(SessionKeys::userRole, QStringLiteral("ADMIN"));
         source = std::make_unique<SupportRemoteDataSourceImpl>(layer().apiType(), layer().api(), store);
@@ -158,7 +158,10 @@ TEST_F(SupportBlocSandboxTest, LoadsSendsEditsDeletesBulkSendsAndMarksReadInBatc
 TEST_F(SupportBlocSandboxTest, TheSandboxRefusesBulkSendsToAMaster) {
     QNetworkRequest request(QUrl(url(QStringLiteral("/api/v1/support/messages/bulk"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Authorization", "Bearer sandbox-token-master");
+    request.setRawHeader(
+        "Authorization",
+        "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("master")))
+                        .toUtf8());
     QNetworkReply* reply = http.post(request, QByteArray(R"({"body":"hello","profile_ids":[5]})"));
     ASSERT_TRUE(waitUntil([reply] { return reply->isFinished(); }));
     EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);

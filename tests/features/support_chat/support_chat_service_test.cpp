@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
     }
     void signInAs(const QString& user, int profileId, const QString& role) {
-        signIn(QStringLiteral("sandbox-token-") + user);
+        signIn(user);
         store.set(SessionKeys::profileId, QString::number(profileId));
         store.set(SessionKeys::userRole, role);
     }

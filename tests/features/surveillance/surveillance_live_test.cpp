@@ -6,6 +6,7 @@
 #include "features/surveillance/presentation/surveillance_alert_stream_service.h"
 #include "features/surveillance/presentation/surveillance_inbox_rules.h"
 #include "features/surveillance/presentation/surveillance_live_alerts_cubit.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/surveillance/surveillance_fakes.h"
@@ -199,7 +200,12 @@ TEST_F(SurveillanceStreamTest, PongsAlertsAndSilenceAfterDisconnect) {
     const QUrl url(server().socketUrl().toString() + QLatin1String(sandbox::SandboxServer::kSurveillanceStreamPath));
     WSService socket(
         QStringLiteral("surveillance"), [url] { return url; },
-        []() -> QCoro::Task<WsHeaders> { co_return WsHeaders(); });
+        []() -> QCoro::Task<WsHeaders> {
+            co_return WsHeaders{
+                {QStringLiteral("Authorization"),
+                 QStringLiteral("Bearer ") + sandbox::SandboxAccounts::tokenFor(
+                                                 *sandbox::SandboxAccounts::byUserName(QStringLiteral("admin")))}};
+        });
     bool signedIn = true;
     SurveillanceAlertStreamService service(&socket, [&signedIn] { return signedIn; });
     QList<qint64> alerts;

@@ -108,7 +108,7 @@ TEST_F(SurveillanceServiceTest, MarksAndInvestigationReadTheirCounts) {
 }
 
 TEST_F(SurveillanceServiceTest, NonAdministratorsAreRefused) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const auto read = runTask(source->getInboxAlerts({}));
     ASSERT_TRUE(read && read->isFailure());
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/surveillance/alerts")).last().path,

@@ -243,7 +243,7 @@ class MarketTimingRepositoryTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-client"));
+        signIn(QStringLiteral("client"));
         repository = std::make_unique<MarketTimingRepositoryImpl>(api(), layer().api());
     }
     void TearDown() override {

@@ -105,7 +105,7 @@ TEST_F(TradesSandboxTest, ClientIsRefusedAndTheBookDropsDeletedRows) {
     EXPECT_EQ(bloc.state().notice, "Trade deleted");
     EXPECT_FALSE(holds());
 
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const std::optional<Result<QString>> refused = runTask(orders->rejectOrder(fill(), ""));
     ASSERT_TRUE(refused && refused->isFailure());
     EXPECT_EQ(refused->failure().message(), "Only administrators may reject trades.");

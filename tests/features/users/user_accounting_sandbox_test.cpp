@@ -55,8 +55,9 @@ protected:
     std::shared_ptr<UserAccountingRepositoryImpl> repository;
 };
 
+// The root master's upline records and corrects its payments (the master itself may not: below).
 TEST_F(UserAccountingSandboxTest, ARecordedAndCorrectedPaymentMovesTheBalance) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("admin"));
     const Result<SettlementPaymentList> before = list(3);
     ASSERT_TRUE(before.isOk()) << before.failure().message().toStdString();
     ASSERT_EQ(before.value().payments.size(), 2);
@@ -86,11 +87,11 @@ TEST_F(UserAccountingSandboxTest, ARecordedAndCorrectedPaymentMovesTheBalance) {
     const Result<SettlementPaymentList> fixed = list(3);
     ASSERT_TRUE(fixed.isOk());
     EXPECT_EQ(fixed.value().payments.first().currentBalance, decimalAmount("979.50"));
-    EXPECT_EQ(fixed.value().payments.first().updatedBy, QStringLiteral("master"));
+    EXPECT_EQ(fixed.value().payments.first().updatedBy, QStringLiteral("admin"));
 }
 
 TEST_F(UserAccountingSandboxTest, AnUnreadableProfileIsRefusedBeforeAnythingIsSent) {
-    signIn(QStringLiteral("sandbox-token-admin"));
+    signIn(QStringLiteral("admin"));
     server().clearCaptured();
     const Result<SettlementPaymentList> listed = list(0);
     ASSERT_TRUE(listed.isFailure());
@@ -103,20 +104,31 @@ TEST_F(UserAccountingSandboxTest, AnUnreadableProfileIsRefusedBeforeAnythingIsSe
 }
 
 TEST_F(UserAccountingSandboxTest, ServerRefusalsComeBackWithTheirMessage) {
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const Result<SettlementPaymentList> outside = list(3);
     ASSERT_TRUE(outside.isFailure());
     EXPECT_EQ(outside.failure().message(), QStringLiteral("Profile is outside your hierarchy."));
 
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("admin"));
     const Result<QString> noReason =
         write(ModifySettlementPaymentParams{1, decimalAmount("5"), false, QStringLiteral("n"), QStringLiteral(" ")});
     ASSERT_TRUE(noReason.isFailure());
     EXPECT_EQ(noReason.failure().message(), QStringLiteral("reason is required."));
+
+    // A root master records and corrects nothing of its own settlement.
+    signIn(QStringLiteral("master"));
+    const Result<QString> ownPayment = write(
+        SubmitSettlementPaymentParams{3, decimalAmount("10"), SettlementPaymentEntryType::credit, QStringLiteral("x")});
+    ASSERT_TRUE(ownPayment.isFailure());
+    EXPECT_EQ(ownPayment.failure().message(), QStringLiteral("You cannot change your own account."));
+    const Result<QString> ownCorrection =
+        write(ModifySettlementPaymentParams{1, decimalAmount("5"), false, QStringLiteral("n"), QStringLiteral("r")});
+    ASSERT_TRUE(ownCorrection.isFailure());
+    EXPECT_EQ(ownCorrection.failure().message(), QStringLiteral("You cannot change your own account."));
 }
 
 TEST_F(UserAccountingSandboxTest, ListingReadsEveryPageAndStopsOnAnEmptyOneOrAtTheCap) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     for (int i = 0; i < 230; ++i)
         ledger().record(3, 100, QStringLiteral("seed"), 20);
     server().clearCaptured();
@@ -155,7 +167,7 @@ TEST_F(UserAccountingSandboxTest, ListingReadsEveryPageAndStopsOnAnEmptyOneOrAtT
 }
 
 TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("admin"));
     UserAccountingBloc bloc(
         std::make_shared<GetSettlementPayments>(repository), std::make_shared<SubmitSettlementPayment>(repository),
         std::make_shared<ModifySettlementPayment>(repository),
@@ -185,7 +197,7 @@ TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows
 }
 
 TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHolder) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     Engine engine;
     SessionHub hub;
     ServiceRegistry& sl = engine.registry();

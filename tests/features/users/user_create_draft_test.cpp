@@ -481,7 +481,7 @@ class UserCreateDraftSandboxTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
+        signIn(QStringLiteral("superadmin"));
         repository = std::make_shared<UserCreateDraftRepositoryImpl>(
             std::make_shared<UserCreateDraftRemoteDataSourceImpl>(layer().apiType(), layer().api()));
     }
@@ -623,7 +623,7 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
 
     const QJsonObject wrong{{"username", "draftadmin"}, {"password", "admin#1"}, {"server_id", 1}};
     EXPECT_EQ(runTask(api().postApi(layer().api().login(), QJsonValue(wrong), {}, kSignInFlags))->status(), 401);
-    signIn(QStringLiteral("sandbox-token-superadmin")); // the refusal's refresh took the session
+    signIn(QStringLiteral("superadmin")); // the refusal's refresh took the session
 
     // A client's ids come under the root's "created_user"; the user name is taken only once.
     const UserCreateDraft client = create("CLIENT");
@@ -661,7 +661,7 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
 }
 
 TEST_F(UserCreateDraftSandboxTest, ParentsMastersAndServersOutsideTheCallersTreeAreRefused) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const UserCreateDraft master = create("MASTER");
     PersonalDetailsSectionRequest personal;
     personal.parentUserId = 110;
@@ -687,7 +687,7 @@ TEST_F(UserCreateDraftSandboxTest, ParentsMastersAndServersOutsideTheCallersTree
               QStringLiteral("Exception: A master cannot create administrators."));
 
     // Another caller's draft is not found at all.
-    signIn(QStringLiteral("sandbox-token-admin"));
+    signIn(QStringLiteral("admin"));
     EXPECT_EQ(validate(master).failure().message(), QStringLiteral("Exception: Draft not found."));
 
     // An administrator opens its main masters on any server.
@@ -795,7 +795,7 @@ TEST_F(UserCreateDraftSandboxTest, TriggerDefinitionsAndBrokersOfTheSandbox) {
     EXPECT_EQ(sentList.last().query.queryItemValue(QStringLiteral("master_user_id")), QStringLiteral("110"));
     EXPECT_EQ(sentList.last().query.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("50"));
 
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const auto made =
         *runTask(CreateBroker(brokers)({QStringLiteral(" draftbroker "), " p w ", QStringLiteral(" Bk ")}));
     ASSERT_TRUE(made.isOk()) << made.failure().message().toStdString();

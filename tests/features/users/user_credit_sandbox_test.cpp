@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(UserCreditSandboxTest, AClientsLedgerIsReadNewestFirstWithItsBooksAndTotals) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const Result<UserCreditHistoryResult> read = history("5");
     ASSERT_TRUE(read.isOk()) << read.failure().message().toStdString();
     const QList<UserCreditTransaction>& rows = read.value().transactions;
@@ -81,7 +81,7 @@ TEST_F(UserCreditSandboxTest, AClientsLedgerIsReadNewestFirstWithItsBooksAndTota
 // A history longer than the read's page bound fails and says how many entries were read; one that
 // ends on the bound's last page is read whole. The credit page shows the failure.
 TEST_F(UserCreditSandboxTest, AHistoryPastThePageBoundSaysSoInsteadOfShowingPartOfIt) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     for (int i = 0; i < 100; ++i)
         ledger().book(3, 5, 1, QStringLiteral("FUTURES"), QStringLiteral("small credit %1").arg(i),
                       QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"));
@@ -112,7 +112,7 @@ TEST_F(UserCreditSandboxTest, AHistoryPastThePageBoundSaysSoInsteadOfShowingPart
 }
 
 TEST_F(UserCreditSandboxTest, ACreditAndADebitMoveBothBalancesOnce) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const qint64 masterBefore = ledger().balanceOf(3, QStringLiteral("EQUITY"));
     const Result<QString> credited = submit(entry(UserCreditActionType::credit, 1'000, "equity top-up", "5", "EQUITY"));
     ASSERT_TRUE(credited.isOk()) << credited.failure().message().toStdString();
@@ -144,18 +144,20 @@ TEST_F(UserCreditSandboxTest, ACreditAndADebitMoveBothBalancesOnce) {
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("more than there is")), 0);
 }
 
-TEST_F(UserCreditSandboxTest, ATransferAnsweredLateIsFoundByTheReReadAndNotBookedTwice) {
+// The answer comes after the client gave up on it: the client asks the server what became of the
+// request's key and tells what it did.
+TEST_F(UserCreditSandboxTest, ATransferAnsweredLateIsToldAsBookedAndNotBookedTwice) {
     config.transferTimeout = std::chrono::milliseconds(1000);
     config.overallTimeout = std::chrono::milliseconds(2000);
     build();
     makeRepository();
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
 
     ledger().answerNextWriteAfterMs = 4'000;
     const SubmitUserCreditParams late = entry(UserCreditActionType::credit, 700, "late answer");
     const Result<QString> unanswered = submit(late);
-    ASSERT_TRUE(unanswered.isFailure());
-    EXPECT_EQ(unanswered.failure().kind(), FailureKind::unknown);
+    ASSERT_TRUE(unanswered.isOk()) << unanswered.failure().message().toStdString();
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 1);
 
     // The re-read shows the booking that was never answered.
     const Result<UserCreditHistoryResult> read = history("5");
@@ -173,7 +175,7 @@ TEST_F(UserCreditSandboxTest, ATransferAnsweredLateIsFoundByTheReReadAndNotBooke
 }
 
 TEST_F(UserCreditSandboxTest, ADoubleSaveBooksEachEntryOnce) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     auto bloc = makeBloc();
     bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, true});
     ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
@@ -197,12 +199,12 @@ TEST_F(UserCreditSandboxTest, ADoubleSaveBooksEachEntryOnce) {
     EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'000));
 }
 
-TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgainUnderItsKey) {
+TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsToldAsBookedFromTheServersRecord) {
     config.transferTimeout = std::chrono::milliseconds(1000);
     config.overallTimeout = std::chrono::milliseconds(2000);
     build();
     makeRepository();
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     auto bloc = makeBloc();
     bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
     ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
@@ -213,18 +215,11 @@ TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgai
         const UserCreditLoaded* loaded = loadedOf(*bloc);
         return loaded && !loaded->isSubmitting && loaded->feedbackTone.has_value();
     }));
-    EXPECT_EQ(loadedOf(*bloc)->feedbackTone, UserCreditFeedbackTone::error);
+    EXPECT_EQ(loadedOf(*bloc)->feedbackTone, UserCreditFeedbackTone::success);
     ASSERT_FALSE(loadedOf(*bloc)->transactions.isEmpty());
     EXPECT_EQ(loadedOf(*bloc)->transactions.first().comment, QStringLiteral("late answer"));
     EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'700));
-
-    // The person presses Save again on the same entry: it is answered, and booked once.
-    bloc->add(ClearUserCreditFeedback{});
-    bloc->add(AddCreditTransaction{entry(UserCreditActionType::credit, 700, "late answer")});
-    ASSERT_TRUE(
-        waitUntil([&] { return loadedOf(*bloc) && loadedOf(*bloc)->feedbackTone == UserCreditFeedbackTone::success; }));
     EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 1);
-    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(4'995'700));
 
     // A new entry with the same figures, once answered, is a booking of its own.
     bloc->add(ClearUserCreditFeedback{});
@@ -235,7 +230,7 @@ TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgai
 }
 
 TEST_F(UserCreditSandboxTest, EntriesAreCheckedBeforeAnythingIsSent) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     auto bloc = makeBloc();
     bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
     ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));

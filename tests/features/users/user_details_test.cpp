@@ -178,7 +178,7 @@ class UserDetailsSandboxTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-master"));
+        signIn(QStringLiteral("master"));
         source = std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api());
         repository = std::make_shared<UserDetailsRepositoryImpl>(source);
     }

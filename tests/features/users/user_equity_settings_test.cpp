@@ -340,7 +340,7 @@ TEST_F(EquityBlocFixture, AFailedDetailsReadShowsAnEmptyTable) {
 class EquitySandboxTest : public test::RequestLayerFixture {};
 
 TEST_F(EquitySandboxTest, AMastersEquityValuesSaveAndReadBackThroughTheModules) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     Engine engine;
     SessionHub hub;
     ServiceRegistry& sl = engine.registry();

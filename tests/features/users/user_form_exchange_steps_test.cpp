@@ -62,7 +62,7 @@ class UserFormExchangeStepsTest : public test::ModulesSandboxFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
+        signIn(QStringLiteral("superadmin"));
         mountModules({&makeUsersModule, &makeTradeSettingsModule});
         window.resize(1200, 900);
         (new ThemeController(false))->attachTo(&window);

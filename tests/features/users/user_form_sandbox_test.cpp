@@ -152,7 +152,7 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
 // The upline's shares travel back with the saved personal details, where the wizard reads them:
 // a sub-master of the root master rm1 (50 %) may take at most the other 50 %.
 TEST_F(UserFormSandboxTest, ASubMastersWizardKnowsItsUplinesShareAfterThePersonalDetails) {
-    signIn(QStringLiteral("sandbox-token-rm1"));
+    signIn(QStringLiteral("rm1"));
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
     bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("110"), std::nullopt,

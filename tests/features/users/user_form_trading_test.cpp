@@ -948,7 +948,7 @@ class UserFormTradingSandboxTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
+        signIn(QStringLiteral("superadmin"));
         registry.registerLazySingleton<RequestLayer>(
             [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
         for (auto make : {&makeUsersModule, &makeTradeSettingsModule}) {

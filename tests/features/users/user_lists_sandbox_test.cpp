@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageOrAnEmptyPageAndACutListFails) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     masterHasActiveClients(100);
     struct Case {
         const char* style;
@@ -114,7 +114,7 @@ TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageOrAnEmptyPageAndACutListFa
 }
 
 TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {
-    signIn(QStringLiteral("sandbox-token-admin"));
+    signIn(QStringLiteral("admin"));
     struct Case {
         const char* userType;
         const char* status;
@@ -182,7 +182,7 @@ TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {
     server().clearCaptured();
     EXPECT_TRUE(runTask(repository->getUsersByServerId(0))->value().isEmpty());
     EXPECT_TRUE(asked("/api/v1/users").isEmpty());
-    signIn(QStringLiteral("sandbox-token-superadmin"));
+    signIn(QStringLiteral("superadmin"));
     const auto backup = runTask(repository->getUsersByServerId(2));
     ASSERT_TRUE(backup && backup->isOk());
     EXPECT_EQ(backup->value().size(), 60);
@@ -191,7 +191,7 @@ TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {
 }
 
 TEST_F(UserListsSandboxTest, LockAndActivationOnlyInsideTheCallersTree) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const auto lock = [&](const char* id, bool on) {
         return *runTask(repository->updateUserLockStatus(QString::fromLatin1(id), on));
     };
@@ -231,7 +231,7 @@ TEST_F(UserListsSandboxTest, LockAndActivationOnlyInsideTheCallersTree) {
 }
 
 TEST_F(UserListsSandboxTest, TheTreeSearchesFiltersCountsAndReadsEveryDeviceType) {
-    signIn(QStringLiteral("sandbox-token-bookadmin1"));
+    signIn(QStringLiteral("bookadmin1"));
     const auto whole = runTask(repository->getUserHierarchyTree(QString(), QString()));
     ASSERT_TRUE(whole && whole->isOk());
     const UserHierarchyTreeResult& tree = whole->value();
@@ -258,7 +258,7 @@ TEST_F(UserListsSandboxTest, TheTreeSearchesFiltersCountsAndReadsEveryDeviceType
         EXPECT_TRUE(leaf.startsWith(u"cl0") && leaf.endsWith(u":In-Active")) << leaf.toStdString();
 
     // A device type that is not text reads as none; the rest of the tree is read.
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     directory().byId(5)->deviceType = 3;
     const auto numeric = runTask(repository->getUserHierarchyTree(QString(), QString()));
     ASSERT_TRUE(numeric && numeric->isOk());
@@ -269,7 +269,7 @@ TEST_F(UserListsSandboxTest, TheTreeSearchesFiltersCountsAndReadsEveryDeviceType
 }
 
 TEST_F(UserListsSandboxTest, NestedMastersByTreeAndMasterList) {
-    signIn(QStringLiteral("sandbox-token-bookadmin1"));
+    signIn(QStringLiteral("bookadmin1"));
     const auto nested = [&](const char* parent, bool all) {
         return *runTask(repository->getNestedUsers(QString::fromLatin1(parent), all));
     };
@@ -312,7 +312,7 @@ TEST_F(UserListsSandboxTest, NestedMastersByTreeAndMasterList) {
 }
 
 TEST_F(UserListsSandboxTest, TestControlsSeedFailDelayAndDeviceTypes) {
-    signIn(QStringLiteral("sandbox-token-master"));
+    signIn(QStringLiteral("master"));
     const auto post = [&](const char* path, QJsonObject body) {
         return runTask(api().postApi(url(QString::fromLatin1(path)), QJsonValue(body)));
     };

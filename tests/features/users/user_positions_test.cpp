@@ -385,7 +385,7 @@ TEST_F(UserPositionsTest, TheSandboxFillsEachGoodRowOfAnAdministratorsFileAndRep
     EXPECT_GT(result.value().rows[2].orderId, 0);
     EXPECT_TRUE(result.value().hasFailures());
 
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     EXPECT_EQ(upload(*s, {QStringLiteral("trades.csv"), {}, csv, QStringLiteral("5")}).failure().message(),
               QStringLiteral("Exception: Only administrators may import trades."));
 }
@@ -421,7 +421,7 @@ TEST_F(UserPositionsTest, AMastersTabShowsTheOpenPositionsOfTheUsersBelowHim) {
                   .query.queryItemValue(QStringLiteral("parent_profile_id")),
               QStringLiteral("4"));
 
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     EXPECT_EQ(below("3").failure().message(), QStringLiteral("This user is outside your tree."));
 }
 

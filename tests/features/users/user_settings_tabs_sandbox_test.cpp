@@ -22,6 +22,7 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/users_module.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
@@ -55,7 +56,10 @@ struct MasterStreamListener {
         });
         url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
         QNetworkRequest opening(url);
-        opening.setRawHeader("Authorization", "Bearer sandbox-token-master");
+        opening.setRawHeader("Authorization",
+                             "Bearer " + sandbox::SandboxAccounts::tokenFor(
+                                             *sandbox::SandboxAccounts::byUserName(QStringLiteral("master")))
+                                             .toUtf8());
         socket.open(opening);
     }
     QWebSocket socket;
@@ -67,7 +71,7 @@ class UserSettingsTabsSandboxTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-master"));
+        signIn(QStringLiteral("master"));
         details = std::make_shared<UserDetailsRepositoryImpl>(
             std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()));
         limitsSource = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer().apiType(), layer().api());

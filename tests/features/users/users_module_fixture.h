@@ -11,7 +11,7 @@ class UsersModuleSandboxTest : public ModulesSandboxFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        signIn(QStringLiteral("sandbox-token-superadmin"));
+        signIn(QStringLiteral("superadmin"));
         mountModules({&makeUsersModule});
     }
 };

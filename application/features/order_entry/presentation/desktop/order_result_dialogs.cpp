@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace {
 
 constexpr int kResultCardRight = 16;
 constexpr int kResultCardBottom = 12;
+// The subtitle's first line box; more lines add their line spacing below it.
+constexpr int kSubtitleLineBox = 20;
+constexpr int kSubtitleInset = 16;
 
 } // namespace
 
@@ -84,9 +88,36 @@ void OrderResultDialog::dismiss() {
     deleteLater();
 }
 
+QFont OrderResultDialog::subtitleFont() const {
+    QFont out = font();
+    out.setPixelSize(12);
+    out.setWeight(QFont::Normal);
+    return out;
+}
+
+QStringList OrderResultDialog::subtitleLines() const {
+    QStringList lines;
+    QTextLayout layout(m_subtitle, subtitleFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(cardWidth() - 2 * kSubtitleInset);
+        lines.append(m_subtitle.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int OrderResultDialog::subtitleHeight() const {
+    const qsizetype lines = std::max<qsizetype>(1, subtitleLines().size());
+    return kSubtitleLineBox + int(lines - 1) * QFontMetrics(subtitleFont()).lineSpacing();
+}
+
 QRect OrderResultDialog::cardRect() const {
-    const int width = m_success ? 320 : 300;
-    const int height = 64 + 26 * ((int(m_details.size()) + 2) / 3) + 10;
+    const int width = cardWidth();
+    const int height = 64 + (subtitleHeight() - kSubtitleLineBox) + 26 * ((int(m_details.size()) + 2) / 3) + 10;
     return QRect(this->width() - width - kResultCardRight, this->height() - height - kResultCardBottom, width, height);
 }
 
@@ -147,15 +178,18 @@ void OrderResultDialog::paintEvent(QPaintEvent*) {
     p.drawText(QRect(card.left() + 16, card.top() + 8, card.width() - 52, 22), Qt::AlignVCenter | Qt::AlignLeft,
                m_title);
     p.drawText(closeRect(), Qt::AlignCenter, QStringLiteral("×"));
-    font.setPixelSize(12);
-    font.setWeight(QFont::Normal);
+    font = subtitleFont();
     p.setFont(font);
     p.setPen(palette.role(VisualRole::muted));
     const QFontMetrics metrics(font);
-    p.drawText(QRect(card.left() + 16, card.top() + 30, card.width() - 32, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               metrics.elidedText(m_subtitle, Qt::ElideRight, card.width() - 32));
+    const QStringList lines = subtitleLines();
+    const int extra = (kSubtitleLineBox - metrics.lineSpacing()) / 2;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        p.drawText(QRect(card.left() + kSubtitleInset, card.top() + 30 + extra + int(i) * metrics.lineSpacing(),
+                         card.width() - 2 * kSubtitleInset, metrics.lineSpacing()),
+                   Qt::AlignVCenter | Qt::AlignLeft, lines.at(i).trimmed());
     int x = card.left() + 16;
-    int y = card.top() + 54;
+    int y = card.top() + 34 + subtitleHeight();
     for (const Detail& d : m_details) {
         const QString label = d.label + QStringLiteral(" ");
         const int w = metrics.horizontalAdvance(label) + metrics.horizontalAdvance(d.value);

@@ -35,6 +35,9 @@ public:
     // The texts shown, for tests: title, subtitle, and "Label: value" per detail.
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
+    // The subtitle as the card lays it out: wrapped at word boundaries into lines of the card's
+    // width, every word of it shown (a refusal's message is never cut short).
+    QStringList subtitleLines() const;
     QStringList details() const;
     bool isSuccess() const { return m_success; }
     std::chrono::milliseconds lifetime() const { return m_lifetime; }
@@ -58,6 +61,9 @@ private:
     };
     OrderResultDialog(QWidget* window, bool success, std::chrono::milliseconds lifetime);
     QRect cardRect() const;
+    int cardWidth() const { return m_success ? 320 : 300; }
+    QFont subtitleFont() const;
+    int subtitleHeight() const;
     void updateMask();
     QRect closeRect() const;
 

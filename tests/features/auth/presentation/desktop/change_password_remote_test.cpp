@@ -8,6 +8,7 @@
 #include "features/auth/data/change_password_repository_impl.h"
 #include "features/auth/presentation/change_password_bloc.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -139,12 +140,14 @@ TEST_F(ChangePasswordRemoteTest, ReadsEveryKindOfReply) {
         {"2xx with a message", jsonReply(200, R"({"success":true,"message":" Done. "})"), "ok: Done."},
         {"2xx without success or message", jsonReply(201, R"({})"), "ok: Password changed."},
         {"2xx with the message in an error object", jsonReply(200, R"({"error":{"message":"Saved"}})"), "ok: Saved"},
-        {"2xx refused with a message", jsonReply(200, R"({"success":false,"message":"Too recent"})"), "failed: Too recent"},
+        {"2xx refused with a message", jsonReply(200, R"({"success":false,"message":"Too recent"})"),
+         "failed: Too recent"},
         {"2xx refused without a message", jsonReply(200, R"({"success":false})"),
          "failed: Failed to change password (200)."},
         {"non-2xx with a message", jsonReply(400, R"({"success":false,"message":"Current password is incorrect."})"),
          "failed: Current password is incorrect."},
-        {"non-2xx without a message", jsonReply(500, R"({"success":true})"), "failed: Failed to change password (500)."},
+        {"non-2xx without a message", jsonReply(500, R"({"success":true})"),
+         "failed: Failed to change password (500)."},
         {"body a list", jsonReply(200, "[1]"), "failed: API must return a JSON object (got array)."},
         {"body plain text", text, "failed: API must return a JSON object (got string)."},
     };
@@ -224,6 +227,24 @@ TEST_F(ChangePasswordRemoteTest, SandboxKeepsChangedPasswordsForSignIn) {
     EXPECT_EQ(client->signIn("client", "fresh1").second.value("password_type").toString(), QStringLiteral("master"));
 }
 
+// The answer of a change that was made is lost on the way back: the person is told the password
+// changed, as it did, and not that the server could not be reached.
+TEST_F(ChangePasswordRemoteTest, ALostAnswerOfAChangeMadeTellsThatItWasMade) {
+    ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    Client behindProxy(proxy.baseUrl());
+    behindProxy.signInAs(QStringLiteral("client"));
+    proxy.dropAnswers(QStringLiteral("POST"), kPath);
+    EXPECT_EQ(behindProxy.change(own("client123", "fresh1")), QStringLiteral("ok: Password changed successfully."));
+    EXPECT_EQ(proxy.requestsTo(QStringLiteral("POST"), kPath), 1);
+    EXPECT_EQ(behindProxy.signIn("client", "client123").first, 401);
+    EXPECT_EQ(behindProxy.signIn("client", "fresh1").first, 200);
+    // A change refused before the answer was lost is told as refused.
+    proxy.dropAnswers(QStringLiteral("POST"), kPath);
+    EXPECT_EQ(behindProxy.change(own("client123", "other1")), QStringLiteral("failed: Current password is incorrect."));
+    finishRequestsInFlight(behindProxy.layer->network());
+}
+
 TEST_F(ChangePasswordRemoteTest, SandboxLetsOnlyAdministratorsAndMastersResetOthers) {
     const QString clientId = QString::number(sandbox::SandboxAccounts::byUserName("client")->id);
     client->signInAs(QStringLiteral("broker"));
@@ -233,7 +254,8 @@ TEST_F(ChangePasswordRemoteTest, SandboxLetsOnlyAdministratorsAndMastersResetOth
 
     client->signInAs(QStringLiteral("admin"));
     server().clearCaptured();
-    EXPECT_EQ(client->change(reset(clientId.toUtf8().constData(), "reset1")), QStringLiteral("ok: Password changed successfully."));
+    EXPECT_EQ(client->change(reset(clientId.toUtf8().constData(), "reset1")),
+              QStringLiteral("ok: Password changed successfully."));
     EXPECT_TRUE(server().captured(kPath)[0].json().value("user_id").isDouble());
     EXPECT_EQ(client->signIn("client", "reset1").first, 200);
     EXPECT_EQ(client->signIn("admin", "admin123").first, 200) << "the administrator's own password is unchanged";

@@ -1,0 +1,235 @@
+// Tokens as a server keeps them: only those the sandbox issued, while they live. A forged, a
+// made-up, an expired, a logged-out token, a deactivated user's and another session's after a
+// password change are refused on every route and by every stream.
+#include "sandbox/access_policy.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+#include <QCoroNetworkReply>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+struct TokenAnswer {
+    int status = 0;
+    QJsonObject body;
+};
+
+QCoro::Task<TokenAnswer> tokenSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
+                                   QString token) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return TokenAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                          QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+class TokenRefusalTest : public SandboxFixture {
+protected:
+    TokenAnswer call(const QString& method, const QString& path, const QString& token, QByteArray body = "{}") {
+        return runTask(tokenSend(nam, method, QUrl(baseUrl().toString() + path), body, token)).value_or(TokenAnswer{});
+    }
+    // The access and refresh tokens of a sign-in.
+    std::pair<QString, QString> signIn(const QString& user, const QString& password) {
+        const TokenAnswer answer =
+            call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), {},
+                 QJsonDocument(QJsonObject{{"username", user}, {"password", password}, {"server_id", 1}})
+                     .toJson(QJsonDocument::Compact));
+        const QJsonObject data = answer.body.value("data").toObject();
+        return {data.value("access_token").toString(), data.value("refresh_token").toString()};
+    }
+    QString superadmin() { return signIn(QStringLiteral("superadmin"), QStringLiteral("superadmin123")).first; }
+
+    // Every route a caller signs in for, as the table gives them.
+    QList<sandbox::SandboxRouteKey> guardedRoutes() {
+        QList<sandbox::SandboxRouteKey> out;
+        for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+            const sandbox::AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+            if (rule && rule->audience != sandbox::Audience::anyone && !route.pattern.startsWith(u"/api/v1/test/"))
+                out.append(route);
+        }
+        return out;
+    }
+    void expectRefusedEverywhere(const QString& token) {
+        for (const sandbox::SandboxRouteKey& route : guardedRoutes()) {
+            SCOPED_TRACE(QString(route.method + u' ' + route.pattern).toStdString());
+            const TokenAnswer answer = call(route.method, sandboxSamplePath(route.pattern, QStringLiteral("5")), token,
+                                            route.method == u"GET" ? QByteArray() : QByteArray("{}"));
+            EXPECT_EQ(answer.status, 401) << answer.body.value("message").toString().toStdString();
+        }
+    }
+
+    // Whether a stream at `path` opened with `token` confirms a subscription (true) or is closed
+    // as unauthorised before it does (false).
+    bool streamConfirms(const char* path, const QString& token) {
+        QWebSocket socket;
+        bool confirmed = false;
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            confirmed = confirmed || frame.value("event").toString() == u"subscribed";
+        });
+        QObject::connect(&socket, &QWebSocket::connected, [&] {
+            socket.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["orders"]})"));
+        });
+        QUrl url = server().socketUrl();
+        url.setPath(QString::fromLatin1(path));
+        QNetworkRequest request(url);
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        socket.open(request);
+        bool closed = false;
+        QObject::connect(&socket, &QWebSocket::disconnected, [&] { closed = true; });
+        const bool settled = waitUntil(
+            [&] {
+                if (closed || confirmed)
+                    return true;
+                // Only the account stream confirms a subscription: another stream that the server
+                // took in is let be.
+                return path != std::string_view(sandbox::SandboxServer::kAccountStreamPath) &&
+                       server().sockets(QString::fromLatin1(path)).size() == 1;
+            },
+            5s);
+        EXPECT_TRUE(settled);
+        if (closed) {
+            EXPECT_EQ(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+            EXPECT_EQ(socket.closeReason(), QStringLiteral("Unauthorized"));
+        }
+        const bool open = !closed;
+        socket.abort();
+        waitUntil([&] { return server().sockets(QString::fromLatin1(path)).isEmpty(); }, 5s);
+        return open;
+    }
+
+    QNetworkAccessManager nam;
+};
+
+// A token of the shape the sandbox issues that it never issued: one of its own, its last letter changed.
+QString madeUpLike(QString token) {
+    token.back() = token.back() == u'A' ? u'B' : u'A';
+    return token;
+}
+
+TEST_F(TokenRefusalTest, EveryRouteAndStreamRefusesATokenTheSandboxDidNotIssueOrThatEnded) {
+    const QString admin = superadmin();
+    ASSERT_FALSE(admin.isEmpty());
+    // Two tokens of one user are never the same, nor guessable from the user.
+    EXPECT_NE(superadmin(), admin);
+
+    // Logged out.
+    const auto [loggedOut, loggedOutRefresh] = signIn(QStringLiteral("admin"), QStringLiteral("admin123"));
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), loggedOut).status, 200);
+    // Deactivated after signing in.
+    const auto [deactivated, deactivatedRefresh] = signIn(QStringLiteral("client"), QStringLiteral("client123"));
+    ASSERT_EQ(call(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), deactivated, {}).status, 200);
+    ASSERT_EQ(
+        call(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/5/status"), admin, R"({"is_active":false})")
+            .status,
+        200);
+    // Another session's, once the password changed in one.
+    const auto [changing, changingRefresh] = signIn(QStringLiteral("broker"), QStringLiteral("broker123"));
+    const auto [other, otherRefresh] = signIn(QStringLiteral("broker"), QStringLiteral("broker123"));
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"), changing,
+                   R"({"current_password":"broker123","new_password":"fresh1","confirm_password":"fresh1"})")
+                  .status,
+              200);
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), changing, {}).status, 200);
+
+    struct Case {
+        const char* name;
+        QString token;
+        QString refresh; // its refresh token, refused as well
+    };
+    const Case cases[] = {
+        {"a token in the old sandbox pattern", QStringLiteral("sandbox-token-superadmin"),
+         QStringLiteral("sandbox-refresh-superadmin")},
+        {"garbage", QStringLiteral("garbage"), QStringLiteral("garbage")},
+        {"a made-up token of the sandbox's shape", madeUpLike(admin), {}},
+        {"a logged-out token", loggedOut, loggedOutRefresh},
+        {"a deactivated user's token", deactivated, deactivatedRefresh},
+        {"another session's token after a password change", other, otherRefresh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRefusedEverywhere(c.token);
+        if (!c.refresh.isEmpty()) {
+            EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), {},
+                           QJsonDocument(QJsonObject{{"refresh_token", c.refresh}}).toJson())
+                          .status,
+                      401);
+        }
+        for (const char* path : {sandbox::SandboxServer::kMarketStreamPath, sandbox::SandboxServer::kAccountStreamPath,
+                                 sandbox::SandboxServer::kSurveillanceStreamPath}) {
+            SCOPED_TRACE(path);
+            EXPECT_FALSE(streamConfirms(path, c.token));
+        }
+    }
+    for (const char* path : {sandbox::SandboxServer::kMarketStreamPath, sandbox::SandboxServer::kAccountStreamPath,
+                             sandbox::SandboxServer::kSurveillanceStreamPath}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(streamConfirms(path, {}));
+        EXPECT_TRUE(streamConfirms(path, admin));
+    }
+}
+
+// Tokens expire on the sandbox's clock, which the test moves on instead of waiting: the access
+// token at its end, on every route and stream; the refresh token gives a fresh one until its own.
+TEST_F(TokenRefusalTest, AnAccessTokenExpiresAndItsRefreshHandsOutAFreshOne) {
+    const auto [access, refresh] = signIn(QStringLiteral("master"), QStringLiteral("master123"));
+    ASSERT_EQ(call(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), access, {}).status, 200);
+    {
+        const sandbox::SandboxClockShift later(sandbox::SandboxAccounts::kAccessTokenSecs);
+        expectRefusedEverywhere(access);
+        EXPECT_FALSE(streamConfirms(sandbox::SandboxServer::kAccountStreamPath, access));
+        const TokenAnswer refreshed = call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), {},
+                                           QJsonDocument(QJsonObject{{"refresh_token", refresh}}).toJson());
+        ASSERT_EQ(refreshed.status, 200);
+        const QString fresh = refreshed.body.value("data").toObject().value("access_token").toString();
+        EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), fresh, {}).status, 200);
+    }
+    {
+        const sandbox::SandboxClockShift muchLater(sandbox::SandboxAccounts::kRefreshTokenSecs);
+        EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), {},
+                       QJsonDocument(QJsonObject{{"refresh_token", refresh}}).toJson())
+                      .status,
+                  401);
+    }
+}
+
+// A stream opened with a live token whose session ends before it subscribes is closed, not confirmed.
+TEST_F(TokenRefusalTest, AStreamWhoseTokenEndedSinceItOpenedIsNotConfirmed) {
+    const QString token = signIn(QStringLiteral("client"), QStringLiteral("client123")).first;
+    QWebSocket socket;
+    bool confirmed = false;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        confirmed = confirmed || text.contains(QStringLiteral("subscribed"));
+    });
+    QUrl url = server().socketUrl();
+    url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    socket.open(request);
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5s));
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), token).status, 200);
+    socket.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["orders"]})"));
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5s));
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+} // namespace
+} // namespace brakenvale::test
