@@ -1,5 +1,6 @@
 #include "sandbox/audit_report_routes.h"
 
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -132,7 +133,8 @@ AuditTradeLogBook* auditTradeLogBook(SandboxServer& server) {
 }
 
 SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
-    if (!SandboxAccounts::fromRequest(request))
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
     const int page = auditQueryInt(request, "pageNumber", 1);
@@ -141,12 +143,15 @@ SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
     const QString banBy = request.query.queryItemValue(QStringLiteral("banBy")).trimmed().toUpper();
     QList<QJsonObject> all;
     for (const CatalogueSymbol& s : catalogueSymbols()) {
-        if (!desk->isBanned(s.id))
+        // The shared bans, and a master's own where they bind the caller.
+        const std::optional<QString> ban =
+            desk->isBanned(s.id) ? std::optional<QString>(desk->record(s.id).value(QLatin1String("ban_by")).toString())
+                                 : ledgerBanOf(server, caller->id, s.id);
+        if (!ban)
             continue;
         if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
             continue;
-        const QJsonObject record = desk->record(s.id);
-        const QString by = record.value(QLatin1String("ban_by")).toString().trimmed().toUpper();
+        const QString by = ban->trimmed().toUpper();
         if (!banBy.isEmpty() && by != banBy)
             continue;
         all.append(QJsonObject{{QStringLiteral("symbol_id"), s.id},

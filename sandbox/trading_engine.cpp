@@ -125,10 +125,9 @@ double TradingEngine::requiredMargin(qint64 quantity, double price) {
 }
 
 double TradingEngine::marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const {
-    const std::optional<double> pct = m_rules.marginPercent ? m_rules.marginPercent(profileId, symbolId) : std::nullopt;
-    if (!pct)
-        return requiredMargin(quantity, price);
-    return std::round(std::abs(double(quantity)) * price * *pct) / 100.0; // to the paisa
+    const std::optional<double> held =
+        m_rules.margin ? m_rules.margin(profileId, symbolId, quantity, price) : std::nullopt;
+    return held ? *held : requiredMargin(quantity, price);
 }
 
 EngineWallet& TradingEngine::walletOf(int profileId) {
@@ -283,9 +282,14 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
             return reject(o, *closed, 422);
     }
 
+    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+    if (m_rules.refusal) {
+        if (const std::optional<QString> refused = m_rules.refusal(o, held))
+            return reject(o, *refused, 422);
+    }
+
     // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
-    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
     const qint64 added = std::max<qint64>(0, std::abs(held + signedQuantity) - std::abs(held));
     const double reference =
         o.type == EngineOrderType::market ? (o.side == EngineOrderSide::buy ? current->ask : current->bid) : o.price;
