@@ -1,6 +1,5 @@
 #include "sandbox/audit_report_routes.h"
 
-#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -137,16 +136,22 @@ SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+    const UserDirectory* directory = userDirectory(server);
     const int page = auditQueryInt(request, "pageNumber", 1);
     const int size = auditQueryInt(request, "pageSize", 50);
     const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId")).trimmed();
     const QString banBy = request.query.queryItemValue(QStringLiteral("banBy")).trimmed().toUpper();
     QList<QJsonObject> all;
     for (const CatalogueSymbol& s : catalogueSymbols()) {
-        // The shared bans, and a master's own where they bind the caller.
-        const std::optional<QString> ban =
-            desk->isBanned(s.id) ? std::optional<QString>(desk->record(s.id).value(QLatin1String("ban_by")).toString())
-                                 : ledgerBanOf(server, caller->id, s.id);
+        // The shared bans, and a master's own where they bind the caller or the caller oversees
+        // the master.
+        std::optional<QString> ban;
+        if (desk->isBanned(s.id))
+            ban = desk->record(s.id).value(QLatin1String("ban_by")).toString();
+        for (int master : desk->masterBans.value(s.id))
+            if (!ban && directory &&
+                (directory->isWithin(master, caller->id) || directory->isWithin(caller->id, master)))
+                ban = QStringLiteral("MASTER");
         if (!ban)
             continue;
         if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))

@@ -26,15 +26,21 @@ namespace {
 constexpr double kRupeesPerCrore = 10'000'000.0;
 
 // The rate object that applies to a symbol of an exchange in a brokerage section: the symbol's
-// own entry under its exchange, else the exchange's.
+// own entry under its exchange (of its exchange's type when it names none, as the brokerage tab
+// writes it), else the exchange's.
 std::optional<QJsonObject> ledgerRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId) {
     for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
         const QJsonObject exchange = item.toObject();
         if (exchange.value(QLatin1String("exchange_id")).toInteger() != exchangeId)
             continue;
-        for (const QJsonValue& symbol : exchange.value(QLatin1String("symbols")).toArray())
-            if (symbol.toObject().value(QLatin1String("symbol_id")).toInteger() == symbolId)
-                return symbol.toObject();
+        for (const QJsonValue& symbol : exchange.value(QLatin1String("symbols")).toArray()) {
+            QJsonObject own = symbol.toObject();
+            if (own.value(QLatin1String("symbol_id")).toInteger() != symbolId)
+                continue;
+            if (own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
+                own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
+            return own;
+        }
         return exchange;
     }
     return std::nullopt;
