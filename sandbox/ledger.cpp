@@ -2,6 +2,7 @@
 
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger_charges.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -451,6 +452,14 @@ void installLedger(SandboxServer& server) {
     rules.refusal = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
         return owner ? ledgerOrderRefusal(*owner, order, held) : std::nullopt;
     };
+    // The intraday square-off is looked at as the market moves.
+    if (MarketStream* stream = MarketStream::of(server)) {
+        auto squaredOff = std::make_shared<QSet<QString>>();
+        QObject::connect(stream, &MarketStream::stepped, engine, [owner, squaredOff] {
+            if (owner)
+                ledgerIntradaySquareOff(*owner, *squaredOff);
+        });
+    }
     rules.lotSize = [owner](qint64 symbolId) {
         const SymbolSettingsDesk* desk = owner ? symbolSettingsDesk(*owner) : nullptr;
         if (!desk || !desk->edits.contains(symbolId))

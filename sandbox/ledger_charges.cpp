@@ -1,6 +1,7 @@
 #include "sandbox/ledger_charges.h"
 
 #include "core/utils/decimal_amount.h"
+#include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
@@ -9,6 +10,7 @@
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
+#include <QTime>
 
 #include <cmath>
 
@@ -199,6 +201,75 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Whether an exchange's trading day is over at `at`: it has active session slots today (India
+// time) and the last of them has ended.
+bool chargeDayOver(const ExchangeAdminDesk& desk, qint64 exchangeId, const QDateTime& india) {
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString day = QString::fromLatin1(kDays[india.date().dayOfWeek() - 1]);
+    const int minute = india.time().hour() * 60 + india.time().minute();
+    int lastEnd = -1;
+    for (const ExchangeAdminDesk::Slot& slot : desk.slots) {
+        if (slot.exchangeId != exchangeId || !slot.active)
+            continue;
+        const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!std::any_of(days.begin(), days.end(), [&day](const QString& d) { return d.trimmed() == day; }))
+            continue;
+        const QTime end = QTime::fromString(slot.endTime.trimmed().left(5), QStringLiteral("HH:mm"));
+        if (end.isValid())
+            lastEnd = std::max(lastEnd, end.hour() * 60 + end.minute());
+    }
+    return lastEnd >= 0 && minute > lastEnd;
+}
+
+} // namespace
+
+int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
+    TradingEngine* engine = TradingEngine::of(server);
+    const UserDirectory* directory = userDirectory(server);
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!engine || !directory || !desk)
+        return 0;
+    const QDateTime now = engine->currentTime();
+    const QDateTime india = now.toOffsetFromUtc(19'800);
+    QList<EngineOrder> closes;
+    for (const EnginePosition& p : engine->positions()) {
+        if (!p.isOpen())
+            continue;
+        const DirectoryUser* user = directory->byId(p.profileId);
+        const CatalogueSymbol* symbol = catalogueSymbolById(p.symbolId);
+        const std::optional<QJsonArray> switches =
+            user ? chargeSaved(*user, "exchange_intraday_square_off", "exchanges") : std::nullopt;
+        if (!symbol || !switches)
+            continue;
+        const std::optional<QJsonObject> entry = chargeEntryOf(*switches, "exchange_id", symbol->exchangeId);
+        if (!entry || !entry->value(QLatin1String("enabled")).toBool() ||
+            !chargeDayOver(*desk, symbol->exchangeId, india))
+            continue;
+        const QString key =
+            QStringLiteral("%1:%2:%3").arg(p.profileId).arg(p.symbolId).arg(india.date().toString(Qt::ISODate));
+        const std::optional<EngineQuote> quote = engine->quote(p.symbol);
+        if (closed.contains(key) || !quote)
+            continue;
+        closed.insert(key);
+        EngineOrder close;
+        close.profileId = p.profileId;
+        close.symbolId = p.symbolId;
+        close.symbol = p.symbol;
+        close.side = p.netQuantity > 0 ? EngineOrderSide::sell : EngineOrderSide::buy;
+        close.quantity = std::abs(p.netQuantity);
+        close.executionPrice = p.netQuantity > 0 ? quote->bid : quote->ask;
+        close.filledAt = now;
+        close.remark = QStringLiteral("Intraday square-off");
+        closes.append(close);
+    }
+    int count = 0;
+    for (const EngineOrder& close : std::as_const(closes))
+        count += engine->book(close, true).ok() ? 1 : 0;
+    return count;
 }
 
 LedgerTradeContext ledgerTradeContext(SandboxServer& server, int profileId, const CatalogueSymbol& symbol) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -53,6 +54,13 @@ std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 
 // Why an order may not be placed under the user's saved settings, none when it may. `held` is
 // the profile's net quantity in the symbol before the order.
 std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
+
+// The intraday square-off: once an exchange's trading day is over (past the end of the last of
+// its active session slots of the day, India time), the open positions on it of every user whose
+// saved intraday square-off is on for it close at the market (a long one at the bid, a short one
+// at the ask), charged like any fill. `closed` keeps the (profile, exchange, India day) already
+// squared off (by symbol), so each closes once a day. The number of positions closed.
+int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed);
 
 // The symbol trade context's rule sections for a profile, as the ledger will apply them: the
 // "margin_type", "margin_pct", "margin_amt" of the record and the "margin_settings" and

@@ -11,6 +11,7 @@
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/user_details/data/user_brokerage_setting_repository_impl.h"
 #include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/user_details/data/user_settings_exchange_symbols.h"
 #include "features/user_details/data/user_trade_margin_repository_impl.h"
@@ -19,6 +20,8 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_sections.h"
+#include "sandbox/exchange_admin_routes.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
@@ -462,9 +465,42 @@ const EffectRow kRows[] = {
              t.place(kClient, "SILVER", 2, "SELL");
      }},
 
+    // Intraday square-off: MCX trading 10:00 to 17:00 (India time), a GOLD lot bought at 16:00
+    // closes at the bid once the market moves after 17:00.
+    {"IntradaySquareOff",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         UserIntradaySquareOffDataSource switches(t.layer().apiType(), t.layer().api());
+         const auto saved = *runTask(switches.updateUserIntradaySquareOff(
+             UpdateUserIntradaySquareOffParams{QString::number(kClientId), 2, true}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (sandbox::ExchangeAdminDesk::Slot& slot : sandbox::exchangeAdminDesk(t.server())->slots)
+             if (slot.exchangeId == 2) {
+                 slot.startTime = QStringLiteral("10:00");
+                 slot.endTime = QStringLiteral("17:00");
+             }
+         sandbox::TradingEngine* engine = sandbox::TradingEngine::of(t.server());
+         auto now = std::make_shared<QDateTime>(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC); // 16:00 in India
+         engine->setClock([now] { return *now; });
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1).filled());
+         const qint64 held = engine->position(kClientId, 1)->netQuantity;
+         *now = now->addSecs(5400); // 17:30: the day is over
+         sandbox::MarketStream::of(t.server())->step();
+         const qint64 after = engine->position(kClientId, 1)->netQuantity;
+         EXPECT_EQ(after == 0, saved) << after;
+         if (saved) {
+             const sandbox::EngineOrder close = engine->orders(kClientId).last();
+             EXPECT_EQ(close.remark, QStringLiteral("Intraday square-off"));
+             EXPECT_EQ(close.quantity, held);
+             EXPECT_EQ(exact(close.executionPrice), exact(QStringLiteral("1000"))) << "a long closes at the bid";
+         }
+     }},
+
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
-    // Intraday square-off and the time restriction: no rule of the order's charge or acceptance
-    // is defined for them, so they have no row here yet.
+    // The time restriction (the exchange settings' stop-loss and limit minutes): no rule of the
+    // order's charge or acceptance is defined for it, so it has no row here yet.
 };
 
 TEST_P(SettingEffectTest, TheSavedSettingChangesTheNextOrder) {
