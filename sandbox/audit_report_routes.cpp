@@ -1,5 +1,6 @@
 #include "sandbox/audit_report_routes.h"
 
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -136,7 +137,6 @@ SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
     if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
-    const UserDirectory* directory = userDirectory(server);
     const int page = auditQueryInt(request, "pageNumber", 1);
     const int size = auditQueryInt(request, "pageSize", 50);
     const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId")).trimmed();
@@ -148,10 +148,8 @@ SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
         std::optional<QString> ban;
         if (desk->isBanned(s.id))
             ban = desk->record(s.id).value(QLatin1String("ban_by")).toString();
-        for (int master : desk->masterBans.value(s.id))
-            if (!ban && directory &&
-                (directory->isWithin(master, caller->id) || directory->isWithin(caller->id, master)))
-                ban = QStringLiteral("MASTER");
+        else if (ledgerMasterBanShown(server, caller->id, s.id, true))
+            ban = QStringLiteral("MASTER");
         if (!ban)
             continue;
         if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))

@@ -147,11 +147,21 @@ std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 
         const QString by = desk->edits.value(symbolId).value(QLatin1String("ban_by")).toString().trimmed().toUpper();
         return by.isEmpty() ? QStringLiteral("ADMIN") : by;
     }
-    const UserDirectory* directory = userDirectory(server);
-    for (int master : desk->masterBans.value(symbolId))
-        if (chargeWithinMaster(directory, master, profileId))
-            return QStringLiteral("MASTER");
+    if (ledgerMasterBanShown(server, profileId, symbolId, false))
+        return QStringLiteral("MASTER");
     return std::nullopt;
+}
+
+bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, bool overseen) {
+    const SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+    const UserDirectory* directory = userDirectory(server);
+    if (!desk || callerId <= 0)
+        return false;
+    for (int master : desk->masterBans.value(symbolId))
+        if (chargeWithinMaster(directory, master, callerId) ||
+            (overseen && directory && directory->isWithin(callerId, master)))
+            return true;
+    return false;
 }
 
 std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held) {

@@ -51,6 +51,10 @@ std::optional<LedgerQuantityLimit> ledgerQuantityLimit(const DirectoryUser& user
 // Who banned a symbol for a profile ("EXCHANGE", "ADMIN" or "MASTER"), none when it trades.
 std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 symbolId);
 
+// Whether a master's ban of a symbol shows to a caller: it binds the caller, or, `overseen`, the
+// caller's tree holds the banning master.
+bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, bool overseen);
+
 // Why an order may not be placed under the user's saved settings, none when it may. `held` is
 // the profile's net quantity in the symbol before the order.
 std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);

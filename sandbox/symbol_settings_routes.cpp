@@ -298,11 +298,12 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
 namespace {
 
 // A symbol's record as a caller sees it: a master's own ban (or its upline master's) shows on
-// the records of the tree it binds.
-QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId) {
+// the records of the tree it binds, and, where banned symbols are asked for, to those who
+// oversee the master.
+QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId,
+                         bool withBanned) {
     QJsonObject record = desk.record(symbolId);
-    if (callerId > 0 && !desk.isBanned(symbolId) && !desk.masterBans.value(symbolId).isEmpty() &&
-        ledgerBanOf(server, callerId, symbolId)) {
+    if (!desk.isBanned(symbolId) && ledgerMasterBanShown(server, callerId, symbolId, withBanned)) {
         record.insert(QStringLiteral("is_banned"), true);
         record.insert(QStringLiteral("banned"), true);
         record.insert(QStringLiteral("ban_by"), QStringLiteral("MASTER"));
@@ -346,7 +347,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             QList<QJsonObject> listed;
             for (const CatalogueSymbol& s : catalogueSymbols())
                 if (!desk->deletedSymbols.contains(s.id))
-                    listed.append(ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0));
+                    listed.append(ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned));
             listed += desk->createdSymbols;
             for (const QJsonObject& record : std::as_const(listed)) {
                 const qint64 symbolId = qint64(record.value(QLatin1String("id")).toDouble());

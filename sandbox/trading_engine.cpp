@@ -375,6 +375,15 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
         return EngineResult{it.value(), 422,
                             type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
                                                            : QStringLiteral("Stop price is required.")};
+    if (m_rules.refusal) {
+        // The changed order keeps the user's settings as a new one does.
+        EngineOrder asked = it.value();
+        asked.quantity = quantity;
+        asked.lots = engineLotsOf(quantity, lotSize);
+        const qint64 held = m_positions.value(qMakePair(asked.profileId, asked.symbolId)).netQuantity;
+        if (const std::optional<QString> refused = m_rules.refusal(asked, held))
+            return EngineResult{it.value(), 422, *refused};
+    }
     it->quantity = quantity;
     it->lots = engineLotsOf(quantity, lotSize);
     it->type = type;

@@ -179,5 +179,32 @@ TEST_F(SandboxLedgerChargesTest, AMastersBanBindsItsOwnTreeAndLandsOnNoSharedRec
     EXPECT_TRUE(bansOf("master").isEmpty());
 }
 
+// A saved script quantity limit holds a pending order's change as it holds a new order.
+TEST_F(SandboxLedgerChargesTest, AChangedPendingOrderKeepsTheSavedQuantityLimit) {
+    sandbox::DirectoryUser* client = sandbox::userDirectory(server())->byId(5);
+    client->sections = sandbox::directoryDefaultSections(*client, sandbox::userDirectory(server())->byId(3));
+    client->sections.insert(
+        "group_symbols",
+        QJsonObject{{"symbols",
+                     QJsonArray{QJsonObject{
+                         {"exchange_id", 2}, {"group_id", 21}, {"symbol_id", 1}, {"type", "LOT"}, {"lot_max", 3}}}}});
+    client->savedSections.insert("group_symbols");
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    sandbox::EngineOrderRequest resting;
+    resting.profileId = 5;
+    resting.symbol = QStringLiteral("GOLD");
+    resting.type = sandbox::EngineOrderType::limit;
+    resting.price = 900;
+    resting.lots = 2;
+    const sandbox::EngineResult placed = engine->place(resting);
+    ASSERT_TRUE(placed.ok() && placed.order) << placed.message.toStdString();
+
+    const sandbox::EngineResult refused = engine->modify(placed.order->id, sandbox::EngineOrderChange{4.0});
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message, QStringLiteral("Lots 4 are above the limit of 3 for GOLD."));
+    EXPECT_EQ(engine->order(placed.order->id)->quantity, 200) << "the order stands as it was";
+    EXPECT_TRUE(engine->modify(placed.order->id, sandbox::EngineOrderChange{3.0}).ok());
+}
+
 } // namespace
 } // namespace brakenvale::test
