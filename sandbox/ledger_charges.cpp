@@ -123,6 +123,19 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
     return ledgerMoney(margin);
 }
 
+QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId) {
+    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
+    const QJsonObject saved = desk ? desk->exchangeChanges.value(exchangeId) : QJsonObject();
+    if (!chargeRuleOf(saved.value(QLatin1String("margin_type")).toString(), saved.value(QLatin1String("margin_pct")),
+                      saved.value(QLatin1String("margin_amt"))))
+        return {};
+    QJsonObject out;
+    for (const char* key : {"margin_type", "margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
+        if (saved.contains(QLatin1String(key)) && !saved.value(QLatin1String(key)).isNull())
+            out.insert(QLatin1String(key), saved.value(QLatin1String(key)));
+    return out;
+}
+
 std::optional<LedgerQuantityLimit> ledgerQuantityLimit(const DirectoryUser& user, qint64 symbolId) {
     const std::optional<QJsonArray> saved = chargeSaved(user, "group_symbols", "symbols");
     const std::optional<QJsonObject> entry = saved ? chargeEntryOf(*saved, "symbol_id", symbolId) : std::nullopt;

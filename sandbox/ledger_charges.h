@@ -37,6 +37,10 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
 // The margin `quantity` units (`lotSize` a lot) at `price` hold under a rule, to the paisa.
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price);
 
+// The administrator's margins of an exchange as a screen saved them (its type and the four
+// values), for a user without margins of its own there; empty when none were saved.
+QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
+
 // A user's saved script quantity limit of a symbol: lots per order ("LOT") or units per order
 // ("QUANTITY"), with the break-up figures the ticket shows.
 struct LedgerQuantityLimit {

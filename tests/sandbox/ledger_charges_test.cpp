@@ -206,5 +206,28 @@ TEST_F(SandboxLedgerChargesTest, AChangedPendingOrderKeepsTheSavedQuantityLimit)
     EXPECT_TRUE(engine->modify(placed.order->id, sandbox::EngineOrderChange{3.0}).ok());
 }
 
+// The administrator's saved margins are what a user without its own trades at: the user's margin
+// view and the ticket say so, and the wallet holds it.
+TEST_F(SandboxLedgerChargesTest, TheAdministratorsSavedMarginsHoldAUserWithoutItsOwn) {
+    ASSERT_EQ(call("PUT", "/api/v1/admin/trade-settings/exchanges/bulk", "superadmin",
+                   {{"exchange_ids", QJsonArray{2}}, {"margin_type", "AMOUNT"}, {"margin_amt", 5000}})
+                  .status,
+              200);
+    ASSERT_EQ(call("GET", "/api/v1/users/6/details", "master").status, 200); // its sections, as its master sees them
+    const QJsonArray views =
+        call("GET", "/api/v1/users/me/margin-settings?exchange_id=2", "otpclient").data().value("exchanges").toArray();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views.at(0).toObject().value("margin_amt").toDouble(), 5000);
+    EXPECT_TRUE(views.at(0).toObject().value("margin_amt_enabled").toBool());
+    const QJsonObject ticket = call("GET", "/api/v1/admin/symbol/1", "otpclient").data();
+    EXPECT_EQ(ticket.value("margin_type").toString(), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(ticket.value("margin_amt").toDouble(), 5000);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "otpclient",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                  .status,
+              200);
+    EXPECT_EQ(call("GET", "/api/v1/wallet/margin-summary", "otpclient").data().value("used_margin").toDouble(), 10'000);
+}
+
 } // namespace
 } // namespace brakenvale::test
