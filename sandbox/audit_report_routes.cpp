@@ -48,12 +48,15 @@ QJsonObject auditPage(const QList<QJsonObject>& all, int page, int size, bool wi
     return out;
 }
 
-QJsonObject auditSnapshot(const EngineOrder& order) {
+// An order as it stood; its blocked margin is the one the ledger holds for it.
+QJsonObject auditSnapshot(const EngineOrder& order, const TradingEngine* engine) {
+    const double blocked = engine ? engine->marginOf(order.profileId, order.symbolId, order.quantity, order.price)
+                                  : TradingEngine::requiredMargin(order.quantity, order.price);
     return QJsonObject{{QStringLiteral("order_type"), TradingEngine::typeText(order.type)},
                        {QStringLiteral("price"), order.price},
                        {QStringLiteral("quantity"), double(order.quantity)},
                        {QStringLiteral("status"), TradingEngine::statusText(order.status)},
-                       {QStringLiteral("blocked_margin"), TradingEngine::requiredMargin(order.quantity, order.price)},
+                       {QStringLiteral("blocked_margin"), blocked},
                        {QStringLiteral("converted_to_market"), false}};
 }
 
@@ -66,6 +69,7 @@ public:
     }
 
     void watch(TradingEngine* engine) {
+        m_engine = engine;
         connect(engine, &TradingEngine::orderChanged, this, [this](const EngineOrder& order) { seen(order); });
     }
 
@@ -115,8 +119,8 @@ private:
                     {QStringLiteral("modified_by_user"), QJsonObject{{QStringLiteral("id"), order.profileId},
                                                                      {QStringLiteral("profile_id"), order.profileId},
                                                                      {QStringLiteral("username"), user}}},
-                    {QStringLiteral("before"), auditSnapshot(before)},
-                    {QStringLiteral("after"), auditSnapshot(order)},
+                    {QStringLiteral("before"), auditSnapshot(before, m_engine)},
+                    {QStringLiteral("after"), auditSnapshot(order, m_engine)},
                     {QStringLiteral("changes"), changes}};
                 entries.prepend(entry);
             }
@@ -126,6 +130,7 @@ private:
 
     QHash<qint64, EngineOrder> m_last;
     qint64 m_nextId = 0;
+    QPointer<TradingEngine> m_engine;
 };
 
 AuditTradeLogBook* auditTradeLogBook(SandboxServer& server) {
