@@ -114,7 +114,17 @@ public:
             url(QStringLiteral("/api/v1/orders")),
             QJsonValue(QJsonObject{{"symbol", symbol}, {"side", side}, {"order_type", "MARKET"}, {"lots", lots}})));
         const QJsonObject body = reply.data.toObject();
-        return Placed{reply.status(), body.value("message").toString(), body.value("data").toObject()};
+        const Placed placed{reply.status(), body.value("message").toString(), body.value("data").toObject()};
+        if (placed.filled())
+            charged[user] += placed.brokerage();
+        return placed;
+    }
+
+    // The brokerage the positions book reports for the user's open positions this period.
+    DecimalAmount reportedBrokerage(const QString& user) {
+        as(user);
+        const ApiResponse reply = *runTask(api().getApi(url(QStringLiteral("/api/v1/positions?pageSize=100"))));
+        return exact(reply.data.toObject().value("data").toObject().value("total_brokerage").toDouble());
     }
 
     // The used margin of the user's wallet, as the margin summary gives it.
@@ -225,6 +235,8 @@ public:
 
     std::shared_ptr<UserDetailsRepositoryImpl> details;
     std::shared_ptr<trade_settings::GetTradeSettings> adminSettings;
+    // What each user's fills were charged, as the orders' replies said.
+    QHash<QString, DecimalAmount> charged;
 };
 
 // A client of another master's tree: a master's ban does not reach it.
@@ -266,6 +278,7 @@ const EffectRow kRows[] = {
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
          // 2 lots at 40 a lot (the seed's 30 a lot before).
          EXPECT_EQ(buy.brokerage() == exact(QStringLiteral("80")), saved) << buy.brokerage().toText().toStdString();
+         EXPECT_EQ(t.reportedBrokerage(kClient), t.charged[kClient]) << "the book reports what the fills were charged";
      }},
     {"BrokerageTurnoverWise",
      [](SettingEffectTest& t) { t.saveBrokerage(1, QStringLiteral("Turnover Wise"), "600", {}); },
@@ -274,6 +287,7 @@ const EffectRow kRows[] = {
          ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
          // 600 a crore of the 50 units' value (the seed's 500 before).
          EXPECT_EQ(buy.brokerage() == perCrore(buy.price(), 50, 600), saved) << buy.brokerage().toText().toStdString();
+         EXPECT_EQ(t.reportedBrokerage(kClient), t.charged[kClient]) << "the book reports what the fills were charged";
      }},
     // A client's tab offers one side at a time: both sides are a master's, as its administrator
     // saves them (the master trading for itself, on a credit of its own).
@@ -303,6 +317,7 @@ const EffectRow kRows[] = {
          // 40 a lot for the lot and 600 a crore of the 50 units' value, added.
          const DecimalAmount expected = exact(QStringLiteral("40")) + perCrore(buy.price(), 50, 600);
          EXPECT_EQ(buy.brokerage() == expected, saved) << buy.brokerage().toText().toStdString();
+         EXPECT_EQ(t.reportedBrokerage(kMaster), t.charged[kMaster]) << "the book reports what the fills were charged";
      }},
 
     // Trade margin, each type the client's trade margin tab writes, as the ticket asks it and as
