@@ -227,6 +227,16 @@ TEST_F(SandboxLedgerChargesTest, TheAdministratorsSavedMarginsHoldAUserWithoutIt
                   .status,
               200);
     EXPECT_EQ(call("GET", "/api/v1/wallet/margin-summary", "otpclient").data().value("used_margin").toDouble(), 10'000);
+
+    // A symbol's own saved margin wins over its exchange's.
+    ASSERT_EQ(call("PUT", "/api/v1/admin/trade-settings/symbols/2", "superadmin",
+                   {{"margin_type", "PERCENTAGE"}, {"margin_pct", 20}})
+                  .status,
+              200);
+    const QJsonObject silver = call("GET", "/api/v1/admin/symbol/2", "otpclient").data();
+    EXPECT_EQ(silver.value("margin_type").toString(), QStringLiteral("PERCENTAGE"));
+    EXPECT_EQ(silver.value("margin_pct").toDouble(), 20);
+    EXPECT_EQ(call("GET", "/api/v1/admin/symbol/1", "otpclient").data().value("margin_amt").toDouble(), 5000);
 }
 
 } // namespace
