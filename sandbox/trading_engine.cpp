@@ -436,8 +436,22 @@ void TradingEngine::matchPending() {
     }
     for (qint64 id : std::as_const(due)) {
         EngineOrder& o = m_orders[id];
-        if (o.status == EngineOrderStatus::pending)
-            fill(o, at.value(id));
+        if (o.status != EngineOrderStatus::pending)
+            continue;
+        // What the user's settings refuse now (a ban, a limit reached since) does not fill.
+        const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+        if (const std::optional<QString> refused = m_rules.refusal ? m_rules.refusal(o, held) : std::nullopt) {
+            o.status = EngineOrderStatus::rejected;
+            o.rejectReason = *refused;
+            o.updatedAt = now();
+            const EngineOrder rejected = o;
+            publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
+            publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"),
+                    rejectionRecord(rejected));
+            Q_EMIT orderChanged(rejected);
+            continue;
+        }
+        fill(o, at.value(id));
     }
 }
 

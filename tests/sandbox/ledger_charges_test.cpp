@@ -239,5 +239,29 @@ TEST_F(SandboxLedgerChargesTest, TheAdministratorsSavedMarginsHoldAUserWithoutIt
     EXPECT_EQ(call("GET", "/api/v1/admin/symbol/1", "otpclient").data().value("margin_amt").toDouble(), 5000);
 }
 
+// A resting order the user's settings refuse by the time the price reaches it is rejected with
+// the reason, not filled.
+TEST_F(SandboxLedgerChargesTest, ARestingOrderOnASymbolBannedSinceIsRejectedWhenThePriceReachesIt) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    double bid = 1000;
+    engine->setPriceSource([&bid](const QString&) {
+        return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{bid, bid + 1});
+    });
+    const ChargesAnswer resting =
+        call("POST", "/api/v1/orders", "client",
+             {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"lots", 1}, {"price", 900}});
+    ASSERT_EQ(resting.status, 200);
+    const qint64 id = resting.data().value("id").toInteger();
+    const QJsonObject ban{{"rows", QJsonArray{QJsonObject{{"symbol_id", 1}, {"ban_by", "ADMIN"}, {"isBan", true}}}}};
+    ASSERT_EQ(call("PUT", "/api/v1/admin/script-settings/bans/bulk", "superadmin", ban).status, 200);
+    bid = 850;
+    engine->matchPending();
+    const std::optional<sandbox::EngineOrder> order = engine->order(id);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->status, sandbox::EngineOrderStatus::rejected);
+    EXPECT_EQ(order->rejectReason, QStringLiteral("GOLD is banned by the administrator."));
+    EXPECT_FALSE(engine->position(5, 1) && engine->position(5, 1)->isOpen());
+}
+
 } // namespace
 } // namespace brakenvale::test
