@@ -1,5 +1,6 @@
 #include "sandbox/audit_report_routes.h"
 
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -47,12 +48,15 @@ QJsonObject auditPage(const QList<QJsonObject>& all, int page, int size, bool wi
     return out;
 }
 
-QJsonObject auditSnapshot(const EngineOrder& order) {
+// An order as it stood; its blocked margin is the one the ledger holds for it.
+QJsonObject auditSnapshot(const EngineOrder& order, const TradingEngine* engine) {
+    const double blocked = engine ? engine->marginOf(order.profileId, order.symbolId, order.quantity, order.price)
+                                  : TradingEngine::requiredMargin(order.quantity, order.price);
     return QJsonObject{{QStringLiteral("order_type"), TradingEngine::typeText(order.type)},
                        {QStringLiteral("price"), order.price},
                        {QStringLiteral("quantity"), double(order.quantity)},
                        {QStringLiteral("status"), TradingEngine::statusText(order.status)},
-                       {QStringLiteral("blocked_margin"), TradingEngine::requiredMargin(order.quantity, order.price)},
+                       {QStringLiteral("blocked_margin"), blocked},
                        {QStringLiteral("converted_to_market"), false}};
 }
 
@@ -65,6 +69,7 @@ public:
     }
 
     void watch(TradingEngine* engine) {
+        m_engine = engine;
         connect(engine, &TradingEngine::orderChanged, this, [this](const EngineOrder& order) { seen(order); });
     }
 
@@ -114,8 +119,8 @@ private:
                     {QStringLiteral("modified_by_user"), QJsonObject{{QStringLiteral("id"), order.profileId},
                                                                      {QStringLiteral("profile_id"), order.profileId},
                                                                      {QStringLiteral("username"), user}}},
-                    {QStringLiteral("before"), auditSnapshot(before)},
-                    {QStringLiteral("after"), auditSnapshot(order)},
+                    {QStringLiteral("before"), auditSnapshot(before, m_engine)},
+                    {QStringLiteral("after"), auditSnapshot(order, m_engine)},
                     {QStringLiteral("changes"), changes}};
                 entries.prepend(entry);
             }
@@ -125,6 +130,7 @@ private:
 
     QHash<qint64, EngineOrder> m_last;
     qint64 m_nextId = 0;
+    QPointer<TradingEngine> m_engine;
 };
 
 AuditTradeLogBook* auditTradeLogBook(SandboxServer& server) {
@@ -132,7 +138,8 @@ AuditTradeLogBook* auditTradeLogBook(SandboxServer& server) {
 }
 
 SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
-    if (!SandboxAccounts::fromRequest(request))
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
     const int page = auditQueryInt(request, "pageNumber", 1);
@@ -141,12 +148,18 @@ SandboxReply auditBans(SandboxServer& server, const SandboxRequest& request) {
     const QString banBy = request.query.queryItemValue(QStringLiteral("banBy")).trimmed().toUpper();
     QList<QJsonObject> all;
     for (const CatalogueSymbol& s : catalogueSymbols()) {
-        if (!desk->isBanned(s.id))
+        // The shared bans, and a master's own where they bind the caller or the caller oversees
+        // the master.
+        std::optional<QString> ban;
+        if (desk->isBanned(s.id))
+            ban = desk->record(s.id).value(QLatin1String("ban_by")).toString();
+        else if (ledgerMasterBanShown(server, caller->id, s.id, true))
+            ban = QStringLiteral("MASTER");
+        if (!ban)
             continue;
         if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
             continue;
-        const QJsonObject record = desk->record(s.id);
-        const QString by = record.value(QLatin1String("ban_by")).toString().trimmed().toUpper();
+        const QString by = ban->trimmed().toUpper();
         if (!banBy.isEmpty() && by != banBy)
             continue;
         all.append(QJsonObject{{QStringLiteral("symbol_id"), s.id},

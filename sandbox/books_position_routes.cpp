@@ -397,7 +397,9 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     continue;
                 if (!exchange.isEmpty() && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
                     continue;
-                const double margin = TradingEngine::requiredMargin(order.quantity, order.executionPrice);
+                // The margin the ledger holds for the fill, by the user's settings.
+                const double margin =
+                    engine->marginOf(order.profileId, order.symbolId, order.quantity, order.executionPrice);
                 // Each fill uses margin; the movement's type is "used" (a release would be "released").
                 all.append(QJsonObject{{QStringLiteral("id"), order.id},
                                        {QStringLiteral("symbol"), order.symbol},

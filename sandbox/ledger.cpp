@@ -1,6 +1,8 @@
 #include "sandbox/ledger.h"
 
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/ledger_charges.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -25,15 +27,21 @@ namespace {
 constexpr double kRupeesPerCrore = 10'000'000.0;
 
 // The rate object that applies to a symbol of an exchange in a brokerage section: the symbol's
-// own entry under its exchange, else the exchange's.
+// own entry under its exchange (of its exchange's type when it names none, as the brokerage tab
+// writes it), else the exchange's.
 std::optional<QJsonObject> ledgerRate(const QJsonObject& section, qint64 exchangeId, qint64 symbolId) {
     for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
         const QJsonObject exchange = item.toObject();
         if (exchange.value(QLatin1String("exchange_id")).toInteger() != exchangeId)
             continue;
-        for (const QJsonValue& symbol : exchange.value(QLatin1String("symbols")).toArray())
-            if (symbol.toObject().value(QLatin1String("symbol_id")).toInteger() == symbolId)
-                return symbol.toObject();
+        for (const QJsonValue& symbol : exchange.value(QLatin1String("symbols")).toArray()) {
+            QJsonObject own = symbol.toObject();
+            if (own.value(QLatin1String("symbol_id")).toInteger() != symbolId)
+                continue;
+            if (own.value(QLatin1String("brokerage_type")).toString().trimmed().isEmpty())
+                own.insert(QStringLiteral("brokerage_type"), exchange.value(QLatin1String("brokerage_type")));
+            return own;
+        }
         return exchange;
     }
     return std::nullopt;
@@ -320,19 +328,6 @@ QList<LedgerBill> ledgerSeedSettledPeriod(SandboxServer& server, qint64 periodId
     return ledgerSettle(server, periodId, {QStringLiteral("MCX")}, {});
 }
 
-std::optional<double> ledgerMarginPercent(const QJsonObject& tradeSettings, qint64 exchangeId) {
-    for (const QJsonValue& item : tradeSettings.value(QLatin1String("exchanges")).toArray()) {
-        const QJsonObject exchange = item.toObject();
-        if (exchange.value(QLatin1String("exchange_id")).toInteger() != exchangeId)
-            continue;
-        const QString type = exchange.value(QLatin1String("margin_type")).toString().trimmed().toUpper();
-        const double pct = ledgerNumber(exchange.value(QLatin1String("margin_pct")));
-        if ((type.isEmpty() || type == u"PERCENTAGE") && pct > 0)
-            return pct;
-    }
-    return std::nullopt;
-}
-
 double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets, int profileId) {
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
     if (user && isAdministratorRole(user->role))
@@ -358,13 +353,27 @@ double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, dou
     const std::optional<QJsonObject> rate = ledgerRate(section, symbol->exchangeId, symbol->id);
     if (!rate)
         return 0;
-    double charge = 0;
-    if (rate->value(QLatin1String("brokerage_type")).toString().trimmed().toUpper() == u"LOT")
-        charge = order.lots * ledgerNumber(rate->value(QLatin1String("brokerage_per_lot")));
-    else
-        charge = price * double(order.quantity) * ledgerNumber(rate->value(QLatin1String("brokerage_per_cr"))) /
-                 kRupeesPerCrore;
-    return std::round(charge * 100.0) / 100.0; // to the paisa
+    // "LOT_WISE" (and the seeds' "LOT") per lot, "BOTH" per lot and per crore of turnover
+    // together, anything else ("TURNOVER_WISE", "TURNOVER", none) per crore of turnover.
+    QString type = rate->value(QLatin1String("brokerage_type")).toString().trimmed().toUpper();
+    if (type.endsWith(QLatin1String("_WISE")))
+        type.chop(5);
+    const bool perLot = type == u"LOT" || type == u"BOTH";
+    const bool perCrore = type != u"LOT";
+    DecimalAmount charge;
+    if (perLot)
+        charge += ledgerAmount(order.lots)
+                      .times(ledgerAmount(ledgerNumber(rate->value(QLatin1String("brokerage_per_lot")))))
+                      .value_or(DecimalAmount());
+    if (perCrore)
+        charge += ledgerAmount(price)
+                      .times(order.quantity)
+                      .value_or(DecimalAmount())
+                      .times(ledgerAmount(ledgerNumber(rate->value(QLatin1String("brokerage_per_cr")))))
+                      .value_or(DecimalAmount())
+                      .dividedBy(qint64(kRupeesPerCrore))
+                      .value_or(DecimalAmount());
+    return ledgerMoney(charge); // to the paisa
 }
 
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at) {
@@ -432,17 +441,25 @@ void installLedger(SandboxServer& server) {
             return std::nullopt;
         return ledgerClosedReason(*owner, order.exchange, engine->currentTime());
     };
-    rules.marginPercent = [owner](int profileId, qint64 symbolId) -> std::optional<double> {
-        const UserDirectory* directory = owner ? userDirectory(*owner) : nullptr;
-        const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
-        const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
-        if (!user || !symbol)
+    rules.margin = [owner, engine](int profileId, qint64 symbolId, qint64 quantity,
+                                   double price) -> std::optional<double> {
+        const std::optional<LedgerMarginRule> rule =
+            owner ? ledgerMarginRule(*owner, profileId, symbolId) : std::nullopt;
+        if (!rule)
             return std::nullopt;
-        const QJsonObject sections = user->sections.isEmpty()
-                                         ? directoryDefaultSections(*user, directory->byId(user->parentId))
-                                         : user->sections;
-        return ledgerMarginPercent(sections.value(QLatin1String("trade_settings")).toObject(), symbol->exchangeId);
+        return ledgerMarginOf(*rule, quantity, engine->lotSizeOf(symbolId), price);
     };
+    rules.refusal = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
+        return owner ? ledgerOrderRefusal(*owner, order, held) : std::nullopt;
+    };
+    // The intraday square-off is looked at as the market moves.
+    if (MarketStream* stream = MarketStream::of(server)) {
+        auto squaredOff = std::make_shared<QSet<QString>>();
+        QObject::connect(stream, &MarketStream::stepped, engine, [owner, squaredOff] {
+            if (owner)
+                ledgerIntradaySquareOff(*owner, *squaredOff);
+        });
+    }
     rules.lotSize = [owner](qint64 symbolId) {
         const SymbolSettingsDesk* desk = owner ? symbolSettingsDesk(*owner) : nullptr;
         if (!desk || !desk->edits.contains(symbolId))

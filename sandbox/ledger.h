@@ -26,7 +26,8 @@ struct DirectoryUser;
 // - a wallet's credit is its user's: the credit movements booked for it (futures book) when it
 //   has any, else the directory's credit, and an administrator the broker's credit without limit;
 // - a fill is charged the brokerage of its user's settings for its exchange (a symbol's own rate
-//   first): per crore of turnover or per lot;
+//   first): per crore of turnover, per lot, or both added;
+// - margins and the refusals of the user's saved settings are sandbox/ledger_charges's;
 // - no order trades on one of its exchange's holidays, nor outside its session slots (India
 //   time, by the trading engine's clock);
 // - a symbol trades in the lot size its symbol settings were last given.
@@ -39,10 +40,6 @@ QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUse
 double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price);
 // Why the exchange takes no orders at `at` (a holiday, or outside its sessions), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
-
-// The margin percentage of a user's trade settings for an exchange (PERCENTAGE margins only),
-// none when the settings give none.
-std::optional<double> ledgerMarginPercent(const QJsonObject& tradeSettings, qint64 exchangeId);
 
 // One profile's figures in one symbol over the open settlement period, replayed from the trades
 // book: the fills of executed orders (deleted and rejected ones do not count) since the last

@@ -1,6 +1,7 @@
 #include "sandbox/order_entry_routes.h"
 
 #include "sandbox/access_policy.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -101,35 +102,30 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             const CatalogueSymbol* symbol = ok ? catalogueSymbolById(id) : nullptr;
             if (!symbol)
                 return SandboxReply::error(404, QStringLiteral("Symbol not found."));
-            const OrderCaller caller = orderCallerOf(request);
-            const EngineWallet wallet = TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(caller.ownProfile)
-                                                                : EngineWallet{caller.ownProfile};
+            // The caller's own context, or that of the client it names ("profile_id") and may trade for.
+            const OrderCaller caller = orderCallerOf(request, *srv);
+            const int profile = orderEntryQueryProfile(request, caller);
+            if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
+                return SandboxReply::error(403, *refusal);
+            const EngineWallet wallet =
+                TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(profile) : EngineWallet{profile};
             QJsonObject data = currentSymbolRecord(*srv, *symbol);
-            const bool binary = symbol->exchangeId == 4;
+            // The margin and quantity rules are the ones the ledger holds and refuses the order by.
+            const LedgerTradeContext rules = ledgerTradeContext(*srv, profile, *symbol);
             data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));
             data.insert(QStringLiteral("trade_attribute"), QStringLiteral("INTRADAY"));
             data.insert(QStringLiteral("odd_lot"), symbol->exchangeId == 1);
-            data.insert(QStringLiteral("margin_type"), QStringLiteral("PERCENTAGE"));
-            data.insert(QStringLiteral("margin_pct"), TradingEngine::kMarginPercent);
-            data.insert(QStringLiteral("margin_amt"), 0);
+            data.insert(QStringLiteral("margin_type"), rules.marginType);
+            data.insert(QStringLiteral("margin_pct"), rules.marginSettings.value(QLatin1String("margin_pct")));
+            data.insert(QStringLiteral("margin_amt"), rules.marginSettings.value(QLatin1String("margin_amt")));
             data.insert(QStringLiteral("exchange"), QJsonObject{{QStringLiteral("id"), symbol->exchangeId},
                                                                 {QStringLiteral("name"), symbol->exchange},
                                                                 {QStringLiteral("odd_lot"), symbol->exchangeId == 1}});
             const QJsonObject summary = orderEntryMarginSummary(wallet);
             data.insert(QStringLiteral("trade_context"),
                         QJsonObject{{QStringLiteral("margin_summary"), summary},
-                                    {QStringLiteral("margin_settings"),
-                                     QJsonObject{{QStringLiteral("margin_pct"), TradingEngine::kMarginPercent},
-                                                 {QStringLiteral("margin_amt"), 0},
-                                                 {QStringLiteral("margin_pct_enabled"), true},
-                                                 {QStringLiteral("margin_amt_enabled"), false}}},
-                                    {QStringLiteral("group_symbol"),
-                                     QJsonObject{{QStringLiteral("type"), QStringLiteral("LOT")},
-                                                 {QStringLiteral("qty_enabled"), !binary},
-                                                 {QStringLiteral("break_up_lot"), 10},
-                                                 {QStringLiteral("lot_max"), 50},
-                                                 {QStringLiteral("break_quantity"), 10 * symbol->lotSize},
-                                                 {QStringLiteral("quantity_max"), 50 * symbol->lotSize}}}});
+                                    {QStringLiteral("margin_settings"), rules.marginSettings},
+                                    {QStringLiteral("group_symbol"), rules.groupSymbol}});
             // The administrator's saved edits of the symbol (lot size, dates, bans...) win.
             const QJsonObject edit = symbolSettingsDesk(*srv)->edits.value(id);
             for (auto it = edit.begin(); it != edit.end(); ++it)

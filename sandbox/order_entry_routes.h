@@ -35,9 +35,10 @@ std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profil
 double sandboxTickSize(qint64 symbolId);
 
 // What the order ticket reads before it places an order: "GET /api/v1/admin/symbol/{id}" (the
-// symbol's trade context: lot and tick size, margin rule, group limits and the caller's margin
-// figures), "GET /api/v1/wallet/balance" and "GET /api/v1/wallet/margin-summary" of the caller
-// (of "profile_id" when the caller may trade for it). Orders themselves are placed on
+// symbol's trade context: lot and tick size, and the margin rule, quantity limits and margin
+// figures the ledger holds the user's orders to), "GET /api/v1/wallet/balance" and
+// "GET /api/v1/wallet/margin-summary", each of the caller (of "profile_id" when the caller may
+// trade for it). Orders themselves are placed on
 // "/api/v1/orders" (see the account stream routes).
 void registerOrderEntryRoutes(SandboxServer& server);
 

@@ -1,6 +1,7 @@
 #include "sandbox/settings_views_routes.h"
 
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -135,8 +136,8 @@ QJsonObject svrBrokerageExchange(int exchangeId, const QJsonObject& entry, bool 
     return out;
 }
 
-// The margins of one exchange: its type and intraday rates (the engine's percentage when the
-// user has none) and, when asked for, every catalogue symbol of it at those rates.
+// The margins of one exchange: its type and intraday rates (the engine's percentage when neither
+// the user nor the administrator saved any) and, when asked for, every catalogue symbol of it at those rates.
 QJsonObject svrMarginExchange(int exchangeId, const QJsonObject& entry, bool withSymbols) {
     const QJsonObject rates =
         entry.isEmpty() ? QJsonObject{{"margin_type", "PERCENTAGE"}, {"margin_pct", TradingEngine::kMarginPercent}}
@@ -197,7 +198,10 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             for (int exchangeId : svrExchangeIds(*user, section)) {
                 if (wanted > 0 && exchangeId != wanted)
                     continue;
-                const QJsonObject entry = svrEntry(section, exchangeId);
+                QJsonObject entry = svrEntry(section, exchangeId);
+                // Without margins of its own the user trades at the administrator's saved ones.
+                if (margin && entry.isEmpty())
+                    entry = ledgerAdminExchangeMargins(server, exchangeId);
                 exchanges.append(margin ? svrMarginExchange(exchangeId, entry, wanted > 0)
                                         : svrBrokerageExchange(exchangeId, entry, wanted > 0));
             }

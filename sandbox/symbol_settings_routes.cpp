@@ -2,10 +2,12 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/activity_log_routes.h"
+#include "sandbox/ledger_charges.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 #include "sandbox/xlsx_workbook.h"
 
 #include <QDate>
@@ -293,13 +295,45 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
     }
 }
 
+namespace {
+
+// A symbol's record as a caller sees it: a master's own ban (or its upline master's) shows on
+// the records of the tree it binds, and, where banned symbols are asked for, to those who
+// oversee the master.
+QJsonObject ssrRecordFor(SandboxServer& server, const SymbolSettingsDesk& desk, qint64 symbolId, int callerId,
+                         bool withBanned) {
+    QJsonObject record = desk.record(symbolId);
+    if (!desk.isBanned(symbolId) && ledgerMasterBanShown(server, callerId, symbolId, withBanned)) {
+        record.insert(QStringLiteral("is_banned"), true);
+        record.insert(QStringLiteral("banned"), true);
+        record.insert(QStringLiteral("ban_by"), QStringLiteral("MASTER"));
+    }
+    return record;
+}
+
+// The master a "MASTER" ban of `caller` may name: itself, or (for an administrator or a master)
+// a master of its tree; the refusal otherwise.
+std::optional<QString> ssrMasterBanRefusal(SandboxServer& server, const SandboxAccount& caller, int masterId) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* master = directory ? directory->byId(masterId) : nullptr;
+    if (!master || master->role != u"MASTER")
+        return QStringLiteral("master_profile_id must name a master.");
+    if (masterId != caller.id && !directory->isWithin(caller.id, masterId))
+        return QStringLiteral("This master is outside your hierarchy.");
+    return std::nullopt;
+}
+
+} // namespace
+
 void registerSymbolSettingsRoutes(SandboxServer& server) {
     QPointer<SymbolSettingsDesk> desk(symbolSettingsDesk(server));
+    QPointer<SandboxServer> owner(&server);
 
     server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [desk](const SandboxRequest& request) {
-            if (!desk)
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [desk, owner](const SandboxRequest& request) {
+            if (!desk || !owner)
                 return SandboxReply::error(410, QStringLiteral("Gone"));
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
             const int page = ssrQueryInt(request, "pageNumber", 1);
             const int size = ssrQueryInt(request, "pageSize", 100);
             if (desk->failPage == page)
@@ -313,7 +347,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             QList<QJsonObject> listed;
             for (const CatalogueSymbol& s : catalogueSymbols())
                 if (!desk->deletedSymbols.contains(s.id))
-                    listed.append(desk->record(s.id));
+                    listed.append(ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned));
             listed += desk->createdSymbols;
             for (const QJsonObject& record : std::as_const(listed)) {
                 const qint64 symbolId = qint64(record.value(QLatin1String("id")).toDouble());
@@ -322,7 +356,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 if (watchlistOnly && !record.value(QLatin1String("show_in_watchlist")).toBool())
                     continue;
-                if (!withBanned && desk->isBanned(symbolId))
+                if (!withBanned && (desk->isBanned(symbolId) || record.value(QLatin1String("is_banned")).toBool()))
                     continue;
                 if (!search.isEmpty() &&
                     !record.value(QLatin1String("symbol")).toString().contains(search, Qt::CaseInsensitive) &&
@@ -458,23 +492,35 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
 
     server.addRoute(
         QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
-        [desk](const SandboxRequest& request) {
+        [desk, owner](const SandboxRequest& request) {
             const QJsonObject body = request.json();
             const QJsonArray rows = body.value(QLatin1String("rows")).toArray();
             // A master sets or lifts its own bans; everything else needs the Operations right.
             const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
-            bool masterBans = caller && caller->role == u"MASTER" && desk && !desk->refuseWrites;
-            for (const QJsonValue& value : rows)
-                masterBans = masterBans && value.toObject().value(QLatin1String("ban_by")).toString() == u"MASTER";
+            const bool byMaster = caller && caller->role == u"MASTER";
+            bool masterBans = byMaster && desk && owner && !desk->refuseWrites;
+            for (const QJsonValue& value : rows) {
+                const QJsonObject row = value.toObject();
+                masterBans = masterBans && (row.value(QLatin1String("ban_by")).toString() == u"MASTER" ||
+                                            !row.value(QLatin1String("isBan")).toBool());
+            }
             if (!masterBans)
                 if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
                     return *refused;
+            // The master a "MASTER" ban names binds its own tree only.
+            const int master = int(body.value(QLatin1String("master_profile_id")).toDouble());
+            for (const QJsonValue& value : rows) {
+                if (value.toObject().value(QLatin1String("ban_by")).toString() != u"MASTER")
+                    continue;
+                if (master < 1)
+                    return SandboxReply::error(422, QStringLiteral("master_profile_id is required."));
+                if (const std::optional<QString> refused = ssrMasterBanRefusal(*owner, *caller, master))
+                    return SandboxReply::error(403, *refused);
+                break;
+            }
             QJsonArray failures;
             for (const QJsonValue& value : rows) {
                 const QJsonObject row = value.toObject();
-                if (row.value(QLatin1String("ban_by")).toString() == u"MASTER" &&
-                    body.value(QLatin1String("master_profile_id")).toDouble() < 1)
-                    return SandboxReply::error(422, QStringLiteral("master_profile_id is required."));
                 const qint64 id = qint64(row.value(QLatin1String("symbol_id")).toDouble());
                 if (!catalogueSymbolById(id)) {
                     failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
@@ -488,6 +534,15 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 }
                 const bool ban = row.value(QLatin1String("isBan")).toBool();
+                if (ban && row.value(QLatin1String("ban_by")).toString() == u"MASTER") {
+                    desk->masterBans[id].insert(master);
+                    continue;
+                }
+                if (byMaster) {
+                    // A master's unban lifts its own ban, never the shared one.
+                    desk->masterBans[id].remove(caller->id);
+                    continue;
+                }
                 desk->edits[id].insert(QStringLiteral("is_banned"), ban);
                 desk->edits[id].insert(QStringLiteral("banned"), ban);
                 desk->edits[id].insert(QStringLiteral("ban_by"),

@@ -38,6 +38,9 @@ public:
     bool refuseWrites = false;
     // Symbols whose ban changes the bulk ban route reports as failed (and leaves as they are).
     QSet<qint64> refusedBanIds;
+    // The masters' own bans, by symbol id: each binds only the banning master's tree, so it
+    // lies here beside the shared record, never on it.
+    QHash<qint64, QSet<int>> masterBans;
 
     // Admin symbols created here (whole records, listed after the catalogue's) and catalogue
     // symbols deleted here.

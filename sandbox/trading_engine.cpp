@@ -125,10 +125,9 @@ double TradingEngine::requiredMargin(qint64 quantity, double price) {
 }
 
 double TradingEngine::marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const {
-    const std::optional<double> pct = m_rules.marginPercent ? m_rules.marginPercent(profileId, symbolId) : std::nullopt;
-    if (!pct)
-        return requiredMargin(quantity, price);
-    return std::round(std::abs(double(quantity)) * price * *pct) / 100.0; // to the paisa
+    const std::optional<double> held =
+        m_rules.margin ? m_rules.margin(profileId, symbolId, quantity, price) : std::nullopt;
+    return held ? *held : requiredMargin(quantity, price);
 }
 
 EngineWallet& TradingEngine::walletOf(int profileId) {
@@ -283,9 +282,14 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
             return reject(o, *closed, 422);
     }
 
+    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+    if (m_rules.refusal) {
+        if (const std::optional<QString> refused = m_rules.refusal(o, held))
+            return reject(o, *refused, 422);
+    }
+
     // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
-    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
     const qint64 added = std::max<qint64>(0, std::abs(held + signedQuantity) - std::abs(held));
     const double reference =
         o.type == EngineOrderType::market ? (o.side == EngineOrderSide::buy ? current->ask : current->bid) : o.price;
@@ -371,6 +375,15 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
         return EngineResult{it.value(), 422,
                             type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
                                                            : QStringLiteral("Stop price is required.")};
+    if (m_rules.refusal) {
+        // The changed order keeps the user's settings as a new one does.
+        EngineOrder asked = it.value();
+        asked.quantity = quantity;
+        asked.lots = engineLotsOf(quantity, lotSize);
+        const qint64 held = m_positions.value(qMakePair(asked.profileId, asked.symbolId)).netQuantity;
+        if (const std::optional<QString> refused = m_rules.refusal(asked, held))
+            return EngineResult{it.value(), 422, *refused};
+    }
     it->quantity = quantity;
     it->lots = engineLotsOf(quantity, lotSize);
     it->type = type;
@@ -423,8 +436,22 @@ void TradingEngine::matchPending() {
     }
     for (qint64 id : std::as_const(due)) {
         EngineOrder& o = m_orders[id];
-        if (o.status == EngineOrderStatus::pending)
-            fill(o, at.value(id));
+        if (o.status != EngineOrderStatus::pending)
+            continue;
+        // What the user's settings refuse now (a ban, a limit reached since) does not fill.
+        const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+        if (const std::optional<QString> refused = m_rules.refusal ? m_rules.refusal(o, held) : std::nullopt) {
+            o.status = EngineOrderStatus::rejected;
+            o.rejectReason = *refused;
+            o.updatedAt = now();
+            const EngineOrder rejected = o;
+            publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
+            publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"),
+                    rejectionRecord(rejected));
+            Q_EMIT orderChanged(rejected);
+            continue;
+        }
+        fill(o, at.value(id));
     }
 }
 

@@ -158,8 +158,12 @@ struct EngineRules {
     std::function<std::optional<QString>(const EngineOrder& order)> closed;
     // The symbol's lot size as the symbol settings now give it (0: the catalogue's).
     std::function<int(qint64 symbolId)> lotSize;
-    // The margin percentage of the profile's settings for the symbol (none: kMarginPercent).
-    std::function<std::optional<double>(int profileId, qint64 symbolId)> marginPercent;
+    // The margin `quantity` units of the symbol at `price` hold by the profile's settings
+    // (none: kMarginPercent of their value).
+    std::function<std::optional<double>(int profileId, qint64 symbolId, qint64 quantity, double price)> margin;
+    // Why the profile's settings refuse an order (none: they let it trade); `held` is the
+    // profile's net quantity in the symbol before it.
+    std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> refusal;
 };
 
 // The sandbox's trading store and matching step, one per sandbox server: orders, net positions

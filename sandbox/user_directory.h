@@ -47,6 +47,10 @@ struct DirectoryUser {
     // The thirteen sections of the user's details, as the details routes answer and update them
     // (filled from the user's record at the first read).
     QJsonObject sections;
+    // The keys of the sections a screen saved (a section update, a settings tab, the created
+    // user's draft): the trading rules they carry bind the user's next orders, where the sections
+    // made from the record at the first read only describe it.
+    QSet<QString> savedSections;
     bool rentalEnabled = false;
     int masterQuota = 0;
     int clientQuota = 0;

@@ -382,8 +382,10 @@ SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int call
         return SandboxReply::error(409, QStringLiteral("Username already exists."));
     DirectoryUser* created = directory.byId(id);
     QJsonObject sections = directoryDefaultSections(*created, parent);
-    for (const auto& [key, payload] : draft.sections)
+    for (const auto& [key, payload] : draft.sections) {
         sections.insert(key, key == u"personal_details" ? draftWithoutSecrets(payload) : payload);
+        created->savedSections.insert(key);
+    }
     created->sections = sections;
     draft.createdUserId = id;
     draft.currentStep = QStringLiteral("submitted");

@@ -184,6 +184,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
                     stored = settingsMerged(stored, change, key);
                 }
                 settingsSetSectionList(user, section, stored);
+                user.savedSections.insert(QLatin1String(section));
                 return SandboxReply::ok(QJsonObject{{"records", settingsRecords(user, section, key, missing)}},
                                         QStringLiteral("Saved"));
             });
@@ -270,6 +271,7 @@ void registerUserSettingsRoutes(SandboxServer& server) {
             }
             section.insert(QStringLiteral("symbols"), saved);
             user.sections.insert(QStringLiteral("group_symbols"), section);
+            user.savedSections.insert(QStringLiteral("group_symbols"));
             // The user's other sessions (and its other administrators) hear the change.
             QHash<QPair<int, int>, QJsonArray> changed;
             for (const QJsonValue& item : symbols) {

@@ -469,6 +469,7 @@ void registerUsersRoutes(SandboxServer& server) {
                     recordProfileSectionChange(server, *user, key, payload.toObject(), request);
                     user->sections.insert(
                         key, usersSectionAfterPatch(key, user->sections.value(key).toObject(), payload.toObject()));
+                    user->savedSections.insert(key);
                     if (key == u"brokerage_settings" && announcer)
                         TradingEngine::publish(*announcer, QStringLiteral("brokerage"),
                                                QStringLiteral("brokerage.updated"),

@@ -41,3 +41,14 @@ brakenvale_add_test(contract_back_office_test
 # The personal-details edit takes the wizard's state, whose trade setting record bears the market
 # watch's record's plain name: that file is compiled on its own.
 set_source_files_properties(contract/user_settings_contract_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+# What each saved setting changes in the next order: the settings saved through the screens' own
+# holders and writers, the order placed against the sandbox and its charge, margin or refusal.
+brakenvale_add_test(setting_effect_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        contract/setting_effect_test.cpp
+    DEPENDS feature_users_settings_tabs feature_users feature_trade_settings feature_symbol_settings
+            feature_order_entry core_storage sandbox
+)

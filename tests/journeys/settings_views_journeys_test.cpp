@@ -130,11 +130,15 @@ TEST_F(SettingsViewsJourney, AMasterBansOneSymbolAndBulkBansThreeWithOneRefused)
     EXPECT_EQ(cell(0, QStringLiteral("EXCH")), u"MCX");
 
     sandbox::SymbolSettingsDesk* desk = sandbox::symbolSettingsDesk(sandbox());
+    // The master's ban is its own (it binds its tree), never the shared record's.
+    const auto bannedByMaster = [desk](qint64 id) {
+        return desk->masterBans.value(id).contains(3) && !desk->isBanned(id);
+    };
     const qint64 first = mcxIdOf(cell(0, QStringLiteral("SYMBOL")));
     ASSERT_GT(first, 0);
     ASSERT_TRUE(clickCell(pageTable(), 0, QStringLiteral("BANNED BY MASTER")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Symbol banned by master")));
-    EXPECT_TRUE(desk->isBanned(first));
+    EXPECT_TRUE(bannedByMaster(first));
     EXPECT_EQ(cell(0, QStringLiteral("BANNED BY MASTER")), u"Yes");
 
     // Three ticked by clicking their rows; the server refuses the middle one.
@@ -155,9 +159,9 @@ TEST_F(SettingsViewsJourney, AMasterBansOneSymbolAndBulkBansThreeWithOneRefused)
     EXPECT_EQ(cell(1, QStringLiteral("BANNED BY MASTER")), u"Yes");
     EXPECT_EQ(cell(2, QStringLiteral("BANNED BY MASTER")), u"No") << "only the refused row returns";
     EXPECT_EQ(cell(3, QStringLiteral("BANNED BY MASTER")), u"Yes");
-    EXPECT_TRUE(desk->isBanned(mcxIdOf(cell(1, QStringLiteral("SYMBOL")))));
-    EXPECT_FALSE(desk->isBanned(refused));
-    EXPECT_TRUE(desk->isBanned(mcxIdOf(cell(3, QStringLiteral("SYMBOL")))));
+    EXPECT_TRUE(bannedByMaster(mcxIdOf(cell(1, QStringLiteral("SYMBOL")))));
+    EXPECT_FALSE(bannedByMaster(refused));
+    EXPECT_TRUE(bannedByMaster(mcxIdOf(cell(3, QStringLiteral("SYMBOL")))));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_master_after_bans")));
 
     // Viewed again, the banned symbols are still listed with their bans, so they can be lifted.

@@ -466,7 +466,7 @@ TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
     double used = 0;
     for (const sandbox::EngineOrder& o : engine->orders(2))
         if (o.status == sandbox::EngineOrderStatus::filled)
-            used += sandbox::TradingEngine::requiredMargin(o.quantity, o.executionPrice);
+            used += engine->marginOf(o.profileId, o.symbolId, o.quantity, o.executionPrice);
     EXPECT_EQ(screen->totals().value("dateTime"), "TOTAL");
     EXPECT_EQ(screen->totals().value("usedMargin"), QString::number(used, 'f', 2));
 

@@ -625,12 +625,13 @@ TEST_F(SymbolStoreSandboxTest, AMastersBanWithoutAProfileIdIsRefusedBeforeSendin
     }
     EXPECT_TRUE(server().captured(bansPath).isEmpty());
 
+    // The master named is one of the caller's tree (the server refuses any other).
     const Result<SymbolBulkUpdateResult> sent =
         await(scripts.bulkUpdateScriptBans({ScriptSettingsUseCases::buildRow(true, 1, QStringLiteral("MASTER"))},
-                                           ScriptSettingsUseCases::masterProfileIdFrom(QStringLiteral(" 12 "))));
+                                           ScriptSettingsUseCases::masterProfileIdFrom(QStringLiteral(" 3 "))));
     ASSERT_TRUE(sent.isOk());
     EXPECT_TRUE(sent.value().success);
-    EXPECT_EQ(server().captured(bansPath).last().json().value(QStringLiteral("master_profile_id")), QJsonValue(12));
+    EXPECT_EQ(server().captured(bansPath).last().json().value(QStringLiteral("master_profile_id")), QJsonValue(3));
 
     // The other script reads and writes: the ban rows, the roll-over pages, and their failures.
     const Result<PagedListResult<ScriptSetting>> bans = await(scripts.getScriptBans(2, QStringLiteral("GOLD"), 1));

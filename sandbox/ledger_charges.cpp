@@ -1,0 +1,329 @@
+#include "sandbox/ledger_charges.h"
+
+#include "core/utils/decimal_amount.h"
+#include "sandbox/exchange_admin_routes.h"
+#include "sandbox/ledger.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/symbol_settings_routes.h"
+#include "sandbox/trade_settings_routes.h"
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QTime>
+
+#include <cmath>
+
+namespace brakenvale::sandbox {
+namespace {
+
+double chargeNumber(const QJsonValue& value) {
+    return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
+}
+
+QJsonArray chargeList(const QJsonObject& sections, const char* section, const char* list) {
+    return sections.value(QLatin1String(section)).toObject().value(QLatin1String(list)).toArray();
+}
+
+std::optional<QJsonObject> chargeEntryOf(const QJsonArray& list, const char* key, qint64 id) {
+    for (const QJsonValue& item : list)
+        if (qint64(chargeNumber(item.toObject().value(QLatin1String(key)))) == id)
+            return item.toObject();
+    return std::nullopt;
+}
+
+// The rule a margin type and its two values give (none when the type's value is not above 0).
+std::optional<LedgerMarginRule> chargeRuleOf(const QString& type, const QJsonValue& pct, const QJsonValue& amount) {
+    const QString t = type.trimmed().toUpper();
+    const double p = chargeNumber(pct);
+    const double a = chargeNumber(amount);
+    if ((t == u"AMOUNT" || t == u"BOTH") && a > 0)
+        return LedgerMarginRule{p, a, true};
+    if (t != u"AMOUNT" && p > 0)
+        return LedgerMarginRule{p, a, false};
+    return std::nullopt;
+}
+
+// A value of the symbol's entry, else of its exchange's.
+QJsonValue chargeValue(const std::optional<QJsonObject>& symbol, const QJsonObject& exchange, const char* key) {
+    if (symbol && symbol->contains(QLatin1String(key)) && !symbol->value(QLatin1String(key)).isNull())
+        return symbol->value(QLatin1String(key));
+    return exchange.value(QLatin1String(key));
+}
+
+QJsonObject chargeSectionsOf(const UserDirectory& directory, const DirectoryUser& user) {
+    return user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
+}
+
+// A saved section's list, or none when no screen saved the section.
+std::optional<QJsonArray> chargeSaved(const DirectoryUser& user, const char* section, const char* list) {
+    if (!user.savedSections.contains(QLatin1String(section)))
+        return std::nullopt;
+    return chargeList(user.sections, section, list);
+}
+
+bool chargeWithinMaster(const UserDirectory* directory, int masterId, int profileId) {
+    return directory ? directory->isWithin(masterId, profileId) : masterId == profileId;
+}
+
+QString chargeLots(double lots) {
+    return QString::number(lots, 'g', 12);
+}
+
+} // namespace
+
+std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return std::nullopt;
+    const UserDirectory* directory = userDirectory(server);
+    if (const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr) {
+        const QJsonObject sections = chargeSectionsOf(*directory, *user);
+        if (const std::optional<QJsonObject> exchange =
+                chargeEntryOf(chargeList(sections, "trade_settings", "exchanges"), "exchange_id", symbol->exchangeId)) {
+            const std::optional<QJsonObject> own =
+                chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
+            if (const std::optional<LedgerMarginRule> rule =
+                    chargeRuleOf(exchange->value(QLatin1String("margin_type")).toString(),
+                                 chargeValue(own, *exchange, "margin_pct"), chargeValue(own, *exchange, "margin_amt")))
+                return rule;
+        }
+    }
+    // The administrator's trade settings as a screen saved them, the symbol's over its exchange's.
+    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
+    if (!desk)
+        return std::nullopt;
+    const QJsonObject exchange = desk->exchangeChanges.value(symbol->exchangeId);
+    const std::optional<QJsonObject> own = desk->symbolChanges.contains(symbol->id)
+                                               ? std::optional<QJsonObject>(desk->symbolChanges.value(symbol->id))
+                                               : std::nullopt;
+    const QString type = own && own->contains(QLatin1String("margin_type"))
+                             ? own->value(QLatin1String("margin_type")).toString()
+                             : exchange.value(QLatin1String("margin_type")).toString();
+    return chargeRuleOf(type, chargeValue(own, exchange, "margin_pct"), chargeValue(own, exchange, "margin_amt"));
+}
+
+double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price) {
+    const qint64 units = quantity < 0 ? -quantity : quantity;
+    DecimalAmount margin;
+    if (rule.byAmount)
+        margin = ledgerAmount(rule.amountPerLot)
+                     .times(units)
+                     .value_or(DecimalAmount())
+                     .dividedBy(std::max(1, lotSize))
+                     .value_or(DecimalAmount());
+    else
+        margin = ledgerAmount(price)
+                     .times(units)
+                     .value_or(DecimalAmount())
+                     .times(ledgerAmount(rule.pct))
+                     .value_or(DecimalAmount())
+                     .dividedBy(100)
+                     .value_or(DecimalAmount());
+    return ledgerMoney(margin);
+}
+
+QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId) {
+    const TradeSettingsDesk* desk = tradeSettingsDesk(server);
+    const QJsonObject saved = desk ? desk->exchangeChanges.value(exchangeId) : QJsonObject();
+    if (!chargeRuleOf(saved.value(QLatin1String("margin_type")).toString(), saved.value(QLatin1String("margin_pct")),
+                      saved.value(QLatin1String("margin_amt"))))
+        return {};
+    QJsonObject out;
+    for (const char* key : {"margin_type", "margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
+        if (saved.contains(QLatin1String(key)) && !saved.value(QLatin1String(key)).isNull())
+            out.insert(QLatin1String(key), saved.value(QLatin1String(key)));
+    return out;
+}
+
+std::optional<LedgerQuantityLimit> ledgerQuantityLimit(const DirectoryUser& user, qint64 symbolId) {
+    const std::optional<QJsonArray> saved = chargeSaved(user, "group_symbols", "symbols");
+    const std::optional<QJsonObject> entry = saved ? chargeEntryOf(*saved, "symbol_id", symbolId) : std::nullopt;
+    if (!entry)
+        return std::nullopt;
+    LedgerQuantityLimit limit;
+    limit.byQuantity = entry->value(QLatin1String("type")).toString().trimmed().toUpper() == u"QUANTITY";
+    limit.lotMax = chargeNumber(entry->value(QLatin1String("lot_max")));
+    limit.breakUpLot = chargeNumber(entry->value(QLatin1String("break_up_lot")));
+    limit.quantityMax = chargeNumber(entry->value(QLatin1String("quantity_max")));
+    limit.breakQuantity = chargeNumber(entry->value(QLatin1String("break_quantity")));
+    if ((limit.byQuantity ? limit.quantityMax : limit.lotMax) <= 0)
+        return std::nullopt;
+    return limit;
+}
+
+std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 symbolId) {
+    const SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+    if (!desk)
+        return std::nullopt;
+    if (desk->isBanned(symbolId)) {
+        const QString by = desk->edits.value(symbolId).value(QLatin1String("ban_by")).toString().trimmed().toUpper();
+        return by.isEmpty() ? QStringLiteral("ADMIN") : by;
+    }
+    if (ledgerMasterBanShown(server, profileId, symbolId, false))
+        return QStringLiteral("MASTER");
+    return std::nullopt;
+}
+
+bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, bool overseen) {
+    const SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+    const UserDirectory* directory = userDirectory(server);
+    if (!desk || callerId <= 0)
+        return false;
+    for (int master : desk->masterBans.value(symbolId))
+        if (chargeWithinMaster(directory, master, callerId) ||
+            (overseen && directory && directory->isWithin(callerId, master)))
+            return true;
+    return false;
+}
+
+std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
+    if (!symbol)
+        return std::nullopt;
+    if (const std::optional<QString> by = ledgerBanOf(server, order.profileId, order.symbolId)) {
+        const QString who = *by == u"MASTER"  ? QStringLiteral("your master")
+                            : *by == u"ADMIN" ? QStringLiteral("the administrator")
+                                              : QStringLiteral("the exchange");
+        return QStringLiteral("%1 is banned by %2.").arg(order.symbol, who);
+    }
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(order.profileId) : nullptr;
+    if (!user)
+        return std::nullopt;
+    if (const std::optional<QJsonArray> allow = chargeSaved(*user, "exchange_allow", "exchanges")) {
+        const std::optional<QJsonObject> entry = chargeEntryOf(*allow, "exchange_id", symbol->exchangeId);
+        if (!allow->isEmpty() && (!entry || !entry->value(QLatin1String("is_allowed")).toBool()))
+            return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
+    }
+    TradingEngine* engine = TradingEngine::of(server);
+    const int lotSize = engine ? engine->lotSizeOf(symbol->id) : std::max(1, symbol->lotSize);
+    if (const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(*user, symbol->id)) {
+        if (limit->byQuantity && double(order.quantity) > limit->quantityMax + 1e-9)
+            return QStringLiteral("Quantity %1 is above the limit of %2 for %3.")
+                .arg(order.quantity)
+                .arg(chargeLots(limit->quantityMax), order.symbol);
+        const double lots = double(order.quantity) / double(lotSize);
+        if (!limit->byQuantity && lots > limit->lotMax + 1e-9)
+            return QStringLiteral("Lots %1 are above the limit of %2 for %3.")
+                .arg(chargeLots(lots), chargeLots(limit->lotMax), order.symbol);
+    }
+    if (const std::optional<QJsonArray> limits = chargeSaved(*user, "exchange_position_limits", "exchanges")) {
+        const std::optional<QJsonObject> entry = chargeEntryOf(*limits, "exchange_id", symbol->exchangeId);
+        const QJsonValue max = entry ? entry->value(QLatin1String("max_lots")) : QJsonValue();
+        const qint64 after = held + (order.side == EngineOrderSide::buy ? order.quantity : -order.quantity);
+        if (engine && max.isDouble() && std::abs(after) > std::abs(held)) {
+            // The open lots on the exchange once the order fills.
+            double lots = double(std::abs(after)) / double(lotSize);
+            for (const EnginePosition& p : engine->positions(order.profileId))
+                if (p.symbolId != symbol->id && p.exchange == symbol->exchange)
+                    lots += double(std::abs(p.netQuantity)) / double(std::max(1, p.lotSize));
+            if (lots > max.toDouble() + 1e-9)
+                return QStringLiteral("Position limit of %1 lots on %2 reached.")
+                    .arg(chargeLots(max.toDouble()), symbol->exchange);
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Whether an exchange's trading day is over at `at`: it has active session slots today (India
+// time) and the last of them has ended.
+bool chargeDayOver(const ExchangeAdminDesk& desk, qint64 exchangeId, const QDateTime& india) {
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const QString day = QString::fromLatin1(kDays[india.date().dayOfWeek() - 1]);
+    const int minute = india.time().hour() * 60 + india.time().minute();
+    int lastEnd = -1;
+    for (const ExchangeAdminDesk::Slot& slot : desk.slots) {
+        if (slot.exchangeId != exchangeId || !slot.active)
+            continue;
+        const QStringList days = slot.openDays.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (!std::any_of(days.begin(), days.end(), [&day](const QString& d) { return d.trimmed() == day; }))
+            continue;
+        const QTime end = QTime::fromString(slot.endTime.trimmed().left(5), QStringLiteral("HH:mm"));
+        if (end.isValid())
+            lastEnd = std::max(lastEnd, end.hour() * 60 + end.minute());
+    }
+    return lastEnd >= 0 && minute > lastEnd;
+}
+
+} // namespace
+
+int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
+    TradingEngine* engine = TradingEngine::of(server);
+    const UserDirectory* directory = userDirectory(server);
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!engine || !directory || !desk)
+        return 0;
+    const QDateTime now = engine->currentTime();
+    const QDateTime india = now.toOffsetFromUtc(19'800);
+    QList<EngineOrder> closes;
+    for (const EnginePosition& p : engine->positions()) {
+        if (!p.isOpen())
+            continue;
+        const DirectoryUser* user = directory->byId(p.profileId);
+        const CatalogueSymbol* symbol = catalogueSymbolById(p.symbolId);
+        const std::optional<QJsonArray> switches =
+            user ? chargeSaved(*user, "exchange_intraday_square_off", "exchanges") : std::nullopt;
+        if (!symbol || !switches)
+            continue;
+        const std::optional<QJsonObject> entry = chargeEntryOf(*switches, "exchange_id", symbol->exchangeId);
+        if (!entry || !entry->value(QLatin1String("enabled")).toBool() ||
+            !chargeDayOver(*desk, symbol->exchangeId, india))
+            continue;
+        const QString key =
+            QStringLiteral("%1:%2:%3").arg(p.profileId).arg(p.symbolId).arg(india.date().toString(Qt::ISODate));
+        const std::optional<EngineQuote> quote = engine->quote(p.symbol);
+        if (closed.contains(key) || !quote)
+            continue;
+        closed.insert(key);
+        EngineOrder close;
+        close.profileId = p.profileId;
+        close.symbolId = p.symbolId;
+        close.symbol = p.symbol;
+        close.side = p.netQuantity > 0 ? EngineOrderSide::sell : EngineOrderSide::buy;
+        close.quantity = std::abs(p.netQuantity);
+        close.executionPrice = p.netQuantity > 0 ? quote->bid : quote->ask;
+        close.filledAt = now;
+        close.remark = QStringLiteral("Intraday square-off");
+        closes.append(close);
+    }
+    int count = 0;
+    for (const EngineOrder& close : std::as_const(closes))
+        count += engine->book(close, true).ok() ? 1 : 0;
+    return count;
+}
+
+LedgerTradeContext ledgerTradeContext(SandboxServer& server, int profileId, const CatalogueSymbol& symbol) {
+    LedgerTradeContext out;
+    const LedgerMarginRule rule = ledgerMarginRule(server, profileId, symbol.id)
+                                      .value_or(LedgerMarginRule{TradingEngine::kMarginPercent, 0, false});
+    out.marginType = rule.byAmount ? QStringLiteral("AMOUNT") : QStringLiteral("PERCENTAGE");
+    out.marginSettings = QJsonObject{{QStringLiteral("margin_pct"), rule.byAmount ? 0.0 : rule.pct},
+                                     {QStringLiteral("margin_amt"), rule.byAmount ? rule.amountPerLot : 0.0},
+                                     {QStringLiteral("margin_pct_enabled"), !rule.byAmount},
+                                     {QStringLiteral("margin_amt_enabled"), rule.byAmount}};
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    const std::optional<LedgerQuantityLimit> limit =
+        user ? ledgerQuantityLimit(*user, symbol.id) : std::optional<LedgerQuantityLimit>();
+    const int lotSize = std::max(1, symbol.lotSize);
+    if (limit)
+        out.groupSymbol = QJsonObject{{QStringLiteral("type"), limit->byQuantity ? "QUANTITY" : "LOT"},
+                                      {QStringLiteral("qty_enabled"), true},
+                                      {QStringLiteral("break_up_lot"), limit->breakUpLot},
+                                      {QStringLiteral("lot_max"), limit->lotMax},
+                                      {QStringLiteral("break_quantity"), limit->breakQuantity},
+                                      {QStringLiteral("quantity_max"), limit->quantityMax}};
+    else
+        out.groupSymbol = QJsonObject{{QStringLiteral("type"), QStringLiteral("LOT")},
+                                      {QStringLiteral("qty_enabled"), symbol.exchangeId != 4},
+                                      {QStringLiteral("break_up_lot"), 10},
+                                      {QStringLiteral("lot_max"), 50},
+                                      {QStringLiteral("break_quantity"), 10 * lotSize},
+                                      {QStringLiteral("quantity_max"), 50 * lotSize}};
+    return out;
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+struct CatalogueSymbol;
+struct DirectoryUser;
+struct EngineOrder;
+
+// The rules an order is placed and margined by, from what the screens saved, so that the order
+// ticket asks what the engine will hold and refuse:
+// - margin: the user's own trade settings for the symbol's exchange (a symbol's own values
+//   first, the exchange's after), else the administrator's trade settings as saved for the symbol
+//   or its exchange, else none (the engine's flat rate). "PERCENTAGE" (or no type) holds that
+//   percentage of the order's value; "AMOUNT" that amount per lot (lots as units over the lot
+//   size, so 2.5 lots hold 2.5 times the amount); "BOTH" the amount per lot when one is set, else
+//   the percentage. A type whose value is not above 0 leaves the rule to the next source.
+// - refusal: an exchange the user's saved exchange permissions turn off, a symbol banned by the
+//   exchange or an administrator, or by a master whose tree holds the user, a quantity or lot
+//   count above the user's saved script quantity limit of the symbol, and an order that would
+//   take the user's open lots on an exchange above its saved position limit.
+
+struct LedgerMarginRule {
+    double pct = 0;          // of the order's value
+    double amountPerLot = 0; // a lot's margin
+    bool byAmount = false;   // the amount per lot applies, else the percentage
+};
+
+// The margin rule of a profile for a symbol; none when no saved setting gives one.
+std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId);
+// The margin `quantity` units (`lotSize` a lot) at `price` hold under a rule, to the paisa.
+double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price);
+
+// The administrator's margins of an exchange as a screen saved them (its type and the four
+// values), for a user without margins of its own there; empty when none were saved.
+QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
+
+// A user's saved script quantity limit of a symbol: lots per order ("LOT") or units per order
+// ("QUANTITY"), with the break-up figures the ticket shows.
+struct LedgerQuantityLimit {
+    bool byQuantity = false;
+    double lotMax = 0;
+    double breakUpLot = 0;
+    double quantityMax = 0;
+    double breakQuantity = 0;
+};
+std::optional<LedgerQuantityLimit> ledgerQuantityLimit(const DirectoryUser& user, qint64 symbolId);
+
+// Who banned a symbol for a profile ("EXCHANGE", "ADMIN" or "MASTER"), none when it trades.
+std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 symbolId);
+
+// Whether a master's ban of a symbol shows to a caller: it binds the caller, or, `overseen`, the
+// caller's tree holds the banning master.
+bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, bool overseen);
+
+// Why an order may not be placed under the user's saved settings, none when it may. `held` is
+// the profile's net quantity in the symbol before the order.
+std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
+
+// The intraday square-off: once an exchange's trading day is over (past the end of the last of
+// its active session slots of the day, India time), the open positions on it of every user whose
+// saved intraday square-off is on for it close at the market (a long one at the bid, a short one
+// at the ask), charged like any fill. `closed` keeps the (profile, exchange, India day) already
+// squared off (by symbol), so each closes once a day. The number of positions closed.
+int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed);
+
+// The symbol trade context's rule sections for a profile, as the ledger will apply them: the
+// "margin_type", "margin_pct", "margin_amt" of the record and the "margin_settings" and
+// "group_symbol" of its "trade_context".
+struct LedgerTradeContext {
+    QString marginType;
+    QJsonObject marginSettings;
+    QJsonObject groupSymbol;
+};
+LedgerTradeContext ledgerTradeContext(SandboxServer& server, int profileId, const CatalogueSymbol& symbol);
+
+} // namespace brakenvale::sandbox

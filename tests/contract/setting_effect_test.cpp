@@ -1,0 +1,540 @@
+// What a saved setting changes: each row saves one section through the screen's own state holder
+// or writer against the sandbox, then places the next order as the user and checks what the
+// ledger did with it (the charge, the margin held, the refusal), against a figure worked out by
+// hand in exact decimals from the fill. Each row places the same order before the save too, so a
+// setting that changes nothing fails its row.
+#include "core/utils/decimal_amount.h"
+#include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/symbol_write_bodies.h"
+#include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/data/trade_settings_repository_impl.h"
+#include "features/user_details/data/user_brokerage_setting_repository_impl.h"
+#include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/data/user_settings_exchange_symbols.h"
+#include "features/user_details/data/user_trade_margin_repository_impl.h"
+#include "features/user_details/presentation/user_brokerage_bloc.h"
+#include "features/user_details/presentation/user_trade_margin_bloc.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/domain/user_create_draft_sections.h"
+#include "sandbox/exchange_admin_routes.h"
+#include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+// The client whose settings the rows save (MCX and NSE both open to it) and its master.
+const QString kClient = QStringLiteral("otpclient");
+constexpr int kClientId = 6;
+const QString kMaster = QStringLiteral("master");
+
+DecimalAmount exact(const QString& text) {
+    return DecimalAmount::fromText(text).value_or(DecimalAmount());
+}
+
+DecimalAmount exact(double value) {
+    return DecimalAmount::fromReal(value).value_or(DecimalAmount());
+}
+
+// What the server made of an order: its status, message and record.
+struct Placed {
+    int status = 0;
+    QString message;
+    QJsonObject order;
+    bool filled() const { return status == 200 && order.value("status").toString() == u"FILLED"; }
+    DecimalAmount price() const { return exact(order.value("execution_price").toString()); }
+    DecimalAmount brokerage() const { return exact(order.value("brokerage_total").toString()); }
+};
+
+class SettingEffectTest;
+
+struct EffectRow {
+    const char* name;
+    // Saves the section through the client's own writer (signed in as whoever the screen is for).
+    std::function<void(SettingEffectTest&)> save;
+    // Places the order the setting bears on and checks the ledger's answer: `saved` false before
+    // the save (the figure must differ), true after (the figure computed by hand).
+    std::function<void(SettingEffectTest&, bool saved)> check;
+};
+
+class SettingEffectTest : public test::RequestLayerFixture, public ::testing::WithParamInterface<EffectRow> {
+public:
+    using RequestLayerFixture::layer;
+    using SandboxFixture::server;
+
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        sandbox::TradingEngine::of(server())->setPriceSource(
+            [](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+                if (symbol == u"GOLD")
+                    return sandbox::EngineQuote{1000, 1001};
+                if (symbol == u"SILVER")
+                    return sandbox::EngineQuote{500, 501};
+                if (symbol == u"NIFTY")
+                    return sandbox::EngineQuote{200, 200.5};
+                return std::nullopt;
+            });
+        adminSettings = std::make_shared<trade_settings::GetTradeSettings>(tradeSettingsRepository());
+    }
+
+    // The session's calls from now on are `user`'s.
+    void as(const QString& user) {
+        const auto account = sandbox::SandboxAccounts::byUserName(user);
+        ASSERT_TRUE(account.has_value()) << user.toStdString();
+        signIn(sandbox::SandboxAccounts::tokenFor(*account));
+        store.set(SessionKeys::userId, QString::number(account->id));
+        store.set(SessionKeys::profileId, QString::number(account->id));
+        store.set(SessionKeys::userName, account->userName);
+        store.set(SessionKeys::roleName, account->role);
+        store.set(SessionKeys::userRole, account->role);
+        // A fresh details reader: what one user read is never another's.
+        details = std::make_shared<UserDetailsRepositoryImpl>(
+            std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()));
+    }
+
+    Placed place(const QString& user, const char* symbol, double lots, const char* side = "BUY") {
+        as(user);
+        const ApiResponse reply = *runTask(api().postApi(
+            url(QStringLiteral("/api/v1/orders")),
+            QJsonValue(QJsonObject{{"symbol", symbol}, {"side", side}, {"order_type", "MARKET"}, {"lots", lots}})));
+        const QJsonObject body = reply.data.toObject();
+        const Placed placed{reply.status(), body.value("message").toString(), body.value("data").toObject()};
+        if (placed.filled())
+            charged[user] += placed.brokerage();
+        return placed;
+    }
+
+    // The brokerage the positions book reports for the user's open positions this period.
+    DecimalAmount reportedBrokerage(const QString& user) {
+        as(user);
+        const ApiResponse reply = *runTask(api().getApi(url(QStringLiteral("/api/v1/positions?pageSize=100"))));
+        return exact(reply.data.toObject().value("data").toObject().value("total_brokerage").toDouble());
+    }
+
+    // The used margin of the user's wallet, as the margin summary gives it.
+    DecimalAmount usedMargin(const QString& user) {
+        as(user);
+        const ApiResponse reply = *runTask(api().getApi(url(QStringLiteral("/api/v1/wallet/margin-summary"))));
+        return exact(reply.data.toObject().value("data").toObject().value("used_margin").toDouble());
+    }
+
+    // What the order ticket asks as margin for `lots` of a symbol at `price`, from the symbol's
+    // trade context as the client reads it for `user`.
+    DecimalAmount ticketMargin(const QString& user, qint64 symbolId, double lots, double price) {
+        as(user);
+        TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
+        const Result<SymbolTradeContext> context = *runTask(wallet.getSymbolTradeContext(symbolId));
+        EXPECT_TRUE(context.isOk());
+        if (!context.isOk())
+            return {};
+        const qint64 quantity = qint64(lots * context.value().lotSize);
+        return exact(calculateRequiredMargin(quantity, context.value().marginSettings, lots, price)).rounded(2);
+    }
+
+    std::optional<SymbolTradeContext> ticket(const QString& user, qint64 symbolId) {
+        as(user);
+        TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
+        const Result<SymbolTradeContext> context = *runTask(wallet.getSymbolTradeContext(symbolId));
+        return context.isOk() ? std::optional<SymbolTradeContext>(context.value()) : std::nullopt;
+    }
+
+    std::shared_ptr<trade_settings::TradeSettingsRepositoryImpl> tradeSettingsRepository() {
+        return std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api()));
+    }
+    UserBrokerageExchangeSymbols catalogue() {
+        return [this](qint64 exchangeId, QString) {
+            return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), exchangeId);
+        };
+    }
+
+    // The brokerage tab of a user (the client, as its master opens it, unless named): the
+    // exchange's row applied in `mode` with the bulk values.
+    void saveBrokerage(qint64 exchangeId, const QString& mode, std::optional<QString> turnover,
+                       std::optional<QString> lot, int userId = kClientId,
+                       const QString& userType = QStringLiteral("Client"), const QString& by = kMaster) {
+        as(by);
+        auto repository = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+        UserBrokerageBloc tab(std::make_shared<GetUserBrokerageSettings>(repository),
+                              std::make_shared<UpdateBrokerageSettings>(repository), catalogue(),
+                              BrokerageMessageFeed());
+        tab.add(LoadUserBrokerage{QString::number(userId), userType});
+        ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+        QString rowId;
+        for (const UserBrokerageSetting& row : tab.loaded()->allSettings)
+            if (row.exchangeId == exchangeId && !row.isSymbolRow())
+                rowId = row.id;
+        ASSERT_FALSE(rowId.isEmpty());
+        tab.add(ToggleBrokerageViewMode{mode});
+        ASSERT_EQ(tab.loaded()->viewMode, mode);
+        tab.add(ToggleAllBrokerageRows{{rowId}, true});
+        tab.add(ApplyBrokerageSettings{std::move(turnover), std::move(lot)});
+        ASSERT_TRUE(waitUntil([&] {
+            return tab.loaded() && !tab.loaded()->isUpdating &&
+                   (tab.loaded()->actionSuccessMessage || tab.loaded()->actionError);
+        }));
+        ASSERT_FALSE(tab.loaded()->actionError) << tab.loaded()->actionError.value_or("").toStdString();
+    }
+
+    // The trade margin tab of the client, as its master opens it: the exchange's row saved in `mode`.
+    void saveTradeMargin(qint64 exchangeId, const QString& mode, std::optional<double> pct,
+                         std::optional<double> amount) {
+        as(kMaster);
+        const auto symbols = [this](qint64 id, QString) {
+            return fetchUserSettingsExchangeSymbols(layer().apiType(), layer().api(), id);
+        };
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(details, adminSettings, symbols);
+        UserTradeMarginBloc tab(std::make_shared<GetUserTradeMargin>(repository),
+                                std::make_shared<GetUserTradeMarginMetadata>(repository),
+                                std::make_shared<UpdateUserTradeMargin>(repository));
+        tab.add(LoadUserTradeMargin{QString::number(kClientId), QStringLiteral("Client")});
+        ASSERT_TRUE(waitUntil([&] { return tab.loaded() != nullptr; }));
+        const QString rowId = QStringLiteral("exchange_%1").arg(exchangeId);
+        tab.add(ToggleUserTradeMarginViewMode{mode});
+        tab.add(UpdateUserTradeMarginRowValue{rowId, pct, amount, {}, {}});
+        tab.add(UpdateUserTradeMargins{{rowId}, mode, {}, {}, {}, {}});
+        ASSERT_TRUE(waitUntil([&] { return tab.loaded()->successMessage || tab.loaded()->errorMessage; }));
+        ASSERT_FALSE(tab.loaded()->errorMessage) << tab.loaded()->errorMessage.value_or("").toStdString();
+    }
+
+    // The administrator's trade settings page: the margin group of an exchange.
+    void saveAdminMargin(int exchangeId, const QString& type, std::optional<double> pct, std::optional<double> amount) {
+        as(QStringLiteral("superadmin"));
+        trade_settings::TradeSettingsUpdatePayload payload;
+        payload.marginType = type;
+        payload.marginPct = pct;
+        payload.marginAmt = amount;
+        const auto saved = *runTask(tradeSettingsRepository()->updateTradeSettings(payload, {exchangeId}, {}));
+        ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+    }
+
+    Result<symbol_settings::SymbolBulkUpdateResult> ban(const QString& by, qint64 symbolId, const QString& kind,
+                                                        std::optional<qint64> master) {
+        as(by);
+        symbol_settings::SymbolSettingsDatasourceImpl source(layer().apiType(), layer().api(),
+                                                             std::make_shared<symbol_settings::SymbolLookupCache>());
+        return *runTask(source.bulkUpdateScriptBans(
+            master, QJsonArray{symbol_settings::SymbolWriteBodies::banRow(symbolId, kind, true)}));
+    }
+
+    std::shared_ptr<UserDetailsRepositoryImpl> details;
+    std::shared_ptr<trade_settings::GetTradeSettings> adminSettings;
+    // What each user's fills were charged, as the orders' replies said.
+    QHash<QString, DecimalAmount> charged;
+};
+
+// A client of another master's tree: a master's ban does not reach it.
+int clientOutside(sandbox::SandboxServer& server, int masterId) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server);
+    for (const sandbox::DirectoryUser& user : directory->users())
+        if (user.role == u"CLIENT" && user.active && !directory->isWithin(masterId, user.id) &&
+            sandbox::SandboxAccounts::byId(user.id))
+            return user.id;
+    return 0;
+}
+
+// A master outside `masterId`'s tree.
+int masterOutside(sandbox::SandboxServer& server, int masterId) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server);
+    for (const sandbox::DirectoryUser& user : directory->users())
+        if (user.role == u"MASTER" && user.id != masterId && !directory->isWithin(masterId, user.id))
+            return user.id;
+    return 0;
+}
+
+const DecimalAmount kCrore = DecimalAmount::fromInteger(10'000'000);
+
+DecimalAmount perCrore(DecimalAmount price, qint64 quantity, qint64 rate) {
+    return price.times(quantity)
+        .value_or(DecimalAmount())
+        .times(rate)
+        .value_or(DecimalAmount())
+        .dividedBy(10'000'000)
+        .value_or(DecimalAmount())
+        .rounded(2);
+}
+
+const EffectRow kRows[] = {
+    // Brokerage, each type the brokerage tab writes. GOLD: 100 a lot; NIFTY: 50 a lot.
+    {"BrokerageLotWise", [](SettingEffectTest& t) { t.saveBrokerage(2, QStringLiteral("Lot Wise"), {}, "40"); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "GOLD", 2);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         // 2 lots at 40 a lot (the seed's 30 a lot before).
+         EXPECT_EQ(buy.brokerage() == exact(QStringLiteral("80")), saved) << buy.brokerage().toText().toStdString();
+         EXPECT_EQ(t.reportedBrokerage(kClient), t.charged[kClient]) << "the book reports what the fills were charged";
+     }},
+    {"BrokerageTurnoverWise",
+     [](SettingEffectTest& t) { t.saveBrokerage(1, QStringLiteral("Turnover Wise"), "600", {}); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "NIFTY", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         // 600 a crore of the 50 units' value (the seed's 500 before).
+         EXPECT_EQ(buy.brokerage() == perCrore(buy.price(), 50, 600), saved) << buy.brokerage().toText().toStdString();
+         EXPECT_EQ(t.reportedBrokerage(kClient), t.charged[kClient]) << "the book reports what the fills were charged";
+     }},
+    // A client's tab offers one side at a time: both sides are a master's, as its administrator
+    // saves them (the master trading for itself, on a credit of its own).
+    {"BrokerageBoth",
+     [](SettingEffectTest& t) {
+         // The master and its upline may charge both sides on NSE (the type their entries came with).
+         sandbox::UserDirectory* directory = sandbox::userDirectory(t.server());
+         for (const int id : {2, 3}) {
+             sandbox::DirectoryUser* user = directory->byId(id);
+             if (user->sections.isEmpty())
+                 user->sections = sandbox::directoryDefaultSections(*user, directory->byId(user->parentId));
+             QJsonObject brokerage = user->sections.value("brokerage_settings").toObject();
+             QJsonArray exchanges = brokerage.value("exchanges").toArray();
+             QJsonObject nse = exchanges.at(0).toObject();
+             nse.insert("brokerage_type", "BOTH");
+             nse.insert("source_brokerage_type", "BOTH");
+             exchanges.replace(0, nse);
+             brokerage.insert("exchanges", exchanges);
+             user->sections.insert("brokerage_settings", brokerage);
+         }
+         t.saveBrokerage(1, QStringLiteral("Both"), "600", "40", 3, QStringLiteral("Master"), QStringLiteral("admin"));
+     },
+     [](SettingEffectTest& t, bool saved) {
+         sandbox::userDirectory(t.server())->byId(3)->credit = 1'000'000;
+         const Placed buy = t.place(kMaster, "NIFTY", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         // 40 a lot for the lot and 600 a crore of the 50 units' value, added.
+         const DecimalAmount expected = exact(QStringLiteral("40")) + perCrore(buy.price(), 50, 600);
+         EXPECT_EQ(buy.brokerage() == expected, saved) << buy.brokerage().toText().toStdString();
+         EXPECT_EQ(t.reportedBrokerage(kMaster), t.charged[kMaster]) << "the book reports what the fills were charged";
+     }},
+
+    // Trade margin, each type the client's trade margin tab writes, as the ticket asks it and as
+    // the wallet holds it.
+    {"TradeMarginAmountWise",
+     [](SettingEffectTest& t) { t.saveTradeMargin(2, QStringLiteral("Amount Wise"), {}, 6000); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "GOLD", 2);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         const DecimalAmount held = t.usedMargin(kClient);
+         const DecimalAmount asked = t.ticketMargin(kClient, 1, 2, buy.price().toDouble());
+         ASSERT_TRUE(t.place(kClient, "GOLD", 2, "SELL").filled());
+         EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
+         // 6000 a lot for 2 lots, whatever the price.
+         EXPECT_EQ(held == exact(QStringLiteral("12000")), saved) << held.toText().toStdString();
+     }},
+    {"TradeMarginPercentageWise",
+     [](SettingEffectTest& t) { t.saveTradeMargin(1, QStringLiteral("Percentage Wise"), 12, {}); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "NIFTY", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         const DecimalAmount held = t.usedMargin(kClient);
+         const DecimalAmount asked = t.ticketMargin(kClient, 4, 1, buy.price().toDouble());
+         ASSERT_TRUE(t.place(kClient, "NIFTY", 1, "SELL").filled());
+         EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
+         // 12 % of the 50 units' value (the seed's 10 % before).
+         const DecimalAmount expected = buy.price()
+                                            .times(50)
+                                            .value_or(DecimalAmount())
+                                            .times(12)
+                                            .value_or(DecimalAmount())
+                                            .dividedBy(100)
+                                            .value_or(DecimalAmount());
+         EXPECT_EQ(held == expected.rounded(2), saved) << held.toText().toStdString();
+     }},
+
+    // The administrator's trade settings, for a user without margins of its own on the exchange.
+    {"TradeSettingsAmountWise", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("AMOUNT"), {}, 5000); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "GOLD", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         const DecimalAmount held = t.usedMargin(kClient);
+         const DecimalAmount asked = t.ticketMargin(kClient, 1, 1, buy.price().toDouble());
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
+         EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
+         EXPECT_EQ(held == exact(QStringLiteral("5000")), saved) << held.toText().toStdString();
+     }},
+    {"TradeSettingsBoth", [](SettingEffectTest& t) { t.saveAdminMargin(2, QStringLiteral("BOTH"), 12, 4000); },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "GOLD", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         const DecimalAmount held = t.usedMargin(kClient);
+         const DecimalAmount asked = t.ticketMargin(kClient, 1, 1, buy.price().toDouble());
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
+         EXPECT_EQ(held, asked) << "the ticket asks what the ledger holds";
+         // Both set: the amount a lot holds.
+         EXPECT_EQ(held == exact(QStringLiteral("4000")), saved) << held.toText().toStdString();
+     }},
+
+    // Exchange allow: MCX turned off for the client; NSE still trades.
+    {"ExchangeAllow",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         UserDetailsRemoteDataSource source(t.layer().apiType(), t.layer().api());
+         const ExchangeAllowSectionRequest allow{{{QStringLiteral("1"), true, {}}, {QStringLiteral("2"), false, {}}}};
+         const Result<Unit> saved = *runTask(source.updateSection(
+             QString::number(kClientId),
+             UserSectionUpdate{QStringLiteral("exchange_allow"), allow.toJson().value("payload").toObject(),
+                               UserSectionCheck::plain}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed gold = t.place(kClient, "GOLD", 1);
+         EXPECT_EQ(gold.filled(), !saved) << gold.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(gold.status, 422);
+             EXPECT_EQ(gold.message, QStringLiteral("MCX is not allowed for this account."));
+         }
+         EXPECT_TRUE(t.place(kClient, "NIFTY", 1).filled());
+     }},
+
+    // Bans: the administrator's binds everyone; a master's only its own tree, and only a master
+    // it may name.
+    {"BanByTheAdministrator",
+     [](SettingEffectTest& t) {
+         const auto banned = t.ban(QStringLiteral("superadmin"), 2, QStringLiteral("ADMIN"), std::nullopt);
+         ASSERT_TRUE(banned.isOk() && banned.value().failures.isEmpty());
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed silver = t.place(kClient, "SILVER", 1);
+         EXPECT_EQ(silver.filled(), !saved) << silver.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(silver.message, QStringLiteral("SILVER is banned by the administrator."));
+         }
+     }},
+    {"BanByAMaster",
+     [](SettingEffectTest& t) {
+         const int other = masterOutside(t.server(), 3);
+         ASSERT_GT(other, 0);
+         const auto foreign = t.ban(kMaster, 2, QStringLiteral("MASTER"), other);
+         ASSERT_TRUE(foreign.isOk());
+         EXPECT_FALSE(foreign.value().success) << "a master names only itself or a master of its tree";
+         EXPECT_EQ(foreign.value().message, QStringLiteral("This master is outside your hierarchy."));
+         const auto own = t.ban(kMaster, 2, QStringLiteral("MASTER"), 3);
+         ASSERT_TRUE(own.isOk() && own.value().success && own.value().failures.isEmpty());
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed silver = t.place(kClient, "SILVER", 1);
+         EXPECT_EQ(silver.filled(), !saved) << silver.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(silver.message, QStringLiteral("SILVER is banned by your master."));
+         }
+         const int outside = clientOutside(t.server(), 3);
+         ASSERT_GT(outside, 0);
+         const auto account = sandbox::SandboxAccounts::byId(outside);
+         EXPECT_TRUE(t.place(account->userName, "SILVER", 1).filled()) << "another tree trades on";
+     }},
+
+    // Script quantity: at most 3 lots of GOLD an order, and the ticket says so.
+    {"ScriptQuantity",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         UserQuantitySettingsRepositoryImpl quantity(t.layer().apiType(), t.layer().api(), t.details);
+         const auto saved = *runTask(quantity.updateUserQuantitySettings(
+             GetUserQuantitySettingsParams{QString::number(kClientId), 2, 21, QStringLiteral("MCX")},
+             UpdateUserQuantitySettingsParams{QString::number(kClientId),
+                                              {{2, 21, 1, QStringLiteral("LOT"), 300, 3, 100, 1}}}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const std::optional<SymbolTradeContext> ticket = t.ticket(kClient, 1);
+         ASSERT_TRUE(ticket);
+         EXPECT_EQ(ticket->groupSymbol.lotMax == 3, saved);
+         const Placed four = t.place(kClient, "GOLD", 4);
+         EXPECT_EQ(four.filled(), !saved) << four.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(four.message, QStringLiteral("Lots 4 are above the limit of 3 for GOLD."));
+         }
+         EXPECT_TRUE(t.place(kClient, "GOLD", 3, "SELL").filled());
+     }},
+
+    // Position limits: at most 3 open lots on MCX; an order that reduces the position trades.
+    {"PositionLimits",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         UserExchangeWisePositionLimitDataSource limits(t.layer().apiType(), t.layer().api());
+         const auto saved = *runTask(limits.updateUserExchangeWisePositionLimit(
+             UpdateUserExchangeWisePositionLimitParams{QString::number(kClientId), {{2, 3.0}}}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         ASSERT_TRUE(t.place(kClient, "GOLD", 2).filled());
+         const Placed silver = t.place(kClient, "SILVER", 2);
+         EXPECT_EQ(silver.filled(), !saved) << silver.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(silver.message, QStringLiteral("Position limit of 3 lots on MCX reached."));
+         }
+         EXPECT_TRUE(t.place(kClient, "GOLD", 2, "SELL").filled()) << "closing is never limited";
+         if (!saved)
+             t.place(kClient, "SILVER", 2, "SELL");
+     }},
+
+    // Intraday square-off: MCX trading 10:00 to 17:00 (India time), a GOLD lot bought at 16:00
+    // closes at the bid once the market moves after 17:00.
+    {"IntradaySquareOff",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         UserIntradaySquareOffDataSource switches(t.layer().apiType(), t.layer().api());
+         const auto saved = *runTask(switches.updateUserIntradaySquareOff(
+             UpdateUserIntradaySquareOffParams{QString::number(kClientId), 2, true}));
+         ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (sandbox::ExchangeAdminDesk::Slot& slot : sandbox::exchangeAdminDesk(t.server())->slots)
+             if (slot.exchangeId == 2) {
+                 slot.startTime = QStringLiteral("10:00");
+                 slot.endTime = QStringLiteral("17:00");
+             }
+         sandbox::TradingEngine* engine = sandbox::TradingEngine::of(t.server());
+         auto now = std::make_shared<QDateTime>(QDate(2026, 12, 16), QTime(10, 30), Qt::UTC); // 16:00 in India
+         engine->setClock([now] { return *now; });
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1).filled());
+         const qint64 held = engine->position(kClientId, 1)->netQuantity;
+         *now = now->addSecs(5400); // 17:30: the day is over
+         sandbox::MarketStream::of(t.server())->step();
+         const qint64 after = engine->position(kClientId, 1)->netQuantity;
+         EXPECT_EQ(after == 0, saved) << after;
+         if (saved) {
+             const sandbox::EngineOrder close = engine->orders(kClientId).last();
+             EXPECT_EQ(close.remark, QStringLiteral("Intraday square-off"));
+             EXPECT_EQ(close.quantity, held);
+             EXPECT_EQ(exact(close.executionPrice), exact(QStringLiteral("1000"))) << "a long closes at the bid";
+         }
+     }},
+
+    // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
+    // The time restriction (the exchange settings' stop-loss and limit minutes): no rule of the
+    // order's charge or acceptance is defined for it, so it has no row here yet.
+};
+
+TEST_P(SettingEffectTest, TheSavedSettingChangesTheNextOrder) {
+    const EffectRow& row = GetParam();
+    row.check(*this, false);
+    if (HasFatalFailure())
+        return;
+    row.save(*this);
+    if (HasFatalFailure())
+        return;
+    row.check(*this, true);
+}
+
+void PrintTo(const EffectRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySavedSection, SettingEffectTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,267 @@
+// The ledger's fill-time rules by hand: the brokerage of every type a brokerage section may hold,
+// the margin by percentage and by amount a lot, the trade context the ticket reads for a chosen
+// client, and a master's ban, which binds its own tree and lands on no shared record.
+#include "sandbox/ledger.h"
+#include "sandbox/ledger_charges.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoroNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+struct ChargesAnswer {
+    int status = 0;
+    QJsonObject body;
+    QJsonObject data() const { return body.value("data").toObject(); }
+};
+
+QCoro::Task<ChargesAnswer> chargesSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
+                                       QString user) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return ChargesAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                            QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+class SandboxLedgerChargesTest : public SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        sandbox::TradingEngine::of(server())->setPriceSource([](const QString&) {
+            return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{1000, 1001});
+        });
+    }
+    void TearDown() override {
+        finishRequestsInFlight(nam);
+        SandboxFixture::TearDown();
+    }
+    ChargesAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return runTask(chargesSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+            .value_or(ChargesAnswer{});
+    }
+    // Whether `user`'s symbol list shows SILVER (MCX) without the banned ones.
+    bool listsSilver(const QString& user) {
+        for (const QJsonValue& row :
+             call("GET", "/api/v1/admin/symbol?exchangeId=2&pageSize=500", user).data().value("records").toArray())
+            if (row.toObject().value("symbol").toString() == u"SILVER")
+                return true;
+        return false;
+    }
+    QStringList bansOf(const QString& user) {
+        QStringList out;
+        for (const QJsonValue& row :
+             call("GET", "/api/v1/admin/script-settings/bans?pageSize=50", user).data().value("records").toArray())
+            out.append(row.toObject().value("symbol").toString() + u':' + row.toObject().value("ban_by").toString());
+        return out;
+    }
+
+    QNetworkAccessManager nam;
+};
+
+QJsonObject brokerageSection(const char* type, double perLot, double perCrore, QJsonArray symbols = {}) {
+    QJsonObject exchange{{"exchange_id", 2}, {"brokerage_type", type}};
+    if (perLot > 0)
+        exchange.insert("brokerage_per_lot", perLot);
+    if (perCrore > 0)
+        exchange.insert("brokerage_per_cr", perCrore);
+    if (!symbols.isEmpty())
+        exchange.insert("symbols", symbols);
+    return QJsonObject{{"exchanges", QJsonArray{exchange}}};
+}
+
+TEST(LedgerChargesRules, EveryBrokerageTypeIsChargedByHand) {
+    // 2 lots of GOLD (200 units) at 1001: 200,200 of turnover.
+    sandbox::EngineOrder order;
+    order.symbolId = 1;
+    order.symbol = QStringLiteral("GOLD");
+    order.quantity = 200;
+    order.lots = 2;
+    const struct {
+        const char* name;
+        QJsonObject section;
+        double charge;
+    } cases[] = {
+        {"per lot, as the seeds write it", brokerageSection("LOT", 30, 0), 60},
+        {"per lot, as the brokerage tab writes it", brokerageSection("LOT_WISE", 30, 0), 60},
+        // 200,200 × 2,000 / 1,00,00,000 = 40.04.
+        {"per crore, as the seeds write it", brokerageSection("TURNOVER", 0, 2000), 40.04},
+        {"per crore, as the brokerage tab writes it", brokerageSection("TURNOVER_WISE", 0, 2000), 40.04},
+        {"per crore without a type", brokerageSection("", 0, 2000), 40.04},
+        {"both, added", brokerageSection("BOTH", 30, 2000), 100.04},
+        {"both, in the _WISE spelling", brokerageSection("BOTH_WISE", 30, 2000), 100.04},
+        {"a per-lot type reads no turnover rate", brokerageSection("LOT_WISE", 30, 2000), 60},
+        {"a symbol's own rate, of its exchange's type when it names none",
+         brokerageSection("LOT_WISE", 30, 0, QJsonArray{QJsonObject{{"symbol_id", 1}, {"brokerage_per_lot", 45}}}), 90},
+        {"a symbol's own type wins",
+         brokerageSection("LOT_WISE", 30, 0,
+                          QJsonArray{QJsonObject{
+                              {"symbol_id", 1}, {"brokerage_type", "TURNOVER_WISE"}, {"brokerage_per_cr", 1000}}}),
+         20.02},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sandbox::ledgerBrokerage(c.section, order, 1001), c.charge);
+    }
+}
+
+TEST(LedgerChargesRules, AMarginIsAPercentageOfTheValueOrAnAmountALot) {
+    // The ticket's own examples: 5,000 a lot on 2.5 lots is 12,500; 10 % of 100 at 250 is 2,500.
+    EXPECT_EQ(sandbox::ledgerMarginOf(sandbox::LedgerMarginRule{0, 5000, true}, 250, 100, 999), 12'500);
+    EXPECT_EQ(sandbox::ledgerMarginOf(sandbox::LedgerMarginRule{10, 0, false}, 100, 1, 250), 2'500);
+    // A short position holds the same; the percentage is rounded to the paisa.
+    EXPECT_EQ(sandbox::ledgerMarginOf(sandbox::LedgerMarginRule{12.5, 0, false}, -3, 1, 100.01), 37.5);
+}
+
+TEST_F(SandboxLedgerChargesTest, TheTradeContextIsTheChosenClientsRuleWhereTheCallerMayTradeForIt) {
+    sandbox::DirectoryUser* client = sandbox::userDirectory(server())->byId(6);
+    client->sections = sandbox::directoryDefaultSections(*client, sandbox::userDirectory(server())->byId(3));
+    client->sections.insert(
+        "trade_settings",
+        QJsonObject{{"exchanges",
+                     QJsonArray{QJsonObject{{"exchange_id", 2}, {"margin_type", "AMOUNT"}, {"margin_amt", 6000}}}}});
+    const QJsonObject forClient = call("GET", "/api/v1/admin/symbol/1?profile_id=6", "master").data();
+    EXPECT_EQ(forClient.value("margin_type").toString(), QStringLiteral("AMOUNT"));
+    const QJsonObject rule = forClient.value("trade_context").toObject().value("margin_settings").toObject();
+    EXPECT_EQ(rule.value("margin_amt").toDouble(), 6000);
+    EXPECT_TRUE(rule.value("margin_amt_enabled").toBool());
+    EXPECT_FALSE(rule.value("margin_pct_enabled").toBool());
+    // The master's own: no margin of its own on MCX, the flat rate.
+    const QJsonObject own = call("GET", "/api/v1/admin/symbol/1", "master")
+                                .data()
+                                .value("trade_context")
+                                .toObject()
+                                .value("margin_settings")
+                                .toObject();
+    EXPECT_EQ(own.value("margin_pct").toDouble(), sandbox::TradingEngine::kMarginPercent);
+    EXPECT_TRUE(own.value("margin_pct_enabled").toBool());
+
+    const ChargesAnswer byClient = call("GET", "/api/v1/admin/symbol/1?profile_id=6", "client");
+    EXPECT_EQ(byClient.status, 403);
+    EXPECT_EQ(byClient.body.value("message").toString(), QStringLiteral("This user is outside your hierarchy."));
+}
+
+TEST_F(SandboxLedgerChargesTest, AMastersBanBindsItsOwnTreeAndLandsOnNoSharedRecord) {
+    ASSERT_TRUE(listsSilver("master") && listsSilver("admin"));
+    const QJsonObject ban{{"rows", QJsonArray{QJsonObject{{"symbol_id", 2}, {"ban_by", "MASTER"}, {"isBan", true}}}},
+                          {"master_profile_id", 3}};
+    ASSERT_EQ(call("PUT", "/api/v1/admin/script-settings/bans/bulk", "master", ban).status, 200);
+    EXPECT_FALSE(listsSilver("master")) << "banned in the master's own tree";
+    EXPECT_TRUE(listsSilver("admin")) << "the shared record is not banned";
+    EXPECT_EQ(bansOf("master"), QStringList{QStringLiteral("SILVER:MASTER")});
+    EXPECT_EQ(bansOf("admin"), QStringList{QStringLiteral("SILVER:MASTER")}) << "the master is in the admin's tree";
+
+    const ChargesAnswer refused = call("POST", "/api/v1/orders", "client",
+                                       {{"symbol", "SILVER"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}});
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.body.value("message").toString(), QStringLiteral("SILVER is banned by your master."));
+
+    // A master's unban lifts its own ban only.
+    const QJsonObject unban{{"rows", QJsonArray{QJsonObject{{"symbol_id", 2}, {"isBan", false}}}}};
+    ASSERT_EQ(call("PUT", "/api/v1/admin/script-settings/bans/bulk", "master", unban).status, 200);
+    EXPECT_TRUE(listsSilver("master"));
+    EXPECT_TRUE(bansOf("master").isEmpty());
+}
+
+// A saved script quantity limit holds a pending order's change as it holds a new order.
+TEST_F(SandboxLedgerChargesTest, AChangedPendingOrderKeepsTheSavedQuantityLimit) {
+    sandbox::DirectoryUser* client = sandbox::userDirectory(server())->byId(5);
+    client->sections = sandbox::directoryDefaultSections(*client, sandbox::userDirectory(server())->byId(3));
+    client->sections.insert(
+        "group_symbols",
+        QJsonObject{{"symbols",
+                     QJsonArray{QJsonObject{
+                         {"exchange_id", 2}, {"group_id", 21}, {"symbol_id", 1}, {"type", "LOT"}, {"lot_max", 3}}}}});
+    client->savedSections.insert("group_symbols");
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    sandbox::EngineOrderRequest resting;
+    resting.profileId = 5;
+    resting.symbol = QStringLiteral("GOLD");
+    resting.type = sandbox::EngineOrderType::limit;
+    resting.price = 900;
+    resting.lots = 2;
+    const sandbox::EngineResult placed = engine->place(resting);
+    ASSERT_TRUE(placed.ok() && placed.order) << placed.message.toStdString();
+
+    const sandbox::EngineResult refused = engine->modify(placed.order->id, sandbox::EngineOrderChange{4.0});
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message, QStringLiteral("Lots 4 are above the limit of 3 for GOLD."));
+    EXPECT_EQ(engine->order(placed.order->id)->quantity, 200) << "the order stands as it was";
+    EXPECT_TRUE(engine->modify(placed.order->id, sandbox::EngineOrderChange{3.0}).ok());
+}
+
+// The administrator's saved margins are what a user without its own trades at: the user's margin
+// view and the ticket say so, and the wallet holds it.
+TEST_F(SandboxLedgerChargesTest, TheAdministratorsSavedMarginsHoldAUserWithoutItsOwn) {
+    ASSERT_EQ(call("PUT", "/api/v1/admin/trade-settings/exchanges/bulk", "superadmin",
+                   {{"exchange_ids", QJsonArray{2}}, {"margin_type", "AMOUNT"}, {"margin_amt", 5000}})
+                  .status,
+              200);
+    ASSERT_EQ(call("GET", "/api/v1/users/6/details", "master").status, 200); // its sections, as its master sees them
+    const QJsonArray views =
+        call("GET", "/api/v1/users/me/margin-settings?exchange_id=2", "otpclient").data().value("exchanges").toArray();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views.at(0).toObject().value("margin_amt").toDouble(), 5000);
+    EXPECT_TRUE(views.at(0).toObject().value("margin_amt_enabled").toBool());
+    const QJsonObject ticket = call("GET", "/api/v1/admin/symbol/1", "otpclient").data();
+    EXPECT_EQ(ticket.value("margin_type").toString(), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(ticket.value("margin_amt").toDouble(), 5000);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "otpclient",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                  .status,
+              200);
+    EXPECT_EQ(call("GET", "/api/v1/wallet/margin-summary", "otpclient").data().value("used_margin").toDouble(), 10'000);
+
+    // A symbol's own saved margin wins over its exchange's.
+    ASSERT_EQ(call("PUT", "/api/v1/admin/trade-settings/symbols/2", "superadmin",
+                   {{"margin_type", "PERCENTAGE"}, {"margin_pct", 20}})
+                  .status,
+              200);
+    const QJsonObject silver = call("GET", "/api/v1/admin/symbol/2", "otpclient").data();
+    EXPECT_EQ(silver.value("margin_type").toString(), QStringLiteral("PERCENTAGE"));
+    EXPECT_EQ(silver.value("margin_pct").toDouble(), 20);
+    EXPECT_EQ(call("GET", "/api/v1/admin/symbol/1", "otpclient").data().value("margin_amt").toDouble(), 5000);
+}
+
+// A resting order the user's settings refuse by the time the price reaches it is rejected with
+// the reason, not filled.
+TEST_F(SandboxLedgerChargesTest, ARestingOrderOnASymbolBannedSinceIsRejectedWhenThePriceReachesIt) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    double bid = 1000;
+    engine->setPriceSource([&bid](const QString&) {
+        return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{bid, bid + 1});
+    });
+    const ChargesAnswer resting =
+        call("POST", "/api/v1/orders", "client",
+             {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"lots", 1}, {"price", 900}});
+    ASSERT_EQ(resting.status, 200);
+    const qint64 id = resting.data().value("id").toInteger();
+    const QJsonObject ban{{"rows", QJsonArray{QJsonObject{{"symbol_id", 1}, {"ban_by", "ADMIN"}, {"isBan", true}}}}};
+    ASSERT_EQ(call("PUT", "/api/v1/admin/script-settings/bans/bulk", "superadmin", ban).status, 200);
+    bid = 850;
+    engine->matchPending();
+    const std::optional<sandbox::EngineOrder> order = engine->order(id);
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->status, sandbox::EngineOrderStatus::rejected);
+    EXPECT_EQ(order->rejectReason, QStringLiteral("GOLD is banned by the administrator."));
+    EXPECT_FALSE(engine->position(5, 1) && engine->position(5, 1)->isOpen());
+}
+
+} // namespace
+} // namespace brakenvale::test
