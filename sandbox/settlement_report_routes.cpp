@@ -1,6 +1,7 @@
 #include "sandbox/settlement_report_routes.h"
 
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
@@ -40,30 +41,45 @@ struct SrFigures {
     DecimalAmount pnl;
     DecimalAmount brokerage;
 };
-SrFigures srTreeWeek(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
-                     qint64 periodId) {
-    const QSet<int> scope = directory.scopeOf(user.id);
-    SrFigures sum;
+// Each user's result of the period in `scope`, by profile id.
+QHash<int, LedgerUserResult> srResultsOf(SandboxServer& server, const QSet<int>& scope, qint64 periodId) {
+    QHash<int, LedgerUserResult> out;
     const LedgerSettlements& settled = ledgerSettlements(server);
     if (settled.periods.contains(periodId)) {
         for (const LedgerBill& bill : settled.periods.value(periodId).bills)
             if (scope.contains(bill.profileId)) {
-                sum.pnl += bill.pnl;
-                sum.brokerage += bill.brokerage;
+                out[bill.profileId].pnl += bill.pnl;
+                out[bill.profileId].brokerage += bill.brokerage;
             }
-        return sum;
+        return out;
     }
     bool open = false;
     for (const SettlementDeskPeriod& p : settlementDeskPeriods(server))
         open = open || (p.id == periodId && p.status == u"OPEN");
     if (!open)
-        return sum;
+        return out;
     const TradingEngine* engine = TradingEngine::of(server);
     for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); })) {
-        sum.pnl += p.realised + ledgerLiveM2m(engine, p);
-        sum.brokerage += p.brokerage;
+        out[p.profileId].pnl += p.realised + ledgerLiveM2m(engine, p);
+        out[p.profileId].brokerage += p.brokerage;
     }
-    return SrFigures{sum.pnl.rounded(2), sum.brokerage.rounded(2)};
+    for (LedgerUserResult& result : out) {
+        result.pnl = result.pnl.rounded(2);
+        result.brokerage = result.brokerage.rounded(2);
+    }
+    return out;
+}
+SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
+    SrFigures sum;
+    for (const LedgerUserResult& result : results) {
+        sum.pnl += result.pnl;
+        sum.brokerage += result.brokerage;
+    }
+    return sum;
+}
+SrFigures srTreeWeek(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
+                     qint64 periodId) {
+    return srSum(srResultsOf(server, directory.scopeOf(user.id), periodId));
 }
 
 // The profile a request names inside the caller's tree (the caller without one); none outside it.
@@ -91,16 +107,19 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     const DirectoryUser* owner = directory->byId(*profile);
-    const double pct = owner ? owner->plSharePct : 0;
-    const double brkPct = owner ? owner->brokerageSharePct : 0;
     QJsonArray profit, loss;
-    DecimalAmount pnlSum, brkSum;
+    QHash<int, LedgerUserResult> downline;
     for (int childId : directory->childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
         // The super admin's direct downline is its admins; below them, masters and clients.
         if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
-        const SrFigures f = srTreeWeek(server, *directory, *child, period->id);
+        const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), period->id);
+        downline.insert(results);
+        const SrFigures f = srSum(results);
+        // The share the row's users give the statement's profile, in per cent of their result.
+        const LedgerSharePercents percents =
+            ledgerSharePercentsAt(*directory, *profile, child->role == u"CLIENT" ? *profile : child->id);
         const DecimalAmount total = f.pnl - f.brokerage;
         // No interest is charged and no introducer fee paid by the sandbox's settings.
         const QJsonObject row{{"profile_id", child->id},
@@ -111,22 +130,21 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
                               {"interest", 0},
                               {"introducer_fee", 0},
                               {"total", ledgerMoney(total)},
-                              {"upper_pnl_sharing_pct", pct},
-                              {"pnl_sharing_pct", child->plSharePct}};
+                              {"upper_pnl_sharing_pct", percents.pnlKept},
+                              {"pnl_sharing_pct", ledgerSharingOf(directory, child->id).pnlPct}};
         (total.isNegative() ? loss : profit).append(row);
-        pnlSum += f.pnl;
-        brkSum += f.brokerage;
     }
     QJsonObject data{{"settlement_period_id", period->id},
                      {"profit", QJsonObject{{"rows", profit}}},
                      {"loss", QJsonObject{{"rows", loss}}}};
-    const DecimalAmount ourPnl = ledgerShare(-pnlSum, pct);
-    const DecimalAmount ourBrk = ledgerShare(brkSum, brkPct);
-    data.insert("our", QJsonObject{{"pnl", ledgerMoney(ourPnl)}, {"brokerage", ledgerMoney(ourBrk)}, {"interest", 0}});
-    // The level above keeps the rest of the shares.
+    // What the profile keeps of what reached it, and what it passes to the level above.
+    const LedgerLevelShares shares = ledgerSharesAt(*directory, *profile, downline);
+    data.insert("our", QJsonObject{{"pnl", ledgerMoney(shares.pnl.kept)},
+                                   {"brokerage", ledgerMoney(shares.brokerage.kept)},
+                                   {"interest", 0}});
     if (owner && owner->parentId > 0) {
-        const DecimalAmount upPnl = ledgerShare(-pnlSum, 100 - pct);
-        const DecimalAmount upBrk = ledgerShare(brkSum, 100 - brkPct);
+        const DecimalAmount upPnl = shares.pnl.passedUp;
+        const DecimalAmount upBrk = shares.brokerage.passedUp;
         data.insert("admin", QJsonObject{{"parent_profile_id", owner->parentId},
                                          {"pnl", ledgerMoney(upPnl)},
                                          {"brokerage", ledgerMoney(upBrk)},
@@ -258,7 +276,8 @@ QJsonArray srBills(SandboxServer& server, const UserDirectory& directory, int ca
                                {"parent_username", parent ? parent->userName : QString()},
                                {"root_master_username", root && root != u ? root->userName : QString()},
                                {"pnl", ledgerMoney(bill.pnl)},
-                               {"brk", ledgerMoney(bill.brokerage)}});
+                               {"brk", ledgerMoney(bill.brokerage)},
+                               {"net_pnl", ledgerMoney(bill.net())}});
     }
     return out;
 }
