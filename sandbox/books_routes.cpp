@@ -52,6 +52,13 @@ QString booksUserName(int profileId) {
     return account ? account->userName : QStringLiteral("user%1").arg(profileId);
 }
 
+QString booksParentUserName(SandboxServer& server, int profileId) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    const DirectoryUser* parent = user ? directory->byId(user->parentId) : nullptr;
+    return parent ? parent->userName : QString();
+}
+
 BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     const OrderCaller caller = orderCallerOf(request);
     BooksScope scope;

@@ -24,6 +24,23 @@ namespace brakenvale::sandbox {
 
 namespace {
 
+// The period the ledger's open period books into: the open one, else (between a run and the
+// opening of the next period) the newest scheduled one, where the trades since the run fall.
+std::optional<qint64> srCurrentPeriodId(SandboxServer& server) {
+    std::optional<qint64> scheduled;
+    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server)) {
+        if (p.status == u"OPEN")
+            return p.id;
+        if (p.status == u"SCHEDULED" && (!scheduled || p.id > *scheduled))
+            scheduled = p.id;
+    }
+    return scheduled;
+}
+
+bool srIsCurrent(SandboxServer& server, const SettlementDeskPeriod& period) {
+    return period.status != u"CLOSED" && srCurrentPeriodId(server) == period.id;
+}
+
 std::optional<SettlementDeskPeriod> srPeriod(SandboxServer& server, const SandboxRequest& request) {
     bool ok = false;
     const qint64 id = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toLongLong(&ok);
@@ -53,10 +70,7 @@ QHash<int, LedgerUserResult> srResultsOf(SandboxServer& server, const QSet<int>&
             }
         return out;
     }
-    bool open = false;
-    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server))
-        open = open || (p.id == periodId && p.status == u"OPEN");
-    if (!open)
+    if (srCurrentPeriodId(server) != periodId)
         return out;
     const TradingEngine* engine = TradingEngine::of(server);
     for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); })) {
@@ -101,7 +115,7 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
-    if (!period || period->status == u"SCHEDULED")
+    if (!period || (period->status == u"SCHEDULED" && !srIsCurrent(server, *period)))
         return SandboxReply::error(404, QStringLiteral("Settlement period not found."));
     const std::optional<int> profile = srProfile(*directory, *caller, request, false);
     if (!profile)
@@ -227,7 +241,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
-    if (!period || (period->status != u"OPEN" && period->status != u"CLOSED"))
+    if (!period || (period->status != u"CLOSED" && !srIsCurrent(server, *period)))
         return SandboxReply::error(404, QStringLiteral("No bills for this settlement period."));
     const std::optional<int> profile = srProfile(*directory, *caller, request, true);
     const DirectoryUser* user = profile ? directory->byId(*profile) : nullptr;
