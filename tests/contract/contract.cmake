@@ -8,6 +8,8 @@ brakenvale_add_test(contract_test
         core/request/request_test_support.cpp
         contract/contract_table.h
         contract/contract_table.cpp
+        contract/contract_lookups.h
+        contract/contract_lookups.cpp
         contract/contract_rows.h
         contract/trading_contract_test.cpp
         contract/auth_contract_test.cpp
@@ -26,6 +28,8 @@ brakenvale_add_test(contract_back_office_test
         core/request/request_test_support.cpp
         contract/contract_table.h
         contract/contract_table.cpp
+        contract/contract_lookups.h
+        contract/contract_lookups.cpp
         contract/contract_rows.h
         contract/admin_contract_test.cpp
         contract/market_setup_contract_test.cpp
@@ -41,3 +45,11 @@ brakenvale_add_test(contract_back_office_test
 # The personal-details edit takes the wizard's state, whose trade setting record bears the market
 # watch's record's plain name: that file is compiled on its own.
 set_source_files_properties(contract/user_settings_contract_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+# The lookups of QJsonObject and QJsonValue by key are taken over in these binaries alone, beside
+# Qt's own: that file is compiled on its own.
+set_source_files_properties(contract/contract_lookups.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+foreach(contract_binary contract_test contract_back_office_test)
+    target_compile_definitions(${contract_binary} PRIVATE
+        BRAKENVALE_CONTRACT_ABSENT_FIELDS="${CMAKE_CURRENT_LIST_DIR}/contract_absent_fields.txt")
+endforeach()
