@@ -37,6 +37,7 @@ brakenvale_add_test(contract_back_office_test
         contract/users_contract_test.cpp
         contract/user_settings_contract_test.cpp
         contract/back_office_reads_contract_test.cpp
+        contract/setting_effect_test.cpp
     DEPENDS feature_operations feature_audit_reports feature_exchange_settings feature_symbol_settings feature_tools
             feature_trade_settings feature_settlement feature_settlement_reports feature_pnl_reports feature_dashboard
             feature_settings_views feature_users feature_users_activity feature_hierarchy feature_users_settings_tabs feature_audit_reports_activity feature_users_form feature_market_watch core_storage sandbox
