@@ -215,15 +215,24 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                         ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
-            const double equity =
-                wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl + ownUnrealised - wallet.brokerage;
+            // A settled bill is booked into the credit: the credit is the one given plus the
+            // settled bills, and the equity that credit plus the open period's realised P&L and
+            // M2M less its brokerage, as the client reckons it live.
+            DecimalAmount periodBrokerage;
+            for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [profile](int id) { return id == profile; }))
+                periodBrokerage += p.brokerage;
+            const DecimalAmount credit =
+                ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(*srv, profile).rounded(2);
+            const DecimalAmount equity =
+                credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) - periodBrokerage;
+            const DecimalAmount free = equity - ledgerAmount(wallet.usedMargin);
             return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("total_equity"), QString::number(equity, 'f', 2)},
+                QJsonObject{{QStringLiteral("total_equity"), equity.toFixed(2)},
                             {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
                             {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
                             {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
-                            {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
-                            {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
+                            {QStringLiteral("free_margin"), free.toFixed(2)},
+                            {QStringLiteral("credit_balance"), credit.toFixed(2)},
                             {QStringLiteral("open_positions_count"), open},
                             {QStringLiteral("account_leverage"), wallet.leverage}});
         });

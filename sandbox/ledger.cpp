@@ -309,6 +309,16 @@ QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId) 
     return ledgerBillsOf(positions, period.exchanges, period.prices, nullptr);
 }
 
+DecimalAmount ledgerSettledNet(SandboxServer& server, int profileId) {
+    DecimalAmount net;
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    for (const LedgerSettledPeriod& period : settled.periods)
+        for (const LedgerBill& bill : period.bills)
+            if (bill.profileId == profileId)
+                net += bill.net();
+    return net;
+}
+
 QList<LedgerBill> ledgerSeedSettledPeriod(SandboxServer& server, qint64 periodId, const QList<int>& profiles) {
     TradingEngine* engine = TradingEngine::of(server);
     if (!engine)

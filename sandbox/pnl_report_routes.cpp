@@ -469,9 +469,11 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
             continue;
         const PnlRowFigures figures = pnlFiguresOf(ledger, {id}, *directory, engine);
         const DecimalAmount net = figures.realised + figures.m2m - figures.brokerage;
-        // The wallet's credit and the margin its open positions hold, as the trading engine keeps them.
+        // The wallet's credit with the settled bills booked into it, and the margin its open
+        // positions hold, as the trading engine keeps them.
         const EngineWallet wallet = engine ? engine->wallet(id) : EngineWallet{};
-        const DecimalAmount credit = ledgerAmount(wallet.creditBalance).rounded(2);
+        const DecimalAmount credit =
+            ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(server, id).rounded(2);
         const DecimalAmount equity = credit + net;
         const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
         const DirectoryUser* parent = directory->byId(user->parentId);

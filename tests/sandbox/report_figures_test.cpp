@@ -206,6 +206,8 @@ TEST_F(SandboxReportFiguresTest, TheSuperAdministratorsReportListsItsAdministrat
 // period's statement shares its bills as the open period's did.
 TEST_F(SandboxReportFiguresTest, TheStatementOfThePeriodAfterARunHoldsTheTradesSinceIt) {
     sandbox::setSettlementRunPace(server(), 0, 0);
+    const double creditGiven =
+        sharingAmount(call("GET", "/api/v1/positions/summary", "client").data().value("credit_balance"));
     clientLoses();
     const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
     const qint64 settled = period.value("settlement_period_id").toInteger();
@@ -261,6 +263,17 @@ TEST_F(SandboxReportFiguresTest, TheStatementOfThePeriodAfterARunHoldsTheTradesS
     EXPECT_EQ(sharingAmount(closed.value("our").toObject().value("pnl")), 2'040);
     EXPECT_EQ(sharingAmount(closed.value("admin").toObject().value("total")), 3'120);
     EXPECT_EQ(call("GET", statementOf.arg(newest + 1), "master").status, 404);
+
+    // The bill (-5,100 and 60 paid) is booked into the credit; the equity is that credit and the
+    // open period's figures, as the client's footer reckons it: credit + realised + M2M - brokerage.
+    const QJsonObject summary = call("GET", "/api/v1/positions/summary", "client").data();
+    const double credit = sharingAmount(summary.value("credit_balance"));
+    EXPECT_EQ(credit, creditGiven - 5'100 - 60);
+    const double realised = sharingAmount(summary.value("total_realized_pnl"));
+    const double brokerage = sharingAmount(call("GET", "/api/v1/positions", "client").data().value("total_brokerage"));
+    EXPECT_EQ(realised, 900);
+    EXPECT_EQ(brokerage, 60);
+    EXPECT_EQ(sharingAmount(summary.value("total_equity")), credit + realised + 0 - brokerage);
 }
 
 // The deals are the fills': none before a trade; 200 GOLD bought at the ask 1001 and 100 at 1004
