@@ -366,6 +366,9 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
         call("GET", "/api/v1/orders?status=FILLED&profile_id=2000", "admin").data().value("records").toArray();
     ASSERT_EQ(trades.size(), 1);
     EXPECT_EQ(trades.first().toObject().value("parent_username").toString(), u"rm1");
+    // Named rather than numbered, as the books' user filter may ask.
+    EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&username=cl001", "admin").data().value("records").toArray(),
+              trades);
     const QJsonArray positions =
         call("GET", "/api/v1/positions/net-summary?profile_id=2000", "admin").data().value("records").toArray();
     ASSERT_FALSE(positions.isEmpty());
