@@ -103,6 +103,7 @@ struct EngineWallet {
     double usedMargin = 0;
     double leverage = 1;
     double brokerage = 0; // every fill's charge
+    double periodBrokerage = 0; // the charges of the fills of the open settlement period
 
     double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl - brokerage; }
     double freeMargin() const { return equity() - usedMargin; }

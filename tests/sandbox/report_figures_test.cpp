@@ -274,6 +274,13 @@ TEST_F(SandboxReportFiguresTest, TheStatementOfThePeriodAfterARunHoldsTheTradesS
     EXPECT_EQ(realised, 900);
     EXPECT_EQ(brokerage, 60);
     EXPECT_EQ(sharingAmount(summary.value("total_equity")), credit + realised + 0 - brokerage);
+    // The live wallet message says the same.
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QJsonObject live = sandbox::TradingEngine::walletRecord(engine->wallet(5));
+    EXPECT_EQ(sharingAmount(live.value("credit_balance")), credit);
+    EXPECT_EQ(sharingAmount(live.value("brokerage")), brokerage);
+    EXPECT_EQ(sharingAmount(live.value("realized_pnl")), realised);
+    EXPECT_EQ(sharingAmount(live.value("equity")), credit + realised - brokerage);
 }
 
 // The deals are the fills': none before a trade; 200 GOLD bought at the ask 1001 and 100 at 1004
