@@ -91,10 +91,6 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
     }
     return sum;
 }
-SrFigures srTreeWeek(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
-                     qint64 periodId) {
-    return srSum(srResultsOf(server, directory.scopeOf(user.id), periodId));
-}
 
 // The profile a request names inside the caller's tree (the caller without one); none outside it.
 std::optional<int> srProfile(const UserDirectory& directory, const SandboxAccount& caller,
@@ -174,7 +170,20 @@ struct SrBill {
     QString type;
     double pnl = 0;
     double brokerage = 0;
+    // A user with a downline: what it keeps of its downline's result and passes up, by the
+    // ledger's sharing rule (house side).
+    std::optional<LedgerLevelShares> shares;
 };
+
+// The bill's sharing lines, label and amount, in order (none for a client's bill).
+QList<QPair<QString, double>> srBillShares(const SrBill& bill) {
+    if (!bill.shares)
+        return {};
+    const LedgerLevelShares& s = *bill.shares;
+    return {{QStringLiteral("Our P&L share"), ledgerMoney(s.pnl.kept)},
+            {QStringLiteral("Our brokerage share"), ledgerMoney(s.brokerage.kept)},
+            {QStringLiteral("Passed up"), ledgerMoney(s.pnl.passedUp + s.brokerage.passedUp)}};
+}
 
 QString srHtmlEscape(const QString& text) {
     return text.toHtmlEscaped();
@@ -189,16 +198,24 @@ QByteArray srBillHtml(const SrBill& bill) {
             .arg(srHtmlEscape(bill.type), srHtmlEscape(bill.username), srHtmlEscape(bill.period),
                  QString::number(bill.pnl, 'f', 2), QString::number(bill.brokerage, 'f', 2),
                  QString::number(bill.pnl - bill.brokerage, 'f', 2));
-    return html.toUtf8();
+    QString shares;
+    for (const auto& [label, value] : srBillShares(bill))
+        shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), QString::number(value, 'f', 2));
+    return QString(html)
+        .replace(QStringLiteral("</table></body>"), QStringLiteral("</table>") + shares + QStringLiteral("</body>"))
+        .toUtf8();
 }
 
 QStringList srBillLines(const SrBill& bill) {
-    return {QStringLiteral("Settlement Bill (%1)").arg(bill.type),
-            QStringLiteral("User: ") + bill.username,
-            QStringLiteral("Period: ") + bill.period,
-            QStringLiteral("P&L: ") + QString::number(bill.pnl, 'f', 2),
-            QStringLiteral("Brokerage: ") + QString::number(bill.brokerage, 'f', 2),
-            QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
+    QStringList lines{QStringLiteral("Settlement Bill (%1)").arg(bill.type),
+                      QStringLiteral("User: ") + bill.username,
+                      QStringLiteral("Period: ") + bill.period,
+                      QStringLiteral("P&L: ") + QString::number(bill.pnl, 'f', 2),
+                      QStringLiteral("Brokerage: ") + QString::number(bill.brokerage, 'f', 2),
+                      QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
+    for (const auto& [label, value] : srBillShares(bill))
+        lines.append(label + QStringLiteral(": ") + QString::number(value, 'f', 2));
+    return lines;
 }
 
 QByteArray srBillXlsx(const SrBill& bill) {
@@ -221,6 +238,11 @@ QByteArray srBillXlsx(const SrBill& bill) {
     for (int i = 0; i < 3; ++i) {
         worksheet_write_string(sheet, lxw_row_t(3 + i), 0, labels[3 + i].toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, lxw_row_t(3 + i), 1, values[i], nullptr);
+    }
+    lxw_row_t row = 6;
+    for (const auto& [label, value] : srBillShares(bill)) {
+        worksheet_write_string(sheet, row, 0, label.toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, row++, 1, value, nullptr);
     }
     if (workbook_close(workbook) != LXW_NO_ERROR)
         return {};
@@ -250,10 +272,16 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     const QString type = request.query.queryItemValue(QStringLiteral("type"));
     if (type != u"regular" && type != u"advance")
         return SandboxReply::error(400, QStringLiteral("Unknown bill type."));
-    const SrFigures f = srTreeWeek(server, *directory, *user, period->id);
-    const SrBill bill{user->userName, period->start + QStringLiteral(" to ") + period->end,
-                      type == u"regular" ? QStringLiteral("Regular") : QStringLiteral("Advance"), ledgerMoney(f.pnl),
-                      ledgerMoney(f.brokerage)};
+    const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(user->id), period->id);
+    const SrFigures f = srSum(results);
+    SrBill bill{user->userName,
+                period->start + QStringLiteral(" to ") + period->end,
+                type == u"regular" ? QStringLiteral("Regular") : QStringLiteral("Advance"),
+                ledgerMoney(f.pnl),
+                ledgerMoney(f.brokerage),
+                std::nullopt};
+    if (!directory->childrenOf(user->id).isEmpty())
+        bill.shares = ledgerSharesAt(*directory, user->id, results);
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");

@@ -39,6 +39,15 @@ QCoro::Task<SharingAnswer> sharingSend(QNetworkAccessManager& nam, QString metho
                             QJsonDocument::fromJson(reply->readAll()).object()};
 }
 
+QCoro::Task<QByteArray> sharingBytes(QNetworkAccessManager& nam, QUrl url, QString user) {
+    QNetworkRequest request(url);
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    co_await reply.get();
+    co_return reply->readAll();
+}
+
 double sharingAmount(const QJsonValue& value) {
     return value.isString() ? value.toString().toDouble() : value.toDouble();
 }
@@ -168,6 +177,18 @@ TEST_F(SandboxReportFiguresTest, EachLevelPassesUpWhatItReceivedLessWhatItKept) 
              "admin")
             .data();
     EXPECT_EQ(drilled.value("admin").toObject(), masterUp);
+
+    // The master's bill gives the same shares.
+    const QByteArray bill =
+        runTask(sharingBytes(nam,
+                             QUrl(baseUrl().toString() +
+                                  QStringLiteral("/api/v1/reports/settlement/bill?settlement_period_id=%1&profile_id=3"
+                                                 "&type=regular&format=html")
+                                      .arg(openPeriod())),
+                             QStringLiteral("admin")))
+            .value_or(QByteArray());
+    EXPECT_TRUE(bill.contains("Our P&amp;L share: 2040.00")) << bill.toStdString();
+    EXPECT_TRUE(bill.contains("Passed up: 3120.00")) << bill.toStdString();
 
     const QJsonObject top = statement("superadmin");
     EXPECT_EQ(sharingAmount(top.value("our").toObject().value("pnl")), 2'754);
