@@ -68,8 +68,9 @@ QJsonObject dealsLeg(qint64 orderId, const QString& leg, const QString& side, co
 
 // One deal: `quantity` units of a position closed by one fill. The entry is the closed units'
 // average (what their P&L is reckoned against, as the ledger reckons it), the exit the closing
-// fill's price; the brokerage is the closed units' share of the fills that opened them and of the
-// fill that closed them.
+// fill's price; its P&L is what the units realised, as the ledger and the Net Position book it,
+// and its brokerage, listed beside it, the closed units' share of the fills that opened them and
+// of the fill that closed them.
 struct DealClose {
     int profileId = 0;
     QString symbol;
@@ -95,7 +96,6 @@ SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) 
     const QString closingSide = c.side == u"BUY" ? QStringLiteral("SELL") : QStringLiteral("BUY");
     const QString openType = TradingEngine::typeText(c.open.type);
     const QString closeType = TradingEngine::typeText(c.close.type);
-    const DecimalAmount net = c.gross - c.brokerage;
     d.record = QJsonObject{{QStringLiteral("id"), c.close.id},
                            {QStringLiteral("profile_id"), c.profileId},
                            {QStringLiteral("username"), dealsUserName(c.profileId)},
@@ -110,7 +110,7 @@ SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) 
                            {QStringLiteral("lots"), dealsAmount(c.lots)},
                            {QStringLiteral("entry_price"), dealsDecimal(c.entry)},
                            {QStringLiteral("exit_price"), dealsDecimal(c.exit)},
-                           {QStringLiteral("net_realized_pnl"), dealsDecimal(net)},
+                           {QStringLiteral("net_realized_pnl"), dealsDecimal(c.gross)},
                            {QStringLiteral("gross_realized_pnl"), dealsDecimal(c.gross)},
                            {QStringLiteral("brokerage_realized"), dealsDecimal(c.brokerage)},
                            {QStringLiteral("open_order_id"), c.open.id},
@@ -130,7 +130,7 @@ SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) 
     d.orders.append(dealsLeg(c.open.id, QStringLiteral("OPEN"), c.side, openType, c.quantity,
                              ledgerAmount(c.open.executionPrice), c.openedAt, {}));
     d.orders.append(dealsLeg(c.close.id, QStringLiteral("CLOSE"), closingSide, closeType, c.quantity, c.exit,
-                             c.close.filledAt, dealsDecimal(net)));
+                             c.close.filledAt, dealsDecimal(c.gross)));
     return d;
 }
 

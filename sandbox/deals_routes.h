@@ -9,8 +9,9 @@ class SandboxServer;
 
 // The deals of the sandbox, made from the trading engine's executed orders whenever they are
 // read: every fill that reduces a position closes a deal of the units it closes (its entry the
-// closed units' average, its exit the fill's price, its brokerage their share of the opening and
-// closing fills' charges; a reversal through zero closes the position and opens the rest). A
+// closed units' average, its exit the fill's price, its P&L what they realised, its brokerage
+// listed beside it: their share of the opening and closing fills' charges; a reversal through
+// zero closes the position and opens the rest). A
 // deleted trade takes its deal with it; a settlement's carry makes none. Each fill that closes a
 // deal publishes "deal.closed" on the account stream's "deals" channel. Routes:
 //   GET  /api/v1/deals           the caller's own deals (clients);
