@@ -144,24 +144,21 @@ bool TradingEngine::positionSpreadRounds(qint64 symbolId) {
 }
 
 QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
-    // A settled bill is booked into the credit: the credit is the one given plus what the settled
-    // periods realised less their charges, and the brokerage the open period's, so that credit +
-    // realised + unrealised - brokerage is the equity written beside them.
-    const double settledCharges = w.brokerage - w.periodBrokerage;
-    return QJsonObject{
-        {QStringLiteral("profile_id"), w.profileId},
-        {QStringLiteral("credit_balance"), engineAmountText(w.creditBalance + w.settledPnl - settledCharges)},
-        {QStringLiteral("equity"), engineAmountText(w.equity())},
-        {QStringLiteral("used_margin"), engineAmountText(w.usedMargin)},
-        {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
-        {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
-        {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
-        // What the header's realised P&L reads from a wallet update.
-        {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
-        {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
-        {QStringLiteral("brokerage"), engineAmountText(w.periodBrokerage)},
-        {QStringLiteral("binary_pnl"), QStringLiteral("0")},
-        {QStringLiteral("leverage"), w.leverage}};
+    // A settled bill is booked into the credit and the brokerage is the open period's, so that
+    // credit + realised + unrealised - brokerage is the equity written beside them.
+    return QJsonObject{{QStringLiteral("profile_id"), w.profileId},
+                       {QStringLiteral("credit_balance"), engineAmountText(w.bookedCredit())},
+                       {QStringLiteral("equity"), engineAmountText(w.equity())},
+                       {QStringLiteral("used_margin"), engineAmountText(w.usedMargin)},
+                       {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
+                       {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
+                       {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
+                       // What the header's realised P&L reads from a wallet update.
+                       {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
+                       {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
+                       {QStringLiteral("brokerage"), engineAmountText(w.periodBrokerage)},
+                       {QStringLiteral("binary_pnl"), QStringLiteral("0")},
+                       {QStringLiteral("leverage"), w.leverage}};
 }
 
 } // namespace brakenvale::sandbox

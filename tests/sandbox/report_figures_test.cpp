@@ -302,6 +302,11 @@ TEST_F(SandboxReportFiguresTest, TheStatementOfThePeriodAfterARunHoldsTheTradesS
     EXPECT_EQ(sharingAmount(live.value("brokerage")), brokerage);
     EXPECT_EQ(sharingAmount(live.value("realized_pnl")), realised);
     EXPECT_EQ(sharingAmount(live.value("equity")), credit + realised - brokerage);
+    for (const char* path : {"/api/v1/wallet/margin-summary", "/api/v1/wallet/balance"}) {
+        const QJsonObject wallet = call("GET", QString::fromLatin1(path), "client").data();
+        EXPECT_EQ(sharingAmount(wallet.value("credit_balance")), credit) << path;
+        EXPECT_EQ(sharingAmount(wallet.value("equity")), credit + realised - brokerage) << path;
+    }
 }
 
 // The deals are the fills': none before a trade; 200 GOLD bought at the ask 1001 and 100 at 1004
