@@ -10,6 +10,8 @@ brakenvale_add_test(contract_test
         contract/contract_table.cpp
         contract/contract_lookups.h
         contract/contract_lookups.cpp
+        contract/contract_absent_reads.h
+        contract/contract_absent_reads.cpp
         contract/contract_rows.h
         contract/trading_contract_test.cpp
         contract/auth_contract_test.cpp
@@ -30,6 +32,8 @@ brakenvale_add_test(contract_back_office_test
         contract/contract_table.cpp
         contract/contract_lookups.h
         contract/contract_lookups.cpp
+        contract/contract_absent_reads.h
+        contract/contract_absent_reads.cpp
         contract/contract_rows.h
         contract/admin_contract_test.cpp
         contract/market_setup_contract_test.cpp
