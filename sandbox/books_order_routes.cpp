@@ -31,10 +31,10 @@ QString booksActorName(const SandboxRequest& request) {
     return account ? account->userName : QString();
 }
 
-QJsonObject booksOrderRecord(const EngineOrder& order) {
+QJsonObject booksOrderRecord(SandboxServer& server, const EngineOrder& order) {
     QJsonObject record = TradingEngine::orderRecord(order);
     record.insert(QStringLiteral("username"), booksUserName(order.profileId));
-    record.insert(QStringLiteral("parent_username"), QStringLiteral("master"));
+    record.insert(QStringLiteral("parent_username"), booksParentUserName(server, order.profileId));
     record.insert(QStringLiteral("placement_market_price"), record.value(QStringLiteral("price")));
     if (order.status == EngineOrderStatus::rejected) {
         record.insert(QStringLiteral("rejected_at"), order.updatedAt.toString(Qt::ISODateWithMs));
@@ -90,7 +90,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             const QDate day = order.createdAt.toLocalTime().date();
             if ((from.isValid() && day < from) || (to.isValid() && day > to))
                 continue;
-            all.append(booksOrderRecord(order));
+            all.append(booksOrderRecord(*srv, order));
         }
         return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
     });
@@ -116,7 +116,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                 if ((from.isValid() && day < from) || (to.isValid() && day > to))
                     continue;
                 QJsonObject record = TradingEngine::rejectionRecord(order);
-                record.insert(QStringLiteral("parent_username"), QStringLiteral("master"));
+                record.insert(QStringLiteral("parent_username"), booksParentUserName(*srv, order.profileId));
                 all.append(record);
             }
             return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
@@ -177,7 +177,7 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         }
         if (!result.ok())
             return SandboxReply::error(result.status, result.message);
-        return SandboxReply::ok(result.order ? booksOrderRecord(*result.order) : QJsonObject(), result.message);
+        return SandboxReply::ok(result.order ? booksOrderRecord(*srv, *result.order) : QJsonObject(), result.message);
     };
     server.addRoute(QStringLiteral("PATCH"), QStringLiteral("/api/v1/orders/{id}"),
                     idempotent(server, [touch](const SandboxRequest& request) { return touch(request, false); }));

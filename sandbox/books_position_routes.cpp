@@ -4,6 +4,7 @@
 #include "sandbox/books_routes_internal.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -165,12 +166,10 @@ void registerBooksPositionRoutes(SandboxServer& server) {
         const BooksScope& scope = call.scope;
         const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
         QJsonArray all;
-        QSet<QPair<int, qint64>> listed;
         for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
             if (symbolId > 0 && p.symbolId != symbolId)
                 continue;
             all.append(booksPositionRecord(*engine, p));
-            listed.insert(qMakePair(p.profileId, p.symbolId));
         }
         // What the positions in reach realised, the closed ones' too.
         double realised = 0;
@@ -178,10 +177,12 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (scope.admits(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
                 realised += p.realisedPnl;
         }
-        // The brokerage the listed positions were charged this period, from the ledger.
+        // The brokerage the positions in reach were charged this period, from the ledger: the
+        // closed ones' too, as the realised figure beside it counts them.
         DecimalAmount brokerage;
-        for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [&scope](int id) { return scope.admits(id); }))
-            if (listed.contains(qMakePair(p.profileId, p.symbolId)))
+        for (const LedgerPosition& p : ledgerOpenPeriod(
+                 *srv, [&scope](int id) { return (!scope.profile || *scope.profile == id) && scope.admits(id); }))
+            if (symbolId <= 0 || p.symbolId == symbolId)
                 brokerage += p.brokerage;
         return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
                          QJsonObject{{QStringLiteral("total_brokerage"), ledgerMoney(brokerage)},
@@ -214,15 +215,24 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                         ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
-            const double equity =
-                wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl + ownUnrealised - wallet.brokerage;
+            // A settled bill is booked into the credit: the credit is the one given plus the
+            // settled bills, and the equity that credit plus the open period's realised P&L and
+            // M2M less its brokerage, as the client reckons it live.
+            DecimalAmount periodBrokerage;
+            for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [profile](int id) { return id == profile; }))
+                periodBrokerage += p.brokerage;
+            const DecimalAmount credit =
+                ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(*srv, profile).rounded(2);
+            const DecimalAmount equity =
+                credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) - periodBrokerage;
+            const DecimalAmount free = equity - ledgerAmount(wallet.usedMargin);
             return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("total_equity"), QString::number(equity, 'f', 2)},
+                QJsonObject{{QStringLiteral("total_equity"), equity.toFixed(2)},
                             {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
                             {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
                             {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
-                            {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
-                            {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
+                            {QStringLiteral("free_margin"), free.toFixed(2)},
+                            {QStringLiteral("credit_balance"), credit.toFixed(2)},
                             {QStringLiteral("open_positions_count"), open},
                             {QStringLiteral("account_leverage"), wallet.leverage}});
         });
@@ -252,8 +262,6 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             // none of its own book), with the position's realised P&L and brokerage of the
             // open period from the ledger.
             const OrderCaller caller = orderCallerOf(request);
-            const LedgerSharing sharing =
-                caller.role == u"CLIENT" ? LedgerSharing{} : ledgerSharingOf(userDirectory(*srv), caller.ownProfile);
             const QList<EnginePosition> open = booksOpenPositions(*engine, scope);
             QSet<int> held;
             for (const EnginePosition& p : open)
@@ -269,6 +277,16 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 if (under && !under->contains(p.profileId))
                     continue;
                 const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
+                // The caller's part of the position's result, by the ledger's sharing rule (a
+                // client takes none of its own book).
+                const UserDirectory* directory = userDirectory(*srv);
+                const DirectoryUser* trader = directory ? directory->byId(p.profileId) : nullptr;
+                const bool shares = caller.role != u"CLIENT" && directory && trader;
+                const LedgerLevelShares ours = shares ? ledgerSharesAt(*directory, caller.ownProfile, p.profileId,
+                                                                       booked.realised, booked.brokerage)
+                                                      : LedgerLevelShares{};
+                const double ourPct =
+                    shares ? ledgerSharePercentsAt(*directory, caller.ownProfile, trader->parentId).pnlKept : 0.0;
                 const double unrealised = booksUnrealised(*engine, p);
                 m2m += unrealised;
                 const std::optional<EngineQuote> now = engine->quote(p.symbol);
@@ -283,27 +301,26 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     {QStringLiteral("entry_price"), p.averagePrice},
                     {QStringLiteral("current_price"), cmp},
                     {QStringLiteral("unrealized_pnl"), unrealised},
-                    {QStringLiteral("pnl_sharing_pct"), sharing.pnlPct},
+                    {QStringLiteral("pnl_sharing_pct"), ourPct},
                     {QStringLiteral("spread_pct"), TradingEngine::positionSpreadPct(p.symbolId)},
                     {QStringLiteral("use_floor_ceiling"), TradingEngine::positionSpreadRounds(p.symbolId)}};
-                records.append(QJsonObject{
-                    {QStringLiteral("profile_id"), p.profileId},
-                    {QStringLiteral("symbol_id"), p.symbolId},
-                    {QStringLiteral("exchange_name"), p.exchange},
-                    {QStringLiteral("symbol"), p.symbol},
-                    {QStringLiteral("username"), booksUserName(p.profileId)},
-                    {QStringLiteral("parent_username"), QStringLiteral("master")},
-                    {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
-                    {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
-                    {QStringLiteral("net_qty"), double(p.netQuantity)},
-                    {QStringLiteral("lots"), p.netLots},
-                    {QStringLiteral("net_avg_price"), p.averagePrice},
-                    {QStringLiteral("cmp"), cmp},
-                    {QStringLiteral("m2m_amt"), unrealised},
-                    {QStringLiteral("user_count"), 1},
-                    {QStringLiteral("our_pnl"), ledgerMoney(ledgerShare(-booked.realised, sharing.pnlPct))},
-                    {QStringLiteral("our_brk"), ledgerMoney(ledgerShare(booked.brokerage, sharing.brokeragePct))},
-                    {QStringLiteral("open_positions"), QJsonArray{leg}}});
+                records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
+                                           {QStringLiteral("symbol_id"), p.symbolId},
+                                           {QStringLiteral("exchange_name"), p.exchange},
+                                           {QStringLiteral("symbol"), p.symbol},
+                                           {QStringLiteral("username"), booksUserName(p.profileId)},
+                                           {QStringLiteral("parent_username"), booksParentUserName(*srv, p.profileId)},
+                                           {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
+                                           {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
+                                           {QStringLiteral("net_qty"), double(p.netQuantity)},
+                                           {QStringLiteral("lots"), p.netLots},
+                                           {QStringLiteral("net_avg_price"), p.averagePrice},
+                                           {QStringLiteral("cmp"), cmp},
+                                           {QStringLiteral("m2m_amt"), unrealised},
+                                           {QStringLiteral("user_count"), 1},
+                                           {QStringLiteral("our_pnl"), ledgerMoney(ours.pnl.kept)},
+                                           {QStringLiteral("our_brk"), ledgerMoney(ours.brokerage.kept)},
+                                           {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
             // Staff asking for no one symbol, user or parent see one node per symbol over their
             // users' positions; a symbol's drill-down (its id) lists each user's.

@@ -52,6 +52,13 @@ QString booksUserName(int profileId) {
     return account ? account->userName : QStringLiteral("user%1").arg(profileId);
 }
 
+QString booksParentUserName(SandboxServer& server, int profileId) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    const DirectoryUser* parent = user ? directory->byId(user->parentId) : nullptr;
+    return parent ? parent->userName : QString();
+}
+
 BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     const OrderCaller caller = orderCallerOf(request);
     BooksScope scope;
@@ -64,10 +71,19 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     }
     const QString userName = request.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed();
     if (!userName.isEmpty()) {
-        const std::optional<SandboxAccount> account = SandboxAccounts::byUserName(userName);
-        scope.profile = account ? account->id : -1;
-        if (account)
-            scope.refusal = orderProfileRefusal(caller, account->id);
+        // A user of the directory as well as a demo account: a master's own users are named too.
+        std::optional<int> named;
+        if (const std::optional<SandboxAccount> account = SandboxAccounts::byUserName(userName))
+            named = account->id;
+        else if (const UserDirectory* directory = userDirectory(server))
+            for (const DirectoryUser& user : directory->users())
+                if (user.userName.compare(userName, Qt::CaseInsensitive) == 0) {
+                    named = user.id;
+                    break;
+                }
+        scope.profile = named.value_or(-1);
+        if (named)
+            scope.refusal = orderProfileRefusal(caller, *named);
         return scope;
     }
     // Nobody's books without a valid token.

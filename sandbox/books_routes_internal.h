@@ -20,6 +20,8 @@ int booksQueryInt(const SandboxRequest& request, const char* key, int fallback);
 
 // The user name of a profile ("user<id>" for one nobody has).
 QString booksUserName(int profileId);
+// The user name of the profile's parent in the directory (empty for the top of the tree).
+QString booksParentUserName(SandboxServer& server, int profileId);
 
 // The profiles a request reads: the asked one (refused when the caller may not trade for it),
 // else the caller's own for a client, a master's or broker's users, an administrator's every

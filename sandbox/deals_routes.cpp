@@ -1,9 +1,11 @@
 #include "sandbox/deals_routes.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -26,6 +28,10 @@ QString dealsAmount(double v) {
     return QString::number(std::round(v * 100.0) / 100.0, 'f', 2);
 }
 
+QString dealsDecimal(DecimalAmount amount) {
+    return amount.toFixed(2);
+}
+
 QString dealsUserName(int profileId) {
     const std::optional<SandboxAccount> account = SandboxAccounts::byId(profileId);
     return account ? account->userName : QStringLiteral("user%1").arg(profileId);
@@ -44,14 +50,14 @@ struct SandboxDeal {
 };
 
 QJsonObject dealsLeg(qint64 orderId, const QString& leg, const QString& side, const QString& type, qint64 quantity,
-                     double price, const QDateTime& at, const QString& netPnl) {
+                     DecimalAmount price, const QDateTime& at, const QString& netPnl) {
     QJsonObject o{{QStringLiteral("id"), orderId},
                   {QStringLiteral("execution_id"), orderId * 10},
                   {QStringLiteral("leg"), leg},
                   {QStringLiteral("side"), side},
                   {QStringLiteral("order_type"), type},
                   {QStringLiteral("quantity"), QString::number(quantity)},
-                  {QStringLiteral("execution_price"), dealsAmount(price)},
+                  {QStringLiteral("execution_price"), dealsDecimal(price)},
                   {QStringLiteral("status"), QStringLiteral("FILLED")},
                   {QStringLiteral("created_at"), dealsTimeText(at)},
                   {QStringLiteral("executed_at"), dealsTimeText(at)}};
@@ -60,56 +66,163 @@ QJsonObject dealsLeg(qint64 orderId, const QString& leg, const QString& side, co
     return o;
 }
 
-SandboxDeal makeSandboxDeal(qint64 id, int profileId, const QString& symbol, const QString& exchange,
-                            const QString& side, const QString& openType, const QString& closeType, qint64 quantity,
-                            double lots, double entry, double exit, double pnl, qint64 openOrderId, qint64 closeOrderId,
-                            const QDateTime& openedAt, const QDateTime& closedAt) {
+// One deal: `quantity` units of a position closed by one fill. The entry is the closed units'
+// average (what their P&L is reckoned against, as the ledger reckons it), the exit the closing
+// fill's price; its P&L is what the units realised, as the ledger and the Net Position book it,
+// and its brokerage, listed beside it, the closed units' share of the fills that opened them and
+// of the fill that closed them.
+struct DealClose {
+    int profileId = 0;
+    QString symbol;
+    QString exchange;
+    QString side; // the position's: BUY for a long one
+    EngineOrder open;
+    EngineOrder close;
+    qint64 quantity = 0;
+    double lots = 0;
+    DecimalAmount entry;
+    DecimalAmount exit;
+    DecimalAmount gross;
+    DecimalAmount brokerage;
+    QDateTime openedAt;
+};
+
+SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) {
     SandboxDeal d;
-    d.profileId = profileId;
-    d.closedAt = closedAt;
-    const QString closingSide = side == u"BUY" ? QStringLiteral("SELL") : QStringLiteral("BUY");
-    d.record = QJsonObject{{QStringLiteral("id"), id},
-                           {QStringLiteral("profile_id"), profileId},
-                           {QStringLiteral("username"), dealsUserName(profileId)},
-                           {QStringLiteral("parent_username"), QStringLiteral("master")},
-                           {QStringLiteral("exchange_name"), exchange},
-                           {QStringLiteral("symbol"), symbol},
-                           {QStringLiteral("side"), side},
+    d.profileId = c.profileId;
+    d.closedAt = c.close.filledAt;
+    const DirectoryUser* user = directory ? directory->byId(c.profileId) : nullptr;
+    const DirectoryUser* parent = user ? directory->byId(user->parentId) : nullptr;
+    const QString closingSide = c.side == u"BUY" ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    const QString openType = TradingEngine::typeText(c.open.type);
+    const QString closeType = TradingEngine::typeText(c.close.type);
+    d.record = QJsonObject{{QStringLiteral("id"), c.close.id},
+                           {QStringLiteral("profile_id"), c.profileId},
+                           {QStringLiteral("username"), dealsUserName(c.profileId)},
+                           {QStringLiteral("parent_username"), parent ? parent->userName : QString()},
+                           {QStringLiteral("exchange_name"), c.exchange},
+                           {QStringLiteral("symbol"), c.symbol},
+                           {QStringLiteral("side"), c.side},
                            {QStringLiteral("type"), closeType},
                            {QStringLiteral("open_order_type"), openType},
                            {QStringLiteral("close_order_type"), closeType},
-                           {QStringLiteral("quantity"), QString::number(quantity)},
-                           {QStringLiteral("lots"), dealsAmount(lots)},
-                           {QStringLiteral("entry_price"), dealsAmount(entry)},
-                           {QStringLiteral("exit_price"), dealsAmount(exit)},
-                           {QStringLiteral("net_realized_pnl"), dealsAmount(pnl)},
-                           {QStringLiteral("gross_realized_pnl"), dealsAmount(pnl)},
-                           {QStringLiteral("brokerage_realized"), QStringLiteral("0")},
-                           {QStringLiteral("open_order_id"), openOrderId},
-                           {QStringLiteral("close_order_id"), closeOrderId},
-                           {QStringLiteral("open_execution_id"), openOrderId * 10},
-                           {QStringLiteral("close_execution_id"), closeOrderId * 10},
-                           {QStringLiteral("opened_at"), dealsTimeText(openedAt)},
-                           {QStringLiteral("closed_at"), dealsTimeText(closedAt)},
-                           {QStringLiteral("close_order_placed_at"), dealsTimeText(closedAt)},
-                           {QStringLiteral("close_executed_at"), dealsTimeText(closedAt)},
+                           {QStringLiteral("quantity"), QString::number(c.quantity)},
+                           {QStringLiteral("lots"), dealsAmount(c.lots)},
+                           {QStringLiteral("entry_price"), dealsDecimal(c.entry)},
+                           {QStringLiteral("exit_price"), dealsDecimal(c.exit)},
+                           {QStringLiteral("net_realized_pnl"), dealsDecimal(c.gross)},
+                           {QStringLiteral("gross_realized_pnl"), dealsDecimal(c.gross)},
+                           {QStringLiteral("brokerage_realized"), dealsDecimal(c.brokerage)},
+                           {QStringLiteral("open_order_id"), c.open.id},
+                           {QStringLiteral("close_order_id"), c.close.id},
+                           {QStringLiteral("open_execution_id"), c.open.id * 10},
+                           {QStringLiteral("close_execution_id"), c.close.id * 10},
+                           {QStringLiteral("opened_at"), dealsTimeText(c.openedAt)},
+                           {QStringLiteral("closed_at"), dealsTimeText(c.close.filledAt)},
+                           {QStringLiteral("close_order_placed_at"), dealsTimeText(c.close.createdAt)},
+                           {QStringLiteral("close_executed_at"), dealsTimeText(c.close.filledAt)},
+                           {QStringLiteral("order_duration"), dealsHeld(c.openedAt, c.close.filledAt)},
                            {QStringLiteral("deal_type"), QStringLiteral("Closed")},
                            {QStringLiteral("device_id"), QStringLiteral("sandbox-device")},
                            {QStringLiteral("device"), QStringLiteral("windows")},
                            {QStringLiteral("location"), QStringLiteral("Pune")},
                            {QStringLiteral("ip_address"), QStringLiteral("10.0.0.7")}};
-    d.orders.append(dealsLeg(openOrderId, QStringLiteral("OPEN"), side, openType, quantity, entry, openedAt, {}));
-    d.orders.append(dealsLeg(closeOrderId, QStringLiteral("CLOSE"), closingSide, closeType, quantity, exit, closedAt,
-                             dealsAmount(pnl)));
+    d.orders.append(dealsLeg(c.open.id, QStringLiteral("OPEN"), c.side, openType, c.quantity,
+                             ledgerAmount(c.open.executionPrice), c.openedAt, {}));
+    d.orders.append(dealsLeg(c.close.id, QStringLiteral("CLOSE"), closingSide, closeType, c.quantity, c.exit,
+                             c.close.filledAt, dealsDecimal(c.gross)));
     return d;
 }
 
-// The deals of one sandbox server and the engine's open legs they are made from.
+// The part `part` of `whole` units of an amount.
+DecimalAmount dealsShare(DecimalAmount amount, qint64 part, qint64 whole) {
+    if (part == whole || whole == 0)
+        return amount;
+    return amount.times(part).value_or(DecimalAmount()).dividedBy(whole).value_or(DecimalAmount());
+}
+
+// A position as the deals see it: what its open units cost and were charged, and the fill that
+// opened it.
+struct DealPosition {
+    qint64 net = 0;
+    DecimalAmount openCost;
+    DecimalAmount openBrokerage;
+    EngineOrder opened;
+    QDateTime openedAt;
+};
+
+// The deals of the executed orders, oldest first: every fill that reduces a position closes a
+// deal of the units it closes (a reversal through zero closes the whole position and opens the
+// rest at its price). Deleted and rejected orders make none, nor does a settlement's carry of a
+// position into the next period (the round trip goes on).
+QList<DealClose> dealsOfFills(const TradingEngine& engine) {
+    QList<EngineOrder> fills;
+    for (const EngineOrder& order : engine.orders())
+        if (order.status == EngineOrderStatus::filled && !order.settlementCarry && order.quantity > 0)
+            fills.append(order);
+    std::stable_sort(fills.begin(), fills.end(),
+                     [](const EngineOrder& a, const EngineOrder& b) { return a.filledAt < b.filledAt; });
+    QHash<QPair<int, qint64>, DealPosition> positions;
+    QList<DealClose> out;
+    for (const EngineOrder& order : std::as_const(fills)) {
+        DealPosition& p = positions[qMakePair(order.profileId, order.symbolId)];
+        const bool buy = order.side == EngineOrderSide::buy;
+        const DecimalAmount price = ledgerAmount(order.executionPrice);
+        const DecimalAmount charged = ledgerAmount(order.brokerage);
+        if (p.net == 0 || (p.net > 0) == buy) {
+            if (p.net == 0) {
+                p.opened = order;
+                p.openedAt = order.filledAt;
+            }
+            p.openCost += price.times(order.quantity).value_or(DecimalAmount());
+            p.openBrokerage += charged;
+            p.net += buy ? order.quantity : -order.quantity;
+            continue;
+        }
+        const qint64 held = std::llabs(p.net);
+        const qint64 closed = std::min(held, order.quantity);
+        const DecimalAmount cost = dealsShare(p.openCost, closed, held);
+        const DecimalAmount openCharge = dealsShare(p.openBrokerage, closed, held);
+        const DecimalAmount closeCharge = dealsShare(charged, closed, order.quantity);
+        const DecimalAmount value = price.times(closed).value_or(DecimalAmount());
+        DealClose deal;
+        deal.profileId = order.profileId;
+        deal.symbol = order.symbol;
+        deal.exchange = order.exchange;
+        deal.side = p.net > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+        deal.open = p.opened;
+        deal.close = order;
+        deal.quantity = closed;
+        deal.lots = order.quantity > 0 ? order.lots * double(closed) / double(order.quantity) : 0;
+        deal.entry = cost.dividedBy(closed).value_or(DecimalAmount());
+        deal.exit = price;
+        deal.gross = p.net > 0 ? value - cost : cost - value;
+        deal.brokerage = openCharge + closeCharge;
+        deal.openedAt = p.openedAt;
+        out.append(deal);
+        p.openCost -= cost;
+        p.openBrokerage -= openCharge;
+        p.net += p.net > 0 ? -closed : closed;
+        if (const qint64 rest = order.quantity - closed; rest > 0) {
+            p.net = buy ? rest : -rest;
+            p.openCost = price.times(rest).value_or(DecimalAmount());
+            p.openBrokerage = charged - closeCharge;
+            p.opened = order;
+            p.openedAt = order.filledAt;
+        } else if (p.net == 0) {
+            p = DealPosition{};
+        }
+    }
+    return out;
+}
+
+// The deals of one sandbox server, made from its trading engine's executed orders whenever they
+// are read, so that a trade deleted later takes its deal with it; each fill that closes a deal
+// tells it on the account stream.
 class SandboxDealBook : public QObject {
 public:
     explicit SandboxDealBook(SandboxServer& server) : QObject(&server), m_server(server) {
         setObjectName(QString::fromLatin1(kName));
-        seed();
     }
 
     static constexpr char kName[] = "sandbox-deal-book";
@@ -118,72 +231,33 @@ public:
         QPointer<TradingEngine> watched(engine);
         connect(engine, &TradingEngine::orderChanged, this, [this, watched](const EngineOrder& order) {
             if (watched && order.status == EngineOrderStatus::filled)
-                filled(*watched, order);
+                filled(order);
         });
     }
 
-    QList<SandboxDeal> deals; // newest first
-
-private:
-    struct OpenLeg {
-        EngineOrder order;
-        double realisedBefore = 0;
-    };
-
-    void seed() {
-        static const QStringList symbols{"NIFTY", "BANKNIFTY", "RELIANCE", "GOLD", "CRUDEOIL"};
-        QList<int> clients;
-        for (const SandboxAccount& a : SandboxAccounts::all()) {
-            if (a.role == u"CLIENT")
-                clients << a.id;
-        }
-        if (clients.isEmpty())
-            return;
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (int i = 0; i < 60; ++i) {
-            const QDateTime closed = now.addSecs(-qint64(i) * 12 * 3600 - 600);
-            const QDateTime opened = closed.addSecs(-(300 + (i % 7) * 1900));
-            const double entry = 100.0 + i * 3.5;
-            const double exit = entry + ((i % 3) - 1) * 2.25;
-            const QString side = i % 2 == 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
-            const qint64 quantity = 10 + (i % 5) * 5;
-            const double pnl = (side == u"BUY" ? exit - entry : entry - exit) * double(quantity);
-            deals.append(makeSandboxDeal(
-                1001 + i, clients.at(i % clients.size()), symbols.at(i % symbols.size()),
-                i % 2 ? QStringLiteral("MCX") : QStringLiteral("NSE"), side, QStringLiteral("MARKET"),
-                i % 4 == 0 ? QStringLiteral("LIMIT") : QStringLiteral("MARKET"), quantity, double(quantity) / 5.0,
-                entry, exit, pnl, 70001 + i * 2, 70002 + i * 2, opened, closed));
-        }
+    // Newest first.
+    QList<SandboxDeal> deals() const {
+        QList<SandboxDeal> out;
+        const TradingEngine* engine = TradingEngine::of(m_server);
+        if (!engine)
+            return out;
+        const UserDirectory* directory = userDirectory(m_server);
+        const QList<DealClose> closes = dealsOfFills(*engine);
+        for (auto it = closes.crbegin(); it != closes.crend(); ++it)
+            out.append(makeSandboxDeal(*it, directory));
+        return out;
     }
 
-    void filled(TradingEngine& engine, const EngineOrder& order) {
-        const auto key = qMakePair(order.profileId, order.symbolId);
-        const std::optional<EnginePosition> position = engine.position(order.profileId, order.symbolId);
-        if (!position)
-            return;
-        if (!m_open.contains(key)) {
-            if (position->netQuantity != 0)
-                m_open.insert(key, OpenLeg{order, position->realisedPnl + position->settledPnl});
-            return;
-        }
-        if (position->netQuantity != 0)
-            return; // added to or reduced: the deal closes when the position is flat
-        const OpenLeg open = m_open.take(key);
-        // The deal's whole P&L, across the settlements it was carried through.
-        const double pnl = position->realisedPnl + position->settledPnl - open.realisedBefore;
-        const QString side = open.order.side == EngineOrderSide::buy ? QStringLiteral("BUY") : QStringLiteral("SELL");
-        SandboxDeal deal = makeSandboxDeal(
-            ++m_nextId, order.profileId, order.symbol, order.exchange, side, TradingEngine::typeText(open.order.type),
-            TradingEngine::typeText(order.type), order.quantity, order.lots, open.order.executionPrice,
-            order.executionPrice, pnl, open.order.id, order.id, open.order.filledAt, order.filledAt);
-        deal.record.insert(QStringLiteral("order_duration"), dealsHeld(open.order.filledAt, order.filledAt));
-        deals.prepend(deal);
-        TradingEngine::publish(m_server, QStringLiteral("deals"), QStringLiteral("deal.closed"), deal.record);
+private:
+    void filled(const EngineOrder& order) {
+        for (const SandboxDeal& deal : deals())
+            if (deal.record.value(QLatin1String("id")).toInteger() == order.id) {
+                TradingEngine::publish(m_server, QStringLiteral("deals"), QStringLiteral("deal.closed"), deal.record);
+                return;
+            }
     }
 
     SandboxServer& m_server;
-    QHash<QPair<int, qint64>, OpenLeg> m_open;
-    qint64 m_nextId = 5000;
 };
 
 SandboxDealBook* dealBookOf(SandboxServer& server) {
@@ -248,7 +322,7 @@ QJsonObject dealsLegacyRecord() {
 QList<QJsonObject> sandboxDeals(SandboxServer& server) {
     QList<QJsonObject> out;
     if (SandboxDealBook* book = dealBookOf(server)) {
-        for (const SandboxDeal& d : book->deals)
+        for (const SandboxDeal& d : book->deals())
             out << d.record;
     }
     return out;
@@ -280,7 +354,7 @@ void registerDealsRoutes(SandboxServer& server) {
                     return SandboxReply::error(403, *refusal);
         }
         QJsonArray all;
-        for (const SandboxDeal& d : deals->deals) {
+        for (const SandboxDeal& d : deals->deals()) {
             if (profile && d.profileId != *profile)
                 continue;
             if (dealsQueryMatches(request, d))
@@ -296,25 +370,14 @@ void registerDealsRoutes(SandboxServer& server) {
                     [list](const SandboxRequest& request) { return list(request, false); });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/deals/{id}"), [srv](const SandboxRequest& request) {
         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
-        for (const SandboxDeal& d : dealBookOf(*srv)->deals) {
+        for (const SandboxDeal& d : dealBookOf(*srv)->deals()) {
             if (d.record.value(QLatin1String("id")).toInteger() != id)
                 continue;
             const OrderCaller caller = orderCallerOf(request);
             if (caller.signedIn && caller.role == u"CLIENT" && caller.ownProfile != d.profileId)
                 return SandboxReply::error(404, QStringLiteral("Deal not found."));
             QJsonObject detail = d.record;
-            if (id == 1001) {
-                QJsonArray positions;
-                positions.append(QJsonObject{{QStringLiteral("leg"), QStringLiteral("open")},
-                                             {QStringLiteral("quantity"), detail.value(QLatin1String("quantity"))},
-                                             {QStringLiteral("at"), detail.value(QLatin1String("opened_at"))}});
-                positions.append(QJsonObject{{QStringLiteral("leg"), QStringLiteral("partial_close")},
-                                             {QStringLiteral("quantity"), detail.value(QLatin1String("quantity"))},
-                                             {QStringLiteral("at"), detail.value(QLatin1String("closed_at"))}});
-                detail.insert(QStringLiteral("positions"), positions);
-            } else if (id != 1002) {
-                detail.insert(QStringLiteral("orders"), d.orders);
-            }
+            detail.insert(QStringLiteral("orders"), d.orders);
             return SandboxReply::ok(detail);
         }
         return SandboxReply::error(404, QStringLiteral("Deal not found."));
@@ -340,7 +403,7 @@ void registerDealsRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/deals/burst"),
                     [srv](const SandboxRequest& request) {
                         const int count = std::clamp(dealsQueryInt(request, "count", 10), 1, 100000);
-                        const QList<SandboxDeal>& deals = dealBookOf(*srv)->deals;
+                        const QList<SandboxDeal> deals = dealBookOf(*srv)->deals();
                         if (deals.isEmpty())
                             return SandboxReply::error(409, QStringLiteral("No deals to update."));
                         for (int i = 0; i < count; ++i)

@@ -131,7 +131,19 @@ DecimalAmount ledgerShare(DecimalAmount amount, double pct) {
 
 LedgerSharing ledgerSharingOf(const UserDirectory* directory, int profileId) {
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
-    return user ? LedgerSharing{user->plSharePct, user->brokerageSharePct} : LedgerSharing{};
+    if (!user)
+        return {};
+    // The saved section wins over the record it was seeded from: an edit of the sharing is what
+    // the next report shares by.
+    LedgerSharing sharing{user->plSharePct, user->brokerageSharePct};
+    const QJsonObject saved = user->sections.value(QLatin1String("profit_loss_sharing")).toObject();
+    const QJsonValue pl = saved.value(QLatin1String("pl_share_pct"));
+    const QJsonValue brokerage = saved.value(QLatin1String("brokerage_share_pct"));
+    if (pl.isDouble() || pl.isString())
+        sharing.pnlPct = ledgerNumber(pl);
+    if (brokerage.isDouble() || brokerage.isString())
+        sharing.brokeragePct = ledgerNumber(brokerage);
+    return sharing;
 }
 
 LedgerSettlements& ledgerSettlements(SandboxServer& server) {
@@ -303,6 +315,16 @@ QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId) 
     const QList<LedgerPosition> positions = ledgerReplay(
         server, period.carriedIn, [&period](const EngineOrder& o) { return period.orders.contains(o.id); }, {});
     return ledgerBillsOf(positions, period.exchanges, period.prices, nullptr);
+}
+
+DecimalAmount ledgerSettledNet(SandboxServer& server, int profileId) {
+    DecimalAmount net;
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    for (const LedgerSettledPeriod& period : settled.periods)
+        for (const LedgerBill& bill : period.bills)
+            if (bill.profileId == profileId)
+                net += bill.net();
+    return net;
 }
 
 QList<LedgerBill> ledgerSeedSettledPeriod(SandboxServer& server, qint64 periodId, const QList<int>& profiles) {

@@ -132,6 +132,10 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
 // A settled period's bills recomputed from the trades book as it is now (a trade deleted since
 // the run no longer counts); empty for a period never settled.
 QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId);
+// What a profile's settled bills come to (P&L less brokerage, every period settled): a bill is
+// booked into the credit, so the credit a user holds after a run is the credit given plus this,
+// and its equity that credit plus the open period's realised P&L and M2M less its brokerage.
+DecimalAmount ledgerSettledNet(SandboxServer& server, int profileId);
 
 // A settled period for tests and demos: a GOLD round trip of each profile (100 bought at 1000 and
 // sold at 1000 plus the profile id modulo 7, 30 of brokerage a fill), an hour ago, settled into

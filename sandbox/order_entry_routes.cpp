@@ -41,7 +41,7 @@ QJsonObject orderEntryMarginSummary(const EngineWallet& wallet) {
                        {QStringLiteral("free_margin"), wallet.freeMargin()},
                        {QStringLiteral("available_margin"), wallet.freeMargin()},
                        {QStringLiteral("used_margin"), wallet.usedMargin},
-                       {QStringLiteral("credit_balance"), wallet.creditBalance},
+                       {QStringLiteral("credit_balance"), wallet.bookedCredit()},
                        {QStringLiteral("equity"), wallet.equity()},
                        {QStringLiteral("leverage"), wallet.leverage}};
 }
@@ -148,7 +148,7 @@ void registerOrderEntryRoutes(SandboxServer& server) {
                         const EngineWallet& wallet = std::get<EngineWallet>(read);
                         return SandboxReply::ok(QJsonObject{{QStringLiteral("profile_id"), wallet.profileId},
                                                             {QStringLiteral("equity"), wallet.equity()},
-                                                            {QStringLiteral("credit_balance"), wallet.creditBalance},
+                                                            {QStringLiteral("credit_balance"), wallet.bookedCredit()},
                                                             {QStringLiteral("binary_pnl"), 0}});
                     });
 }

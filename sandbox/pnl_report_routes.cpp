@@ -1,6 +1,7 @@
 #include "sandbox/pnl_report_routes.h"
 
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -86,6 +87,30 @@ PnlRowFigures pnlFiguresOf(const QHash<int, QList<LedgerPosition>>& ledger, cons
     return row;
 }
 
+// Each profile's result of `profiles` (realised and M2M at the live prices) and brokerage, as
+// the sharing rule takes them.
+QHash<int, LedgerUserResult> pnlResultsOf(const QHash<int, QList<LedgerPosition>>& ledger, const QSet<int>& profiles,
+                                          const TradingEngine* engine) {
+    QHash<int, LedgerUserResult> out;
+    for (int id : profiles) {
+        const auto it = ledger.constFind(id);
+        if (it == ledger.constEnd())
+            continue;
+        LedgerUserResult& result = out[id];
+        for (const LedgerPosition& p : it.value()) {
+            result.pnl += p.realised + ledgerLiveM2m(engine, p);
+            result.brokerage += p.brokerage;
+        }
+    }
+    return out;
+}
+
+// The roles a P&L report lists as children: the super administrator's administrators, and the
+// masters and clients below them.
+bool pnlReportsChild(const QString& role) {
+    return role == u"ADMIN" || role == u"MASTER" || role == u"CLIENT";
+}
+
 } // namespace
 
 namespace {
@@ -114,8 +139,7 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
                         UserDirectory* directory = srv ? userDirectory(*srv) : nullptr;
                         if (!caller || !directory)
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        const DirectoryUser* owner = directory->byId(caller->id);
-                        const double pct = owner ? owner->plSharePct : 0;
+                        const double pct = ledgerSharingOf(directory, caller->id).pnlPct;
                         QJsonArray records;
                         double realised = 0, ours = 0;
                         for (int childId : directory->childrenOf(caller->id)) {
@@ -152,8 +176,7 @@ void registerPnlBinaryRoutes(SandboxServer& server) {
             UserDirectory* directory = srv ? userDirectory(*srv) : nullptr;
             if (!caller || !directory)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            const DirectoryUser* owner = directory->byId(caller->id);
-            const double pct = owner ? owner->plSharePct : 0;
+            const double pct = ledgerSharingOf(directory, caller->id).pnlPct;
             double ours = 0;
             for (int childId : directory->childrenOf(caller->id))
                 if (const DirectoryUser* child = directory->byId(childId);
@@ -184,15 +207,15 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
     const bool byExchange = request.query.queryItemValue(QStringLiteral("groupBy")) == u"exchange";
     const QString exchangeName = request.query.queryItemValue(QStringLiteral("exchange_name")).trimmed();
     const QString symbolName = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
-    const DirectoryUser* owner = directory->byId(caller->id);
-    const double pct = owner ? owner->plSharePct : 0;
-    const double brkPct = owner ? owner->brokerageSharePct : 0;
+    // The caller's part of its direct clients' results, as the sharing rule of the ledger gives it.
+    const LedgerSharePercents percents = ledgerSharePercentsAt(*directory, caller->id, caller->id);
     const TradingEngine* engine = TradingEngine::of(server);
     struct Row {
         QString exchange;
         QString symbol;
         qint64 symbolId = 0;
         PnlRowFigures figures;
+        QHash<int, LedgerUserResult> realisedBy;
     };
     QList<Row> rows;
     QHash<QString, qsizetype> index;
@@ -209,25 +232,29 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
             auto it = index.constFind(key);
             if (it == index.constEnd()) {
                 it = index.insert(key, rows.size());
-                rows.append(Row{p.exchange, byExchange ? QString() : p.symbol, p.symbolId, {}});
+                rows.append(Row{p.exchange, byExchange ? QString() : p.symbol, p.symbolId, {}, {}});
             }
             pnlAdd(rows[*it].figures, p, *directory, engine);
+            LedgerUserResult& by = rows[*it].realisedBy[p.profileId];
+            by.pnl += p.realised;
+            by.brokerage += p.brokerage;
         }
     }
     QJsonArray records;
     DecimalAmount realised, brokerage, m2m;
     for (const Row& row : std::as_const(rows)) {
         const PnlRowFigures& f = row.figures;
+        const LedgerLevelShares shares = ledgerSharesAt(*directory, caller->id, row.realisedBy);
         QJsonObject record{{"exchange_name", row.exchange},
                            {"exchange_id", pnlExchangeId(row.exchange)},
                            {"release_pl", ledgerMoney(f.realised)},
                            {"brk", ledgerMoney(f.brokerage)},
                            {"m2m", ledgerMoney(f.m2m)},
                            {"net_pl", ledgerMoney(f.realised + f.m2m - f.brokerage)},
-                           {"pnl_sharing_pct", pct},
-                           {"brk_sharing_pct", brkPct},
-                           {"our_pnl", ledgerMoney(ledgerShare(-f.realised, pct))},
-                           {"our_brk", ledgerMoney(ledgerShare(f.brokerage, brkPct))},
+                           {"pnl_sharing_pct", percents.pnlKept},
+                           {"brk_sharing_pct", percents.brokerageKept},
+                           {"our_pnl", ledgerMoney(shares.pnl.kept)},
+                           {"our_brk", ledgerMoney(shares.brokerage.kept)},
                            {"open_positions", f.open}};
         if (!byExchange) {
             record.insert(QStringLiteral("symbol"), row.symbol);
@@ -442,9 +469,11 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
             continue;
         const PnlRowFigures figures = pnlFiguresOf(ledger, {id}, *directory, engine);
         const DecimalAmount net = figures.realised + figures.m2m - figures.brokerage;
-        // The wallet's credit and the margin its open positions hold, as the trading engine keeps them.
+        // The wallet's credit with the settled bills booked into it, and the margin its open
+        // positions hold, as the trading engine keeps them.
         const EngineWallet wallet = engine ? engine->wallet(id) : EngineWallet{};
-        const DecimalAmount credit = ledgerAmount(wallet.creditBalance).rounded(2);
+        const DecimalAmount credit =
+            ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(server, id).rounded(2);
         const DecimalAmount equity = credit + net;
         const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
         const DirectoryUser* parent = directory->byId(user->parentId);
@@ -518,34 +547,34 @@ void registerPnlReportRoutes(SandboxServer& server) {
                 if (!ok || (profile != caller->id && !directory->isWithin(caller->id, profile)))
                     return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
             }
-            const DirectoryUser* owner = directory->byId(profile);
-            const DirectoryUser* upper = owner ? directory->byId(owner->parentId) : nullptr;
-            const double pct = owner ? owner->plSharePct : 0;
-            const double brkPct = owner ? owner->brokerageSharePct : 0;
-            const double upperPct = upper ? upper->plSharePct : 0;
-            const double upperBrkPct = upper ? upper->brokerageSharePct : 0;
             TradingEngine* engine = TradingEngine::of(*srv);
             const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(*srv, directory->scopeOf(profile));
             QJsonArray records;
             DecimalAmount realised, brokerage, m2m, ourBrk, ourPnl;
             for (int childId : directory->childrenOf(profile)) {
                 const DirectoryUser* child = directory->byId(childId);
-                if (!child || (child->role != u"MASTER" && child->role != u"CLIENT"))
+                // A super administrator's children are its administrators; below them, masters and clients.
+                if (!child || !pnlReportsChild(child->role))
                     continue;
-                // A master's row is its whole downline's.
-                const PnlRowFigures row = pnlFiguresOf(ledger, directory->scopeOf(child->id), *directory, engine);
+                // A master's row is its whole downline's, shared up the tree by the ledger's rule.
+                const QSet<int> downline = directory->scopeOf(child->id);
+                const PnlRowFigures row = pnlFiguresOf(ledger, downline, *directory, engine);
                 const DecimalAmount rowRealised = row.realised.rounded(2), rowBrk = row.brokerage.rounded(2),
                                     rowM2m = row.m2m.rounded(2);
-                const DecimalAmount rowOurBrk = ledgerShare(rowBrk, brkPct);
-                const DecimalAmount rowOurPnl = ledgerShare(-(rowRealised + rowM2m), pct);
+                const LedgerLevelShares shares =
+                    ledgerSharesAt(*directory, profile, pnlResultsOf(ledger, downline, engine));
+                const LedgerSharePercents percents =
+                    ledgerSharePercentsAt(*directory, profile, child->role == u"CLIENT" ? profile : child->id);
+                const DecimalAmount rowOurBrk = shares.brokerage.kept;
+                const DecimalAmount rowOurPnl = shares.pnl.kept;
                 records.append(QJsonObject{
                     {"child_profile_id", child->id},
                     {"username", child->userName},
                     {"child_role", child->role},
-                    {"brk_sharing_pct", brkPct},
-                    {"pnl_sharing_pct", pct},
-                    {"upper_brk_sharing_pct", upperBrkPct},
-                    {"upper_pnl_sharing_pct", upperPct},
+                    {"brk_sharing_pct", percents.brokerageKept},
+                    {"pnl_sharing_pct", percents.pnlKept},
+                    {"upper_brk_sharing_pct", percents.brokeragePassedUp},
+                    {"upper_pnl_sharing_pct", percents.pnlPassedUp},
                     {"realised_pnl", ledgerMoney(rowRealised)},
                     {"brk", ledgerMoney(rowBrk)},
                     {"m2m", ledgerMoney(rowM2m)},
@@ -553,7 +582,7 @@ void registerPnlReportRoutes(SandboxServer& server) {
                     {"our_brk", ledgerMoney(rowOurBrk)},
                     {"our_pnl", ledgerMoney(rowOurPnl)},
                     {"our_net", ledgerMoney(rowOurBrk + rowOurPnl)},
-                    {"upper_brk", ledgerMoney(ledgerShare(rowBrk, upperBrkPct))},
+                    {"upper_brk", ledgerMoney(shares.brokerage.passedUp)},
                     {"open_positions", row.open},
                 });
                 realised += rowRealised;

@@ -1,5 +1,6 @@
 #include "sandbox/section_rules.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
@@ -292,7 +293,9 @@ SectionUpline sectionUplineOf(const UserDirectory& directory, int uplineId) {
     const DirectoryUser* upline = directory.byId(uplineId);
     if (!upline)
         return {};
-    return SectionUpline{upline->role.toUpper(), upline->plSharePct, upline->brokerageSharePct,
+    // The upline's shares as it last saved them, as the reports share by them.
+    const LedgerSharing sharing = ledgerSharingOf(&directory, uplineId);
+    return SectionUpline{upline->role.toUpper(), sharing.pnlPct, sharing.brokeragePct,
                          upline->sections.isEmpty()
                              ? directoryDefaultSections(*upline, directory.byId(upline->parentId))
                              : upline->sections};

@@ -1,6 +1,7 @@
 #include "sandbox/settlement_report_routes.h"
 
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
@@ -23,6 +24,23 @@ namespace brakenvale::sandbox {
 
 namespace {
 
+// The period the ledger's open period books into: the open one, else (between a run and the
+// opening of the next period) the newest scheduled one, where the trades since the run fall.
+std::optional<qint64> srCurrentPeriodId(SandboxServer& server) {
+    std::optional<qint64> scheduled;
+    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server)) {
+        if (p.status == u"OPEN")
+            return p.id;
+        if (p.status == u"SCHEDULED" && (!scheduled || p.id > *scheduled))
+            scheduled = p.id;
+    }
+    return scheduled;
+}
+
+bool srIsCurrent(SandboxServer& server, const SettlementDeskPeriod& period) {
+    return period.status != u"CLOSED" && srCurrentPeriodId(server) == period.id;
+}
+
 std::optional<SettlementDeskPeriod> srPeriod(SandboxServer& server, const SandboxRequest& request) {
     bool ok = false;
     const qint64 id = request.query.queryItemValue(QStringLiteral("settlement_period_id")).toLongLong(&ok);
@@ -40,30 +58,38 @@ struct SrFigures {
     DecimalAmount pnl;
     DecimalAmount brokerage;
 };
-SrFigures srTreeWeek(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
-                     qint64 periodId) {
-    const QSet<int> scope = directory.scopeOf(user.id);
-    SrFigures sum;
+// Each user's result of the period in `scope`, by profile id.
+QHash<int, LedgerUserResult> srResultsOf(SandboxServer& server, const QSet<int>& scope, qint64 periodId) {
+    QHash<int, LedgerUserResult> out;
     const LedgerSettlements& settled = ledgerSettlements(server);
     if (settled.periods.contains(periodId)) {
         for (const LedgerBill& bill : settled.periods.value(periodId).bills)
             if (scope.contains(bill.profileId)) {
-                sum.pnl += bill.pnl;
-                sum.brokerage += bill.brokerage;
+                out[bill.profileId].pnl += bill.pnl;
+                out[bill.profileId].brokerage += bill.brokerage;
             }
-        return sum;
+        return out;
     }
-    bool open = false;
-    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server))
-        open = open || (p.id == periodId && p.status == u"OPEN");
-    if (!open)
-        return sum;
+    if (srCurrentPeriodId(server) != periodId)
+        return out;
     const TradingEngine* engine = TradingEngine::of(server);
     for (const LedgerPosition& p : ledgerOpenPeriod(server, [&scope](int id) { return scope.contains(id); })) {
-        sum.pnl += p.realised + ledgerLiveM2m(engine, p);
-        sum.brokerage += p.brokerage;
+        out[p.profileId].pnl += p.realised + ledgerLiveM2m(engine, p);
+        out[p.profileId].brokerage += p.brokerage;
     }
-    return SrFigures{sum.pnl.rounded(2), sum.brokerage.rounded(2)};
+    for (LedgerUserResult& result : out) {
+        result.pnl = result.pnl.rounded(2);
+        result.brokerage = result.brokerage.rounded(2);
+    }
+    return out;
+}
+SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
+    SrFigures sum;
+    for (const LedgerUserResult& result : results) {
+        sum.pnl += result.pnl;
+        sum.brokerage += result.brokerage;
+    }
+    return sum;
 }
 
 // The profile a request names inside the caller's tree (the caller without one); none outside it.
@@ -85,22 +111,25 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
-    if (!period || period->status == u"SCHEDULED")
+    if (!period || (period->status == u"SCHEDULED" && !srIsCurrent(server, *period)))
         return SandboxReply::error(404, QStringLiteral("Settlement period not found."));
     const std::optional<int> profile = srProfile(*directory, *caller, request, false);
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     const DirectoryUser* owner = directory->byId(*profile);
-    const double pct = owner ? owner->plSharePct : 0;
-    const double brkPct = owner ? owner->brokerageSharePct : 0;
     QJsonArray profit, loss;
-    DecimalAmount pnlSum, brkSum;
+    QHash<int, LedgerUserResult> downline;
     for (int childId : directory->childrenOf(*profile)) {
         const DirectoryUser* child = directory->byId(childId);
         // The super admin's direct downline is its admins; below them, masters and clients.
         if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
             continue;
-        const SrFigures f = srTreeWeek(server, *directory, *child, period->id);
+        const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), period->id);
+        downline.insert(results);
+        const SrFigures f = srSum(results);
+        // The share the row's users give the statement's profile, in per cent of their result.
+        const LedgerSharePercents percents =
+            ledgerSharePercentsAt(*directory, *profile, child->role == u"CLIENT" ? *profile : child->id);
         const DecimalAmount total = f.pnl - f.brokerage;
         // No interest is charged and no introducer fee paid by the sandbox's settings.
         const QJsonObject row{{"profile_id", child->id},
@@ -111,22 +140,21 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
                               {"interest", 0},
                               {"introducer_fee", 0},
                               {"total", ledgerMoney(total)},
-                              {"upper_pnl_sharing_pct", pct},
-                              {"pnl_sharing_pct", child->plSharePct}};
+                              {"upper_pnl_sharing_pct", percents.pnlKept},
+                              {"pnl_sharing_pct", ledgerSharingOf(directory, child->id).pnlPct}};
         (total.isNegative() ? loss : profit).append(row);
-        pnlSum += f.pnl;
-        brkSum += f.brokerage;
     }
     QJsonObject data{{"settlement_period_id", period->id},
                      {"profit", QJsonObject{{"rows", profit}}},
                      {"loss", QJsonObject{{"rows", loss}}}};
-    const DecimalAmount ourPnl = ledgerShare(-pnlSum, pct);
-    const DecimalAmount ourBrk = ledgerShare(brkSum, brkPct);
-    data.insert("our", QJsonObject{{"pnl", ledgerMoney(ourPnl)}, {"brokerage", ledgerMoney(ourBrk)}, {"interest", 0}});
-    // The level above keeps the rest of the shares.
+    // What the profile keeps of what reached it, and what it passes to the level above.
+    const LedgerLevelShares shares = ledgerSharesAt(*directory, *profile, downline);
+    data.insert("our", QJsonObject{{"pnl", ledgerMoney(shares.pnl.kept)},
+                                   {"brokerage", ledgerMoney(shares.brokerage.kept)},
+                                   {"interest", 0}});
     if (owner && owner->parentId > 0) {
-        const DecimalAmount upPnl = ledgerShare(-pnlSum, 100 - pct);
-        const DecimalAmount upBrk = ledgerShare(brkSum, 100 - brkPct);
+        const DecimalAmount upPnl = shares.pnl.passedUp;
+        const DecimalAmount upBrk = shares.brokerage.passedUp;
         data.insert("admin", QJsonObject{{"parent_profile_id", owner->parentId},
                                          {"pnl", ledgerMoney(upPnl)},
                                          {"brokerage", ledgerMoney(upBrk)},
@@ -142,7 +170,20 @@ struct SrBill {
     QString type;
     double pnl = 0;
     double brokerage = 0;
+    // A user with a downline: what it keeps of its downline's result and passes up, by the
+    // ledger's sharing rule (house side).
+    std::optional<LedgerLevelShares> shares;
 };
+
+// The bill's sharing lines, label and amount, in order (none for a client's bill).
+QList<QPair<QString, double>> srBillShares(const SrBill& bill) {
+    if (!bill.shares)
+        return {};
+    const LedgerLevelShares& s = *bill.shares;
+    return {{QStringLiteral("Our P&L share"), ledgerMoney(s.pnl.kept)},
+            {QStringLiteral("Our brokerage share"), ledgerMoney(s.brokerage.kept)},
+            {QStringLiteral("Passed up"), ledgerMoney(s.pnl.passedUp + s.brokerage.passedUp)}};
+}
 
 QString srHtmlEscape(const QString& text) {
     return text.toHtmlEscaped();
@@ -157,16 +198,24 @@ QByteArray srBillHtml(const SrBill& bill) {
             .arg(srHtmlEscape(bill.type), srHtmlEscape(bill.username), srHtmlEscape(bill.period),
                  QString::number(bill.pnl, 'f', 2), QString::number(bill.brokerage, 'f', 2),
                  QString::number(bill.pnl - bill.brokerage, 'f', 2));
-    return html.toUtf8();
+    QString shares;
+    for (const auto& [label, value] : srBillShares(bill))
+        shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), QString::number(value, 'f', 2));
+    return QString(html)
+        .replace(QStringLiteral("</table></body>"), QStringLiteral("</table>") + shares + QStringLiteral("</body>"))
+        .toUtf8();
 }
 
 QStringList srBillLines(const SrBill& bill) {
-    return {QStringLiteral("Settlement Bill (%1)").arg(bill.type),
-            QStringLiteral("User: ") + bill.username,
-            QStringLiteral("Period: ") + bill.period,
-            QStringLiteral("P&L: ") + QString::number(bill.pnl, 'f', 2),
-            QStringLiteral("Brokerage: ") + QString::number(bill.brokerage, 'f', 2),
-            QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
+    QStringList lines{QStringLiteral("Settlement Bill (%1)").arg(bill.type),
+                      QStringLiteral("User: ") + bill.username,
+                      QStringLiteral("Period: ") + bill.period,
+                      QStringLiteral("P&L: ") + QString::number(bill.pnl, 'f', 2),
+                      QStringLiteral("Brokerage: ") + QString::number(bill.brokerage, 'f', 2),
+                      QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
+    for (const auto& [label, value] : srBillShares(bill))
+        lines.append(label + QStringLiteral(": ") + QString::number(value, 'f', 2));
+    return lines;
 }
 
 QByteArray srBillXlsx(const SrBill& bill) {
@@ -190,6 +239,11 @@ QByteArray srBillXlsx(const SrBill& bill) {
         worksheet_write_string(sheet, lxw_row_t(3 + i), 0, labels[3 + i].toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, lxw_row_t(3 + i), 1, values[i], nullptr);
     }
+    lxw_row_t row = 6;
+    for (const auto& [label, value] : srBillShares(bill)) {
+        worksheet_write_string(sheet, row, 0, label.toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, row++, 1, value, nullptr);
+    }
     if (workbook_close(workbook) != LXW_NO_ERROR)
         return {};
     QFile file(QFile::decodeName(path));
@@ -209,7 +263,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (!caller || !directory)
         return SandboxReply::error(401, QStringLiteral("Unauthorized"));
     const std::optional<SettlementDeskPeriod> period = srPeriod(server, request);
-    if (!period || (period->status != u"OPEN" && period->status != u"CLOSED"))
+    if (!period || (period->status != u"CLOSED" && !srIsCurrent(server, *period)))
         return SandboxReply::error(404, QStringLiteral("No bills for this settlement period."));
     const std::optional<int> profile = srProfile(*directory, *caller, request, true);
     const DirectoryUser* user = profile ? directory->byId(*profile) : nullptr;
@@ -218,10 +272,16 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     const QString type = request.query.queryItemValue(QStringLiteral("type"));
     if (type != u"regular" && type != u"advance")
         return SandboxReply::error(400, QStringLiteral("Unknown bill type."));
-    const SrFigures f = srTreeWeek(server, *directory, *user, period->id);
-    const SrBill bill{user->userName, period->start + QStringLiteral(" to ") + period->end,
-                      type == u"regular" ? QStringLiteral("Regular") : QStringLiteral("Advance"), ledgerMoney(f.pnl),
-                      ledgerMoney(f.brokerage)};
+    const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(user->id), period->id);
+    const SrFigures f = srSum(results);
+    SrBill bill{user->userName,
+                period->start + QStringLiteral(" to ") + period->end,
+                type == u"regular" ? QStringLiteral("Regular") : QStringLiteral("Advance"),
+                ledgerMoney(f.pnl),
+                ledgerMoney(f.brokerage),
+                std::nullopt};
+    if (!directory->childrenOf(user->id).isEmpty())
+        bill.shares = ledgerSharesAt(*directory, user->id, results);
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
@@ -258,7 +318,8 @@ QJsonArray srBills(SandboxServer& server, const UserDirectory& directory, int ca
                                {"parent_username", parent ? parent->userName : QString()},
                                {"root_master_username", root && root != u ? root->userName : QString()},
                                {"pnl", ledgerMoney(bill.pnl)},
-                               {"brk", ledgerMoney(bill.brokerage)}});
+                               {"brk", ledgerMoney(bill.brokerage)},
+                               {"net_pnl", ledgerMoney(bill.net())}});
     }
     return out;
 }

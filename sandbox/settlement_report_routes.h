@@ -8,10 +8,12 @@ class SandboxServer;
 // - "/api/v1/reports/settlement/statement": one period's statement of the caller's direct
 //   admins, masters and clients (or of "profile_id" inside the caller's tree; 403 outside it), from the
 //   seeded week's fills of that period, with sharing percentages, the caller's own ("our") block
-//   and, below the root, the block of the level above ("admin"). A scheduled or unknown period
-//   answers 404.
+//   and, below the root, the block of the level above ("admin"). The current period is the open
+//   one, or between a run and the opening of the next the newest scheduled one (the trades since
+//   the run book into it); any other scheduled period, or an unknown one, answers 404.
 // - "/api/v1/reports/settlement/bill": one user's bill of an open or closed period as bytes,
-//   "format" html (a small page), pdf (`QPdfWriter`) or xlsx; any other period answers a JSON
+//   "format" html (a small page), pdf (`QPdfWriter`) or xlsx; the current period's so far (as
+//   the statement's); any other period answers a JSON
 //   error ("No bills for this settlement period."), a user outside the tree 403.
 // - "/api/v1/reports/settlement/bill-summary": a closed period's 150 bills in pages
 //   ("pageNumber", "pageSize" up to 100), the caller's clients first; "profile_id" keeps one

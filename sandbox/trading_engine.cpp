@@ -149,6 +149,22 @@ EngineWallet TradingEngine::wallet(int profileId) const {
     }
     if (m_rules.credit)
         w.creditBalance = m_rules.credit(profileId);
+    // The open period's charges: those of the fills no settlement run has closed yet.
+    w.periodBrokerage = w.brokerage;
+    if (!m_periodCloses.isEmpty()) {
+        w.periodBrokerage = 0;
+        for (const EngineOrder& o : m_orders) {
+            if (o.profileId != profileId || o.status != EngineOrderStatus::filled)
+                continue;
+            const QString exchange = o.exchange.toUpper();
+            const bool settled =
+                std::any_of(m_periodCloses.cbegin(), m_periodCloses.cend(), [&](const PeriodClose& close) {
+                    return o.id <= close.lastOrderId && close.exchanges.contains(exchange);
+                });
+            if (!settled)
+                w.periodBrokerage += o.brokerage;
+        }
+    }
     for (const EnginePosition& p : m_positions) {
         if (p.profileId != profileId || !p.isOpen())
             continue;

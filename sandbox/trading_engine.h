@@ -103,8 +103,13 @@ struct EngineWallet {
     double usedMargin = 0;
     double leverage = 1;
     double brokerage = 0; // every fill's charge
+    double periodBrokerage = 0; // the charges of the fills of the open settlement period
 
     double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl - brokerage; }
+    // The credit with the settled bills booked into it (what the settled periods realised less
+    // their charges): equity is this plus the open period's realised and unrealised P&L less its
+    // brokerage.
+    double bookedCredit() const { return creditBalance + settledPnl - (brokerage - periodBrokerage); }
     double freeMargin() const { return equity() - usedMargin; }
 };
 

@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -20,6 +21,13 @@ QString engineTimeText(const QDateTime& at) {
 QString engineAmountText(double value) {
     const double rounded = std::round(value * 10'000.0) / 10'000.0;
     return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// A position's average price, whole: the REST reads write it as the number it is, and a live
+// message must give the same figure, or the M2M the client prices from it moves by a paisa when
+// the book is read again.
+QString engineAverageText(double value) {
+    return QString::number(value == 0 ? 0.0 : value, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -110,8 +118,8 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
                        {QStringLiteral("quantity"), QString::number(std::llabs(p.netQuantity))},
                        {QStringLiteral("total_buy_qty"), QString::number(p.boughtQuantity)},
                        {QStringLiteral("total_sell_qty"), QString::number(p.soldQuantity)},
-                       {QStringLiteral("entry_price"), engineAmountText(p.averagePrice)},
-                       {QStringLiteral("net_avg_price"), engineAmountText(p.averagePrice)},
+                       {QStringLiteral("entry_price"), engineAverageText(p.averagePrice)},
+                       {QStringLiteral("net_avg_price"), engineAverageText(p.averagePrice)},
                        {QStringLiteral("current_price"), engineAmountText(current)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(unrealised)},
                        {QStringLiteral("realized_pnl"), engineAmountText(p.realisedPnl)},
@@ -136,8 +144,10 @@ bool TradingEngine::positionSpreadRounds(qint64 symbolId) {
 }
 
 QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
+    // A settled bill is booked into the credit and the brokerage is the open period's, so that
+    // credit + realised + unrealised - brokerage is the equity written beside them.
     return QJsonObject{{QStringLiteral("profile_id"), w.profileId},
-                       {QStringLiteral("credit_balance"), engineAmountText(w.creditBalance)},
+                       {QStringLiteral("credit_balance"), engineAmountText(w.bookedCredit())},
                        {QStringLiteral("equity"), engineAmountText(w.equity())},
                        {QStringLiteral("used_margin"), engineAmountText(w.usedMargin)},
                        {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
@@ -146,7 +156,7 @@ QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
                        // What the header's realised P&L reads from a wallet update.
                        {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
-                       {QStringLiteral("brokerage"), engineAmountText(w.brokerage)},
+                       {QStringLiteral("brokerage"), engineAmountText(w.periodBrokerage)},
                        {QStringLiteral("binary_pnl"), QStringLiteral("0")},
                        {QStringLiteral("leverage"), w.leverage}};
 }

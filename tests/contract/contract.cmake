@@ -8,6 +8,10 @@ brakenvale_add_test(contract_test
         core/request/request_test_support.cpp
         contract/contract_table.h
         contract/contract_table.cpp
+        contract/contract_lookups.h
+        contract/contract_lookups.cpp
+        contract/contract_absent_reads.h
+        contract/contract_absent_reads.cpp
         contract/contract_rows.h
         contract/trading_contract_test.cpp
         contract/auth_contract_test.cpp
@@ -26,6 +30,10 @@ brakenvale_add_test(contract_back_office_test
         core/request/request_test_support.cpp
         contract/contract_table.h
         contract/contract_table.cpp
+        contract/contract_lookups.h
+        contract/contract_lookups.cpp
+        contract/contract_absent_reads.h
+        contract/contract_absent_reads.cpp
         contract/contract_rows.h
         contract/admin_contract_test.cpp
         contract/market_setup_contract_test.cpp
@@ -33,6 +41,7 @@ brakenvale_add_test(contract_back_office_test
         contract/users_contract_test.cpp
         contract/user_settings_contract_test.cpp
         contract/back_office_reads_contract_test.cpp
+        contract/setting_effect_sharing_test.cpp
     DEPENDS feature_operations feature_audit_reports feature_exchange_settings feature_symbol_settings feature_tools
             feature_trade_settings feature_settlement feature_settlement_reports feature_pnl_reports feature_dashboard
             feature_settings_views feature_users feature_users_activity feature_hierarchy feature_users_settings_tabs feature_audit_reports_activity feature_users_form feature_market_watch core_storage sandbox
@@ -52,3 +61,11 @@ brakenvale_add_test(setting_effect_test
     DEPENDS feature_users_settings_tabs feature_users feature_trade_settings feature_symbol_settings
             feature_order_entry core_storage sandbox
 )
+
+# The lookups of QJsonObject and QJsonValue by key are taken over in these binaries alone, beside
+# Qt's own: that file is compiled on its own.
+set_source_files_properties(contract/contract_lookups.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+foreach(contract_binary contract_test contract_back_office_test)
+    target_compile_definitions(${contract_binary} PRIVATE
+        BRAKENVALE_CONTRACT_ABSENT_FIELDS="${CMAKE_CURRENT_LIST_DIR}/contract_absent_fields.txt")
+endforeach()

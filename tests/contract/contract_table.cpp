@@ -1,5 +1,7 @@
 #include "tests/contract/contract_table.h"
 
+#include "tests/contract/contract_absent_reads.h"
+
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 
@@ -592,6 +594,7 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
             EXPECT_LT(sent->answeredStatus, 300) << sent->answeredBody.toStdString();
         }
         QStringList unread;
+        QStringList absent;
         if (row.reads) {
             const SameReading same = row.reads(*this);
             // A reading that differs between two reads of one reply (a stamp of when it was read)
@@ -602,6 +605,9 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
                 steady = same(reply, reply);
             EXPECT_TRUE(steady) << "the reader reads one reply two ways";
             unread = contractUnreadLeaves(reply, [&](const QJsonValue& variant) { return same(variant, reply); });
+            absent = contractAbsentButRead(
+                reply, [&](const QJsonValue& message) { same(message, message); },
+                [&](const QJsonValue& variant) { return same(variant, reply); });
         } else {
             const int status = sent->answeredStatus;
             const auto through = [&](const QJsonValue& message) {
@@ -614,8 +620,30 @@ std::optional<QStringList> ContractFixture::check(const ContractRow& row) {
             EXPECT_TRUE(call.same(through(reply).get(), whole.get())) << "the call reads one reply two ways";
             unread = contractUnreadLeaves(
                 reply, [&](const QJsonValue& variant) { return call.same(through(variant).get(), whole.get()); });
+            absent = contractAbsentButRead(
+                reply, [&](const QJsonValue& message) { through(message); },
+                [&](const QJsonValue& variant) { return call.same(through(variant).get(), whole.get()); });
         }
         replyUnread = unread;
+        // The fields the sandbox is known to leave out wait in the list of known gaps, which only
+        // shrinks: a listed field now written (or no longer looked for) fails as well.
+        const QStringList known = contractKnownAbsent().value(row.endpoint);
+        QStringList stillAbsent;
+        for (const QString& path : std::as_const(absent)) {
+            if (known.contains(path))
+                continue;
+            stillAbsent.append(path);
+            qInfo().noquote() << "absent-field:" << path << row.endpoint;
+        }
+        QStringList gone;
+        for (const QString& path : known)
+            if (!absent.contains(path))
+                gone.append(path);
+        EXPECT_TRUE(gone.isEmpty()) << "known absent (contract_absent_fields.txt), yet written or not looked for: "
+                                    << gone.join(u' ').toStdString();
+        compareWithListed(QStringLiteral("reply"), stillAbsent, row.replyAbsent,
+                          QStringLiteral("looked for by the client, written by no one"),
+                          QStringLiteral("listed as absent, yet written or not looked for"));
     } else if (holdsReply) {
         EXPECT_TRUE(row.replyUnread.isEmpty()) << "the reply is not JSON";
     }

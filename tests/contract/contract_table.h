@@ -14,6 +14,9 @@
 //
 // A field one side writes and the other does not read fails the row unless the row lists it
 // with its reason ("path: why"); a listed field that is read fails too, so the lists stay true.
+// The reply is held the other way too: a field the client's reader looks for (contract_lookups.h)
+// and the sandbox leaves out fails the row, unless the row lists it under `replyAbsent`, when
+// writing it would change what the client makes of the reply.
 // Paths read "data.records[].title": "[]" is any element of an array (the first that carries
 // the field is the one altered); "data.*" lists every path under "data"; "?name" is a query
 // item. A field written empty (null, "" or an empty array or object) carries nothing and is not
@@ -123,6 +126,9 @@ struct ContractRow {
     ContractSides holds = ContractSides::both;
     // A multipart request: the parts the sandbox reads that the client leaves out ("name: why").
     QStringList formUnwritten = {};
+    // Fields of the reply the client's reader looks for and the sandbox does not write, each with
+    // why the reader goes without ("path: why"); any other such field fails the row.
+    QStringList replyAbsent = {};
 };
 
 // A request layer signed in against a sandbox on loopback, its prices pinned so figures repeat.

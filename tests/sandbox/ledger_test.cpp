@@ -313,6 +313,7 @@ TEST_F(SandboxLedgerTest, ASettlementClosesThePeriodWritesTheBillsAndCarriesTheP
     EXPECT_EQ(bills.first().toObject().value("username").toString(), u"client");
     EXPECT_DOUBLE_EQ(amount(bills.first().toObject().value("pnl")), pnl);
     EXPECT_EQ(amount(bills.first().toObject().value("brk")), 90);
+    EXPECT_DOUBLE_EQ(amount(bills.first().toObject().value("net_pnl")), pnl - 90);
 
     // The next period starts with the position carried at the settlement price and nothing realised.
     bid = 1040;

@@ -79,6 +79,20 @@ protected:
         return got.isEmpty() ? QString() : got.last().query.toString(QUrl::FullyDecoded);
     }
     std::string lastQueryText(const QString& path) { return lastQuery(path).toStdString(); }
+    // A lot of GOLD bought and sold back by `profileId` at a price its credit covers: one deal.
+    void roundTrip(int profileId) {
+        sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({100, 101}); });
+        for (const sandbox::EngineOrderSide side : {sandbox::EngineOrderSide::buy, sandbox::EngineOrderSide::sell}) {
+            sandbox::EngineOrderRequest r;
+            r.profileId = profileId;
+            r.symbol = QStringLiteral("GOLD");
+            r.side = side;
+            r.lots = 1;
+            ASSERT_TRUE(engine->place(r).ok());
+        }
+    }
     DealsBookContext bookContext(bool client, bool adminLike) {
         DealsBookContext c;
         c.deals = deals.get();
@@ -295,13 +309,15 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
 }
 
 TEST_F(DealsSandboxTest, AClientReadsOnlyItsOwnDealsAndNotAnothersDetail) {
+    roundTrip(5);
+    roundTrip(6);
     signIn(QStringLiteral("client"));
     const auto own = runTask(deals->getDealsPage({.pageSize = 100, .isClient = true}));
     ASSERT_TRUE(own && own->isOk());
     ASSERT_FALSE(own->value().deals.isEmpty());
     for (const Deal& d : own->value().deals)
         EXPECT_EQ(d.userName, QStringLiteral("client"));
-    // The seeded deals alternate between the client accounts: one of another client.
+    // The other client's deal.
     const QList<QJsonObject> all = sandbox::sandboxDeals(server());
     const auto other = std::find_if(all.begin(), all.end(),
                                     [](const QJsonObject& d) { return d.value("username").toString() != u"client"; });
@@ -311,6 +327,7 @@ TEST_F(DealsSandboxTest, AClientReadsOnlyItsOwnDealsAndNotAnothersDetail) {
 }
 
 TEST_F(DealsSandboxTest, TheBurstControlSendsTheDealEventsAskedFor) {
+    roundTrip(5);
     const auto sent = runTask(api().postApi(url(QStringLiteral("/api/v1/test/deals/burst?count=3"))));
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->status(), 200);

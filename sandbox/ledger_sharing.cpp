@@ -1,0 +1,102 @@
+#include "sandbox/ledger_sharing.h"
+
+#include "sandbox/ledger.h"
+#include "sandbox/user_directory.h"
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+// A tree is never this deep; the bound only stops a looped parent chain.
+constexpr int kDeepestChain = 64;
+
+// A level with no parent in the directory is the top of the tree: it keeps what reaches it.
+bool ledgerIsTop(const UserDirectory& directory, const DirectoryUser& level) {
+    return level.parentId <= 0 || level.parentId == level.id || !directory.byId(level.parentId);
+}
+
+LedgerShareSplit ledgerSplit(DecimalAmount received, double pct, bool top) {
+    const DecimalAmount kept = top ? received : ledgerShare(received, pct);
+    return LedgerShareSplit{received, kept, received - kept};
+}
+
+DecimalAmount ledgerPart(DecimalAmount reach, double pct) {
+    return reach.times(ledgerAmount(pct)).value_or(DecimalAmount()).dividedBy(100).value_or(DecimalAmount());
+}
+
+} // namespace
+
+LedgerShareSplit& LedgerShareSplit::operator+=(const LedgerShareSplit& other) {
+    received += other.received;
+    kept += other.kept;
+    passedUp += other.passedUp;
+    return *this;
+}
+
+LedgerLevelShares& LedgerLevelShares::operator+=(const LedgerLevelShares& other) {
+    pnl += other.pnl;
+    brokerage += other.brokerage;
+    return *this;
+}
+
+LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,
+                                 DecimalAmount brokerage) {
+    const DirectoryUser* user = directory.byId(profileId);
+    if (!user || profileId == levelId)
+        return {};
+    DecimalAmount house = -pnl;
+    DecimalAmount charged = brokerage;
+    int id = user->parentId;
+    for (int depth = 0; depth < kDeepestChain && id > 0; ++depth) {
+        const DirectoryUser* level = directory.byId(id);
+        if (!level)
+            return {};
+        const LedgerSharing sharing = ledgerSharingOf(&directory, id);
+        const bool top = ledgerIsTop(directory, *level);
+        const LedgerLevelShares here{ledgerSplit(house, sharing.pnlPct, top),
+                                     ledgerSplit(charged, sharing.brokeragePct, top)};
+        if (id == levelId)
+            return here;
+        if (top)
+            return {};
+        house = here.pnl.passedUp;
+        charged = here.brokerage.passedUp;
+        id = level->parentId;
+    }
+    return {};
+}
+
+LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId,
+                                 const QHash<int, LedgerUserResult>& results) {
+    LedgerLevelShares sum;
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+        sum += ledgerSharesAt(directory, levelId, it.key(), it.value().pnl, it.value().brokerage);
+    return sum;
+}
+
+LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int levelId, int entryId) {
+    DecimalAmount pnlReach = DecimalAmount::fromInteger(100);
+    DecimalAmount brokerageReach = pnlReach;
+    int id = entryId;
+    for (int depth = 0; depth < kDeepestChain && id > 0; ++depth) {
+        const DirectoryUser* level = directory.byId(id);
+        if (!level)
+            return {};
+        const LedgerSharing sharing = ledgerSharingOf(&directory, id);
+        const bool top = ledgerIsTop(directory, *level);
+        const DecimalAmount pnlKept = top ? pnlReach : ledgerPart(pnlReach, sharing.pnlPct);
+        const DecimalAmount brokerageKept = top ? brokerageReach : ledgerPart(brokerageReach, sharing.brokeragePct);
+        if (id == levelId)
+            return LedgerSharePercents{pnlKept.rounded(6).toDouble(), (pnlReach - pnlKept).rounded(6).toDouble(),
+                                       brokerageKept.rounded(6).toDouble(),
+                                       (brokerageReach - brokerageKept).rounded(6).toDouble()};
+        if (top)
+            return {};
+        pnlReach -= pnlKept;
+        brokerageReach -= brokerageKept;
+        id = level->parentId;
+    }
+    return {};
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/utils/decimal_amount.h"
+
+#include <QHash>
+
+namespace brakenvale::sandbox {
+
+class UserDirectory;
+
+// How a result is shared up the tree, the one rule every report, statement and bill reads.
+//
+// A user's result enters the tree at its parent, house side: a client's loss is the house's gain
+// (the negated P&L), its brokerage is what it paid. Each level keeps its sharing percentage of what
+// it received from the level below (to the paisa) and passes the rest up; the top of the tree
+// keeps whatever reaches it. The percentages are the level's saved "profit_loss_sharing" section
+// ("pl_share_pct", "brokerage_share_pct"), else its directory record's.
+//
+// So a client under a master keeping 40 % that lost 56,930.90 gives the master 22,772.36 and
+// passes 34,158.54 up; an administrator keeping 0 % receives that 34,158.54 and passes it all up.
+struct LedgerShareSplit {
+    DecimalAmount received;
+    DecimalAmount kept;
+    DecimalAmount passedUp;
+
+    LedgerShareSplit& operator+=(const LedgerShareSplit& other);
+};
+
+struct LedgerLevelShares {
+    LedgerShareSplit pnl; // house side
+    LedgerShareSplit brokerage;
+
+    LedgerLevelShares& operator+=(const LedgerLevelShares& other);
+};
+
+// What `levelId` receives, keeps and passes up of `profileId`'s P&L (the user's own sign) and
+// brokerage; nothing when `profileId` is not below `levelId`.
+LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,
+                                 DecimalAmount brokerage);
+
+// The same over many users' figures (by profile id), summed.
+struct LedgerUserResult {
+    DecimalAmount pnl;
+    DecimalAmount brokerage;
+};
+LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId,
+                                 const QHash<int, LedgerUserResult>& results);
+
+// The part (in per cent) of a result entering the tree at `entryId` that `levelId` keeps and
+// the part it passes up, P&L and brokerage: the percentages a report sends beside a row whose
+// users enter the tree at `entryId` (a client row: its parent; a master row: the master itself).
+struct LedgerSharePercents {
+    double pnlKept = 0;
+    double pnlPassedUp = 0;
+    double brokerageKept = 0;
+    double brokeragePassedUp = 0;
+};
+LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int levelId, int entryId);
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,443 @@
+// The figures of the books and reports recomputed by hand from the trades book: how a result is
+// shared up the tree (each level keeps its saved share of what reached it and passes the rest up,
+// and every report, statement and drill-down says the same), who a trade's parent user is, and a
+// position's average alike in a read and a live message.
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoroNetworkReply>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+struct SharingAnswer {
+    int status = 0;
+    QJsonObject body;
+    QJsonObject data() const { return body.value("data").toObject(); }
+};
+
+QCoro::Task<SharingAnswer> sharingSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
+                                       QString user) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return SharingAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                            QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+QCoro::Task<QByteArray> sharingBytes(QNetworkAccessManager& nam, QUrl url, QString user) {
+    QNetworkRequest request(url);
+    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    co_await reply.get();
+    co_return reply->readAll();
+}
+
+double sharingAmount(const QJsonValue& value) {
+    return value.isString() ? value.toString().toDouble() : value.toDouble();
+}
+
+// The demo tree: superadmin > admin > master > client. GOLD (MCX) costs the client 30 a lot of
+// brokerage; a lot is 100.
+class SandboxReportFiguresTest : public SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        sandbox::TradingEngine::of(server())->setPriceSource(
+            [this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+                if (symbol != u"GOLD")
+                    return std::nullopt;
+                return sandbox::EngineQuote{bid, bid + 1};
+            });
+    }
+    SharingAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return runTask(sharingSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+            .value_or(SharingAnswer{});
+    }
+    // The client loses 5,100 (100 GOLD bought at the ask 1001, sold at the bid 950) and pays 60.
+    void clientLoses() {
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+        bid = 950;
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    }
+    // The sharing section of `profileId` saved by `saver`, as the details dialog saves it.
+    int saveSharing(const QString& saver, int profileId, int parentId, double pl, double brokerage) {
+        return call("PATCH", QStringLiteral("/api/v1/users/%1/sections/profit_loss_sharing").arg(profileId), saver,
+                    {{"payload", QJsonObject{{"parent_user_id", parentId},
+                                             {"pl_share_pct", pl},
+                                             {"brokerage_share_pct", brokerage}}}})
+            .status;
+    }
+    QJsonObject reportRow(const QString& user, const QString& child) {
+        for (const QJsonValue& row :
+             call("GET", "/api/v1/reports/children/pnl", user).data().value("records").toArray())
+            if (row.toObject().value("username").toString() == child)
+                return row.toObject();
+        return {};
+    }
+    qint64 openPeriod() {
+        return call("GET", "/api/v1/admin/settlement/period/current", "admin")
+            .data()
+            .value("settlement_period_id")
+            .toInteger();
+    }
+    QJsonObject statement(const QString& user) {
+        return call("GET",
+                    QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(openPeriod()),
+                    user)
+            .data();
+    }
+
+    double bid = 1000;
+    QNetworkAccessManager nam;
+};
+
+// A setting and its effect on the next report, checked by hand: the sharing a screen saves is
+// the share the next P&L report and statement give the level.
+struct SharingEffect {
+    const char* name;
+    double pl;
+    double brokerage;
+};
+
+TEST_F(SandboxReportFiguresTest, ASavedSharingIsTheShareOfTheNextReportAndStatement) {
+    clientLoses();
+    for (const SharingEffect& row : {SharingEffect{"the seed's 40 / 0", 40, 0}, SharingEffect{"saved 30 / 25", 30, 25},
+                                     SharingEffect{"saved 0 / 100", 0, 100}}) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(saveSharing("admin", 3, 2, row.pl, row.brokerage), 200);
+        // By hand: the house gains the client's 5,100; the master keeps its share of it and of the 60.
+        const double ourPnl = 5'100 * row.pl / 100;
+        const double ourBrk = 60 * row.brokerage / 100;
+        const QJsonObject client = reportRow("master", "client");
+        EXPECT_EQ(sharingAmount(client.value("pnl_sharing_pct")), row.pl);
+        EXPECT_EQ(sharingAmount(client.value("brk_sharing_pct")), row.brokerage);
+        EXPECT_EQ(sharingAmount(client.value("our_pnl")), ourPnl);
+        EXPECT_EQ(sharingAmount(client.value("our_brk")), ourBrk);
+        EXPECT_EQ(sharingAmount(client.value("upper_pnl_sharing_pct")), 100 - row.pl);
+        const QJsonObject our = statement("master").value("our").toObject();
+        EXPECT_EQ(sharingAmount(our.value("pnl")), ourPnl);
+        EXPECT_EQ(sharingAmount(our.value("brokerage")), ourBrk);
+    }
+}
+
+// A client under a master keeping 40 % (brokerage 0 %) under an administrator keeping 10 % (50 %)
+// loses 5,100 and pays 60: the master keeps 2,040 and passes 3,060 and the 60; the administrator
+// keeps 306 and 30 and passes 2,754 and 30; the super administrator keeps those. 5,100 and 60
+// shared once.
+TEST_F(SandboxReportFiguresTest, EachLevelPassesUpWhatItReceivedLessWhatItKept) {
+    ASSERT_EQ(saveSharing("superadmin", 2, 1, 10, 50), 200);
+    clientLoses();
+
+    const QJsonObject master = statement("master");
+    EXPECT_EQ(sharingAmount(master.value("our").toObject().value("pnl")), 2'040);
+    EXPECT_EQ(sharingAmount(master.value("our").toObject().value("brokerage")), 0);
+    const QJsonObject masterUp = master.value("admin").toObject();
+    EXPECT_EQ(sharingAmount(masterUp.value("pnl")), 3'060);
+    EXPECT_EQ(sharingAmount(masterUp.value("brokerage")), 60);
+    EXPECT_EQ(sharingAmount(masterUp.value("total")), 3'120);
+
+    const QJsonObject admin = statement("admin");
+    ASSERT_EQ(admin.value("loss").toObject().value("rows").toArray().size(), 1);
+    EXPECT_EQ(sharingAmount(admin.value("loss").toObject().value("rows").toArray().first().toObject().value("pnl")),
+              -5'100);
+    EXPECT_EQ(sharingAmount(admin.value("our").toObject().value("pnl")), 306);
+    EXPECT_EQ(sharingAmount(admin.value("our").toObject().value("brokerage")), 30);
+    const QJsonObject adminUp = admin.value("admin").toObject();
+    EXPECT_EQ(sharingAmount(adminUp.value("pnl")), 2'754);
+    EXPECT_EQ(sharingAmount(adminUp.value("brokerage")), 30);
+
+    // The administrator's drill-down into the master is the master's own statement.
+    const QJsonObject drilled =
+        call("GET",
+             QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1&profile_id=3")
+                 .arg(openPeriod()),
+             "admin")
+            .data();
+    EXPECT_EQ(drilled.value("admin").toObject(), masterUp);
+
+    // The master's bill gives the same shares.
+    const QByteArray bill =
+        runTask(sharingBytes(nam,
+                             QUrl(baseUrl().toString() +
+                                  QStringLiteral("/api/v1/reports/settlement/bill?settlement_period_id=%1&profile_id=3"
+                                                 "&type=regular&format=html")
+                                      .arg(openPeriod())),
+                             QStringLiteral("admin")))
+            .value_or(QByteArray());
+    EXPECT_TRUE(bill.contains("Our P&amp;L share: 2040.00")) << bill.toStdString();
+    EXPECT_TRUE(bill.contains("Passed up: 3120.00")) << bill.toStdString();
+
+    const QJsonObject top = statement("superadmin");
+    EXPECT_EQ(sharingAmount(top.value("our").toObject().value("pnl")), 2'754);
+    EXPECT_EQ(sharingAmount(top.value("our").toObject().value("brokerage")), 30);
+    EXPECT_FALSE(top.contains("admin")) << "nothing is above the top of the tree";
+    EXPECT_EQ(2'040 + 306 + 2'754, 5'100);
+
+    // The P&L report of each level says the same, and its percentages give it by the report's
+    // own rule (our P&L = -(realised + M2M) x P&L % / 100).
+    const QJsonObject adminsMaster = reportRow("admin", "master");
+    EXPECT_EQ(sharingAmount(adminsMaster.value("our_pnl")), 306);
+    EXPECT_EQ(sharingAmount(adminsMaster.value("our_brk")), 30);
+    EXPECT_EQ(sharingAmount(adminsMaster.value("upper_brk")), 30);
+    EXPECT_EQ(5'100 * sharingAmount(adminsMaster.value("pnl_sharing_pct")) / 100, 306);
+    EXPECT_EQ(5'100 * sharingAmount(adminsMaster.value("upper_pnl_sharing_pct")) / 100, 2'754);
+}
+
+// The super administrator's children are its administrators: its P&L report lists them, each with
+// its tree's figures and what reaches the top of them.
+TEST_F(SandboxReportFiguresTest, TheSuperAdministratorsReportListsItsAdministrators) {
+    clientLoses();
+    const QJsonObject admin = reportRow("superadmin", "admin");
+    ASSERT_FALSE(admin.isEmpty());
+    EXPECT_EQ(admin.value("child_role").toString(), u"ADMIN");
+    EXPECT_EQ(sharingAmount(admin.value("realised_pnl")), -5'100);
+    EXPECT_EQ(sharingAmount(admin.value("brk")), 60);
+    EXPECT_EQ(sharingAmount(admin.value("our_pnl")), 3'060);
+    EXPECT_EQ(sharingAmount(admin.value("our_brk")), 60);
+    const QJsonObject summary =
+        call("GET", "/api/v1/reports/children/pnl", "superadmin").data().value("summary").toObject();
+    EXPECT_EQ(sharingAmount(summary.value("net_pnl")), -5'160);
+}
+
+// After a run the settled period is closed and the next one scheduled until it is opened: the
+// statement page opens on the newest period, which holds the trades since the run; the settled
+// period's statement shares its bills as the open period's did.
+TEST_F(SandboxReportFiguresTest, TheStatementOfThePeriodAfterARunHoldsTheTradesSinceIt) {
+    sandbox::setSettlementRunPace(server(), 0, 0);
+    const double creditGiven =
+        sharingAmount(call("GET", "/api/v1/positions/summary", "client").data().value("credit_balance"));
+    clientLoses();
+    const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+    const qint64 settled = period.value("settlement_period_id").toInteger();
+    ASSERT_EQ(call("POST", "/api/v1/admin/bhavcopy/update", "admin",
+                   {{"exchange", "MCX"}, {"trade_date", period.value("period_start").toString()}})
+                  .status,
+              200);
+    const SharingAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                      {{"settlement_period_id", settled}, {"exchange_ids", QJsonArray{2}}});
+    ASSERT_EQ(queued.status, 200);
+    ASSERT_EQ(call("GET",
+                   QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+                   "admin")
+                  .data()
+                  .value("status")
+                  .toString(),
+              u"COMPLETED");
+
+    // The periods as the statement page lists them: no open one, so the highest id first.
+    qint64 newest = 0;
+    QString newestStatus;
+    for (const QJsonValue& p : call("GET", "/api/v1/admin/settlement/periods", "admin").data().value("items").toArray())
+        if (p.toObject().value("settlement_period_id").toInteger() > newest) {
+            newest = p.toObject().value("settlement_period_id").toInteger();
+            newestStatus = p.toObject().value("status").toString();
+        }
+    ASSERT_GT(newest, settled);
+    EXPECT_EQ(newestStatus, u"SCHEDULED");
+
+    // A lot bought at the ask 951 and sold at the bid 960 after the run: 900 made, 60 paid.
+    for (const char* side : {"BUY", "SELL"}) {
+        bid = side[0] == 'B' ? 950 : 960;
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", side}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    }
+    const QString statementOf = QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1");
+    const SharingAnswer next = call("GET", statementOf.arg(newest), "master");
+    ASSERT_EQ(next.status, 200) << next.body.value("message").toString().toStdString();
+    QJsonObject client;
+    for (const QJsonValue& row : next.data().value("profit").toObject().value("rows").toArray())
+        if (row.toObject().value("username").toString() == u"client")
+            client = row.toObject();
+    EXPECT_EQ(sharingAmount(client.value("pnl")), 900);
+    EXPECT_EQ(sharingAmount(client.value("brokerage")), 60);
+    EXPECT_EQ(sharingAmount(next.data().value("our").toObject().value("pnl")), -360);
+
+    const QJsonObject closed = call("GET", statementOf.arg(settled), "master").data();
+    const QJsonArray loss = closed.value("loss").toObject().value("rows").toArray();
+    ASSERT_EQ(loss.size(), 1);
+    EXPECT_EQ(sharingAmount(loss.first().toObject().value("pnl")), -5'100);
+    EXPECT_EQ(sharingAmount(closed.value("our").toObject().value("pnl")), 2'040);
+    EXPECT_EQ(sharingAmount(closed.value("admin").toObject().value("total")), 3'120);
+    EXPECT_EQ(call("GET", statementOf.arg(newest + 1), "master").status, 404);
+
+    // The bill (-5,100 and 60 paid) is booked into the credit; the equity is that credit and the
+    // open period's figures, as the client's footer reckons it: credit + realised + M2M - brokerage.
+    const QJsonObject summary = call("GET", "/api/v1/positions/summary", "client").data();
+    const double credit = sharingAmount(summary.value("credit_balance"));
+    EXPECT_EQ(credit, creditGiven - 5'100 - 60);
+    const double realised = sharingAmount(summary.value("total_realized_pnl"));
+    const double brokerage = sharingAmount(call("GET", "/api/v1/positions", "client").data().value("total_brokerage"));
+    EXPECT_EQ(realised, 900);
+    EXPECT_EQ(brokerage, 60);
+    EXPECT_EQ(sharingAmount(summary.value("total_equity")), credit + realised + 0 - brokerage);
+    // The live wallet message says the same.
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QJsonObject live = sandbox::TradingEngine::walletRecord(engine->wallet(5));
+    EXPECT_EQ(sharingAmount(live.value("credit_balance")), credit);
+    EXPECT_EQ(sharingAmount(live.value("brokerage")), brokerage);
+    EXPECT_EQ(sharingAmount(live.value("realized_pnl")), realised);
+    EXPECT_EQ(sharingAmount(live.value("equity")), credit + realised - brokerage);
+    for (const char* path : {"/api/v1/wallet/margin-summary", "/api/v1/wallet/balance"}) {
+        const QJsonObject wallet = call("GET", QString::fromLatin1(path), "client").data();
+        EXPECT_EQ(sharingAmount(wallet.value("credit_balance")), credit) << path;
+        EXPECT_EQ(sharingAmount(wallet.value("equity")), credit + realised - brokerage) << path;
+    }
+}
+
+// The deals are the fills': none before a trade; 200 GOLD bought at the ask 1001 and 100 at 1004
+// (average 1002, 90 of brokerage), 100 sold at the bid 1010 closes a deal of 100 (entry 1002,
+// P&L 800, brokerage 30 of the opening charges and the closing 30); 400 sold at 1000 reverses
+// through zero: a deal of the 200 held (P&L -400, brokerage 60 and half the closing 120) and a
+// short of 200 open. Deleting the reversal takes its deal away.
+TEST_F(SandboxReportFiguresTest, TheDealsAreTheFillsClosingPositions) {
+    const auto deals = [this] { return call("GET", "/api/v1/deals", "client").data().value("records").toArray(); };
+    EXPECT_TRUE(deals().isEmpty()) << "no deal before a trade";
+    const auto trade = [this](const char* side, int lots, double at) {
+        bid = side[0] == 'B' ? at - 1 : at;
+        const SharingAnswer answer =
+            call("POST", "/api/v1/orders", "client",
+                 {{"symbol", "GOLD"}, {"side", side}, {"order_type", "MARKET"}, {"lots", lots}});
+        EXPECT_EQ(answer.status, 200);
+        return answer.data().value("id").toInteger();
+    };
+    trade("BUY", 2, 1001);
+    trade("BUY", 1, 1004);
+    EXPECT_TRUE(deals().isEmpty()) << "adding to a position closes nothing";
+    trade("SELL", 1, 1010);
+    const qint64 reversal = trade("SELL", 4, 1000);
+
+    const QJsonArray made = deals();
+    ASSERT_EQ(made.size(), 2);
+    const QJsonObject reversed = made.at(0).toObject(); // newest first
+    const QJsonObject first = made.at(1).toObject();
+    struct Expected {
+        QJsonObject deal;
+        double quantity, entry, exit, gross, brokerage;
+    };
+    for (const Expected& e :
+         {Expected{first, 100, 1002, 1010, 800, 60}, Expected{reversed, 200, 1002, 1000, -400, 120}}) {
+        EXPECT_EQ(e.deal.value("side").toString(), u"BUY");
+        EXPECT_EQ(sharingAmount(e.deal.value("quantity")), e.quantity);
+        EXPECT_EQ(sharingAmount(e.deal.value("entry_price")), e.entry);
+        EXPECT_EQ(sharingAmount(e.deal.value("exit_price")), e.exit);
+        // The P&L is the shown prices' difference on the units closed.
+        EXPECT_EQ(sharingAmount(e.deal.value("gross_realized_pnl")), (e.exit - e.entry) * e.quantity);
+        EXPECT_EQ(sharingAmount(e.deal.value("gross_realized_pnl")), e.gross);
+        EXPECT_EQ(sharingAmount(e.deal.value("brokerage_realized")), e.brokerage);
+        // The P&L the deals book shows is the realised one, the brokerage beside it.
+        EXPECT_EQ(sharingAmount(e.deal.value("net_realized_pnl")), e.gross);
+    }
+    EXPECT_EQ(reversed.value("close_order_id").toInteger(), reversal);
+    const QJsonObject detail =
+        call("GET", QStringLiteral("/api/v1/deals/%1").arg(reversed.value("id").toInteger()), "client").data();
+    EXPECT_EQ(detail.value("orders").toArray().size(), 2);
+
+    // The deals' P&L is what the ledger realised.
+    const QJsonObject row = reportRow("master", "client");
+    EXPECT_EQ(sharingAmount(row.value("realised_pnl")), 800 - 400);
+
+    ASSERT_EQ(call("DELETE", QStringLiteral("/api/v1/orders/%1").arg(reversal), "admin", {{"reason", "Entered twice"}})
+                  .status,
+              200);
+    ASSERT_EQ(deals().size(), 1);
+    EXPECT_EQ(deals().first().toObject().value("id"), first.value("id"));
+}
+
+// The Net Position's brokerage is the period's, of closed legs as of open ones, for the trader
+// and for staff alike: a lot bought and sold (60) and a lot bought again (30) make 90.
+TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
+    for (const char* side : {"BUY", "SELL", "BUY"})
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", side}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    for (const auto& [user, path] :
+         {std::pair{"client", "/api/v1/positions"}, std::pair{"admin", "/api/v1/positions?profile_id=5"},
+          std::pair{"admin", "/api/v1/positions"}}) {
+        SCOPED_TRACE(std::string(user) + " " + path);
+        const QJsonObject read = call("GET", QString::fromLatin1(path), QString::fromLatin1(user)).data();
+        EXPECT_EQ(sharingAmount(read.value("total_brokerage")), 90);
+        EXPECT_EQ(read.value("records").toArray().size(), 1);
+    }
+}
+
+// A client of the broker's book sits under another master than the demo's: every book names
+// its own parent.
+TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 2000; // cl001, under rm1
+    order.symbol = QStringLiteral("GOLD");
+    order.side = sandbox::EngineOrderSide::buy;
+    order.lots = 1;
+    ASSERT_TRUE(engine->place(order).ok());
+    const QJsonArray trades =
+        call("GET", "/api/v1/orders?status=FILLED&profile_id=2000", "admin").data().value("records").toArray();
+    ASSERT_EQ(trades.size(), 1);
+    EXPECT_EQ(trades.first().toObject().value("parent_username").toString(), u"rm1");
+    // Named rather than numbered, as the books' user filter may ask.
+    EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&username=cl001", "admin").data().value("records").toArray(),
+              trades);
+    const QJsonArray positions =
+        call("GET", "/api/v1/positions/net-summary?profile_id=2000", "admin").data().value("records").toArray();
+    ASSERT_FALSE(positions.isEmpty());
+    for (const QJsonValue& position : positions)
+        EXPECT_EQ(position.toObject().value("parent_username").toString(), u"rm1");
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const QJsonArray own = call("GET", "/api/v1/orders?status=FILLED", "client").data().value("records").toArray();
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_EQ(own.first().toObject().value("parent_username").toString(), u"master");
+}
+
+// Three lots bought at 1001, 1004 and 1005 average 1003.3333…: the live message and the read give
+// the one figure, so the M2M priced from either is the same to the paisa.
+TEST_F(SandboxReportFiguresTest, ALiveAverageIsTheReadsAverage) {
+    for (const double ask : {1001.0, 1004.0, 1005.0}) {
+        bid = ask - 1;
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    }
+    const sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QList<sandbox::EnginePosition> held = engine->positions(5);
+    ASSERT_EQ(held.size(), 1);
+    const QJsonObject live = engine->positionRecord(held.first());
+    const QJsonArray read = call("GET", "/api/v1/positions", "client").data().value("records").toArray();
+    ASSERT_EQ(read.size(), 1);
+    const double average = sharingAmount(read.first().toObject().value("net_avg_price"));
+    EXPECT_NEAR(average, 3'010.0 / 3, 1e-9);
+    EXPECT_EQ(sharingAmount(live.value("entry_price")), average);
+    EXPECT_EQ(sharingAmount(live.value("net_avg_price")), average);
+}
+
+} // namespace
+} // namespace brakenvale::test
