@@ -191,9 +191,11 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
         headers.remove(QStringLiteral("accept"));
     } else {
         headers.overlay(call.header);
-        if (ApiTransport::actsOnServer(call.method) && !headers.contains(kIdempotencyKeyHeader))
-            headers.set(kIdempotencyKeyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
+    // A form that acts is keyed as any other request that acts: it too may reach the server and
+    // lose its answer.
+    if (ApiTransport::actsOnServer(call.method) && !headers.contains(kIdempotencyKeyHeader))
+        headers.set(kIdempotencyKeyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
 
     TransportOutcome first = co_await attempt(call, headers, textMode(call.flags));
     if (auto stop = watch.stopped(call.url, first.response))
