@@ -146,9 +146,8 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
 constexpr std::chrono::milliseconds kFirstPageFrameWait{500};
 
 // The main engine's database and credential store are reached once the first page's frame is
-// on the screen.
-// A database file found damaged at its opening is kept aside and replaced; the person is told
-// so on the window, once.
+// on the screen. A database file found damaged at that opening is kept aside and replaced, and
+// the window says so.
 void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, StorageStartup storage) {
     QPointer<QWidget> shown(window);
     runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage, shown] {
