@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QString>
 
+#ifdef Q_OS_LINUX
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace brakenvale::test {
 
@@ -18,6 +20,7 @@ public:
         m_permissions = QFile::permissions(m_folder);
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                                             QFile::ReadOther | QFile::ExeOther);
+#ifdef Q_OS_LINUX
         m_header.version = _LINUX_CAPABILITY_VERSION_3;
         m_header.pid = 0;
         if (::syscall(SYS_capget, &m_header, m_before) != 0)
@@ -26,10 +29,13 @@ public:
         for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
             lowered[right / 32].effective &= ~(1u << (right % 32));
         m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+#endif
     }
     ~ReadOnlyFolder() {
+#ifdef Q_OS_LINUX
         if (m_lowered)
             ::syscall(SYS_capset, &m_header, m_before);
+#endif
         QFile::setPermissions(m_folder, m_permissions);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
@@ -38,9 +44,11 @@ public:
 private:
     QString m_folder;
     QFile::Permissions m_permissions;
+#ifdef Q_OS_LINUX
     __user_cap_header_struct m_header{};
     __user_cap_data_struct m_before[2]{};
     bool m_lowered = false;
+#endif
 };
 
 } // namespace brakenvale::test

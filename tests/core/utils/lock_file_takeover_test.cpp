@@ -22,7 +22,9 @@ TEST(LockFileTakeover, EachCauseIsToldApartAndNamesTheFolder) {
         {EACCES, LockFault::folderNotWritable, "Make the folder writable"},
         {EPERM, LockFault::folderNotWritable, "Make the folder writable"},
         {ENOSPC, LockFault::diskFull, "is full"},
+#ifdef EDQUOT
         {EDQUOT, LockFault::diskFull, "Free some space"},
+#endif
         {EIO, LockFault::other, "cannot use its data folder"},
     };
     const QString folder = QStringLiteral("/home/ops/.local/share/Brakenvale");
