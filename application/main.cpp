@@ -15,6 +15,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "desktop_session.h"
 #include "features/chart_windows/domain/chart_window_args.h"
@@ -145,11 +146,21 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
 constexpr std::chrono::milliseconds kFirstPageFrameWait{500};
 
 // The main engine's database and credential store are reached once the first page's frame is
-// on the screen.
+// on the screen. A database file found damaged at that opening is kept aside and replaced, and
+// the window says so.
 void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, StorageStartup storage) {
-    runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage] {
+    QPointer<QWidget> shown(window);
+    runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage, shown] {
         if (!engine)
             return;
+        if (!engine->isChartWindowEngine() && engine->registry().isRegistered<DatabaseHelper>() && shown) {
+            std::shared_ptr<DatabaseHelper> database = engine->registry().get<DatabaseHelper>();
+            QObject::connect(
+                database.get(), &DatabaseHelper::damagedFileKeptAside, shown, [shown](const QString& notice) {
+                    if (shown)
+                        AppToast::show(shown, ToastOptions{.message = notice, .tone = SnackBarTone::warning});
+                });
+        }
         auto credentials = readHeldCredentials(*engine, storage);
         auto database = openHeldDatabase(*engine, storage);
     });

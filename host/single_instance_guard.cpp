@@ -60,12 +60,12 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
     const QString lockPath = QDir(m_folder).filePath(QLatin1String(kLockFileName));
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(0); // stale only when the holder's process is gone
-    if (!tryLockTakingOverAbandoned(*lock, lockPath)) {
-        if (lock->error() == QLockFile::LockFailedError)
+    // Only a live holder is another copy: a lock that cannot be taken or taken over for any other
+    // reason (a read-only folder, a full disk) is told by that reason.
+    if (const LockTakeover takeover = tryLockTakingOverAbandoned(*lock, lockPath); !takeover.taken()) {
+        if (takeover.fault == LockFault::heldByLiveOwner)
             return Claim::alreadyRunning;
-        m_error = QStringLiteral("The instance lock in %1 could not be taken (%2)")
-                      .arg(m_folder, lock->error() == QLockFile::PermissionError ? QStringLiteral("no permission")
-                                                                                : QStringLiteral("unknown error"));
+        m_error = lockFaultMessage(takeover, m_folder);
         return Claim::unavailable;
     }
     m_lock = std::move(lock);

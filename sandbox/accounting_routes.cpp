@@ -181,7 +181,7 @@ void registerAccountingRoutes(SandboxServer& server) {
             if (!caller)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
             const QJsonObject body = request.json();
-            const qint64 root = qint64(body.value(QLatin1String("root_master_profile_id")).toDouble());
+            const qint64 root = body.value(QLatin1String("root_master_profile_id")).toInteger();
             if (root < 1)
                 return SandboxReply::error(400, QStringLiteral("root_master_profile_id is required."));
             if (!accountingMayReach(userDirectory(*owner), *caller, root))

@@ -116,7 +116,7 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
     QHash<qint64, double> weighted;
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
-        const qint64 symbolId = qint64(row.value(QStringLiteral("symbol_id")).toDouble());
+        const qint64 symbolId = row.value(QStringLiteral("symbol_id")).toInteger();
         const double net = row.value(QStringLiteral("net_qty")).toDouble();
         weighted[symbolId] += row.value(QStringLiteral("net_avg_price")).toDouble() * std::fabs(net);
         if (!nodes.contains(symbolId)) {

@@ -132,7 +132,7 @@ QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const Book
 QList<qint64> booksIdsOf(const QJsonValue& value) {
     QList<qint64> ids;
     for (const QJsonValue& v : value.toArray()) {
-        const qint64 id = v.isDouble() ? qint64(v.toDouble()) : v.toString().toLongLong();
+        const qint64 id = v.isDouble() ? v.toInteger() : v.toString().toLongLong();
         if (id > 0)
             ids << id;
     }

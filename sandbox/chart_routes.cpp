@@ -356,7 +356,7 @@ void registerChartRoutes(SandboxServer& server) {
                 for (qsizetype i = 0; i < list.size(); ++i) {
                     QJsonObject o = list[i].toObject();
                     o.insert(QStringLiteral("time"),
-                             QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("time")).toDouble()), Qt::UTC)
+                             QDateTime::fromMSecsSinceEpoch(o.value(QStringLiteral("time")).toInteger(), Qt::UTC)
                                  .toString(Qt::ISODate));
                     list[i] = o;
                 }

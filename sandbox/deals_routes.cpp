@@ -267,7 +267,9 @@ SandboxDealBook* dealBookOf(SandboxServer& server) {
 }
 
 bool dealsQueryMatches(const SandboxRequest& request, const SandboxDeal& deal) {
-    const QDate day = deal.closedAt.date();
+    // The day a deal closed on this machine's calendar, the calendar the client's date filters
+    // are of (as the other books read them): its UTC day is another day for some hours of each.
+    const QDate day = deal.closedAt.toLocalTime().date();
     const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
     const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);
     if (from.isValid() && day < from)

@@ -121,7 +121,7 @@ void exstoreScheduleFields(QJsonObject& record) {
 
 // A catalogue record with what the administration reads besides: settings, audit and schedule.
 QJsonObject exstoreFullRecord(QJsonObject record) {
-    const qint64 id = qint64(record.value(QLatin1String("id")).toDouble());
+    const qint64 id = record.value(QLatin1String("id")).toInteger();
     const QString kind = record.value(QLatin1String("market_kind")).toString();
     const QJsonObject admin =
         exstoreUser(QStringLiteral("Sandbox"), QStringLiteral("Admin"), QStringLiteral("admin"), 2);
@@ -187,7 +187,7 @@ QJsonObject exstoreScheduleChanges(const QJsonObject& body) {
 QList<QJsonObject> ExchangeAdminDesk::exchangeRecords(const SandboxServer& server) const {
     QList<QJsonObject> out;
     for (const QJsonObject& listed : catalogueExchangeListRecords(server) + createdExchanges) {
-        const qint64 id = qint64(listed.value(QLatin1String("id")).toDouble());
+        const qint64 id = listed.value(QLatin1String("id")).toInteger();
         if (deletedExchanges.contains(id))
             continue;
         QJsonObject record = exstoreFullRecord(listed);
@@ -223,7 +223,7 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
     const QString exchangePath = QStringLiteral("/api/v1/admin/exchanges/{id}");
     const auto findExchange = [owner](ExchangeAdminDesk& store, qint64 id) -> std::optional<QJsonObject> {
         for (const QJsonObject& record : store.exchangeRecords(*owner))
-            if (qint64(record.value(QLatin1String("id")).toDouble()) == id)
+            if (record.value(QLatin1String("id")).toInteger() == id)
                 return record;
         return std::nullopt;
     };
@@ -292,7 +292,7 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
             int updated = 0;
             for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
                 const QJsonObject item = value.toObject();
-                const qint64 id = qint64(item.value(QLatin1String("exchange_id")).toDouble());
+                const qint64 id = item.value(QLatin1String("exchange_id")).toInteger();
                 if (!findExchange(*desk, id)) {
                     failed.append(id);
                     continue;

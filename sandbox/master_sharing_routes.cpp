@@ -150,7 +150,7 @@ void registerMasterSharingRoutes(SandboxServer& server) {
                                      [rootId](const SharingDesk::Tie& t) { return t.rootMasterId == rootId; });
         qint64 introducerId = 0;
         if (tie) {
-            introducerId = qint64(body.value("introducer_profile_id").toDouble());
+            introducerId = body.value("introducer_profile_id").toInteger();
             const SharingDesk::Person* introducer = desk.person(introducerId);
             if (!introducer || introducer->role != QLatin1String("ROOT_INTRODUCER"))
                 return SandboxReply::error(404, QStringLiteral("Introducer not found."));

@@ -224,7 +224,7 @@ void registerSessionRoutes(SandboxServer& server) {
             for (const QJsonValue& value : ids.toArray()) {
                 if (!value.isDouble())
                     return SandboxReply::error(422, QStringLiteral("session_ids must be whole numbers."));
-                const std::optional<SandboxSession> session = SandboxSessions::byId(qint64(value.toDouble()));
+                const std::optional<SandboxSession> session = SandboxSessions::byId(value.toInteger());
                 if (!session)
                     continue;
                 if (const std::optional<QString> refusal = sessionProfileRefusal(*caller, session->accountId))

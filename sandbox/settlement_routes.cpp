@@ -449,13 +449,13 @@ void registerSettlementRoutes(SandboxServer& server) {
                     [owner](const SandboxRequest& request) {
                         SettlementDesk& desk = settlementDesk(*owner);
                         const QJsonObject body = request.json();
-                        const qint64 id = qint64(body.value("settlement_period_id").toDouble());
+                        const qint64 id = body.value("settlement_period_id").toInteger();
                         const SettlementDesk::Period* p = desk.period(id);
                         if (!p || p->status != QLatin1String("CLOSED"))
                             return SandboxReply::error(409, QStringLiteral("Only a closed period can be recognized."));
                         if (body.value("remark").toString().trimmed().isEmpty())
                             return SandboxReply::error(400, QStringLiteral("remark is required."));
-                        const qint64 rootMaster = qint64(body.value("root_master_profile_id").toDouble());
+                        const qint64 rootMaster = body.value("root_master_profile_id").toInteger();
                         const QString all = QStringLiteral("%1:0").arg(id);
                         const QString key = QStringLiteral("%1:%2").arg(id).arg(rootMaster);
                         if (desk.recognizedBooks.contains(all) || desk.recognizedBooks.contains(key))

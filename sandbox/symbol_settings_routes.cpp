@@ -196,7 +196,7 @@ SandboxReply ssrImportWorkbook(SymbolSettingsDesk& desk, const QString& exchange
         }
         const auto made =
             std::find_if(desk.createdSymbols.begin(), desk.createdSymbols.end(), [&](const QJsonObject& o) {
-                return qint64(o.value(QLatin1String("exchange_id")).toDouble()) == target->id &&
+                return o.value(QLatin1String("exchange_id")).toInteger() == target->id &&
                        o.value(QLatin1String("symbol")).toString().compare(symbol, Qt::CaseInsensitive) == 0;
             });
         if (made != desk.createdSymbols.end()) {
@@ -350,9 +350,9 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     listed.append(ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned));
             listed += desk->createdSymbols;
             for (const QJsonObject& record : std::as_const(listed)) {
-                const qint64 symbolId = qint64(record.value(QLatin1String("id")).toDouble());
+                const qint64 symbolId = record.value(QLatin1String("id")).toInteger();
                 if (!exchangeId.isEmpty() &&
-                    exchangeId != QString::number(qint64(record.value(QLatin1String("exchange_id")).toDouble())))
+                    exchangeId != QString::number(record.value(QLatin1String("exchange_id")).toInteger()))
                     continue;
                 if (watchlistOnly && !record.value(QLatin1String("show_in_watchlist")).toBool())
                     continue;
@@ -380,7 +380,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                         int updated = 0;
                         for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
                             const QJsonObject item = value.toObject();
-                            const qint64 id = qint64(item.value(QLatin1String("symbol_id")).toDouble());
+                            const qint64 id = item.value(QLatin1String("symbol_id")).toInteger();
                             if (!catalogueSymbolById(id)) {
                                 failures.append(
                                     QJsonObject{{QStringLiteral("symbol_id"), id},
@@ -406,7 +406,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
                 return *refused;
             const QJsonObject body = request.json();
-            const qint64 exchangeId = qint64(body.value(QLatin1String("exchange_id")).toDouble());
+            const qint64 exchangeId = body.value(QLatin1String("exchange_id")).toInteger();
             const QString symbol = body.value(QLatin1String("symbol")).toString().trimmed();
             QString exchange;
             for (const CatalogueExchange& e : catalogueExchanges())
@@ -419,7 +419,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     !desk->deletedSymbols.contains(s.id))
                     return SandboxReply::error(409, QStringLiteral("Symbol already exists on this exchange."));
             for (const QJsonObject& made : std::as_const(desk->createdSymbols))
-                if (qint64(made.value(QLatin1String("exchange_id")).toDouble()) == exchangeId &&
+                if (made.value(QLatin1String("exchange_id")).toInteger() == exchangeId &&
                     made.value(QLatin1String("symbol")).toString().compare(symbol, Qt::CaseInsensitive) == 0)
                     return SandboxReply::error(409, QStringLiteral("Symbol already exists on this exchange."));
             const qint64 id = desk->nextSymbolId++;
@@ -453,7 +453,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             return SandboxReply::error(422, QStringLiteral("A remark is required."));
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
                         for (qsizetype i = 0; i < desk->createdSymbols.size(); ++i)
-                            if (qint64(desk->createdSymbols.at(i).value(QLatin1String("id")).toDouble()) == id) {
+                            if (desk->createdSymbols.at(i).value(QLatin1String("id")).toInteger() == id) {
                                 desk->createdSymbols.removeAt(i);
                                 return SandboxReply::ok(QJsonValue(), QStringLiteral("Symbol deleted."));
                             }
@@ -473,7 +473,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                         const QJsonObject body = request.json();
                         // A symbol created here is edited in place.
                         for (QJsonObject& made : desk->createdSymbols)
-                            if (ok && qint64(made.value(QLatin1String("id")).toDouble()) == id) {
+                            if (ok && made.value(QLatin1String("id")).toInteger() == id) {
                                 if (body.value(QLatin1String("lot_size")).toDouble() < 1)
                                     return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
                                 ssrApply(made, body);
@@ -521,7 +521,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             QJsonArray failures;
             for (const QJsonValue& value : rows) {
                 const QJsonObject row = value.toObject();
-                const qint64 id = qint64(row.value(QLatin1String("symbol_id")).toDouble());
+                const qint64 id = row.value(QLatin1String("symbol_id")).toInteger();
                 if (!catalogueSymbolById(id)) {
                     failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
                                                 {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
@@ -653,7 +653,7 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                         desk->refuseWrites = body.value(QLatin1String("refuse_writes")).toBool(false);
                         desk->refusedBanIds.clear();
                         for (const QJsonValue& id : body.value(QLatin1String("refuse_ban_ids")).toArray())
-                            desk->refusedBanIds.insert(qint64(id.toDouble()));
+                            desk->refusedBanIds.insert(id.toInteger());
                         return SandboxReply::ok(QJsonObject{{QStringLiteral("armed"), true}});
                     });
 }

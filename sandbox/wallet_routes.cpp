@@ -220,8 +220,7 @@ void registerWalletRoutes(SandboxServer& server) {
                 return SandboxReply::error(400, QStringLiteral("idempotency_key is required."));
             if (ledger->answeredKeys.contains(key))
                 return SandboxReply::ok(QJsonObject{{"replayed", true}}, ledger->answeredKeys.value(key));
-            const qint64 client =
-                qint64(body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toDouble());
+            const qint64 client = body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toInteger();
             if (!walletMayReach(userDirectory(*owner), *caller, client))
                 return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
             bool ok = false;

@@ -13,6 +13,7 @@
 #include "root/storage_startup.h"
 
 #include "tests/support/counting_secure_storage.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -261,6 +262,32 @@ TEST_F(StorageStartupTest, LockFilesLeftEmptyByAKilledStartNeverStopTheNextOne) 
 }
 
 // A window engine's box is in memory: an unusable data folder does not stop it.
+// A data folder that cannot be written, a lock file left in it, ends the start with the folder
+// and the cause a person can act on, never as another copy running nor a lock without a reason.
+TEST_F(StorageStartupTest, AReadOnlyDataFolderEndsTheStartNamingTheFolderAndWhy) {
+    const QString hive = QDir(dir.path()).filePath(QStringLiteral("brakenvale/hive"));
+    ASSERT_TRUE(QDir().mkpath(hive));
+    QFile left(QDir(hive).filePath(QStringLiteral("brakenvale_app_storage.lock")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write("999999\nbrakenvale\nhost");
+    left.close();
+    engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = dir.filePath(QStringLiteral("missing.env"));
+    inputs.storage = startup(std::make_shared<MemorySecureStorage>());
+    inputs.registerServices = [](Engine&) -> QCoro::Task<> { co_return; };
+    QString failure;
+    {
+        const brakenvale::test::ReadOnlyFolder readOnly(hive);
+        failure = mainStartFailure(engine, inputs);
+    }
+    EXPECT_TRUE(failure.contains(QStringLiteral("Brakenvale cannot write to its data folder ") +
+                                 QDir::toNativeSeparators(hive)))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("Make the folder writable"))) << failure.toStdString();
+    EXPECT_FALSE(engine.registry().isRegistered<HiveStorage>());
+}
+
 TEST_F(StorageStartupTest, AChartEngineKeepsItsStoreInMemoryWhateverTheFolder) {
     engine.setChartWindowEngine(true);
     auto s = startup(std::make_shared<MemorySecureStorage>());

@@ -1,5 +1,6 @@
 #include "host/single_instance_guard.h"
 
+#include "tests/support/read_only_folder.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
@@ -95,6 +96,27 @@ TEST(SingleInstanceGuardTest, AnUnreachableInstanceOrAnUnusableFolderIsReportedP
     const auto delivered = ::brakenvale::test::runTask(nobody.raiseRunningInstance(150ms));
     ASSERT_TRUE(delivered);
     EXPECT_FALSE(*delivered);
+}
+
+// A read-only data folder is no other copy running, whether a lock file was left in it or not:
+// the start goes on and says which folder and why, where it ended in silence before.
+TEST(SingleInstanceGuardTest, AReadOnlyFolderIsToldByItsCauseNotAsAnotherCopyRunning) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    for (const bool leftover : {false, true}) {
+        SCOPED_TRACE(leftover ? "a lock left behind" : "no lock");
+        if (leftover) {
+            QFile left(QDir(folder).filePath(QStringLiteral("brakenvale.instance.lock")));
+            ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+            left.write("999999\nbrakenvale\nhost");
+        }
+        const ::brakenvale::test::ReadOnlyFolder readOnly(folder);
+        SingleInstanceGuard start(folder);
+        EXPECT_EQ(start.claim(), Claim::unavailable);
+        EXPECT_TRUE(start.error().contains(QDir::toNativeSeparators(folder))) << start.error().toStdString();
+        EXPECT_TRUE(start.error().contains(QStringLiteral("cannot write to its data folder")))
+            << start.error().toStdString();
+    }
 }
 
 TEST(SingleInstanceGuardTest, BringingToFrontShowsAHiddenOrMinimisedWindow) {

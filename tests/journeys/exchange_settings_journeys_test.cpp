@@ -295,10 +295,9 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_high_low")));
 }
 
-// On a machine set to UTC, a holiday for every exchange keeps the India times typed, in the table
-// and in the edit dialog, and keeps them again after an edit.
+// Whatever the machine's zone, a holiday for every exchange keeps the India times typed, in the
+// table and in the edit dialog, and keeps them again after an edit.
 TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdited) {
-    ASSERT_EQ(qgetenv("TZ"), QByteArray("UTC")) << "the journey runs on a machine set to UTC";
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
@@ -319,7 +318,9 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
-    const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MM/dd/yyyy"));
+    // The dialog starts on India's today, whatever the machine's zone and hour.
+    const QString today = QLocale::c().toString(QDateTime::currentDateTimeUtc().toOffsetFromUtc(5 * 3600 + 1800).date(),
+                                                QStringLiteral("MM/dd/yyyy"));
     // Columns: tick, exchange, name, date, start, end, actions.
     for (const QStringList& row : tableRows(pageTable())) {
         EXPECT_EQ(row.value(2), QStringLiteral("Diwali"));

@@ -13,6 +13,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -202,9 +203,14 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
 
 // The intraday history on one clock for the program and the sandbox's chart history: the
 // Wednesday before today at 15:00 India time, six hours into the MCX session, so the journey
-// sees the same market day whatever the machine's date and hour.
+// sees the same market day whatever the machine's date and hour. The machine is twelve hours
+// west of UTC, where that afternoon in India is still Tuesday evening: the market day shown is
+// India's, not the machine's.
 class HistoriesJourneyAtMarketHours : public HistoriesJourney {
 protected:
+    // Before the window and the sandbox start, after them the machine's own zone again.
+    const test::ZoneForTest m_west{"<-12>12"};
+
     static QDateTime lastWednesdayAtThree() {
         constexpr int india = ExchangeTimezoneTime::kIndiaOffsetSeconds;
         QDate day = QDateTime::currentDateTimeUtc().addSecs(india).date().addDays(-1);

@@ -9,12 +9,12 @@
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QUuid>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -33,24 +33,31 @@ QByteArray bodyBytes(const QJsonValue& value) {
     return jsonScalarText(value).toUtf8();
 }
 
-QHttpMultiPart* buildMultipart(const ApiFormData& form) {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [name, value] : form.fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(name));
-        part.setBody(value.toUtf8());
-        multipart->append(part);
-    }
-    for (const ApiFormFile& file : form.files) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, file.fileName));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
-        part.setBody(file.bytes);
-        multipart->append(part);
-    }
-    return multipart;
+// A form field's name or file name inside its quoted header parameter: a quote or a line break
+// would end the parameter or the header, so they are written percent-encoded, as browsers do.
+QByteArray quotedParameter(const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + bytes + '"';
+}
+
+// The form as one "multipart/form-data" body (RFC 7578) between `boundary` lines: fields first,
+// then files, each as its own part.
+QByteArray multipartBody(const ApiFormData& form, const QByteArray& boundary) {
+    QByteArray body;
+    const auto part = [&](const QByteArray& disposition, const QByteArray& contentType, const QByteArray& bytes) {
+        body += "--" + boundary + "\r\nContent-Disposition: " + disposition + "\r\n";
+        if (!contentType.isEmpty())
+            body += "Content-Type: " + contentType + "\r\n";
+        body += "\r\n" + bytes + "\r\n";
+    };
+    for (const auto& [name, value] : form.fields)
+        part("form-data; name=" + quotedParameter(name), QByteArray(), value.toUtf8());
+    for (const ApiFormFile& file : form.files)
+        part("form-data; name=" + quotedParameter(file.field) + "; filename=" + quotedParameter(file.fileName),
+             file.contentType.toUtf8(), file.bytes);
+    body += "--" + boundary + "--\r\n";
+    return body;
 }
 
 // A request body that can be read once and never rewound. Qt's HTTP stack sends a request again
@@ -226,13 +233,18 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
 
     QNetworkReply* raw = nullptr;
     const QByteArray verb = attempt.method.toUtf8();
-    if (const auto* form = std::get_if<ApiFormData>(&attempt.body)) {
-        QHttpMultiPart* multipart = buildMultipart(*form);
-        raw = m_network->sendCustomRequest(request, verb, multipart);
-        multipart->setParent(raw);
-    } else if (actsOnServer(attempt.method)) {
-        const auto* json = std::get_if<QJsonValue>(&attempt.body);
-        QByteArray bytes = json ? bodyBytes(*json) : QByteArray();
+    if (actsOnServer(attempt.method)) {
+        // A form goes as one body too: Qt's own multipart device rewinds, and Qt would send it
+        // again on a fresh connection.
+        QByteArray bytes;
+        if (const auto* form = std::get_if<ApiFormData>(&attempt.body)) {
+            const QByteArray boundary = "brakenvale-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+            bytes = multipartBody(*form, boundary);
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArray("multipart/form-data; boundary=" + boundary));
+        } else if (const auto* json = std::get_if<QJsonValue>(&attempt.body)) {
+            bytes = bodyBytes(*json);
+        }
         request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         auto* body = new OneShotBody(std::move(bytes), nullptr);

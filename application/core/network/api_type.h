@@ -63,7 +63,8 @@ public:
     QCoro::Task<ApiResponse> updateApi(QString url, ApiBody body);
     QCoro::Task<ApiResponse> updateSpecificApi(QString url, ApiBody body, ApiHeaders header = {});
     QCoro::Task<ApiResponse> deleteApi(QString url, ApiBody body = {}, ApiHeaders header = {});
-    // Multipart: the standard "content-type" and "accept" are dropped; the form sets its own.
+    // Multipart: the standard "content-type" and "accept" are dropped; the form sets its own. Keyed
+    // and sent once, as every call that acts.
     // `requestTimeout` replaces the transfer and the overall time-outs.
     QCoro::Task<ApiResponse> postMultipartApi(QString url, ApiFormData form,
                                               std::optional<std::chrono::milliseconds> requestTimeout = {});

@@ -312,13 +312,13 @@ Result<std::shared_ptr<BoxFile>> BoxFile::open(const QString& folder, const QStr
     auto lock = std::make_unique<QLockFile>(lockPath(folder, name));
     // Stale only when the holder's process is gone: a slow live instance is never taken over.
     lock->setStaleLockTime(0);
-    if (!tryLockTakingOverAbandoned(*lock, lockPath(folder, name))) {
-        if (lock->error() == QLockFile::LockFailedError) {
+    if (const LockTakeover takeover = tryLockTakingOverAbandoned(*lock, lockPath(folder, name)); !takeover.taken()) {
+        if (takeover.fault == LockFault::heldByLiveOwner) {
             if (lockedByOther)
                 *lockedByOther = true;
             return CacheFailure(QStringLiteral("Box %1 is held by another instance").arg(name));
         }
-        return CacheFailure(QStringLiteral("Cannot lock box %1").arg(name));
+        return CacheFailure(lockFaultMessage(takeover, folder));
     }
     std::shared_ptr<BoxFile> box(new BoxFile(folder, name, std::move(lock)));
     if (auto loaded = box->load(); !loaded)

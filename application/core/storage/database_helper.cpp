@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -191,13 +192,27 @@ QCoro::Task<Result<Unit>> DatabaseHelper::open() {
                           ? QSqlDatabase::database(m_connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(name);
-    if (!db.open())
-        co_return sqlFailure(QStringLiteral("SQLite open failed"), db.lastError());
-    QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-        co_return sqlFailure(QStringLiteral("Cannot read the schema version"), version.lastError());
-    const int current = version.value(0).toInt();
-    version.finish();
+    Result<int> read = readSchemaVersion(db);
+    if (read.isFailure() && m_damaged && !m_memoryOnly) {
+        // A damaged file is kept whole beside the database, and a new one takes its place.
+        db.close();
+        m_damaged = false;
+        const std::optional<QString> aside = keepDamagedFileAside(name);
+        if (!aside)
+            co_return read.failure();
+        m_damageNotice =
+            QStringLiteral("Brakenvale's database %1 was damaged and could not be read (%2). It was kept "
+                           "unchanged as %3 and a new one was started: the accounts and market watch "
+                           "settings saved in it start afresh.")
+                .arg(QDir::toNativeSeparators(name), read.failure().message(), QDir::toNativeSeparators(*aside));
+        qCWarning(lcStorage).noquote() << m_damageNotice;
+        read = readSchemaVersion(db);
+        if (read.isOk())
+            Q_EMIT damagedFileKeptAside(m_damageNotice);
+    }
+    if (read.isFailure())
+        co_return read.failure();
+    const int current = read.value();
     if (current < kSchemaVersion) {
         if (auto migrated = migrate(current); !migrated) {
             db.close();
@@ -206,6 +221,60 @@ QCoro::Task<Result<Unit>> DatabaseHelper::open() {
     }
     m_open = true;
     co_return Unit{};
+}
+
+Result<int> DatabaseHelper::readSchemaVersion(QSqlDatabase& db) {
+    m_damaged = false;
+    // SQLite's words for a file that is not, or no longer, a readable database.
+    const auto damaged = [this](const QSqlError& error) {
+        bool ok = false;
+        const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+        m_damaged = m_damaged || (ok && (code == kSqliteCorrupt || code == kSqliteNotADatabase));
+    };
+    if (!db.open()) {
+        damaged(db.lastError());
+        return sqlFailure(QStringLiteral("SQLite open failed"), db.lastError());
+    }
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next()) {
+        damaged(version.lastError());
+        return sqlFailure(QStringLiteral("Cannot read the schema version"), version.lastError());
+    }
+    const int current = version.value(0).toInt();
+    version.finish();
+    // Every page read once: a damaged table shows now, not at every later read of it. The file
+    // holds saved accounts and market-watch values, a few pages.
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")) || !check.next()) {
+        damaged(check.lastError());
+        return sqlFailure(QStringLiteral("Cannot check the database"), check.lastError());
+    }
+    const QString verdict = check.value(0).toString();
+    check.finish();
+    if (verdict != u"ok") {
+        m_damaged = true;
+        return CacheFailure(QStringLiteral("database disk image is malformed: %1").arg(verdict));
+    }
+    return current;
+}
+
+std::optional<QString> DatabaseHelper::keepDamagedFileAside(const QString& file) {
+    const QString stamped = file + QStringLiteral(".corrupt-") +
+                            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+    QString aside = stamped;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stamped + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(file, aside)) {
+        qCWarning(lcStorage).noquote() << "The damaged database" << file << "could not be moved aside";
+        return std::nullopt;
+    }
+    // Its journal and write-ahead log go with it: left, they would be played into the new file.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = file + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+            QFile::remove(companion);
+    }
+    return aside;
 }
 
 Result<Unit> DatabaseHelper::migrate(int from) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class QSqlDatabase;
+
 namespace brakenvale {
 
 class HivePath;
@@ -50,6 +52,9 @@ public:
     bool isOpen() const { return m_open; }
     // The database file once resolved (empty in memory-only mode or before the first open).
     const QString& filePath() const { return m_filePath; }
+    // What a person is told when the file was found damaged at its opening, kept aside whole
+    // (renamed with a time stamp) and replaced by a new one; empty otherwise.
+    const QString& damageNotice() const { return m_damageNotice; }
 
     // Opens the database on first use (creating or upgrading its schema); later calls answer
     // at once. Every other operation opens it first.
@@ -85,9 +90,16 @@ public:
 
 Q_SIGNALS:
     void openingReleased();
+    // The file was damaged, kept aside and replaced: `notice` says so in a person's words.
+    void damagedFileKeptAside(const QString& notice);
 
 private:
     QCoro::Task<Result<QString>> resolvePath();
+    // Opens `db` and reads its schema version, every page checked; `m_damaged` is set when SQLite
+    // calls the file damaged or no database.
+    Result<int> readSchemaVersion(QSqlDatabase& db);
+    // Renames the damaged file (and its journal) aside with a time stamp; where it went.
+    static std::optional<QString> keepDamagedFileAside(const QString& file);
     Result<Unit> migrate(int from);
     QCoro::Task<bool> writeAccountSecrets(QString serverId, QString userName, std::optional<QString> password,
                                           std::optional<QString> accessToken);
@@ -99,6 +111,10 @@ private:
     bool m_openingHeld = false;
     QString m_connectionName;
     QString m_filePath;
+    QString m_damageNotice;
+    bool m_damaged = false;
+    static constexpr int kSqliteCorrupt = 11;      // SQLITE_CORRUPT
+    static constexpr int kSqliteNotADatabase = 26; // SQLITE_NOTADB
     QHash<QString, QString> m_mwKv;
     bool m_mwKvLoaded = false;
 };

@@ -1,7 +1,12 @@
 #include "core/utils/lock_file_takeover.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -14,40 +19,144 @@ namespace brakenvale {
 
 namespace {
 
+// What removing an abandoned lock file came to.
+struct Removal {
+    bool removed = false;
+    bool heldByLiveOwner = false;
+    int error = 0; // the system's error when the file could be neither removed nor found held
+};
+
 // Removes the lock file when no live process holds it.
-bool removeAbandoned(const QString& path) {
+Removal removeAbandoned(const QString& path) {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT; // gone already: the lock may be tried again
-    bool removed = false;
+        return errno == ENOENT ? Removal{true, false, 0} // gone already: the lock may be tried again
+                               : Removal{false, false, errno};
+    Removal removal;
     // QLockFile's owner holds flock() on its file; the lock is ours to probe while we hold it.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat opened {};
         struct stat named {};
         // The file still at the path is the one probed (another start may have replaced it).
         if (::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
-            opened.st_dev == named.st_dev)
-            removed = ::unlink(name.constData()) == 0;
+            opened.st_dev == named.st_dev) {
+            removal.removed = ::unlink(name.constData()) == 0;
+            if (!removal.removed)
+                removal.error = errno;
+        } else {
+            removal.removed = true; // replaced meanwhile: the lock is tried again and tells
+        }
+    } else {
+        removal.heldByLiveOwner = true;
     }
     ::close(fd);
-    return removed;
+    return removal;
 #else
     // Elsewhere the owner keeps its lock file open without delete sharing: removing it fails
     // while the owner lives.
-    return QFile::remove(path) || !QFileInfo::exists(path);
+    const bool removed = QFile::remove(path) || !QFileInfo::exists(path);
+    return Removal{removed, !removed, 0};
 #endif
+}
+
+// Why no file can be written in `folder`: a probe file is made, written and synced there, and
+// removed. None found: `fallback`.
+LockTakeover probeFolder(const QString& folder, const QString& fallback) {
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(
+        QDir(folder).filePath(QStringLiteral(".brakenvale-probe-") + QUuid::createUuid().toString(QUuid::Id128)));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return lockFaultOfError(errno);
+    // A block's worth: a full disk may still take a file's name, never its first block.
+    const QByteArray block(4096, '\0');
+    int error = 0;
+    if (::write(fd, block.constData(), size_t(block.size())) != block.size() || ::fsync(fd) != 0)
+        error = errno == 0 ? ENOSPC : errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    if (error != 0)
+        return lockFaultOfError(error);
+#else
+    Q_UNUSED(folder);
+#endif
+    return LockTakeover{LockFault::other, fallback};
+}
+
+QString lockErrorText(QLockFile::LockError error) {
+    switch (error) {
+    case QLockFile::NoError:
+        return QString();
+    case QLockFile::LockFailedError:
+        return QStringLiteral("the lock is held");
+    case QLockFile::PermissionError:
+        return QString::fromLocal8Bit(std::strerror(EACCES));
+    case QLockFile::UnknownError:
+        break;
+    }
+    return QStringLiteral("unknown error");
 }
 
 } // namespace
 
-bool tryLockTakingOverAbandoned(QLockFile& lock, const QString& path) {
+LockTakeover lockFaultOfError(int error) {
+    const QString words = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return LockTakeover{LockFault::folderNotWritable, words};
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return LockTakeover{LockFault::diskFull, words};
+    default:
+        return LockTakeover{LockFault::other, words};
+    }
+}
+
+LockTakeover tryLockTakingOverAbandoned(QLockFile& lock, const QString& path) {
     if (lock.tryLock(0))
-        return true;
-    if (lock.error() != QLockFile::LockFailedError || !removeAbandoned(path))
-        return false;
-    return lock.tryLock(0);
+        return LockTakeover{};
+    const QString folder = QFileInfo(path).absolutePath();
+    if (lock.error() != QLockFile::LockFailedError)
+        return probeFolder(folder, lockErrorText(lock.error()));
+    const Removal removal = removeAbandoned(path);
+    if (removal.heldByLiveOwner)
+        return LockTakeover{LockFault::heldByLiveOwner, QString()};
+    if (!removal.removed)
+        return removal.error != 0 ? lockFaultOfError(removal.error) : probeFolder(folder, lockErrorText(lock.error()));
+    if (lock.tryLock(0))
+        return LockTakeover{};
+    // Another start took it in the gap, or the folder refuses the new file.
+    if (lock.error() == QLockFile::LockFailedError)
+        return LockTakeover{LockFault::heldByLiveOwner, QString()};
+    return probeFolder(folder, lockErrorText(lock.error()));
+}
+
+QString lockFaultMessage(const LockTakeover& takeover, const QString& folder) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (takeover.fault) {
+    case LockFault::none:
+        return QString();
+    case LockFault::heldByLiveOwner:
+        return QStringLiteral("Another copy of Brakenvale is using its data folder %1. Close it, or use its window.")
+            .arg(shown);
+    case LockFault::folderNotWritable:
+        return QStringLiteral("Brakenvale cannot write to its data folder %1 (%2). Make the folder writable for your "
+                              "user account and start Brakenvale again.")
+            .arg(shown, takeover.cause);
+    case LockFault::diskFull:
+        return QStringLiteral("The disk that holds Brakenvale's data folder %1 is full (%2). Free some space on it and "
+                              "start Brakenvale again.")
+            .arg(shown, takeover.cause);
+    case LockFault::other:
+        break;
+    }
+    return QStringLiteral("Brakenvale cannot use its data folder %1 (%2).").arg(shown, takeover.cause);
 }
 
 } // namespace brakenvale

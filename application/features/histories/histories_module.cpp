@@ -13,6 +13,7 @@
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
+#include "core/utils/india_time.h"
 #include "core/utils/user_roles.h"
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
@@ -156,7 +157,7 @@ public:
                 if (auto options = optionalService<BookFilterOptions>(registry))
                     context.filterOptions = options.get();
                 context.isClient = UserRoles::isClientSessionRole(sessionRole(registry));
-                context.today = todayOf(registry);
+                context.today = indiaTodayOf(registry);
                 auto* page = new IntradayHistoryPage(std::move(context), parent);
                 shown = page;
                 return page;
@@ -206,6 +207,12 @@ public:
     static std::function<QDate()> todayOf(ServiceRegistry& sl) {
         std::shared_ptr<WallClock> clock = sl.get<WallClock>();
         return [clock] { return clock->today(); };
+    }
+    // The intraday history is read by market days, which are India's days whatever the machine's
+    // zone: its today is India's.
+    static std::function<QDate()> indiaTodayOf(ServiceRegistry& sl) {
+        std::shared_ptr<WallClock> clock = sl.get<WallClock>();
+        return [clock] { return ExchangeTimezoneTime::toIndiaTime(clock->now()).date(); };
     }
 
     static std::function<std::optional<qint64>(const QString&)>

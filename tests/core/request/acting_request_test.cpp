@@ -2,6 +2,8 @@
 // transport never sends it again, and the caller gets what the server did.
 #include "sandbox/access_policy.h"
 #include "sandbox/idempotency_cache.h"
+#include "sandbox/multipart_form.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace brakenvale::test {
 namespace {
@@ -123,6 +126,67 @@ TEST_F(ActingRequestTest, ALostAnswerIsAskedForNotSentAgainAndTheRequestIsCarrie
         EXPECT_EQ(proxy->requestsTo("GET", "/api/v1/requests/"), 1);
         c.carriedOutOnce();
     }
+}
+
+// A form that acts (an import, an upload) is keyed, goes to the server once whatever becomes of
+// its connection, and its lost answer is asked for as any other request that acts.
+TEST_F(ActingRequestTest, AFormThatActsIsKeyedSentOnceAndItsLostAnswerIsAskedFor) {
+    const QString path = QStringLiteral("/api/v1/test/form-once");
+    auto carriedOut = std::make_shared<int>(0);
+    const auto handler = [carriedOut](const sandbox::SandboxRequest& request) {
+        ++*carriedOut;
+        const sandbox::MultipartForm form = sandbox::multipartParts(request);
+        return sandbox::SandboxReply::ok(
+            QJsonObject{{"round", *carriedOut},
+                        {"note", QString::fromUtf8(form.value(QStringLiteral("note")).content)},
+                        {"file", QString::fromUtf8(form.value(QStringLiteral("file")).content)},
+                        {"name", form.value(QStringLiteral("file")).fileName}});
+    };
+    for (const QString& method : {QStringLiteral("POST"), QStringLiteral("PUT")})
+        server().addRoute(method, path, sandbox::idempotent(server(), handler));
+    ApiFormData form;
+    form.fields = {{QStringLiteral("note"), QStringLiteral("one row")}};
+    form.files = {{QStringLiteral("file"), QStringLiteral("say \"hi\".csv"), QByteArray("a,b\r\n1,2\r\n"),
+                   QStringLiteral("text/csv")}};
+    for (const QString& method : {QStringLiteral("POST"), QStringLiteral("PUT")}) {
+        SCOPED_TRACE(method.toStdString());
+        *carriedOut = 0;
+        proxy->clearRequests();
+        server().clearCaptured();
+        proxy->dropAnswers(method, path);
+        const ApiResponse answer = method == u"POST" ? run(api().postMultipartApi(at(path), form))
+                                                     : run(api().putMultipartApi(at(path), form));
+        EXPECT_EQ(*carriedOut, 1);
+        EXPECT_EQ(proxy->requestsTo(method, path), 1) << proxy->requests().join(", ").toStdString();
+        EXPECT_EQ(proxy->requestsTo("GET", "/api/v1/requests/"), 1);
+        // The server's own answer, kept under the form's key, with the form as it was sent.
+        ASSERT_EQ(answer.status(), 200) << message(answer).toStdString();
+        const QJsonObject data = answer.data.toObject().value("data").toObject();
+        EXPECT_EQ(data.value("round").toInt(), 1);
+        EXPECT_EQ(data.value("note").toString(), u"one row");
+        EXPECT_EQ(data.value("file").toString(), u"a,b\r\n1,2\r\n");
+        EXPECT_EQ(data.value("name").toString(), u"say %22hi%22.csv");
+        const QList<sandbox::SandboxRequest> sent = server().captured(path);
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_FALSE(sent[0].header("idempotency-key").isEmpty());
+    }
+
+    // A one-row trade import whose connection closes after the request books its one trade once.
+    signIn(QStringLiteral("sandbox-token-admin"));
+    const int client = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    ApiFormData import;
+    import.fields = {{ QStringLiteral("profile_id"), QString::number(client) }};
+    import.files = {
+        { QStringLiteral("file"),
+          QStringLiteral("trades.csv"),
+          QByteArray("symbol,side,quantity\nGOLD,BUY,1\n"),
+          QStringLiteral("text/csv") }};
+    proxy->clearRequests();
+    proxy->dropAnswers("POST", "/api/v1/admin/trades/import");
+    run(api().postMultipartApi(at(QStringLiteral("/api/v1/admin/trades/import")), import));
+    EXPECT_EQ(proxy->requestsTo("POST", "/api/v1/admin/trades/import"), 1);
+    EXPECT_EQ(proxy->requestsTo("GET", "/api/v1/requests/"), 1);
+    EXPECT_EQ(engine->orders(client).size(), 1);
 }
 
 TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFirstResult) {

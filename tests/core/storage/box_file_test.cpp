@@ -1,6 +1,7 @@
 #include "core/storage/box_file.h"
 #include "core/storage/shared_box_opener.h"
 
+#include "tests/support/read_only_folder.h"
 #include "tests/support/run_task.h"
 #include "tests/support/stored_zip.h"
 
@@ -324,6 +325,28 @@ TEST_F(BoxFileTest, ALockFileLeftEmptyOrTornByAKillIsTakenOverButNeverALiveOnes)
         bool locked = false;
         EXPECT_FALSE(BoxFile::open(m_dir.path(), QStringLiteral("box"), &locked));
         EXPECT_TRUE(locked);
+    }
+}
+
+// A folder that cannot be written, with or without a lock file left behind, is told as that and
+// named: it is neither "held by another instance" nor a lock without a reason.
+TEST_F(BoxFileTest, AReadOnlyFolderIsNamedWithItsCauseWithOrWithoutALeftoverLock) {
+    const QString lock = BoxFile::lockPath(m_dir.path(), QStringLiteral("box"));
+    for (const bool leftover : {false, true}) {
+        SCOPED_TRACE(leftover ? "a lock left behind" : "no lock");
+        if (leftover) {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("999999\nbrakenvale\nhost");
+        }
+        const test::ReadOnlyFolder readOnly(m_dir.path());
+        bool locked = true;
+        const auto opened = BoxFile::open(m_dir.path(), QStringLiteral("box"), &locked);
+        ASSERT_FALSE(opened);
+        EXPECT_FALSE(locked) << "no other copy holds it";
+        const QString message = opened.failure().message();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(m_dir.path()))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("cannot write to its data folder"))) << message.toStdString();
     }
 }
 

@@ -6,12 +6,16 @@
 #include "tests/support/run_task.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace brakenvale {
 namespace {
@@ -141,6 +145,72 @@ TEST_F(DatabaseHelperTest, UpgradesKeepRows) {
                 << "the old in-table password moved to the credential store";
             EXPECT_EQ(m_secure->entries().value(QStringLiteral("manage_acc/3/bob/userPass")), QStringLiteral("plain-old-pass"));
         }
+    }
+}
+
+// A damaged file, whether no database at all or one whose pages no longer read, is kept whole
+// beside the database under a time-stamped name, a new database takes its place, and the person
+// is told where the old one went; a sound file is left as it is, with nothing to tell.
+TEST_F(DatabaseHelperTest, ADamagedFileIsKeptAsideAndANewOneStartedAndSaidSo) {
+    const auto damagedPages = [this] {
+        runRaw({"CREATE TABLE big (id INTEGER PRIMARY KEY, text TEXT)",
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                "INSERT INTO big SELECT i, printf('%0200d', i) FROM n"});
+        QFile file(dbFile());
+        if (!file.open(QIODevice::ReadWrite))
+            return;
+        file.seek(4096 + 8); // within the second page: past its header, into its cells
+        file.write(QByteArray(3000, '\xA5'));
+    };
+    const auto noDatabase = [this] {
+        QDir().mkpath(QFileInfo(dbFile()).absolutePath());
+        QFile file(dbFile());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QByteArray("not a database at all ").repeated(300));
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {{"no database", noDatabase},
+                                                                   {"damaged pages", damagedPages}};
+    for (const auto& [name, damage] : cases) {
+        SCOPED_TRACE(name);
+        QFile::remove(dbFile());
+        damage();
+        QFile original(dbFile());
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        auto db = std::make_unique<DatabaseHelper>(m_path, m_secure, false);
+        QString told;
+        QObject::connect(db.get(), &DatabaseHelper::damagedFileKeptAside,
+                         [&told](const QString& notice) { told = notice; });
+        const auto opened = test::runTask(db->open());
+        ASSERT_TRUE(opened && opened->isOk())
+            << (opened && !opened->isOk() ? opened->failure().message().toStdString() : "");
+        EXPECT_EQ(told, db->damageNotice());
+        const QStringList aside =
+            QFileInfo(dbFile()).dir().entryList({QStringLiteral("brakenvale.db.corrupt-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << told.toStdString();
+        const QString asidePath = QFileInfo(dbFile()).dir().filePath(aside.first());
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(dbFile()))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(asidePath))) << told.toStdString();
+        QFile kept(asidePath);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before) << "kept unchanged";
+        kept.close();
+        // The new database works: an account saved is read back.
+        const auto inserted = test::runTask(db->insertUser({{"userName", "alice"}, {"serverId", "9"}}));
+        ASSERT_TRUE(inserted && inserted->isOk());
+        const auto rows = test::runTask(db->getAllUsers());
+        ASSERT_TRUE(rows && rows->isOk());
+        EXPECT_EQ(rows->value().size(), 1);
+        db.reset();
+        QFile::remove(asidePath);
+
+        // Opened again, the sound new file is kept and nothing is told.
+        auto again = helper();
+        EXPECT_TRUE(again->damageNotice().isEmpty());
+        EXPECT_TRUE(
+            QFileInfo(dbFile()).dir().entryList({QStringLiteral("brakenvale.db.corrupt-*")}, QDir::Files).isEmpty());
     }
 }
 

@@ -23,7 +23,7 @@ TEST(ActivityLogRecords, ReadsLeniently) {
     EXPECT_EQ(a.statusCode, 404);
     EXPECT_EQ(a.latencyMs, 12);
     EXPECT_EQ(a.userName, QStringLiteral("ops"));
-    EXPECT_EQ(a.createdAt.date(), QDate(2026, 3, 4));
+    EXPECT_EQ(a.createdAt, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC)) << "a time without a zone is UTC";
     EXPECT_EQ(a.location, std::nullopt);
     EXPECT_EQ(a.role, QString());
     const ActivityReport b = ActivityReport::fromApiJson(QJsonObject{{"latency_ms", "abc"}}, now);

@@ -51,7 +51,7 @@ QJsonObject deletedOrderJson(int id, const QString& status, const QString& user 
                        {"quantity", "5"},
                        {"lots", "1"},
                        {"execution_price", "71250.5"},
-                       {"created_at", QDateTime::currentDateTime().toString(Qt::ISODate)},
+                       {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
                        {"delete_reason", id % 2 ? " wrong client " : ""},
                        {"deleted_by", id % 2 ? "admin" : ""},
                        {"deleted_at", id % 2 ? "2025-04-16T05:00:00Z" : ""}};

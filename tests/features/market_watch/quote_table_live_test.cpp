@@ -4,6 +4,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/zone_for_test.h"
 
 #include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/domain/market_keys.h"
@@ -232,8 +233,10 @@ TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnCh
 }
 
 // A tick as the price stream sends it fills the quantity, circuit and update columns: the stream's
-// reader, the holder's quote and the row's overlay all carry them.
+// reader, the holder's quote and the row's overlay all carry them. Times are on the machine's
+// clock, here India's: a tick of a UTC evening is of the next India day.
 TEST_F(QuoteTableLiveTest, StreamTicksFillTheQuantityCircuitAndUpdateColumns) {
+    const test::ZoneForTest india("IST-5:30");
     show({quoteRow("GOLD", 100)});
     model().flushPendingChanges();
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
@@ -246,7 +249,7 @@ TEST_F(QuoteTableLiveTest, StreamTicksFillTheQuantityCircuitAndUpdateColumns) {
         bloc->add(RestoreMarketWatchStateEvent{next});
         model().flushPendingChanges();
     };
-    const QDateTime received(QDate(2025, 12, 16), QTime(7, 19, 30), Qt::UTC);
+    const QDateTime received(QDate(2025, 12, 16), QTime(19, 19, 30), Qt::UTC);
     push(R"({"s":"GOLD","data":{"bp":101,"ap":102,"c":101,"buy_qty":37,"sell_qty":"12","lower_circuit_limit":90,)"
          R"("upper_circuit_limit":110.5,"timestamp":1765869569123,"depth":{"buy":[{"price":101,"quantity":37}],)"
          R"("sell":[{"price":102,"quantity":12}]}}})",
@@ -257,10 +260,10 @@ TEST_F(QuoteTableLiveTest, StreamTicksFillTheQuantityCircuitAndUpdateColumns) {
     EXPECT_EQ(text("sellQty"), u"12");
     EXPECT_EQ(text("lowerCkt"), u"90.00");
     EXPECT_EQ(text("upperCkt"), u"110.50");
-    EXPECT_EQ(text("lut"), u"16/12/25 07:19:29 AM"); // the feed's own time
+    EXPECT_EQ(text("lut"), u"16/12/25 12:49:29 PM"); // the feed's own time (07:19:29 UTC)
     // A feed that sends no time: the update is when the tick arrived, not when the row loaded.
     push(R"({"symbol":"GOLD","bid":101.5,"buy_qty":5})", received.addSecs(3600));
-    EXPECT_EQ(text("lut"), u"16/12/25 08:19:30 AM");
+    EXPECT_EQ(text("lut"), u"17/12/25 01:49:30 AM");
     EXPECT_EQ(text("buyQty"), u"5");
 }
 

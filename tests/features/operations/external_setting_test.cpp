@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/answer_gate.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,9 +69,13 @@ TEST(ExternalSettingRecords, TradeLimitRowsFlagsAndTimesAreReadLeniently) {
         EXPECT_EQ(ExternalSettingVpn::fromVpnRestrictionApi(jsonObject(c.json)).masterRestriction, c.restricted)
             << c.json;
 
-    // The tests run with TZ=UTC.
-    EXPECT_EQ(externalSettingTimeText(QStringLiteral("2026-12-16T15:04:05Z")), u"16/12/26 | 03:04:05 PM");
-    EXPECT_EQ(externalSettingTimeText(QStringLiteral("2026-12-16T09:04:05+05:30")), u"16/12/26 | 03:34:05 AM");
+    // On the machine's clock, here India's: a UTC evening is the next India morning.
+    {
+        const test::ZoneForTest india("IST-5:30");
+        EXPECT_EQ(externalSettingTimeText(QStringLiteral("2026-12-16T15:04:05Z")), u"16/12/26 | 08:34:05 PM");
+        EXPECT_EQ(externalSettingTimeText(QStringLiteral("2026-12-16T09:04:05+05:30")), u"16/12/26 | 09:04:05 AM");
+        EXPECT_EQ(externalSettingTimeText(QStringLiteral("2026-12-16T20:04:05Z")), u"17/12/26 | 01:34:05 AM");
+    }
     EXPECT_EQ(externalSettingTimeText(QStringLiteral("yesterday")), u"yesterday");
     EXPECT_EQ(externalSettingTimeText(QString()), u"");
 

@@ -1,5 +1,6 @@
 #include "features/operations/domain/server_record.h"
 #include "tests/support/json_text.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,10 @@
 namespace brakenvale::operations {
 namespace {
 
+// Times are shown on the machine's clock; the machine here is in India, so the last one is
+// already the next day.
 TEST(ServerRecordReader, ReadsEachFieldByItsFallbacks) {
+    const test::ZoneForTest india("IST-5:30");
     struct Case {
         const char* name;
         const char* record;
@@ -23,11 +27,11 @@ TEST(ServerRecordReader, ReadsEachFieldByItsFallbacks) {
         {"snake keys, lower-case active, user object",
          R"({"id": 7, "server_name": "Alpha", "logo": "/uploads/a.png", "status": "active",
              "updated_at": "2025-03-04T15:06:00Z", "updated_by": {"username": " ops "}})",
-         {"7", 3, "Alpha", "/uploads/a.png", "04/03/25 | 03:06 PM", "ops", true}},
+         {"7", 3, "Alpha", "/uploads/a.png", "04/03/25 | 08:36 PM", "ops", true}},
         {"camel name, numeric status is inactive, first name only",
          R"({"id": "x", "serverName": "Beta", "status": 1, "createdAt": "2025-01-01T09:00:00Z",
              "created_by": {"first_name": "Ann"}})",
-         {"x", 3, "Beta", "", "01/01/25 | 09:00 AM", "Ann", false}},
+         {"x", 3, "Beta", "", "01/01/25 | 02:30 PM", "Ann", false}},
         {"year 1 gives no time, a number gives no name, boolean status",
          R"({"server_name": "Gamma", "status": true, "updated_at": "0001-01-01T00:00:00Z", "updated_by": 42})",
          {"", 3, "Gamma", "", "", "", true}},
@@ -36,7 +40,7 @@ TEST(ServerRecordReader, ReadsEachFieldByItsFallbacks) {
          {"", 3, "Delta", "", "yesterday", "root", false}},
         {"a null and a \"null\" time fall through",
          R"({"updated_at": null, "updatedAt": "null", "created_on": "2025-12-31T23:59:00Z"})",
-         {"", 3, "", "", "31/12/25 | 11:59 PM", "", false}},
+         {"", 3, "", "", "01/01/26 | 05:29 AM", "", false}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(serverFromApiRecord(jsonObject(c.record), 3), c.expected) << c.name;

@@ -861,7 +861,7 @@ TEST_F(BooksSandboxTest, RejectedTradesFollowTheDatesOfThePage) {
     engine->setClock([&clock] { return clock; });
     QHash<QDate, qint64> rejectedOn;
     for (const QDate day : {QDate(2025, 4, 10), QDate(2025, 4, 14), today}) {
-        clock = QDateTime(day, QTime(9, 30), Qt::UTC);
+        clock = QDateTime(day, QTime(12, 0)); // noon on the machine's calendar: that day in any zone
         sandbox::EngineOrderRequest request;
         request.profileId = 5;
         request.symbol = QStringLiteral("GOLD");

@@ -55,7 +55,8 @@ QJsonObject orderJson(int id, const QString& status, const QString& user = QStri
                        {"lots", "1"},
                        {"price", "71250.5"},
                        {"placement_market_price", "71200"},
-                       {"created_at", "2025-04-16T04:30:00Z"},
+                       // Noon of the books' day on the machine's clock: that day in any zone.
+                       {"created_at", QDateTime(QDate(2025, 4, 16), QTime(12, 0)).toUTC().toString(Qt::ISODate)},
                        {"reject_reason", status == u"REJECTED" ? "Insufficient margin" : ""},
                        {"rejected_by", "risk-desk"}};
 }

@@ -21,7 +21,8 @@ OrderRecord blocRecord(qint64 id, const char* user = "ravi", const char* kind = 
     r.quantity = QStringLiteral("1");
     r.exchangeName = QStringLiteral("MCX");
     r.marketKind = QString::fromUtf8(kind);
-    r.createdAt = QDateTime(QDate(2025, 4, 1), QTime(6, 0), Qt::UTC).toString(Qt::ISODate);
+    // Noon of the book's day on the machine's clock, sent as the server sends it (UTC).
+    r.createdAt = QDateTime(QDate(2025, 4, 1), QTime(12, 0)).toUTC().toString(Qt::ISODate);
     return r;
 }
 

@@ -196,7 +196,7 @@ TEST(CreateUserDraftOfflineCodecTest, MalformedValuesFallBackFieldByField) {
 }
 
 TEST(CreateUserDraftOfflineEnvelopeTest, ValidityTable) {
-    const QDateTime now = QDateTime::fromString("2026-03-01T12:00:00.000", Qt::ISODateWithMs);
+    const QDateTime now = QDateTime::fromString("2026-03-01T12:00:00.000Z", Qt::ISODateWithMs);
     const QCborMap form = CreateUserDraftOfflineCodec::encode(filledDraftState());
     const CreateUserDraftOfflineOwner owner{"5", "7", "live"};
     auto envelope = [&](qint64 savedSecondsAgo, std::optional<QDateTime> expiresAt = std::nullopt,

@@ -18,6 +18,7 @@
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/zone_for_test.h"
 
 #include <QAbstractButton>
 #include <QCoroTimer>
@@ -593,10 +594,12 @@ protected:
     std::shared_ptr<FakeDetailsRepository> details = std::make_shared<FakeDetailsRepository>();
 };
 
+// Times on the machine's clock, here India's.
 TEST_F(UserSettingsTabScreensTest, GroupRowsOfAllowedGroupsWithTheirTimes) {
+    const test::ZoneForTest india("IST-5:30");
     UserDetailsForEdit d;
     UserDetailsExchangeAllowEntry nse = exchangeEntry(1, "NSE");
-    nse.updatedAt = QDateTime(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC);
+    nse.updatedAt = QDateTime(QDate(2024, 3, 5), QTime(20, 7), Qt::UTC);
     nse.groups = {{11, QStringLiteral("NSE Large"), true, std::nullopt}, {12, QStringLiteral("NSE Small"), false, {}}};
     UserDetailsExchangeAllowEntry mcx = exchangeEntry(2, "MCX");
     mcx.groups = {{21, QStringLiteral("MCX Metals"), true, std::nullopt}};
@@ -611,7 +614,7 @@ TEST_F(UserSettingsTabScreensTest, GroupRowsOfAllowedGroupsWithTheirTimes) {
     EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("user_group_settings_count"))->text(), QStringLiteral("RECORD 2"));
     QAbstractItemModel& model = *tab.table()->view().model();
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("05/03/24 | 02:07 PM"))
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("06/03/24 | 01:37 AM"))
         << "a group without a time of its own shows its exchange's";
     EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("-"));
     // A click on VIEW is driven by the journey (the dialog's Quantity Settings opens for that group).

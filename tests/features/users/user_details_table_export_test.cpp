@@ -4,6 +4,7 @@
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
 #include "features/user_activity/user_details_table_export.h"
+#include "tests/support/zone_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,10 @@ TEST(UserDetailsTableExport, NumbersAreWholeOrCarryExactlyTwoDecimals) {
         EXPECT_EQ(UserDetailsTableExport::number(value), QString::fromLatin1(text)) << value;
 }
 
-// Times are written on the computer's clock (the tests run on UTC) with a 12-hour clock.
+// Times are written on the computer's clock (here India's, whatever the machine's) with a 12-hour
+// clock: a UTC evening is written as the next India day.
 TEST(UserDetailsTableExport, PendingOrdersReadTheQuantityTextAsANumberAndKeepTheLotText) {
+    const ZoneForTest india("IST-5:30");
     UserPendingOrder order;
     order.time = QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5), Qt::UTC);
     order.exchange = "MCX";
@@ -38,7 +41,7 @@ TEST(UserDetailsTableExport, PendingOrdersReadTheQuantityTextAsANumberAndKeepThe
     order.price = 61234.5;
     order.status = "Pending";
     UserPendingOrder midnight = order;
-    midnight.time = QDateTime(QDate(2024, 3, 5), QTime(0, 30), Qt::UTC);
+    midnight.time = QDateTime(QDate(2024, 3, 5), QTime(19, 0), Qt::UTC);
     midnight.quantity = " 15 ";
     midnight.price = 100;
     const ExportTable table = UserDetailsTableExport::pendingOrders({order, midnight});
@@ -46,14 +49,15 @@ TEST(UserDetailsTableExport, PendingOrdersReadTheQuantityTextAsANumberAndKeepThe
     EXPECT_EQ(exportHeaders(table),
               QStringList({"TIME", "EXCH", "SYMBOL", "TYPE", "QTY (N)", "LOT (N)", "PRICE (N)", "STATUS"}));
     ASSERT_EQ(table.rows.size(), 2);
-    EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 01:04:05 PM", "MCX", "GOLD", "BUY - LIMIT", "0", "1.50",
+    EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 06:34:05 PM", "MCX", "GOLD", "BUY - LIMIT", "0", "1.50",
                                           "61234.50", "Pending"}));
-    EXPECT_EQ(table.rows[1].at(0), "05/03/2024 | 12:30:00 AM");
+    EXPECT_EQ(table.rows[1].at(0), "06/03/2024 | 12:30:00 AM");
     EXPECT_EQ(table.rows[1].at(4), "15");
     EXPECT_EQ(table.rows[1].at(6), "100");
 }
 
 TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
+    const ZoneForTest india("IST-5:30");
     UserRejectionLog row;
     row.dateTime = QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
     row.status = "Rejected";
@@ -72,7 +76,7 @@ TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
     EXPECT_EQ(exportHeaders(table), QStringList({"Order D/T", "STATUS", "U.Name", "EXCHANGE", "SYMBOL", "TYPE",
                                                  "QTY (N)", "LOT (N)", "PRICE (N)", "REF. PRICE (N)", "COMMENT"}));
     ASSERT_EQ(table.rows.size(), 2);
-    EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 12:00:00 PM", "Rejected", "client", "NSE", "NIFTY",
+    EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 05:30:00 PM", "Rejected", "client", "NSE", "NIFTY",
                                           "SELL - MARKET", "5", "2.5", "22000.25", "", "Margin exceeded"}));
     EXPECT_EQ(table.rows[1].at(9), "21990");
 }
@@ -109,6 +113,7 @@ TEST(UserDetailsTableExport, PositionsWriteTheLiveCmpAndM2mOrTheStoredPriceWitho
 }
 
 TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWhenAsked) {
+    const ZoneForTest india("IST-5:30");
     UserTrade trade;
     trade.orderId = "  ";
     trade.userName = "client";
@@ -134,8 +139,8 @@ TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWh
                            "Execution D/T", "R. PRICE (N)"}));
     ASSERT_EQ(withId.rows.size(), 1);
     EXPECT_EQ(withId.rows[0], QStringList({"-", "client", "master", "MCX", "GOLD", "SELL", "-", "Limit", "-10", "1.00",
-                                           "-250.46", "61234.50", "12", "61222.50", "05/03/2024 | 09:15:00 AM",
-                                           "05/03/2024 | 03:30:01 PM", "61234"}));
+                                           "-250.46", "61234.50", "12", "61222.50", "05/03/2024 | 02:45:00 PM",
+                                           "05/03/2024 | 09:00:01 PM", "61234"}));
     const ExportTable withoutId = UserDetailsTableExport::trades({trade}, false);
     EXPECT_EQ(withoutId.columns.first().label, "U. NAME");
     EXPECT_EQ(withoutId.rows[0], withId.rows[0].mid(1));

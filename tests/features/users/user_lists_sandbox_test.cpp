@@ -111,6 +111,24 @@ TEST_F(UserListsSandboxTest, PagesStopOnTheServersPageOrAnEmptyPageAndACutListFa
     EXPECT_EQ(
         read->failure().message(),
         QStringLiteral("The list holds 99 users; only the first 60 could be read. Narrow the search to see the rest."));
+
+    // A count that is no whole number a list can hold is no count: the message says what was read.
+    for (const double total : {1e20, 12.5, -4.0}) {
+        SCOPED_TRACE(total);
+        server().clearScripts();
+        server().script(
+            QStringLiteral("GET"), QStringLiteral("/api/v1/users"),
+            sandbox::SandboxReply::json(QJsonObject{
+                {"success", true},
+                {"data", QJsonObject{{"records", QJsonArray{sandbox::directoryUserRecord(*directory().byId(3))}},
+                                     {"hasNextPage", true},
+                                     {"totalRecords", total}}}}));
+        auto counted = runTask(capped->getUsersWithFilters(direct));
+        ASSERT_TRUE(counted && counted->isFailure());
+        EXPECT_EQ(counted->failure().message(), QStringLiteral("The list holds more than 3 users; only those could be "
+                                                               "read. Narrow the search to see the rest."));
+    }
+    server().clearScripts();
 }
 
 TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {

@@ -1,6 +1,7 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -222,7 +223,7 @@ public:
             refresh(false);
         });
         connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_values.setQuantity(qint64(std::llround(QLocale::c().toDouble(text.trimmed()))));
+            m_values.setQuantity(checkedRoundedNumber(QLocale::c().toDouble(text.trimmed())).value_or(0));
             refresh(false);
         });
         connect(m_lot, &QLineEdit::textEdited, this, [this](const QString& text) {

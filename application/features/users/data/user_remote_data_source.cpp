@@ -32,8 +32,12 @@ std::optional<qint64> userListTotalRecords(const QJsonObject& body) {
     const QJsonObject map = body.value(QLatin1String("data")).toObject();
     for (const char* key : {"totalRecords", "total_records", "totalCount", "total_count"}) {
         const QJsonValue value = map.value(QLatin1String(key));
-        if (value.isDouble() && value.toDouble() >= 0)
-            return qint64(value.toDouble());
+        if (value.isDouble()) {
+            const std::optional<qint64> whole = checkedExactWholeNumber(value.toDouble());
+            if (whole && *whole >= 0)
+                return whole;
+            continue;
+        }
         if (value.isString()) {
             bool ok = false;
             const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

@@ -62,13 +62,16 @@ HolidayBlock ehdBlock(const QString& prefix, const QString& heading, const QStri
     column->addWidget(muted);
     auto* row = new QHBoxLayout;
     HolidayBlock block;
-    // India wall clock of the initial moment; an unreadable one pre-fills nothing.
+    // India wall clock of the initial moment; an unreadable one pre-fills nothing. A new block
+    // starts on India's today: the time beside it is India's, whatever the machine's zone.
     const bool readable = initial && initial->isValid();
     const QDateTime india = readable ? initial->toOffsetFromUtc(holiday_time::kIndiaOffsetSeconds) : QDateTime();
     AppDatePicker::Options dateOptions;
     dateOptions.label = QStringLiteral("Date");
     dateOptions.width = 220;
-    dateOptions.selectedDate = readable ? india.date() : QDate::currentDate();
+    dateOptions.selectedDate =
+        readable ? india.date()
+                 : QDateTime::currentDateTimeUtc().toOffsetFromUtc(holiday_time::kIndiaOffsetSeconds).date();
     block.date = new AppDatePicker(dateOptions, parent);
     block.date->setObjectName(prefix + QStringLiteral("Date"));
     AppDatePicker* picker = block.date;
