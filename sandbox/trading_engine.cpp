@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_halts.h"
 
 #include <QVariant>
 
@@ -282,6 +283,8 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
         if (const std::optional<QString> closed = m_rules.closed(o))
             return reject(o, *closed, 422);
     }
+    if (const std::optional<QString> halted = settlementHaltRefusal(m_server, o.exchange))
+        return reject(o, *halted, 422);
 
     // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;

@@ -102,13 +102,16 @@ protected:
     void loadPrices(const QString& exchange) {
         sandbox::loadBhavCopyPrices(sandbox(), exchange, sandbox::settlementDeskPeriods(sandbox()).last().start);
     }
-    // A lot the client's own session bought.
-    ::testing::AssertionResult tradeForClient(const QString& symbol) {
+    // A lot the client's own session buys, as the server answers it.
+    sandbox::EngineResult clientBuys(const QString& symbol) {
         sandbox::EngineOrderRequest order;
         order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
         order.symbol = symbol;
         order.lots = 1;
-        const sandbox::EngineResult placed = sandbox::TradingEngine::of(sandbox())->place(order);
+        return sandbox::TradingEngine::of(sandbox())->place(order);
+    }
+    ::testing::AssertionResult tradeForClient(const QString& symbol) {
+        const sandbox::EngineResult placed = clientBuys(symbol);
         if (!placed.ok())
             return ::testing::AssertionFailure() << symbol.toStdString() << ": " << placed.message.toStdString();
         return ::testing::AssertionSuccess();
@@ -191,8 +194,10 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
 
-    // Stop Feeder: only NSE and MCX are closed.
+    // Stop Feeder: only NSE and MCX are closed. A binary exchange is not one the settlement prices.
     ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    EXPECT_TRUE(visibleNamed(QStringLiteral("settlementWizardExchange-COMEX"), wizard()));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("settlementWizardExchange-BINARY"), wizard()));
     ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll"))); // every exchange was chosen: none now
     ASSERT_TRUE(
         waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
@@ -202,6 +207,12 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(visibleNamed(QStringLiteral("settlementStopFeederStep"), wizard())) << "Next waits for the close";
     ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
     ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1, 2."), wizard()));
+    // The closed markets take no order until the market starts.
+    const sandbox::EngineResult halted = clientBuys(QStringLiteral("NIFTY"));
+    EXPECT_EQ(halted.status, 422);
+    EXPECT_EQ(halted.message, QStringLiteral("NSE is halted for settlement until the market starts."));
+    EXPECT_EQ(clientBuys(QStringLiteral("GOLD")).message,
+              QStringLiteral("MCX is halted for settlement until the market starts."));
 
     // Bhav Copy: a price file with one unmatched name leaves NSE without NIFTY's price.
     ASSERT_TRUE(next());
@@ -236,6 +247,11 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     click(run);
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
     EXPECT_TRUE(waitUntil([&] { return sandbox::settlementRunsQueued(sandbox()) == 1; }));
+    // The card counts the run's time on between the server's answers.
+    EXPECT_TRUE(waitUntil([&] {
+        auto* line = visibleNamedAs<QLabel>(QStringLiteral("settlementRunProgressLine"), wizard());
+        return line && line->text().contains(u"Elapsed") && !line->text().contains(u"Elapsed 0s");
+    })) << "the elapsed time stands still";
 
     // Closing the wizard and opening it again follows the same run.
     ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
@@ -256,6 +272,8 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     DecimalAmount pnl, brokerage;
     QHash<QString, DecimalAmount> closing;
     for (const sandbox::EngineOrder& order : sandbox::TradingEngine::of(sandbox())->orders(clientId)) {
+        if (order.status != sandbox::EngineOrderStatus::filled)
+            continue; // the orders the halted markets refused
         const QString close =
             sandbox::bhavCopyPrices(sandbox(), order.exchange, from, from.addDays(6)).value(order.symbol.toUpper());
         ASSERT_FALSE(close.isEmpty()) << order.symbol.toStdString();
@@ -283,6 +301,8 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(press(QStringLiteral("settlementStartMarket")));
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_period_opened")));
+    // The markets trade again.
+    EXPECT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
     ASSERT_TRUE(press(QStringLiteral("wizard_done")));
     EXPECT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
 }

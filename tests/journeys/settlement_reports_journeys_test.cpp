@@ -175,6 +175,39 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(bill).absolutePath()));
 }
 
+// A master opens the statement of its tree and a bill in it, a client its own bill (its report
+// menu has no statement): the period list is theirs to read too.
+TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) {
+    for (const QString& user : {QStringLiteral("master"), QStringLiteral("client")}) {
+        SCOPED_TRACE(user.toStdString());
+        ASSERT_TRUE(signIn(user));
+        if (user == u"master") {
+            ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+            QWidget* page = waitForNamed(QStringLiteral("settlement_statement_page"));
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return !visibleTables(page).isEmpty(); })) << "no statement";
+            EXPECT_FALSE(showsText(QStringLiteral("Only administrators may do this.")));
+        }
+
+        ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
+        ASSERT_TRUE(waitForText(QStringLiteral("Select a settlement period and username, then click Generate")));
+        EXPECT_FALSE(showsText(QStringLiteral("Only administrators may do this.")));
+        if (user == u"master") {
+            QWidget* username = waitForNamed(QStringLiteral("bill_username"));
+            ASSERT_NE(username, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
+            ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("client")));
+        }
+        const qsizetype opened = openedBills().size();
+        ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+        ASSERT_TRUE(waitUntil([&] { return openedBills().size() == opened + 1; })) << toastText().toStdString();
+        QFile file(openedBills().last());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("User: client"));
+        ASSERT_TRUE(signOut());
+    }
+}
+
 TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
     // The latest closed period was settled with a GOLD round trip of 150 clients of the demo
     // master: the client and 149 others.
