@@ -484,18 +484,35 @@ TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPa
     EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
 }
 
-// Accounting: every root master's figures to four decimals; recognizing the newest closed
+// Accounting: every root master's figures to four decimals, its book amount what the latest settled
+// week's bills of its tree come to, by hand from the trades; recognizing the newest closed
 // period's books reloads the table, and pressing again changes nothing (the server refuses a
 // second recognition, the table stays). "Main Master" narrows the table to one root master.
 TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnce) {
+    // The two closed weeks before this one were settled: the client's round trips book to the demo
+    // master, the latest week's as its book amount, the earlier one's as its opening balance.
+    const QList<sandbox::SettlementDeskPeriod> periods = sandbox::settlementDeskPeriods(sandbox());
+    ASSERT_GE(periods.size(), 3);
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const QList<sandbox::LedgerBill> earlier =
+        sandbox::ledgerSeedSettledPeriod(sandbox(), periods.at(periods.size() - 3).id, {clientId});
+    const QList<sandbox::LedgerBill> latest =
+        sandbox::ledgerSeedSettledPeriod(sandbox(), periods.at(periods.size() - 2).id, {clientId});
+    ASSERT_EQ(earlier.size(), 1);
+    ASSERT_EQ(latest.size(), 1);
+    // A GOLD round trip: 100 bought at 1000 and sold at 1000 plus the id modulo 7, 30 a fill.
+    const DecimalAmount booked = *DecimalAmount::fromText(QString::number(100 * (clientId % 7) - 60));
+    EXPECT_EQ(latest.first().net(), booked);
+
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Accounting")}));
-    ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("50000.0000"), QStringLiteral("1234.5000"),
+    ASSERT_GE(waitForRow({QStringLiteral("master"), earlier.first().net().toFixed(4), booked.toFixed(4),
                           QStringLiteral("2500.0000"), QStringLiteral("1500.0000"), QStringLiteral("1000.0000")},
                          15s),
-              0);
-    ASSERT_GE(waitForRow({QStringLiteral("rootmaster1"), QStringLiteral("-12.5000")}), 0);
-    ASSERT_GE(waitForRow({QStringLiteral("rootmaster2"), QStringLiteral("7500.2500"), QStringLiteral("980.7500")}), 0);
+              0)
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    ASSERT_GE(waitForRow({QStringLiteral("rootmaster1"), QStringLiteral("0.0000")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("rootmaster2"), QStringLiteral("0.0000")}), 0);
     auto* comment = visibleNamed(QStringLiteral("operationsAccountingComment"));
     ASSERT_TRUE(comment);
     auto* commentText = comment->findChild<QLineEdit*>();
@@ -513,7 +530,7 @@ TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnc
     ASSERT_TRUE(clickAt(submit, submit->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement cash books recognized.")));
     ASSERT_TRUE(waitUntil([&] { return sandbox().captured(summaries).size() == readsBefore + 1; }));
-    ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("1234.5000")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("master"), booked.toFixed(4)}), 0);
     EXPECT_EQ(sandbox().captured(recognize).size(), 1);
     EXPECT_EQ(sandbox().captured(recognize).first().json().value("remark").toString(),
               QStringLiteral("Books of the week"));
