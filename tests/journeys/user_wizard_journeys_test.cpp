@@ -660,8 +660,11 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
         return edit && edit->text() == QStringLiteral("5");
     })) << where();
 
-    // The inline review, then Submit.
-    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    // One Next saves the brokerage and the broker's fees and opens the inline review; then Submit.
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return primary() && primary()->text() == u"Submit" && primaryReady(); }, 20s))
+        << "one Next stays: " << where();
     EXPECT_TRUE(showsText(QStringLiteral("Journey Client")));
     click(primary());
     ASSERT_TRUE(waitForText(QStringLiteral("Client Created Successfully!"), nullptr, 20s)) << where();
@@ -679,6 +682,7 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     EXPECT_EQ(exchangeIds(created->sections.value(u"exchange_allow").toObject()), QList<qint64>{2});
 
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/dashboard"; })) << topRoute().toStdString();
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(username));
     ASSERT_TRUE(signOut());
@@ -696,9 +700,15 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
         click(tick);
     ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(amount + 7), brokerage));
     click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
-    ASSERT_TRUE(pressPrimaryUntil([&] {
-        return !toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully"));
-    })) << where();
+    // One press saves the brokerage and moves on.
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully"));
+        },
+        20s))
+        << "one Next stays: " << where();
     created = directoryUser(username);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->sections.value(u"brokerage_settings")
@@ -798,9 +808,12 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), brokerage)) << where();
     shot(QStringLiteral("admin_master_brokerage"));
 
-    // Equity: NSE's intraday and carry-forward brokerage and its interest.
-    ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
-        << where();
+    // Equity: one press of Next saves the brokerage and moves on to NSE's intraday and
+    // carry-forward brokerage and its interest.
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
+        << "one Next stays on the brokerage: " << where();
     QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
     ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
     if (!ticked(QStringLiteral("equityTick_NSE")))
@@ -871,6 +884,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     EXPECT_EQ(trade[0][u"interest_pct_per_annum"].toDouble(), 12);
 
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/dashboard"; })) << topRoute().toStdString();
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(username));
     ASSERT_TRUE(signOut());
