@@ -312,8 +312,13 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             QList<QJsonObject> all;
             QList<QJsonObject> listed;
             for (const CatalogueSymbol& s : catalogueSymbols())
-                if (!desk->deletedSymbols.contains(s.id))
-                    listed.append(desk->record(s.id));
+                if (!desk->deletedSymbols.contains(s.id)) {
+                    QJsonObject record = desk->record(s.id);
+                    // A catalogue symbol trades (the order engine fills it) until an edit says not.
+                    if (!record.contains(QLatin1String("allow_trade")))
+                        record.insert(QStringLiteral("allow_trade"), true);
+                    listed.append(record);
+                }
             listed += desk->createdSymbols;
             for (const QJsonObject& record : std::as_const(listed)) {
                 const qint64 symbolId = qint64(record.value(QLatin1String("id")).toDouble());
