@@ -615,6 +615,9 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
     ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    // A remark keeps the spaces between its words.
+    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("walk remark")));
+    EXPECT_EQ(fieldText(QStringLiteral("remark_input")), QStringLiteral("walk remark"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
     ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
     ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
@@ -690,6 +693,8 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     // The master edits the client's lot brokerage; the edit ends saved.
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openEditOf(username));
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("name_input")) == u"Journey Client"; }))
+        << "the name as stored: " << fieldText(QStringLiteral("name_input")).toStdString();
     ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
     brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
     ASSERT_TRUE(brokerage);
