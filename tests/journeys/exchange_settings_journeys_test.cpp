@@ -319,7 +319,8 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
-    const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MM/dd/yyyy"));
+    // Dates as every other screen writes them: day, month, year.
+    const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd/MM/yyyy"));
     // Columns: tick, exchange, name, date, start, end, actions.
     for (const QStringList& row : tableRows(pageTable())) {
         EXPECT_EQ(row.value(2), QStringLiteral("Diwali"));
