@@ -756,6 +756,8 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("25")));
     EXPECT_EQ(fieldText(QStringLiteral("rentalClientQuota_input")), QStringLiteral("25"));
     EXPECT_EQ(fieldText(QStringLiteral("rentalMasterQuota_input")), QStringLiteral("5"));
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageSharing_input"), QStringLiteral("10")));
     shot(QStringLiteral("admin_master_personal"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
     ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
@@ -853,6 +855,18 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
                               "Brokerage Settings", "Equity Settings", "Spread Settings"})
         EXPECT_TRUE(waitForText(QLatin1String(title), summary)) << title;
     EXPECT_TRUE(showsText(QStringLiteral("Journey Master"), summary));
+    // The shares read as they were entered.
+    const auto boxUnder = [&](const QString& caption) {
+        bool next = false;
+        for (QLabel* label : summary->findChildren<QLabel*>()) {
+            if (next)
+                return label->text();
+            next = label->text() == caption;
+        }
+        return QString();
+    };
+    EXPECT_EQ(boxUnder(QStringLiteral("PL Sharing")), QStringLiteral("20"));
+    EXPECT_EQ(boxUnder(QStringLiteral("Brokerage Sharing")), QStringLiteral("10"));
     shot(QStringLiteral("admin_master_summary"));
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     click(primary());
@@ -977,14 +991,14 @@ TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabe
         ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("2")));
     else
         ASSERT_TRUE(typeInto(QStringLiteral("allowedDevice_input"), QStringLiteral("2")));
-    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("DeskSeven")));
+    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("Desk Seven")));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
     ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     QWidget* summary = waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s);
     ASSERT_TRUE(summary) << where();
     for (const char* text :
-         {"Name", "Journey Review", "Allowed Device for login", "Cut Off (%)", "60", "Remark", "DeskSeven"})
+         {"Name", "Journey Review", "Allowed Device for login", "Cut Off (%)", "60", "Remark", "Desk Seven"})
         EXPECT_TRUE(showsText(QLatin1String(text), summary)) << text;
     shot(QStringLiteral("client_review"));
     click(primary());
@@ -992,7 +1006,7 @@ TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabe
     const sandbox::DirectoryUser* created = directoryUser(username);
     ASSERT_TRUE(created);
     const QJsonObject personal = created->sections.value(u"personal_details").toObject();
-    EXPECT_EQ(personal.value(u"remark").toString(), QStringLiteral("DeskSeven"))
+    EXPECT_EQ(personal.value(u"remark").toString(), QStringLiteral("Desk Seven"))
         << QJsonDocument(personal).toJson().toStdString();
     EXPECT_EQ(personal.value(u"allow_device").toInt(), 2);
 }
