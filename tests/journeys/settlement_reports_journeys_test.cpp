@@ -114,6 +114,11 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     // Both exports of the page are saved and opened.
     const QString sheetFile = m_downloads.filePath(QStringLiteral("settlement.xlsx"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
+    // The file is named after the period it settles.
+    const QString weekStart = closedPeriodLabel(1).left(10);
+    EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("Settlement_") + weekStart + QStringLiteral("_to_")))
+        << m_saveDialog.suggested.toStdString();
+    EXPECT_TRUE(waitForToast(QStringLiteral("Spreadsheet exported successfully.")));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L")}), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("master"), QStringLiteral("M")}), 0);
