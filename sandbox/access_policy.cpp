@@ -168,7 +168,7 @@ const QList<AccessRule>& accessRules() {
         {"POST", "/api/v1/admin/settlement/halt", Audience::administrators},
         {"POST", "/api/v1/admin/settlement/period-open", Audience::administrators},
         {"GET", "/api/v1/admin/settlement/period/current", Audience::administrators},
-        {"GET", "/api/v1/admin/settlement/periods", Audience::administrators},
+        {"GET", "/api/v1/admin/settlement/periods", Audience::signedIn},
         {"POST", "/api/v1/admin/settlement/run-async", Audience::administrators},
         {"GET", "/api/v1/admin/settlement/runs/{id}", Audience::administrators},
         {"GET", "/api/v1/admin/spread-report", Audience::backOffice},

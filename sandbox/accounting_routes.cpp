@@ -1,5 +1,6 @@
 #include "sandbox/accounting_routes.h"
 
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
@@ -82,20 +83,59 @@ QJsonObject accountingPaymentJson(const SettlementPaymentEntry& entry, qint64 ba
     return out;
 }
 
-// A root master of the settlement summaries with its opening balance and book amount (hundredths).
-struct AccountingRootSeed {
+// A root master of the settlement summaries.
+struct AccountingRoot {
     qint64 id = 0;
     QString username;
-    qint64 openingHundredths = 0;
-    qint64 bookHundredths = 0;
 };
 
 // The demo master and the two root masters of the sharing desk.
-const AccountingRootSeed kAccountingRootSeeds[] = {
-    {3, QStringLiteral("master"), 5'000'000, 123'450},
-    {7001, QStringLiteral("rootmaster1"), 0, -1'250},
-    {7002, QStringLiteral("rootmaster2"), 750'025, 98'075},
+const AccountingRoot kAccountingRoots[] = {
+    {3, QStringLiteral("master")},
+    {7001, QStringLiteral("rootmaster1")},
+    {7002, QStringLiteral("rootmaster2")},
 };
+
+// The root master a user's bill books to: the topmost master above it (itself when it is one),
+// none for a user under no master.
+int accountingRootOf(const UserDirectory* directory, int profileId) {
+    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+    int root = user && user->role == u"MASTER" ? user->id : 0;
+    for (int guard = 0; user && user->parentId && guard < 64; ++guard) {
+        user = directory->byId(user->parentId);
+        if (user && user->role == u"MASTER")
+            root = user->id;
+    }
+    return root;
+}
+
+// What the settled bills book to each root master (hundredths, the bills' net as the users stand):
+// the latest settled period's as the book amount, the earlier periods' as the opening balance.
+struct AccountingBooks {
+    QHash<qint64, DecimalAmount> book;
+    QHash<qint64, DecimalAmount> opening;
+};
+
+qint64 accountingHundredthsOf(const DecimalAmount& amount) {
+    return amount.rounded(2).times(qint64(100)).value_or(DecimalAmount()).roundedWhole().value_or(0);
+}
+
+AccountingBooks accountingBooks(SandboxServer& server) {
+    AccountingBooks out;
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    qint64 latest = 0;
+    for (auto it = settled.periods.cbegin(); it != settled.periods.cend(); ++it)
+        if (!it.value().bills.isEmpty())
+            latest = std::max(latest, it.key());
+    const UserDirectory* directory = userDirectory(server);
+    for (auto it = settled.periods.cbegin(); it != settled.periods.cend(); ++it) {
+        QHash<qint64, DecimalAmount>& into = it.key() == latest ? out.book : out.opening;
+        for (const LedgerBill& bill : it.value().bills)
+            if (const int root = accountingRootOf(directory, bill.profileId))
+                into[root] += bill.net();
+    }
+    return out;
+}
 
 } // namespace
 
@@ -240,15 +280,20 @@ void registerAccountingRoutes(SandboxServer& server) {
             const qint64 root = request.query.queryItemValue(QStringLiteral("root_master_profile_id")).toLongLong();
             const auto [page, size] = request.pageAsked(500);
             UserDirectory* directory = userDirectory(*owner);
-            // The seeded root masters first, then any other root master the ledger holds.
-            QList<AccountingRootSeed> roots;
-            for (const AccountingRootSeed& seed : kAccountingRootSeeds)
-                roots.append(seed);
-            for (const SettlementPaymentEntry& entry : ledger->payments) {
-                if (std::none_of(roots.begin(), roots.end(),
-                                 [&](const AccountingRootSeed& r) { return r.id == entry.rootMasterProfileId; })) {
-                    const DirectoryUser* user = directory ? directory->byId(int(entry.rootMasterProfileId)) : nullptr;
-                    roots.append({entry.rootMasterProfileId, user ? user->userName : QString(), 0, 0});
+            // The known root masters first, then any other root master the ledger or a bill holds.
+            const AccountingBooks books = accountingBooks(*owner);
+            QList<AccountingRoot> roots;
+            for (const AccountingRoot& known : kAccountingRoots)
+                roots.append(known);
+            QList<qint64> others;
+            for (const SettlementPaymentEntry& entry : ledger->payments)
+                others.append(entry.rootMasterProfileId);
+            others += books.book.keys() + books.opening.keys();
+            std::sort(others.begin() + ledger->payments.size(), others.end());
+            for (qint64 id : std::as_const(others)) {
+                if (std::none_of(roots.begin(), roots.end(), [&](const AccountingRoot& r) { return r.id == id; })) {
+                    const DirectoryUser* user = directory ? directory->byId(int(id)) : nullptr;
+                    roots.append({id, user ? user->userName : QString()});
                 }
             }
             QList<QJsonObject> rows;
@@ -256,7 +301,7 @@ void registerAccountingRoutes(SandboxServer& server) {
             qint64 paidSum = 0;
             qint64 toCollect = 0;
             qint64 toPay = 0;
-            for (const AccountingRootSeed& seed : std::as_const(roots)) {
+            for (const AccountingRoot& seed : std::as_const(roots)) {
                 if ((root > 0 && seed.id != root) || !accountingMayReach(directory, *caller, seed.id))
                     continue;
                 qint64 collected = 0;
@@ -266,20 +311,22 @@ void registerAccountingRoutes(SandboxServer& server) {
                         continue;
                     (entry.amountHundredths >= 0 ? collected : paid) += std::abs(entry.amountHundredths);
                 }
-                const qint64 pending = seed.bookHundredths - (collected - paid);
+                const qint64 book = accountingHundredthsOf(books.book.value(seed.id));
+                const qint64 opening = accountingHundredthsOf(books.opening.value(seed.id));
+                const qint64 pending = book - (collected - paid);
                 collectedSum += collected;
                 paidSum += paid;
                 (pending >= 0 ? toCollect : toPay) += std::abs(pending);
                 rows.append(QJsonObject{
                     {"root_master", QJsonObject{{"id", seed.id}, {"username", seed.username}}},
                     {"root_master_profile_id", seed.id},
-                    {"opening_balance", accountingAmountText(seed.openingHundredths)},
-                    {"book_amount", accountingAmountText(seed.bookHundredths)},
+                    {"opening_balance", accountingAmountText(opening)},
+                    {"book_amount", accountingAmountText(book)},
                     {"total_received", accountingAmountText(collected)},
                     {"total_send", accountingAmountText(paid)},
                     {"received", accountingAmountText(collected)},
                     {"pending", accountingAmountText(pending)},
-                    {"remaining", accountingAmountText(seed.openingHundredths + pending)},
+                    {"remaining", accountingAmountText(opening + pending)},
                     {"current_balance", accountingAmountText(ledger->balanceOf(seed.id))},
                     {"direction", pending >= 0 ? QStringLiteral("LENA") : QStringLiteral("DENA")},
                     {"status", pending == 0 ? QStringLiteral("SETTLED") : QStringLiteral("PENDING")},

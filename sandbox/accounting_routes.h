@@ -42,8 +42,10 @@ public:
 // GET and POST "/api/v1/accounting/settlement-payments" (paged, newest first, by "profile_id"),
 // PATCH ".../settlement-payments/{id}" (action "modify"), and GET
 // "/api/v1/accounting/settlement-summary/roots" (each root master's settlement figures, paged, with
-// totals: the demo master and the sharing desk's two root masters with seeded opening balances and
-// book amounts, what the ledger collected and paid, and the ledger's balance as the current one).
+// totals: the demo master and the sharing desk's two root masters, then any other root master of a
+// payment or a bill; the book amount is what the latest settled period's bills of the root master's
+// tree come to (their net), the opening balance what the earlier settled periods' came to, beside
+// what the ledger collected and paid and the ledger's balance as the current one).
 // Masters see and record only within their own tree (403 outside it); administrators everywhere.
 // Seeded with payments of the demo master (id 3) as a root master.
 void registerAccountingRoutes(SandboxServer& server);

@@ -108,7 +108,7 @@ QHash<QString, QString> bhavCopyPrices(SandboxServer& server, const QString& exc
 
 int loadBhavCopyPrices(SandboxServer& server, const QString& exchange, const QString& day) {
     int applied = 0;
-    for (const CatalogueExchange& listed : catalogueExchanges()) {
+    for (const CatalogueExchange& listed : catalogueListedExchanges(server)) {
         if (listed.binary || listed.name.compare(exchange, Qt::CaseInsensitive) != 0)
             continue;
         QMap<QString, BhavDeskPrice>& held = bhavDesk(server).prices[listed.name.toUpper()][day];
@@ -181,7 +181,7 @@ void registerBhavCopyRoutes(SandboxServer& server) {
             return SandboxReply::error(422, QStringLiteral("exchange and trade_date are required."));
         QJsonArray results;
         int total = 0;
-        for (const CatalogueExchange& listed : catalogueExchanges()) {
+        for (const CatalogueExchange& listed : catalogueListedExchanges(*owner)) {
             if (listed.binary || (exchange != QLatin1String("ALL") && listed.name.toUpper() != exchange))
                 continue;
             const int applied = loadBhavCopyPrices(*owner, listed.name, day);

@@ -451,6 +451,19 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         ids = directory->scopeOf(caller->id).values();
         std::sort(ids.begin(), ids.end());
     }
+    // The clients are listed and paged first; only the page's figures are worked out, so a
+    // broker's 50,000 clients answer as fast as a page of them.
+    QList<int> clients;
+    for (int id : std::as_const(ids))
+        if (const DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
+            clients.append(id);
+    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
+    page = ok && page > 0 ? page : 1;
+    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
+    size = ok && size > 0 ? std::min(size, 500) : 100;
+    const qsizetype from = qsizetype(page - 1) * size;
+    const QList<int> shown = from < clients.size() ? clients.mid(from, size) : QList<int>{};
+
     TradingEngine* engine = TradingEngine::of(server);
     // "from" and "to" (yyyy-MM-dd, India days, either may be left out) keep the fills of those days.
     const QDate firstDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
@@ -460,14 +473,31 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         return (!firstDay.isValid() || day >= firstDay) && (!lastDay.isValid() || day <= lastDay);
     };
     const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
-        server, QSet<int>(ids.cbegin(), ids.cend()),
+        server, QSet<int>(shown.cbegin(), shown.cend()),
         firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
-    QJsonArray all;
-    for (int id : std::as_const(ids)) {
+    // A settled week's fills left the open period with its bills: a week the asked days cover
+    // whole counts by its bills (what it realised and paid), as the statement and the bill show it.
+    QHash<int, LedgerBill> settledBills;
+    if (firstDay.isValid() || lastDay.isValid()) {
+        const LedgerSettlements& settled = ledgerSettlements(server);
+        for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
+            const QDate start = QDate::fromString(period.start, Qt::ISODate);
+            const QDate end = QDate::fromString(period.end, Qt::ISODate);
+            if (!settled.periods.contains(period.id) || (firstDay.isValid() && start < firstDay) ||
+                (lastDay.isValid() && end > lastDay))
+                continue;
+            for (const LedgerBill& bill : settled.periods.value(period.id).bills) {
+                LedgerBill& sum = settledBills[bill.profileId];
+                sum.pnl += bill.pnl;
+                sum.brokerage += bill.brokerage;
+            }
+        }
+    }
+    const auto record = [&](int id) {
         const DirectoryUser* user = directory->byId(id);
-        if (!user || user->role != u"CLIENT")
-            continue;
-        const PnlRowFigures figures = pnlFiguresOf(ledger, {id}, *directory, engine);
+        PnlRowFigures figures = pnlFiguresOf(ledger, {id}, *directory, engine);
+        figures.realised += settledBills.value(id).pnl;
+        figures.brokerage += settledBills.value(id).brokerage;
         const DecimalAmount net = figures.realised + figures.m2m - figures.brokerage;
         // The wallet's credit with the settled bills booked into it, and the margin its open
         // positions hold, as the trading engine keeps them.
@@ -477,30 +507,26 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         const DecimalAmount equity = credit + net;
         const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
         const DirectoryUser* parent = directory->byId(user->parentId);
-        all.append(
-            QJsonObject{{"profile_id", user->id},
-                        {"username", user->userName},
-                        {"parent_username", parent ? parent->userName : QString()},
-                        {"mtm", ledgerMoney(figures.m2m)},
-                        {"released_pl", ledgerMoney(figures.realised)},
-                        {"brk", ledgerMoney(figures.brokerage)},
-                        {"net_pnl", ledgerMoney(net)},
-                        {"credit", ledgerMoney(credit)},
-                        {"equity", ledgerMoney(equity)},
-                        {"margin_pool", ledgerMoney(credit)},
-                        {"used_margin", ledgerMoney(used)},
-                        {"free_margin", ledgerMoney(equity - used)},
-                        {"standing_volume", 0},
-                        {"margin_level_pct", used.isZero() ? 0 : pnlRound(equity.toDouble() / used.toDouble() * 100)},
-                        {"created_by_username", parent ? parent->userName : QString()},
-                        {"created_at", user->createdAt.toUTC().toString(Qt::ISODate)},
-                        {"open_positions", figures.open}});
-    }
-    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
-    page = ok && page > 0 ? page : 1;
-    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
-    size = ok && size > 0 ? std::min(size, 500) : 100;
-    return SandboxReply::ok(sandboxPageOf(all, page, size));
+        return QJsonObject{
+            {"profile_id", user->id},
+            {"username", user->userName},
+            {"parent_username", parent ? parent->userName : QString()},
+            {"mtm", ledgerMoney(figures.m2m)},
+            {"released_pl", ledgerMoney(figures.realised)},
+            {"brk", ledgerMoney(figures.brokerage)},
+            {"net_pnl", ledgerMoney(net)},
+            {"credit", ledgerMoney(credit)},
+            {"equity", ledgerMoney(equity)},
+            {"margin_pool", ledgerMoney(credit)},
+            {"used_margin", ledgerMoney(used)},
+            {"free_margin", ledgerMoney(equity - used)},
+            {"standing_volume", 0},
+            {"margin_level_pct", used.isZero() ? 0 : pnlRound(equity.toDouble() / used.toDouble() * 100)},
+            {"created_by_username", parent ? parent->userName : QString()},
+            {"created_at", user->createdAt.toUTC().toString(Qt::ISODate)},
+            {"open_positions", figures.open}};
+    };
+    return SandboxReply::ok(sandboxPageOf(clients, page, size, record));
 }
 
 } // namespace

@@ -73,8 +73,12 @@ double sandboxBrokerClientFee(SandboxServer& server, const DirectoryUser& broker
 
 namespace {
 
-QJsonArray svrSection(const DirectoryUser& user, const char* key) {
-    return user.sections.value(QLatin1String(key)).toObject().value(QLatin1String("exchanges")).toArray();
+// A section of the user's settings as the ledger charges and margins by them: its own, or the
+// defaults it starts with while it has none.
+QJsonArray svrSection(const UserDirectory& directory, const DirectoryUser& user, const char* key) {
+    const QJsonObject sections =
+        user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
+    return sections.value(QLatin1String(key)).toObject().value(QLatin1String("exchanges")).toArray();
 }
 
 QJsonObject svrEntry(const QJsonArray& list, int exchangeId) {
@@ -84,14 +88,21 @@ QJsonObject svrEntry(const QJsonArray& list, int exchangeId) {
     return {};
 }
 
-// The exchanges a user's settings list: the allowed ones and those of the section, by id.
-QList<int> svrExchangeIds(const DirectoryUser& user, const QJsonArray& section) {
+// The exchanges a user's settings list, by id: the allowed ones, those of the section and those
+// it has trades on (their charges and margins are the section's, or the engine's default rates).
+QList<int> svrExchangeIds(SandboxServer& server, const UserDirectory& directory, const DirectoryUser& user,
+                          const QJsonArray& section) {
     QList<int> ids;
-    for (const QJsonValue& item : svrSection(user, "exchange_allow"))
+    for (const QJsonValue& item : svrSection(directory, user, "exchange_allow"))
         if (item.toObject().value(QLatin1String("is_allowed")).toBool(true))
             ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
     for (const QJsonValue& item : section)
         ids.append(item.toObject().value(QLatin1String("exchange_id")).toInt());
+    if (const TradingEngine* engine = TradingEngine::of(server))
+        for (const EngineOrder& order : engine->orders(user.id))
+            if (order.status == EngineOrderStatus::filled)
+                if (const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId))
+                    ids.append(int(symbol->exchangeId));
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ids.removeAll(0);
@@ -193,9 +204,9 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             if (targetId != caller->id && !directory->isWithin(caller->id, targetId))
                 return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
             const int wanted = request.query.queryItemValue(QStringLiteral("exchange_id")).toInt();
-            const QJsonArray section = svrSection(*user, sectionKey);
+            const QJsonArray section = svrSection(*directory, *user, sectionKey);
             QJsonArray exchanges;
-            for (int exchangeId : svrExchangeIds(*user, section)) {
+            for (int exchangeId : svrExchangeIds(server, *directory, *user, section)) {
                 if (wanted > 0 && exchangeId != wanted)
                     continue;
                 QJsonObject entry = svrEntry(section, exchangeId);

@@ -5,6 +5,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_halts.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
@@ -70,8 +71,6 @@ public:
     qint64 nextPeriodId = 1;
     QList<Run*> runs;
     qint64 nextRunId = 1;
-    qint64 nextHaltId = 1;
-    QHash<qint64, qint64> haltByExchange;
     QHash<qint64, QList<QString>> missing;
     int runAsyncDelayMs = 0;
     // Books recognized, as "period:root master" (0 for all root masters).
@@ -103,20 +102,27 @@ QJsonArray settlementIds(const QList<qint64>& ids) {
     return out;
 }
 
-// Any exchange the catalogue lists (a binary one included).
-const CatalogueExchange* settlementListedExchange(qint64 exchangeId) {
-    for (const CatalogueExchange& exchange : catalogueExchanges())
+// Any exchange the server lists (a binary one included).
+std::optional<CatalogueExchange> settlementListedExchange(const SettlementDesk& desk, qint64 exchangeId) {
+    const auto* server = qobject_cast<const SandboxServer*>(desk.parent());
+    for (const CatalogueExchange& exchange : server ? catalogueListedExchanges(*server) : catalogueExchanges())
         if (exchange.id == exchangeId)
-            return &exchange;
-    return nullptr;
+            return exchange;
+    return std::nullopt;
 }
 
-// An exchange that settles at closing prices (the catalogue's, binary ones aside).
-const CatalogueExchange* settlementExchange(qint64 exchangeId) {
-    for (const CatalogueExchange& exchange : catalogueExchanges())
-        if (exchange.id == exchangeId && !exchange.binary)
-            return &exchange;
-    return nullptr;
+// An exchange that settles at closing prices (one the server lists, binary ones aside).
+std::optional<CatalogueExchange> settlementExchange(const SettlementDesk& desk, qint64 exchangeId) {
+    std::optional<CatalogueExchange> listed = settlementListedExchange(desk, exchangeId);
+    return listed && !listed->binary ? listed : std::nullopt;
+}
+
+// Whether the exchange has symbols to price at all: one without has nothing to settle.
+bool settlementHasSymbols(const CatalogueExchange& exchange) {
+    for (const CatalogueSymbol& symbol : catalogueSymbols())
+        if (symbol.exchangeId == exchange.id)
+            return true;
+    return false;
 }
 
 // The closing prices loaded for a period (the latest one when none is given) on an exchange, by
@@ -137,7 +143,7 @@ QHash<QString, QString> settlementPricesOf(SettlementDesk& desk, const Catalogue
 // positions, and those set by the control, not priced since.
 QJsonArray settlementMissingJson(SettlementDesk& desk, qint64 exchangeId, qint64 periodId = 0, const QDate& day = {}) {
     QJsonArray out;
-    const CatalogueExchange* exchange = settlementExchange(exchangeId);
+    const std::optional<CatalogueExchange> exchange = settlementExchange(desk, exchangeId);
     auto* server = qobject_cast<SandboxServer*>(desk.parent());
     if (!exchange || !server)
         return out;
@@ -172,11 +178,12 @@ QJsonArray settlementMissingJson(SettlementDesk& desk, qint64 exchangeId, qint64
 std::optional<QString> settlementBlocked(SettlementDesk& desk, const SettlementDesk::Run& run, QJsonArray* missing) {
     std::optional<QString> why;
     for (qint64 id : run.exchangeIds) {
-        const CatalogueExchange* exchange = settlementExchange(id);
+        const std::optional<CatalogueExchange> exchange = settlementExchange(desk, id);
         if (!exchange)
             continue; // a binary exchange has no closing prices to settle at
         const QDate closes = run.closeDates.value(id);
-        if (settlementPricesOf(desk, *exchange, run.periodId, closes).isEmpty() && !why)
+        if (settlementHasSymbols(*exchange) && settlementPricesOf(desk, *exchange, run.periodId, closes).isEmpty() &&
+            !why)
             why = QStringLiteral("No closing prices are loaded for %1.").arg(exchange->name);
         for (const QJsonValue& m : settlementMissingJson(desk, id, run.periodId, closes))
             missing->append(m);
@@ -206,7 +213,7 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
                 QSet<QString> exchanges;
                 QHash<QString, DecimalAmount> prices;
                 for (qint64 id : run.exchangeIds) {
-                    const CatalogueExchange* exchange = settlementExchange(id);
+                    const std::optional<CatalogueExchange> exchange = settlementExchange(desk, id);
                     if (!exchange)
                         continue;
                     exchanges.insert(exchange->name.toUpper());
@@ -246,7 +253,8 @@ QJsonObject settlementRunJson(SettlementDesk& desk, SettlementDesk::Run& run) {
                                           {"bills_issued", run.billsIssued},
                                           {"resting_cancelled", run.restingCancelled},
                                           {"resting_cancel_failed", 0},
-                                          {"halted_exchange_ids", settlementIds(desk.haltByExchange.keys())}});
+                                          {"halted_exchange_ids", settlementIds(haltedSettlementExchanges(
+                                                                      *qobject_cast<SandboxServer*>(desk.parent())))}});
     } else if (status == QLatin1String("FAILED")) {
         data.insert("error_message", run.failure);
         data.insert("result", QJsonObject{{"missing_symbols", run.missing}});
@@ -301,23 +309,26 @@ void registerSettlementRoutes(SandboxServer& server) {
     server.addRoute("POST", root + "/halt", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const QJsonObject body = request.json();
-        QList<qint64> halted;
+        QList<qint64> asked;
         for (const QJsonValue& id : body.value("exchange_ids").toArray()) {
             const qint64 exchangeId = id.toInteger();
-            if (!desk.haltByExchange.contains(exchangeId))
-                desk.haltByExchange.insert(exchangeId, desk.nextHaltId++);
-            halted.append(exchangeId);
+            if (!settlementListedExchange(desk, exchangeId))
+                return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
+            asked.append(exchangeId);
         }
+        if (asked.isEmpty())
+            return SandboxReply::error(422, QStringLiteral("exchange_ids is required."));
+        haltSettlementExchanges(*owner, asked);
         return SandboxReply::ok(QJsonObject{{"settlement_period_id", body.value("settlement_period_id")},
-                                            {"closed_exchange_ids", settlementIds(halted)},
-                                            {"halted_exchange_ids", settlementIds(halted)},
+                                            {"closed_exchange_ids", settlementIds(asked)},
+                                            {"halted_exchange_ids", settlementIds(asked)},
                                             {"resting_cancelled", 0},
                                             {"resting_cancel_failed", 0}});
     });
     server.addRoute("GET", root + "/bhavcopy/readiness", [owner](const SandboxRequest& request) {
         SettlementDesk& desk = settlementDesk(*owner);
         const qint64 exchangeId = request.query.queryItemValue("exchange_id").toLongLong();
-        const CatalogueExchange* exchange = settlementExchange(exchangeId);
+        const std::optional<CatalogueExchange> exchange = settlementExchange(desk, exchangeId);
         if (!exchange)
             return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(exchangeId));
         // Ready once closing prices are loaded for the period and every open position has one, as
@@ -329,12 +340,13 @@ void registerSettlementRoutes(SandboxServer& server) {
         const QJsonArray missing = settlementMissingJson(desk, exchangeId, periodId, day);
         const qsizetype priced = settlementPricesOf(desk, *exchange, periodId, day).size();
         const SettlementDesk::Period& open = desk.periods.last();
-        return SandboxReply::ok(QJsonObject{{"exchange_id", exchangeId},
-                                            {"settlement_period_id", open.id},
-                                            {"settlement_period_start", open.start.toString(Qt::ISODate)},
-                                            {"ready", priced > 0 && missing.isEmpty()},
-                                            {"symbol_count", priced},
-                                            {"missing_symbols", missing}});
+        return SandboxReply::ok(
+            QJsonObject{{"exchange_id", exchangeId},
+                        {"settlement_period_id", open.id},
+                        {"settlement_period_start", open.start.toString(Qt::ISODate)},
+                        {"ready", (priced > 0 || !settlementHasSymbols(*exchange)) && missing.isEmpty()},
+                        {"symbol_count", priced},
+                        {"missing_symbols", missing}});
     });
     server.addRoute(
         "POST", root + "/run-async", idempotent(server, [owner](const SandboxRequest& request) {
@@ -356,7 +368,7 @@ void registerSettlementRoutes(SandboxServer& server) {
             for (const QJsonValue& id : body.value("exchange_ids").toArray())
                 run->exchangeIds.append(id.toInteger());
             for (qint64 id : std::as_const(run->exchangeIds))
-                if (!settlementListedExchange(id)) {
+                if (!settlementListedExchange(desk, id)) {
                     delete run;
                     return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(id));
                 }
@@ -473,11 +485,12 @@ void registerSettlementRoutes(SandboxServer& server) {
             return SandboxReply::error(409, QStringLiteral("Only a scheduled period can be opened."));
         p->status = QStringLiteral("OPEN");
         QJsonArray restored;
-        for (auto it = desk.haltByExchange.cbegin(); it != desk.haltByExchange.cend(); ++it)
+        QList<qint64> lifted;
+        for (const SettlementHalt& halt : liftSettlementHalts(*owner)) {
             restored.append(
-                QJsonObject{{"exchange_id", it.key()}, {"halt_id", it.value()}, {"restored_status", "OPEN"}});
-        const QList<qint64> lifted = desk.haltByExchange.keys();
-        desk.haltByExchange.clear();
+                QJsonObject{{"exchange_id", halt.exchangeId}, {"halt_id", halt.haltId}, {"restored_status", "OPEN"}});
+            lifted.append(halt.exchangeId);
+        }
         QJsonObject data = settlementPeriodJson(*p);
         data.insert("carry_executed", int(ledgerSettlements(*owner).carried.size()));
         data.insert("carry_failed", 0);

@@ -346,8 +346,13 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
             QList<QJsonObject> all;
             QList<QJsonObject> listed;
             for (const CatalogueSymbol& s : catalogueSymbols())
-                if (!desk->deletedSymbols.contains(s.id))
-                    listed.append(ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned));
+                if (!desk->deletedSymbols.contains(s.id)) {
+                    QJsonObject record = ssrRecordFor(*owner, *desk, s.id, caller ? caller->id : 0, withBanned);
+                    // A catalogue symbol trades (the order engine fills it) until an edit says not.
+                    if (!record.contains(QLatin1String("allow_trade")))
+                        record.insert(QStringLiteral("allow_trade"), true);
+                    listed.append(record);
+                }
             listed += desk->createdSymbols;
             for (const QJsonObject& record : std::as_const(listed)) {
                 const qint64 symbolId = record.value(QLatin1String("id")).toInteger();

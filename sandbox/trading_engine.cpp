@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_halts.h"
 
 #include <QVariant>
 
@@ -297,6 +298,8 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
         if (const std::optional<QString> closed = m_rules.closed(o))
             return reject(o, *closed, 422);
     }
+    if (const std::optional<QString> halted = settlementHaltRefusal(m_server, o.exchange))
+        return reject(o, *halted, 422);
 
     const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
     if (m_rules.refusal) {

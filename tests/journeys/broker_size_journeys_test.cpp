@@ -161,6 +161,18 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() == clients; }, 30s))
         << "the rows stayed at " << (pageTable() ? pageTable()->model()->rowCount() : 0) << " of " << clients;
 
+    // User Wise Profit & Loss: its first page of the 50,000 clients, worked out for that page alone.
+    watchReplies(QStringLiteral("/reports/users/pnl"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    const qint64 userWiseMs = msFromReplyUntil([&] {
+        QAbstractItemView* userWise = pageTable();
+        return userWise && anyLabelContains(userWise, QStringLiteral("lgc0"));
+    });
+    ASSERT_GE(userWiseMs, 0) << "User Wise P&L showed no client row";
+    EXPECT_FALSE(showsText(QStringLiteral("Failed to fetch user wise profit and loss report.")));
+    RecordProperty("user_wise_pnl_first_rows_ms", int(userWiseMs));
+    waitForStill();
+
     // Credit History: 10,000 movements of the master, the newest first.
     watchReplies(QStringLiteral("/wallet/transactions"));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Credit History")}));

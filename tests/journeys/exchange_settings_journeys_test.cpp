@@ -219,9 +219,12 @@ TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted
     EXPECT_EQ(fieldText(QStringLiteral("exchangeSlotStartEdit"), fresh), QStringLiteral("18:00"));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotEndEdit"), QStringLiteral("20:30"), fresh));
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotTradeStartEdit"), QStringLiteral("18:00"), fresh));
+    // The empty fields show the format, not a time; a slot the form refuses says why at once.
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotEndEdit"), fresh)->placeholderText(),
+              QStringLiteral("HH:mm"));
     ASSERT_TRUE(clickButton(QStringLiteral("Save"), fresh));
-    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Select at least one open day for the slot.")));
+    EXPECT_FALSE(dialogTitles().contains(QStringLiteral("Confirm"))) << "no Are you sure? before the reason";
     ASSERT_EQ(visibleCount(QStringLiteral("exchangeNewSlotCard")), 1) << "a refused slot keeps its card";
     for (QCheckBox* day : fresh->findChildren<QCheckBox*>())
         if (day->text() == u"Mon")
@@ -318,9 +321,10 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
     ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
-    // The dialog starts on India's today, whatever the machine's zone and hour.
+    // The dialog starts on India's today, whatever the machine's zone and hour, written as every
+    // other screen writes dates: day, month, year.
     const QString today = QLocale::c().toString(QDateTime::currentDateTimeUtc().toOffsetFromUtc(5 * 3600 + 1800).date(),
-                                                QStringLiteral("MM/dd/yyyy"));
+                                                QStringLiteral("dd/MM/yyyy"));
     // Columns: tick, exchange, name, date, start, end, actions.
     for (const QStringList& row : tableRows(pageTable())) {
         EXPECT_EQ(row.value(2), QStringLiteral("Diwali"));

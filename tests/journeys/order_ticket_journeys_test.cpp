@@ -153,12 +153,17 @@ TEST_F(OrderTicketJourney, ASymbolMasterEditReachesTheMarketWatchAndTheTicket) {
     ASSERT_TRUE(clickLinkCell(pageTable(), 0, QStringLiteral("ACTION"),
                               [&] { return dialogTitles().contains(QStringLiteral("Symbol Edit - GOLD")); }));
     QWidget* edit = topDialog();
-    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("10"), edit));
+    // The lot size takes the digits typed and none of the letters.
+    ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("1x0"), edit));
+    EXPECT_EQ(fieldText(QStringLiteral("symbolEditLotSizeEdit"), edit), QStringLiteral("10"));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), edit));
     ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
     ASSERT_TRUE(waitUntil([&] { return cellOf(0, QStringLiteral("LOT SIZE")) == u"10"; }))
         << "the list shows the saved lot size";
     EXPECT_EQ(desk->edits[1].value(QStringLiteral("lot_size")).toInt(), 10) << "the server holds the new lot size";
+    // The fields nobody touched stay as they were: GOLD's blank size and its auto tick size off.
+    EXPECT_FALSE(desk->edits[1].value(QStringLiteral("auto_tick_size")).toBool());
+    EXPECT_FALSE(desk->edits[1].contains(QStringLiteral("tick_size")));
     ASSERT_TRUE(signOut());
 
     ASSERT_TRUE(signIn(QStringLiteral("client")));

@@ -8,9 +8,11 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_directory.h"
@@ -72,6 +74,28 @@ protected:
         return tables.isEmpty() ? nullptr : tables.first();
     }
     int dialogCount(const QString& title) const { return int(dialogTitles().count(title)); }
+    // Taps `day` in the open range calendar, turning its months by the chevrons to reach it.
+    ::testing::AssertionResult tapRangeDay(const QDate& day) {
+        const QLocale english(QLocale::English);
+        const QString month = english.toString(QDate(day.year(), day.month(), 1), QStringLiteral("MMMM yy"));
+        for (int turn = 0; turn < 24; ++turn) {
+            auto* title = visibleNamedAs<QLabel>(QStringLiteral("date_range_title"));
+            if (!title)
+                return ::testing::AssertionFailure() << "no range calendar";
+            if (title->text() == month)
+                break;
+            const QDate shown = english.toDate(title->text(), QStringLiteral("MMMM yy")).addYears(100);
+            click(
+                visibleNamed(day < shown ? QStringLiteral("date_range_previous") : QStringLiteral("date_range_next")));
+            settle();
+        }
+        QWidget* cell = waitForNamed(QStringLiteral("date_range_day_") + day.toString(Qt::ISODate));
+        if (!cell)
+            return ::testing::AssertionFailure() << "no day " << day.toString(Qt::ISODate).toStdString();
+        click(cell);
+        settle();
+        return ::testing::AssertionSuccess();
+    }
     // What a filter bar's dropdown offers.
     static QStringList offeredItems(QWidget* field) {
         auto* dropdown = qobject_cast<AppDropdown*>(field);
@@ -430,6 +454,53 @@ TEST_F(PnlReportsJourney, AnAdministratorWithoutShowPlLandsOnTheMarketWatch) {
     EXPECT_EQ(topRoute(), QStringLiteral("/market-watch"));
     EXPECT_FALSE(showsText(QStringLiteral("UP LEVEL %")));
     EXPECT_TRUE(marketWatchTable());
+}
+
+// User Wise P&L counts a settled week that the days asked cover by its bill (what it realised and
+// paid), and a View pressed while the first page is still on its way runs: its answer shows, the
+// older one's is dropped.
+TEST_F(PnlReportsJourney, UserWiseCountsASettledWeekAndAViewDuringALoadRuns) {
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    sandbox::SettlementDeskPeriod week;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"CLOSED")
+            week = period;
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSeedSettledPeriod(sandbox(), week.id, {clientId});
+    ASSERT_EQ(bills.size(), 1);
+    const QString path = QStringLiteral("/api/v1/reports/users/pnl");
+    sandbox().setManualReplyClock(true);
+    sandbox().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 4000 : 0; });
+
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    ASSERT_TRUE(waitUntil([&] { return !sandbox().captured(path).isEmpty(); })) << "the week's first page";
+    ASSERT_TRUE(showFilters());
+    QWidget* dates = waitForNamed(QStringLiteral("filter_dates"));
+    ASSERT_TRUE(dates);
+    click(dates);
+    const QDate start = QDate::fromString(week.start, Qt::ISODate);
+    const QDate end = QDate::fromString(week.end, Qt::ISODate);
+    ASSERT_TRUE(tapRangeDay(start));
+    ASSERT_TRUE(tapRangeDay(end));
+    ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("date_range_calendar_popup")); }));
+    settle();
+    QWidget* view = waitForNamed(QStringLiteral("viewButton"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isEnabled()) << "View waits for the load in flight";
+    click(view);
+    ASSERT_TRUE(waitUntil([&] { return sandbox().captured(path).size() >= 2; })) << "the View sends nothing";
+    const sandbox::SandboxRequest asked = sandbox().captured(path).last();
+    EXPECT_EQ(asked.query.queryItemValue(QStringLiteral("from")), week.start);
+    EXPECT_EQ(asked.query.queryItemValue(QStringLiteral("to")), week.end);
+    ASSERT_GE(sandbox().advanceReplyClock(4000), 2);
+    sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
+    const sandbox::LedgerBill& bill = bills.first();
+    EXPECT_GE(waitForRow({QStringLiteral("client"), bill.pnl.toFixed(2), bill.brokerage.toText(), bill.net().toText()}),
+              0)
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    waitForStill();
+    EXPECT_GE(findRow(pageTable(), {QStringLiteral("client"), bill.pnl.toFixed(2)}), 0) << "the older answer";
 }
 
 // One master's own report answered late is that master's only: the next master signed in on the

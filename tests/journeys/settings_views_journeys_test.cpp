@@ -8,6 +8,7 @@
 #include "core/di/service_registry.h"
 #include "core/export/export_file_saver.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settings_views_routes.h"
 #include "sandbox/symbol_settings_routes.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace brakenvale::test {
@@ -346,6 +348,78 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
     })) << "the price moves with the ticks";
     EXPECT_NE(labelText(calculator, "marginCalculatorPctTotal"), firstTotal) << "and the margin with it";
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_margin_calculator")));
+}
+
+// A client trading MCX outside its filter scope reaches MCX's brokerage and margin; an
+// administrator's calculator of GOLD asks the margin the server asks of the order: one margin rule.
+TEST_F(SettingsViewsJourney, AClientTradingMcxReachesItsMarginsAndTheCalculatorAsksWhatTheServerAsks) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
+    ASSERT_NE(engine, nullptr);
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    const sandbox::EngineResult placed = engine->place(order);
+    ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+
+    QWidget* brokerage = viewOfExchange(QStringLiteral("/brokerage"), QStringLiteral("brokerageExchange"),
+                                        QStringLiteral("MCX"), QStringLiteral("Brokerage"));
+    ASSERT_NE(brokerage, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(brokerage).isEmpty(); })) << "MCX's symbols";
+    EXPECT_FALSE(showsText(QStringLiteral("No brokerage data found"), brokerage));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Brokerage")) == nullptr; }));
+
+    QWidget* margin = viewOfExchange(QStringLiteral("/trade-margin"), QStringLiteral("tradeMarginExchange"),
+                                     QStringLiteral("MCX"), QStringLiteral("Trade Margin"));
+    ASSERT_NE(margin, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dialogRows(margin).isEmpty(); })) << "MCX's symbols";
+    EXPECT_FALSE(showsText(QStringLiteral("No trade margin data found"), margin));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Trade Margin")) == nullptr; }));
+    ASSERT_TRUE(signOut());
+
+    // The administrator's page lists the trade settings' rates (GOLD by amount); its calculator
+    // asks what the server asks of the administrator's own order of one lot.
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    margin = viewOfExchange(QStringLiteral("/trade-margin"), QStringLiteral("tradeMarginExchange"),
+                            QStringLiteral("MCX"), QStringLiteral("Trade Margin"));
+    ASSERT_NE(margin, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialogRows(margin).size() > 1; }));
+    QAbstractItemView* rows = visibleTables(margin).first();
+    const int gold = findRow(rows, {QStringLiteral("GOLD")});
+    ASSERT_GE(gold, 0);
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    ASSERT_NE(stream, nullptr);
+    stream->setTicking(false);
+    ASSERT_TRUE(clickLinkCell(rows, gold, QStringLiteral("SYMBOL"),
+                              [&] { return dialogTitled(QStringLiteral("Margin Calculator")) != nullptr; }));
+    QWidget* calculator = dialogTitled(QStringLiteral("Margin Calculator"));
+    ASSERT_NE(calculator, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        stream->step();
+        return labelText(calculator, "marginCalculatorPrice") != u"-";
+    })) << "a live price";
+    waitForStill();
+    // One lot at the price shown: what the server holds of an order of it.
+    const double price = labelText(calculator, "marginCalculatorPrice").remove(u',').toDouble();
+    const sandbox::CatalogueSymbol* symbol = sandbox::catalogueSymbolByName(QStringLiteral("GOLD"));
+    ASSERT_NE(symbol, nullptr);
+    const int adminId = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
+    const double asked = engine->marginOf(adminId, symbol->id, engine->lotSizeOf(symbol->id), price);
+    const auto shownMargin = [&] {
+        for (const char* box : {"marginCalculatorPctTotal", "marginCalculatorAmtTotal"}) {
+            auto* label = visibleNamedAs<QLabel>(QLatin1String(box), calculator);
+            if (label && std::abs(label->text().remove(u',').toDouble() - asked) < 0.01)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(shownMargin)) << labelText(calculator, "marginCalculatorPctTotal").toStdString() << " / "
+                                        << labelText(calculator, "marginCalculatorAmtTotal").toStdString()
+                                        << " against " << asked;
+    stream->setTicking(true);
 }
 
 TEST_F(SettingsViewsJourney, AnAdministratorsBrokerageAndTradeMarginComeFromTheTradeSettings) {

@@ -102,13 +102,16 @@ protected:
     void loadPrices(const QString& exchange) {
         sandbox::loadBhavCopyPrices(sandbox(), exchange, sandbox::settlementDeskPeriods(sandbox()).last().start);
     }
-    // A lot the client's own session bought.
-    ::testing::AssertionResult tradeForClient(const QString& symbol) {
+    // A lot the client's own session buys, as the server answers it.
+    sandbox::EngineResult clientBuys(const QString& symbol) {
         sandbox::EngineOrderRequest order;
         order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
         order.symbol = symbol;
         order.lots = 1;
-        const sandbox::EngineResult placed = sandbox::TradingEngine::of(sandbox())->place(order);
+        return sandbox::TradingEngine::of(sandbox())->place(order);
+    }
+    ::testing::AssertionResult tradeForClient(const QString& symbol) {
+        const sandbox::EngineResult placed = clientBuys(symbol);
         if (!placed.ok())
             return ::testing::AssertionFailure() << symbol.toStdString() << ": " << placed.message.toStdString();
         return ::testing::AssertionSuccess();
@@ -191,8 +194,10 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
 
-    // Stop Feeder: only NSE and MCX are closed.
+    // Stop Feeder: only NSE and MCX are closed. A binary exchange is not one the settlement prices.
     ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    EXPECT_TRUE(visibleNamed(QStringLiteral("settlementWizardExchange-COMEX"), wizard()));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("settlementWizardExchange-BINARY"), wizard()));
     ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll"))); // every exchange was chosen: none now
     ASSERT_TRUE(
         waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
@@ -202,6 +207,12 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(visibleNamed(QStringLiteral("settlementStopFeederStep"), wizard())) << "Next waits for the close";
     ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
     ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1, 2."), wizard()));
+    // The closed markets take no order until the market starts.
+    const sandbox::EngineResult halted = clientBuys(QStringLiteral("NIFTY"));
+    EXPECT_EQ(halted.status, 422);
+    EXPECT_EQ(halted.message, QStringLiteral("NSE is halted for settlement until the market starts."));
+    EXPECT_EQ(clientBuys(QStringLiteral("GOLD")).message,
+              QStringLiteral("MCX is halted for settlement until the market starts."));
 
     // Bhav Copy: a price file with one unmatched name leaves NSE without NIFTY's price.
     ASSERT_TRUE(next());
@@ -236,6 +247,11 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     click(run);
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement QUEUED"), wizard()));
     EXPECT_TRUE(waitUntil([&] { return sandbox::settlementRunsQueued(sandbox()) == 1; }));
+    // The card counts the run's time on between the server's answers.
+    EXPECT_TRUE(waitUntil([&] {
+        auto* line = visibleNamedAs<QLabel>(QStringLiteral("settlementRunProgressLine"), wizard());
+        return line && line->text().contains(u"Elapsed") && !line->text().contains(u"Elapsed 0s");
+    })) << "the elapsed time stands still";
 
     // Closing the wizard and opening it again follows the same run.
     ASSERT_TRUE(clickButton(QStringLiteral("Close"), wizard()));
@@ -256,6 +272,8 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     DecimalAmount pnl, brokerage;
     QHash<QString, DecimalAmount> closing;
     for (const sandbox::EngineOrder& order : sandbox::TradingEngine::of(sandbox())->orders(clientId)) {
+        if (order.status != sandbox::EngineOrderStatus::filled)
+            continue; // the orders the halted markets refused
         const QString close =
             sandbox::bhavCopyPrices(sandbox(), order.exchange, from, from.addDays(6)).value(order.symbol.toUpper());
         ASSERT_FALSE(close.isEmpty()) << order.symbol.toStdString();
@@ -283,6 +301,8 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(press(QStringLiteral("settlementStartMarket")));
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_period_opened")));
+    // The markets trade again.
+    EXPECT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
     ASSERT_TRUE(press(QStringLiteral("wizard_done")));
     EXPECT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
 }
@@ -464,18 +484,35 @@ TEST_F(SettlementJourney, AnAdministratorWithoutOperationsIsMovedOffTheSharingPa
     EXPECT_FALSE(visibleNamed(QStringLiteral("masterSharingAddThirdParty")));
 }
 
-// Accounting: every root master's figures to four decimals; recognizing the newest closed
+// Accounting: every root master's figures to four decimals, its book amount what the latest settled
+// week's bills of its tree come to, by hand from the trades; recognizing the newest closed
 // period's books reloads the table, and pressing again changes nothing (the server refuses a
 // second recognition, the table stays). "Main Master" narrows the table to one root master.
 TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnce) {
+    // The two closed weeks before this one were settled: the client's round trips book to the demo
+    // master, the latest week's as its book amount, the earlier one's as its opening balance.
+    const QList<sandbox::SettlementDeskPeriod> periods = sandbox::settlementDeskPeriods(sandbox());
+    ASSERT_GE(periods.size(), 3);
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const QList<sandbox::LedgerBill> earlier =
+        sandbox::ledgerSeedSettledPeriod(sandbox(), periods.at(periods.size() - 3).id, {clientId});
+    const QList<sandbox::LedgerBill> latest =
+        sandbox::ledgerSeedSettledPeriod(sandbox(), periods.at(periods.size() - 2).id, {clientId});
+    ASSERT_EQ(earlier.size(), 1);
+    ASSERT_EQ(latest.size(), 1);
+    // A GOLD round trip: 100 bought at 1000 and sold at 1000 plus the id modulo 7, 30 a fill.
+    const DecimalAmount booked = *DecimalAmount::fromText(QString::number(100 * (clientId % 7) - 60));
+    EXPECT_EQ(latest.first().net(), booked);
+
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Accounting")}));
-    ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("50000.0000"), QStringLiteral("1234.5000"),
+    ASSERT_GE(waitForRow({QStringLiteral("master"), earlier.first().net().toFixed(4), booked.toFixed(4),
                           QStringLiteral("2500.0000"), QStringLiteral("1500.0000"), QStringLiteral("1000.0000")},
                          15s),
-              0);
-    ASSERT_GE(waitForRow({QStringLiteral("rootmaster1"), QStringLiteral("-12.5000")}), 0);
-    ASSERT_GE(waitForRow({QStringLiteral("rootmaster2"), QStringLiteral("7500.2500"), QStringLiteral("980.7500")}), 0);
+              0)
+        << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    ASSERT_GE(waitForRow({QStringLiteral("rootmaster1"), QStringLiteral("0.0000")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("rootmaster2"), QStringLiteral("0.0000")}), 0);
     auto* comment = visibleNamed(QStringLiteral("operationsAccountingComment"));
     ASSERT_TRUE(comment);
     auto* commentText = comment->findChild<QLineEdit*>();
@@ -493,7 +530,7 @@ TEST_F(SettlementJourney, AccountingShowsEveryRootMasterAndRecognizesTheBooksOnc
     ASSERT_TRUE(clickAt(submit, submit->rect().center(), Qt::LeftButton, Qt::NoModifier, true));
     ASSERT_TRUE(waitForText(QStringLiteral("Settlement cash books recognized.")));
     ASSERT_TRUE(waitUntil([&] { return sandbox().captured(summaries).size() == readsBefore + 1; }));
-    ASSERT_GE(waitForRow({QStringLiteral("master"), QStringLiteral("1234.5000")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("master"), booked.toFixed(4)}), 0);
     EXPECT_EQ(sandbox().captured(recognize).size(), 1);
     EXPECT_EQ(sandbox().captured(recognize).first().json().value("remark").toString(),
               QStringLiteral("Books of the week"));

@@ -114,6 +114,11 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     // Both exports of the page are saved and opened.
     const QString sheetFile = m_downloads.filePath(QStringLiteral("settlement.xlsx"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
+    // The file is named after the period it settles.
+    const QString weekStart = closedPeriodLabel(1).left(10);
+    EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("Settlement_") + weekStart + QStringLiteral("_to_")))
+        << m_saveDialog.suggested.toStdString();
+    EXPECT_TRUE(waitForToast(QStringLiteral("Spreadsheet exported successfully.")));
     const SavedSheet sheet = readSavedSheet(sheetFile);
     EXPECT_GE(sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L")}), 0);
     EXPECT_GE(sheet.findRow({QStringLiteral("master"), QStringLiteral("M")}), 0);
@@ -173,6 +178,39 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     ASSERT_TRUE(signOut());
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(bill); }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(bill).absolutePath()));
+}
+
+// A master opens the statement of its tree and a bill in it, a client its own bill (its report
+// menu has no statement): the period list is theirs to read too.
+TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) {
+    for (const QString& user : {QStringLiteral("master"), QStringLiteral("client")}) {
+        SCOPED_TRACE(user.toStdString());
+        ASSERT_TRUE(signIn(user));
+        if (user == u"master") {
+            ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+            QWidget* page = waitForNamed(QStringLiteral("settlement_statement_page"));
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return !visibleTables(page).isEmpty(); })) << "no statement";
+            EXPECT_FALSE(showsText(QStringLiteral("Only administrators may do this.")));
+        }
+
+        ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
+        ASSERT_TRUE(waitForText(QStringLiteral("Select a settlement period and username, then click Generate")));
+        EXPECT_FALSE(showsText(QStringLiteral("Only administrators may do this.")));
+        if (user == u"master") {
+            QWidget* username = waitForNamed(QStringLiteral("bill_username"));
+            ASSERT_NE(username, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
+            ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("client")));
+        }
+        const qsizetype opened = openedBills().size();
+        ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+        ASSERT_TRUE(waitUntil([&] { return openedBills().size() == opened + 1; })) << toastText().toStdString();
+        QFile file(openedBills().last());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().contains("User: client"));
+        ASSERT_TRUE(signOut());
+    }
 }
 
 TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {

@@ -209,7 +209,9 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
         chooseFromDropdown(visibleNamed(QStringLiteral("investigation_status"), dialog), QStringLiteral("RESOLVED")));
     ASSERT_TRUE(
         typeInto(visibleNamed(QStringLiteral("investigation_comment"), dialog), QStringLiteral("Known household")));
-    ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
+    // Saved by keyboard: Tab out of the comment to the button, then Enter.
+    pressKey(Qt::Key_Tab);
+    pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitForToast(QStringLiteral("Alert investigation updated.")));
     row = waitForRow({QStringLiteral("RELIANCE"), QStringLiteral("RESOLVED"), QStringLiteral("admin")});
     ASSERT_GE(row, 0) << "the row shows the stored investigation";

@@ -233,6 +233,10 @@ TEST_F(SymbolSettingsJourney, OneExchangesSymbolsAreSearchedEditedAndUpdatedToge
         return true;
     })) << "the search keeps the gold symbols";
     const QString symbol = columnCells(QStringLiteral("TRADING SYMBOL")).first();
+    // They trade, as the order engine fills them.
+    const QStringList allowedAtFirst = columnCells(QStringLiteral("ALLOW TRADE"));
+    EXPECT_EQ(allowedAtFirst.count(QStringLiteral("Yes")), allowedAtFirst.size())
+        << allowedAtFirst.join(u',').toStdString();
 
     const GalleryShots shots;
     // Choose the shown symbols and stop trading them together.

@@ -340,8 +340,15 @@ TEST_F(UserDetailsJourney, MasterSavesBrokerageAndTradeMarginAndReadsThemBack) {
     EXPECT_TRUE(clickAt(modes, modes->optionRect(1).center().toPoint()));
     QWidget* lot = waitForNamed(QStringLiteral("ex_lo_ex-2-LOT_WISE"));
     ASSERT_TRUE(lot);
+    // Apply stays where it was as the edit brings Undo: a press at its place applies.
+    QWidget* apply = waitForNamed(QStringLiteral("brk_apply"));
+    ASSERT_TRUE(apply);
+    const QPoint applyAt = apply->mapTo(&window(), apply->rect().center());
     ASSERT_TRUE(typeInto(lot, QStringLiteral("45")));
-    ASSERT_TRUE(clickButton(QStringLiteral("Apply"), visibleNamed(QStringLiteral("user_brokerage_tab"))));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("brk_undo")));
+    settle();
+    EXPECT_EQ(apply->mapTo(&window(), apply->rect().center()), applyAt) << "Apply moved under the pointer";
+    ASSERT_TRUE(clickAt(apply, apply->mapFrom(&window(), applyAt)));
     ASSERT_TRUE(waitForToast(QStringLiteral("Brokerage updated for otpclient.")));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_brokerage")));
 

@@ -615,6 +615,9 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
     ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    // A remark keeps the spaces between its words.
+    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("walk remark")));
+    EXPECT_EQ(fieldText(QStringLiteral("remark_input")), QStringLiteral("walk remark"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
     ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
     ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
@@ -660,8 +663,11 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
         return edit && edit->text() == QStringLiteral("5");
     })) << where();
 
-    // The inline review, then Submit.
-    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    // One Next saves the brokerage and the broker's fees and opens the inline review; then Submit.
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return primary() && primary()->text() == u"Submit" && primaryReady(); }, 20s))
+        << "one Next stays: " << where();
     EXPECT_TRUE(showsText(QStringLiteral("Journey Client")));
     click(primary());
     ASSERT_TRUE(waitForText(QStringLiteral("Client Created Successfully!"), nullptr, 20s)) << where();
@@ -679,6 +685,7 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     EXPECT_EQ(exchangeIds(created->sections.value(u"exchange_allow").toObject()), QList<qint64>{2});
 
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/dashboard"; })) << topRoute().toStdString();
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(username));
     ASSERT_TRUE(signOut());
@@ -686,6 +693,8 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     // The master edits the client's lot brokerage; the edit ends saved.
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openEditOf(username));
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("name_input")) == u"Journey Client"; }))
+        << "the name as stored: " << fieldText(QStringLiteral("name_input")).toStdString();
     ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
     brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
     ASSERT_TRUE(brokerage);
@@ -696,9 +705,15 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
         click(tick);
     ASSERT_TRUE(typeInto(QStringLiteral("brokerageBulkAmount"), QString::number(amount + 7), brokerage));
     click(visibleNamed(QStringLiteral("brokerageApply"), brokerage));
-    ASSERT_TRUE(pressPrimaryUntil([&] {
-        return !toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully"));
-    })) << where();
+    // One press saves the brokerage and moves on.
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !toastText().isEmpty() && toastText().contains(QStringLiteral("User Details Saved Successfully"));
+        },
+        20s))
+        << "one Next stays: " << where();
     created = directoryUser(username);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->sections.value(u"brokerage_settings")
@@ -741,6 +756,8 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("25")));
     EXPECT_EQ(fieldText(QStringLiteral("rentalClientQuota_input")), QStringLiteral("25"));
     EXPECT_EQ(fieldText(QStringLiteral("rentalMasterQuota_input")), QStringLiteral("5"));
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageSharing_input"), QStringLiteral("10")));
     shot(QStringLiteral("admin_master_personal"));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
     ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
@@ -798,9 +815,12 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), brokerage)) << where();
     shot(QStringLiteral("admin_master_brokerage"));
 
-    // Equity: NSE's intraday and carry-forward brokerage and its interest.
-    ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
-        << where();
+    // Equity: one press of Next saves the brokerage and moves on to NSE's intraday and
+    // carry-forward brokerage and its interest.
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
+        << "one Next stays on the brokerage: " << where();
     QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
     ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
     if (!ticked(QStringLiteral("equityTick_NSE")))
@@ -835,6 +855,18 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
                               "Brokerage Settings", "Equity Settings", "Spread Settings"})
         EXPECT_TRUE(waitForText(QLatin1String(title), summary)) << title;
     EXPECT_TRUE(showsText(QStringLiteral("Journey Master"), summary));
+    // The shares read as they were entered.
+    const auto boxUnder = [&](const QString& caption) {
+        bool next = false;
+        for (QLabel* label : summary->findChildren<QLabel*>()) {
+            if (next)
+                return label->text();
+            next = label->text() == caption;
+        }
+        return QString();
+    };
+    EXPECT_EQ(boxUnder(QStringLiteral("PL Sharing")), QStringLiteral("20"));
+    EXPECT_EQ(boxUnder(QStringLiteral("Brokerage Sharing")), QStringLiteral("10"));
     shot(QStringLiteral("admin_master_summary"));
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     click(primary());
@@ -871,6 +903,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     EXPECT_EQ(trade[0][u"interest_pct_per_annum"].toDouble(), 12);
 
     ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    EXPECT_TRUE(waitUntil([&] { return topRoute() == u"/dashboard"; })) << topRoute().toStdString();
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(username));
     ASSERT_TRUE(signOut());
@@ -958,14 +991,14 @@ TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabe
         ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("2")));
     else
         ASSERT_TRUE(typeInto(QStringLiteral("allowedDevice_input"), QStringLiteral("2")));
-    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("DeskSeven")));
+    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("Desk Seven")));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
     ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
     ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
     QWidget* summary = waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s);
     ASSERT_TRUE(summary) << where();
     for (const char* text :
-         {"Name", "Journey Review", "Allowed Device for login", "Cut Off (%)", "60", "Remark", "DeskSeven"})
+         {"Name", "Journey Review", "Allowed Device for login", "Cut Off (%)", "60", "Remark", "Desk Seven"})
         EXPECT_TRUE(showsText(QLatin1String(text), summary)) << text;
     shot(QStringLiteral("client_review"));
     click(primary());
@@ -973,7 +1006,7 @@ TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabe
     const sandbox::DirectoryUser* created = directoryUser(username);
     ASSERT_TRUE(created);
     const QJsonObject personal = created->sections.value(u"personal_details").toObject();
-    EXPECT_EQ(personal.value(u"remark").toString(), QStringLiteral("DeskSeven"))
+    EXPECT_EQ(personal.value(u"remark").toString(), QStringLiteral("Desk Seven"))
         << QJsonDocument(personal).toJson().toStdString();
     EXPECT_EQ(personal.value(u"allow_device").toInt(), 2);
 }

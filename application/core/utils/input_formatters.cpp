@@ -420,12 +420,6 @@ InputFormatterPtr denyWhitespace() {
     return filter;
 }
 
-InputFormatterPtr alphanumeric() {
-    static const InputFormatterPtr filter =
-        allowPattern(QRegularExpression(QStringLiteral("[a-zA-Z0-9]")));
-    return filter;
-}
-
 } // namespace
 
 InputFormatterList PersonalDetailsInputFormatters::loginCredentialField() { return {denyWhitespace()}; }
@@ -443,7 +437,12 @@ InputFormatterList PersonalDetailsInputFormatters::userCreationPassword() {
     return {denyWhitespace(), lengthLimit(20)};
 }
 InputFormatterList PersonalDetailsInputFormatters::freeTextName() { return {lengthLimit(20)}; }
-InputFormatterList PersonalDetailsInputFormatters::remark() { return {alphanumeric(), lengthLimit(20)}; }
+// A remark is words: letters, digits and the spaces between them (a space dropped as typed would
+// run the words together unseen).
+InputFormatterList PersonalDetailsInputFormatters::remark() {
+    static const InputFormatterPtr words = allowPattern(QRegularExpression(QStringLiteral("[a-zA-Z0-9 ]")));
+    return {words, lengthLimit(20)};
+}
 InputFormatterList PersonalDetailsInputFormatters::cutOffPercent() {
     return {std::make_shared<DecimalTextInputFormatter>(),
             std::make_shared<MaxDecimalInputFormatter>(100)};

@@ -18,6 +18,7 @@
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/session_exchange_scope.h"
 #include "features/market_watch/domain/market_watch_exchange_filter.h"
+#include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/settings_views/data/broker_remote_data_source.h"
 #include "features/settings_views/data/brokerage_margin_remote_data_source.h"
@@ -237,8 +238,13 @@ public:
                 if (std::shared_ptr<MarketWatchExchangeFilter> filter = watch.lock())
                     filter->selectExchange(exchange);
             };
+            std::shared_ptr<TradeWalletRepository> wallet = svOptional<TradeWalletRepository>(sl);
+            if (wallet)
+                services.symbolContext = [wallet = wallet.get()](qint64 symbolId) {
+                    return wallet->getSymbolTradeContext(symbolId);
+                };
             auto holder = std::make_shared<MarginCalculatorHolder>(std::move(services));
-            return heldWith<MarginCalculatorHolder>(std::move(holder), std::move(market));
+            return heldWith<MarginCalculatorHolder>(std::move(holder), std::move(market), std::move(wallet));
         });
         sl.registerLazySingleton<TradeMarginDialogHolder>([&sl] {
             ServiceRegistry* registry = &sl;

@@ -47,6 +47,14 @@ void settlementExportFailed(QWidget* context, const QString& message) {
     AppToast::show(context, {.message = message, .tone = SnackBarTone::error});
 }
 
+// Says a file was saved, as the other screens' exports say it.
+void settlementExportSaved(QWidget* context, TableExportService::Format format) {
+    AppToast::show(context, {.message = format == TableExportService::Format::pdf
+                                            ? QStringLiteral("PDF exported successfully.")
+                                            : QStringLiteral("Spreadsheet exported successfully."),
+                             .tone = SnackBarTone::success});
+}
+
 // Runs a page export and says what failed; a cancelled save says nothing.
 QCoro::Task<void> settlementRunExport(std::shared_ptr<QPointer<SettlementStatementScreen>> holder,
                                       TableExportService::Format format) {
@@ -57,6 +65,8 @@ QCoro::Task<void> settlementRunExport(std::shared_ptr<QPointer<SettlementStateme
     const Result<bool> done = co_await pending;
     if (done.isFailure() && screen)
         settlementExportFailed(screen, done.failure().message());
+    else if (screen && done.value())
+        settlementExportSaved(screen, format);
 }
 
 QCoro::Task<void> settlementSharingExport(std::shared_ptr<QPointer<SettlementSharingScreen>> holder,
@@ -68,6 +78,8 @@ QCoro::Task<void> settlementSharingExport(std::shared_ptr<QPointer<SettlementSha
     const Result<bool> done = co_await pending;
     if (done.isFailure() && screen)
         settlementExportFailed(screen, done.failure().message());
+    else if (screen && done.value())
+        settlementExportSaved(screen, format);
 }
 
 // Saves an exported bill through the window's save dialog (none: a failure that says so).

@@ -8,6 +8,7 @@
 #include "core/network/legal_urls.h"
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
+#include "core/router/navigator.h"
 #include "core/router/page_registry.h"
 #include "core/session/create_user_draft_shell_hooks.h"
 #include "core/session/session_trigger_settings.h"
@@ -245,12 +246,17 @@ public:
                 auto reopening = session->reopenHeldOrStored();
                 co_return co_await reopening;
             };
-            actions.openPicker = [sl](QWidget* context) {
+            // "Go to Dashboard" of a created user's welcome leaves this page for the dashboard.
+            QPointer<Navigator> navigator(request.navigator);
+            actions.openPicker = [sl, navigator](QWidget* context) {
                 UserTypeSelection::show(
                     context, [sl] { return wizardChoices(*sl); },
-                    [sl, context = QPointer<QWidget>(context)](const QString& kind) {
+                    [sl, navigator, context = QPointer<QWidget>(context)](const QString& kind) {
                         if (context && kind != QLatin1String("Broker"))
-                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl, true), {});
+                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl, true), [navigator] {
+                                if (navigator)
+                                    navigator->pushNamed(QStringLiteral("/dashboard"));
+                            });
                     },
                     [sl](QObject* receiver, std::function<void()> refresh) {
                         if (sl->isRegistered<SessionTriggerSettingsStore>())

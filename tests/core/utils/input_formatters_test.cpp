@@ -82,7 +82,7 @@ TEST(InputFormatters, PatternFiltersKeepTheCaretWithTheKeptText) {
     EXPECT_EQ(out, (EditValue{QStringLiteral("abcd"), 2}));
     check(PersonalDetailsInputFormatters::mobile(),
           {{"", "98a76", "9876"}, {"9876543210", "98765432101", "9876543210"}, {"", "123456789012", "1234567890"}});
-    check(PersonalDetailsInputFormatters::remark(), {{"", "ab-c 1", "abc1"}});
+    check(PersonalDetailsInputFormatters::remark(), {{"", "ab-c 1", "abc 1"}, {"", "walk remark", "walk remark"}});
 }
 
 TEST(InputFormatters, ChecksAndDisplayTexts) {

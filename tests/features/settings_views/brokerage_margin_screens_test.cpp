@@ -122,11 +122,49 @@ TEST_F(BmsScreens, TheCalculatorHoldsOneSymbolReleasesItOnSwitchAndCloseAndFollo
     ASSERT_TRUE(test::waitUntil([&] { return holds.size() == 2 && releases.size() == 1; }));
     EXPECT_EQ(releases, QStringList{QStringLiteral("NIFTY")}) << "the first symbol goes with its row";
     EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("marginCalculatorPctTotal")), nullptr)
-        << "a row with the amount kind only shows the amount";
+    auto shown = [this](const char* name) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        return label && label->isVisibleTo(window.get());
+    };
+    EXPECT_FALSE(shown("marginCalculatorPctTotal")) << "a row with the amount kind only shows the amount";
+    EXPECT_TRUE(shown("marginCalculatorAmtTotal"));
     CommonDialog::closeAll(window.get());
     ASSERT_TRUE(test::waitUntil([&] { return releases.size() == 2 && !holder.isOpen(); }));
     EXPECT_EQ(releases, (QStringList{QStringLiteral("NIFTY"), QStringLiteral("GOLD")}));
+}
+
+// The calculator works with the margin settings the server gives the order ticket for the symbol:
+// they replace the row's once they come, kinds and rates both.
+TEST_F(BmsScreens, TheCalculatorWorksWithTheServersMarginSettingsOfTheSymbol) {
+    BmsMarket market;
+    MarginCalculatorServices services;
+    services.market = &market;
+    QList<qint64> asked;
+    services.symbolContext = [&asked](qint64 symbolId) -> QCoro::Task<Result<SymbolTradeContext>> {
+        asked.append(symbolId);
+        SymbolTradeContext context;
+        context.symbolId = symbolId;
+        context.marginSettings = {.marginPct = 5, .marginAmt = 0, .marginPctEnabled = true, .marginAmtEnabled = false};
+        co_return context;
+    };
+    MarginCalculatorHolder holder(services);
+    // The row (the user's page) says 1500 a lot; the server asks 5 % of the order's value.
+    holder.showOrUpdate(window.get(), TradeMargin{.exchangeName = QStringLiteral("NSE"),
+                                                  .symbol = QStringLiteral("NIFTY"),
+                                                  .marginAmt = 1500,
+                                                  .symbolId = 7,
+                                                  .amountEnabled = true});
+    auto label = [this](const char* name) { return window->findChild<QLabel*>(QLatin1String(name)); };
+    ASSERT_TRUE(test::waitUntil([&] {
+        return label("marginCalculatorPctTotal") && label("marginCalculatorPctTotal")->isVisibleTo(window.get());
+    }));
+    EXPECT_EQ(asked, QList<qint64>{7});
+    // One lot of 25 at 100 and 5 %: 125, as the ticket computes it.
+    ASSERT_TRUE(test::waitUntil([&] { return label("marginCalculatorPctTotal")->text() == u"125"; }))
+        << label("marginCalculatorPctTotal")->text().toStdString();
+    EXPECT_FALSE(label("marginCalculatorAmtTotal")->isVisibleTo(window.get()));
+    CommonDialog::closeAll(window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
 }
 
 ClientBreakdown bmsBreakdown(int rows) {

@@ -466,5 +466,25 @@ TEST(MarginCalculatorSteps, WorkedExamplesOfLotSizes25And10) {
     EXPECT_EQ(formatMarginCalculatorValue(0), u"-");
 }
 
+// The pages' exchange choices: the filter scope's in its order, the settings' until it comes, and
+// every exchange the settings add (one traded outside the scope) with the list then sorted.
+TEST(SettingsViewExchangeChoices, TheScopeFirstAndTheSettingsExchangesTooSortedWhenTheyAdd) {
+    const QStringList settings{QStringLiteral("MCX"), QStringLiteral("NSE")};
+    struct Case {
+        QStringList filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{}, settings},
+        {{QStringLiteral("NSE")}, {QStringLiteral("MCX"), QStringLiteral("NSE")}},
+        {{QStringLiteral("NSE"), QStringLiteral("mcx"), QStringLiteral("COMEX")},
+         {QStringLiteral("NSE"), QStringLiteral("mcx"), QStringLiteral("COMEX")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter.join(u',').toStdString());
+        EXPECT_EQ(settingsViewExchangeChoices(c.filter, settings), c.expected);
+    }
+}
+
 } // namespace
 } // namespace brakenvale::settings_views

@@ -109,21 +109,22 @@ TEST(SettlementReplies, RunAsyncBody) {
 }
 
 TEST(SettlementReplies, ExchangeOptionsKeepActiveNamedExchangesBySequence) {
-    auto record = [](qint64 id, const char* name, int sequence, bool active, bool deleted) {
+    auto record = [](qint64 id, const char* name, int sequence, bool active, bool deleted, bool binary = false) {
         exchange_settings::ExchangeSettingApiRecord r;
         r.id = id;
         r.name = QString::fromLatin1(name);
         r.sequence = sequence;
         r.isActive = active;
         r.isDeleted = deleted;
+        r.isBinaryTrade = binary;
         return r;
     };
     ApiParser<exchange_settings::ExchangeSettingsListResponse> listed;
     listed.statusType = ApiResponseType::success;
     listed.data = exchange_settings::ExchangeSettingsListResponse{};
     listed.data->data.records = {record(1, " MCX ", 3, true, false), record(2, "NSE", 1, false, false),
-                                 record(3, "BSE", 0, true, true), record(4, "   ", 0, true, false),
-                                 record(5, "NFO", 1, true, false)};
+                                 record(3, "BSE", 0, true, true),    record(4, "   ", 0, true, false),
+                                 record(5, "NFO", 1, true, false),   record(6, "BINARY", 2, true, false, true)};
     const auto options = settlementExchangeOptionsFrom(listed);
     ASSERT_TRUE(options.isOk());
     EXPECT_EQ(options.value(),

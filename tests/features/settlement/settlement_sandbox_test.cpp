@@ -4,6 +4,7 @@
 #include "features/settlement/presentation/master_sharing_bloc.h"
 #include "features/settlement/presentation/settlement_wizard_bloc.h"
 #include "features/settlement/settlement_module.h"
+#include "sandbox/ledger.h"
 #include "sandbox/master_sharing_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
@@ -230,6 +231,13 @@ TEST_F(SettlementSandboxTest, BooksAreRecognizedOncePerPeriodAndRootMaster) {
 
 // Every root master's figures, paged as asked, with totals; a filter gives one root master.
 TEST_F(SettlementSandboxTest, RootSummariesArePagedWithTheirFiguresAndTotals) {
+    // The latest closed week was settled with the client's round trip: its bill books to the
+    // demo master, its root master.
+    const QList<sandbox::SettlementDeskPeriod> periods = sandbox::settlementDeskPeriods(server());
+    const QList<sandbox::LedgerBill> bills =
+        sandbox::ledgerSeedSettledPeriod(server(), periods.at(periods.size() - 2).id,
+                                         {sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id});
+    ASSERT_EQ(bills.size(), 1);
     auto read = engine.registry().get<GetSettlementRootSummaries>();
     const Result<SettlementRootSummaryPage> first =
         sharingRun((*read)(GetSettlementRootSummariesParams{QString(), std::nullopt, 1, 2}));
@@ -240,7 +248,7 @@ TEST_F(SettlementSandboxTest, RootSummariesArePagedWithTheirFiguresAndTotals) {
     const SettlementRootSummaryModel& master = first.value().rows.first();
     EXPECT_EQ(master.rootMasterProfileId, 3);
     EXPECT_EQ(master.username, QStringLiteral("master"));
-    EXPECT_EQ(master.bookAmount.toFixed(4), QStringLiteral("1234.5000"));
+    EXPECT_EQ(master.bookAmount.toFixed(4), bills.first().net().toFixed(4));
     EXPECT_EQ(master.collected.toFixed(4), QStringLiteral("2500.0000"));
     EXPECT_EQ(master.paid.toFixed(4), QStringLiteral("1500.0000"));
     EXPECT_EQ(master.currentBalance.toFixed(4), QStringLiteral("1000.0000"));
@@ -255,7 +263,7 @@ TEST_F(SettlementSandboxTest, RootSummariesArePagedWithTheirFiguresAndTotals) {
         sharingRun((*read)(GetSettlementRootSummariesParams{QString(), 7001, 1, 50}));
     ASSERT_TRUE(one.isOk());
     ASSERT_EQ(one.value().rows.size(), 1);
-    EXPECT_EQ(one.value().rows.first().bookAmount.toFixed(4), QStringLiteral("-12.5000"));
+    EXPECT_EQ(one.value().rows.first().bookAmount.toFixed(4), QStringLiteral("0.0000")) << "nothing settled below it";
 }
 
 } // namespace

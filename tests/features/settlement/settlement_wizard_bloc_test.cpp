@@ -272,6 +272,11 @@ TEST_F(SettlementWizardBlocTest, RunNeedsAFutureStartAndEndsByTheRunsOutcome) {
     EXPECT_EQ(bloc->state().runError,
               QStringLiteral("next_period_start (2025-01-08T12:00:00Z) must be after settlement period closed_at. "
                              "Pick a time after settle finishes, or use next Monday."));
+    // Another choice of exchanges is not the one refused: the refusal goes with it.
+    ASSERT_FALSE(bloc->state().exchangeOptions.isEmpty());
+    bloc->add(ToggleWizardExchangeEvent{bloc->state().exchangeOptions.first().exchangeId});
+    settle();
+    EXPECT_FALSE(bloc->state().runError.has_value());
 
     SettlementAsyncRun failed = wizardRun(11, SettlementAsyncRunStatus::failed);
     failed.missingSymbols = {{1, 3, "GOLD", "no price"}, {1, 4, "SILVER", "no price"}};

@@ -260,6 +260,23 @@ TEST_F(SettlementWizardDialogTest, ATimedOutQueueAsksBeforeRunningAgain) {
     EXPECT_EQ(desk->runCalls, 2);
 }
 
+// A run the server refuses leaves the Run step as it was before the press, its reason said.
+TEST_F(SettlementWizardDialogTest, ARefusedRunLeavesTheRunButtonAsItWas) {
+    std::shared_ptr<SettlementWizardBloc> wizard = open();
+    press("settlementWizardCloseMarket");
+    ASSERT_TRUE(test::waitUntil([&] { return wizard->state().haltResult.has_value(); }));
+    for (int step = 1; step <= 3; ++step) {
+        press("wizard_next");
+        ASSERT_TRUE(test::waitUntil([&] { return wizard->state().currentStep == step; }));
+    }
+    desk->nextQueue = Result<SettlementAsyncRun>(ServerFailure(QStringLiteral("Exchange 201 not found.")));
+    press("settlementRun");
+    ASSERT_TRUE(test::waitUntil([&] { return wizard->state().runError.has_value(); }));
+    EXPECT_EQ(stripText("settlementRunError"), QStringLiteral("Exchange 201 not found."));
+    EXPECT_EQ(shown<QAbstractButton>(QStringLiteral("settlementRun"))->text(), QStringLiteral("Run Settlement"));
+    EXPECT_EQ(shown(QStringLiteral("settlementRunProgress")), nullptr);
+}
+
 TEST_F(SettlementWizardDialogTest, ReadinessRowsSayReadyOrMissingAndListTheMissing) {
     std::shared_ptr<SettlementWizardBloc> wizard = open();
     wizard->add(WizardNextStepEvent{});

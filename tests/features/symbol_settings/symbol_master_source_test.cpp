@@ -355,9 +355,12 @@ TEST_F(SymbolMasterSandboxTest, EditRepliesAndTheirTexts) {
         EXPECT_EQ(got.isOk() ? QStringLiteral("lot ") + QString::number(got.value().lotSize) : got.failure().message(),
                   QLatin1String(c.outcome));
     }
-    EXPECT_EQ(
-        server().captured(QStringLiteral("/api/v1/admin/symbol/5")).first().json().value(QStringLiteral("tick_size")),
-        QJsonValue(1));
+    // The record's blank size is not sent: the server keeps the tick size it holds.
+    EXPECT_FALSE(server()
+                     .captured(QStringLiteral("/api/v1/admin/symbol/5"))
+                     .first()
+                     .json()
+                     .contains(QStringLiteral("tick_size")));
 }
 
 TEST_F(SymbolMasterSandboxTest, BulkUpdatesReportTheirFailuresAndDatesOnlyRaisesThem) {

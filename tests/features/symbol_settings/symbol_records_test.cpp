@@ -186,21 +186,22 @@ TEST(SymbolWriteBodies, EditBodyGolden) {
     s.banned = true;
     s.spreadPct = 2;
     EXPECT_EQ(compactJson(SymbolWriteBodies::symbolEdit(s)),
-              R"({"allow_trade":true,"auto_tick_size":true,"close_date":"","description":"d","exchange_id":3,)"
+              R"({"allow_trade":true,"auto_tick_size":false,"close_date":"","description":"d","exchange_id":3,)"
               R"("expiry_date":"2025-03-05","image_url":"https://img/x.png","launch_date":"2025-01-02",)"
               R"("lot_size":13,"show_in_watchlist":false,"status":"CLOSE","symbol":"GOLD",)"
-              R"("symbol_title":"Gold ","tick_size":1,"title":"Gold ","trade_attribute":"FULL"})");
+              R"("symbol_title":"Gold ","title":"Gold ","trade_attribute":"FULL"})");
 
     struct Case {
         const char* tick;
         bool autoTick;
         double lot;
         const char* status;
-        const char* expected; // tick_size, auto_tick_size, lot_size, status
+        const char* expected; // tick_size (- when not sent), auto_tick_size, lot_size, status
     };
+    // A size not above 0 or unreadable is not sent, and the auto tick size stays as it was.
     for (const Case c :
-         {Case{"0.05", false, 75, "Open", "0.05 false 75 OPEN"}, Case{"-2", false, -0.5, "Halted", "1 true -1 OPEN"},
-          Case{"abc", false, 2.5, "", "1 true 3 OPEN"}, Case{"5", true, 1, "Close", "5 true 1 CLOSE"},
+         {Case{"0.05", false, 75, "Open", "0.05 false 75 OPEN"}, Case{"-2", false, -0.5, "Halted", "- false -1 OPEN"},
+          Case{"abc", false, 2.5, "", "- false 3 OPEN"}, Case{"5", true, 1, "Close", "5 true 1 CLOSE"},
           // A lot size read from the server beyond what a whole number holds is sent as none.
           Case{"5", true, 1e21, "Open", "5 true 0 OPEN"}, Case{"5", true, -4.5e300, "Open", "5 true 0 OPEN"}}) {
         SCOPED_TRACE(c.tick);
@@ -213,7 +214,8 @@ TEST(SymbolWriteBodies, EditBodyGolden) {
         const QJsonObject body = SymbolWriteBodies::symbolEdit(t);
         EXPECT_FALSE(body.contains(QStringLiteral("exchange_id")));
         EXPECT_EQ(body.value(QStringLiteral("cut_date")).toString(), QStringLiteral("2025-02-01"));
-        const QString shown = QString::number(body.value(QStringLiteral("tick_size")).toDouble()) + u' ' +
+        const QJsonValue tick = body.value(QStringLiteral("tick_size"));
+        const QString shown = (tick.isUndefined() ? QStringLiteral("-") : QString::number(tick.toDouble())) + u' ' +
                               (body.value(QStringLiteral("auto_tick_size")).toBool() ? u"true" : u"false") + u' ' +
                               QString::number(body.value(QStringLiteral("lot_size")).toInteger()) + u' ' +
                               body.value(QStringLiteral("status")).toString();

@@ -135,7 +135,7 @@ TEST(ProfileSummaryRowsTest, SectionsFollowTheKindAndTheSource) {
     EXPECT_EQ(ProfileSummaryRows::personalDetails(drafted).blocks.last().rows,
               (QList<QStringList>{{"Investor Password", mark}}));
 
-    // A Master's shown sharing is the downline's share; a client's as typed.
+    // A Master's shown sharing is as typed, as a client's is (not the downline's rest).
     UserFormState master = summaryState("Master");
     master.upperPlSharePct = 20;
     master.plSharing = QStringLiteral("30");
@@ -143,7 +143,7 @@ TEST(ProfileSummaryRowsTest, SectionsFollowTheKindAndTheSource) {
     const auto sections = ProfileSummaryRows::sections(master);
     const SummarySection* sharing = findSection(sections, "Profit & Loss Sharing Details");
     ASSERT_TRUE(sharing);
-    EXPECT_EQ(sharing->blocks[0].rows[0], (QStringList{"PL Sharing", "50"}));
+    EXPECT_EQ(sharing->blocks[0].rows[0], (QStringList{"PL Sharing", "30"}));
     master.userType = QStringLiteral("Client");
     const auto clientSections = ProfileSummaryRows::sections(master);
     sharing = findSection(clientSections, "Profit & Loss Sharing Details");

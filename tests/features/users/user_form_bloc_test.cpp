@@ -626,7 +626,7 @@ TEST(UserFormBloc, AnEditLoadNarrowsTheStepsToTheUsersSections) {
     EXPECT_EQ(h.fakes.log.value(0), QStringLiteral("editDetails(u7)"));
     EXPECT_EQ(h.state().stepTitles, (QStringList{"Personal Details", "Exchange Allow"}));
     EXPECT_EQ(h.state().totalSteps, 2);
-    EXPECT_EQ(h.state().name, QStringLiteral("RAVI"));
+    EXPECT_EQ(h.state().name, QStringLiteral("ravi")) << "the name as stored";
     EXPECT_EQ(h.state().credit, QStringLiteral("900"));
     EXPECT_EQ(h.state().equityCredit, QStringLiteral("0"));
     EXPECT_FALSE(h.state().isLoadingEditDetails);

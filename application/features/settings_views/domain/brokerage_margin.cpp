@@ -477,4 +477,19 @@ double amountWiseMarginTotal(double intradayAmount, double lots) {
     return intradayAmount * lots;
 }
 
+QStringList settingsViewExchangeChoices(const QStringList& filterExchanges, const QStringList& settingsExchanges) {
+    if (filterExchanges.isEmpty())
+        return settingsExchanges;
+    QStringList out = filterExchanges;
+    bool added = false;
+    for (const QString& name : settingsExchanges)
+        if (!name.trimmed().isEmpty() && !out.contains(name.trimmed(), Qt::CaseInsensitive)) {
+            out.append(name.trimmed());
+            added = true;
+        }
+    // Names added to the filter's: in the settings' order, which the page showed before the filter
+    // came, so that no choice moves under the pointer as it comes.
+    return added ? bmSorted(std::move(out)) : out;
+}
+
 } // namespace brakenvale::settings_views

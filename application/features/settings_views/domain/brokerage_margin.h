@@ -164,6 +164,12 @@ const MarginSettingsExchange* findMarginExchangeById(const MarginSettings& setti
 bool resolveMarginAmtEnabled(const MarginSettingsExchange& exchange);
 bool resolveMarginPctEnabled(const MarginSettingsExchange& exchange);
 
+// The exchanges the Brokerage and Trade Margin pages offer: those of the session's filter scope
+// (the settings' own until they come) and any other the user's settings list (one it trades on
+// outside that scope has its charges and margins there too), each once, ignoring case; sorted as
+// the settings' names are when the settings add any.
+QStringList settingsViewExchangeChoices(const QStringList& filterExchanges, const QStringList& settingsExchanges);
+
 // ---- Margin calculator ------------------------------------------------------------------------
 
 // Price × quantity × intraday % ÷ 100, multiplied in that order; 0 when the price is not above 0.

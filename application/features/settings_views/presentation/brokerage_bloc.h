@@ -24,7 +24,7 @@ struct BrokerageLoaded {
     bool brokeragePctEnabled = false;
 
     // The filter exchanges when there are any, else the settings' names.
-    QStringList exchanges() const { return filterExchanges.isEmpty() ? settings.exchangeNames() : filterExchanges; }
+    QStringList exchanges() const { return settingsViewExchangeChoices(filterExchanges, settings.exchangeNames()); }
     bool operator==(const BrokerageLoaded&) const = default;
 };
 using BrokerageInitial = StateInitial<BrokerageLoaded>;

@@ -22,7 +22,7 @@ struct TradeMarginLoaded {
     bool marginAmtEnabled = false;
     bool marginPctEnabled = false;
 
-    QStringList exchanges() const { return filterExchanges.isEmpty() ? settings.exchangeNames() : filterExchanges; }
+    QStringList exchanges() const { return settingsViewExchangeChoices(filterExchanges, settings.exchangeNames()); }
     bool operator==(const TradeMarginLoaded&) const = default;
 };
 using TradeMarginInitial = StateInitial<TradeMarginLoaded>;

@@ -141,9 +141,11 @@ settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSetting
         const QString message = listed.message.value_or(QString());
         return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load exchanges.") : message);
     }
+    // A binary exchange settles with its binary trades, not at a closing-price file: the weekly
+    // settlement neither halts nor prices it.
     QList<exchange_settings::ExchangeSettingApiRecord> records;
     for (const exchange_settings::ExchangeSettingApiRecord& record : listed.data->data.records) {
-        if (!record.isDeleted && record.isActive && !record.name.trimmed().isEmpty())
+        if (!record.isDeleted && record.isActive && !record.isBinaryTrade && !record.name.trimmed().isEmpty())
             records.append(record);
     }
     std::stable_sort(records.begin(), records.end(),

@@ -83,6 +83,9 @@ SettlementWizardBloc::SettlementWizardBloc(SettlementWizardDeps deps, QObject* p
         emit.update([&](SettlementWizardState s) {
             if (!s.selectedExchangeIds.removeOne(event.exchangeId))
                 s.selectedExchangeIds.append(event.exchangeId);
+            // A refusal of the earlier choice says nothing of this one.
+            if (!s.isRunning)
+                s.runError.reset();
             return s;
         });
     });
@@ -93,6 +96,8 @@ SettlementWizardBloc::SettlementWizardBloc(SettlementWizardDeps deps, QObject* p
                 for (const SettlementExchangeOption& option : s.exchangeOptions)
                     s.selectedExchangeIds.append(option.exchangeId);
             }
+            if (!s.isRunning)
+                s.runError.reset();
             return s;
         });
     });

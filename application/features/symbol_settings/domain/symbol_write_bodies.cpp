@@ -70,12 +70,10 @@ QString SymbolWriteBodies::apiDate(const QDate& date) {
 }
 
 QJsonObject SymbolWriteBodies::symbolEdit(const SymbolSetting& s) {
-    QJsonValue tick = swbNumber(s.tickSize).value_or(QJsonValue(0));
-    bool autoTick = s.autoTickSize;
-    if (tick.toDouble() <= 0) {
-        tick = QJsonValue(1);
-        autoTick = true;
-    }
+    // A size left blank (or not above 0) is none the person gave: the symbol keeps its tick size
+    // and its auto tick size as they stand, rather than take 1 and "auto" unasked.
+    const std::optional<QJsonValue> tick = swbNumber(s.tickSize);
+    const bool tickGiven = tick && tick->toDouble() > 0;
     const double lot = s.lotSize;
     QJsonObject body;
     body.insert(QStringLiteral("symbol"), s.symbol.trimmed());
@@ -87,8 +85,9 @@ QJsonObject SymbolWriteBodies::symbolEdit(const SymbolSetting& s) {
         body.insert(QStringLiteral("exchange_id"), *s.exchangeId);
     body.insert(QStringLiteral("trade_attribute"), s.tradeAttribute.trimmed().toUpper());
     body.insert(QStringLiteral("allow_trade"), s.allowTrade);
-    body.insert(QStringLiteral("auto_tick_size"), autoTick);
-    body.insert(QStringLiteral("tick_size"), tick);
+    body.insert(QStringLiteral("auto_tick_size"), s.autoTickSize);
+    if (tickGiven)
+        body.insert(QStringLiteral("tick_size"), *tick);
     body.insert(QStringLiteral("status"), swbStatus(s.status));
     body.insert(QStringLiteral("show_in_watchlist"), s.defaultInWatchlist);
     body.insert(QStringLiteral("expiry_date"), apiDate(s.expiryDate));

@@ -17,8 +17,9 @@ QString editNumberText(double value) {
 }
 
 void applyEditPersonalDetails(UserFormState& n, const UserDetailsPersonalDetails& p) {
+    // The name as the user was given it: an edit shows and sends back what is stored.
     if (p.name && !p.name->trimmed().isEmpty())
-        n.name = p.name->trimmed().toUpper();
+        n.name = p.name->trimmed();
     if (p.username && !p.username->trimmed().isEmpty())
         n.username = p.username->trimmed().toUpper();
     if (p.mobileNo && !p.mobileNo->trimmed().isEmpty())

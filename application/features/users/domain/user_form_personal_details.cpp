@@ -362,7 +362,8 @@ PdCheck cutOffFieldCheck(const UserFormState& state) {
 }
 
 PdCheck remarkFormatCheck(const UserFormState& state) {
-    const QString remark = state.remark.trimmed();
+    // Words of letters and digits; the spaces between them are part of the remark.
+    const QString remark = QString(state.remark).remove(u' ');
     if (!remark.isEmpty() && !Validators::isAlphanumeric(remark))
         return QStringLiteral("Remark can only contain letters and numbers.");
     return std::nullopt;

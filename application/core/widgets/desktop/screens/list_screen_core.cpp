@@ -234,7 +234,7 @@ void ListScreenCore::statusChanged() {
         return;
     const PagedListStatus& s = pagedCore().status();
     if (m_bar)
-        m_bar->setLoading(s.loading && !s.loadingMore);
+        m_bar->setLoading(s.loading && !s.loadingMore && !m_config.viewWhileLoading);
     m_paging->setLoading(s.loading && s.loadingMore);
     if (!s.loading && m_awaitingSnapshot) {
         m_awaitingSnapshot = false;

@@ -90,6 +90,10 @@ struct ListScreenConfig {
     // place; otherwise a failure keeps the rows and is told in a toast.
     bool errorState = true;
     bool totalsRow = false; // set by the typed screen when it has a totals hook
+    // View stays pressable while a first page loads: a press with other filters supersedes the
+    // load in flight (its reply is dropped), one with the same filters joins it. For a report
+    // whose first page may take long.
+    bool viewWhileLoading = false;
     // Placed at the start of the header line, before the export control and the record count
     // (a screen's tabs or selection bar); taken over.
     QWidget* headerLead = nullptr;

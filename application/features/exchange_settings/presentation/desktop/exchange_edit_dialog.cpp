@@ -53,7 +53,8 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const std::o
     QLineEdit* sequence =
         espInput(QStringLiteral("exchangeSlotSequence"), QStringLiteral("Timing Slot Sequence"), 80, card, fields);
     for (QLineEdit* time : {start, end, trade}) {
-        time->setPlaceholderText(QStringLiteral("00:00"));
+        // The format, not a time: "00:00" in grey read as a value already entered.
+        time->setPlaceholderText(QStringLiteral("HH:mm"));
         bindInputFormatters(time, ExchangeSettingsInputFormatters::time24());
     }
     remark->setPlaceholderText(QStringLiteral("Optional remark"));
@@ -105,6 +106,14 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const std::o
                          const int typed = sequence->text().trimmed().toInt(&number);
                          if (number)
                              value.sequence = typed;
+                         // A slot the form refuses says why at once, before any "Are you sure?".
+                         if (value.validate()) {
+                             if (isNew)
+                                 holder->add(CreateExchangeSessionSlotEvent{exchangeId, value});
+                             else
+                                 holder->add(UpdateExchangeSessionSlotEvent{exchangeId, slotId, value});
+                             return;
+                         }
                          if (isNew) {
                              ConfirmActionDialog::confirmSave(card, [holder, exchangeId, value] {
                                  if (holder)

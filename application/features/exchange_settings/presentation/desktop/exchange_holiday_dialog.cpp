@@ -119,12 +119,12 @@ QString holidayDateText(const ExchangeHoliday& holiday) {
     if (holiday.holidayDate.trimmed().isEmpty())
         return QStringLiteral("-");
     const QDate d = QDate::fromString(holiday.holidayDate.left(10), Qt::ISODate);
-    return d.isValid() ? QLocale::c().toString(d, QStringLiteral("MM/dd/yyyy")) : holiday.holidayDate;
+    return d.isValid() ? QLocale::c().toString(d, QStringLiteral("dd/MM/yyyy")) : holiday.holidayDate;
 }
 
 QString holidayWallClockText(const QDateTime& at) {
     return at.isValid() ? QLocale::c().toString(at.toOffsetFromUtc(holiday_time::kIndiaOffsetSeconds),
-                                                QStringLiteral("MM/dd/yyyy HH:mm"))
+                                                QStringLiteral("dd/MM/yyyy HH:mm"))
                         : QStringLiteral("-");
 }
 

@@ -32,9 +32,10 @@ void openExchangeHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, Hol
 // "Delete Holiday": the holiday's details and No / Yes; Yes deletes it.
 void openDeleteHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, const ExchangeHoliday& holiday);
 
-// The holiday date as "MM/dd/yyyy" when it reads as a date, as written when it does not, "-" when empty.
+// The holiday date as "dd/MM/yyyy" (as every other screen writes a date) when it reads as a
+// date, as written when it does not, "-" when empty.
 QString holidayDateText(const ExchangeHoliday& holiday);
-// A moment as India wall clock "MM/dd/yyyy HH:mm", whatever the machine's zone; "-" when unreadable.
+// A moment as India wall clock "dd/MM/yyyy HH:mm", whatever the machine's zone; "-" when unreadable.
 QString holidayWallClockText(const QDateTime& at);
 
 // A 12-hour "hh:mm" (four digits once the rest is dropped, hour 1 to 12) with "AM" or "PM" as a

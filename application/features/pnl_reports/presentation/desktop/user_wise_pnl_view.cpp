@@ -243,6 +243,8 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
     o.frame.table.columns = UserWisePnlView::columns();
     o.frame.table.emptyMessage = QStringLiteral("No records found");
     o.frame.errorState = true;
+    // A broker's first page takes a while: a View pressed meanwhile with other filters runs.
+    o.frame.viewWhileLoading = true;
     o.frame.exporting.local = state->services.common.exporter;
     o.frame.exporting.server = state->services.server;
     o.frame.exporting.serverFileTitle = QStringLiteral("User_Wise_PnL");

@@ -6,9 +6,11 @@
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/settings_views/domain/margin_calculator.h"
 
+#include <QCoroTask>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,25 +79,26 @@ public:
         fields->addWidget(m_lotField, 1);
         column->addLayout(fields);
 
-        if (m_row.percentEnabled || m_row.amountEnabled) {
-            auto* results = new QHBoxLayout;
-            auto box = [this, results](const char* caption, const char* name) {
-                auto* cell = new QVBoxLayout;
-                cell->addWidget(mcLabel(QLatin1String(caption), "marginCalculatorCaption", this));
-                QLabel* value = mcLabel(QStringLiteral("-"), name, this);
-                value->setFrameShape(QFrame::StyledPanel);
-                value->setMinimumHeight(34);
-                value->setAlignment(Qt::AlignCenter);
-                cell->addWidget(value);
-                results->addLayout(cell, 1);
-                return value;
-            };
-            if (m_row.percentEnabled)
-                m_percentTotal = box("Margin (%)", "marginCalculatorPctTotal");
-            if (m_row.amountEnabled)
-                m_amountTotal = box("Margin (Amt.)", "marginCalculatorAmtTotal");
-            column->addLayout(results);
-        }
+        // Both kinds are laid out; the margin settings in force (the row's until the server's
+        // come) show the kinds they use.
+        auto* results = new QHBoxLayout;
+        auto box = [this, results](const char* caption, const char* name, QWidget** cellOut) {
+            auto* cell = new QWidget(this);
+            auto* cellColumn = new QVBoxLayout(cell);
+            cellColumn->setContentsMargins(0, 0, 0, 0);
+            cellColumn->addWidget(mcLabel(QLatin1String(caption), "marginCalculatorCaption", cell));
+            QLabel* value = mcLabel(QStringLiteral("-"), name, cell);
+            value->setFrameShape(QFrame::StyledPanel);
+            value->setMinimumHeight(34);
+            value->setAlignment(Qt::AlignCenter);
+            cellColumn->addWidget(value);
+            results->addWidget(cell, 1);
+            *cellOut = cell;
+            return value;
+        };
+        m_percentTotal = box("Margin (%)", "marginCalculatorPctTotal", &m_percentCell);
+        m_amountTotal = box("Margin (Amt.)", "marginCalculatorAmtTotal", &m_amountCell);
+        column->addLayout(results);
         column->addStretch(1);
 
         if (m_services.market)
@@ -105,6 +108,7 @@ public:
         QTimer::singleShot(0, this, [this] {
             requestExchangeSymbols();
             sync(true);
+            readServerSettings();
         });
     }
 
@@ -159,6 +163,21 @@ private:
         render();
     }
 
+    // The server's margin settings of the symbol for the signed-in user, as the ticket reads them.
+    void readServerSettings() {
+        if (!m_services.symbolContext || m_row.symbolId <= 0)
+            return;
+        [](QPointer<MarginCalculatorContent> self, std::function<QCoro::Task<Result<SymbolTradeContext>>(qint64)> read,
+           qint64 symbolId) -> QCoro::Task<> {
+            auto request = read(symbolId);
+            const Result<SymbolTradeContext> context = co_await request;
+            if (!self || context.isFailure())
+                co_return; // the row's settings stay
+            self->m_server = context.value().marginSettings;
+            self->render();
+        }(this, m_services.symbolContext, m_row.symbolId);
+    }
+
     void apply(const TradeLotQuantityValues& values) {
         m_quantity = values.quantity;
         m_lots = values.lot;
@@ -177,11 +196,14 @@ private:
         m_quantityField->setValue(m_quantity);
         m_lotField->setPrecision(converter().lotFractionDigits(), 1);
         m_lotField->setValue(m_lots);
-        if (m_percentTotal)
-            m_percentTotal->setText(
-                formatMarginCalculatorValue(percentageWiseMarginTotal(m_price, m_quantity, m_row.marginPct)));
-        if (m_amountTotal)
-            m_amountTotal->setText(formatMarginCalculatorValue(amountWiseMarginTotal(m_row.marginAmt, m_lots)));
+        const bool percent = m_server ? m_server->marginPctEnabled : m_row.percentEnabled;
+        const bool amount = m_server ? m_server->marginAmtEnabled : m_row.amountEnabled;
+        const double pct = m_server ? m_server->marginPct : m_row.marginPct;
+        const double amt = m_server ? m_server->marginAmt : m_row.marginAmt;
+        m_percentCell->setVisible(percent);
+        m_amountCell->setVisible(amount);
+        m_percentTotal->setText(formatMarginCalculatorValue(percentageWiseMarginTotal(m_price, m_quantity, pct)));
+        m_amountTotal->setText(formatMarginCalculatorValue(amountWiseMarginTotal(amt, m_lots)));
     }
 
     TradeMargin m_row;
@@ -198,6 +220,9 @@ private:
     OrderPriceField* m_lotField = nullptr;
     QLabel* m_percentTotal = nullptr;
     QLabel* m_amountTotal = nullptr;
+    QWidget* m_percentCell = nullptr;
+    QWidget* m_amountCell = nullptr;
+    std::optional<SymbolTradeMarginSettings> m_server;
 };
 
 // Rebuilds the calculator when the row's exchange or symbol changes.

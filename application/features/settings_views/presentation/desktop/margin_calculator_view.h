@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/errors/result.h"
+#include "features/order_entry/domain/order_entry_types.h"
 #include "features/settings_views/domain/brokerage_margin.h"
+
+#include <QCoroTask>
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +29,9 @@ struct MarginCalculatorServices {
     std::function<void(const QStringList&)> release;
     // Makes the exchange the market watch's selected one (and loads its symbols).
     std::function<void(const QString& exchange)> selectExchange;
+    // The symbol's trade context as the server gives it to the order ticket: its margin settings
+    // are the ones the calculator works with, so both ask the same margin of an order.
+    std::function<QCoro::Task<Result<SymbolTradeContext>>(qint64 symbolId)> symbolContext;
 };
 
 // The engine's one margin calculator: shown for a trade margin row or switched to another one.

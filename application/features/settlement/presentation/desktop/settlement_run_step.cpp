@@ -9,6 +9,7 @@
 #include "features/settlement/domain/next_period_start.h"
 #include "features/settlement/presentation/desktop/settlement_wizard_dialog.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -136,6 +138,10 @@ public:
         connect(m_checkAgain, &QAbstractButton::clicked, this,
                 [this] { m_wizard->add(CheckSettlementRunAgainEvent{}); });
         connect(m_run, &QAbstractButton::clicked, this, [this] { run(); });
+        // The server tells the run's time at each poll; between polls the card counts on from it.
+        m_elapsedTick = new QTimer(this);
+        m_elapsedTick->setInterval(1000);
+        connect(m_elapsedTick, &QTimer::timeout, this, [this] { renderCardLine(m_wizard->state()); });
         follow();
     }
 
@@ -182,16 +188,31 @@ private:
         const QString status =
             s.settlementRunStatus.trimmed().isEmpty() ? QStringLiteral("QUEUED") : s.settlementRunStatus.trimmed();
         m_cardStatus->setText(QStringLiteral("Settlement ") + status);
-        QStringList parts;
-        if (s.settlementRunId && *s.settlementRunId > 0)
-            parts.append(QStringLiteral("Run #") + QString::number(*s.settlementRunId));
-        parts.append(QStringLiteral("Elapsed ") + settlementRunDurationLabel(s.settlementRunDurationMs));
-        m_cardLine->setText(parts.join(QStringLiteral(" \u00b7 ")));
+        if (s.settlementRunDurationMs != m_shownDurationMs || !m_sinceDuration.isValid()) {
+            m_shownDurationMs = s.settlementRunDurationMs;
+            m_sinceDuration.start();
+        }
+        if (s.isRunning && !m_elapsedTick->isActive())
+            m_elapsedTick->start();
+        else if (!s.isRunning)
+            m_elapsedTick->stop();
+        renderCardLine(s);
         m_checkAgain->setVisible(s.runFollowStopped);
         m_run->setVisible(!s.runFollowStopped);
         m_run->setLoading(s.isRunning);
-        if (s.isRunning)
-            m_run->setText(s.settlementRunStatus.isEmpty() ? QStringLiteral("Queuing...") : s.settlementRunStatus);
+        // A refused or ended run leaves the button as it was before the press.
+        m_run->setText(!s.isRunning                      ? QStringLiteral("Run Settlement")
+                       : s.settlementRunStatus.isEmpty() ? QStringLiteral("Queuing...")
+                                                         : s.settlementRunStatus);
+    }
+
+    void renderCardLine(const SettlementWizardState& s) {
+        QStringList parts;
+        if (s.settlementRunId && *s.settlementRunId > 0)
+            parts.append(QStringLiteral("Run #") + QString::number(*s.settlementRunId));
+        const qint64 elapsed = s.settlementRunDurationMs + (s.isRunning ? m_sinceDuration.elapsed() : 0);
+        parts.append(QStringLiteral("Elapsed ") + settlementRunDurationLabel(elapsed));
+        m_cardLine->setText(parts.join(QStringLiteral(" \u00b7 ")));
     }
 
     void renderCloseDates(const SettlementWizardState& s) {
@@ -261,6 +282,9 @@ private:
     CustomActionButton* m_checkAgain = nullptr;
     CustomActionButton* m_run = nullptr;
     QVBoxLayout* m_resultValues = nullptr;
+    QTimer* m_elapsedTick = nullptr;
+    QElapsedTimer m_sinceDuration;
+    qint64 m_shownDurationMs = -1;
 };
 
 } // namespace

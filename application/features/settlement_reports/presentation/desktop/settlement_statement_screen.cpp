@@ -329,7 +329,12 @@ QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExport
     if (!s.report || !m_services.exporter)
         co_return Result<bool>(false);
     const bool page = m_mode == Mode::page;
-    const QString title = page ? QStringLiteral("Settlement")
+    // The page's files name the period they settle, so two weeks' files tell themselves apart.
+    const std::optional<SettlementPeriod> period = s.selectedPeriod();
+    const QString pageTitle =
+        period ? QStringLiteral("Settlement %1 to %2").arg(period->periodStart.left(10), period->periodEnd.left(10))
+               : QStringLiteral("Settlement");
+    const QString title = page ? pageTitle
                                : QString::fromLatin1(kDialogTitlePrefix) +
                                      s.selectedUserHeaderLabel().value_or(
                                          dialogTitle(m_user.username, m_user.userType, m_user.upperPnlSharingPct)

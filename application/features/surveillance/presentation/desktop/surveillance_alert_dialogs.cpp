@@ -84,6 +84,9 @@ CommonDialog* showSurveillanceInvestigateDialog(QWidget* context, const Surveill
         comment->setPlaceholderText(QStringLiteral("Investigation comment"));
         comment->setPlainText(shown.investigateComment.value_or(QString()));
         comment->setFixedHeight(comment->fontMetrics().lineSpacing() * 3 + 16);
+        // Tab leaves the comment for the button (a comment holds no tab stops), so the dialog is
+        // saved by keyboard: Tab, then Enter.
+        comment->setTabChangesFocus(true);
         column->addWidget(comment);
         QLabel* error =
             makePlainLabel(QString(), {.color = palette.role(VisualRole::negativeText), .pixelSize = 12}, body);

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -100,6 +102,9 @@ void SymbolEditDialog::show(QWidget* context, const SymbolSetting& setting, OnSa
                                                  QStringLiteral("Symbol code"), setting.symbol, body);
         CustomInputField* lotField = sedField(QStringLiteral("symbolEditLotSize"), QStringLiteral("Lot Size"),
                                               QStringLiteral("50"), numberCellText(setting.lotSize, {}), body);
+        // A lot size is a whole number: the field takes digits only, as they are typed.
+        lotField->lineEdit()->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), lotField->lineEdit()));
         CustomInputField* imageField =
             sedField(QStringLiteral("symbolEditImageUrl"), QStringLiteral("Image URL"),
                      QStringLiteral("https://example.com/symbol.png"), setting.imageUrl, body);

@@ -123,8 +123,9 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
         m_toolbar);
     m_apply->setObjectName(QStringLiteral("brk_apply"));
     connect(m_apply, &QAbstractButton::clicked, this, &UserBrokerageTab::apply);
-    second->addWidget(m_undo);
+    // Undo comes and goes after Apply: Apply stays where the pointer found it.
     second->addWidget(m_apply);
+    second->addWidget(m_undo);
     second->addStretch();
     rows->addLayout(second);
     m_layout->addWidget(m_toolbar);

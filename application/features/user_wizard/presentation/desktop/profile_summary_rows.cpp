@@ -86,13 +86,11 @@ QString summaryMasterName(const UserFormState& state) {
     return label.isEmpty() ? id : label;
 }
 
-QString summarySharingValue(const UserFormState& state, const QString& value, double upper) {
+// The share as it was entered and saved, a Master's too: the review confirms what was typed
+// under the field's own label (the downline's rest is not what the person gave).
+QString summarySharingValue(const QString& value) {
     const QString text = value.trimmed();
-    if (text.isEmpty())
-        return QStringLiteral("-");
-    if (state.userType != u"Master")
-        return text;
-    return summaryNumberText(ProfitLossSharingInputFormatters::downlineSharePct(text, upper));
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
 bool summaryIsClientKind(const QString& kind) {
@@ -668,9 +666,8 @@ QList<SummarySection> ProfileSummaryRows::sections(const UserFormState& state) {
         const QString brk = draft ? summaryIdText(p.value(u"brokerage_share_pct")) : state.brokerageSharing;
         SummaryBlock boxes;
         boxes.kind = Kind::labelledBoxes;
-        boxes.rows = {
-            {QStringLiteral("PL Sharing"), summarySharingValue(state, pl, state.upperPlSharePct)},
-            {QStringLiteral("Brokerage Sharing"), summarySharingValue(state, brk, state.upperBrokerageSharePct)}};
+        boxes.rows = {{QStringLiteral("PL Sharing"), summarySharingValue(pl)},
+                      {QStringLiteral("Brokerage Sharing"), summarySharingValue(brk)}};
         out.append({QStringLiteral("Profit & Loss Sharing Details"), {boxes}});
     }
     out.append(exchangeAllowed(state));

@@ -1,0 +1,66 @@
+#include "sandbox/settlement_halts.h"
+
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+constexpr char kSettlementHaltsName[] = "brakenvale_settlement_halts";
+
+class SettlementHalts : public QObject {
+public:
+    explicit SettlementHalts(QObject* parent) : QObject(parent) { setObjectName(QLatin1String(kSettlementHaltsName)); }
+    QList<SettlementHalt> halts;
+    qint64 nextHaltId = 1;
+};
+
+SettlementHalts& settlementHalts(SandboxServer& server) {
+    if (auto* halts = server.findChild<SettlementHalts*>(QLatin1String(kSettlementHaltsName)))
+        return *halts;
+    return *new SettlementHalts(&server);
+}
+
+} // namespace
+
+QList<qint64> haltSettlementExchanges(SandboxServer& server, const QList<qint64>& exchangeIds) {
+    SettlementHalts& held = settlementHalts(server);
+    for (qint64 id : exchangeIds) {
+        const bool halted = std::any_of(held.halts.cbegin(), held.halts.cend(),
+                                        [id](const SettlementHalt& h) { return h.exchangeId == id; });
+        if (!halted)
+            held.halts.append({id, held.nextHaltId++});
+    }
+    return haltedSettlementExchanges(server);
+}
+
+QList<SettlementHalt> liftSettlementHalts(SandboxServer& server) {
+    return std::exchange(settlementHalts(server).halts, {});
+}
+
+QList<qint64> haltedSettlementExchanges(SandboxServer& server) {
+    QList<qint64> out;
+    for (const SettlementHalt& halt : settlementHalts(server).halts)
+        out.append(halt.exchangeId);
+    return out;
+}
+
+std::optional<QString> settlementHaltRefusal(SandboxServer& server, const QString& exchange) {
+    const QList<SettlementHalt>& halts = settlementHalts(server).halts;
+    if (halts.isEmpty())
+        return std::nullopt;
+    for (const CatalogueExchange& listed : catalogueListedExchanges(server)) {
+        if (listed.name.compare(exchange, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const SettlementHalt& halt : halts)
+            if (halt.exchangeId == listed.id)
+                return QStringLiteral("%1 is halted for settlement until the market starts.").arg(listed.name);
+    }
+    return std::nullopt;
+}
+
+} // namespace brakenvale::sandbox
