@@ -641,7 +641,7 @@ public:
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<MarketDepthBloc>([registry] {
                 std::shared_ptr<MarketPriceConnection> connection = registry->get<MarketPriceConnection>();
-                auto* bloc = new MarketDepthBloc(*connection);
+                auto* bloc = new MarketDepthBloc(*connection, marketWatchDepthSpread(registry->get<MarketWatchBloc>()));
                 return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
             });
         }
