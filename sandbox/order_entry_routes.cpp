@@ -153,7 +153,7 @@ void registerOrderEntryRoutes(SandboxServer& server) {
                         return SandboxReply::ok(QJsonObject{{QStringLiteral("profile_id"), wallet.profileId},
                                                             {QStringLiteral("equity"), wallet.equity()},
                                                             {QStringLiteral("credit_balance"), wallet.creditBalance},
-                                                            {QStringLiteral("binary_pnl"), 0}});
+                                                            {QStringLiteral("binary_pnl"), wallet.binaryPnl}});
                     });
 }
 

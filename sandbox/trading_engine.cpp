@@ -728,6 +728,11 @@ void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
     m_positions[key].updatedAt = now();
 }
 
+void TradingEngine::bookBinaryResult(int profileId, double profit) {
+    walletOf(profileId).binaryPnl += profit;
+    publishWallet(profileId);
+}
+
 void TradingEngine::publishWallet(int profileId) {
     publish(m_server, QStringLiteral("wallet"), QStringLiteral("wallet.updated"), walletRecord(wallet(profileId)));
     Q_EMIT walletChanged(profileId);

@@ -90,8 +90,9 @@ struct EnginePosition {
 };
 
 // A profile's money. `realisedPnl` is the open settlement period's, `settledPnl` that of the
-// periods settled before it. Equity is the credit balance plus the settled, realised and
-// unrealised P&L less the brokerage charged; the used
+// periods settled before it; `binaryPnl` what the profile's settled binary trades won and lost.
+// Equity is the credit balance plus the settled, realised, unrealised and binary P&L less the
+// brokerage charged, the one equity every wallet record, route and message carries; the used
 // margin is the margin rate of the open positions' value; free and available margin are the
 // equity less the used margin.
 struct EngineWallet {
@@ -103,8 +104,11 @@ struct EngineWallet {
     double usedMargin = 0;
     double leverage = 1;
     double brokerage = 0; // every fill's charge
+    double binaryPnl = 0;
 
-    double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl - brokerage; }
+    double equity() const {
+        return creditBalance + settledPnl + realisedPnl + unrealisedPnl + binaryPnl - brokerage;
+    }
     double freeMargin() const { return equity() - usedMargin; }
 };
 
@@ -225,6 +229,10 @@ public:
     // booked so far (the run's carries and square-offs included) belong to the period closed.
     // The positions' and wallets' changes are announced.
     void closePeriod(const QSet<QString>& exchanges);
+
+    // Books a settled binary trade's profit (a loss below 0) into the profile's wallet and
+    // announces the wallet.
+    void bookBinaryResult(int profileId, double profit);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.
