@@ -106,9 +106,7 @@ struct EngineWallet {
     double brokerage = 0; // every fill's charge
     double binaryPnl = 0;
 
-    double equity() const {
-        return creditBalance + settledPnl + realisedPnl + unrealisedPnl + binaryPnl - brokerage;
-    }
+    double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl + binaryPnl - brokerage; }
     double freeMargin() const { return equity() - usedMargin; }
 };
 

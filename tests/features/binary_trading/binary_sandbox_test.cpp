@@ -172,4 +172,3 @@ TEST_F(BinarySandboxTest, AWinningTradeReadsAsAWinAndItsProfitIsTheWalletsEquity
     EXPECT_DOUBLE_EQ(booked.equity(), booked.creditBalance + booked.realisedPnl + booked.settledPnl +
                                           booked.unrealisedPnl - booked.brokerage + 8.5);
 }
-
