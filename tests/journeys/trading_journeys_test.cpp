@@ -43,6 +43,8 @@ namespace {
 const QString kGold = QStringLiteral("GOLD");
 const QString kClient = QStringLiteral("client");
 
+std::optional<double> cellFigure(QAbstractItemView* view, int row, const QString& column);
+
 // A journey run once per role.
 class RoleJourney : public JourneyTest, public ::testing::WithParamInterface<JourneyRole> {
 protected:
@@ -161,13 +163,76 @@ const JourneyRole kEveryRole[] = {{"client", false}, {"admin", true}, {"master",
 const JourneyRole kStaffRoles[] = {{"admin", true}, {"master", true}};
 
 // A market order placed from the market watch's row is a trade in Trades and an open position
-// in Net Position.
+// in Net Position. It is quoted and filled at the market watch's sell price, the feed's ask with
+// the symbol's sell spread, rounded once: Gold held at 71,000.76 asks 71,014.96 on the feed,
+// 71,192 with its 0.25 % in whole rupees (71,192.4974 rounded); Crude Oil held at 6,306.01 asks
+// 6,307.27, 6,433.42 with its 2 % (6,433.4154 to the paisa). The watch, the ticket's place button
+// and the fill all read that price, whether the ticket is opened from the row's menu or with the
+// buy key (F1) of the row's market depth (F5), whose best ask is that same price.
 TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) {
+    struct Case {
+        const char* symbol;
+        const char* shown; // the row's name on the watch
+        double bid;
+        double sellPrice;
+        const char* quoted;
+        bool fromDepth;
+    };
+    const Case cases[] = {{"GOLD", "Gold", 71'000.76, 71'192, " @ 71192", false},
+                          {"CRUDEOIL", "Crude Oil", 6'306.01, 6'433.42, " @ 6433.42", true}};
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    for (const Case& c : cases)
+        stream->hold(QString::fromLatin1(c.symbol), c.bid);
+    // One round of the feed, with its five-level books, reaching the window.
+    const auto tick = [&] {
+        const int sent = stream->ticksSent();
+        stream->step();
+        EXPECT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+        settle();
+    };
     ASSERT_TRUE(signIn(account()));
-    openTicketFor(kGold);
-    const GalleryShots shots;
-    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_order_ticket_") + account()));
-    placeFromTicket(QStringLiteral("Buy"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        int row = -1;
+        ASSERT_TRUE(waitForMarketRow(QString::fromLatin1(c.shown), &row));
+        EXPECT_TRUE(waitUntil([&] {
+            return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == c.sellPrice;
+        })) << "the watch's row: "
+            << tableHeader(marketWatchTable()).join(u'|').toStdString() << " / "
+            << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+        if (c.fromDepth) {
+            ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+            pressKey(Qt::Key_F5);
+            ASSERT_TRUE(waitForNamed(QStringLiteral("market_depth_book"))) << "the row's market depth";
+            tick();
+            pressKey(Qt::Key_F1);
+            ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog"))) << "the depth's buy key opens the ticket";
+            if (staff()) {
+                ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("order_client_picker")), kClient));
+            }
+        } else {
+            openTicketFor(QString::fromLatin1(c.shown));
+        }
+        tick(); // the ticket's depth board fills
+        QWidget* place = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            place = visibleNamed(QStringLiteral("order_submit_button"));
+            return place && place->accessibleName().startsWith(QLatin1String("Buy")) &&
+                   place->accessibleName().endsWith(QLatin1String(c.quoted));
+        })) << "the ticket quotes "
+            << (place ? place->accessibleName().toStdString() : "nothing");
+        if (symbol == kGold) {
+            const GalleryShots shots;
+            EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_order_ticket_") + account()));
+        }
+        placeFromTicket(QStringLiteral("Buy"));
+        const QList<sandbox::EngineOrder> booked = trading().orders(sandbox::SandboxAccounts::byUserName(kClient)->id);
+        ASSERT_FALSE(booked.isEmpty());
+        EXPECT_EQ(booked.last().symbol, symbol);
+        EXPECT_EQ(booked.last().status, sandbox::EngineOrderStatus::filled);
+        EXPECT_DOUBLE_EQ(booked.last().executionPrice, c.sellPrice) << "the fill is the price the ticket showed";
+    }
 
     // The staff's trades name the client whose trade it is; their net position sums the users'.
     openBookAndFindRow(QStringLiteral("Trades"), staff() ? QStringList{kGold, kClient} : QStringList{kGold});

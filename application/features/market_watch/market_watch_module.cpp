@@ -425,8 +425,11 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             return std::nullopt;
         const MarketDepthState& s = depth->state();
         MarketWatchDepthBoard board{s.isOpen, s.exchange, s.symbol, std::nullopt};
-        if (s.marketDepthData)
+        if (s.marketDepthData) {
             board.ltp = s.marketDepthData->ltp;
+            board.bid = quoteFromDepth(s.marketDepthData, true);
+            board.ask = quoteFromDepth(s.marketDepthData, false);
+        }
         return board;
     };
     // Before the dialogs' services below, which take a copy of it.

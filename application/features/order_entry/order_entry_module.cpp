@@ -72,7 +72,7 @@ public:
         if (!m_services.dialog || m_services.dialog->isClosed() || !m_services.dialog->state().isOpen())
             return std::nullopt;
         const OrderDialogState& s = m_services.dialog->state();
-        return OpenOrderTicket{s.exchange, s.symbol, s.lotSize, s.price};
+        return OpenOrderTicket{s.exchange, s.symbol, s.lotSize, s.price, s.isSell()};
     }
     void retargetOpenTicket(const std::optional<QString>& exchange, const std::optional<QString>& symbol,
                             std::optional<qint64> lotSize, std::optional<double> price) override {
