@@ -27,7 +27,7 @@ int orderEntryQueryProfile(const SandboxRequest& request, const OrderCaller& cal
 // The wallet a wallet read asks for (see orderEntryQueryProfile), or the 403 of a profile the
 // caller may not read.
 std::variant<EngineWallet, SandboxReply> orderEntryWallet(SandboxServer& server, const SandboxRequest& request) {
-    const OrderCaller caller = orderCallerOf(request);
+    const OrderCaller caller = orderCallerOf(request, server);
     const int profile = orderEntryQueryProfile(request, caller);
     if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
         return SandboxReply::error(403, *refusal);
@@ -101,9 +101,12 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             const CatalogueSymbol* symbol = ok ? catalogueSymbolById(id) : nullptr;
             if (!symbol)
                 return SandboxReply::error(404, QStringLiteral("Symbol not found."));
-            const OrderCaller caller = orderCallerOf(request);
-            const EngineWallet wallet = TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(caller.ownProfile)
-                                                                : EngineWallet{caller.ownProfile};
+            // The margin figures of the client a staff member trades for ("profile_id"), else the
+            // caller's own; a profile the caller may not trade for is refused.
+            const std::variant<EngineWallet, SandboxReply> read = orderEntryWallet(*srv, request);
+            if (const SandboxReply* refused = std::get_if<SandboxReply>(&read))
+                return *refused;
+            const EngineWallet& wallet = std::get<EngineWallet>(read);
             QJsonObject data = currentSymbolRecord(*srv, *symbol);
             const bool binary = symbol->exchangeId == 4;
             data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));

@@ -4,8 +4,10 @@
 #include "features/positions/domain/position_records.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -22,5 +24,9 @@ public:
     // The net summary of the positions under `parentProfileId`, without the shared user filter.
     virtual QCoro::Task<Result<PositionsNetSummary>> fetchNetSummaryUnder(qint64 parentProfileId) = 0;
 };
+
+// One user's open positions as net-position rows, page by page (bounded; a page short of the
+// page size is the last): what a screen acting for that user shows of its position in a symbol.
+QCoro::Task<Result<QList<NetPosition>>> readOpenPositionsOf(std::shared_ptr<PositionReads> reads, qint64 profileId);
 
 } // namespace brakenvale
