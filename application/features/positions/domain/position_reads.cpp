@@ -9,12 +9,16 @@ constexpr int kOpenPositionPages = 50;
 
 } // namespace
 
-QCoro::Task<Result<QList<NetPosition>>> readOpenPositionsOf(std::shared_ptr<PositionReads> reads, qint64 profileId) {
+QCoro::Task<Result<QList<NetPosition>>> readOpenPositionsOf(std::shared_ptr<PositionReads> reads,
+                                                            std::optional<qint64> profileId, QString userName) {
     QList<NetPosition> out;
-    if (!reads || profileId < 1)
+    if (!reads)
         co_return out;
     GetPositionsParams params;
-    params.profileId = profileId;
+    if (profileId && *profileId >= 1)
+        params.profileId = profileId;
+    else
+        params.username = userName.trimmed();
     params.pageSize = kOpenPositionPageSize;
     params.status = QStringLiteral("OPEN");
     for (int page = 1; page <= kOpenPositionPages; ++page) {

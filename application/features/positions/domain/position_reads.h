@@ -27,6 +27,8 @@ public:
 
 // One user's open positions as net-position rows, page by page (bounded; a page short of the
 // page size is the last): what a screen acting for that user shows of its position in a symbol.
-QCoro::Task<Result<QList<NetPosition>>> readOpenPositionsOf(std::shared_ptr<PositionReads> reads, qint64 profileId);
+// The user by profile id, else by user name; neither: the caller's own.
+QCoro::Task<Result<QList<NetPosition>>> readOpenPositionsOf(std::shared_ptr<PositionReads> reads,
+                                                            std::optional<qint64> profileId, QString userName = {});
 
 } // namespace brakenvale
