@@ -469,7 +469,8 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
     placeForClient(sandbox::EngineOrderSide::buy);
     ASSERT_TRUE(signIn(account()));
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
-    const auto rollOver = [&]() -> ::testing::AssertionResult {
+    // The dialog names the contract Gold is carried into ("—" while none is mapped).
+    const auto rollOver = [&](const QString& target) -> ::testing::AssertionResult {
         if (auto opened =
                 clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("netPositionMarginFooter")));
             !opened)
@@ -487,8 +488,10 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
             const QList<QAbstractItemView*> views = visibleTables(dialog);
             return views.isEmpty() ? nullptr : views.first();
         };
-        if (waitForRowIn(table, {kGold}) < 0)
-            return ::testing::AssertionFailure() << "Gold is not offered";
+        if (waitForRowIn(table, {kGold, target}) < 0)
+            return ::testing::AssertionFailure()
+                   << "Gold is not offered into " << target.toStdString() << ": "
+                   << (table() ? tableRows(table()).value(0).join(u'|').toStdString() : "no table");
         if (auto pressed =
                 clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("positionActionSubmit")));
             !pressed)
@@ -497,7 +500,7 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
             return ::testing::AssertionFailure() << "no confirmation";
         return clickButton(QStringLiteral("Yes"), topDialog());
     };
-    ASSERT_TRUE(rollOver());
+    ASSERT_TRUE(rollOver(QStringLiteral("—")));
     EXPECT_TRUE(waitForToast(QStringLiteral("No roll-over mapping for GOLD."))) << "the server's refusal";
     const int client = sandbox::SandboxAccounts::byUserName(kClient)->id;
     EXPECT_TRUE(trading().position(client, 1)->isOpen()) << "Gold stays";
@@ -512,17 +515,24 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
                     {QStringLiteral("from_symbol"), kGold},
                     {QStringLiteral("to_symbol"), QStringLiteral("SILVER")},
                     {QStringLiteral("is_active"), true}});
-    ASSERT_TRUE(rollOver());
-    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
     const QString silver = QStringLiteral("SILVER");
+    // The client's dialog offers the rows its page read: the page is opened again to read them.
+    if (!staff()) {
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+        ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    }
+    ASSERT_TRUE(rollOver(silver));
+    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+    // The position's 100 units are carried, not its lot: Silver's lot is 30.
     EXPECT_TRUE(waitUntil([&] {
         const int row = findRow(pageTable(), {silver});
-        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET LOT")) == 1.0;
+        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET QTY")) == 100.0;
     })) << "rows: "
         << tableRows(pageTable()).size() << " (first " << tableRows(pageTable()).value(0).join(u'|').toStdString()
         << ")";
     EXPECT_FALSE(trading().position(client, 1)->isOpen()) << "Gold is closed";
-    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netLots == 1) << "Silver is open";
+    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netQuantity == 100)
+        << "Silver is open with Gold's quantity";
 }
 
 // Two of the master's clients hold Nifty: the master's Net Position shows one Nifty row of both
