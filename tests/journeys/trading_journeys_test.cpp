@@ -5,6 +5,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -168,7 +169,9 @@ const JourneyRole kStaffRoles[] = {{"admin", true}, {"master", true}};
 // 71,192 with its 0.25 % in whole rupees (71,192.4974 rounded); Crude Oil held at 6,306.01 asks
 // 6,307.27, 6,433.42 with its 2 % (6,433.4154 to the paisa). The watch, the ticket's place button
 // and the fill all read that price, whether the ticket is opened from the row's menu or with the
-// buy key (F1) of the row's market depth (F5), whose best ask is that same price.
+// buy key (F1) of the row's market depth (F5), whose best ask is that same price. The staff's
+// ticket for the client shows the client's own position and free margin: none while only another
+// client ("demo", 3 lots) holds Gold, then the client's 100 with its free margin after the buys.
 TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) {
     struct Case {
         const char* symbol;
@@ -183,6 +186,11 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
     sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
     for (const Case& c : cases)
         stream->hold(QString::fromLatin1(c.symbol), c.bid);
+    sandbox::EngineOrderRequest other;
+    other.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("demo"))->id;
+    other.symbol = kGold;
+    other.lots = 3;
+    ASSERT_TRUE(trading().place(other).ok());
     // One round of the feed, with its five-level books, reaching the window.
     const auto tick = [&] {
         const int sent = stream->ticksSent();
@@ -213,6 +221,11 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
             }
         } else {
             openTicketFor(QString::fromLatin1(c.shown));
+            if (staff() && symbol == kGold) {
+                auto* held = visibleNamedAs<QLabel>(QStringLiteral("net_position_open"));
+                EXPECT_TRUE(waitUntil([&] { return held && held->text() == QLatin1String("0"); }))
+                    << "the client holds no Gold: " << (held ? held->text().toStdString() : "no summary");
+            }
         }
         tick(); // the ticket's depth board fills
         QWidget* place = nullptr;
@@ -232,6 +245,21 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
         EXPECT_EQ(booked.last().symbol, symbol);
         EXPECT_EQ(booked.last().status, sandbox::EngineOrderStatus::filled);
         EXPECT_DOUBLE_EQ(booked.last().executionPrice, c.sellPrice) << "the fill is the price the ticket showed";
+    }
+
+    if (staff()) {
+        openTicketFor(QStringLiteral("Gold"));
+        auto* held = visibleNamedAs<QLabel>(QStringLiteral("net_position_open"));
+        EXPECT_TRUE(waitUntil([&] { return held && held->text() == QLatin1String("100 BUY"); }))
+            << "the client's own Gold: " << (held ? held->text().toStdString() : "no summary");
+        const QString free = NumberFormatter::formatPrice(
+            trading().wallet(sandbox::SandboxAccounts::byUserName(kClient)->id).freeMargin());
+        auto* margin = visibleNamedAs<QLabel>(QStringLiteral("margin_value_0"));
+        EXPECT_TRUE(waitUntil([&] { return margin && margin->text() == free; }))
+            << "the client's free margin " << free.toStdString() << ", shown "
+            << (margin ? margin->text().toStdString() : "nothing");
+        click(waitForNamed(QStringLiteral("order_close_button")));
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
     }
 
     // The staff's trades name the client whose trade it is; their net position sums the users'.
