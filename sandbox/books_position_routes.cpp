@@ -224,8 +224,10 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                         ownUnrealised += booksUnrealised(*engine, p);
                 }
             }
-            const double equity =
-                wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl + ownUnrealised - wallet.brokerage;
+            // The wallet's equity (its binary results included), with the unrealised P&L of the
+            // caller's own positions in reach.
+            const double equity = wallet.creditBalance + wallet.settledPnl + wallet.realisedPnl + ownUnrealised +
+                                  wallet.binaryPnl - wallet.brokerage;
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("total_equity"), QString::number(equity, 'f', 2)},
                             {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
