@@ -912,6 +912,8 @@ TEST_F(JourneyTest, TradeDetailsQuoteOneBidAndAskToEveryRole) {
 // everyone (a left click does for the staff).
 TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    stream->hold(kGold, 71'000.76);
     ASSERT_TRUE(signIn(account()));
     int row = openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold});
     ASSERT_GE(row, 0);
@@ -920,6 +922,22 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_TRUE(clickButton(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
     QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
+    // Its Bid and Ask are its own depth's best rows, the market watch's quote of Gold held at
+    // 71,000.76: bid 71,001 and ask 71,192 in whole rupees with the 0.25 % sell spread.
+    const int sent = stream->ticksSent();
+    stream->step();
+    ASSERT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+    const auto figure = [&](const char* name, bool box) {
+        QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
+        QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
+        return text.remove(u',').trimmed().toDouble();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return figure("pendingBid", true) == 71'001 && figure("depthBidPrice0", false) == 71'001 &&
+               figure("pendingAsk", true) == 71'192 && figure("depthAskPrice0", false) == 71'192;
+    })) << "Bid "
+        << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
+        << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
     ASSERT_TRUE(typeInto(QStringLiteral("modifyQuantity"), QStringLiteral("200"), modify));
     // The order's own side places the change (its button reads "Buy Limit" over the live price):
     // the staff press it, the client presses Enter in the field.
