@@ -79,6 +79,7 @@ QStringList AccountStream::subscribedChannels() const {
 }
 
 int AccountStream::publish(const QString& channel, const QJsonObject& message) {
+    Q_EMIT published(channel, message);
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int sent = 0;
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {

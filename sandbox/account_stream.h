@@ -40,6 +40,10 @@ public:
     // record) against the listener's own scope.
     static bool entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message);
 
+Q_SIGNALS:
+    // Every message published, whoever hears it (tests read what the server said).
+    void published(const QString& channel, const QJsonObject& message);
+
 private:
     SandboxServer& m_server;
     QHash<QWebSocket*, QStringList> m_channels;

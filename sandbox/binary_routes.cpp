@@ -110,16 +110,11 @@ void BinaryDesk::publish(const QString& event, const QJsonObject& data) {
     TradingEngine::publish(m_server, QStringLiteral("binary_trades"), event, data);
 }
 
-void BinaryDesk::publishWallet(int profileId) {
-    QJsonObject wallet;
+void BinaryDesk::bookResult(int profileId, double profit) {
+    // The trading engine's wallet is the one equity: the result is booked there and announced
+    // with the same record that the wallet routes read.
     if (TradingEngine* engine = TradingEngine::of(m_server))
-        wallet = TradingEngine::walletRecord(engine->wallet(profileId));
-    wallet.insert(QStringLiteral("profile_id"), profileId);
-    const double pnl = m_binaryPnl.value(profileId);
-    const double equity = wallet.value(QStringLiteral("equity")).toString().toDouble() + pnl;
-    wallet.insert(QStringLiteral("equity"), QString::number(equity, 'f', 2));
-    wallet.insert(QStringLiteral("binary_pnl"), QString::number(pnl, 'f', 2));
-    TradingEngine::publish(m_server, QStringLiteral("wallet"), QStringLiteral("wallet.updated"), wallet);
+        engine->bookBinaryResult(profileId, profit);
 }
 
 std::optional<QString> BinaryDesk::place(int profileId, const QString& username, const QString& role,
@@ -190,7 +185,6 @@ bool BinaryDesk::settleNow(qint64 tradeId) {
             trade.status = QStringLiteral("LOSS");
             trade.profit = -trade.amount;
         }
-        m_binaryPnl[trade.profileId] += trade.profit;
         const QJsonObject record = tradeRecord(trade);
         publish(QStringLiteral("binary_trade.settled"), record);
         if (m_settleTwice)
@@ -200,7 +194,7 @@ bool BinaryDesk::settleNow(qint64 tradeId) {
             late.insert(QStringLiteral("status"), QStringLiteral("OPEN"));
             publish(QStringLiteral("binary_trade.updated"), late);
         }
-        publishWallet(trade.profileId);
+        bookResult(trade.profileId, trade.profit);
         return true;
     }
     return false;
@@ -217,7 +211,9 @@ void BinaryDesk::tickLive() {
         anyOpen = true;
         const double mark = priceOf(trade.symbol);
         const bool wins = trade.direction == u"UP" ? mark > trade.entryPrice : mark < trade.entryPrice;
-        (wins ? winning : losing) += trade.amount;
+        // The window's buckets are the house's book, as the server sends them: its winning side
+        // holds the stakes the traders are losing, its losing side those they are winning.
+        (wins ? losing : winning) += trade.amount;
         publish(QStringLiteral("binary_trade.live"),
                 QJsonObject{{QStringLiteral("trade_id"), trade.id},
                             {QStringLiteral("profile_id"), trade.profileId},
@@ -226,8 +222,8 @@ void BinaryDesk::tickLive() {
                             {QStringLiteral("mark_price"), mark},
                             {QStringLiteral("pct"), QJsonObject{{QStringLiteral("winning"), wins ? 100 : 0},
                                                                 {QStringLiteral("losing"), wins ? 0 : 100}}}});
-        bySymbol.insert(trade.symbol, QJsonObject{{QStringLiteral("winning_amount"), wins ? trade.amount : 0.0},
-                                                  {QStringLiteral("losing_amount"), wins ? 0.0 : trade.amount}});
+        bySymbol.insert(trade.symbol, QJsonObject{{QStringLiteral("winning_amount"), wins ? 0.0 : trade.amount},
+                                                  {QStringLiteral("losing_amount"), wins ? trade.amount : 0.0}});
     }
     if (!anyOpen) {
         m_liveTimer->stop();

@@ -61,6 +61,8 @@ public:
     void setLateOpenUpdate(bool on) { m_lateOpen = on; }
     // Off: no timers run (tests settle by hand).
     void setClockDriven(bool on) { m_clockDriven = on; }
+    // One second's live progress and window percentages of the open trades (the clock's step).
+    void tickLive();
 
     std::optional<QString> place(int profileId, const QString& username, const QString& role, const QJsonObject& body,
                                  BinaryDeskTrade* placed);
@@ -68,12 +70,10 @@ public:
 private:
     double priceOf(const QString& symbol) const;
     void publish(const QString& event, const QJsonObject& data);
-    void tickLive();
-    void publishWallet(int profileId);
+    void bookResult(int profileId, double profit);
 
     SandboxServer& m_server;
     QList<BinaryDeskTrade> m_trades;
-    QHash<int, double> m_binaryPnl;
     std::function<double(const QString&)> m_priceSource;
     QTimer* m_liveTimer = nullptr;
     qint64 m_nextId = 1;

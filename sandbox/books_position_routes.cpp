@@ -28,11 +28,25 @@ namespace brakenvale::sandbox {
 
 namespace {
 
+// The contract the symbol master's active roll-over mapping of `symbol` carries a position into
+// (the last mapping of the symbol wins); empty without one.
+QString booksRolloverTarget(SandboxServer& server, const QString& symbol) {
+    QString target;
+    for (const QJsonObject& mapping : std::as_const(symbolSettingsDesk(server)->rollovers)) {
+        if (mapping.value(QStringLiteral("is_active")).toBool(true) &&
+            mapping.value(QStringLiteral("from_symbol")).toString().compare(symbol, Qt::CaseInsensitive) == 0)
+            target = mapping.value(QStringLiteral("to_symbol")).toString().trimmed();
+    }
+    return target;
+}
+
 // A position as the positions list carries it (the engine's record: quantities in units, the
-// side) with its user's name.
-QJsonObject booksPositionRecord(const TradingEngine& engine, const EnginePosition& position) {
+// side) with its user's name and the contract a roll-over would carry it into.
+QJsonObject booksPositionRecord(SandboxServer& server, const TradingEngine& engine, const EnginePosition& position) {
     QJsonObject record = engine.positionRecord(position);
     record.insert(QStringLiteral("username"), booksUserName(position.profileId));
+    if (const QString target = booksRolloverTarget(server, position.symbol); !target.isEmpty())
+        record.insert(QStringLiteral("rollover_symbol"), target);
     return record;
 }
 
@@ -76,15 +90,11 @@ QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller,
 }
 
 // Carries an open position into the next contract: by the symbol master's active roll-over
-// mapping of its symbol, it is closed at the market and the same lots are opened in the mapped
-// symbol. The refusal's words, or empty once rolled.
+// mapping of its symbol, it is closed at the market and the same quantity, in units, is opened
+// in the mapped symbol (its lots by the mapped symbol's lot size). The refusal's words, or empty
+// once rolled.
 QString booksRollOver(SandboxServer& server, TradingEngine& engine, const EnginePosition& position) {
-    QString target;
-    for (const QJsonObject& mapping : std::as_const(symbolSettingsDesk(server)->rollovers)) {
-        if (mapping.value(QStringLiteral("is_active")).toBool(true) &&
-            mapping.value(QStringLiteral("from_symbol")).toString().compare(position.symbol, Qt::CaseInsensitive) == 0)
-            target = mapping.value(QStringLiteral("to_symbol")).toString().trimmed();
-    }
+    const QString target = booksRolloverTarget(server, position.symbol);
     if (target.isEmpty())
         return QStringLiteral("No roll-over mapping for %1.").arg(position.symbol);
     const bool isLong = position.netQuantity > 0;
@@ -101,7 +111,7 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
     open.profileId = position.profileId;
     open.symbol = target;
     open.side = isLong ? EngineOrderSide::buy : EngineOrderSide::sell;
-    open.lots = std::fabs(position.netLots);
+    open.quantity = std::llabs(position.netQuantity);
     open.remark = QStringLiteral("Roll over");
     const EngineResult opened = engine.place(open);
     return opened.ok() ? QString() : opened.message;
@@ -169,7 +179,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
         for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
             if (symbolId > 0 && p.symbolId != symbolId)
                 continue;
-            all.append(booksPositionRecord(*engine, p));
+            all.append(booksPositionRecord(*srv, *engine, p));
+            listed.insert(qMakePair(p.profileId, p.symbolId));
         }
         // What the positions in reach realised, the closed ones' too.
         double realised = 0;
@@ -216,15 +227,16 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 }
             }
             // A settled bill is booked into the credit: the credit is the one given plus the
-            // settled bills, and the equity that credit plus the open period's realised P&L and
-            // M2M less its brokerage, as the client reckons it live.
+            // settled bills, and the equity that credit plus the open period's realised P&L, M2M
+            // and binary results less its brokerage, as the client reckons it live.
             DecimalAmount periodBrokerage;
             for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [profile](int id) { return id == profile; }))
                 periodBrokerage += p.brokerage;
             const DecimalAmount credit =
                 ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(*srv, profile).rounded(2);
             const DecimalAmount equity =
-                credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) - periodBrokerage;
+                credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) + ledgerAmount(wallet.binaryPnl) -
+                periodBrokerage;
             const DecimalAmount free = equity - ledgerAmount(wallet.usedMargin);
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("total_equity"), equity.toFixed(2)},

@@ -28,7 +28,7 @@ int orderEntryQueryProfile(const SandboxRequest& request, const OrderCaller& cal
 // The wallet a wallet read asks for (see orderEntryQueryProfile), or the 403 of a profile the
 // caller may not read.
 std::variant<EngineWallet, SandboxReply> orderEntryWallet(SandboxServer& server, const SandboxRequest& request) {
-    const OrderCaller caller = orderCallerOf(request);
+    const OrderCaller caller = orderCallerOf(request, server);
     const int profile = orderEntryQueryProfile(request, caller);
     if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
         return SandboxReply::error(403, *refusal);
@@ -149,7 +149,7 @@ void registerOrderEntryRoutes(SandboxServer& server) {
                         return SandboxReply::ok(QJsonObject{{QStringLiteral("profile_id"), wallet.profileId},
                                                             {QStringLiteral("equity"), wallet.equity()},
                                                             {QStringLiteral("credit_balance"), wallet.bookedCredit()},
-                                                            {QStringLiteral("binary_pnl"), 0}});
+                                                            {QStringLiteral("binary_pnl"), wallet.binaryPnl}});
                     });
 }
 

@@ -66,13 +66,17 @@ std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
     const double bid = stream->priceOf(symbol);
     EngineQuote quote{bid, MarketStream::askOf(bid)};
     // The brokerage's sell spread: the ask a client buys at carries it, and a symbol quoted in
-    // whole rupees trades in them, as the market watch shows the quote.
+    // whole rupees trades in them, by the market watch's rule for the quote it shows: the feed's
+    // ask times (1 + percent / 100), then rounded once, to whole rupees (halves away from zero)
+    // where the symbol asks for it, else to the paisa. Rounding the marked-up ask to the paisa
+    // first would move a price that lies just under a half rupee onto it and up.
     if (const CatalogueSymbol* s = catalogueSymbolByName(symbol); s && s->spreadActive) {
-        if (s->spreadPct != 0)
-            quote.ask = MarketStream::tickPrice(quote.ask * (1 + s->spreadPct / 100.0));
+        const double marked = s->spreadPct != 0 ? quote.ask * (1 + s->spreadPct / 100.0) : quote.ask;
         if (s->floorCeiling) {
             quote.bid = std::round(quote.bid);
-            quote.ask = std::round(quote.ask);
+            quote.ask = std::round(marked);
+        } else {
+            quote.ask = MarketStream::tickPrice(marked);
         }
     }
     return quote;
@@ -768,6 +772,11 @@ void TradingEngine::replayPosition(int profileId, qint64 symbolId) {
             money.brokerage += o.brokerage;
     // The position changed now, when the trade was taken back.
     m_positions[key].updatedAt = now();
+}
+
+void TradingEngine::bookBinaryResult(int profileId, double profit) {
+    walletOf(profileId).binaryPnl += profit;
+    publishWallet(profileId);
 }
 
 void TradingEngine::publishWallet(int profileId) {

@@ -90,8 +90,9 @@ struct EnginePosition {
 };
 
 // A profile's money. `realisedPnl` is the open settlement period's, `settledPnl` that of the
-// periods settled before it. Equity is the credit balance plus the settled, realised and
-// unrealised P&L less the brokerage charged; the used
+// periods settled before it; `binaryPnl` what the profile's settled binary trades won and lost.
+// Equity is the credit balance plus the settled, realised, unrealised and binary P&L less the
+// brokerage charged, the one equity every wallet record, route and message carries; the used
 // margin is the margin rate of the open positions' value; free and available margin are the
 // equity less the used margin.
 struct EngineWallet {
@@ -104,11 +105,14 @@ struct EngineWallet {
     double leverage = 1;
     double brokerage = 0; // every fill's charge
     double periodBrokerage = 0; // the charges of the fills of the open settlement period
+    double binaryPnl = 0;       // what the binary trades won and lost
 
-    double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl - brokerage; }
+    double equity() const {
+        return creditBalance + settledPnl + realisedPnl + unrealisedPnl + binaryPnl - brokerage;
+    }
     // The credit with the settled bills booked into it (what the settled periods realised less
-    // their charges): equity is this plus the open period's realised and unrealised P&L less its
-    // brokerage.
+    // their charges): equity is this plus the open period's realised and unrealised P&L and the
+    // binary results, less its brokerage.
     double bookedCredit() const { return creditBalance + settledPnl - (brokerage - periodBrokerage); }
     double freeMargin() const { return equity() - usedMargin; }
 };
@@ -234,6 +238,10 @@ public:
     // booked so far (the run's carries and square-offs included) belong to the period closed.
     // The positions' and wallets' changes are announced.
     void closePeriod(const QSet<QString>& exchanges);
+
+    // Books a settled binary trade's profit (a loss below 0) into the profile's wallet and
+    // announces the wallet.
+    void bookBinaryResult(int profileId, double profit);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.

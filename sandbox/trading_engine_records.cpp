@@ -157,7 +157,7 @@ QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
                        {QStringLiteral("released_pnl"), engineAmountText(w.realisedPnl)},
                        {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
                        {QStringLiteral("brokerage"), engineAmountText(w.periodBrokerage)},
-                       {QStringLiteral("binary_pnl"), QStringLiteral("0")},
+                       {QStringLiteral("binary_pnl"), engineAmountText(w.binaryPnl)},
                        {QStringLiteral("leverage"), w.leverage}};
 }
 

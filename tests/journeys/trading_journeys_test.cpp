@@ -5,6 +5,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -42,6 +43,8 @@ namespace {
 
 const QString kGold = QStringLiteral("GOLD");
 const QString kClient = QStringLiteral("client");
+
+std::optional<double> cellFigure(QAbstractItemView* view, int row, const QString& column);
 
 // A journey run once per role.
 class RoleJourney : public JourneyTest, public ::testing::WithParamInterface<JourneyRole> {
@@ -161,13 +164,103 @@ const JourneyRole kEveryRole[] = {{"client", false}, {"admin", true}, {"master",
 const JourneyRole kStaffRoles[] = {{"admin", true}, {"master", true}};
 
 // A market order placed from the market watch's row is a trade in Trades and an open position
-// in Net Position.
+// in Net Position. It is quoted and filled at the market watch's sell price, the feed's ask with
+// the symbol's sell spread, rounded once: Gold held at 71,000.76 asks 71,014.96 on the feed,
+// 71,192 with its 0.25 % in whole rupees (71,192.4974 rounded); Crude Oil held at 6,306.01 asks
+// 6,307.27, 6,433.42 with its 2 % (6,433.4154 to the paisa). The watch, the ticket's place button
+// and the fill all read that price, whether the ticket is opened from the row's menu or with the
+// buy key (F1) of the row's market depth (F5), whose best ask is that same price. The staff's
+// ticket for the client shows the client's own position and free margin: none while only another
+// client ("demo", 3 lots) holds Gold, then the client's 100 with its free margin after the buys.
 TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) {
+    struct Case {
+        const char* symbol;
+        const char* shown; // the row's name on the watch
+        double bid;
+        double sellPrice;
+        const char* quoted;
+        bool fromDepth;
+    };
+    const Case cases[] = {{"GOLD", "Gold", 71'000.76, 71'192, " @ 71192", false},
+                          {"CRUDEOIL", "Crude Oil", 6'306.01, 6'433.42, " @ 6433.42", true}};
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    for (const Case& c : cases)
+        stream->hold(QString::fromLatin1(c.symbol), c.bid);
+    sandbox::EngineOrderRequest other;
+    other.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("demo"))->id;
+    other.symbol = kGold;
+    other.lots = 3;
+    ASSERT_TRUE(trading().place(other).ok());
+    // One round of the feed, with its five-level books, reaching the window.
+    const auto tick = [&] {
+        const int sent = stream->ticksSent();
+        stream->step();
+        EXPECT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+        settle();
+    };
     ASSERT_TRUE(signIn(account()));
-    openTicketFor(kGold);
-    const GalleryShots shots;
-    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_order_ticket_") + account()));
-    placeFromTicket(QStringLiteral("Buy"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        int row = -1;
+        ASSERT_TRUE(waitForMarketRow(QString::fromLatin1(c.shown), &row));
+        EXPECT_TRUE(waitUntil([&] {
+            return cellFigure(marketWatchTable(), row, QStringLiteral("Sell Price")) == c.sellPrice;
+        })) << "the watch's row: "
+            << tableHeader(marketWatchTable()).join(u'|').toStdString() << " / "
+            << tableRows(marketWatchTable()).value(row).join(u'|').toStdString();
+        if (c.fromDepth) {
+            ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+            pressKey(Qt::Key_F5);
+            ASSERT_TRUE(waitForNamed(QStringLiteral("market_depth_book"))) << "the row's market depth";
+            tick();
+            pressKey(Qt::Key_F1);
+            ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog"))) << "the depth's buy key opens the ticket";
+            if (staff()) {
+                ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("order_client_picker")), kClient));
+            }
+        } else {
+            openTicketFor(QString::fromLatin1(c.shown));
+            if (staff() && symbol == kGold) {
+                auto* held = visibleNamedAs<QLabel>(QStringLiteral("net_position_open"));
+                EXPECT_TRUE(waitUntil([&] { return held && held->text() == QLatin1String("0"); }))
+                    << "the client holds no Gold: " << (held ? held->text().toStdString() : "no summary");
+            }
+        }
+        tick(); // the ticket's depth board fills
+        QWidget* place = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            place = visibleNamed(QStringLiteral("order_submit_button"));
+            return place && place->accessibleName().startsWith(QLatin1String("Buy")) &&
+                   place->accessibleName().endsWith(QLatin1String(c.quoted));
+        })) << "the ticket quotes "
+            << (place ? place->accessibleName().toStdString() : "nothing");
+        if (symbol == kGold) {
+            const GalleryShots shots;
+            EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_order_ticket_") + account()));
+        }
+        placeFromTicket(QStringLiteral("Buy"));
+        const QList<sandbox::EngineOrder> booked = trading().orders(sandbox::SandboxAccounts::byUserName(kClient)->id);
+        ASSERT_FALSE(booked.isEmpty());
+        EXPECT_EQ(booked.last().symbol, symbol);
+        EXPECT_EQ(booked.last().status, sandbox::EngineOrderStatus::filled);
+        EXPECT_DOUBLE_EQ(booked.last().executionPrice, c.sellPrice) << "the fill is the price the ticket showed";
+    }
+
+    if (staff()) {
+        openTicketFor(QStringLiteral("Gold"));
+        auto* held = visibleNamedAs<QLabel>(QStringLiteral("net_position_open"));
+        EXPECT_TRUE(waitUntil([&] { return held && held->text() == QLatin1String("100 BUY"); }))
+            << "the client's own Gold: " << (held ? held->text().toStdString() : "no summary");
+        const QString free = NumberFormatter::formatPrice(
+            trading().wallet(sandbox::SandboxAccounts::byUserName(kClient)->id).freeMargin());
+        auto* margin = visibleNamedAs<QLabel>(QStringLiteral("margin_value_0"));
+        EXPECT_TRUE(waitUntil([&] { return margin && margin->text() == free; }))
+            << "the client's free margin " << free.toStdString() << ", shown "
+            << (margin ? margin->text().toStdString() : "nothing");
+        click(waitForNamed(QStringLiteral("order_close_button")));
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+    }
 
     // The staff's trades name the client whose trade it is; their net position sums the users'.
     openBookAndFindRow(QStringLiteral("Trades"), staff() ? QStringList{kGold, kClient} : QStringList{kGold});
@@ -404,7 +497,8 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
     placeForClient(sandbox::EngineOrderSide::buy);
     ASSERT_TRUE(signIn(account()));
     ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
-    const auto rollOver = [&]() -> ::testing::AssertionResult {
+    // The dialog names the contract Gold is carried into ("—" while none is mapped).
+    const auto rollOver = [&](const QString& target) -> ::testing::AssertionResult {
         if (auto opened =
                 clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("netPositionMarginFooter")));
             !opened)
@@ -422,8 +516,10 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
             const QList<QAbstractItemView*> views = visibleTables(dialog);
             return views.isEmpty() ? nullptr : views.first();
         };
-        if (waitForRowIn(table, {kGold}) < 0)
-            return ::testing::AssertionFailure() << "Gold is not offered";
+        if (waitForRowIn(table, {kGold, target}) < 0)
+            return ::testing::AssertionFailure()
+                   << "Gold is not offered into " << target.toStdString() << ": "
+                   << (table() ? tableRows(table()).value(0).join(u'|').toStdString() : "no table");
         if (auto pressed =
                 clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("positionActionSubmit")));
             !pressed)
@@ -432,7 +528,7 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
             return ::testing::AssertionFailure() << "no confirmation";
         return clickButton(QStringLiteral("Yes"), topDialog());
     };
-    ASSERT_TRUE(rollOver());
+    ASSERT_TRUE(rollOver(QStringLiteral("—")));
     EXPECT_TRUE(waitForToast(QStringLiteral("No roll-over mapping for GOLD."))) << "the server's refusal";
     const int client = sandbox::SandboxAccounts::byUserName(kClient)->id;
     EXPECT_TRUE(trading().position(client, 1)->isOpen()) << "Gold stays";
@@ -447,17 +543,24 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
                     {QStringLiteral("from_symbol"), kGold},
                     {QStringLiteral("to_symbol"), QStringLiteral("SILVER")},
                     {QStringLiteral("is_active"), true}});
-    ASSERT_TRUE(rollOver());
-    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
     const QString silver = QStringLiteral("SILVER");
+    // The client's dialog offers the rows its page read: the page is opened again to read them.
+    if (!staff()) {
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+        ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    }
+    ASSERT_TRUE(rollOver(silver));
+    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+    // The position's 100 units are carried, not its lot: Silver's lot is 30.
     EXPECT_TRUE(waitUntil([&] {
         const int row = findRow(pageTable(), {silver});
-        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET LOT")) == 1.0;
+        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET QTY")) == 100.0;
     })) << "rows: "
         << tableRows(pageTable()).size() << " (first " << tableRows(pageTable()).value(0).join(u'|').toStdString()
         << ")";
     EXPECT_FALSE(trading().position(client, 1)->isOpen()) << "Gold is closed";
-    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netLots == 1) << "Silver is open";
+    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netQuantity == 100)
+        << "Silver is open with Gold's quantity";
 }
 
 // Two of the master's clients hold Nifty: the master's Net Position shows one Nifty row of both
@@ -809,6 +912,8 @@ TEST_F(JourneyTest, TradeDetailsQuoteOneBidAndAskToEveryRole) {
 // everyone (a left click does for the staff).
 TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(sandbox());
+    stream->hold(kGold, 71'000.76);
     ASSERT_TRUE(signIn(account()));
     int row = openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold});
     ASSERT_GE(row, 0);
@@ -817,6 +922,22 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_TRUE(clickButton(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
     QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
+    // Its Bid and Ask are its own depth's best rows, the market watch's quote of Gold held at
+    // 71,000.76: bid 71,001 and ask 71,192 in whole rupees with the 0.25 % sell spread.
+    const int sent = stream->ticksSent();
+    stream->step();
+    ASSERT_TRUE(waitUntil([&] { return stream->ticksSent() > sent; }));
+    const auto figure = [&](const char* name, bool box) {
+        QWidget* w = modify->findChild<QWidget*>(QString::fromLatin1(name));
+        QString text = !w ? QString() : box ? w->accessibleName() : static_cast<QLabel*>(w)->text();
+        return text.remove(u',').trimmed().toDouble();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        return figure("pendingBid", true) == 71'001 && figure("depthBidPrice0", false) == 71'001 &&
+               figure("pendingAsk", true) == 71'192 && figure("depthAskPrice0", false) == 71'192;
+    })) << "Bid "
+        << figure("pendingBid", true) << " / depth " << figure("depthBidPrice0", false) << ", Ask "
+        << figure("pendingAsk", true) << " / depth " << figure("depthAskPrice0", false);
     ASSERT_TRUE(typeInto(QStringLiteral("modifyQuantity"), QStringLiteral("200"), modify));
     // The order's own side places the change (its button reads "Buy Limit" over the live price):
     // the staff press it, the client presses Enter in the field.

@@ -223,6 +223,38 @@ TEST_F(TradingEngineTest, TheMarketStreamDrivesPricesAndMatching) {
     EXPECT_DOUBLE_EQ(filled.order->executionPrice, sandbox::MarketStream::askOf(bid));
 }
 
+// A market order fills at the quote the market watch shows: the feed's ask with the symbol's
+// sell spread, rounded once (Gold: 0.25 % and whole rupees; Crude Oil: 2 %, to the paisa), the
+// bid whole where the symbol is quoted in whole rupees. Gold held at 71,000.76 asks 71,014.96 on
+// the feed, 71,192.4974 marked up: 71,192 on the watch, never 71,193 by way of 71,192.50.
+TEST_F(TradingEngineTest, MarketOrdersFillAtTheQuoteTheMarketWatchShows) {
+    engine->setPriceSource({});
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    stream->setTicking(false);
+    struct Case {
+        const char* symbol;
+        double bid;
+        double buyFill;
+        double sellFill;
+    };
+    const Case cases[] = {
+        {"GOLD", 71'000.76, 71'192, 71'001},
+        {"CRUDEOIL", 6'306.01, 6'433.42, 6'306.01},
+        {"SILVER", 88'400, 88'417.68, 88'400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        stream->hold(symbol, c.bid);
+        const auto bought = engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1, 0, symbol));
+        ASSERT_TRUE(bought.ok()) << bought.message.toStdString();
+        EXPECT_DOUBLE_EQ(bought.order->executionPrice, c.buyFill);
+        const auto sold = engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 1, 0, symbol));
+        ASSERT_TRUE(sold.ok()) << sold.message.toStdString();
+        EXPECT_DOUBLE_EQ(sold.order->executionPrice, c.sellFill);
+    }
+}
+
 TEST_F(TradingEngineTest, AReducingOrderNeedsNoFreeMargin) {
     // 1,800 lots of GOLD at 1001 use 9,009,000 of margin out of 10,000,000.
     ASSERT_TRUE(engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1800)).ok());

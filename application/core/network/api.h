@@ -220,6 +220,8 @@ public:
     QString adminSymbolCreate() const;
     QString adminSymbols(const QString& exchangeId, int page, const AdminSymbolsOptions& options = {}) const;
     QString adminSymbol(const QString& symbolId) const;
+    // One symbol's trade context for a client the caller trades for (none: the caller's own).
+    QString adminSymbolTradeContext(const QString& symbolId, OptionalId profileId) const;
     QString adminSymbolBulkUpdate() const;
     QString adminSymbolImportExcel(const QString& exchange) const;
     QString adminSymbolRolloverMappings(int page) const;

@@ -75,6 +75,10 @@ QString Api::adminSymbols(const QString& exchangeId, int page, const AdminSymbol
 }
 
 QString Api::adminSymbol(const QString& symbolId) const { return adminSymbolCreate() + u'/' + seg(symbolId); }
+
+QString Api::adminSymbolTradeContext(const QString& symbolId, OptionalId profileId) const {
+    return QueryBuilder().ifPositive("profile_id", profileId).appendTo(adminSymbol(symbolId));
+}
 QString Api::adminSymbolBulkUpdate() const { return adminSymbolCreate() + QStringLiteral("/bulk-update"); }
 
 QString Api::adminSymbolImportExcel(const QString& exchange) const {

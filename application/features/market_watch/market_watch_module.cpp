@@ -425,8 +425,11 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             return std::nullopt;
         const MarketDepthState& s = depth->state();
         MarketWatchDepthBoard board{s.isOpen, s.exchange, s.symbol, std::nullopt};
-        if (s.marketDepthData)
+        if (s.marketDepthData) {
             board.ltp = s.marketDepthData->ltp;
+            board.bid = quoteFromDepth(s.marketDepthData, true);
+            board.ask = quoteFromDepth(s.marketDepthData, false);
+        }
         return board;
     };
     // Before the dialogs' services below, which take a copy of it.
@@ -641,7 +644,7 @@ public:
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<MarketDepthBloc>([registry] {
                 std::shared_ptr<MarketPriceConnection> connection = registry->get<MarketPriceConnection>();
-                auto* bloc = new MarketDepthBloc(*connection);
+                auto* bloc = new MarketDepthBloc(*connection, marketWatchDepthSpread(registry->get<MarketWatchBloc>()));
                 return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
             });
         }

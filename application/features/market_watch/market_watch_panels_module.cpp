@@ -11,6 +11,7 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include <QPointer>
 
@@ -22,7 +23,10 @@ void registerServices(ServiceRegistry& registry) {
     if (!registry.isRegistered<MarketDepthBloc>() && registry.isRegistered<MarketPriceConnection>()) {
         registry.registerLazySingleton<MarketDepthBloc>([&registry] {
             std::shared_ptr<MarketPriceConnection> connection = registry.get<MarketPriceConnection>();
-            auto* bloc = new MarketDepthBloc(*connection);
+            std::weak_ptr<MarketWatchBloc> marketWatch;
+            if (registry.isRegistered<MarketWatchBloc>())
+                marketWatch = registry.get<MarketWatchBloc>();
+            auto* bloc = new MarketDepthBloc(*connection, marketWatchDepthSpread(marketWatch));
             return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
         });
     }

@@ -20,6 +20,7 @@
 #include "features/order_entry/domain/order_depth.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
+#include "features/positions/domain/position_reads.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 
 namespace brakenvale {
@@ -67,6 +68,12 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     }
     if (sl.isRegistered<OrderDepthSession>())
         context.depth = sl.get<OrderDepthSession>().get();
+    if (sl.isRegistered<PositionReads>()) {
+        std::weak_ptr<PositionReads> reads = sl.get<PositionReads>();
+        context.userPositions = [reads](QString userName) {
+            return readOpenPositionsOf(reads.lock(), std::nullopt, std::move(userName));
+        };
+    }
     if (sl.isRegistered<BookFilterOptions>())
         context.filterOptions = sl.get<BookFilterOptions>().get();
     if (sl.isRegistered<TableExportService>())

@@ -20,6 +20,7 @@
 #include "features/order_entry/presentation/order_ticket_activity_feed.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
 #include "features/positions/domain/net_position_source.h"
+#include "features/positions/domain/position_reads.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,7 +73,7 @@ public:
         if (!m_services.dialog || m_services.dialog->isClosed() || !m_services.dialog->state().isOpen())
             return std::nullopt;
         const OrderDialogState& s = m_services.dialog->state();
-        return OpenOrderTicket{s.exchange, s.symbol, s.lotSize, s.price};
+        return OpenOrderTicket{s.exchange, s.symbol, s.lotSize, s.price, s.isSell()};
     }
     void retargetOpenTicket(const std::optional<QString>& exchange, const std::optional<QString>& symbol,
                             std::optional<qint64> lotSize, std::optional<double> price) override {
@@ -169,6 +170,12 @@ public:
             if (sl.isRegistered<NetPositionSource>())
                 netPositions = sl.get<NetPositionSource>();
             services.netPositions = netPositions.get();
+            if (sl.isRegistered<PositionReads>()) {
+                std::weak_ptr<PositionReads> reads = sl.get<PositionReads>();
+                services.clientPositions = [reads](qint64 profileId) {
+                    return readOpenPositionsOf(reads.lock(), profileId);
+                };
+            }
             // The client picker reads the user hierarchy; without it the picker stays empty.
             if (sl.isRegistered<GetUserHierarchy>()) {
                 std::weak_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();

@@ -227,6 +227,71 @@ TEST_F(CreditHistoryPageTest, AMessageDuringTheLoadIsTheFirstRowOfIt) {
     EXPECT_EQ(view.recordCount(), 2); // the server's one, and the message
 }
 
+// A credit of 40 over an opening 1,000, told live while the first page is read or after it, and
+// either already in the server's reply or booked after it: the list shows two movements and a
+// total of 1,040 whatever the order, the live row and the page's row of one movement being one
+// key, and the server's sum counting, as of its reply, the movements the reply holds.
+TEST_F(CreditHistoryPageTest, ALiveCreditDuringTheFirstPageIsCountedOnce) {
+    const auto record = [](int id, double amount, double balance) {
+        return QJsonObject{{"id", id},
+                           {"signed_amount", QString::number(amount)},
+                           {"amount", QString::number(amount)},
+                           {"balance", QString::number(balance)},
+                           {"display_type", "Credit"},
+                           {"created_at", QStringLiteral("2026-01-02T10:%1:00Z").arg(id - 70)}};
+    };
+    const auto pageOf = [&](bool withLive) {
+        QJsonArray records;
+        if (withLive)
+            records.append(record(77, 40, 1040));
+        records.append(record(76, 1000, 1000));
+        return QJsonObject{
+            {"success", true},
+            {"data", QJsonObject{{"records", records},
+                                 {"pageNumber", 1},
+                                 {"totalRecordCount", records.size()},
+                                 {"hasNextPage", false},
+                                 {"credit_summary", QJsonObject{{"total_received", withLive ? 1040 : 1000}}}}}};
+    };
+    WalletCreditStreamMessage live = creditMessage(QStringLiteral("77"), 2, 5, 40);
+    live.toBalanceAfter = 1040;
+    enum class When { duringInReply, duringAfterReply, afterLoad, beforeAndDuring };
+    struct Case {
+        const char* name;
+        When when;
+    };
+    const Case cases[] = {{"told while read, in the reply", When::duringInReply},
+                          {"told while read, booked after the reply", When::duringAfterReply},
+                          {"told after the load", When::afterLoad},
+                          {"told while read, twice, in the reply", When::beforeAndDuring}};
+    for (int round = 0; round < 5; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+            // The server's read of the first page: the movement is told on the stream while it
+            // is read (before its reply goes), and the reply holds it or not.
+            server().addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/transactions"),
+                              [&](const sandbox::SandboxRequest&) {
+                                  if (c.when != When::afterLoad)
+                                      arrive(live);
+                                  if (c.when == When::beforeAndDuring)
+                                      arrive(live);
+                                  return sandbox::SandboxReply::json(pageOf(c.when != When::duringAfterReply));
+                              });
+            CreditHistoryReportView view(services(QStringLiteral("client"), 5), CreditHistoryReportView::Mode::page);
+            ASSERT_TRUE(test::waitUntil([&] { return held(view) == 2 && !view.loadStatus().loading; }))
+                << "rows: " << held(view);
+            if (c.when == When::afterLoad)
+                arrive(live);
+            view.flushFigures();
+            EXPECT_EQ(held(view), 2);
+            EXPECT_EQ(view.recordCount(), 2);
+            EXPECT_EQ(view.shownRows()[0].amount, 40);
+            EXPECT_EQ(view.totals().value(QStringLiteral("amount")), NumberFormatter::formatPrice(1040));
+            EXPECT_EQ(view.totalWords()->text(), credit_history::totalInWords(1040));
+        }
+    }
+}
+
 TEST_F(CreditHistoryPageTest, ClosingThePageLeavesTheDialogsHandlerInTheSlot) {
     auto page = std::make_unique<CreditHistoryReportView>(services(QStringLiteral("client"), 5),
                                                           CreditHistoryReportView::Mode::page);

@@ -1,15 +1,20 @@
 // The binary requests against the sandbox: the BINARY exchange lookup over paged exchange
 // lists, symbols, timeframes and placement (refused for non-clients).
 #include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/binary_trading/data/binary_trades_stream_protocol.h"
+#include "features/binary_trading/presentation/widgets/binary_trade_window_overlay.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
+#include "sandbox/account_stream.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +126,49 @@ TEST_F(BinarySandboxTest, AdministratorsMayNotPlace) {
     const auto placed = runTask(source->placeTrade(PlaceBinaryTradeParams{4001, 1, QStringLiteral("UP"), 10}));
     ASSERT_TRUE(placed && placed->isFailure());
     EXPECT_EQ(placed->failure().message(), QStringLiteral("Only clients may place binary trades."));
+}
+
+// A client's 10-rupee UP trade at 85 % payout while the price has risen: the window card reads
+// WIN 100 % and +8.50 (10 x 85 %), LOSS 0 %; settled as a win, the wallet message carries the
+// 8.50 in the binary P&L and in the one equity the wallet routes report.
+TEST_F(BinarySandboxTest, AWinningTradeReadsAsAWinAndItsProfitIsTheWalletsEquity) {
+    const auto account = *sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
+    signIn(sandbox::SandboxAccounts::tokenFor(account));
+    double price = 100;
+    sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
+    desk->setPriceSource([&price](const QString&) { return price; });
+    const auto symbols = runTask(source->getSymbols(true, 1, 50));
+    ASSERT_TRUE(symbols && symbols->isOk());
+    const auto placed = runTask(
+        source->placeTrade(PlaceBinaryTradeParams{symbols->value().items.first().id, 1, QStringLiteral("up"), 10}));
+    ASSERT_TRUE(placed && placed->isOk());
+
+    QSignalSpy published(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published);
+    const auto lastEvent = [&published](const QString& name) {
+        QJsonObject found;
+        for (const QList<QVariant>& message : std::as_const(published))
+            if (message.at(1).toJsonObject().value(QStringLiteral("event")).toString() == name)
+                found = message.at(1).toJsonObject();
+        return found;
+    };
+    price = 101;
+    desk->tickLive();
+    const QJsonObject window = lastEvent(QStringLiteral("binary_trade.window_pct"));
+    const auto read = WsBinaryTradePayloadMapper::fromEventMap(window, QStringLiteral("binary_trade.window_pct"), 1);
+    ASSERT_TRUE(read && read->windowPct);
+    BinaryTradeWindowOverlay overlay(true);
+    overlay.setInputs(read->windowPct, QStringLiteral("1m"), 85);
+    const QStringList stats = overlay.statTexts();
+    EXPECT_EQ(stats.value(0), QStringLiteral("100%"));
+    EXPECT_EQ(stats.value(1), QStringLiteral("0%"));
+    EXPECT_TRUE(stats.value(2).startsWith(QStringLiteral("+8.50"))) << stats.join(u'|').toStdString();
+
+    ASSERT_TRUE(desk->settleNow(placed->value().id));
+    const QJsonObject wallet = lastEvent(QStringLiteral("wallet.updated")).value(QStringLiteral("data")).toObject();
+    const sandbox::EngineWallet booked = sandbox::TradingEngine::of(server())->wallet(int(account.id));
+    EXPECT_DOUBLE_EQ(booked.binaryPnl, 8.5);
+    EXPECT_EQ(wallet.value(QStringLiteral("binary_pnl")).toString().toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(wallet.value(QStringLiteral("equity")).toString().toDouble(), booked.equity());
+    EXPECT_DOUBLE_EQ(booked.equity(), booked.creditBalance + booked.realisedPnl + booked.settledPnl +
+                                          booked.unrealisedPnl - booked.brokerage + 8.5);
 }

@@ -99,11 +99,15 @@ TEST(MarketWatchRowActions, LaunchTargetPrefersAnOpenDepthBoard) {
     loaded.items = {row, other};
     loaded.filteredItems = loaded.items;
 
-    const MarketWatchDepthBoard board{true, QStringLiteral(" NSE "), QStringLiteral("ABC "), 100.5};
+    // A buy at the board's ask and a sell at its bid; the last price when the side has none.
+    const MarketWatchDepthBoard board{true, QStringLiteral(" NSE "), QStringLiteral("ABC "), 100.5, 100.25, 100.75};
     MarketWatchTradeLaunchTarget target = resolveMarketWatchTradeLaunchTarget(board, &loaded, other, false);
+    EXPECT_EQ(resolveMarketWatchTradeLaunchTarget(board, &loaded, other, true).price, 100.25);
+    const MarketWatchDepthBoard lastOnly{true, QStringLiteral("NSE"), QStringLiteral("ABC"), 100.5};
+    EXPECT_EQ(resolveMarketWatchTradeLaunchTarget(lastOnly, &loaded, other, true).price, 100.5);
     EXPECT_EQ(target.symbol, "ABC");
     EXPECT_EQ(target.exchange, "NSE");
-    EXPECT_EQ(target.price, 100.5);
+    EXPECT_EQ(target.price, 100.75);
     EXPECT_EQ(target.lotSize, 25);
     EXPECT_EQ(target.symbolId, 7);
     EXPECT_TRUE(target.preferMarketDepthTarget);

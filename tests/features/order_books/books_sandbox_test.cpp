@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,7 +213,7 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     ASSERT_EQ(open.size(), 2);
 
     // A position without a roll-over mapping is refused in the server's words; with one it is
-    // carried into the mapped contract (Crude Oil, symbol 3) with its lots.
+    // carried into the mapped contract (Crude Oil, symbol 3) with its quantity.
     const auto unmapped = runTask(book->rollOver({open[0].id}));
     ASSERT_TRUE(unmapped && unmapped->isOk());
     EXPECT_EQ(unmapped->value().summary.rolled, 0);
@@ -227,7 +228,20 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     EXPECT_FALSE(engine->position(5, open[0].symbolId)->isOpen());
     const std::optional<sandbox::EnginePosition> carried = engine->position(5, 3);
     ASSERT_TRUE(carried && carried->isOpen());
-    EXPECT_EQ(carried->netLots, open[0].netLots);
+    EXPECT_EQ(carried->netQuantity, open[0].netQuantity);
+    // Silver's lot is 30, Gold's 100: a roll of 200 Gold into Silver opens 200 Silver, never the
+    // same two lots (60).
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("GOLD"));
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("GOLD"));
+    const std::optional<sandbox::EnginePosition> gold = engine->position(5, 1);
+    ASSERT_TRUE(gold && gold->netQuantity >= 200);
+    sandbox::symbolSettingsDesk(server())->rollovers.append(
+        QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "SILVER"}, {"is_active", true}});
+    const qint64 silverBefore = engine->position(5, 2)->netQuantity;
+    const auto intoSilver = runTask(book->rollOver({gold->id}));
+    ASSERT_TRUE(intoSilver && intoSilver->isOk());
+    EXPECT_EQ(intoSilver->value().summary.rolled, 1);
+    EXPECT_EQ(engine->position(5, 2)->netQuantity - silverBefore, gold->netQuantity);
 
     const auto closed = runTask(book->squareOff({carried->id}));
     ASSERT_TRUE(closed && closed->isOk());
@@ -299,6 +313,37 @@ TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
         EXPECT_EQ(p.isOpen(), p.symbol.compare(kept, Qt::CaseInsensitive) == 0) << p.symbol.toStdString();
     }
     EXPECT_EQ(open, 1);
+}
+
+// The roll-over dialog names the contract each position is carried into ("—" without a mapping)
+// and shows every column whole, the roll-over price last, without scrolling sideways.
+TEST_F(BooksSandboxTest, RollOverDialogNamesTheTargetContractAndShowsItsPriceWhole) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    sandbox::symbolSettingsDesk(server())->rollovers.append(
+        QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "GOLD27FEB"}, {"is_active", true}});
+    NetPositionBookContext c = staffNetContext();
+    auto window = makeWindow({1280, 720});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    QPointer<CommonDialog> dialog = PositionActionDialogs::openRollOver(book, 5);
+    ASSERT_TRUE(waitUntil([&] { return booksActionRows(dialog) == 2; }));
+    auto* table = dialog->findChild<ViewDataTable*>(QStringLiteral("positionActionTable"));
+    QStringList headers;
+    for (const ViewTableColumn& column : table->model().columns())
+        headers << column.label;
+    EXPECT_EQ(headers, (QStringList{"", "EXCH", "SYMBOL", "ROLL OVER TO", "QTY", "CMP", "ROLL OVER PRICE"}));
+    QHash<QString, QString> targets;
+    for (int row = 0; row < 2; ++row)
+        targets.insert(table->model().cellAt(row, 2).text.toUpper(), table->model().cellAt(row, 3).text);
+    EXPECT_EQ(targets.value("GOLD"), "GOLD27FEB") << QStringList(targets.keys()).join(u',').toStdString();
+    EXPECT_EQ(targets.value("SILVER"), QStringLiteral("—"));
+    QApplication::processEvents();
+    EXPECT_EQ(table->view().horizontalScrollBar()->maximum(), 0) << "every column shows whole";
 }
 
 TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsSent) {

@@ -14,6 +14,8 @@
 #include "features/order_entry/domain/order_depth.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/position_reads.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/order_books/engine_order_relay.h"
@@ -26,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -107,9 +111,9 @@ protected:
         return c;
     }
     // The page in a window, loaded with `rows` orders.
-    PendingOrdersBook* open(int rows) {
-        window = makeWindow({1400, 800});
-        auto* book = new PendingOrdersBook(context(), window.get());
+    PendingOrdersBook* open(int rows, QSize size = {1400, 800}, std::optional<OrderBooksContext> given = {}) {
+        window = makeWindow(size);
+        auto* book = new PendingOrdersBook(given ? *given : context(), window.get());
         book->setGeometry(window->rect());
         book->show();
         EXPECT_TRUE(waitUntil([&] { return book->screen()->recordCount() == rows; }));
@@ -321,6 +325,61 @@ TEST_F(PendingOrderActionsTest, ModifyShowsTheOrdersDepthWhileOpen) {
     EXPECT_EQ(button("modifyBuy")->text(), "Buy Limit\n71,010.50") << "the first ask row without a live ask";
     CommonDialog::closeDialogs({modify});
     EXPECT_TRUE(waitUntil([&] { return depth.closes == 1; })) << "the depth closes with the dialog";
+}
+
+// The open position line is the user's position in the symbol, whatever the order and its typed
+// price: the client holds 2 lots of Gold (200) bought at 71,010, and its resting sell of 1 lot is
+// modified. The line reads the client's position for the staff and for the client alike, and at
+// 1280 by 720 the dialog fits the window and its body scrolls to the depth's last totals.
+TEST_F(PendingOrderActionsTest, ModifyShowsTheUsersOpenPositionAndFitsASmallWindow) {
+    sandbox::EngineOrderRequest bought;
+    bought.profileId = 5;
+    bought.symbol = QStringLiteral("GOLD");
+    bought.lots = 2;
+    engine->setPriceSource([](const QString&) { return sandbox::EngineQuote{71000, 71010}; });
+    ASSERT_TRUE(engine->place(bought).ok());
+    const qint64 sell = place(sandbox::EngineOrderSide::sell, 90000);
+    PositionsRemoteDataSourceImpl positions(layer().apiType(), layer().api());
+    std::shared_ptr<PositionReads> reads(&positions, [](PositionReads*) {});
+    QStringList asked;
+    for (const bool clientSession : {false, true}) {
+        SCOPED_TRACE(clientSession ? "the client's session" : "the staff's session");
+        client = clientSession;
+        if (clientSession)
+            signIn(QStringLiteral("sandbox-token-client"));
+        OrderBooksContext c = context();
+        c.userPositions = [reads, &asked](QString userName) {
+            asked << userName;
+            return readOpenPositionsOf(reads, std::nullopt, userName);
+        };
+        PendingOrdersBook* book = open(1, {1280, 720}, c);
+        clickRow(book, sell, Qt::RightButton); // the trade details, for every role
+        press("tradeDetailsModify");
+        CommonDialog* modify = dialogWith("modifyLot");
+        ASSERT_NE(modify, nullptr);
+        const auto text = [&](const char* name) { return modify->findChild<QLabel*>(name)->text(); };
+        ASSERT_TRUE(waitUntil([&] { return text("modifyOpenPosition") != QStringLiteral("Open Position: —"); }));
+        EXPECT_EQ(text("modifyOpenPosition"), "Open Position: 200 BUY");
+        EXPECT_EQ(text("modifyAverage"), "AVG: 71,010");
+        EXPECT_EQ(asked.last(), clientSession ? QString() : QStringLiteral("client"));
+        auto* price = modify->findChild<QLineEdit*>("modifyPrice");
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, "91500");
+        EXPECT_EQ(text("modifyAverage"), "AVG: 71,010") << "the average is the position's, not the typed price";
+
+        EXPECT_LE(modify->geometry().bottom(), window->height()) << "the dialog stays inside the window";
+        auto* scroll = modify->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << "the body scrolls";
+        QLabel* last = modify->findChild<QLabel*>("depthAskTotal");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << "the depth's totals are reached: " << shown.y() << " in " << scroll->viewport()->height();
+        CommonDialog::closeAll(window.get());
+        QApplication::processEvents();
+    }
 }
 
 TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {

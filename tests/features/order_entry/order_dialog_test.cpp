@@ -92,14 +92,16 @@ public:
 
 class FakeWallet : public TradeWalletRepository {
 public:
-    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64 symbolId) override {
+    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64 symbolId,
+                                                                  std::optional<qint64> profileId) override {
         ++contextCalls;
+        contextProfiles.append(profileId);
         SymbolTradeContext c;
         c.symbolId = symbolId;
         c.symbol = QStringLiteral("GOLD");
         c.lotSize = 100;
         c.tickSize = tickSize;
-        c.marginSummary.freeMargin = freeMargin;
+        c.marginSummary.freeMargin = profileId ? freeMarginOf.value(*profileId) : freeMargin;
         c.marginSettings = {.marginPct = 5, .marginPctEnabled = true};
         c.groupSymbol = {.type = QStringLiteral("LOT"), .breakUpLot = 10, .lotMax = 50};
         co_return c;
@@ -107,8 +109,10 @@ public:
     QCoro::Task<Result<MarginSummary>> getMarginSummary() override { co_return MarginSummary{}; }
     QCoro::Task<Result<WalletBalance>> getWalletBalance() override { co_return WalletBalance{}; }
     int contextCalls = 0;
+    QList<std::optional<qint64>> contextProfiles;
     double tickSize = 0;
     double freeMargin = 1234567.8;
+    QHash<qint64, double> freeMarginOf; // a client's, by profile id
 };
 
 QCoro::Task<Result<QList<TradeClientNode>>> dialogClients() {
@@ -574,6 +578,7 @@ TEST_F(OrderDialogTest, ClientSessionsHaveNoPickerAndOpenShowsTheFigures) {
 }
 
 TEST_F(OrderDialogTest, TheNetPositionSummaryFollowsTheSessionsPositions) {
+    clientSession = true;
     CommonOrderDialog* dialog = open(true);
     ASSERT_NE(dialog, nullptr);
     auto* summary = find<TradeNetPositionSummary>("trade_net_position_summary");
@@ -623,7 +628,52 @@ TEST_F(OrderDialogTest, TheNetPositionSummaryFollowsTheSessionsPositions) {
     ASSERT_TRUE(waitUntil([&] { return positions.held == 0; })) << "closing the ticket ends its follow";
 }
 
+// The ticket staff fill in for a client shows that client's position and free margin, never a
+// row of the staff's own book (another user's, or the sum of several) nor the staff's margin:
+// nothing before a client is chosen, and the new client's figures when another is chosen.
+TEST_F(OrderDialogTest, AStaffTicketShowsTheChosenClientsPositionAndFreeMargin) {
+    QHash<qint64, QList<NetPosition>> own{
+        {7, {test::netPositionRow("70", "MCX", "GOLD", "Gold", 200, 71100)}},
+        {6, {test::netPositionRow("60", "MCX", "SILVER", "Silver", 30, 88000)}},
+    };
+    QList<qint64> read;
+    services.clientPositions = [&own, &read](qint64 profileId) -> QCoro::Task<Result<QList<NetPosition>>> {
+        read.append(profileId);
+        co_return own.value(profileId);
+    };
+    wallet.freeMarginOf = {{7, 250000}, {6, 0}};
+    positions.loaded = true; // the staff's book holds another client's Gold (1,500 SELL)
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    auto* summary = find<TradeNetPositionSummary>("trade_net_position_summary");
+    auto* margin = find<TradeMarginStatsRow>("trade_margin_stats_row");
+    ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
+    EXPECT_EQ(summary->openText(), "0") << "no client chosen yet";
+    EXPECT_EQ(summary->averageText(), "0");
+
+    struct Case {
+        const char* client;
+        qint64 profileId;
+        const char* open;
+        const char* average;
+        const char* freeMargin;
+    };
+    const Case cases[] = {{"alice", 7, "200 BUY", "71,100.00", "2,50,000.00"}, {"zed", 6, "0", "0", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client);
+        dialogBloc.add(UpdateClientNameEvent{QString::fromLatin1(c.client), c.profileId});
+        ASSERT_TRUE(waitUntil([&] {
+            return summary->openText() == QLatin1String(c.open) && margin->valueText(0) == QLatin1String(c.freeMargin);
+        })) << summary->openText().toStdString()
+            << " / " << margin->valueText(0).toStdString();
+        EXPECT_EQ(summary->averageText(), c.average);
+        EXPECT_EQ(read.last(), c.profileId);
+        EXPECT_EQ(wallet.contextProfiles.last(), std::optional<qint64>(c.profileId));
+    }
+}
+
 TEST_F(OrderDialogTest, ALoadedSourceIsReadWithoutAFetchAndAFailedReadShowsNoPosition) {
+    clientSession = true;
     positions.loaded = true;
     CommonOrderDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);

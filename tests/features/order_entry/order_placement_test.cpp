@@ -160,6 +160,20 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     EXPECT_EQ(invalid->failure().message(), "Invalid symbol id.");
     const auto missing = runTask(wallet->getSymbolTradeContext(424242));
     EXPECT_EQ(missing->failure().message(), "Symbol not found.");
+
+    // Staff read the context of the client they trade for: the client's used margin, not their
+    // own; a client may not read another profile's.
+    signIn(QStringLiteral("sandbox-token-admin"));
+    const auto forClient = runTask(wallet->getSymbolTradeContext(1, 5));
+    ASSERT_TRUE(forClient && forClient->isOk());
+    EXPECT_DOUBLE_EQ(forClient->value().marginSummary.usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
+    EXPECT_DOUBLE_EQ(forClient->value().marginSummary.freeMargin, held.freeMargin());
+    const auto own = runTask(wallet->getSymbolTradeContext(1));
+    ASSERT_TRUE(own && own->isOk());
+    EXPECT_DOUBLE_EQ(own->value().marginSummary.usedMargin, 0);
+    signIn(QStringLiteral("sandbox-token-client"));
+    const auto other = runTask(wallet->getSymbolTradeContext(1, 2));
+    ASSERT_TRUE(other && other->isFailure());
 }
 
 } // namespace

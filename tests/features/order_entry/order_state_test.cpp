@@ -166,7 +166,7 @@ TEST(PlaceOrderBloc, OneOrderInFlightOutcomesAndSounds) {
 
 class FakeWalletRepository : public TradeWalletRepository {
 public:
-    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64) override {
+    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64, std::optional<qint64>) override {
         co_return Failure(ServerFailure(QStringLiteral("no")));
     }
     QCoro::Task<Result<MarginSummary>> getMarginSummary() override {

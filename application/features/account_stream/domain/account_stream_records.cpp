@@ -153,6 +153,7 @@ PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
     r.symbolTitle = recordText(map, "symbol_title");
     r.symbolId = streamjson::wholeOrNone(firstPresent(map, {"symbol_id", "symbolId"}));
     r.exchangeName = recordText(map, "exchange_name");
+    r.rolloverSymbol = recordText(map, "rollover_symbol").trimmed();
     r.side = recordText(map, "side");
     r.quantity = recordText(map, "quantity");
     r.netQuantity = recordTextOf(map, {"net_quantity", "net_qty"});

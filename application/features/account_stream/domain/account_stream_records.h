@@ -112,6 +112,7 @@ struct PositionRecord {
     bool useFloorCeiling = false;
     bool spreadInherited = false;
     std::optional<qint64> spreadSourceProfileId;
+    QString rolloverSymbol; // the contract a roll-over carries it into (empty: none mapped)
 
     static PositionRecord fromJson(const QJsonObject& map);
     bool operator==(const PositionRecord&) const = default;
@@ -147,6 +148,7 @@ struct NetPositionModel {
     qint64 days = 0;
     QDateTime lastUpdated;
     QString status = QStringLiteral("OPEN");
+    QString rolloverSymbol; // the contract a roll-over carries it into (empty: none mapped)
 
     bool operator==(const NetPositionModel&) const = default;
 };

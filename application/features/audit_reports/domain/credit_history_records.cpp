@@ -21,9 +21,12 @@ QString creditRaw(const QJsonObject& record, std::initializer_list<const char*> 
 
 } // namespace
 
+QString movementKey(const QString& movementId, bool isCredit) {
+    return movementId.trimmed() + (isCredit ? QStringLiteral("-c") : QStringLiteral("-d"));
+}
+
 CreditHistory fromApiRecord(const QJsonObject& record, const QDateTime& now) {
     CreditHistory row;
-    row.id = QString::number(lenientIntFromJson(record.value(u"id"), 0));
     row.userName = creditRaw(record, {"user_name", "username"});
     row.parentName = creditRaw(record, {"parent_user_name", "parentUserName", "parent_username", "parent_name"});
     const QJsonValue at = jsonFirstGiven(record, {"created_at", "date_time"});
@@ -44,6 +47,10 @@ CreditHistory fromApiRecord(const QJsonObject& record, const QDateTime& now) {
     const QJsonValue created = record.value(u"created_at");
     const std::optional<QDateTime> createdAt = DateFormatter::parseApiDateTime(created.toVariant());
     row.createdAtLabel = createdAt ? DateFormatter::formatToPipeDateTime(*createdAt) : QString();
+    // The side: the record's type when it names one, else the sign of its amount.
+    const bool debit = row.type.compare(u"debit", Qt::CaseInsensitive) == 0;
+    row.id = movementKey(QString::number(lenientIntFromJson(record.value(u"id"), 0)),
+                         !debit && (row.isCredit() || row.amount >= 0));
     return row;
 }
 
@@ -71,9 +78,14 @@ std::optional<CreditHistory> liveRow(const WalletCreditStreamMessage& message, s
                                      const QString& userName, const QDateTime& now) {
     if (!message.isSupportedTxnType() || std::fabs(message.amount) < kTinyAmount)
         return std::nullopt;
-    if (profileId && *profileId > 0)
-        return WalletCreditRows::creditHistoryRow(message, *profileId, userName, now);
-    return WalletCreditRows::unfilteredCreditHistoryRow(message, now);
+    std::optional<CreditHistory> row = profileId && *profileId > 0
+                                           ? WalletCreditRows::creditHistoryRow(message, *profileId, userName, now)
+                                           : WalletCreditRows::unfilteredCreditHistoryRow(message, now);
+    if (row) {
+        const QString entry = row->isCredit() ? message.creditEntryId : message.debitEntryId;
+        row->id = movementKey(entry.trimmed().isEmpty() ? message.transactionId : entry, row->isCredit());
+    }
+    return row;
 }
 
 double runningBalance(const QList<CreditHistory>& rows) {

@@ -33,14 +33,20 @@ struct CreditHistoryPage {
 
 namespace credit_history {
 
-// One "/wallet/transactions" record as a row; `now` stands in for a time that does not read.
+// The one key of a movement as the list holds it, a page's row and a live row alike: the
+// movement's id on the server and its side ("77-c" the credit of movement 77, "77-d" its debit).
+QString movementKey(const QString& movementId, bool isCredit);
+
+// One "/wallet/transactions" record as a row, keyed by movementKey of its id and side; `now`
+// stands in for a time that does not read.
 CreditHistory fromApiRecord(const QJsonObject& record, const QDateTime& now = QDateTime::currentDateTime());
 // The reply root's page; none when "data" is no object.
 std::optional<CreditHistoryPage> pageFromApiRoot(const QJsonObject& root);
 
 // The row a live credit message makes for the list shown: with a profile chosen (above 0) its
 // side of the movement, else the unfiltered row; none for a type the history does not list, an
-// amount below 0.0001 and a profile that is neither side.
+// amount below 0.0001 and a profile that is neither side. Keyed by movementKey of the side's entry
+// id, else the transaction's id: the key of the page's row of the same movement.
 std::optional<CreditHistory> liveRow(const WalletCreditStreamMessage& message, std::optional<qint64> profileId,
                                      const QString& userName, const QDateTime& now = QDateTime::currentDateTime());
 // The balance the list shows now: the newest row's balance when above 0.0001, else the sum of

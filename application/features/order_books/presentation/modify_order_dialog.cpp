@@ -10,6 +10,7 @@
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
 #include "features/order_entry/domain/order_depth.h"
+#include "features/order_entry/domain/trade_symbol_resolution.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -36,6 +37,23 @@ QString modifyNumberText(double value) {
     if (std::abs(value - std::round(value)) < 1e-9)
         return NumberFormatter::formatWithCommas(std::llround(value));
     return NumberFormatter::formatPrice(value);
+}
+
+// The user's open position in the order's symbol: on the order's exchange first, then on any; by
+// the symbol's code or name, or its title.
+std::optional<NetPosition> modifyOpenPositionOf(const QList<NetPosition>& positions, const PendingOrder& order) {
+    const QString exchange = order.exchange.trimmed();
+    for (const bool sameExchange : {true, false})
+        for (const NetPosition& p : positions) {
+            if (sameExchange && !exchange.isEmpty() && p.exchange.trimmed().compare(exchange, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QString& name : {order.symbolCode.trimmed(), order.symbol.trimmed()})
+                if (!name.isEmpty() && (p.symbol.trimmed().compare(name, Qt::CaseInsensitive) == 0 ||
+                                        p.symbolTitle.trimmed().compare(name, Qt::CaseInsensitive) == 0 ||
+                                        symbolsLooselyMatch(p.symbol, name)))
+                    return p;
+        }
+    return std::nullopt;
 }
 
 // A depth price: "-" when not above 0, two decimals with a fraction, else the whole number.
@@ -266,6 +284,14 @@ public:
         }
         refresh(true);
         reprice();
+        // The open position line is the user's position in the symbol, read once: the order's
+        // user for staff, the session's own for a client.
+        m_positionLoading = bool(book->context().userPositions);
+        showPosition();
+        if (m_positionLoading) {
+            readPosition(QPointer<ModifyOrderContent>(this), book->context().userPositions,
+                         client ? QString() : order.userId.trimmed());
+        }
     }
     ~ModifyOrderContent() override {
         if (m_depth)
@@ -327,14 +353,38 @@ private:
         if (all && !m_price->hasFocus())
             m_price->setText(priceText(m_values.price()));
         m_quantityCaption->setText(QStringLiteral("Q.") + NumberFormatter::formatWithCommas(m_values.quantity()));
-        const QString side = m_order.buySell.section(QStringLiteral(" - "), 0, 0).trimmed();
-        m_openPosition->setText(QStringLiteral("Open Position: ") +
-                                NumberFormatter::formatWithCommas(m_values.quantity()) + u' ' + side);
-        const double average = m_values.price() > 0 ? m_values.price() : std::abs(m_order.triggerPrice);
-        m_average->setText(QStringLiteral("AVG: ") + modifyNumberText(average));
         const bool ready = m_state != OrderActionState::submitting;
         m_buy->setEnabled(ready && m_order.isBuy());
         m_sell->setEnabled(ready && !m_order.isBuy());
+    }
+    // The open position line: the quantity held with its side and its average price ("0" when
+    // flat, "—" while read), whatever is typed in the order's fields.
+    void showPosition() {
+        if (m_positionLoading) {
+            m_openPosition->setText(QStringLiteral("Open Position: —"));
+            m_average->setText(QStringLiteral("AVG: —"));
+            return;
+        }
+        const double held = m_position ? m_position->netQty : 0;
+        QString open = QStringLiteral("Open Position: ") + modifyNumberText(std::abs(held));
+        if (held != 0) {
+            open += held > 0 ? QStringLiteral(" BUY") : QStringLiteral(" SELL");
+            pendingSideLabel(m_openPosition, held > 0);
+        }
+        m_openPosition->setText(open);
+        m_average->setText(QStringLiteral("AVG: ") + modifyNumberText(held != 0 ? m_position->netAvgPrice : 0));
+    }
+    static QCoro::Task<> readPosition(QPointer<ModifyOrderContent> self,
+                                      std::function<QCoro::Task<Result<QList<NetPosition>>>(QString)> read,
+                                      QString userName) {
+        auto reading = read(std::move(userName));
+        const Result<QList<NetPosition>> positions = co_await reading;
+        if (!self)
+            co_return;
+        self->m_positionLoading = false;
+        if (positions.isOk())
+            self->m_position = modifyOpenPositionOf(positions.value(), self->m_order);
+        self->showPosition();
     }
     void reprice() {
         if (!m_book)
@@ -416,6 +466,8 @@ private:
     QPushButton* m_buy = nullptr;
     QLabel* m_openPosition = nullptr;
     QLabel* m_average = nullptr;
+    std::optional<NetPosition> m_position;
+    bool m_positionLoading = false;
     ModifyDepthPanel* m_depthPanel = nullptr;
     QPointer<OrderDepthSession> m_depth;
 };
@@ -430,7 +482,9 @@ CommonDialog* PendingOrderDialogs::openModify(PendingOrderActionHost* book, cons
     options.content = new ModifyOrderContent(book, order, std::move(details), self);
     options.width = 450;
     options.preventDuplicate = false;
-    return showPendingDialog(book, std::move(options), self);
+    // A window shorter than the dialog (1280 by 720) scrolls its body, so that the depth's last
+    // levels and totals are reached rather than cut off.
+    return showPendingDialog(book, std::move(options), self, true);
 }
 
 } // namespace brakenvale

@@ -8,6 +8,7 @@
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "features/positions/domain/position_records.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -46,6 +47,9 @@ struct OrderBooksContext {
     std::function<void(const QStringList&)> releaseQuotes{};
     // The market depth the modify dialog shows beside the order (none: no depth).
     OrderDepthSession* depth = nullptr;
+    // A user's open positions, by user name (empty: the session's own), for the modify dialog's
+    // open position line (none: the line shows a flat position).
+    std::function<QCoro::Task<Result<QList<NetPosition>>>(QString userName)> userPositions{};
     // The live quotes of the market watch now.
     std::function<PositionQuoteBook()> quotes = [] { return PositionQuoteBook(); };
     TableExportService* exporter = nullptr;

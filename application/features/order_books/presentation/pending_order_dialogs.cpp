@@ -99,9 +99,9 @@ QString pendingTrimmedNumber(double value) {
 }
 
 CommonDialog* showPendingDialog(PendingOrderActionHost* book, CommonDialogOptions options,
-                                const std::shared_ptr<QPointer<CommonDialog>>& self) {
+                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable) {
     options.showButtons = false;
-    options.scrollable = false;
+    options.scrollable = scrollable;
     *self = CommonDialog::show(book, std::move(options));
     return *self;
 }

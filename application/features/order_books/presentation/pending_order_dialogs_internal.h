@@ -45,10 +45,10 @@ void pendingSideLabel(QLabel* label, bool buy);
 // `value` with six decimals at most and no trailing zeros (nor a trailing point).
 QString pendingTrimmedNumber(double value);
 
-// Shows `options` (their content made with `self`) over `book` without the dialog's own buttons
-// and without scrolling; `self` then points at the dialog.
+// Shows `options` (their content made with `self`) over `book` without the dialog's own buttons,
+// scrolling its body only when `scrollable`; `self` then points at the dialog.
 CommonDialog* showPendingDialog(PendingOrderActionHost* book, CommonDialogOptions options,
-                                const std::shared_ptr<QPointer<CommonDialog>>& self);
+                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable = false);
 
 // The quotes of an order's symbols, held while a dialog shows them.
 class PendingQuoteHold {

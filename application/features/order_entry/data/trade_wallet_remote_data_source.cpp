@@ -153,10 +153,11 @@ WalletBalance walletBalanceFromJson(const QJsonObject& data) {
                          walletReal(data.value(QLatin1String("binary_pnl")))};
 }
 
-QCoro::Task<Result<SymbolTradeContext>> TradeWalletRepositoryImpl::getSymbolTradeContext(qint64 symbolId) {
+QCoro::Task<Result<SymbolTradeContext>>
+TradeWalletRepositoryImpl::getSymbolTradeContext(qint64 symbolId, std::optional<qint64> profileId) {
     if (symbolId < 1)
         co_return Failure(CacheFailure(QStringLiteral("Invalid symbol id.")));
-    co_return co_await walletRead(m_api, m_endpoints.adminSymbol(QString::number(symbolId)),
+    co_return co_await walletRead(m_api, m_endpoints.adminSymbolTradeContext(QString::number(symbolId), profileId),
                                   QStringLiteral("Symbol response is missing payload."),
                                   QStringLiteral("Failed to fetch symbol trade context."),
                                   symbolTradeContextFromApiData);

@@ -20,7 +20,8 @@ class TradeWalletRepositoryImpl : public TradeWalletRepository {
 public:
     TradeWalletRepositoryImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
 
-    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64 symbolId) override;
+    QCoro::Task<Result<SymbolTradeContext>>
+    getSymbolTradeContext(qint64 symbolId, std::optional<qint64> profileId = std::nullopt) override;
     QCoro::Task<Result<MarginSummary>> getMarginSummary() override;
     QCoro::Task<Result<WalletBalance>> getWalletBalance() override;
 

@@ -5,6 +5,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 namespace brakenvale {
 
 // Places orders: checks the request, sends it and reads the placed order, or fails with a
@@ -21,7 +23,10 @@ public:
 class TradeWalletRepository {
 public:
     virtual ~TradeWalletRepository() = default;
-    virtual QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64 symbolId) = 0;
+    // The margin figures and limits are those of `profileId`, a client the caller trades for, when
+    // given; else the caller's own.
+    virtual QCoro::Task<Result<SymbolTradeContext>>
+    getSymbolTradeContext(qint64 symbolId, std::optional<qint64> profileId = std::nullopt) = 0;
     virtual QCoro::Task<Result<MarginSummary>> getMarginSummary() = 0;
     virtual QCoro::Task<Result<WalletBalance>> getWalletBalance() = 0;
 };

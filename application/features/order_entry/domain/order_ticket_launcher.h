@@ -26,6 +26,7 @@ struct OpenOrderTicket {
     QString symbol;
     qint64 lotSize = 1;
     double price = 0;
+    bool isSell = false;
     bool operator==(const OpenOrderTicket&) const = default;
 };
 

@@ -4,8 +4,10 @@
 #include "features/positions/domain/position_records.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -22,5 +24,11 @@ public:
     // The net summary of the positions under `parentProfileId`, without the shared user filter.
     virtual QCoro::Task<Result<PositionsNetSummary>> fetchNetSummaryUnder(qint64 parentProfileId) = 0;
 };
+
+// One user's open positions as net-position rows, page by page (bounded; a page short of the
+// page size is the last): what a screen acting for that user shows of its position in a symbol.
+// The user by profile id, else by user name; neither: the caller's own.
+QCoro::Task<Result<QList<NetPosition>>> readOpenPositionsOf(std::shared_ptr<PositionReads> reads,
+                                                            std::optional<qint64> profileId, QString userName = {});
 
 } // namespace brakenvale

@@ -398,6 +398,7 @@ NetPosition PositionToNetPositionMapper::fromPositionRecord(const PositionRecord
     r.exchange = record.exchangeName.trimmed();
     r.symbol = record.symbol.trimmed();
     r.symbolTitle = record.symbolTitle.trimmed();
+    r.rolloverSymbol = record.rolloverSymbol;
     if (record.symbolId && *record.symbolId >= 1)
         r.symbolId = record.symbolId;
     r.lots = amountOf(record.lots);

@@ -68,6 +68,8 @@ CellContent positionActionCell(const NetPosition& r, const QString& id, Position
     if (action == PositionActionType::rollover) {
         if (id == u"qty")
             return netPositionTonedCell(r.netQty, r.netQty >= 0 ? 1 : -1, 2);
+        if (id == u"rollOverTo")
+            return CellContent::textCell(r.rolloverSymbol.isEmpty() ? QStringLiteral("—") : r.rolloverSymbol);
         if (id == u"cmp" || id == u"rollOverPrice")
             return netPositionTonedCell(mark, mark >= 0 ? 1 : -1, 2);
         return CellContent::textCell(QString());
@@ -103,6 +105,8 @@ SortValue positionActionSortValue(const NetPosition& r, const QString& id, const
         return SortValue(r.sellQty);
     if (id == u"netQty" || id == u"qty")
         return SortValue(r.netQty);
+    if (id == u"rollOverTo")
+        return SortValue(r.rolloverSymbol);
     if (id == u"lots")
         return SortValue(r.lots);
     if (id == u"netAp")
@@ -363,7 +367,8 @@ CommonDialog* openPositionActionOver(QWidget* at, PositionActionHost host, bool 
     CommonDialogOptions options;
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
     options.content = content;
-    options.width = rollOver ? 650 : 980;
+    // Wide enough for every roll-over column whole, the price last.
+    options.width = rollOver ? 860 : 980;
     options.height = 600;
     options.showButtons = false;
     options.scrollable = false;
@@ -426,11 +431,13 @@ QList<ViewTableColumn> squareOffPositionColumns() {
             ViewTableColumn{.id = "m2m", .label = "M2M AMT", .width = 120, .numeric = true}};
 }
 
+// The contract each position is carried into is named beside it ("—" without a mapping).
 QList<ViewTableColumn> rolloverPositionColumns() {
     return {ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 80},
             ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 100},
+            ViewTableColumn{.id = "rollOverTo", .label = "ROLL OVER TO", .width = 120},
             ViewTableColumn{.id = "qty", .label = "QTY", .width = 90, .numeric = true},
-            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 150, .numeric = true},
+            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
             ViewTableColumn{.id = "rollOverPrice", .label = "ROLL OVER PRICE", .width = 150, .numeric = true}};
 }
 

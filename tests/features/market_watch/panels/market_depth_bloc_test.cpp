@@ -1,4 +1,5 @@
 #include "core/ws_service/ws_frame_reader.h"
+#include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
@@ -8,6 +9,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -131,6 +134,57 @@ TEST_F(MarketDepthBlocTest, AfterCloseFramesOfTheOldSymbolChangeNothing) {
     settle();
     EXPECT_EQ(bloc.state(), MarketDepthState{});
     EXPECT_EQ(connection.tickerSends.size(), 1); // no unsubscribe is ever sent
+}
+
+// The depth quotes what the market watch shows for the same tick: the ask rows carry the sell
+// spread, the bid rows and the day's prices the whole-number rule, so the best rows are the
+// watch's bid and ask (Gold at 0.25 % in whole rupees: 71,014.96 marks up to 71,192.4974 and
+// shows 71,192; Crude Oil at 2 % to the paisa). A symbol without a spread keeps the feed's prices.
+TEST_F(MarketDepthBlocTest, TheDepthQuotesThePricesTheMarketWatchShows) {
+    const QHash<QString, SpreadParams> spreads{{QStringLiteral("GOLD"), {true, 0.25, true}},
+                                               {QStringLiteral("CRUDEOIL"), {true, 2, false}}};
+    MarketDepthBloc priced(connection, [&spreads](const QString& symbol) { return spreads.value(symbol.trimmed()); });
+    struct Case {
+        const char* symbol;
+        const char* frame;
+        double bestBid;
+        double bestAsk;
+        double ltp;
+    };
+    const Case cases[] = {
+        {"GOLD",
+         R"({"symbol":"GOLD","bid":71000.76,"ask":71014.96,"ltp":71000.76,"depth":{"buy":[{"price":71000.76,"quantity":4}],"sell":[{"price":71014.96,"quantity":6}]}})",
+         71'001, 71'192, 71'001},
+        {"CRUDEOIL",
+         R"({"symbol":"CRUDEOIL","bid":6306.01,"ask":6307.27,"ltp":6306.01,"depth":{"buy":[{"price":6306.01,"quantity":4}],"sell":[{"price":6307.27,"quantity":6}]}})",
+         6'306.01, 6'307.27 * 1.02, 6'306.01},
+        {"SILVER",
+         R"({"symbol":"SILVER","bid":88400,"ask":88417.68,"ltp":88400,"depth":{"buy":[{"price":88400,"quantity":4}],"sell":[{"price":88417.68,"quantity":6}]}})",
+         88'400, 88'417.68, 88'400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QString symbol = QString::fromLatin1(c.symbol);
+        priced.add(OpenMarketDepthEvent{QStringLiteral("MCX"), symbol});
+        settle();
+        const WsFrame frame = streamFrame(c.frame);
+        connection.deliver(frame);
+        settle();
+        ASSERT_TRUE(priced.state().marketDepthData.has_value());
+        const MarketDepthData& shown = *priced.state().marketDepthData;
+        EXPECT_DOUBLE_EQ(quoteFromDepth(shown, true), c.bestBid);
+        EXPECT_DOUBLE_EQ(quoteFromDepth(shown, false), c.bestAsk);
+        EXPECT_DOUBLE_EQ(shown.ltp, c.ltp);
+        EXPECT_EQ(shown.askRows.value(0).quantity, 6);
+        // The market watch's own quote of the tick agrees to the last digit.
+        ASSERT_TRUE(frame.isTick());
+        WsTickData tick;
+        tick.bid = frame.tick.bid;
+        tick.ask = frame.tick.ask;
+        const MarketQuoteTick quote = marketQuoteTickFromWs(tick, spreads.value(symbol), QDateTime());
+        EXPECT_DOUBLE_EQ(quote.bid, c.bestBid);
+        EXPECT_DOUBLE_EQ(quote.ask, c.bestAsk);
+    }
 }
 
 TEST_F(MarketDepthBlocTest, TheOrderTicketSeesTheSameSession) {

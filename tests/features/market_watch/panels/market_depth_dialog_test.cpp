@@ -128,9 +128,20 @@ TEST_F(MarketDepthDialogTest, OpensOnTheRowAfterSwitchingTheExchangeFilter) {
     EXPECT_EQ(content()->shownExchange(), QStringLiteral("NSE"));
 }
 
-TEST_F(MarketDepthDialogTest, BuyAndSellKeysOpenOneTicketEachAtTheLastPrice) {
+// A buy opens at the depth's best ask and a sell at its best bid, the prices the depth shows (and
+// the market watch quotes), the last price only without a row of that side.
+TEST_F(MarketDepthDialogTest, BuyAndSellKeysOpenOneTicketEachAtTheirSidesPrice) {
     open(QStringLiteral("MCX"), QStringLiteral("GOLD"));
     market.connection.deliver(WsFrame::fromTick(WsTick{.symbol = QStringLiteral("GOLD"), .last = 71250}));
+    settle();
+    press(Qt::Key_F1);
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_EQ(launcher.calls[0].target.price, std::optional<double>(71250)) << "no ask row: the last price";
+    launcher.calls.clear();
+    WsTick book{.symbol = QStringLiteral("GOLD"), .last = 71250};
+    book.bidLevels = {{71249, 4}, {71248, 2}};
+    book.askLevels = {{71252, 6}, {71253, 1}};
+    market.connection.deliver(WsFrame::fromTick(book));
     settle();
     press(Qt::Key_F1);
     press(Qt::Key_F1, {}, true); // held down: repeats are swallowed
@@ -143,7 +154,8 @@ TEST_F(MarketDepthDialogTest, BuyAndSellKeysOpenOneTicketEachAtTheLastPrice) {
     EXPECT_FALSE(launcher.calls[2].sell);
     EXPECT_TRUE(launcher.calls[3].sell);
     EXPECT_EQ(launcher.calls[0].target.symbol, QStringLiteral("GOLD"));
-    EXPECT_EQ(launcher.calls[0].target.price, std::optional<double>(71250));
+    EXPECT_EQ(launcher.calls[0].target.price, std::optional<double>(71252));
+    EXPECT_EQ(launcher.calls[1].target.price, std::optional<double>(71249));
     EXPECT_EQ(launcher.calls[0].target.lotSize, std::optional<qint64>(100));
     EXPECT_EQ(launcher.calls[0].target.symbolId, std::optional<qint64>(7));
     tradeAllowed = false;

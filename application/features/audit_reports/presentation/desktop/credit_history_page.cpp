@@ -27,7 +27,9 @@ struct CreditHistoryReportView::State {
     std::optional<qint64> profileId;
     QString userName;
     // The server's sum of every movement of the list (the opening credit among them, loaded or
-    // not), and the live movements that came since its first page was asked for, by id.
+    // not) as of its first page's reply, and the live movements since that point, by key: a live
+    // movement that came while the first page was read and that the reply already holds is in
+    // the server's sum and is not counted again.
     double serverTotal = 0;
     QHash<QString, double> liveAmounts;
     QLabel* words = nullptr;
@@ -81,6 +83,9 @@ QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<Cred
         state->profileId = profile;
         state->userName = search.value_or(QString());
         state->serverTotal = reply.value().summary.netAmount();
+        // Live movements are the newest: one the reply counts is among the first page's rows.
+        for (const CreditHistory& row : reply.value().items)
+            state->liveAmounts.remove(row.id);
     }
     ListPage<CreditHistory> out;
     const CreditHistoryPage& read = reply.value();

@@ -255,7 +255,7 @@ void CommonOrderDialog::build() {
     // The place button quotes the price being typed, the one a press would send.
     connect(m_price->input(), &QLineEdit::textEdited, this, [this] { render(); });
     column->addWidget(m_priceHolder);
-    m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields);
+    m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields, m_services.clientPositions);
     column->addWidget(m_netPosition);
     column->addStretch(1);
     scroll->setWidget(fields);

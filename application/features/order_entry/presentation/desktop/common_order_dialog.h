@@ -46,6 +46,8 @@ struct OrderEntryServices {
     OrderDialogClientDropdown::Loader clients{};
     std::function<bool(const TradeClientNode&)> isSignedInUser{};
     NetPositionSource* netPositions = nullptr; // may be null: the summary shows no position
+    // A client's own open positions, for the summary of a ticket staff fill in for that client.
+    TradeNetPositionSummary::ClientPositions clientPositions{};
     OrderTicketChart* chart = nullptr; // may be null: the symbol's caption takes its place
 };
 
@@ -119,8 +121,13 @@ private:
     double liveQuotePrice() const;
     void refreshSizes();
     void requestTickSize(qint64 symbolId);
+    // `forMargin`: the context the margin figures show, for `profileId` (the client chosen, none in
+    // a client's own session); a newer margin read wins over an older one.
     static QCoro::Task<> fetchTradeContext(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
-                                           qint64 symbolId, bool forMargin);
+                                           qint64 symbolId, bool forMargin,
+                                           std::optional<qint64> profileId = std::nullopt);
+    // Loads the margin figures' context for the ticket's symbol and client.
+    void loadMarginContext(qint64 symbolId, std::optional<qint64> profileId);
     void focusPlaceButton();
     // Enter: submits the ticket unless a submission is loading.
     void submitFromKeyboard();
@@ -140,6 +147,10 @@ private:
     std::optional<SymbolTradeContext> m_tradeContext;
     bool m_marginLoading = false;
     bool m_contextLoaded = false;
+    // The symbol and client of the margin context asked last, and its read's number.
+    qint64 m_contextSymbol = 0;
+    std::optional<qint64> m_contextProfile;
+    int m_marginRead = 0;
     int m_tradeContextRequests = 0;
     // Tick sizes asked of the server, by symbol id: present once asked (0 while in flight or
     // when the server had none), so a symbol is asked once for the dialog's life.

@@ -142,6 +142,8 @@ void CommonOrderDialog::render() {
     m_netPosition->setTarget(s.exchange, s.symbol, s.symbolTitle, s.symbolId,
                              buildTradePositionLookupSymbols(s.exchange, s.symbol, s.symbolTitle, row ? &*row : nullptr,
                                                              snapshot ? &*snapshot : nullptr, s.symbolId));
+    // Staff fill the ticket in for the client chosen: its position, not a row of their book.
+    m_netPosition->setClient(m_clientPicker != nullptr, s.clientProfileId);
     QString caption = s.isSell() ? QStringLiteral("Sell ") : QStringLiteral("Buy ");
     caption += QString::number(s.quantity) + u' ';
     if (!label.isEmpty())
@@ -197,10 +199,8 @@ void CommonOrderDialog::afterFirstFrame() {
     const qint64 id = s.symbolId && *s.symbolId >= 1 ? *s.symbolId : row && row->symbolId ? *row->symbolId : 0;
     if (id > 0 && !m_contextLoaded) {
         m_contextLoaded = true;
-        m_marginLoading = true;
         m_askedTickSizes.insert(id, 0);
-        render();
-        fetchTradeContext(QPointer<CommonOrderDialog>(this), m_services.wallet, id, true);
+        loadMarginContext(id, s.clientProfileId);
     }
     refreshSizes();
     focusPlaceButton();
@@ -248,14 +248,26 @@ void CommonOrderDialog::requestTickSize(qint64 symbolId) {
     fetchTradeContext(QPointer<CommonOrderDialog>(this), m_services.wallet, symbolId, false);
 }
 
+void CommonOrderDialog::loadMarginContext(qint64 symbolId, std::optional<qint64> profileId) {
+    m_contextSymbol = symbolId;
+    m_contextProfile = profileId;
+    m_marginLoading = true;
+    render();
+    fetchTradeContext(QPointer<CommonOrderDialog>(this), m_services.wallet, symbolId, true, profileId);
+}
+
 QCoro::Task<> CommonOrderDialog::fetchTradeContext(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
-                                                   qint64 symbolId, bool forMargin) {
+                                                   qint64 symbolId, bool forMargin, std::optional<qint64> profileId) {
     if (!self)
         co_return;
     ++self->m_tradeContextRequests;
-    auto loading = wallet ? wallet->getSymbolTradeContext(symbolId) : orderNoContext();
+    const int read = forMargin ? ++self->m_marginRead : 0;
+    auto loading = wallet ? wallet->getSymbolTradeContext(symbolId, profileId) : orderNoContext();
     const Result<SymbolTradeContext> result = co_await loading;
     if (!self)
+        co_return;
+    // A margin read that a newer one (another client chosen) has overtaken is dropped.
+    if (forMargin && read != self->m_marginRead)
         co_return;
     if (result.isOk()) {
         self->m_askedTickSizes.insert(symbolId, result.value().tickSize);
@@ -303,6 +315,9 @@ void CommonOrderDialog::onTicketChanged() {
         syncLiveQuotePrice();
         focusPlaceButton();
     }
+    // The margin figures are the chosen client's: a new client reads them again.
+    if (s.isOpen() && m_contextLoaded && m_contextSymbol > 0 && s.clientProfileId != m_contextProfile)
+        loadMarginContext(m_contextSymbol, s.clientProfileId);
     render();
 }
 

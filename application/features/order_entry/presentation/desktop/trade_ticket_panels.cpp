@@ -138,8 +138,9 @@ void TradeMarginStatsRow::paintEvent(QPaintEvent*) {
         setLabelColour(v, palette.role(VisualRole::title));
 }
 
-TradeNetPositionSummary::TradeNetPositionSummary(NetPositionSource* source, QWidget* parent)
-    : QWidget(parent), m_source(source) {
+TradeNetPositionSummary::TradeNetPositionSummary(NetPositionSource* source, QWidget* parent,
+                                                 ClientPositions clientPositions)
+    : QWidget(parent), m_source(source), m_clientPositions(std::move(clientPositions)) {
     setObjectName(QStringLiteral("trade_net_position_summary"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
@@ -243,6 +244,23 @@ void TradeNetPositionSummary::setTarget(const QString& exchange, const QString& 
         m_follow = m_source->follow();
 }
 
+void TradeNetPositionSummary::setClient(bool forClient, std::optional<qint64> profileId) {
+    if (profileId && *profileId < 1)
+        profileId.reset();
+    if (forClient == m_forClient && profileId == m_client)
+        return;
+    m_forClient = forClient;
+    m_client = profileId;
+    // Never the previous client's position, not even for a moment.
+    m_position.reset();
+    m_lastKey.clear();
+    ++m_loadNumber;
+    m_loading = false;
+    refreshLabels();
+    if (hasSymbol())
+        search(true);
+}
+
 void TradeNetPositionSummary::search(bool forced) {
     const QStringList lookup = effectiveLookupSymbols(m_lookup, m_symbol, m_title);
     if (lookup.isEmpty()) {
@@ -257,12 +275,44 @@ void TradeNetPositionSummary::search(bool forced) {
         m_lastKey = key;
         return;
     }
+    if (m_forClient && !m_client) {
+        m_loading = false;
+        refreshLabels();
+        return;
+    }
     const int number = ++m_loadNumber;
     if (!m_position) {
         m_loading = true;
         refreshLabels();
     }
-    runSearch(QPointer<TradeNetPositionSummary>(this), m_source, number, key, m_exchange, lookup);
+    if (m_forClient)
+        runClientSearch(QPointer<TradeNetPositionSummary>(this), m_clientPositions, *m_client, number, key, m_exchange,
+                        lookup);
+    else
+        runSearch(QPointer<TradeNetPositionSummary>(this), m_source, number, key, m_exchange, lookup);
+}
+
+QCoro::Task<> TradeNetPositionSummary::runClientSearch(QPointer<TradeNetPositionSummary> self, ClientPositions read,
+                                                       qint64 profileId, int number, QString key, QString exchange,
+                                                       QStringList lookup) {
+    std::optional<NetPosition> answer;
+    bool answered = false;
+    if (read) {
+        auto reading = read(profileId);
+        const Result<QList<NetPosition>> result = co_await reading;
+        answered = result.isOk();
+        if (answered)
+            answer = bestMatch(result.value(), exchange, lookup);
+    }
+    if (!self || self->m_loadNumber != number)
+        co_return;
+    self->m_loading = false;
+    // A read that failed keeps what is shown; one that found nothing shows a flat position.
+    if (answered) {
+        self->m_position = answer;
+        self->m_lastKey = answer ? key : QString();
+    }
+    self->refreshLabels();
 }
 
 QCoro::Task<> TradeNetPositionSummary::runSearch(QPointer<TradeNetPositionSummary> self,
@@ -292,6 +342,18 @@ QCoro::Task<> TradeNetPositionSummary::runSearch(QPointer<TradeNetPositionSummar
 void TradeNetPositionSummary::positionsChanged() {
     if (!m_source || !hasSymbol())
         return;
+    if (m_forClient) {
+        // A change of the book's row of the symbol may be the client's: read the client's again.
+        const QStringList lookup = effectiveLookupSymbols(m_lookup, m_symbol, m_title);
+        const std::optional<NetPosition> bookRow =
+            m_source->isLoaded() ? bestMatch(m_source->positions(), m_exchange, lookup) : std::nullopt;
+        if (bookRow != m_bookRow) {
+            m_bookRow = bookRow;
+            if (m_client)
+                search(true);
+        }
+        return;
+    }
     const QStringList lookup = effectiveLookupSymbols(m_lookup, m_symbol, m_title);
     if (lookup.isEmpty())
         return;

@@ -56,13 +56,22 @@ private:
 // The trader's open quantity and average price in the ticket's symbol, found among the
 // session's net positions (of the ticket's exchange first, then any exchange) by the lookup
 // names, and kept in step with them while the ticket is open. Only the newest search stores its
-// result; a failed read keeps what is shown.
+// result; a failed read keeps what is shown. A ticket that staff fill in for a client shows that
+// client's position, read from the client's own open positions (setClient), never a row of the
+// staff's book, which may be another user's or the sum of several.
 class TradeNetPositionSummary : public QWidget {
     Q_OBJECT
 public:
-    // Without a source the summary shows "0" and "0".
-    explicit TradeNetPositionSummary(NetPositionSource* source, QWidget* parent = nullptr);
+    // One user's open positions.
+    using ClientPositions = std::function<QCoro::Task<Result<QList<NetPosition>>>(qint64 profileId)>;
 
+    // Without a source the summary shows "0" and "0".
+    explicit TradeNetPositionSummary(NetPositionSource* source, QWidget* parent = nullptr,
+                                     ClientPositions clientPositions = {});
+
+    // `forClient`: the ticket is filled in for a client (a staff session); `profileId` the client
+    // chosen, none while none is (the summary then shows "0" and "0").
+    void setClient(bool forClient, std::optional<qint64> profileId);
     void setTarget(const QString& exchange, const QString& symbol, const QString& title, std::optional<qint64> symbolId,
                    const QStringList& lookupSymbols);
     QString openText() const;
@@ -87,9 +96,15 @@ private:
     void positionsChanged();
     static QCoro::Task<> runSearch(QPointer<TradeNetPositionSummary> self, QPointer<NetPositionSource> source,
                                    int number, QString key, QString exchange, QStringList lookup);
+    static QCoro::Task<> runClientSearch(QPointer<TradeNetPositionSummary> self, ClientPositions read, qint64 profileId,
+                                         int number, QString key, QString exchange, QStringList lookup);
     void refreshLabels();
 
     QPointer<NetPositionSource> m_source;
+    ClientPositions m_clientPositions;
+    bool m_forClient = false;
+    std::optional<qint64> m_client;
+    std::optional<NetPosition> m_bookRow; // the staff book's row of the symbol, as last seen
     LiveSubscription m_follow;
     QString m_exchange;
     QString m_symbol;

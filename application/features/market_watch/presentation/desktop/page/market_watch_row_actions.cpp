@@ -22,7 +22,8 @@ MarketWatchTradeLaunchTarget resolveMarketWatchTradeLaunchTarget(const std::opti
     if (board && board->open && !board->exchange.trimmed().isEmpty() && !board->symbol.trimmed().isEmpty()) {
         target.exchange = board->exchange.trimmed();
         target.symbol = board->symbol.trimmed();
-        target.price = board->ltp;
+        const std::optional<double> side = isSell ? board->bid : board->ask;
+        target.price = side && *side > 0 ? side : board->ltp;
         if (loaded)
             if (const std::optional<MarketItem> match =
                     findMatchingMarketWatchItem(*loaded, board->exchange, board->symbol)) {

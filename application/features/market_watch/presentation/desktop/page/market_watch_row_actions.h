@@ -15,6 +15,10 @@ struct MarketWatchDepthBoard {
     QString exchange;
     QString symbol;
     std::optional<double> ltp;
+    // The prices a sell and a buy are quoted at: the best bid and ask rows as shown (with the
+    // market watch's spread and rounding), each the last price when its side has no row.
+    std::optional<double> bid{};
+    std::optional<double> ask{};
     bool operator==(const MarketWatchDepthBoard&) const = default;
 };
 

@@ -1,7 +1,10 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 
+#include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/domain/ws_tick_model.h"
+#include "features/market_watch/presentation/cmp_with_spread.h"
 #include "features/market_watch/presentation/market_price_connection.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,12 +137,28 @@ MarketDepthData mergeDepthMetadata(const MarketDepthData& current, const SyncSym
     return next;
 }
 
+WsDepthUpdateEvent displayedDepthFrame(WsDepthUpdateEvent frame, const SpreadParams& spread) {
+    const auto rounded = [&spread](double price) {
+        return maybeRoundMarketPrice(spread.active, spread.rounding, price);
+    };
+    for (MarketDepthRow& row : frame.bidRows)
+        row.price = rounded(row.price);
+    for (MarketDepthRow& row : frame.askRows)
+        row.price = applyMarketWatchSellSpread(spread.active, spread.rounding, row.price, spread.percent);
+    frame.ltp = rounded(frame.ltp);
+    frame.open = rounded(frame.open);
+    frame.close = rounded(frame.close);
+    frame.high = rounded(frame.high);
+    frame.low = rounded(frame.low);
+    return frame;
+}
+
 QString normalizeDepthSymbol(const QString& symbol) {
     return symbol.trimmed().toUpper().remove(QLatin1Char(' '));
 }
 
-MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, QObject* parent)
-    : Bloc(MarketDepthState{}, parent), m_connection(connection) {
+MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup spread, QObject* parent)
+    : Bloc(MarketDepthState{}, parent), m_connection(connection), m_spread(std::move(spread)) {
     on<OpenMarketDepthEvent>(
         [this](OpenMarketDepthEvent e, Emitter<MarketDepthState> emit) {
             emit(MarketDepthState{true, e.exchange, e.symbol, MarketDepthData{}});
@@ -181,9 +200,10 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, QObject* par
         },
         EventRule::sequential);
     on<WsDepthUpdateEvent>(
-        [](WsDepthUpdateEvent e, Emitter<MarketDepthState> emit) {
-            emit.update([&e](MarketDepthState s) {
-                s.marketDepthData = mergeDepthFrame(s.marketDepthData.value_or(MarketDepthData{}), e);
+        [this](WsDepthUpdateEvent e, Emitter<MarketDepthState> emit) {
+            emit.update([this, &e](MarketDepthState s) {
+                const WsDepthUpdateEvent shown = m_spread ? displayedDepthFrame(e, m_spread(s.symbol)) : e;
+                s.marketDepthData = mergeDepthFrame(s.marketDepthData.value_or(MarketDepthData{}), shown);
                 return s;
             });
         },
@@ -239,6 +259,13 @@ void MarketDepthBloc::onFrame(const WsFrame& frame) {
     if (!model)
         return;
     add(WsDepthUpdateEvent::fromTickModel(*model));
+}
+
+MarketDepthBloc::SpreadLookup marketWatchDepthSpread(std::weak_ptr<MarketWatchBloc> marketWatch) {
+    return [marketWatch = std::move(marketWatch)](const QString& symbol) {
+        const std::shared_ptr<MarketWatchBloc> bloc = marketWatch.lock();
+        return bloc ? PositionMarketQuoteLookup::spreadFor(bloc->state(), symbol) : SpreadParams{};
+    };
 }
 
 } // namespace brakenvale

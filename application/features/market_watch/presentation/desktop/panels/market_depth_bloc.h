@@ -2,17 +2,21 @@
 
 #include "core/state/bloc.h"
 #include "core/ws_service/ws_frame.h"
+#include "features/market_watch/domain/market_watch_types.h"
 #include "features/order_entry/domain/order_depth.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
 
 class MarketPriceConnection;
+class MarketWatchBloc;
 struct WsTickModel;
 
 // The latest depth snapshot of the watched symbol is the record the order ticket reads through
@@ -84,6 +88,11 @@ struct WsDepthUpdateEvent {
 // tsq from 1); both books replaced; the lot size kept.
 MarketDepthData mergeDepthFrame(const MarketDepthData& current, const WsDepthUpdateEvent& frame);
 MarketDepthData mergeDepthMetadata(const MarketDepthData& current, const SyncSymbolMetadataEvent& metadata);
+// A frame priced as the market watch prices the symbol's quote: the ask rows with the sell spread,
+// the bid rows and the day's prices by the whole-number rule (applyMarketWatchSellSpread and
+// maybeRoundMarketPrice), so that the depth, the ticket and the modify dialog quote what the
+// market watch shows and the server fills at. Quantities, volume and circuit limits stay.
+WsDepthUpdateEvent displayedDepthFrame(WsDepthUpdateEvent frame, const SpreadParams& spread);
 // Trimmed, upper-cased, blanks removed.
 QString normalizeDepthSymbol(const QString& symbol);
 
@@ -97,7 +106,10 @@ class MarketDepthBloc final
                   DepthUpdateSymbolEvent, SyncSymbolMetadataEvent, WsDepthUpdateEvent> {
     Q_OBJECT
 public:
-    explicit MarketDepthBloc(MarketPriceConnection& connection, QObject* parent = nullptr);
+    // The spread parameters the market watch prices a symbol with (none: frames stay as sent).
+    using SpreadLookup = std::function<SpreadParams(const QString& symbol)>;
+
+    explicit MarketDepthBloc(MarketPriceConnection& connection, SpreadLookup spread = {}, QObject* parent = nullptr);
     ~MarketDepthBloc() override;
 
     // Whether the frame listener is attached (tests).
@@ -110,8 +122,13 @@ private:
     void onFrame(const WsFrame& frame);
 
     MarketPriceConnection& m_connection;
+    SpreadLookup m_spread;
     QMetaObject::Connection m_listener;
     QString m_watchedKey; // the normalised symbol frames are matched against
 };
+
+// The spread the market watch's current state prices a symbol with (PositionMarketQuoteLookup), for
+// the depth session; nothing once the market watch is gone.
+MarketDepthBloc::SpreadLookup marketWatchDepthSpread(std::weak_ptr<MarketWatchBloc> marketWatch);
 
 } // namespace brakenvale

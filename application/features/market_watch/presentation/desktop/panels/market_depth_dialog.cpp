@@ -392,9 +392,11 @@ void MarketDepthDialog::Impl::syncOpenOrder() {
         if (lot > 0 && lot != order->lotSize)
             lotSize = lot;
     }
-    const double ltp = depth().marketDepthData ? depth().marketDepthData->ltp : 0;
-    if (ltp > 0 && std::fabs(ltp - order->price) > 0.000001)
-        price = ltp;
+    // The ticket's side at the depth's price for it (the best ask a buy takes, the best bid a
+    // sell), as the market watch quotes it; the last price without a row of that side.
+    const double quoted = quoteFromDepth(depth().marketDepthData, order->isSell);
+    if (quoted > 0 && std::fabs(quoted - order->price) > 0.000001)
+        price = quoted;
     if (exchange || symbol || lotSize || price)
         s.orders->retargetOpenTicket(exchange, symbol, lotSize, price);
 }
@@ -469,8 +471,8 @@ void MarketDepthDialog::Impl::openOrder(bool sell) {
     OrderTicketTarget target;
     target.exchange = depth().exchange.trimmed().isEmpty() ? QString() : depth().exchange;
     target.symbol = depth().symbol.trimmed().isEmpty() ? QString() : depth().symbol;
-    if (depth().marketDepthData)
-        target.price = depth().marketDepthData->ltp;
+    if (const double quoted = quoteFromDepth(depth().marketDepthData, sell); quoted > 0)
+        target.price = quoted;
     if (const std::optional<MarketItem> row = matchingRow()) {
         if (row->lotSize > 0)
             target.lotSize = row->lotSize;
