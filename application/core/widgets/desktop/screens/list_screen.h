@@ -59,6 +59,9 @@ struct ListScreenOptions {
     // Whether a live row belongs under the applied filters (none: every row does); an upsert of
     // one that does not removes its key.
     std::function<bool(const Row&, const ScreenFilters&)> matches{};
+    // Where a live row of a key not held yet lands (unsorted, or among equal sort values): the
+    // books' rule by default, newest first.
+    LiveRowPlace newLiveRows = kBookLiveRowPlace;
     // Connects the screen's one delivery path to its live feed; released with the screen.
     std::function<LiveSubscription(std::function<void(LiveChange<Row>)> deliver)> subscribe{};
 };
@@ -81,6 +84,7 @@ public:
           m_localSort(!options.frame.table.onSort && bool(options.rows.sortValue)),
           m_exportRowCap(std::max(1, options.exportRowCap)), m_pageSource(options.source),
           m_loader(readingSource(std::move(options.source)), loaderOptions(options), this), m_core(&m_loader.core()) {
+        m_fn.newLiveRows = options.newLiveRows;
         attachTyped();
         if (options.subscribe) {
             QPointer<ListScreen> self(this);
