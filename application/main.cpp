@@ -15,6 +15,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "desktop_session.h"
 #include "features/chart_windows/domain/chart_window_args.h"
@@ -191,6 +192,7 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
 BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureTitle) {
     AppFonts::registerAll();
     installToolTipLook();
+    installEnterPressesButtons();
     if (app.window && !ThemeController::of(app.window)) {
         auto* theme = new ThemeController(false);
         theme->attachTo(app.window);

@@ -171,6 +171,12 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
 
     // The staff's trades name the client whose trade it is; their net position sums the users'.
     openBookAndFindRow(QStringLiteral("Trades"), staff() ? QStringList{kGold, kClient} : QStringList{kGold});
+    // A fill that comes live while the book is shown lands on top of the newest-first list.
+    const QString silver = QStringLiteral("SILVER");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, silver);
+    EXPECT_EQ(waitForRow({silver}), 0) << "the live fill is the first row: "
+                                       << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_GT(findRow(pageTable(), {kGold}), 0) << "the earlier fill under it";
     openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
 }
 
@@ -190,6 +196,12 @@ TEST_P(LimitOrderJourney, ALimitOrderFromTheMarketWatchRestsInPendingOrders) {
     // The client's book has no TYPE column; the staff's shows LIMIT.
     const QStringList cells = staff() ? QStringList{kGold, QStringLiteral("LIMIT")} : QStringList{kGold};
     EXPECT_GE(openBookAndFindRow(QStringLiteral("Pending Orders"), cells), 0) << "the order rests";
+    // An order that comes to rest live while the book is shown lands on top.
+    const QString silver = QStringLiteral("SILVER");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1, silver);
+    EXPECT_EQ(waitForRow({silver}), 0) << "the live order is the first row: "
+                                       << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_GT(findRow(pageTable(), {kGold}), 0) << "the earlier order under it";
 }
 
 // The staff square off the client's open position from the Net Position footer: the user
@@ -666,6 +678,10 @@ TEST_F(JourneyTest, ABookFiltersUserListNarrowsToTypedLettersAndEnterChoosesTheF
                    });
         })) << "rows: "
             << shownFilterRows(window()).join(u',').toStdString() << "; focus " << focusName().toStdString();
+        // Enter takes the first match; so does Down from the typed text and then Enter (the
+        // first Down lands on the first match, not past it).
+        if (book == u"Pending Orders")
+            pressKey(Qt::Key_Down);
         pressKey(Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return users->displayText() == kClient; }))
             << "the field shows " << users->displayText().toStdString();
@@ -814,7 +830,8 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-    ASSERT_TRUE(clickButton(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
+    // Every button of the way is reached by Tab and pressed with Enter.
+    ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
     QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
     ASSERT_TRUE(typeInto(QStringLiteral("modifyQuantity"), QStringLiteral("200"), modify));
@@ -845,17 +862,19 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
         ASSERT_GE(row, 0);
         ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
         ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-        ASSERT_TRUE(clickButton(QStringLiteral("Cancel Order"), dialogTitled(QStringLiteral("Trade Details"))));
-        ASSERT_TRUE(waitUntil([&] { return clickButton(QStringLiteral("Yes"), topDialog()); }));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Cancel Order"), dialogTitled(QStringLiteral("Trade Details"))));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Cancel Order")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Yes"), dialogTitled(QStringLiteral("Cancel Order"))));
     } else {
-        ASSERT_TRUE(clickButton(QStringLiteral("Cancel All Orders")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Cancel All Orders")));
         ASSERT_TRUE(waitUntil([&] {
             QWidget* yes = visibleNamed(QStringLiteral("cancelAllYes"));
             return yes && yes->isEnabled();
         }));
-        click(visibleNamed(QStringLiteral("cancelAllYes")));
-        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("cancelAllConfirmYes")) != nullptr; }));
-        click(visibleNamed(QStringLiteral("cancelAllConfirmYes")));
+        ASSERT_TRUE(
+            pressWithEnter(QStringLiteral("Yes"), visibleNamed(QStringLiteral("cancelAllYes"))->parentWidget()));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Want to Delete Orders ?")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Yes"), dialogTitled(QStringLiteral("Want to Delete Orders ?"))));
     }
     EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {kGold}) < 0; })) << "the cancelled order leaves the list";
 }

@@ -122,6 +122,7 @@ private:
     static QCoro::Task<> fetchTradeContext(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
                                            qint64 symbolId, bool forMargin);
     void focusPlaceButton();
+    void focusPriceField();
     // Enter: submits the ticket unless a submission is loading.
     void submitFromKeyboard();
     // The panel's keyboard stops in Tab order: those shown and enabled now.

@@ -296,12 +296,19 @@ void CommonOrderDialog::syncLiveQuotePrice() {
 void CommonOrderDialog::onTicketChanged() {
     const OrderDialogState s = m_services.dialog->state();
     const QString side = s.isSell() ? QStringLiteral("sell") : QStringLiteral("buy");
-    const bool changed = side != m_lastSide || s.orderType != m_lastOrderType;
+    const bool typeChanged = s.orderType != m_lastOrderType;
+    const bool changed = side != m_lastSide || typeChanged;
     m_lastSide = side;
     m_lastOrderType = s.orderType;
     if (changed && s.isOpen()) {
         syncLiveQuotePrice();
-        focusPlaceButton();
+        // A type that is placed at a price asks for that price next: the keyboard goes to the
+        // price field (from the place button Tab would go round past it); a side or the market
+        // type goes to the place button.
+        if (typeChanged && requestOrderType(s.orderType) != u"MARKET")
+            focusPriceField();
+        else
+            focusPlaceButton();
     }
     render();
 }

@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/order_ticket_buttons.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QKeyEvent>
@@ -53,6 +54,7 @@ void OrderTabButton::paintEvent(QPaintEvent*) {
 }
 
 OrderPlaceButton::OrderPlaceButton(QWidget* parent) : QAbstractButton(parent) {
+    answersEnterItself(this); // pressed on the key's release
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);
