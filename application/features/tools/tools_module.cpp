@@ -100,6 +100,8 @@ public:
             AppSection section;
         };
         static constexpr Placeholder kPages[] = {
+            // "/tools", the Tools tab's own name, shows the About page too.
+            {"/tools", "About", "About Page - Coming Soon", AppSection::tools},
             {"/tools/about", "About", "About Page - Coming Soon", AppSection::tools},
             {"/tools/message", "Message", "Message Page - Coming Soon", AppSection::tools},
             {"/tools/announcement", "Announcement", "Announcement Page - Coming Soon", AppSection::tools},
