@@ -108,6 +108,9 @@ public:
             {"/tools/shortcuts", "ShortCuts", "Shortcuts Page - Coming Soon", AppSection::tools},
             {"/tools/total-volume", "Total Volume", "Total Volume Page - Coming Soon", AppSection::tools},
             {"/total-volume", "Total Volume", "Total Volume Page - Coming Soon", AppSection::view},
+            // Reached by name only (the View menu's Manual Trade opens its dialog).
+            {"/bulk-trade", "Bulk Trade", "Bulk Trade Page - Coming Soon", AppSection::view},
+            {"/manual-trade", "Manual Trade", "Manual Trade Page - Coming Soon", AppSection::view},
         };
         for (const Placeholder& page : kPages) {
             const Placeholder shown = page;
