@@ -394,6 +394,16 @@ TEST_P(RoleJourney, TheRealisedPnlOfAClosedPositionIsWhatItsTradesMake) {
     };
     EXPECT_TRUE(waitUntil([&] { return realisedShown() == realisedText; }))
         << "Realised P&L reads " << realisedShown().toStdString() << ", trades make " << realisedText.toStdString();
+    // On a 1280 x 720 screen the sum stays readable beside the filters: its labels (12-point
+    // text in 18-pixel lines) are drawn at least 15 pixels high.
+    window().resize(1280, 720); // the person's screen
+    settle();
+    auto* formula = visibleNamedAs<NetPositionPnlFormulaBar>(QStringLiteral("netPositionPnlFormula"));
+    ASSERT_TRUE(formula);
+    EXPECT_TRUE(waitUntil([&] { return formula->labelRect(0).height() >= 15; }))
+        << "labels drawn " << formula->labelRect(0).height() << " px high in a bar " << formula->width() << " wide";
+    EXPECT_TRUE(formula->visibleRegion().boundingRect().width() >= int(formula->labelRect(4).right()) - 1)
+        << "the whole sum shows";
 
     // A live trade: its row as the trade made it, the realised figure as it was.
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, QStringLiteral("NIFTY"));
@@ -830,6 +840,13 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+    {
+        QStringList quantities;
+        for (auto* label : dialogTitled(QStringLiteral("Trade Details"))->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(QLatin1String("Q.")))
+                quantities << label->text();
+        EXPECT_EQ(quantities, QStringList{QStringLiteral("Q.100")}) << "the order's quantity as a number of units";
+    }
     // Every button of the way is reached by Tab and pressed with Enter.
     ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
