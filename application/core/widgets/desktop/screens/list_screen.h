@@ -48,7 +48,9 @@ struct ListScreenOptions {
     // or a page that brings nothing new), for lists that are read whole; otherwise the next
     // page is read when the table is scrolled near its end.
     bool readAllPages = false;
-    std::function<QString(const Row&, const ViewTableColumn&)> exportText{}; // none: the cell's text
+    // A column's export text where its cell shows none (a painted cell); every other column
+    // exports the cell's text as the table shows it.
+    std::function<QString(const Row&, const ViewTableColumn&)> exportText{};
     // Makes, on this thread as an export starts, a text function that holds only values (a
     // snapshot of what the texts are priced against), so that the rows shown are copied and
     // their texts gathered on a worker thread. None: `exportText` on this thread.
@@ -240,11 +242,14 @@ private:
         if (self->m_exportTextOnWorker) {
             text = self->m_exportTextOnWorker();
             out.textsOnWorker = true;
-        } else if (self->m_exportText) {
-            text = self->m_exportText;
         } else {
-            text = [cell = self->m_fn.cellBuilder](const Row& row, const ViewTableColumn& c) {
-                return cell(row, c).displayText();
+            // An export carries the values as the table shows them: each column's cell text; the
+            // screen's own export text serves a column whose cell shows none (one it paints).
+            text = [cell = self->m_fn.cellBuilder, own = self->m_exportText](const Row& row, const ViewTableColumn& c) {
+                QString shown = cell(row, c).displayText();
+                if (shown.isEmpty() && own)
+                    return own(row, c);
+                return shown;
             };
         }
         std::optional<ExportSort> sort;
