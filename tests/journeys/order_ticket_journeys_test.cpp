@@ -136,9 +136,22 @@ TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
     openTicketFor(kTicketGold);
     const qsizetype before = clientOrders();
     ASSERT_TRUE(enabledPlaceButton());
+    auto* required = visibleNamedAs<QLabel>(QStringLiteral("margin_value_1"));
+    ASSERT_TRUE(required);
+    const QString marginOfOneLot = required->text();
     for (const QString& typed : {QString(), QStringLiteral("0")}) {
         SCOPED_TRACE(typed.toStdString());
         ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), typed));
+        // A cleared field: the ticket reads no quantity, and no margin for it.
+        if (typed.isEmpty()) {
+            QWidget* caption = visibleNamed(QStringLiteral("order_submit_button"));
+            ASSERT_TRUE(caption);
+            EXPECT_TRUE(caption->accessibleName().startsWith(QLatin1String("Buy 0 ")))
+                << caption->accessibleName().toStdString();
+            if (QString(marginOfOneLot).remove(u',').toDouble() > 0) {
+                EXPECT_NE(required->text(), marginOfOneLot) << "the margin of the last quantity stays";
+            }
+        }
         pressKey(Qt::Key_Return);
         EXPECT_TRUE(waitForToast(QStringLiteral("Enter a valid quantity.")));
         EXPECT_TRUE(visibleNamed(QStringLiteral("common_order_dialog"))) << "the ticket stays";

@@ -136,14 +136,18 @@ void CommonOrderDialog::render() {
     const double actionQuote = market
                                    ? resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt)
                                    : limitStopPrice(m_price->pendingValue());
-    m_margin->setFigures(m_tradeContext, m_marginLoading, s.quantity, s.lot, actionQuote);
+    // A cleared quantity field reports nothing while it is typed in (the ticket keeps its last
+    // quantity for the next step): what the ticket shows follows the field, no quantity.
+    const bool cleared = m_quantity->input()->text().trimmed().isEmpty();
+    const qint64 quantity = cleared ? 0 : s.quantity;
+    m_margin->setFigures(m_tradeContext, m_marginLoading, quantity, cleared ? 0 : s.lot, actionQuote);
     const std::optional<TradeMarketSnapshot> snapshot =
         m_services.market ? m_services.market->snapshot() : std::nullopt;
     m_netPosition->setTarget(s.exchange, s.symbol, s.symbolTitle, s.symbolId,
                              buildTradePositionLookupSymbols(s.exchange, s.symbol, s.symbolTitle, row ? &*row : nullptr,
                                                              snapshot ? &*snapshot : nullptr, s.symbolId));
     QString caption = s.isSell() ? QStringLiteral("Sell ") : QStringLiteral("Buy ");
-    caption += QString::number(s.quantity) + u' ';
+    caption += QString::number(quantity) + u' ';
     if (!label.isEmpty())
         caption += label;
     caption += QStringLiteral(" @ ") + formatTradeTicketPrice(s.symbol, s.symbolTitle, actionQuote);
