@@ -84,8 +84,7 @@ TEST_F(OrderTicketJourney, TheResultCardNeverTakesAClickMeantForThePageUnderIt) 
 // The keys a trader reads on the shortcut card are the keys the market watch and the ticket
 // answer: F2 ("Sell F2/-") opens a sell ticket of the selected row. On the ticket the keyboard
 // goes from a priced order type to its price: Space on "Limit" leaves the focus on the limit
-// price, and the next Tab reaches the place button; Enter on a focused type tab selects it and
-// places nothing.
+// price, and the next Tab reaches the place button.
 TEST_F(OrderTicketJourney, TheTradingKeysAreTheShortcutCardsAndTheTicketsTabOrderReachesThePrice) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("ShortCuts")}));
@@ -119,14 +118,6 @@ TEST_F(OrderTicketJourney, TheTradingKeysAreTheShortcutCardsAndTheTicketsTabOrde
         << "Space on Limit leaves the keyboard on the price: " << focusName().toStdString();
     pressKey(Qt::Key_Tab);
     EXPECT_TRUE(focusName().contains(QStringLiteral("order_submit_button"))) << focusName().toStdString();
-
-    const qsizetype before = clientOrders();
-    ASSERT_TRUE(tabTo(QStringLiteral("order_type_market"))) << focusName().toStdString();
-    pressKey(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("order_price_input"), ticket); }))
-        << "Enter on Market selects it";
-    settle();
-    EXPECT_EQ(clientOrders(), before) << "Enter on a type tab places nothing";
 }
 
 // A cleared quantity, or 0, placed by Enter or by the place button, is refused with a message and

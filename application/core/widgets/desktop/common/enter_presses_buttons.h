@@ -4,8 +4,10 @@ class QWidget;
 
 namespace brakenvale {
 
-// A button that answers Enter itself (a press that waits for the key's release, a slide that
-// taps) sets this property to true; the process-wide rule below leaves its keys alone.
+// A button whose Enter is answered elsewhere than by a press of it (the button itself: a press
+// that waits for the key's release, a slide that taps; or the form it belongs to: a ticket where
+// Enter places the order) sets this property to true; the process-wide rule below leaves its
+// keys alone.
 inline constexpr char kAnswersEnterItselfProperty[] = "bvAnswersEnterItself";
 
 // Enter and Return press the focused button, as Space does, in every window of the process:
@@ -14,7 +16,7 @@ inline constexpr char kAnswersEnterItselfProperty[] = "bvAnswersEnterItself";
 // makes its default keeps Qt's own handling. Installed once per process; later calls do nothing.
 void installEnterPressesButtons();
 
-// Marks `button` as one that answers Enter itself.
+// Marks `button` as one whose Enter is answered elsewhere than by a press of it.
 void answersEnterItself(QWidget* button);
 
 } // namespace brakenvale

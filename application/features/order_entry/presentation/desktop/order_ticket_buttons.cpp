@@ -15,6 +15,7 @@ OrderTabButton::OrderTabButton(const QString& text, Tone tone, QWidget* parent)
     setText(text);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    answersEnterItself(this); // Enter on the ticket places the order, from any of its controls
     // A stop of the ticket's Tab order (Space selects it); a click leaves the focus where it is.
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(32);
