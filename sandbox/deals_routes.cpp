@@ -193,7 +193,8 @@ SandboxDealBook* dealBookOf(SandboxServer& server) {
 }
 
 bool dealsQueryMatches(const SandboxRequest& request, const SandboxDeal& deal) {
-    const QDate day = deal.closedAt.date();
+    // The day the deal closed on the clock the client's dates are read on, as the other books.
+    const QDate day = deal.closedAt.toLocalTime().date();
     const QDate from = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), Qt::ISODate);
     const QDate to = QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), Qt::ISODate);
     if (from.isValid() && day < from)
