@@ -16,10 +16,9 @@
 #include "core/router/tool_registry.h"
 #include "core/session/create_user_draft_shell_hooks.h"
 #include "core/session/session_hub.h"
-#include "core/socket/connection_status_cubit.h"
-#include "core/socket/socket_manager.h"
 #include "core/utils/url_opener.h"
 #include "core/widgets/common/no_internet_connectivity_listener.h"
+#include "features/market_watch/domain/connectivity_repository.h"
 #include "root/app_session_end_handover.h"
 #include "root/live_connectivity.h"
 #include "root/root_view.h"
@@ -58,25 +57,10 @@ void registerUrlLauncher(ServiceRegistry& sl) {
     });
 }
 
-// While somebody is signed in, a dropped connection to the trading server turns the rail's dot
-// red and shows the no-internet notice until the connection is back.
-LiveConnectivity* mountConnectivity(ServiceRegistry& sl, RootView& root, SessionHub& hub) {
-    std::shared_ptr<SocketManager> socketManager = sl.get<SocketManager>();
-    auto* connectivity = new LiveConnectivity(
-        [socketManager] {
-            if (socketManager)
-                auto reconnecting = socketManager->ensureConnected();
-        },
-        &root);
-    ConnectionStatusCubit& liveStatus = root.connectionStatus();
-    QPointer<ConnectionStatusCubit> liveStatusGuard(&liveStatus);
-    QObject::connect(&liveStatus, &StateHolder::stateChanged, connectivity, [connectivity, liveStatusGuard] {
-        if (liveStatusGuard)
-            connectivity->setConnectionState(liveStatusGuard->state().overall);
-    });
-    QPointer<SessionHub> hubGuard(&hub);
-    hub.onChanged(connectivity,
-                  [connectivity, hubGuard] { connectivity->setSignedIn(hubGuard && hubGuard->current().has_value()); });
+// The rail's dot and the no-internet notice follow the machine's connectivity (a network and a
+// name look-up that succeeds); it follows the repository once the modules have registered it.
+LiveConnectivity* mountConnectivity(RootView& root) {
+    auto* connectivity = new LiveConnectivity(&root);
     auto* dialogConnectivity = new LiveDialogConnectivity(*connectivity, connectivity);
     auto* offlineNotice = new DesktopNoInternetNotice(dialogConnectivity);
     QObject::connect(&root, &QObject::destroyed, [offlineNotice] { delete offlineNotice; });
@@ -111,7 +95,7 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     navigator->setParent(&root);
     QPointer<Navigator> nav(navigator);
     auto* openPages = new DesktopOpenPages(navigator);
-    LiveConnectivity* connectivity = mountConnectivity(sl, root, hub);
+    LiveConnectivity* connectivity = mountConnectivity(root);
 
     // Every module in list order, each step over all of them.
     auto* mounted = new MountedModules(&root);
@@ -139,6 +123,8 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     mountDesktopTools(*pages, mounted->tools);
     for (const auto& module : mounted->modules)
         module->subscribeSession(hub);
+    if (sl.isRegistered<ConnectivityRepository>())
+        connectivity->follow(sl.get<ConnectivityRepository>());
 
     // The root view's session listeners follow every transition of the session holder.
     QPointer<RootView> rootView(&root);

@@ -16,6 +16,7 @@
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "desktop_session.h"
 #include "features/chart_windows/domain/chart_window_args.h"
@@ -202,6 +203,7 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
 BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureTitle) {
     AppFonts::registerAll();
     installToolTipLook();
+    installEnterPressesButtons();
     if (app.window && !ThemeController::of(app.window)) {
         auto* theme = new ThemeController(false);
         theme->attachTo(app.window);

@@ -237,15 +237,21 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     else if (type != u"trades")
         return std::nullopt;
     const bool trades = status == EngineOrderStatus::filled;
-    rows << QStringList{"U. NAME",
-                        "EXCH",
-                        "SYMBOL",
-                        "B/S",
-                        "TYPE",
-                        "QTY",
-                        "LOT",
-                        trades ? "PRICE" : "ORDER PRICE",
-                        trades ? "EXECUTION D/T" : "ORDER D/T"};
+    QStringList header{"U. NAME",
+                       "EXCH",
+                       "SYMBOL",
+                       "B/S",
+                       "TYPE",
+                       "QTY",
+                       "LOT",
+                       trades ? "PRICE" : "ORDER PRICE",
+                       trades ? "EXECUTION D/T" : "ORDER D/T"};
+    // The trades book's own columns: its order id first, the comment and the brokerage charged.
+    if (trades) {
+        header.prepend(QStringLiteral("ORDER ID"));
+        header << QStringLiteral("COMMENT") << QStringLiteral("BRK");
+    }
+    rows << header;
     QList<EngineOrder> orders = engine->orders(scope.profile);
     std::reverse(orders.begin(), orders.end()); // newest first, as the books list them
     for (const EngineOrder& o : orders) {
@@ -254,15 +260,20 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
         if (o.status != status || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) || !typeKept(o.type) ||
             (status != EngineOrderStatus::pending && !inDays(at)))
             continue;
-        rows << QStringList{booksUserName(o.profileId),
-                            o.exchange,
-                            o.symbol,
-                            TradingEngine::sideText(o.side),
-                            TradingEngine::typeText(o.type),
-                            QString::number(o.quantity),
-                            QString::number(o.lots),
-                            booksExportAmount(trades ? o.executionPrice : o.price),
-                            at.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))};
+        QStringList row{booksUserName(o.profileId),
+                        o.exchange,
+                        o.symbol,
+                        TradingEngine::sideText(o.side),
+                        TradingEngine::typeText(o.type),
+                        QString::number(o.quantity),
+                        QString::number(o.lots),
+                        booksExportAmount(trades ? o.executionPrice : o.price),
+                        at.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))};
+        if (trades) {
+            row.prepend(QString::number(o.id));
+            row << (o.remark.trimmed().isEmpty() ? QStringLiteral("-") : o.remark) << booksExportAmount(o.brokerage);
+        }
+        rows << row;
     }
     return rows;
 }

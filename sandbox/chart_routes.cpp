@@ -1,6 +1,7 @@
 #include "sandbox/chart_routes.h"
 
 #include "sandbox/market_stream.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QDateTime>
@@ -20,16 +21,42 @@ constexpr qint64 kSbDay = 86'400'000;
 constexpr qint64 kSbIstOffset = 19'800'000;
 constexpr int kSbMaxBars = 5000;
 
-enum class SbSession { nse, mcx, forex };
+// The hours a symbol's chart has bars in: NSE's and MCX's sessions, forex on weekdays, and the
+// binary exchange's symbols around the clock (its desk takes trades at any hour).
+enum class SbSession { nse, mcx, forex, binary };
 
 SbSession sessionOf(const QString& symbol) {
     const QString s = symbol.trimmed().toUpper();
+    if (const CatalogueSymbol* listed = catalogueSymbolByName(s);
+        listed && listed->exchange.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0)
+        return SbSession::binary;
     if (s.contains(u"USD") || s.contains(u"EUR") || s.contains(u"JPY") || s.contains(u"GBP"))
         return SbSession::forex;
     if (s.contains(u"GOLD") || s.contains(u"SILVER") || s.contains(u"CRUDE") || s.contains(u"COPPER") ||
         s.contains(u"NATURAL"))
         return SbSession::mcx;
     return SbSession::nse;
+}
+
+bool sessionOpen(SbSession session, qint64 epochMs) {
+    if (session == SbSession::binary)
+        return true;
+    const qint64 ist = epochMs + kSbIstOffset;
+    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ist, Qt::UTC);
+    if (wall.date().dayOfWeek() > 5)
+        return false;
+    const int minute = wall.time().hour() * 60 + wall.time().minute();
+    switch (session) {
+    case SbSession::forex:
+        return true;
+    case SbSession::mcx:
+        return minute >= 9 * 60 && minute < 23 * 60 + 30;
+    case SbSession::nse:
+        return minute >= 9 * 60 + 15 && minute < 15 * 60 + 30;
+    case SbSession::binary:
+        return true;
+    }
+    return false;
 }
 
 quint64 sbMix(quint64 x) {
@@ -78,7 +105,8 @@ struct SbBar {
 class SbHistory {
 public:
     SbHistory(const QString& symbol, double currentPrice, qint64 nowMs)
-        : m_symbol(symbol), m_seed(symbolSeed(symbol)), m_price(currentPrice), m_now(nowMs) {}
+        : m_symbol(symbol), m_session(sessionOf(symbol)), m_seed(symbolSeed(symbol)), m_price(currentPrice),
+          m_now(nowMs) {}
 
     // The newest open bucket at or before now.
     qint64 anchorFor(qint64 interval) const {
@@ -98,7 +126,7 @@ public:
             }
             return false;
         }
-        return ChartMarketData::isOpen(m_symbol, t) || ChartMarketData::isOpen(m_symbol, t + interval - 1);
+        return sessionOpen(m_session, t) || sessionOpen(m_session, t + interval - 1);
     }
 
     SbBar barAt(qint64 t, qint64 interval, qint64 anchor) const {
@@ -138,6 +166,7 @@ public:
 
 private:
     QString m_symbol;
+    SbSession m_session; // looked up once: the catalogue is read by name
     quint64 m_seed;
     double m_price;
     qint64 m_now;
@@ -276,20 +305,7 @@ qint64 ChartMarketData::nowMs() const {
 }
 
 bool ChartMarketData::isOpen(const QString& symbol, qint64 epochMs) {
-    const qint64 ist = epochMs + kSbIstOffset;
-    const QDateTime wall = QDateTime::fromMSecsSinceEpoch(ist, Qt::UTC);
-    if (wall.date().dayOfWeek() > 5)
-        return false;
-    const int minute = wall.time().hour() * 60 + wall.time().minute();
-    switch (sessionOf(symbol)) {
-    case SbSession::forex:
-        return true;
-    case SbSession::mcx:
-        return minute >= 9 * 60 && minute < 23 * 60 + 30;
-    case SbSession::nse:
-        return minute >= 9 * 60 + 15 && minute < 15 * 60 + 30;
-    }
-    return false;
+    return sessionOpen(sessionOf(symbol), epochMs);
 }
 
 int ChartMarketData::decimalsOf(const QString& symbol) {
@@ -429,9 +445,10 @@ void registerChartRoutes(SandboxServer& server) {
                                            {QStringLiteral("description"), symbol.toUpper()},
                                            {QStringLiteral("pricescale"), std::pow(10.0, decimals)},
                                            {QStringLiteral("exchange"),
-                                            sessionOf(symbol) == SbSession::nse   ? QStringLiteral("NSE")
-                                            : sessionOf(symbol) == SbSession::mcx ? QStringLiteral("MCX")
-                                                                                  : QStringLiteral("FOREX")}};
+                                            sessionOf(symbol) == SbSession::nse      ? QStringLiteral("NSE")
+                                            : sessionOf(symbol) == SbSession::mcx    ? QStringLiteral("MCX")
+                                            : sessionOf(symbol) == SbSession::binary ? QStringLiteral("BINARY")
+                                                                                     : QStringLiteral("FOREX")}};
                         return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("symbol"), record}}), *data);
                     });
 }

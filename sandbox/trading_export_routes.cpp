@@ -6,7 +6,8 @@
 #include "sandbox/text_pdf.h"
 #include "sandbox/xlsx_workbook.h"
 
-#include <QPageLayout>
+#include <QDate>
+#include <QHash>
 #include <QSet>
 
 namespace brakenvale::sandbox {
@@ -17,6 +18,26 @@ const QSet<QString> kExportTypes{"rejection_logs", "cancelled_orders", "pending_
                                  "trades",         "net_position",     "user_wise_pnl"};
 const QStringList kExportFilterKeys{"type",           "from",       "to",      "profile_id", "exchange_ids",
                                     "exchange_names", "symbol_ids", "symbols", "order_types"};
+
+// The document's title lines: what it lists and the period asked for.
+QStringList exportTitleLines(const QString& type, const QUrlQuery& query) {
+    static const QHash<QString, QString> titles{{"rejection_logs", "Rejection Logs"},
+                                                {"cancelled_orders", "Cancelled Orders"},
+                                                {"pending_orders", "Pending Orders"},
+                                                {"deals", "Deals"},
+                                                {"trades", "Trades"},
+                                                {"net_position", "Net Position"},
+                                                {"user_wise_pnl", "User Wise P&L"}};
+    QStringList lines{titles.value(type, type)};
+    const QDate from = QDate::fromString(query.queryItemValue(QStringLiteral("from")), QStringLiteral("yyyy-MM-dd"));
+    const QDate to = QDate::fromString(query.queryItemValue(QStringLiteral("to")), QStringLiteral("yyyy-MM-dd"));
+    if (from.isValid() || to.isValid()) {
+        const QString format = QStringLiteral("dd-MM-yyyy");
+        lines << QStringLiteral("Period: ") + (from.isValid() ? from.toString(format) : QStringLiteral("the start")) +
+                     QStringLiteral(" to ") + (to.isValid() ? to.toString(format) : QStringLiteral("today"));
+    }
+    return lines;
+}
 
 QStringList describeExportFilters(const QUrlQuery& query) {
     QStringList lines;
@@ -55,15 +76,18 @@ void registerTradingExportRoutes(SandboxServer& server) {
                             for (const QString& line : describeExportFilters(request.query))
                                 rows << QStringList{line};
                         }
+                        // A title and its period above the table, in both formats.
+                        const QStringList title = exportTitleLines(type, request.query);
                         SandboxReply reply;
                         if (format == QLatin1String("pdf")) {
-                            QStringList lines;
-                            for (const QStringList& row : std::as_const(rows))
-                                lines << row.join(QStringLiteral("   "));
-                            reply.body = textPdfOf(lines, QPageLayout::Landscape, 20, 14);
+                            reply.body = tablePdfOf(title, rows);
                             reply.contentType = "application/pdf";
                         } else {
-                            reply.body = xlsxWorkbookOf(rows, QStringLiteral("Export"));
+                            QList<QStringList> sheet;
+                            for (const QString& line : title)
+                                sheet << QStringList{line};
+                            sheet << rows;
+                            reply.body = xlsxWorkbookOf(sheet, QStringLiteral("Export"));
                             reply.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
                         }
                         if (reply.body.isEmpty())

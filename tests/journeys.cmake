@@ -27,6 +27,7 @@ if(TARGET app AND TARGET host_lib)
         SOURCES
             journeys/trading_journeys_test.cpp
             journeys/order_ticket_journeys_test.cpp
+            journeys/book_export_journeys_test.cpp
             journeys/user_journeys_test.cpp
             journeys/user_details_journeys_test.cpp
             journeys/user_wizard_journeys_test.cpp

@@ -30,6 +30,7 @@ brakenvale_add_library(core_base
         state/paged_list_loader.h
         state/paged_list_loader.cpp
         state/read_into_state.h
+        state/live_row_place.h
         utils/env_file.h
         utils/env_file.cpp
         utils/with_timeout.h

@@ -24,6 +24,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/common_dialog_internal.h
         widgets/desktop/common/action_button_base.h
         widgets/desktop/common/action_button_base.cpp
+        widgets/desktop/common/enter_presses_buttons.h
+        widgets/desktop/common/enter_presses_buttons.cpp
         widgets/desktop/common/custom_action_button.h
         widgets/desktop/common/custom_action_button.cpp
         widgets/desktop/common/svg_icon.h

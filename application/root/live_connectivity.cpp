@@ -1,70 +1,56 @@
 #include "root/live_connectivity.h"
 
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "features/market_watch/domain/connectivity_repository.h"
 
-#include <QTimer>
 #include <QWidget>
 
 namespace brakenvale {
 
-LiveConnectivity::LiveConnectivity(std::function<void()> reconnect, QObject* parent,
-                                   std::chrono::milliseconds offlineGrace)
-    : ConnectivityStateSource(parent), m_reconnect(std::move(reconnect)), m_offlineGrace(offlineGrace),
-      m_grace(new QTimer(this)) {
-    m_grace->setSingleShot(true);
-    connect(m_grace, &QTimer::timeout, this, [this] {
-        m_graceOver = true;
-        update(m_state.checking);
-    });
-}
+LiveConnectivity::LiveConnectivity(QObject* parent) : ConnectivityStateSource(parent) {}
 
-void LiveConnectivity::setSignedIn(bool signedIn) {
-    if (signedIn == m_signedIn)
+void LiveConnectivity::follow(std::shared_ptr<ConnectivityRepository> repository) {
+    QObject::disconnect(m_changes);
+    m_repository = std::move(repository);
+    if (!m_repository)
         return;
-    m_signedIn = signedIn;
-    m_connectedOnce = signedIn && m_connection == SocketConnectionState::connected;
-    setConnectionState(m_connection);
-}
-
-void LiveConnectivity::setConnectionState(SocketConnectionState state) {
-    m_connection = state;
-    if (m_signedIn && state == SocketConnectionState::connected)
-        m_connectedOnce = true;
-    const bool down = m_signedIn && m_connectedOnce && state != SocketConnectionState::connected;
-    if (!down) {
-        m_grace->stop();
-        m_graceOver = false;
-    } else if (!m_graceOver && !m_grace->isActive()) {
-        if (m_offlineGrace.count() <= 0)
-            m_graceOver = true;
-        else
-            m_grace->start(m_offlineGrace);
-    }
-    update(false); // a new connection state ends a recheck
-}
-
-bool LiveConnectivity::offlinePending() const {
-    return m_grace->isActive();
-}
-
-void LiveConnectivity::update(bool checking) {
-    ConnectivityState next;
-    next.checking = checking;
-    if (m_signedIn && m_connection == SocketConnectionState::connected)
-        next.status = ConnectivityStatus::online;
-    else if (m_signedIn && m_connectedOnce)
-        next.status = m_graceOver ? ConnectivityStatus::offline : ConnectivityStatus::online;
-    publish(next);
+    m_changes = connect(m_repository.get(), &ConnectivityRepository::connectivityChanged, this,
+                        [this](bool connected) { answered(++m_nextAnswer, connected, false); });
+    auto checking = check(QPointer<LiveConnectivity>(this), m_repository, ++m_nextAnswer, false);
+    Q_UNUSED(checking);
 }
 
 void LiveConnectivity::requestRecheck() {
-    if (m_state.checking)
+    if (m_state.checking || !m_repository)
         return;
     ConnectivityState next = m_state;
     next.checking = true;
     publish(next);
-    if (m_reconnect)
-        m_reconnect();
+    m_recheckAnswer = ++m_nextAnswer;
+    auto checking = check(QPointer<LiveConnectivity>(this), m_repository, m_recheckAnswer, true);
+    Q_UNUSED(checking);
+}
+
+QCoro::Task<> LiveConnectivity::check(QPointer<LiveConnectivity> self,
+                                      std::shared_ptr<ConnectivityRepository> repository, quint64 answer,
+                                      bool recheck) {
+    auto asking = repository->isConnected();
+    const bool online = co_await asking;
+    if (self)
+        self->answered(answer, online, recheck && self->m_recheckAnswer == answer);
+}
+
+void LiveConnectivity::answered(quint64 answer, bool online, bool endsRecheck) {
+    ConnectivityState next = m_state;
+    if (endsRecheck) {
+        m_recheckAnswer = 0;
+        next.checking = false;
+    }
+    if (answer >= m_appliedAnswer) {
+        m_appliedAnswer = answer;
+        next.status = online ? ConnectivityStatus::online : ConnectivityStatus::offline;
+    }
+    publish(next);
 }
 
 void LiveConnectivity::publish(ConnectivityState next) {

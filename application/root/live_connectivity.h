@@ -1,55 +1,53 @@
 #pragma once
 
-#include "core/socket/connection_status.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/dialog_connectivity.h"
 
+#include <QCoroTask>
 #include <QPointer>
 
-#include <chrono>
+#include <memory>
 
-#include <functional>
-
-class QTimer;
 class QWidget;
 
 namespace brakenvale {
 
-// The connection as the shell's notices read it while somebody is signed in: the live session's
-// connections to the trading server. Unknown while signed out and until the session's first
-// connection stands (so a sign-in shows no notice while it connects); online while they are
-// connected; offline once they have been down for `offlineGrace`, until they are back (a quiet
-// stream that is reconnected at once, or a blip, shows no notice). A recheck asks the live
-// session to connect again and reads as checking until the next connection state arrives.
+class ConnectivityRepository;
+
+// The machine's connectivity as the shell shows it (the rail's dot, the no-internet notice, the
+// connection keeper that restarts the live sockets when it comes back): whether there is a
+// network and an internet name look-up succeeds. Unknown until the first answer; then online or
+// offline, asked once when it starts following the repository, again on every change of the
+// platform's network state (the repository's answers, in their order) and on a recheck, during
+// which the status stays and the checking flag is on. A failed check counts as offline.
 class LiveConnectivity : public ConnectivityStateSource {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds kOfflineGrace{4000};
+    explicit LiveConnectivity(QObject* parent = nullptr);
 
-    explicit LiveConnectivity(std::function<void()> reconnect, QObject* parent = nullptr,
-                              std::chrono::milliseconds offlineGrace = kOfflineGrace);
-
-    void setSignedIn(bool signedIn);
-    void setConnectionState(SocketConnectionState state);
+    // Follows `repository` from now on: a first check, then its change answers. A later call
+    // replaces the earlier subscription.
+    void follow(std::shared_ptr<ConnectivityRepository> repository);
 
     ConnectivityState state() const override { return m_state; }
     void requestRecheck() override;
-    // A drop is being waited out before it reads as offline.
-    bool offlinePending() const;
 
 private:
+    static QCoro::Task<> check(QPointer<LiveConnectivity> self, std::shared_ptr<ConnectivityRepository> repository,
+                               quint64 answer, bool recheck);
+    // An answer: the status when no later one was applied, and the end of the recheck it closes.
+    void answered(quint64 answer, bool online, bool endsRecheck);
     void publish(ConnectivityState next);
-    void update(bool checking);
 
-    std::function<void()> m_reconnect;
-    bool m_signedIn = false;
-    bool m_connectedOnce = false;
-    SocketConnectionState m_connection = SocketConnectionState::offline;
+    std::shared_ptr<ConnectivityRepository> m_repository;
+    QMetaObject::Connection m_changes;
     ConnectivityState m_state;
-    std::chrono::milliseconds m_offlineGrace;
-    QTimer* m_grace = nullptr;
-    bool m_graceOver = false;
+    // Every answer asked for or received takes the next number; an answer older than the last
+    // applied one is dropped, so a slow first check never undoes a later change.
+    quint64 m_nextAnswer = 0;
+    quint64 m_appliedAnswer = 0;
+    quint64 m_recheckAnswer = 0;
 };
 
 // The no-internet dialog's view of the same connectivity.

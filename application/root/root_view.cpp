@@ -4,6 +4,7 @@
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -30,6 +31,7 @@ const char* layerName(FrameLayer which) {
 
 RootView::RootView(Dependencies dependencies, QWidget* parent) : QWidget(parent), m_deps(std::move(dependencies)) {
     setObjectName(QStringLiteral("root_view"));
+    installEnterPressesButtons();
     m_pages = new QStackedWidget(this);
     m_startPage = buildStartPage();
     m_pages->addWidget(m_startPage);

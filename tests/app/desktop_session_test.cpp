@@ -14,6 +14,7 @@
 #include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/router/desktop_navigation.h"
+#include "core/router/desktop_routes.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
@@ -226,6 +227,17 @@ TEST_F(DesktopSessionTest, TheTradesModulesPageAndManualTradeOpenFromTheMenus) {
     EXPECT_FALSE(dialogTitles().contains("Manual Trade")) << "the session's clients leave with it";
 }
 
+// Every name of the main window's route table leads to a page of its own, built by the module
+// that owns it: none falls through to the "not available yet" page.
+TEST_F(DesktopSessionTest, EveryRouteOfTheTableHasItsPage) {
+    const std::shared_ptr<PageRegistry> registry = engine.registry().get<PageRegistry>();
+    QStringList missing;
+    for (const DesktopRouteEntry& route : DesktopRoutes::entries())
+        if (!registry->has(route.name))
+            missing << route.name;
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u", ").toStdString();
+}
+
 TEST_F(DesktopSessionTest, TradeMarginAndBrokerageOpenFromTheViewMenuForClientAndAdmin) {
     for (const char* user : {"client", "admin"}) {
         SCOPED_TRACE(user);
@@ -290,29 +302,36 @@ TEST_F(DesktopSessionTest, TheMandatoryPasswordChangeHoldsTheWindow) {
     EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "focus stays in the dialog";
 }
 
-// The rail's dot and the no-internet notice follow the trading server itself: it goes away while
-// somebody is signed in, and comes back.
-TEST_F(DesktopSessionTest, TheRailsDotAndTheNoInternetNoticeFollowTheServerAndClearWhenItReturns) {
+// The rail's dot and the no-internet notice follow the machine's connectivity: a network and a
+// look-up of the configured name (a loopback name here), asked again on every change of the
+// platform's network state. The trading server going away is no loss of the internet.
+TEST_F(DesktopSessionTest, TheRailsDotAndTheNoInternetNoticeFollowTheMachinesNetworkAndItsNameLookUp) {
     ASSERT_TRUE(signIn("admin"));
     auto dot = [&]() -> PulsingDot* {
         auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
         return section ? section->rail()->findChild<PulsingDot*>(QStringLiteral("nav_connection_dot")) : nullptr;
     };
     auto online = [&] { return dot() && dot()->color() == shell_palette::onlineDot(); };
-    ASSERT_TRUE(waitUntil(online, 10s)) << "online once the live connections stand";
+    ASSERT_TRUE(waitUntil(online, 10s)) << "online once the look-up answers";
     EXPECT_FALSE(NoInternetDesktopDialog::isShowing(&window));
 
+    TestNetworkKinds& network = testNetworkKinds(engine);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        stopServer();
+        network.report({NetworkConnectionKind::none});
         ASSERT_TRUE(waitUntil([&] { return dot() && !online() && NoInternetDesktopDialog::isShowing(&window); }, 10s))
-            << "the dot turns and the notice shows while the server is away";
+            << "the dot turns and the notice shows while the machine has no network";
         EXPECT_EQ(bloc->state().status, AuthStatus::loggedIn) << "a lost connection is no sign-out";
-
-        ASSERT_TRUE(restartServer());
-        ASSERT_TRUE(waitUntil([&] { return online() && !NoInternetDesktopDialog::isShowing(&window); }, 20s))
-            << "both clear when the server is back";
+        network.report({NetworkConnectionKind::wifi});
+        ASSERT_TRUE(waitUntil([&] { return online() && !NoInternetDesktopDialog::isShowing(&window); }, 10s))
+            << "both clear when the network is back and the name resolves";
     }
+
+    stopServer();
+    settle();
+    EXPECT_TRUE(online()) << "the trading server is not the internet";
+    EXPECT_FALSE(NoInternetDesktopDialog::isShowing(&window));
+    ASSERT_TRUE(restartServer());
 }
 
 // Tab goes down the rail (tabs, its buttons), along the open-pages strip and its filter button,

@@ -1,135 +1,99 @@
 #include "root/live_connectivity.h"
 
 #include "core/widgets/desktop/common/failure_words.h"
+#include "features/market_watch/domain/connectivity_repository.h"
 
+#include "tests/support/answer_gate.h"
 #include "tests/support/run_task.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <variant>
-#include <vector>
-
 namespace brakenvale {
 namespace {
 
-using Live = SocketConnectionState;
 using Seen = ConnectivityStatus;
 
-struct SignInStep {
-    bool signedIn;
-};
-using LiveStep = std::variant<SignInStep, Live>;
-
-struct LiveCase {
-    const char* name;
-    std::vector<LiveStep> steps;
-    std::vector<Seen> seen; // the status after each step
-};
-
-// What the rail's dot and the no-internet notice read while the session's connections come and go.
-TEST(LiveConnectivityStates, FollowTheSessionsConnectionsAndClearWhenTheyReturn) {
-    const LiveCase cases[] = {
-        {"signed out, the connection means nothing", {Live::connected, Live::offline}, {Seen::unknown, Seen::unknown}},
-        {"a sign-in shows no notice while it connects",
-         {SignInStep{true}, Live::connecting, Live::offline, Live::connected},
-         {Seen::unknown, Seen::unknown, Seen::unknown, Seen::online}},
-        {"a drop after the first connection is offline until it is back",
-         {SignInStep{true}, Live::connected, Live::offline, Live::connecting, Live::connected},
-         {Seen::unknown, Seen::online, Seen::offline, Seen::offline, Seen::online}},
-        {"signed in over a standing connection is online at once",
-         {Live::connected, SignInStep{true}},
-         {Seen::unknown, Seen::online}},
-        {"a sign-out while offline clears the notice",
-         {SignInStep{true}, Live::connected, Live::offline, SignInStep{false}},
-         {Seen::unknown, Seen::online, Seen::offline, Seen::unknown}},
-        {"the next session starts unknown again, not offline from the last",
-         {SignInStep{true}, Live::connected, Live::offline, SignInStep{false}, SignInStep{true}, Live::connecting},
-         {Seen::unknown, Seen::online, Seen::offline, Seen::unknown, Seen::unknown, Seen::unknown}},
-    };
-    for (const LiveCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        LiveConnectivity source({}, nullptr, std::chrono::milliseconds(0));
-        ASSERT_EQ(c.steps.size(), c.seen.size());
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            if (const auto* sign = std::get_if<SignInStep>(&c.steps[i]))
-                source.setSignedIn(sign->signedIn);
-            else
-                source.setConnectionState(std::get<Live>(c.steps[i]));
-            EXPECT_EQ(source.state().status, c.seen[i]) << "after step " << i;
-        }
+// The machine's connectivity as the repository answers it: each check waits until the test
+// answers it, in the order asked; changes of the platform's network state are reported at will.
+class HeldConnectivity final : public ConnectivityRepository {
+public:
+    QCoro::Task<bool> isConnected() override {
+        test::PendingCall<bool> call;
+        m_waiting.append(call);
+        ++asked;
+        auto answering = test::answerOf(call);
+        const Result<bool> answer = co_await answering;
+        co_return answer.isOk() && answer.value();
     }
-}
+    QCoro::Task<bool> hasInternetAccess() override { return isConnected(); }
+    // Answers the oldest check still waiting.
+    void answer(bool online) {
+        ASSERT_FALSE(m_waiting.isEmpty());
+        m_waiting.takeFirst().reply(online);
+    }
+    void change(bool online) { Q_EMIT connectivityChanged(online); }
+    int asked = 0;
 
-TEST(LiveConnectivityStates, ARecheckReconnectsOnceAndEndsWithTheNextConnectionState) {
-    int reconnects = 0;
-    LiveConnectivity source([&] { ++reconnects; }, nullptr, std::chrono::milliseconds(0));
-    QSignalSpy changes(&source, &ConnectivityStateSource::stateChanged);
-    source.setSignedIn(true);
-    source.setConnectionState(Live::connected);
-    source.setConnectionState(Live::offline);
-    changes.clear();
+private:
+    QList<test::PendingCall<bool>> m_waiting;
+};
 
-    source.requestRecheck();
-    source.requestRecheck(); // a second press while checking asks nothing more
-    EXPECT_EQ(reconnects, 1);
-    EXPECT_TRUE(source.state().checking);
+// The rail's dot and the no-internet notice read the look-up's answers: unknown before the first,
+// then each change of the platform's network state as the repository answers it.
+TEST(LiveConnectivityStates, FollowTheMachinesNetworkAndNameLookUp) {
+    LiveConnectivity source;
+    EXPECT_EQ(source.state().status, Seen::unknown) << "before it follows anything";
+    auto repository = std::make_shared<HeldConnectivity>();
+    source.follow(repository);
+    EXPECT_EQ(repository->asked, 1) << "a first check at once";
+    EXPECT_EQ(source.state().status, Seen::unknown) << "until it answers";
+    repository->answer(true);
+    ASSERT_TRUE(test::waitUntil([&] { return source.state().status == Seen::online; }));
+    repository->change(false);
     EXPECT_EQ(source.state().status, Seen::offline);
-    EXPECT_EQ(changes.size(), 1);
-
-    source.setConnectionState(Live::connected);
+    repository->change(true);
+    EXPECT_EQ(source.state().status, Seen::online);
     EXPECT_FALSE(source.state().checking);
-    EXPECT_EQ(source.state().status, Seen::online);
 
-    // The same state again is not news.
-    changes.clear();
-    source.setConnectionState(Live::connected);
-    EXPECT_EQ(changes.size(), 0);
+    // A first check answered after a change does not undo it.
+    LiveConnectivity late;
+    auto slow = std::make_shared<HeldConnectivity>();
+    late.follow(slow);
+    slow->change(false);
+    slow->answer(true); // the gate's waiter resumes at once
+    QCoreApplication::processEvents();
+    EXPECT_EQ(late.state().status, Seen::offline) << "the later change stands";
 }
 
-// A quiet stream reconnected at once, or a blip, is waited out: no offline reading, so no
-// notice; a drop that lasts reads offline once the grace is over, and a return clears it.
-TEST(LiveConnectivityStates, ADropIsWaitedOutBeforeItReadsOffline) {
-    LiveConnectivity source({}, nullptr, std::chrono::milliseconds(30));
-    QSignalSpy changes(&source, &ConnectivityStateSource::stateChanged);
-    source.setSignedIn(true);
-    source.setConnectionState(Live::connected);
-    for (int blip = 0; blip < 200; ++blip) {
-        source.setConnectionState(Live::reconnecting);
-        ASSERT_TRUE(source.offlinePending());
-        ASSERT_EQ(source.state().status, Seen::online);
-        source.setConnectionState(Live::connected);
-        ASSERT_FALSE(source.offlinePending());
-    }
-    for (const QVariantList& change : changes)
-        EXPECT_NE(change.at(0).value<ConnectivityState>().status, Seen::offline);
-
-    source.setConnectionState(Live::reconnecting);
-    source.setConnectionState(Live::offline); // a second state of the same drop keeps its wait
-    EXPECT_TRUE(test::waitUntil([&] { return source.state().status == Seen::offline; }));
-    EXPECT_FALSE(source.offlinePending());
-    source.setConnectionState(Live::connected);
-    EXPECT_EQ(source.state().status, Seen::online);
-
-    source.setConnectionState(Live::offline);
-    source.setSignedIn(false); // a sign-out during the wait ends it
-    EXPECT_FALSE(source.offlinePending());
-    EXPECT_EQ(source.state().status, Seen::unknown);
-}
-
-TEST(LiveConnectivityStates, TheDialogsViewReadsTheSameCheckingFlag) {
-    LiveConnectivity source({}, nullptr, std::chrono::milliseconds(0));
+// A recheck keeps the status with the checking flag on until its answer; a second press while it
+// runs asks nothing more; the dialog's view reads the same flag.
+TEST(LiveConnectivityStates, ARecheckAsksOnceAndEndsWithItsAnswer) {
+    LiveConnectivity source;
     LiveDialogConnectivity dialog(source);
     QSignalSpy checking(&dialog, &DialogConnectivity::checkingChanged);
-    source.setSignedIn(true);
-    source.setConnectionState(Live::connected);
-    source.setConnectionState(Live::offline);
+    auto repository = std::make_shared<HeldConnectivity>();
+    source.follow(repository);
+    repository->answer(false);
+    ASSERT_TRUE(test::waitUntil([&] { return source.state().status == Seen::offline; }));
+
     dialog.requestRecheck();
+    source.requestRecheck();
+    EXPECT_EQ(repository->asked, 2);
+    EXPECT_TRUE(source.state().checking);
     EXPECT_TRUE(dialog.isChecking());
-    source.setConnectionState(Live::connected);
+    EXPECT_EQ(source.state().status, Seen::offline);
+    repository->answer(true);
+    ASSERT_TRUE(test::waitUntil([&] { return !source.state().checking; }));
+    EXPECT_EQ(source.state().status, Seen::online);
     EXPECT_FALSE(dialog.isChecking());
     EXPECT_GE(checking.size(), 2);
+
+    // The same answer again is not news.
+    QSignalSpy changes(&source, &ConnectivityStateSource::stateChanged);
+    repository->change(true);
+    EXPECT_EQ(changes.size(), 0);
 }
 
 // A transport failure has no status; the message says what happened instead of "(0)".

@@ -3,7 +3,6 @@
 // them.
 #include "application/main.h"
 #include "core/security/memory_secure_storage.h"
-#include "core/socket/trade_sound_player.h"
 #include "host/window_hub.h"
 #include "tests/host/host_fakes.h"
 
@@ -15,16 +14,12 @@
 namespace brakenvale::host::test {
 
 // Starts every further window's engine through the program's own entry point over the program
-// folder `folder` and the process's keychain `secure`. A window engine plays its trade sounds
-// in-process: into a recording sink here (test machines have no audio output).
+// folder `folder` and the process's keychain `secure`. A window engine plays its trade sounds as
+// the program does, through the host's sound channel (the host fixture's recording sink); the
+// in-process fallback finds no sound module beside a test and plays nothing.
 inline void startWindowsAsTheProgram(WindowHub& hub, const QString& folder,
                                      std::shared_ptr<MemorySecureStorage> secure) {
     hub.setEngineEntry([folder, secure](WindowController& controller) {
-        controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
-            TradeSoundPlayerOptions options;
-            options.fallbackSink = [] { return std::make_unique<RecordingSoundSink>(); };
-            return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
-        });
         QWidget* view = controller.view();
         startApplication(ApplicationWindow{
             .engine = controller.engine(),

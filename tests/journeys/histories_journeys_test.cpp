@@ -197,7 +197,14 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
 
     click(visibleNamed(QStringLiteral("cancel_order_tab")));
     const auto cancelled = [this] { return tableIn(QStringLiteral("cancelled_orders_book")); };
-    ASSERT_GE(waitForRowIn(cancelled, {QStringLiteral("GOLD")}), 0) << "the cancelled order is listed";
+    const int cancelledRow = waitForRowIn(cancelled, {QStringLiteral("GOLD")});
+    ASSERT_GE(cancelledRow, 0) << "the cancelled order is listed";
+    // Its times on the 12-hour clock every other book shows.
+    for (const char* column : {"ORDER D/T", "CANCELLED AT"}) {
+        const QString at = cell(cancelled(), cancelledRow, QLatin1String(column));
+        EXPECT_TRUE(at.endsWith(QLatin1String(" AM")) || at.endsWith(QLatin1String(" PM")))
+            << column << " reads " << at.toStdString();
+    }
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_cancel_order_tab")));
 }
 

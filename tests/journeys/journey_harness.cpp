@@ -1127,6 +1127,37 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult JourneyTest::pressWithEnter(const QString& text, QWidget* scope) {
+    QWidget* target = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : journeyVisibleWidgets(scope)) {
+                if (w->isEnabled() && qobject_cast<QAbstractButton*>(w) && journeyWidgetTexts(w).contains(text))
+                    return (target = w) != nullptr;
+            }
+            return false;
+        },
+        10s);
+    if (!target)
+        return ::testing::AssertionFailure() << "no enabled button \"" << text.toStdString() << "\"";
+    QPointer<QWidget> button = target;
+    // Round the focus chain each way at most once (a dialog keeps its Tab inside it).
+    for (const bool back : {false, true}) {
+        for (int i = 0; i < 80 && button && QApplication::focusWidget() != button; ++i)
+            pressKey(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        if (!button || QApplication::focusWidget() == button)
+            break;
+    }
+    if (!button)
+        return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" went while Tab looked for it";
+    if (QApplication::focusWidget() != button)
+        return ::testing::AssertionFailure()
+               << "Tab never reaches \"" << text.toStdString() << "\" (focus on " << focusName().toStdString() << ")";
+    pressKey(Qt::Key_Return);
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult JourneyTest::clickButton(const QString& text, QWidget* scope) {
     QWidget* target = nullptr;
     const auto find = [&] {

@@ -96,6 +96,9 @@ public:
     // Clicks the visible, enabled button (or other clickable widget) that shows `text` or has it
     // as its accessible name, inside `scope` (every window when null).
     ::testing::AssertionResult clickButton(const QString& text, QWidget* scope = nullptr);
+    // Brings the keyboard to the visible, enabled button that shows `text` inside `scope` by Tab
+    // (Shift+Tab when it lies behind the focus) and presses Enter on it.
+    ::testing::AssertionResult pressWithEnter(const QString& text, QWidget* scope = nullptr);
     // Clicks the centre of `widget` with the left button (a failure of the journey when something
     // else lies over it there).
     static void click(QWidget* widget);

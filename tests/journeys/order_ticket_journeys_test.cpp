@@ -81,6 +81,45 @@ TEST_F(OrderTicketJourney, TheResultCardNeverTakesAClickMeantForThePageUnderIt) 
         << (silverPlace ? silverPlace->accessibleName().toStdString() : "no place button");
 }
 
+// The keys a trader reads on the shortcut card are the keys the market watch and the ticket
+// answer: F2 ("Sell F2/-") opens a sell ticket of the selected row. On the ticket the keyboard
+// goes from a priced order type to its price: Space on "Limit" leaves the focus on the limit
+// price, and the next Tab reaches the place button.
+TEST_F(OrderTicketJourney, TheTradingKeysAreTheShortcutCardsAndTheTicketsTabOrderReachesThePrice) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("ShortCuts")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Short Cuts")));
+    ASSERT_TRUE(waitForText(QStringLiteral("F2/-"), topDialog()));
+    EXPECT_TRUE(showsText(QStringLiteral("Sell"), topDialog()));
+    ASSERT_TRUE(closeTopDialog());
+
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kTicketSilver, &row));
+    ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+    pressKey(Qt::Key_F2);
+    QWidget* ticket = waitForNamed(QStringLiteral("common_order_dialog"));
+    ASSERT_TRUE(ticket) << "F2 opens the ticket of the selected row";
+    QWidget* place = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        place = visibleNamed(QStringLiteral("order_submit_button"), ticket);
+        return place && place->accessibleName().startsWith(QLatin1String("Sell "));
+    })) << "a sell ticket, as the card says: "
+        << (place ? place->accessibleName().toStdString() : "no place button");
+
+    const auto tabTo = [&](const QString& name) {
+        for (int i = 0; i < 20 && !focusName().contains(name); ++i)
+            pressKey(Qt::Key_Tab);
+        return focusName().contains(name);
+    };
+    ASSERT_TRUE(tabTo(QStringLiteral("order_type_limit"))) << focusName().toStdString();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("order_price_input"), ticket));
+    EXPECT_TRUE(waitUntil([&] { return focusName().contains(QStringLiteral("order_price_input")); }))
+        << "Space on Limit leaves the keyboard on the price: " << focusName().toStdString();
+    pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(focusName().contains(QStringLiteral("order_submit_button"))) << focusName().toStdString();
+}
+
 // A cleared quantity, or 0, placed by Enter or by the place button, is refused with a message and
 // nothing reaches the server; the ticket stays open.
 TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
@@ -88,9 +127,22 @@ TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {
     openTicketFor(kTicketGold);
     const qsizetype before = clientOrders();
     ASSERT_TRUE(enabledPlaceButton());
+    auto* required = visibleNamedAs<QLabel>(QStringLiteral("margin_value_1"));
+    ASSERT_TRUE(required);
+    const QString marginOfOneLot = required->text();
     for (const QString& typed : {QString(), QStringLiteral("0")}) {
         SCOPED_TRACE(typed.toStdString());
         ASSERT_TRUE(typeInto(QStringLiteral("order_quantity_input"), typed));
+        // A cleared field: the ticket reads no quantity, and no margin for it.
+        if (typed.isEmpty()) {
+            QWidget* caption = visibleNamed(QStringLiteral("order_submit_button"));
+            ASSERT_TRUE(caption);
+            EXPECT_TRUE(caption->accessibleName().startsWith(QLatin1String("Buy 0 ")))
+                << caption->accessibleName().toStdString();
+            if (QString(marginOfOneLot).remove(u',').toDouble() > 0) {
+                EXPECT_NE(required->text(), marginOfOneLot) << "the margin of the last quantity stays";
+            }
+        }
         pressKey(Qt::Key_Return);
         EXPECT_TRUE(waitForToast(QStringLiteral("Enter a valid quantity.")));
         EXPECT_TRUE(visibleNamed(QStringLiteral("common_order_dialog"))) << "the ticket stays";

@@ -57,6 +57,18 @@ TEST_F(ToolsJourney, TheShortcutCardListsTheTradingKeys) {
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_tools_shortcuts")));
 }
 
+// The names a link or a remembered page reaches: "/tools" shows the About page and
+// "/surveillance" the External Setting page, never the page of a route not built.
+TEST_F(ToolsJourney, TheToolsAndSurveillanceNamesShowTheirPages) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    openRoute(QStringLiteral("/tools"));
+    EXPECT_TRUE(waitForText(QStringLiteral("About Page - Coming Soon")));
+    EXPECT_FALSE(showsText(QStringLiteral("This page is not available yet.")));
+    openRoute(QStringLiteral("/surveillance"));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("externalSettingPage"))) << "the External Setting page";
+    EXPECT_FALSE(showsText(QStringLiteral("This page is not available yet.")));
+}
+
 TEST_F(ToolsJourney, ATradingSoundSwitchedOffStaysOffAfterARestart) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
     ASSERT_TRUE(openMenu({QStringLiteral("Tools"), QStringLiteral("Notification Settings")}));

@@ -264,6 +264,12 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
 
     // The staff's trades name the client whose trade it is; their net position sums the users'.
     openBookAndFindRow(QStringLiteral("Trades"), staff() ? QStringList{kGold, kClient} : QStringList{kGold});
+    // A fill that comes live while the book is shown lands on top of the newest-first list.
+    const QString silver = QStringLiteral("SILVER");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, silver);
+    EXPECT_EQ(waitForRow({silver}), 0) << "the live fill is the first row: "
+                                       << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_GT(findRow(pageTable(), {kGold}), 0) << "the earlier fill under it";
     openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
 }
 
@@ -283,6 +289,12 @@ TEST_P(LimitOrderJourney, ALimitOrderFromTheMarketWatchRestsInPendingOrders) {
     // The client's book has no TYPE column; the staff's shows LIMIT.
     const QStringList cells = staff() ? QStringList{kGold, QStringLiteral("LIMIT")} : QStringList{kGold};
     EXPECT_GE(openBookAndFindRow(QStringLiteral("Pending Orders"), cells), 0) << "the order rests";
+    // An order that comes to rest live while the book is shown lands on top.
+    const QString silver = QStringLiteral("SILVER");
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1, silver);
+    EXPECT_EQ(waitForRow({silver}), 0) << "the live order is the first row: "
+                                       << tableRows(pageTable()).value(0).join(u'|').toStdString();
+    EXPECT_GT(findRow(pageTable(), {kGold}), 0) << "the earlier order under it";
 }
 
 // The staff square off the client's open position from the Net Position footer: the user
@@ -475,6 +487,16 @@ TEST_P(RoleJourney, TheRealisedPnlOfAClosedPositionIsWhatItsTradesMake) {
     };
     EXPECT_TRUE(waitUntil([&] { return realisedShown() == realisedText; }))
         << "Realised P&L reads " << realisedShown().toStdString() << ", trades make " << realisedText.toStdString();
+    // On a 1280 x 720 screen the sum stays readable beside the filters: its labels (12-point
+    // text in 18-pixel lines) are drawn at least 15 pixels high.
+    window().resize(1280, 720); // the person's screen
+    settle();
+    auto* formula = visibleNamedAs<NetPositionPnlFormulaBar>(QStringLiteral("netPositionPnlFormula"));
+    ASSERT_TRUE(formula);
+    EXPECT_TRUE(waitUntil([&] { return formula->labelRect(0).height() >= 15; }))
+        << "labels drawn " << formula->labelRect(0).height() << " px high in a bar " << formula->width() << " wide";
+    EXPECT_TRUE(formula->visibleRegion().boundingRect().width() >= int(formula->labelRect(4).right()) - 1)
+        << "the whole sum shows";
 
     // A live trade: its row as the trade made it, the realised figure as it was.
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 1, QStringLiteral("NIFTY"));
@@ -769,6 +791,10 @@ TEST_F(JourneyTest, ABookFiltersUserListNarrowsToTypedLettersAndEnterChoosesTheF
                    });
         })) << "rows: "
             << shownFilterRows(window()).join(u',').toStdString() << "; focus " << focusName().toStdString();
+        // Enter takes the first match; so does Down from the typed text and then Enter (the
+        // first Down lands on the first match, not past it).
+        if (book == u"Pending Orders")
+            pressKey(Qt::Key_Down);
         pressKey(Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return users->displayText() == kClient; }))
             << "the field shows " << users->displayText().toStdString();
@@ -919,7 +945,15 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     ASSERT_GE(row, 0);
     ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-    ASSERT_TRUE(clickButton(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
+    {
+        QStringList quantities;
+        for (auto* label : dialogTitled(QStringLiteral("Trade Details"))->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().startsWith(QLatin1String("Q.")))
+                quantities << label->text();
+        EXPECT_EQ(quantities, QStringList{QStringLiteral("Q.100")}) << "the order's quantity as a number of units";
+    }
+    // Every button of the way is reached by Tab and pressed with Enter.
+    ASSERT_TRUE(pressWithEnter(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
     QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
     // Its Bid and Ask are its own depth's best rows, the market watch's quote of Gold held at
@@ -966,17 +1000,19 @@ TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
         ASSERT_GE(row, 0);
         ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
         ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-        ASSERT_TRUE(clickButton(QStringLiteral("Cancel Order"), dialogTitled(QStringLiteral("Trade Details"))));
-        ASSERT_TRUE(waitUntil([&] { return clickButton(QStringLiteral("Yes"), topDialog()); }));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Cancel Order"), dialogTitled(QStringLiteral("Trade Details"))));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Cancel Order")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Yes"), dialogTitled(QStringLiteral("Cancel Order"))));
     } else {
-        ASSERT_TRUE(clickButton(QStringLiteral("Cancel All Orders")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Cancel All Orders")));
         ASSERT_TRUE(waitUntil([&] {
             QWidget* yes = visibleNamed(QStringLiteral("cancelAllYes"));
             return yes && yes->isEnabled();
         }));
-        click(visibleNamed(QStringLiteral("cancelAllYes")));
-        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("cancelAllConfirmYes")) != nullptr; }));
-        click(visibleNamed(QStringLiteral("cancelAllConfirmYes")));
+        ASSERT_TRUE(
+            pressWithEnter(QStringLiteral("Yes"), visibleNamed(QStringLiteral("cancelAllYes"))->parentWidget()));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Want to Delete Orders ?")));
+        ASSERT_TRUE(pressWithEnter(QStringLiteral("Yes"), dialogTitled(QStringLiteral("Want to Delete Orders ?"))));
     }
     EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {kGold}) < 0; })) << "the cancelled order leaves the list";
 }

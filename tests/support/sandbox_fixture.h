@@ -30,9 +30,10 @@ protected:
     sandbox::SandboxServer& server() { return *m_server; }
     QUrl baseUrl() const { return m_server->baseUrl(); }
     // The environment file of a program pointed at this sandbox: its REST and socket addresses,
-    // off production.
+    // off production, and its connectivity check looking up a loopback name.
     QString programEnvText() {
-        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n"
+                              "connectivity_check_host=localhost\nconnectivity_check_host_fallback=localhost\n")
             .arg(baseUrl().toString(), server().socketUrl().toString());
     }
 

@@ -20,6 +20,9 @@ struct ExportTable {
         bool numeric = false;
     };
     QString title;
+    // The period the rows cover ("01-12-2026 to 29-12-2026"), shown after the title; empty when
+    // the list has none.
+    QString period;
     QList<Column> columns;
     QList<QStringList> rows; // one text per column
     // Set on the UI thread to stop the export; the writers read it on their worker between rows
@@ -27,6 +30,8 @@ struct ExportTable {
     std::shared_ptr<const std::atomic<bool>> cancel{};
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+    // The line above the table: the title and its period.
+    QString heading() const { return period.isEmpty() ? title : title + u' ' + period; }
 
     template <class Row>
     static ExportTable from(const std::function<QString(const Row&, const ViewTableColumn&)>& cellText,

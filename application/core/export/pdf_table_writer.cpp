@@ -78,7 +78,7 @@ public:
         const QRectF band(layout.page.left(), layout.page.top(), layout.page.width(), layout.tableTop - layout.page.top() - kHeaderGap);
         painter.setFont(pointFont(kTitleSize, true));
         painter.setPen(themeColor(ColorRole::brandDeepBlue, false));
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, table.title);
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, table.heading());
         painter.setFont(pointFont(kRecordsSize, false));
         painter.setPen(themeColor(ColorRole::exportMutedText, false));
         painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter,

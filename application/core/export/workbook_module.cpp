@@ -6,6 +6,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,20 +38,42 @@ QString writeWorkbook(const brakenvale::spreadsheet::WorkbookRequest& request) {
     format_set_pattern(header, LXW_PATTERN_SOLID);
     format_set_font_size(header, 10);
 
+    // The title and its period on the first row, the column header under it.
+    const QString heading = table.heading();
+    const lxw_row_t headerRow = heading.isEmpty() ? 0 : 1;
+    if (!heading.isEmpty()) {
+        lxw_format* title = workbook_add_format(workbook.get());
+        format_set_bold(title);
+        format_set_font_size(title, 12);
+        const QByteArray text = heading.toUtf8();
+        worksheet_write_string(sheet, 0, 0, text.constData(), title);
+    }
     for (int c = 0; c < table.columns.size(); ++c) {
         const QByteArray label = table.columns[c].label.toUtf8();
-        worksheet_write_string(sheet, 0, lxw_col_t(c), label.constData(), header);
+        worksheet_write_string(sheet, headerRow, lxw_col_t(c), label.constData(), header);
     }
+    // A number keeps the decimals its text shows ("100.00" shows as 100.00, not 100).
+    lxw_format* byDecimals[7] = {};
+    const auto numberFormat = [&](const QString& text) -> lxw_format* {
+        const qsizetype point = text.lastIndexOf(u'.');
+        const int decimals = point < 0 ? 0 : int(std::min<qsizetype>(6, text.size() - point - 1));
+        if (!byDecimals[decimals]) {
+            byDecimals[decimals] = workbook_add_format(workbook.get());
+            const QByteArray pattern = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+            format_set_num_format(byDecimals[decimals], pattern.constData());
+        }
+        return byDecimals[decimals];
+    };
     const int total = int(table.rows.size());
     for (int r = 0; r < total; ++r) {
         if (table.cancelled())
             return QStringLiteral("Export cancelled"); // the part written goes with its temporary folder
         const auto& row = table.rows[r];
         for (int c = 0; c < table.columns.size() && c < row.size(); ++c) {
-            const auto sheetRow = lxw_row_t(r + 1);
+            const auto sheetRow = lxw_row_t(headerRow + 1 + lxw_row_t(r));
             if (table.columns[c].numeric) {
                 if (const auto number = request.numericValue(row[c])) {
-                    worksheet_write_number(sheet, sheetRow, lxw_col_t(c), *number, nullptr);
+                    worksheet_write_number(sheet, sheetRow, lxw_col_t(c), *number, numberFormat(row[c].trimmed()));
                     continue;
                 }
             }

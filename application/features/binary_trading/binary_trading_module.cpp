@@ -4,6 +4,7 @@
 #include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/platform/deferred_sound_sink.h"
+#include "core/platform/platform_messenger.h"
 #include "core/session/session_hub.h"
 #include "core/socket/trade_sound_player.h"
 #include "core/storage/hive_storage.h"
@@ -185,12 +186,15 @@ public:
             return std::make_shared<OrdersStreamBinaryChannel>(sl.get<OrdersStreamService>());
         });
         if (!sl.isRegistered<TradeSoundPlayer>()) {
-            sl.registerApplicationLazySingleton<TradeSoundPlayer>([] {
+            sl.registerApplicationLazySingleton<TradeSoundPlayer>([&sl] {
                 TradeSoundPlayerOptions options;
                 // In process behind the host's channel; on Linux the sound module, loaded with the
                 // first sound it plays, so that the program starts without the audio libraries.
                 options.fallbackSink = [] { return makeInProcessSoundSink(); };
-                return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
+                // The host's sound channel of this engine first, as every window plays its sounds.
+                std::shared_ptr<PlatformMessenger> messenger =
+                    sl.isRegistered<PlatformMessenger>() ? sl.get<PlatformMessenger>() : nullptr;
+                return std::make_shared<TradeSoundPlayer>(messenger.get(), std::move(options));
             });
         }
         sl.registerLazySingleton<BinaryTradeSounds>([&sl]() -> std::shared_ptr<BinaryTradeSounds> {

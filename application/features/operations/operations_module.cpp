@@ -164,17 +164,18 @@ public:
                     images->setParent(page);
                 return page;
             });
-        // A fresh holder per opening, asked at once for the page without an exchange.
-        registerOperationsBody(pages, sl, QStringLiteral("/external-setting"), QStringLiteral("External Setting"),
-                               [sl](QWidget* parent) -> QWidget* {
-                                   FilePickerDialog* picker = sl->isRegistered<FilePickerDialog>()
-                                                                  ? sl->get<FilePickerDialog>().get()
-                                                                  : nullptr;
-                                   std::shared_ptr<ExternalSettingBloc> bloc = sl->get<ExternalSettingBloc>();
-                                   auto* page = new ExternalSettingPage(bloc, picker, makeQtDebounceTimer(), parent);
-                                   bloc->add(LoadExternalSettingDataEvent{QString(), 1});
-                                   return page;
-                               });
+        // A fresh holder per opening, asked at once for the page without an exchange; the
+        // surveillance section's own name shows the same page.
+        for (const char* route : {"/external-setting", "/surveillance"})
+            registerOperationsBody(
+                pages, sl, QLatin1String(route), QStringLiteral("External Setting"), [sl](QWidget* parent) -> QWidget* {
+                    FilePickerDialog* picker =
+                        sl->isRegistered<FilePickerDialog>() ? sl->get<FilePickerDialog>().get() : nullptr;
+                    std::shared_ptr<ExternalSettingBloc> bloc = sl->get<ExternalSettingBloc>();
+                    auto* page = new ExternalSettingPage(bloc, picker, makeQtDebounceTimer(), parent);
+                    bloc->add(LoadExternalSettingDataEvent{QString(), 1});
+                    return page;
+                });
         // "/operations/rules-regulations" opens the same page on its second tab.
         for (const auto& [route, tab] :
              {std::pair{"/operations-message", 0}, std::pair{"/operations/rules-regulations", 1}})

@@ -100,12 +100,17 @@ public:
             AppSection section;
         };
         static constexpr Placeholder kPages[] = {
+            // "/tools", the Tools tab's own name, shows the About page too.
+            {"/tools", "About", "About Page - Coming Soon", AppSection::tools},
             {"/tools/about", "About", "About Page - Coming Soon", AppSection::tools},
             {"/tools/message", "Message", "Message Page - Coming Soon", AppSection::tools},
             {"/tools/announcement", "Announcement", "Announcement Page - Coming Soon", AppSection::tools},
             {"/tools/shortcuts", "ShortCuts", "Shortcuts Page - Coming Soon", AppSection::tools},
             {"/tools/total-volume", "Total Volume", "Total Volume Page - Coming Soon", AppSection::tools},
             {"/total-volume", "Total Volume", "Total Volume Page - Coming Soon", AppSection::view},
+            // Reached by name only (the View menu's Manual Trade opens its dialog).
+            {"/bulk-trade", "Bulk Trade", "Bulk Trade Page - Coming Soon", AppSection::view},
+            {"/manual-trade", "Manual Trade", "Manual Trade Page - Coming Soon", AppSection::view},
         };
         for (const Placeholder& page : kPages) {
             const Placeholder shown = page;

@@ -70,16 +70,21 @@ TEST_F(ExportFixture, SpreadsheetHasStyledHeaderNumbersAndTexts) {
     const QString strings = entry(file, "xl/sharedStrings.xml");
     const QString styles = entry(file, "xl/styles.xml");
     EXPECT_TRUE(entry(file, "xl/workbook.xml").contains("name=\"Pending Orders\""));
-    // Numbers in numeric columns, texts elsewhere and where a number does not read.
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B2\"[^>]*><v>123456.78</v>")));
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C2\"[^>]*><v>-12.5</v>")));
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A2\"[^>]*t=\"s\"")));
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B3\"[^>]*t=\"s\"")));
-    EXPECT_FALSE(sheet.contains("r=\"C3\"")) << "an empty text is an empty cell";
+    // The title on the first row, the header under it.
+    EXPECT_TRUE(strings.contains("<t>Pending Orders</t>"));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A1\"[^>]*t=\"s\"")));
+    // Numbers in numeric columns (with the decimals their texts show), texts elsewhere and where
+    // a number does not read.
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B3\"[^>]*><v>123456.78</v>")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C3\"[^>]*><v>-12.5</v>")));
+    EXPECT_TRUE(styles.contains("formatCode=\"0.00\"") && styles.contains("formatCode=\"0.0\""));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A3\"[^>]*t=\"s\"")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B4\"[^>]*t=\"s\"")));
+    EXPECT_FALSE(sheet.contains("r=\"C4\"")) << "an empty text is an empty cell";
     EXPECT_TRUE(strings.contains("<t>00123</t>"));
     EXPECT_TRUE(strings.contains("<t>Symbol</t>"));
     // Header: its own style with white bold 10-point text on the deep blue fill; widths set.
-    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A1\" s=\"1\" t=\"s\"")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A2\" s=\"[1-9]\" t=\"s\"")));
     EXPECT_TRUE(styles.contains("FF1F4A66"));
     EXPECT_TRUE(styles.contains(QRegularExpression("<b/><sz val=\"10\"/><color rgb=\"FFFFFFFF\"/>")));
     EXPECT_TRUE(sheet.contains("customWidth=\"1\""));
@@ -108,8 +113,8 @@ TEST_F(ExportFixture, SheetNamesAreMendedBeforeTheCut) {
     const auto result = runTask(service.exportAsExcel<Order>(cellText, orderColumns(), {}, "P/L: today?"));
     ASSERT_TRUE(result && result->isOk());
     const QString sheet = entry(out.filePath("mend.xlsx"), "xl/worksheets/sheet1.xml");
-    EXPECT_TRUE(sheet.contains("r=\"A1\""));
-    EXPECT_FALSE(sheet.contains("r=\"A2\"")) << "no rows: the header row only";
+    EXPECT_TRUE(sheet.contains("r=\"A2\""));
+    EXPECT_FALSE(sheet.contains("r=\"A3\"")) << "no rows: the title and the header rows only";
 }
 
 TEST_F(ExportFixture, PdfHasTitleRecordsOnEveryPageAndTheRows) {

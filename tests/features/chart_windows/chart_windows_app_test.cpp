@@ -2,6 +2,7 @@
 // chart window through the host's window hub, and the window's own engine starts from its
 // launch arguments, signed in without a sign-in of its own; signing out closes it for good.
 #include "application/main.h"
+#include "brakenvale_source_dir.h"
 #include "core/di/engine.h"
 #include "core/network/request_layer.h"
 #include "core/platform/multi_window.h"
@@ -58,6 +59,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -189,7 +192,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    host::test::HostFixture hostFixture;
+    // The host plays the program's own sound files (the tree's data folder stands beside the
+    // program).
+    host::test::HostFixture hostFixture{{}, host::SoundFolders{QStringLiteral(BRAKENVALE_SOURCE_DIR), QString()}};
     RootView* root = nullptr;
     AuthBloc* bloc = nullptr;
 };
@@ -374,6 +379,14 @@ TEST_F(ChartWindowsAppTest, BinaryTradeOpensTheBinaryWindowWhereAClientPlacesAnd
     const int before = workspace->trades()->model().rowCount();
     QTest::mouseClick(up, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return desk->trades().size() == 1; }, 10s));
+    // The placed trade's sound plays through the host's sound channel of the window's engine.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::any_of(hostFixture.sound->played.begin(), hostFixture.sound->played.end(),
+                               [](const SoundRequest& r) { return r.filePath.endsWith(QLatin1String("/ok.wav")); });
+        },
+        10s))
+        << hostFixture.sound->played.size() << " sounds reached the host";
     ASSERT_TRUE(waitUntil([&] { return workspace->bloc().state().trades.size() == 1; }, 10s));
     // The row and its day's header.
     EXPECT_GT(workspace->trades()->model().rowCount(), before);

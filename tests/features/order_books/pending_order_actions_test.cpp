@@ -187,7 +187,8 @@ TEST_F(PendingOrderActionsTest, ARowOpensTradeDetailsWhoseCancelOrderCancelsIt) 
     ASSERT_NE(details, nullptr) << "a staff session's click opens the trade details";
     EXPECT_EQ(details->title(), "Trade Details");
     EXPECT_EQ(details->findChild<QLabel*>("tradeDetailsQuantity")->text(),
-              "Q." + QString::number(book->screen()->shownRows()[displayRowOf(book, buy)].qty, 'f', 6));
+              "Q." + QString::number(book->screen()->shownRows()[displayRowOf(book, buy)].qty, 'f', 0))
+        << "a whole quantity, no decimals";
     EXPECT_EQ(details->findChild<QLabel*>("tradeDetailsUser")->text(), "client");
     EXPECT_EQ(details->findChild<AnimatedPriceBox*>("pendingBid")->text(), "71,000.00");
     EXPECT_EQ(details->findChild<AnimatedPriceBox*>("pendingAsk")->text(), "71,010.00");
@@ -590,10 +591,11 @@ TEST_F(PendingOrderActionsTest, TheShownSymbolsAreHeldForQuotesWhileThePageShows
     const qint64 silver = place(sandbox::EngineOrderSide::sell, 99000, QStringLiteral("SILVER"));
     ASSERT_NE(silver, 0);
     ASSERT_TRUE(waitUntil([&] { return holds.size() == 3; }));
-    EXPECT_EQ(holds, (QStringList{"hold GOLD", "release GOLD", "hold GOLD,SILVER"}));
+    // In the rows' order: the live Silver order on top.
+    EXPECT_EQ(holds, (QStringList{"hold GOLD", "release GOLD", "hold SILVER,GOLD"}));
     (void)book;
     window.reset();
-    EXPECT_EQ(holds.last(), "release GOLD,SILVER") << "let go with the page";
+    EXPECT_EQ(holds.last(), "release SILVER,GOLD") << "let go with the page";
 }
 
 TEST_F(PendingOrderActionsTest, TheTypeFilterKeepsThePendingTypeChosen) {

@@ -171,6 +171,14 @@ TEST_F(ChartHistorySandboxTest, SessionsLeaveNightsAndWeekendsEmpty) {
         EXPECT_TRUE(sandbox::ChartMarketData::isOpen(QStringLiteral("NIFTY"), c.timeMs) ||
                     sandbox::ChartMarketData::isOpen(QStringLiteral("NIFTY"), c.timeMs + 3'600'000 - 1));
     }
+    // A symbol of the binary exchange, traded at any hour: a bar every hour of the week, nights
+    // and weekends too, up to the present one.
+    const OhlcCandles binary =
+        fetch(QStringLiteral("SYM4_001"), 60 * kSbTestMin, ChartCandleRange{kSbTestNow - 7 * 86'400'000, kSbTestNow});
+    ASSERT_GE(binary.size(), 7 * 24 - 1);
+    for (qsizetype i = 1; i < binary.size(); ++i)
+        EXPECT_EQ(binary[i].timeMs - binary[i - 1].timeMs, 3'600'000) << "no hour left out";
+    EXPECT_GT(binary.last().timeMs, kSbTestNow - 3'600'000);
 }
 
 // A server's candles of a symbol traded around the clock, in pages oldest first with no limit of

@@ -1,8 +1,9 @@
 #include "features/deals/presentation/deals_list_bloc.h"
 
-#include <QHash>
-
+#include "core/state/live_row_place.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
+
+#include <QHash>
 
 #include <QPointer>
 
@@ -320,7 +321,7 @@ void DealsListBloc::handleDealMessage(const DealStreamMessage& message) {
             if (it != next.end()) {
                 *it = deal;
             } else {
-                next.prepend(deal);
+                placeNewLiveRow(next, deal);
                 ++believed;
             }
         }

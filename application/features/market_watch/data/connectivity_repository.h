@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/market_watch/domain/connectivity_repository.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -12,20 +14,6 @@
 
 namespace brakenvale {
 
-// The kinds of network the machine has now.
-enum class NetworkConnectionKind { none, wifi, ethernet, mobile, vpn, other };
-
-// The platform's network-connectivity facility: the current kinds and their changes.
-class NetworkKindsSource : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual QList<NetworkConnectionKind> currentKinds() const = 0;
-
-Q_SIGNALS:
-    void kindsChanged(const QList<brakenvale::NetworkConnectionKind>& kinds);
-};
-
 // Over Qt's network information (reachability and transport medium); no backend gives "other"
 // while reachable is unknown, so the internet check decides.
 class QtNetworkKindsSource final : public NetworkKindsSource {
@@ -33,20 +21,6 @@ class QtNetworkKindsSource final : public NetworkKindsSource {
 public:
     explicit QtNetworkKindsSource(QObject* parent = nullptr);
     QList<NetworkConnectionKind> currentKinds() const override;
-};
-
-// Whether the machine has a network and reaches the internet, now and at every change.
-class ConnectivityRepository : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual QCoro::Task<bool> isConnected() = 0;
-    virtual QCoro::Task<bool> hasInternetAccess() = 0;
-
-Q_SIGNALS:
-    // One answer per change of the connection kinds (equal consecutive reports dropped), in
-    // the order of the changes.
-    void connectivityChanged(bool connected);
 };
 
 class ConnectivityRepositoryImpl final : public ConnectivityRepository {

@@ -95,10 +95,6 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
     co_return out;
 }
 
-QString orderBookDateTime(const QDateTime& at) {
-    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")) : QStringLiteral("-");
-}
-
 CellContent orderBookNumber(double value, int decimals = 2) {
     CellContent c = CellContent::numberCell(value);
     c.decimals = decimals;
@@ -134,10 +130,11 @@ typename LiveTableRows<Row>::Functions adminRowFunctions() {
             return CellContent::priceCell(r.tradePrice);
         if (id == u"buySell")
             return CellContent::buySellCell(r.buySell);
+        // The times read as in every other book (one date-time cell, its 12-hour clock).
         if (id == u"orderDateTime")
-            return CellContent::textCell(orderBookDateTime(r.orderDateTime));
+            return CellContent::dateTimeCell(r.orderDateTime);
         if (id == u"actedAt")
-            return CellContent::textCell(r.actedAt ? orderBookDateTime(*r.actedAt) : QStringLiteral("-"));
+            return r.actedAt ? CellContent::dateTimeCell(*r.actedAt) : CellContent::textCell(QStringLiteral("-"));
         if (id == u"userName")
             return CellContent::textCell(r.userName);
         if (id == u"parentUser")

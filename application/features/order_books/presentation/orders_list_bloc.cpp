@@ -1,5 +1,6 @@
 #include "features/order_books/presentation/orders_list_bloc.h"
 
+#include "core/state/live_row_place.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
@@ -25,7 +26,7 @@ bool ordersListUpsert(QList<OrderRecord>& rows, const OrderRecord& record) {
         rows[at] = record;
         return false;
     }
-    rows.prepend(record);
+    placeNewLiveRow(rows, record);
     return true;
 }
 

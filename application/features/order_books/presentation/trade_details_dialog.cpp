@@ -13,10 +13,6 @@
 namespace brakenvale {
 namespace {
 
-QString pendingQuantityText(double qty, int decimals) {
-    return QString::number(qty, 'f', decimals);
-}
-
 // The trade details: the order, its live bid and ask, its user (for staff) and the actions the
 // session's role allows.
 class TradeDetailsContent final : public QWidget {
@@ -37,7 +33,7 @@ public:
         bold.setWeight(QFont::DemiBold);
         symbol->setFont(bold);
         names->addWidget(symbol);
-        names->addWidget(pendingDialogLabel(QStringLiteral("Q.") + pendingQuantityText(order.qty, 6), this,
+        names->addWidget(pendingDialogLabel(QStringLiteral("Q.") + pendingTrimmedNumber(order.qty), this,
                                             QStringLiteral("tradeDetailsQuantity")));
         header->addLayout(names, 1);
         m_boxes = new PendingBidAskBoxes(order, this);

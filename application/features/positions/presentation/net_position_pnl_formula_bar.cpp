@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -21,6 +22,9 @@ constexpr double kFormulaHeight = kFormulaLabelHeight + 2 + kFormulaFieldHeight;
 constexpr double kFormulaMinBox = 84;
 constexpr double kFormulaGap = 8;
 constexpr double kFormulaResultGap = 12;
+// The least the drawing is scaled down to fit its room: its 12-point labels stay readable, and
+// the bar asks for the room this scale needs (the filters beside it scroll instead).
+constexpr double kFormulaLeastScale = 0.85;
 
 QFont formulaFont(double size, int weight) {
     return widget_tokens::openSans({.fontSize = size, .fontWeight = weight}).font;
@@ -103,9 +107,11 @@ VisualState NetPositionPnlFormulaBar::valueState(int index) const {
     }
 }
 
-// The bar's drawing is the natural layout scaled down to the width and centred in the height.
+// The bar's drawing is the natural layout scaled down to the width (never below the least scale)
+// and centred in the height.
 QTransform NetPositionPnlFormulaBar::drawingTransform(double layoutWidth) const {
-    const double scale = layoutWidth > 0 && width() < layoutWidth ? double(width()) / layoutWidth : 1;
+    const double scale =
+        layoutWidth > 0 && width() < layoutWidth ? std::max(kFormulaLeastScale, double(width()) / layoutWidth) : 1;
     QTransform transform;
     transform.translate(width() - layoutWidth * scale, (height() - kFormulaHeight * scale) / 2);
     transform.scale(scale, scale);
@@ -130,7 +136,7 @@ QSize NetPositionPnlFormulaBar::sizeHint() const {
 }
 
 QSize NetPositionPnlFormulaBar::minimumSizeHint() const {
-    return QSize(std::min(sizeHint().width(), 160), int(kFormulaHeight));
+    return QSize(int(std::ceil(sizeHint().width() * kFormulaLeastScale)), int(kFormulaHeight));
 }
 
 void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "features/trades/presentation/trades_bloc.h"
 
+#include "core/state/live_row_place.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/trades/domain/trades_book_rules.h"
 
@@ -169,7 +170,7 @@ void TradesBloc::handleOrderRecord(const OrderRecord& record) {
             if (at != s.trades.end()) {
                 *at = *row;
             } else {
-                s.trades.prepend(*row);
+                placeNewLiveRow(s.trades, *row);
                 ++believed;
             }
         } else {

@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/common/action_button_base.h"
 
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
+
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QTimerEvent>
@@ -7,7 +9,9 @@
 namespace brakenvale {
 
 ActionButtonBase::ActionButtonBase(ActionButtonBehaviour behaviour, QWidget* parent)
-    : QAbstractButton(parent), m_behaviour(std::move(behaviour)) {}
+    : QAbstractButton(parent), m_behaviour(std::move(behaviour)) {
+    answersEnterItself(this);
+}
 
 void ActionButtonBase::setLoading(bool loading) {
     if (loading != m_loading) {

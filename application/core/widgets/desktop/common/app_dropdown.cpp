@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace brakenvale {
 
@@ -215,6 +216,7 @@ void AppDropdown::open() {
     m_searchText.clear();
     m_filtered = m_options.items;
     m_highlighted = currentValueIndex();
+    m_highlightFromTyping = false;
 
     const ThemePalette palette = themePalette();
     m_catcher = new ClickCatcher([self = QPointer<AppDropdown>(this)] {
@@ -438,6 +440,7 @@ void AppDropdown::applySearch(const QString& text) {
     // Typed letters go to the first entry holding them (below "All"), so Enter chooses it.
     const bool narrowed = !m_options.serverSearch && !text.isEmpty();
     m_highlighted = m_filtered.isEmpty() ? -1 : narrowed && allRowShown() ? 1 : 0;
+    m_highlightFromTyping = narrowed && m_highlighted >= 0;
 }
 
 void AppDropdown::chooseRow(int row, bool keyboard) {
@@ -490,12 +493,18 @@ bool AppDropdown::handleNavigationKey(QKeyEvent* event, bool fromSearch) {
     const bool valid = m_highlighted >= 0 && m_highlighted < n;
     switch (event->key()) {
     case Qt::Key_Down:
+        // From the typed text the first Down reaches the match the typing highlighted.
+        if (fromSearch && std::exchange(m_highlightFromTyping, false) && valid) {
+            refreshCard();
+            return true;
+        }
         if (m_highlighted < n - 1) {
             ++m_highlighted;
             refreshCard();
         }
         return true;
     case Qt::Key_Up:
+        m_highlightFromTyping = false;
         if (m_highlighted >= 1) {
             --m_highlighted;
             refreshCard();

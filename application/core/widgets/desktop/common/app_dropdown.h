@@ -175,6 +175,7 @@ private:
     bool m_open = false;
     bool m_hasFocus = false;
     int m_highlighted = -1;
+    bool m_highlightFromTyping = false; // the highlight is where typing put it, not moved since
     bool m_moveNextOnClose = false;
     bool m_movePreviousOnClose = false;
     bool m_refocusOnClose = false;

@@ -48,7 +48,9 @@ struct ListScreenOptions {
     // or a page that brings nothing new), for lists that are read whole; otherwise the next
     // page is read when the table is scrolled near its end.
     bool readAllPages = false;
-    std::function<QString(const Row&, const ViewTableColumn&)> exportText{}; // none: the cell's text
+    // A column's export text where its cell shows none (a painted cell); every other column
+    // exports the cell's text as the table shows it.
+    std::function<QString(const Row&, const ViewTableColumn&)> exportText{};
     // Makes, on this thread as an export starts, a text function that holds only values (a
     // snapshot of what the texts are priced against), so that the rows shown are copied and
     // their texts gathered on a worker thread. None: `exportText` on this thread.
@@ -59,6 +61,9 @@ struct ListScreenOptions {
     // Whether a live row belongs under the applied filters (none: every row does); an upsert of
     // one that does not removes its key.
     std::function<bool(const Row&, const ScreenFilters&)> matches{};
+    // Where a live row of a key not held yet lands (unsorted, or among equal sort values): the
+    // books' rule by default, newest first.
+    LiveRowPlace newLiveRows = kBookLiveRowPlace;
     // Connects the screen's one delivery path to its live feed; released with the screen.
     std::function<LiveSubscription(std::function<void(LiveChange<Row>)> deliver)> subscribe{};
 };
@@ -81,6 +86,7 @@ public:
           m_localSort(!options.frame.table.onSort && bool(options.rows.sortValue)),
           m_exportRowCap(std::max(1, options.exportRowCap)), m_pageSource(options.source),
           m_loader(readingSource(std::move(options.source)), loaderOptions(options), this), m_core(&m_loader.core()) {
+        m_fn.newLiveRows = options.newLiveRows;
         attachTyped();
         if (options.subscribe) {
             QPointer<ListScreen> self(this);
@@ -236,11 +242,14 @@ private:
         if (self->m_exportTextOnWorker) {
             text = self->m_exportTextOnWorker();
             out.textsOnWorker = true;
-        } else if (self->m_exportText) {
-            text = self->m_exportText;
         } else {
-            text = [cell = self->m_fn.cellBuilder](const Row& row, const ViewTableColumn& c) {
-                return cell(row, c).displayText();
+            // An export carries the values as the table shows them: each column's cell text; the
+            // screen's own export text serves a column whose cell shows none (one it paints).
+            text = [cell = self->m_fn.cellBuilder, own = self->m_exportText](const Row& row, const ViewTableColumn& c) {
+                QString shown = cell(row, c).displayText();
+                if (shown.isEmpty() && own)
+                    return own(row, c);
+                return shown;
             };
         }
         std::optional<ExportSort> sort;

@@ -463,6 +463,17 @@ QCoro::Task<std::optional<QList<QStringList>>> ListScreenCore::gatherTexts(QPoin
 
 namespace {
 
+// The period of an export: the applied date range ("01-12-2026 to 29-12-2026"; an open end
+// reads as such), empty for a list without one.
+QString exportPeriod(const ScreenFilters& filters) {
+    if (!filters.from && !filters.to)
+        return {};
+    const QString format = QStringLiteral("dd-MM-yyyy");
+    const QString from = filters.from ? filters.from->toString(format) : QStringLiteral("the start");
+    const QString to = filters.to ? filters.to->toString(format) : QStringLiteral("today");
+    return from + QStringLiteral(" to ") + to;
+}
+
 // The rows an export holds, let go of on a worker when they are many.
 void letExportRowsGo(std::shared_ptr<void> held, int count) {
     if (held && std::size_t(count) >= kLetGoOffThreadFrom)
@@ -536,6 +547,7 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
     const int readSpan = rows.readMore ? count : 0;
     ExportTable texts;
     texts.title = title;
+    texts.period = exportPeriod(appliedFilters());
     for (const auto& c : columns)
         texts.columns.append({c.label, c.numeric});
     auto gathering = gatherTexts(self, rows, cancel, withProgress, readSpan, readSpan + 2 * count);

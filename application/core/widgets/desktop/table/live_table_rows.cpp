@@ -96,7 +96,7 @@ void LiveTableRowsBase::reserveSlots(int count) {
     m_arrival.reserve(std::size_t(count));
 }
 
-int LiveTableRowsBase::claimSlot(const QString& key, bool& isNew) {
+int LiveTableRowsBase::claimSlot(const QString& key, bool& isNew, LiveRowPlace place) {
     const auto it = m_slotOf.constFind(key);
     if (it != m_slotOf.constEnd()) {
         isNew = false;
@@ -111,7 +111,7 @@ int LiveTableRowsBase::claimSlot(const QString& key, bool& isNew) {
         slot = int(m_arrival.size());
         m_arrival.push_back(0);
     }
-    m_arrival[std::size_t(slot)] = m_nextArrival++;
+    m_arrival[std::size_t(slot)] = place == LiveRowPlace::first ? m_firstArrival-- : m_nextArrival++;
     m_slotOf.insert(key, slot);
     return slot;
 }
@@ -163,6 +163,7 @@ void LiveTableRowsBase::arrange(const QStringList& keys) {
     for (const int slot : rest)
         m_arrival[std::size_t(slot)] = next++;
     m_nextArrival = next;
+    m_firstArrival = -1;
     if (m_model)
         m_model->rearrange();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/live_row_place.h"
 #include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 
@@ -65,7 +66,8 @@ public:
 
     // Puts the rows in the order of `keys`: an unsorted table shows them so (rows not named
     // follow in their former order; unknown keys are skipped). The model reports one moved row
-    // as a row move and anything else as one layout change; rows added later come last.
+    // as a row move and anything else as one layout change; rows added later come where their
+    // place puts them.
     void arrange(const QStringList& keys);
 
     // Opens a read of rows (see LiveRead): from now until it closes, live changes are remembered
@@ -79,8 +81,9 @@ protected:
     // A live change of `key` (an upsert or a removal), remembered while a read is open.
     void noteLiveChange(const QString& key);
     void reserveSlots(int count);
-    // The slot of `key`, claimed anew (`isNew`) when the key is unknown.
-    int claimSlot(const QString& key, bool& isNew);
+    // The slot of `key`, claimed anew (`isNew`) when the key is unknown; a new key's row comes
+    // after every row held, or before them for a live row placed first.
+    int claimSlot(const QString& key, bool& isNew, LiveRowPlace place = LiveRowPlace::last);
     // Forgets `key`; returns its slot (-1 when unknown) after telling the model.
     int releaseSlot(const QString& key);
     void rowsArrived(const std::vector<int>& slots, bool asPage);
@@ -92,6 +95,7 @@ private:
     std::vector<qint64> m_arrival; // by slot
     std::vector<int> m_free;
     qint64 m_nextArrival = 0;
+    qint64 m_firstArrival = -1; // the next arrival of a row placed first, counting down
     mutable QPointer<ViewDataTableModel> m_model;
     std::shared_ptr<LiveReadMemory> m_reads;
 };
@@ -145,6 +149,8 @@ public:
         std::function<QString(const Row&, const ViewTableColumn&)> fitText{}; // optional
         std::function<std::optional<QColor>(const Row&, int)> rowColor{};     // optional
         std::function<bool(const Row&)> filter{};                             // optional: all shown
+        // Where a live row of a new key (`upsert`, `upsertMany`) goes; pages always go last.
+        LiveRowPlace newLiveRows = LiveRowPlace::last;
     };
 
     LiveTableRows(std::vector<Row> rows, Functions functions) : m_fn(std::move(functions)) {
@@ -165,7 +171,7 @@ public:
     void upsert(Row row) {
         this->noteLiveChange(m_fn.rowKey(row));
         bool isNew = false;
-        const int slot = store(std::move(row), &isNew);
+        const int slot = store(std::move(row), &isNew, m_fn.newLiveRows);
         if (isNew)
             this->rowsArrived({slot}, false);
         else
@@ -186,7 +192,7 @@ public:
     void upsertMany(std::vector<Row> rows) {
         for (const Row& r : rows)
             this->noteLiveChange(m_fn.rowKey(r));
-        storeBatch(std::move(rows), false);
+        storeBatch(std::move(rows), false, m_fn.newLiveRows);
     }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
     void appendPage(std::vector<Row> rows) { storeBatch(std::move(rows), true); }
@@ -221,11 +227,11 @@ public:
     bool accepts(int slot) const override { return !m_fn.filter || m_fn.filter(row(slot)); }
 
 private:
-    void storeBatch(std::vector<Row> rows, bool asPage) {
+    void storeBatch(std::vector<Row> rows, bool asPage, LiveRowPlace place = LiveRowPlace::last) {
         std::vector<int> fresh, changed;
         for (auto& r : rows) {
             bool isNew = false;
-            const int slot = store(std::move(r), &isNew);
+            const int slot = store(std::move(r), &isNew, place);
             (isNew ? fresh : changed).push_back(slot);
         }
         if (!changed.empty())
@@ -233,9 +239,9 @@ private:
         if (asPage || !fresh.empty())
             this->rowsArrived(fresh, asPage);
     }
-    int store(Row row, bool* isNew = nullptr) {
+    int store(Row row, bool* isNew = nullptr, LiveRowPlace place = LiveRowPlace::last) {
         bool fresh = false;
-        const int slot = this->claimSlot(m_fn.rowKey(row), fresh);
+        const int slot = this->claimSlot(m_fn.rowKey(row), fresh, place);
         if (std::size_t(slot) >= m_rows.size()) {
             m_rows.resize(std::size_t(slot) + 1);
             m_present.resize(m_rows.size(), 0);

@@ -5,6 +5,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "features/auth/presentation/desktop/login_input_field.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ LoginSlideButton::LoginSlideButton(const QString& label, const QString& identifi
                                    QWidget* parent)
     : QAbstractButton(parent), m_onSubmit(std::move(onSubmit)) {
     setText(label);
+    answersEnterItself(this);
     applySemantics(this, identifier, label);
     setFixedHeight(int(kTrackHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -254,6 +254,7 @@ void CommonOrderDialog::build() {
     priceLayout->addWidget(m_price);
     // The place button quotes the price being typed, the one a press would send.
     connect(m_price->input(), &QLineEdit::textEdited, this, [this] { render(); });
+    connect(m_quantity->input(), &QLineEdit::textEdited, this, [this] { render(); });
     column->addWidget(m_priceHolder);
     m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields, m_services.clientPositions);
     column->addWidget(m_netPosition);

@@ -129,6 +129,7 @@ private:
     // Loads the margin figures' context for the ticket's symbol and client.
     void loadMarginContext(qint64 symbolId, std::optional<qint64> profileId);
     void focusPlaceButton();
+    void focusPriceField();
     // Enter: submits the ticket unless a submission is loading.
     void submitFromKeyboard();
     // The panel's keyboard stops in Tab order: those shown and enabled now.

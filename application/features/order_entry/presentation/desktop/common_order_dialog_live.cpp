@@ -14,6 +14,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale {
@@ -136,7 +137,11 @@ void CommonOrderDialog::render() {
     const double actionQuote = market
                                    ? resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt)
                                    : limitStopPrice(m_price->pendingValue());
-    m_margin->setFigures(m_tradeContext, m_marginLoading, s.quantity, s.lot, actionQuote);
+    // A cleared quantity field reports nothing while it is typed in (the ticket keeps its last
+    // quantity for the next step): what the ticket shows follows the field, no quantity.
+    const bool cleared = m_quantity->input()->text().trimmed().isEmpty();
+    const qint64 quantity = cleared ? 0 : s.quantity;
+    m_margin->setFigures(m_tradeContext, m_marginLoading, quantity, cleared ? 0 : s.lot, actionQuote);
     const std::optional<TradeMarketSnapshot> snapshot =
         m_services.market ? m_services.market->snapshot() : std::nullopt;
     m_netPosition->setTarget(s.exchange, s.symbol, s.symbolTitle, s.symbolId,
@@ -145,7 +150,7 @@ void CommonOrderDialog::render() {
     // Staff fill the ticket in for the client chosen: its position, not a row of their book.
     m_netPosition->setClient(m_clientPicker != nullptr, s.clientProfileId);
     QString caption = s.isSell() ? QStringLiteral("Sell ") : QStringLiteral("Buy ");
-    caption += QString::number(s.quantity) + u' ';
+    caption += QString::number(quantity) + u' ';
     if (!label.isEmpty())
         caption += label;
     caption += QStringLiteral(" @ ") + formatTradeTicketPrice(s.symbol, s.symbolTitle, actionQuote);
@@ -308,12 +313,21 @@ void CommonOrderDialog::syncLiveQuotePrice() {
 void CommonOrderDialog::onTicketChanged() {
     const OrderDialogState s = m_services.dialog->state();
     const QString side = s.isSell() ? QStringLiteral("sell") : QStringLiteral("buy");
-    const bool changed = side != m_lastSide || s.orderType != m_lastOrderType;
+    const bool typeChanged = s.orderType != m_lastOrderType;
+    const bool changed = side != m_lastSide || typeChanged;
     m_lastSide = side;
     m_lastOrderType = s.orderType;
     if (changed && s.isOpen()) {
         syncLiveQuotePrice();
-        focusPlaceButton();
+        // A type placed at a price, chosen from the keyboard, asks for that price next: the
+        // keyboard goes on to the price field (from the place button Tab would go round past
+        // it); a side, the market type or a click goes to the place button.
+        const bool typeFromKeyboard = std::any_of(m_typeTabs.begin(), m_typeTabs.end(),
+                                                  [](const QAbstractButton* tab) { return tab->hasFocus(); });
+        if (typeChanged && typeFromKeyboard && requestOrderType(s.orderType) != u"MARKET")
+            focusPriceField();
+        else
+            focusPlaceButton();
     }
     // The margin figures are the chosen client's: a new client reads them again.
     if (s.isOpen() && m_contextLoaded && m_contextSymbol > 0 && s.clientProfileId != m_contextProfile)

@@ -9,6 +9,7 @@
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 namespace brakenvale {
@@ -17,6 +18,16 @@ void CommonOrderDialog::focusPlaceButton() {
     QTimer::singleShot(0, this, [this] {
         if (m_services.dialog && m_services.dialog->dialogShown && m_placeButton->isEnabled())
             m_placeButton->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CommonOrderDialog::focusPriceField() {
+    QTimer::singleShot(0, this, [this] {
+        QLineEdit* input = m_price->input();
+        if (m_services.dialog && m_services.dialog->dialogShown && input->isVisibleTo(this) && input->isEnabled()) {
+            input->setFocus(Qt::OtherFocusReason);
+            input->selectAll();
+        }
     });
 }
 

@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/order_ticket_buttons.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ OrderTabButton::OrderTabButton(const QString& text, Tone tone, QWidget* parent)
     setText(text);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
+    answersEnterItself(this); // Enter on the ticket places the order, from any of its controls
     // A stop of the ticket's Tab order (Space selects it); a click leaves the focus where it is.
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(32);
@@ -53,6 +55,7 @@ void OrderTabButton::paintEvent(QPaintEvent*) {
 }
 
 OrderPlaceButton::OrderPlaceButton(QWidget* parent) : QAbstractButton(parent) {
+    answersEnterItself(this); // pressed on the key's release
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(48);

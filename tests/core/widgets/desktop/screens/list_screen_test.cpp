@@ -158,7 +158,7 @@ TEST(BookScreenTest, LiveUpsertsMergeByKeyWithoutAReset) {
     EXPECT_EQ(inserts.count(), 1);
     EXPECT_EQ(removes.count(), 1);
     EXPECT_EQ(resets.count(), 0) << "live changes never reset the table";
-    EXPECT_EQ(symbolsShown(book), (QStringList{"T2", "T3", "T4"}));
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T4", "T2", "T3"})) << "a new live row lands on top";
     book.flushFigures();
     EXPECT_EQ(book.totals().value("qty"), "8") << "totals follow the rows";
     EXPECT_EQ(book.recordCount(), 3);
@@ -169,10 +169,10 @@ TEST(BookScreenTest, LiveUpsertsMergeByKeyWithoutAReset) {
     ASSERT_EQ(f.pages->calls.size(), 2u);
     f.feed.deliver(trade(3, 9));
     f.feed.deliver(trade(50, 1));
-    EXPECT_EQ(symbolsShown(book), (QStringList{"T2", "T3", "T4"})) << "held until the snapshot";
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T4", "T2", "T3"})) << "held until the snapshot";
     f.pages->answer(1, tradePage(1, 3));
     EXPECT_EQ(runTask(std::move(refresh)), true);
-    EXPECT_EQ(symbolsShown(book), (QStringList{"T1", "T2", "T3", "T50"}));
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T50", "T1", "T2", "T3"}));
     EXPECT_EQ(book.rows()->find("T3")->qty, 9);
 }
 
@@ -221,7 +221,7 @@ TEST(BookScreenTest, LiveRowsOutsideTheFiltersLeave) {
     feed.deliver(trade(1, 1, "SILVER"));
     feed.deliver(trade(7, 1, "SILVER"));
     feed.deliver(trade(8, 1, "GOLD"));
-    EXPECT_EQ(symbolsShown(*book), (QStringList{"T2", "T8"}));
+    EXPECT_EQ(symbolsShown(*book), (QStringList{"T8", "T2"}));
 }
 
 TEST(BookScreenTest, ClosedOrDestroyedWhileALoadIsInFlightAppliesNothing) {

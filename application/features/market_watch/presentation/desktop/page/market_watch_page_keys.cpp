@@ -58,9 +58,15 @@ void MarketWatchPage::keyPressEvent(QKeyEvent* event) {
         closeContextMenu();
         return;
     }
-    if (key == Qt::Key_F1 || key == Qt::Key_F2) {
+    if (key == Qt::Key_F1) {
         if (canOpenMarketTrade())
             openPlaceOrderDialog();
+        return;
+    }
+    // F2 is the sell key, as the shortcut card, the depth board and the ticket have it.
+    if (key == Qt::Key_F2) {
+        if (canOpenMarketTrade())
+            openSellOrderDialog();
         return;
     }
     if (isKey(event, Qt::Key_Plus, "+") || event->text() == QLatin1String("=")) {
