@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,17 @@ QStringList contractAbsentButRead(const QJsonValue& reply, const std::function<v
     QHash<QByteArray, QString> objects;
     objectPaths(reply, QString(), objects);
     QStringList out;
+    // One probe per path: the rows of a list share their paths, and probing each row's copy of a
+    // field would reread the reply once per row for what its first row already tells.
+    QSet<QString> probed;
     for (const ContractMissedLookup& miss : std::as_const(missed)) {
         const auto at = objects.constFind(miss.object);
         if (at == objects.constEnd())
             continue; // an object of the client's own, not of the reply
         const QString path = at->isEmpty() ? miss.key : *at + u'.' + miss.key;
-        if (out.contains(path))
+        if (probed.contains(path))
             continue;
+        probed.insert(path);
         for (const QJsonValue& probe : {QJsonValue(1), QJsonValue(QStringLiteral("1")), QJsonValue(true)}) {
             bool done = false;
             if (!same(withKeyAdded(reply, miss.object, miss.key, probe, done))) {

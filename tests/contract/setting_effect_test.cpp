@@ -97,7 +97,7 @@ public:
     void as(const QString& user) {
         const auto account = sandbox::SandboxAccounts::byUserName(user);
         ASSERT_TRUE(account.has_value()) << user.toStdString();
-        signIn(sandbox::SandboxAccounts::tokenFor(*account));
+        signIn(user);
         store.set(SessionKeys::userId, QString::number(account->id));
         store.set(SessionKeys::profileId, QString::number(account->id));
         store.set(SessionKeys::userName, account->userName);

@@ -172,7 +172,7 @@ TEST_F(ActingRequestTest, AFormThatActsIsKeyedSentOnceAndItsLostAnswerIsAskedFor
     }
 
     // A one-row trade import whose connection closes after the request books its one trade once.
-    signIn(QStringLiteral("sandbox-token-admin"));
+    signIn(QStringLiteral("admin"));
     const int client = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
     ApiFormData import;
     import.fields = {{ QStringLiteral("profile_id"), QString::number(client) }};
