@@ -24,6 +24,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <benchmark/benchmark.h>
 
 using namespace brakenvale;
@@ -336,6 +340,54 @@ BENCHMARK(BM_PnlExport)
     ->Args({50000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The page opened on the report's reply and closed, ten times: the resident memory after the
+// last close against that after the first (what the first opening loads for good, fonts and the
+// like, is not the page's), with the allocator's free memory given back before each reading.
+// Fails when a page showed no rows, or when the ten cycles grew more than 20 MB.
+void BM_PnlPageOpenClose(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    auto body = std::make_shared<QJsonValue>();
+    ProfitAndLossReportRemoteDataSource source(
+        [body](QString) -> QCoro::Task<ApiResponse> {
+            ApiResponse reply;
+            reply.statusCode = 200;
+            reply.data = std::exchange(*body, QJsonValue());
+            co_return reply;
+        },
+        [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    const auto settledMb = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        return bench::residentMb();
+    };
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 11; ++cycle) {
+            *body = benchReplyBody(benchReport(rows));
+            {
+                BenchPage page(rows, nullptr, nullptr, &source);
+                if (page.view->table()->model().rowCount() != rows) {
+                    failBench(state, QStringLiteral("the page showed %1 of %2 rows")
+                                         .arg(page.view->table()->model().rowCount())
+                                         .arg(rows));
+                    return;
+                }
+            }
+            (cycle == 0 ? first : last) = settledMb();
+        }
+    }
+    state.counters["rss_after_first_mb"] = first;
+    state.counters["rss_growth_10_cycles_mb"] = last - first;
+    if (last - first > 20)
+        failBench(state, QStringLiteral("ten cycles grew %1 MB").arg(last - first, 0, 'f', 1));
+}
+BENCHMARK(BM_PnlPageOpenClose)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PnlUnrelatedQuoteChange(benchmark::State& state) {
     BenchPage page(int(state.range(0)));
