@@ -282,14 +282,7 @@ struct BenchSaveTo final : SaveFileDialog {
     }
 };
 
-// A bench whose work did not run reports an error and makes the program fail.
-bool g_benchFailed = false;
-void failBench(benchmark::State& state, const QString& why) {
-    g_benchFailed = true;
-    static std::string message;
-    message = why.toStdString();
-    state.SkipWithError(message.c_str());
-}
+using bench::failBench;
 struct BenchNoOpen final : FileOpener {
     Result<Unit> open(const QString&) override { return Unit{}; }
 };
@@ -412,5 +405,5 @@ int main(int argc, char** argv) {
     DeferredModule::setModuleFolder(QStringLiteral(BRAKENVALE_MODULE_FOLDER));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    return g_benchFailed ? 1 : 0;
+    return bench::benchExitCode();
 }
