@@ -100,6 +100,19 @@ QJsonValue benchReplyBody(const ProfitAndLossReportResult& report) {
                        {"data", QJsonObject{{"records", records}, {"totalRecordCount", records.size()}}}};
 }
 
+// The report's reply as the request layer hands it over: `body`, let go of once read.
+ProfitAndLossReportRemoteDataSource::Get benchReplyOf(std::shared_ptr<QJsonValue> body) {
+    return [body](QString) -> QCoro::Task<ApiResponse> {
+        ApiResponse reply;
+        reply.statusCode = 200;
+        reply.data = std::exchange(*body, QJsonValue());
+        co_return reply;
+    };
+}
+QString benchReportUrl(std::optional<qint64>) {
+    return QStringLiteral("pnl");
+}
+
 struct BenchPage {
     BenchMarket market;
     ProfitAndLossReportResult report;
@@ -183,14 +196,7 @@ void BM_PnlPageLoad(benchmark::State& state) {
     std::optional<ProfitAndLossReportRemoteDataSource> source;
     auto body = std::make_shared<QJsonValue>();
     if (state.range(1) == 1) {
-        source.emplace(
-            [body](QString) -> QCoro::Task<ApiResponse> {
-                ApiResponse reply;
-                reply.statusCode = 200;
-                reply.data = std::exchange(*body, QJsonValue());
-                co_return reply;
-            },
-            [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+        source.emplace(benchReplyOf(body), benchReportUrl);
     }
     double firstRows = 0;
     for (auto _ : state) {
@@ -217,14 +223,7 @@ void BM_PnlOurNetFigureLoad(benchmark::State& state) {
     const int rows = int(state.range(0));
     bench::UiStallProbe probe;
     auto body = std::make_shared<QJsonValue>();
-    ProfitAndLossReportRemoteDataSource source(
-        [body](QString) -> QCoro::Task<ApiResponse> {
-            ApiResponse reply;
-            reply.statusCode = 200;
-            reply.data = std::exchange(*body, QJsonValue());
-            co_return reply;
-        },
-        [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    ProfitAndLossReportRemoteDataSource source(benchReplyOf(body), benchReportUrl);
     BenchMarket market;
     for (int q = 0; q < 2000; ++q)
         market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
@@ -341,14 +340,7 @@ BENCHMARK(BM_PnlExport)
 void BM_PnlPageOpenClose(benchmark::State& state) {
     const int rows = int(state.range(0));
     auto body = std::make_shared<QJsonValue>();
-    ProfitAndLossReportRemoteDataSource source(
-        [body](QString) -> QCoro::Task<ApiResponse> {
-            ApiResponse reply;
-            reply.statusCode = 200;
-            reply.data = std::exchange(*body, QJsonValue());
-            co_return reply;
-        },
-        [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    ProfitAndLossReportRemoteDataSource source(benchReplyOf(body), benchReportUrl);
     const auto settledMb = [] {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
