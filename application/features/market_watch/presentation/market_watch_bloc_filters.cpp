@@ -175,6 +175,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
                                                                                 int generation) {
     QPointer<MarketWatchBloc> self(this);
     const MarketRowsPageSource pages = m_rows->pages;
+    m_partialExchangeSymbols.remove(mwFilterCacheKey(exchangeName)); // this read says anew
     QList<SymbolSetting> out;
     QSet<QString> seen;
     const auto cutShort = [&exchangeName, &out] {
