@@ -26,7 +26,7 @@ void BM_BhavCopyImport25Mb(benchmark::State& state) {
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("no price file");
+            brakenvale::bench::failBench(state, "no price file");
             return;
         }
         QByteArray body = "symbol,exchange,close,open,high,low,volume\n";
@@ -61,7 +61,11 @@ void BM_BhavCopyImport25Mb(benchmark::State& state) {
         probe.end();
         grown = std::max(grown, bench::residentMb() - before);
         if (!ok) {
-            state.SkipWithError("the import failed");
+            brakenvale::bench::failBench(state, "the import failed");
+            break;
+        }
+        if (applied <= 0) {
+            brakenvale::bench::failBench(state, "the import applied no rows");
             break;
         }
     }
@@ -80,5 +84,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

@@ -70,11 +70,16 @@ void BM_CreditHistoryPage(benchmark::State& state) {
         view->flushFigures();
         probe.end();
         if (!shown) {
-            state.SkipWithError("the credit history did not show");
+            brakenvale::bench::failBench(state, "the credit history did not show");
             break;
         }
         records = view->recordCount();
         held = view->rows()->size();
+        if (records < movements) {
+            brakenvale::bench::failBench(
+                state, QStringLiteral("the page counted %1 of %2 movements").arg(records).arg(movements));
+            break;
+        }
         grown = std::max(grown, bench::residentMb() - before);
     }
     state.counters["records"] = records;
@@ -139,7 +144,7 @@ void BM_CreditHistoryExport(benchmark::State& state) {
             [&] { return view->rows() && view->rows()->size() > 0 && !view->loadStatus().loading; }, 100000000);
         state.ResumeTiming();
         if (!shown) {
-            state.SkipWithError("the credit history did not show");
+            brakenvale::bench::failBench(state, "the credit history did not show");
             break;
         }
         probe.begin();
@@ -151,11 +156,16 @@ void BM_CreditHistoryExport(benchmark::State& state) {
         probe.end();
         grown = std::max(grown, bench::residentMb() - before);
         if (outcome != ScreenExportOutcome::saved) {
-            state.SkipWithError("the export was not saved");
+            brakenvale::bench::failBench(state, "the export was not saved");
             break;
         }
         fileMb = double(QFileInfo(view->lastExportPath()).size()) / (1024.0 * 1024.0);
         held = view->rows()->size();
+        if (fileMb * 1024 * 1024 < 1024) {
+            brakenvale::bench::failBench(state,
+                                         QStringLiteral("the export wrote no document to ") + view->lastExportPath());
+            break;
+        }
     }
     state.counters["rows_held"] = held;
     state.counters["file_mb"] = fileMb;
@@ -174,5 +184,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

@@ -137,14 +137,14 @@ void BM_IdleWindow(benchmark::State& state) {
     QWidget* demo = nullptr;
     UiStallProbe::pumpUntil([&] { return (demo = visibleNamed<QWidget>(QStringLiteral("demo_login_button"))); });
     if (!demo) {
-        state.SkipWithError("no Demo Login button");
+        brakenvale::bench::failBench(state, "no Demo Login button");
         return;
     }
     QTest::mouseClick(demo, Qt::LeftButton);
     UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("market_watch_page")) != nullptr; },
                             10'000'000);
     if (!visibleNamed<QWidget>(QStringLiteral("market_watch_page"))) {
-        state.SkipWithError("the market watch did not open");
+        brakenvale::bench::failBench(state, "the market watch did not open");
         return;
     }
     runFor(kSettleMs);
@@ -154,6 +154,10 @@ void BM_IdleWindow(benchmark::State& state) {
          visibleNamed<QWidget>(QStringLiteral("market_watch_page"))->findChildren<QTableView*>())
         if (view->isVisible() && view->model())
             rows += view->model()->rowCount();
+    if (rows == 0) {
+        brakenvale::bench::failBench(state, "the market watch shows no quote rows");
+        return;
+    }
     double measured = 0;
     for (auto _ : state)
         measured = cpuMsPerSecond(sandbox);
@@ -173,5 +177,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

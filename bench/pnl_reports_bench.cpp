@@ -24,6 +24,10 @@
 #include <limits>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <benchmark/benchmark.h>
 
 using namespace brakenvale;
@@ -94,6 +98,19 @@ QJsonValue benchReplyBody(const ProfitAndLossReportResult& report) {
     }
     return QJsonObject{{"success", true},
                        {"data", QJsonObject{{"records", records}, {"totalRecordCount", records.size()}}}};
+}
+
+// The report's reply as the request layer hands it over: `body`, let go of once read.
+ProfitAndLossReportRemoteDataSource::Get benchReplyOf(std::shared_ptr<QJsonValue> body) {
+    return [body](QString) -> QCoro::Task<ApiResponse> {
+        ApiResponse reply;
+        reply.statusCode = 200;
+        reply.data = std::exchange(*body, QJsonValue());
+        co_return reply;
+    };
+}
+QString benchReportUrl(std::optional<qint64>) {
+    return QStringLiteral("pnl");
 }
 
 struct BenchPage {
@@ -179,14 +196,7 @@ void BM_PnlPageLoad(benchmark::State& state) {
     std::optional<ProfitAndLossReportRemoteDataSource> source;
     auto body = std::make_shared<QJsonValue>();
     if (state.range(1) == 1) {
-        source.emplace(
-            [body](QString) -> QCoro::Task<ApiResponse> {
-                ApiResponse reply;
-                reply.statusCode = 200;
-                reply.data = std::exchange(*body, QJsonValue());
-                co_return reply;
-            },
-            [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+        source.emplace(benchReplyOf(body), benchReportUrl);
     }
     double firstRows = 0;
     for (auto _ : state) {
@@ -213,14 +223,7 @@ void BM_PnlOurNetFigureLoad(benchmark::State& state) {
     const int rows = int(state.range(0));
     bench::UiStallProbe probe;
     auto body = std::make_shared<QJsonValue>();
-    ProfitAndLossReportRemoteDataSource source(
-        [body](QString) -> QCoro::Task<ApiResponse> {
-            ApiResponse reply;
-            reply.statusCode = 200;
-            reply.data = std::exchange(*body, QJsonValue());
-            co_return reply;
-        },
-        [](std::optional<qint64>) { return QStringLiteral("pnl"); });
+    ProfitAndLossReportRemoteDataSource source(benchReplyOf(body), benchReportUrl);
     BenchMarket market;
     for (int q = 0; q < 2000; ++q)
         market.book.quotes.insert(benchSymbol(q), PositionQuote{.bid = 100.0 + q % 7, .ask = 101, .last = 100});
@@ -278,14 +281,7 @@ struct BenchSaveTo final : SaveFileDialog {
     }
 };
 
-// A bench whose work did not run reports an error and makes the program fail.
-bool g_benchFailed = false;
-void failBench(benchmark::State& state, const QString& why) {
-    g_benchFailed = true;
-    static std::string message;
-    message = why.toStdString();
-    state.SkipWithError(message.c_str());
-}
+using bench::failBench;
 struct BenchNoOpen final : FileOpener {
     Result<Unit> open(const QString&) override { return Unit{}; }
 };
@@ -337,6 +333,47 @@ BENCHMARK(BM_PnlExport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The page opened on the report's reply and closed, ten times: the resident memory after the
+// last close against that after the first (what the first opening loads for good, fonts and the
+// like, is not the page's), with the allocator's free memory given back before each reading.
+// Fails when a page showed no rows, or when the ten cycles grew more than 20 MB.
+void BM_PnlPageOpenClose(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    auto body = std::make_shared<QJsonValue>();
+    ProfitAndLossReportRemoteDataSource source(benchReplyOf(body), benchReportUrl);
+    const auto settledMb = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        return bench::residentMb();
+    };
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 11; ++cycle) {
+            *body = benchReplyBody(benchReport(rows));
+            {
+                BenchPage page(rows, nullptr, nullptr, &source);
+                if (page.view->table()->model().rowCount() != rows) {
+                    failBench(state, QStringLiteral("the page showed %1 of %2 rows")
+                                         .arg(page.view->table()->model().rowCount())
+                                         .arg(rows));
+                    return;
+                }
+            }
+            (cycle == 0 ? first : last) = settledMb();
+        }
+    }
+    state.counters["rss_after_first_mb"] = first;
+    state.counters["rss_growth_10_cycles_mb"] = last - first;
+    if (last - first > 20)
+        failBench(state, QStringLiteral("ten cycles grew %1 MB").arg(last - first, 0, 'f', 1));
+}
+BENCHMARK(BM_PnlPageOpenClose)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_PnlUnrelatedQuoteChange(benchmark::State& state) {
     BenchPage page(int(state.range(0)));
     const int repaintsBefore = page.view->liveRepaints();
@@ -360,5 +397,5 @@ int main(int argc, char** argv) {
     DeferredModule::setModuleFolder(QStringLiteral(BRAKENVALE_MODULE_FOLDER));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    return g_benchFailed ? 1 : 0;
+    return bench::benchExitCode();
 }

@@ -134,7 +134,7 @@ void BM_ReplyBodyThroughTransport(benchmark::State& state) {
         probe.end();
     }
     if (!answered)
-        state.SkipWithError("the body did not come back decoded");
+        brakenvale::bench::failBench(state, "the body did not come back decoded");
     state.counters["stall_ms"] = probe.longestMs();
     state.counters["stall_cpu_ms"] = probe.longestCpuMs();
 }
@@ -152,5 +152,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

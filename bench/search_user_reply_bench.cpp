@@ -99,13 +99,17 @@ void BM_SearchUserReplyToDirectory(benchmark::State& state) {
         auto mapped =
             mapHierarchyTreeOffThread(body).then([&tree](UserHierarchyTreeResult result) { tree = std::move(result); });
         if (!UiStallProbe::pumpUntil([&] { return tree.has_value(); }, std::numeric_limits<int>::max())) {
-            state.SkipWithError("the tree did not arrive");
+            brakenvale::bench::failBench(state, "the tree did not arrive");
             break;
         }
         const SearchUserDirectoryModel model =
             SearchUserDirectoryModel::build(tree->roots, QStringLiteral("active"), std::nullopt, tree->counts, false);
         probe.end();
         rows = model.rows.size();
+        if (rows == 0) {
+            brakenvale::bench::failBench(state, "the directory built no rows");
+            break;
+        }
     }
     state.counters["rows"] = double(rows);
     state.counters["stall_ms"] = probe.longestMs();
@@ -160,11 +164,15 @@ void BM_SearchUserReplyBytesToDirectory(benchmark::State& state) {
             stages.shown += double(at.nsecsElapsed()) / 1e6;
         }(pieces, made, clock, stages);
         if (!UiStallProbe::pumpUntil([&] { return made.has_value(); }, std::numeric_limits<int>::max())) {
-            state.SkipWithError("the rows did not arrive");
+            brakenvale::bench::failBench(state, "the rows did not arrive");
             break;
         }
         probe.end();
         rows = *made;
+        if (rows <= 0) {
+            brakenvale::bench::failBench(state, "the tree built no rows");
+            break;
+        }
     }
     state.counters["rows"] = double(rows);
     state.counters["body_mb"] = double(text.size()) / 1e6;
@@ -194,5 +202,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

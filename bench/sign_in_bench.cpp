@@ -39,7 +39,7 @@ void signInBench(benchmark::State& state, const QString& account) {
         auto program = std::make_unique<Program>(sandbox.env());
         QWidget* login = program->fillSignIn(account);
         if (!login) {
-            state.SkipWithError("the sign-in page could not be filled");
+            brakenvale::bench::failBench(state, "the sign-in page could not be filled");
             failed = true;
             break;
         }
@@ -60,7 +60,7 @@ void signInBench(benchmark::State& state, const QString& account) {
         program.reset();
         state.ResumeTiming();
         if (!opened) {
-            state.SkipWithError("the market watch did not open");
+            brakenvale::bench::failBench(state, "the market watch did not open");
             failed = true;
             break;
         }
@@ -95,5 +95,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

@@ -11,8 +11,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
 
 #include <time.h>
+
+#include <benchmark/benchmark.h>
 
 namespace brakenvale::bench {
 
@@ -72,6 +75,25 @@ private:
 };
 
 // The resident set of this process in MB, from /proc (0 where there is none).
+// A bench whose work did not run (no rows shown, no file written) says why and makes the program
+// fail: `failBench` in the bench, `benchExitCode()` as main's result.
+inline bool& benchFailedFlag() {
+    static bool failed = false;
+    return failed;
+}
+inline void failBench(benchmark::State& state, const QString& why) {
+    benchFailedFlag() = true;
+    static std::string message; // the library keeps the pointer
+    message = why.toStdString();
+    state.SkipWithError(message.c_str());
+}
+inline void failBench(benchmark::State& state, const char* why) {
+    failBench(state, QString::fromUtf8(why));
+}
+inline int benchExitCode() {
+    return benchFailedFlag() ? 1 : 0;
+}
+
 inline double residentMb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

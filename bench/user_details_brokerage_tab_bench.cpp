@@ -96,7 +96,7 @@ void BM_UserBrokerageTabOpenExchange(benchmark::State& state) {
         const bool shown = UiStallProbe::pumpUntil([&] { return bench.showsSymbols(symbols); });
         bench.probe.end();
         if (!shown) {
-            state.SkipWithError("the symbols did not show");
+            brakenvale::bench::failBench(state, "the symbols did not show");
             break;
         }
         state.PauseTiming();
@@ -127,7 +127,7 @@ void BM_UserBrokerageTabKeystroke(benchmark::State& state) {
         return field != nullptr;
     });
     if (!field) {
-        state.SkipWithError("no rate field in view");
+        brakenvale::bench::failBench(state, "no rate field in view");
         return;
     }
     field->setFocus();
@@ -148,7 +148,7 @@ void BM_UserBrokerageTabKeystroke(benchmark::State& state) {
         QCoreApplication::processEvents();
         bench.probe.end();
         if (!reached) {
-            state.SkipWithError("the keystroke did not reach the holder");
+            brakenvale::bench::failBench(state, "the keystroke did not reach the holder");
             break;
         }
     }
@@ -191,7 +191,7 @@ void BM_UserBrokerageTabApplyAll(benchmark::State& state) {
                                               std::to_string(ids.size()) + ", " +
                                               now->actionError.value_or(QStringLiteral("no error")).toStdString()
                                         : std::string("not loaded");
-            state.SkipWithError(("the apply did not finish: " + why).c_str());
+            brakenvale::bench::failBench(state, ("the apply did not finish: " + why).c_str());
             break;
         }
         state.PauseTiming();
@@ -215,5 +215,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

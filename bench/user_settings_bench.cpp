@@ -105,9 +105,14 @@ void BM_TradeMarginSymbolRows(benchmark::State& state) {
     for (auto _ : state)
         for (int exchange = 1; exchange <= 20; ++exchange) {
             probe.begin();
-            benchmark::DoNotOptimize(UserTradeMarginMapper::symbolRowsFromAdminSymbols(
-                QStringLiteral("BOTH"), entry, exchange, QStringLiteral("EX"), floor, symbols));
+            const auto rows = UserTradeMarginMapper::symbolRowsFromAdminSymbols(QStringLiteral("BOTH"), entry, exchange,
+                                                                                QStringLiteral("EX"), floor, symbols);
             probe.end();
+            benchmark::DoNotOptimize(rows);
+            if (rows.isEmpty()) {
+                bench::failBench(state, "no symbol rows built");
+                return;
+            }
         }
     state.SetItemsProcessed(state.iterations() * 20 * count);
     state.counters["stall_ms"] = probe.longestMs();
@@ -149,5 +154,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

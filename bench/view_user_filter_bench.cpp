@@ -51,10 +51,14 @@ void BM_ViewUserFilterLoadTree(benchmark::State& state) {
         const bool done = UiStallProbe::pumpUntil([&] { return loading.isReady(); }, std::numeric_limits<int>::max());
         probe.end();
         if (!done) {
-            state.SkipWithError("the names did not arrive");
+            brakenvale::bench::failBench(state, "the names did not arrive");
             break;
         }
         names = cubit.state().usernames.size();
+        if (names == 0) {
+            brakenvale::bench::failBench(state, "the filter offered no names");
+            break;
+        }
     }
     state.counters["names"] = double(names);
     state.counters["stall_ms"] = probe.longestMs();
@@ -72,5 +76,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return brakenvale::bench::benchExitCode();
 }

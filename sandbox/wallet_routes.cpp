@@ -86,6 +86,28 @@ qint64 WalletLedger::book(qint64 from, qint64 to, qint64 amount, const QString& 
     return entry.id;
 }
 
+const WalletLedger::History& WalletLedger::historyOf(qint64 profileId) {
+    History& history = m_histories[profileId];
+    if (history.scanned > entries.size())
+        history = History{}; // the ledger was set anew
+    for (; history.scanned < entries.size(); ++history.scanned) {
+        const WalletLedgerEntry& entry = entries.at(history.scanned);
+        const bool in = entry.toProfileId == profileId;
+        if (!in && entry.fromProfileId != profileId)
+            continue;
+        qint64& balance = history.running[entry.book];
+        balance += in ? entry.amount : -entry.amount;
+        if (in)
+            history.received += double(entry.amount);
+        else if (entry.kind == u"CREDIT_WITHDRAW")
+            history.withdrawn += double(entry.amount);
+        else
+            history.sent += double(entry.amount);
+        history.oldestFirst.append(Movement{history.scanned, balance, in});
+    }
+    return history;
+}
+
 void WalletLedger::publishEntry(SandboxServer& server, qint64 entryId) const {
     const auto found =
         std::find_if(entries.begin(), entries.end(), [entryId](const WalletLedgerEntry& e) { return e.id == entryId; });
@@ -157,31 +179,13 @@ void registerWalletRoutes(SandboxServer& server) {
             const auto [page, size] = request.pageAsked(500);
             // Each movement with its balance after it, newest first; only the page asked for is
             // made into records (a broker's history runs to 50,000 movements, read page by page).
-            struct Movement {
-                const WalletLedgerEntry* entry;
-                qint64 balance;
-                bool in;
-            };
-            QHash<QString, qint64> running;
-            QList<Movement> rows;
-            double received = 0, sent = 0, withdrawn = 0;
-            for (const WalletLedgerEntry& entry : ledger->entries) {
-                const bool in = entry.toProfileId == profileId;
-                if (!in && entry.fromProfileId != profileId)
-                    continue;
-                qint64& balance = running[entry.book];
-                balance += in ? entry.amount : -entry.amount;
-                if (in)
-                    received += double(entry.amount);
-                else if (entry.kind == u"CREDIT_WITHDRAW")
-                    withdrawn += double(entry.amount);
-                else
-                    sent += double(entry.amount);
-                rows.prepend(Movement{&entry, balance, in});
-            }
-            const QJsonArray records = sandboxPageRows(rows, page, size, [&userName, &parentName](const Movement& m) {
-                const WalletLedgerEntry& entry = *m.entry;
-                return QJsonObject{
+            const WalletLedger::History& history = ledger->historyOf(profileId);
+            const qsizetype count = history.oldestFirst.size();
+            QJsonArray records;
+            for (qsizetype i = qsizetype(page - 1) * size; i < count && i < qsizetype(page) * size; ++i) {
+                const WalletLedger::Movement& m = history.oldestFirst.at(count - 1 - i);
+                const WalletLedgerEntry& entry = ledger->entries.at(m.entry);
+                records.append(QJsonObject{
                     {"id", entry.id},
                     {"user_name", userName},
                     {"parent_user_name", parentName},
@@ -196,14 +200,15 @@ void registerWalletRoutes(SandboxServer& server) {
                     {"credit_book", entry.book},
                     {"created_at", entry.createdAt.toString(Qt::ISODateWithMs)},
                     {"created_by_username", entry.createdBy},
-                };
-            });
+                });
+            }
+            const double received = history.received, sent = history.sent, withdrawn = history.withdrawn;
             return SandboxReply::ok(QJsonObject{
                 {"records", records},
                 {"pageNumber", page},
                 {"pageSize", size},
-                {"totalRecordCount", rows.size()},
-                {"hasNextPage", sandboxHasNextPage(rows.size(), page, size)},
+                {"totalRecordCount", count},
+                {"hasNextPage", sandboxHasNextPage(count, page, size)},
                 {"credit_summary",
                  QJsonObject{{"total_received", received}, {"total_sent", sent}, {"total_withdrawn", withdrawn}}},
             });

@@ -40,11 +40,30 @@ public:
 
     qint64 book(qint64 from, qint64 to, qint64 amount, const QString& book, const QString& note, const QString& kind,
                 const QString& by, int daysAgo = 0);
+    // One profile's movements, oldest first, each with its book's balance after it, and the
+    // sums the history route reports. Kept per profile and carried on over the entries booked
+    // since (entries are only ever appended), so that reading a long history page by page costs
+    // each page its own rows, not the whole ledger again.
+    struct Movement {
+        qsizetype entry = 0; // index into `entries`
+        qint64 balance = 0;
+        bool in = false;
+    };
+    struct History {
+        qsizetype scanned = 0;
+        QHash<QString, qint64> running;
+        QList<Movement> oldestFirst;
+        double received = 0, sent = 0, withdrawn = 0;
+    };
+    const History& historyOf(qint64 profileId);
     qint64 balanceOf(qint64 profileId, const QString& book) const;
     // Sends the entry on the account stream's "wallet" channel ("wallet.credit" or
     // "wallet.debit", the transaction id being the entry's id), with both balances after it.
     void publishEntry(SandboxServer& server, qint64 entryId) const;
     int countWithNote(const QString& note) const;
+
+private:
+    QHash<qint64, History> m_histories;
 };
 
 // GET "/api/v1/wallet/transactions" (type CREDIT, paged, newest first, with "credit_summary"; the

@@ -5,6 +5,7 @@
 // longer than a page ends without saying so.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/large_seed.h"
 #include "tests/support/run_task.h"
 
@@ -100,6 +101,17 @@ protected:
         return false;
     }
 
+    // The market watch's filter field under the label `label` ("Exchange", "Symbol").
+    static AppDropdown* marketFilter(const QString& label) {
+        QWidget* bar = visibleNamed(QStringLiteral("MarketFilters"));
+        if (!bar)
+            return nullptr;
+        for (AppDropdown* field : bar->findChildren<AppDropdown*>())
+            if (field->isVisible() && field->options().label == label)
+                return field;
+        return nullptr;
+    }
+
     sandbox::LargeSeed m_seed;
     QMetaObject::Connection m_watching;
     QElapsedTimer m_sinceReply;
@@ -113,6 +125,18 @@ protected:
 TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReadsItsProfitAndLoss) {
     ASSERT_GT(m_seed.users, 0);
     ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
+
+    // The market watch: MCX holds more symbols than a picker is given; its search asks the server,
+    // so part of a name far down the list finds the symbol, and ticking it adds its row.
+    ASSERT_TRUE(chooseFromDropdown(marketFilter(QStringLiteral("Exchange")), QStringLiteral("MCX")));
+    EXPECT_TRUE(waitForToast(QStringLiteral("MCX has more than 5000 symbols; type part of a name to find one.")));
+    ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Symbol")) != nullptr; }, 30s))
+        << "the symbol picker stayed on \"Loading symbols…\"";
+    ASSERT_TRUE(chooseFromDropdown(marketFilter(QStringLiteral("Symbol")), QStringLiteral("Large symbol 4321"),
+                                   QStringLiteral("4321")));
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitForMarketRow(QStringLiteral("Large symbol 4321")));
+    waitForStill();
 
     // Search User: the tree of the whole downline, its first rows soon after the reply.
     watchReplies(QStringLiteral("/hierarchy"));

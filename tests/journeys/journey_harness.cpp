@@ -1558,7 +1558,8 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
 
 } // namespace
 
-::testing::AssertionResult JourneyTest::chooseFromDropdown(QWidget* field, const QString& value) {
+::testing::AssertionResult JourneyTest::chooseFromDropdown(QWidget* field, const QString& value, const QString& typed) {
+    const QString search = typed.isEmpty() ? value : typed;
     if (!field)
         return ::testing::AssertionFailure() << "no dropdown";
     QWidget* box = field->objectName() == QLatin1String("AppDropdown-field")
@@ -1593,8 +1594,8 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
     QPointer<AppDropdownList> rows = card->list();
     const bool searched = card->searchBox() != nullptr;
     if (searched) {
-        if (auto typed = typeInto(card->searchBox(), value); !typed)
-            return typed;
+        if (auto typing = typeInto(card->searchBox(), search); !typing)
+            return typing;
     }
     settle();
     if (!rows)
@@ -1605,7 +1606,7 @@ std::optional<QPoint> journeyClickableRowPoint(AppDropdownList* list, const QRec
         if (!searched)
             return true;
         for (const DropdownRow& row : rows->rows())
-            if (row.text != u"All" && !row.text.contains(value, Qt::CaseInsensitive))
+            if (row.text != u"All" && !row.text.contains(search, Qt::CaseInsensitive))
                 return false;
         return true;
     };

@@ -82,7 +82,9 @@ void HeaderClock::paintEvent(QPaintEvent*) {
 namespace {
 
 constexpr int kPulseCycleMs = 1600;
-constexpr int kPulseEveryBeats = 3;
+// A slow fade: the halo moves on every sixth beat (about 3.5 frames a second, on the ticker
+// strip's beats), enough for a pulse of 1.6 s to read as one.
+constexpr int kPulseEveryBeats = 6;
 // The halo's cycle in steps of 50 ms, each drawn once over the backdrop and copied after.
 constexpr int kPulseSteps = kPulseCycleMs / 50;
 

@@ -297,6 +297,10 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
                     return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
                 };
             }
+            sources.searchSymbols = [requests](QString exchangeId, QString search) {
+                return fetchMarketRowsPage(requests->apiType(), requests->api(), 1, std::nullopt, std::move(exchangeId),
+                                           std::move(search));
+            };
             if (registry.isRegistered<AddSymbolCatalogCache>()) {
                 std::weak_ptr<AddSymbolCatalogCache> catalog = registry.get<AddSymbolCatalogCache>();
                 sources.loadImageIndex = [catalog]() -> QCoro::Task<QHash<QString, QString>> {

@@ -38,11 +38,13 @@ protected:
 // A market watch holder whose rows come from the sandbox's pages, with no watchlist and no
 // stored symbols of its own.
 struct BlocOverSandboxPages {
-    explicit BlocOverSandboxPages(MarketRowsPageSource pages) {
+    explicit BlocOverSandboxPages(MarketRowsPageSource pages,
+                                  std::function<QCoro::Task<Result<MarketRowsPage>>(QString, QString)> search = {}) {
         repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
         MarketWatchBloc::RowSources sources = stores.rowSources();
         sources.pages = std::move(pages);
+        sources.searchSymbols = std::move(search);
         bloc.attachRowSources(sources);
     }
     // A state that trades on every exchange of the sandbox's catalogue.
@@ -244,6 +246,77 @@ TEST_F(MarketWatchSandboxTest, AnExchangesSymbolsCutShortSayHowManyWereReadAndPr
             EXPECT_EQ(shown()->exchangeSymbols.size(), kMarketRowsPageSize);
         }
     }
+}
+
+// An exchange whose first page counts more symbols than fifty pages hold is not read on: the
+// picker offers that page, the choice says how to find the others, no row is pruned, and the
+// picker's search text brings the server's matches of that exchange, a later text winning.
+TEST_F(MarketWatchSandboxTest, AnExchangeTooBigToReadWholeFindsItsSymbolsOnTheServer) {
+    constexpr int kListed = 6'000;
+    server().addRoute("GET", "/api/v1/admin/symbol", [](const sandbox::SandboxRequest& request) {
+        const int page = request.query.queryItemValue("pageNumber").toInt();
+        const QString search = request.query.queryItemValue("search");
+        const bool nse = request.query.queryItemValue("exchangeId") == u"1";
+        QList<QJsonObject> all;
+        for (int id = 1; nse && id <= kListed; ++id) {
+            const QString symbol = QStringLiteral("R%1").arg(id);
+            if (search.isEmpty() || symbol.contains(search, Qt::CaseInsensitive))
+                all.append(QJsonObject{{"id", id}, {"symbol_id", id}, {"symbol", symbol}, {"exchange_name", "NSE"}});
+        }
+        return sandbox::SandboxReply::ok(sandbox::sandboxPageOf(all, page, kMarketRowsPageSize));
+    });
+    RequestLayer* requests = &layer();
+    BlocOverSandboxPages paged(pageSource(), [requests](QString exchangeId, QString search) {
+        return fetchMarketRowsPage(requests->apiType(), requests->api(), 1, std::nullopt, std::move(exchangeId),
+                                   std::move(search));
+    });
+    MarketWatchBloc& bloc = paged.bloc;
+    MarketWatchLoaded state = BlocOverSandboxPages::withCatalogueExchanges();
+    MarketItem kept;
+    kept.id = QStringLiteral("TCS");
+    kept.exchange = QStringLiteral("NSE");
+    kept.symbol = QStringLiteral("TCS");
+    state.items = {kept};
+    state.filteredItems = state.items;
+    bloc.add(RestoreMarketWatchStateEvent{state});
+    server().clearCaptured();
+    bloc.add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    const auto shown = [&bloc] { return loadedStateForReaders(bloc.state()); };
+    ASSERT_TRUE(test::waitUntil([&] { return shown() && shown()->exchangeSymbolsSearchable; }));
+    const MarketWatchError* told = std::get_if<MarketWatchError>(&bloc.state());
+    EXPECT_EQ(told ? told->message : QString(),
+              QStringLiteral("NSE has more than 5000 symbols; type part of a name to find one."));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/symbol")).size(), 1);
+    EXPECT_EQ(shown()->exchangeSymbols.size(), kMarketRowsPageSize);
+    ASSERT_EQ(shown()->items.size(), 1);
+    EXPECT_EQ(shown()->items.first().symbol, QStringLiteral("TCS"));
+    bloc.add(RestoreMarketWatchStateEvent{*shown()}); // as the page does once the notice is shown
+
+    const auto offers = [&](const QString& symbol) {
+        if (!shown())
+            return false;
+        for (const SymbolSetting& s : shown()->exchangeSymbols)
+            if (s.symbol == symbol)
+                return true;
+        return false;
+    };
+    bloc.add(SearchExchangeSymbolsEvent{QStringLiteral("R59")});
+    bloc.add(SearchExchangeSymbolsEvent{QStringLiteral("R5999")});
+    ASSERT_TRUE(test::waitUntil([&] { return offers(QStringLiteral("R5999")); }));
+    EXPECT_FALSE(offers(QStringLiteral("R5901"))) << "an earlier text's matches do not land";
+    EXPECT_TRUE(offers(QStringLiteral("R1"))) << "what was offered stays";
+    const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/admin/symbol"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().query.queryItemValue("search"), QStringLiteral("R5999"));
+    EXPECT_EQ(asked.last().query.queryItemValue("exchangeId"), QStringLiteral("1"));
+
+    // A smaller exchange chosen next is read whole, and its picker no longer asks the server.
+    bloc.add(FilterByExchangeEvent{QStringLiteral("MCX"), std::nullopt});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return shown() && shown()->selectedExchange == std::optional<QString>("MCX") &&
+               !shown()->exchangeSymbolsLoading;
+    }));
+    EXPECT_FALSE(shown()->exchangeSymbolsSearchable);
 }
 
 } // namespace

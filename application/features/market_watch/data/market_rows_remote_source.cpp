@@ -12,9 +12,11 @@
 namespace brakenvale {
 
 QCoro::Task<Result<MarketRowsPage>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
-                                                        std::optional<bool> showInWatchlist, QString exchangeId) {
+                                                        std::optional<bool> showInWatchlist, QString exchangeId,
+                                                        QString search) {
     AdminSymbolsOptions options;
     options.pageSize = kMarketRowsPageSize;
+    options.search = search.trimmed();
     QString url = endpoints.adminSymbols(exchangeId, page, options);
     if (showInWatchlist)
         url += (url.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("show_in_watchlist=") +

@@ -17,9 +17,11 @@ class Api;
 class ApiType;
 
 // One page (from 1) of "/admin/symbol" as market rows, 100 a page, for an exchange id (empty:
-// every exchange) and, when given, the show-in-watchlist flag. Fits MarketRowsPageSource.
+// every exchange) and, when given, the show-in-watchlist flag; a `search` not blank keeps the
+// symbols whose ticker or title holds it. Fits MarketRowsPageSource.
 QCoro::Task<Result<MarketRowsPage>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
-                                                        std::optional<bool> showInWatchlist, QString exchangeId);
+                                                        std::optional<bool> showInWatchlist, QString exchangeId,
+                                                        QString search = {});
 
 // One page (from 1) of "/admin/exchanges", 100 a page, empty search. A status other than 200
 // fails with "Failed to fetch exchanges (N)."; a body that is not an object reads as no

@@ -53,9 +53,9 @@ using MarketWatchBlocBase =
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
          DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
          ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent, FilterByExchangeEvent,
-         FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent, LoadMoreMarketItemsEvent,
-         RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
-         MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
+         SearchExchangeSymbolsEvent, FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent,
+         LoadMoreMarketItemsEvent, RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent,
+         MobileSetExchangeSymbolsEvent, MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
          HydrateNamedWatchlistCachesEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
@@ -118,6 +118,9 @@ public:
         // `fetch`, a fetched list stored, the stored list when the fetch fails); empty: `fetch`.
         using SymbolFetch = std::function<QCoro::Task<Result<QList<SymbolSetting>>>()>;
         std::function<QCoro::Task<Result<QList<SymbolSetting>>>(qint64 exchangeId, SymbolFetch fetch)> catalogSymbols;
+        // The first page of an exchange's symbols whose ticker or title holds `search`; empty: the
+        // picker of an exchange too big to read whole offers the symbols read.
+        std::function<QCoro::Task<Result<MarketRowsPage>>(QString exchangeId, QString search)> searchSymbols;
         // One page of the binary exchange's symbols as symbol settings; none when the binary
         // symbols use case is not registered.
         struct BinarySymbolsPage {
@@ -236,9 +239,12 @@ private:
     QCoro::Task<> reloadDefaultRows(int generation, Emitter<MarketWatchState> emit);
     void onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit);
     void onClearFilters(Emitter<MarketWatchState> emit);
+    QCoro::Task<> onSearchExchangeSymbols(SearchExchangeSymbolsEvent event, Emitter<MarketWatchState> emit);
     // Every open symbol of an exchange, read page by page from the market rows source; a newer
     // exchange choice than `generation` stops the read. A list still going on at the bound of
-    // pages, or a page that fails, fails the read with words that name `exchangeName`.
+    // pages, or a page that fails, fails the read with words that name `exchangeName`. A list whose
+    // first page counts more records than the bound holds is not read on: its first symbols are
+    // kept for the picker (`m_partialExchangeSymbols`), whose search then asks the server.
     QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, QString exchangeName,
                                                                    int generation);
     // The same through the symbol catalogue when there is one.
@@ -376,6 +382,8 @@ private:
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;
+    // The first symbols of each exchange too big to read whole (by filter cache key).
+    QHash<QString, QList<SymbolSetting>> m_partialExchangeSymbols;
     MarketSymbolImageCache m_images;            // image addresses by image cache key; emptied at the session reset
     RequestGeneration m_loadMoreRequests{this}; // a reload, a reset or a newer load-more voids a page read
 };

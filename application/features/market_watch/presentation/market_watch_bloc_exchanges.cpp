@@ -128,6 +128,7 @@ void MarketWatchBloc::clearExchangeSymbolsCache(bool keepSymbolLogos) {
     if (keepSymbolLogos)
         m_images.rememberSettings(allCachedSymbolSettings());
     m_exchangeSymbolCache.clear();
+    m_partialExchangeSymbols.clear();
     m_spread.clear();
     if (m_pageTable) {
         m_pageTable->clear();

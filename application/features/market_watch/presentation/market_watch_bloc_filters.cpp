@@ -105,6 +105,12 @@ void MarketWatchBloc::registerFilterHandlers() {
     });
     on<FilterBySymbolsEvent>(
         [this](FilterBySymbolsEvent e, Emitter<MarketWatchState> emit) { onFilterBySymbols(e, std::move(emit)); });
+    // The latest text wins: an earlier search still out ends without emitting.
+    on<SearchExchangeSymbolsEvent>(
+        [this](SearchExchangeSymbolsEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+            return onSearchExchangeSymbols(std::move(e), std::move(emit));
+        },
+        EventRule::restartable);
     // The option type, the expiry and the user only change what the bar shows and offers.
     on<FilterByTypeEvent>([this](FilterByTypeEvent e, Emitter<MarketWatchState> emit) {
         mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedType = e.type; });
@@ -127,6 +133,7 @@ void MarketWatchBloc::onClearFilters(Emitter<MarketWatchState> emit) {
     next.selectedExchange.reset();
     next.selectedSymbols.reset();
     next.exchangeSymbols.clear();
+    next.exchangeSymbolsSearchable = false;
     if (next.selectedWatchlistIndex < 0) {
         // The option type and expiry stay: they narrow the pickers, not the rows.
         next.filteredItems = filteredForState(next.items, next);
@@ -168,6 +175,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
                                                                                 int generation) {
     QPointer<MarketWatchBloc> self(this);
     const MarketRowsPageSource pages = m_rows->pages;
+    m_partialExchangeSymbols.remove(mwFilterCacheKey(exchangeName)); // this read says anew
     QList<SymbolSetting> out;
     QSet<QString> seen;
     const auto cutShort = [&exchangeName, &out] {
@@ -186,6 +194,10 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
         if (got.isFailure())
             co_return Result<QList<SymbolSetting>>(got.failure());
         const MarketRowsPage& read = got.value();
+        // A list the bound cannot hold is not read page after page only to be cut: its first
+        // page serves the picker, and the picker's search asks the server for the rest.
+        const bool beyondBound =
+            page == 1 && read.total && *read.total > qint64(kExchangePageCeiling) * kMarketRowsPageSize;
         int added = 0;
         for (const MarketItem& row : read.items) {
             const QString key =
@@ -195,6 +207,13 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
             seen.insert(key);
             out.append(mwFilterSettingOf(row));
             ++added;
+        }
+        if (beyondBound) {
+            self->m_partialExchangeSymbols.insert(mwFilterCacheKey(exchangeName), out);
+            co_return Result<QList<SymbolSetting>>(
+                ServerFailure(QStringLiteral("%1 has more than %2 symbols; type part of a name to find one.")
+                                  .arg(exchangeName.isEmpty() ? QStringLiteral("The exchange") : exchangeName)
+                                  .arg(kExchangePageCeiling * kMarketRowsPageSize)));
         }
         if (!read.hasMoreAfter(page))
             co_return Result<QList<SymbolSetting>>(out);
@@ -244,6 +263,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     }
     const bool allTab = loaded->selectedWatchlistIndex < 0;
     MarketWatchLoaded next = *loaded;
+    next.exchangeSymbolsSearchable = false;
     if (name.isEmpty()) {
         next.selectedExchange.reset();
         next.exchangeSymbols.clear();
@@ -318,9 +338,12 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     MarketWatchLoaded after = *current;
     after.exchangeSymbolsLoading = false;
     const bool allTabNow = after.selectedWatchlistIndex < 0;
+    const auto partial = m_partialExchangeSymbols.constFind(mwFilterCacheKey(name));
+    after.exchangeSymbolsSearchable = partial != m_partialExchangeSymbols.cend() && m_rows->searchSymbols;
     if (got.isFailure()) {
         // The rows stay unpruned: a list that could not be read whole says nothing of them.
-        after.exchangeSymbols = cachedExchangeSymbols(name);
+        after.exchangeSymbols = after.exchangeSymbolsSearchable ? rememberExchangeSymbols(name, *partial, false)
+                                                                : cachedExchangeSymbols(name);
         if (allTabNow)
             after.filteredItems = filteredForState(after.items, after);
         emitLoadedTelling(emit, std::move(after), got.failure().message());
@@ -381,6 +404,55 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
     mwFilterEnrich(after);
     // Cut at the bound: the symbols read stay in the list, and the notice says they are not all.
     emitLoadedTelling(emit, std::move(after), read.cut);
+}
+
+QCoro::Task<> MarketWatchBloc::onSearchExchangeSymbols(SearchExchangeSymbolsEvent event,
+                                                       Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const QString text = event.text.trimmed();
+    if (!loaded || !loaded->exchangeSymbolsSearchable || !loaded->selectedExchange || text.isEmpty() || !m_rows ||
+        !m_rows->searchSymbols)
+        co_return;
+    const QString name = loaded->selectedExchange->trimmed();
+    const std::optional<qint64> exchangeId = mwFilterExchangeId(*loaded, name);
+    if (!exchangeId)
+        co_return;
+    const int generation = m_exchangeFilterGeneration;
+    auto reading = m_rows->searchSymbols(QString::number(*exchangeId), text);
+    const Result<MarketRowsPage> got = co_await reading;
+    if (exchangeFilterStale(generation, emit))
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    if (!current || current->selectedExchange != loaded->selectedExchange || !current->exchangeSymbolsSearchable)
+        co_return;
+    if (got.isFailure()) {
+        emitLoadedTelling(emit, *current, got.failure().message());
+        co_return;
+    }
+    // What was offered stays (a ticked symbol keeps its label); the matches join it.
+    QList<SymbolSetting> merged = current->exchangeSymbols;
+    QSet<qint64> ids;
+    QSet<QString> symbols;
+    for (const SymbolSetting& s : std::as_const(merged)) {
+        ids.insert(s.symbolId);
+        symbols.insert(s.symbol.trimmed().toLower());
+    }
+    bool grew = false;
+    for (const MarketItem& row : got.value().items) {
+        const SymbolSetting s = mwFilterSettingOf(row);
+        if ((s.symbolId != 0 && ids.contains(s.symbolId)) || symbols.contains(s.symbol.trimmed().toLower()))
+            continue;
+        ids.insert(s.symbolId);
+        symbols.insert(s.symbol.trimmed().toLower());
+        merged.append(s);
+        grew = true;
+    }
+    if (!grew)
+        co_return;
+    MarketWatchLoaded after = *current;
+    after.exchangeSymbols = rememberExchangeSymbols(name, merged, false);
+    mwFilterEnrich(after);
+    emit(std::move(after));
 }
 
 QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketWatchState> emit) {

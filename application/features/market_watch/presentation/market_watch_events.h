@@ -76,6 +76,13 @@ struct FilterByExchangeEvent {
     bool operator==(const FilterByExchangeEvent&) const = default;
 };
 // The symbol picker's ticked symbols: rows of the chosen exchange are added and removed to match.
+// The symbol picker's search text, for an exchange whose symbols are more than the picker holds:
+// the server's symbols of the selected exchange that match it join the picker's list.
+struct SearchExchangeSymbolsEvent {
+    QString text;
+    bool operator==(const SearchExchangeSymbolsEvent&) const = default;
+};
+
 struct FilterBySymbolsEvent {
     QStringList symbols;
     bool operator==(const FilterBySymbolsEvent&) const = default;

@@ -52,6 +52,8 @@ struct MarketWatchLoaded {
     QList<TradeSetting> tradeExchanges;
     QList<SymbolSetting> exchangeSymbols;
     bool exchangeSymbolsLoading = false;
+    // The exchange holds more symbols than were read for the picker: its search asks the server.
+    bool exchangeSymbolsSearchable = false;
     int currentPage = 1;
     bool hasMoreItems = true;
     bool isLoadingMore = false;

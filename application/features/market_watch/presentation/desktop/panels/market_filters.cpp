@@ -50,6 +50,10 @@ MarketWatchFilterActions marketWatchFilterActions(MarketWatchBloc& marketWatch) 
         if (bloc)
             bloc->add(FilterBySymbolsEvent{std::move(symbols)});
     };
+    actions.searchSymbols = [bloc](QString text) {
+        if (bloc)
+            bloc->add(SearchExchangeSymbolsEvent{std::move(text)});
+    };
     return actions;
 }
 
@@ -150,9 +154,10 @@ MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const
         m.symbolPickerLabel = QStringLiteral("Symbol");
     m.offersSelectAll = !isExchangeWithoutSelectAll(state.selectedExchange);
     m.rowsOnTab = int(state.selectedWatchlistIndex < 0 ? state.items.size() : state.filteredItems.size());
+    m.searchesServer = m.hasExchange && state.exchangeSymbolsSearchable;
     m.pickerIdentity = QStringList{QStringLiteral("symbol"),
                                    selected,
-                                   QString::number(m.labels.size()),
+                                   m.searchesServer ? QStringLiteral("search") : QString::number(m.labels.size()),
                                    m.shownExpiry.value_or(QString()),
                                    state.selectedType.value_or(QString()),
                                    m.optionExchange ? QStringLiteral("true") : QStringLiteral("false")}
@@ -214,6 +219,10 @@ public:
         auto* picker = new AppDropdown(o, q);
         QObject::connect(picker, &AppDropdown::selectionChanged, q,
                          [this](const QStringList& labels) { q->chooseLabels(labels); });
+        QObject::connect(picker, &AppDropdown::searchTextEdited, q, [this](const QString& text) {
+            if (model.searchesServer && context.actions.searchSymbols)
+                context.actions.searchSymbols(text);
+        });
         return picker;
     }
 

@@ -33,6 +33,9 @@ struct MarketFiltersModel {
     bool offersSelectAll = true;
     int rowsOnTab = 0;      // counted against the 100-row limit
     QString pickerIdentity; // "symbol_" + exchange, labels, expiry, type, kind
+    // The exchange holds more symbols than the picker was given: its search text asks the server,
+    // and the matches joining the list keep the picker (and the text typed) as it is.
+    bool searchesServer = false;
 
     // The 100-row limit of a tab: one more label may be ticked while below it; all at once only
     // when the unticked labels still fit.
@@ -46,6 +49,7 @@ struct MarketWatchFilterActions {
     std::function<void(std::optional<QDateTime> expiry)> filterByExpiry;
     std::function<void(std::optional<QString> type)> filterByType;
     std::function<void(QStringList symbols)> filterBySymbols;
+    std::function<void(QString text)> searchSymbols;
 };
 
 // The actions that send the market watch holder's filter events (the page's filter bar).

@@ -27,10 +27,12 @@ namespace {
 
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
-// On every beat of the UI thread's animation beat, about 21 frames a second: at the strip's
-// 42 px/s the scroll moves two whole pixels a frame, an even step the eye reads as smooth, at a
-// third of the display's rate; the connection dot draws on the same beats.
-constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs;
+// On every second beat of the UI thread's animation beat, about 10 frames a second: at the
+// strip's 42 px/s the scroll moves in even steps of four whole pixels, which a person reads as
+// easily as a smoother glide, for half the paints of a window at rest; the connection dot draws
+// on the same beats.
+constexpr int kTickerStripEveryBeats = 2;
+constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs * kTickerStripEveryBeats;
 constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
@@ -158,7 +160,7 @@ int tickerSegmentCount(double visibleWidth, double segmentWidth) {
 
 class MarketWatchTickerStrip::Impl {
 public:
-    explicit Impl(std::function<void()> frame) : frames(1, std::move(frame)) {}
+    explicit Impl(std::function<void()> frame) : frames(kTickerStripEveryBeats, std::move(frame)) {}
 
     QList<MarketTickerQuote> quotes;
     QStringList labels;
