@@ -1,0 +1,278 @@
+// Every text the signed-in window shows reads in both themes: a walk of every route of the route
+// table and every entry of the rail's menus that opens a dialog, with the drop-down lists of each
+// page and dialog opened, in the light and the dark theme, measuring each painted text from the
+// drawn pixels. Nothing here names a screen: a new route, menu entry or list joins by itself.
+#include "tests/journeys/journey_harness.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/painted_text_contrast.h"
+#include "tests/support/run_task.h"
+
+#include "core/router/navigator.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "root/root_view.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+// Routes that are no screen of the signed-in window: the sign-in page, which the session
+// leaves, and the chart window's own page.
+bool sweepSkipsRoute(const QString& route) {
+    return route == QLatin1String("/") || route == QLatin1String("/chart-window");
+}
+
+class ContrastSweepTest : public JourneyTest {
+protected:
+    // Measures every visible window (the main one and any popup or list open over it). A text
+    // below its minimum is reported once for all the places it shows in.
+    void measure(const QString& where) {
+        const GalleryShots::Drawing drawing;
+        for (QWidget* shown : visibleWindows()) {
+            int measured = 0;
+            const QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
+            m_texts += measured;
+            for (const ContrastShortfall& shortfall : found) {
+                const QString key = theme() + shortfall.text.widget + shortfall.text.text + shortfall.ink.name() +
+                                    shortfall.background.name();
+                Fault& fault = m_faults[key];
+                if (fault.places++ == 0)
+                    fault.first = QStringLiteral("%1 %2: %3").arg(theme(), where, describe(shortfall));
+            }
+        }
+    }
+
+    // Waits until the program has sent the sandbox nothing new for a moment and no animation
+    // that ends is running (a spinner or a ticker that loops for good does not hold the walk).
+    void settleScreen() {
+        const auto animating = [] {
+            for (QWidget* top : visibleWindows())
+                for (const QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
+                    if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0 &&
+                        animation->totalDuration() >= 0)
+                        return true;
+            return false;
+        };
+        qsizetype seen = -1;
+        QElapsedTimer quiet;
+        waitUntil(
+            [&] {
+                if (sandbox().captured().size() != seen || animating()) {
+                    seen = sandbox().captured().size();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 100;
+            },
+            2s);
+    }
+
+    QString theme() const { return m_dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+    // The theme switch of the window, as the rail's button flips it.
+    void setTheme(bool dark) {
+        m_dark = dark;
+        if (ThemeController* controller = ThemeController::of(&window()))
+            controller->setDark(dark);
+        settle();
+    }
+
+    Navigator* navigator() const { return m_root ? m_root->findChild<Navigator*>() : nullptr; }
+
+    void closeDialogs() {
+        for (int i = 0; i < 6 && topDialog() != nullptr; ++i) {
+            if (!closeTopDialog())
+                break;
+            settleScreen();
+        }
+        if (topDialog() != nullptr) {
+            QList<QPointer<CommonDialog>> open;
+            for (CommonDialog* dialog : CommonDialog::openDialogs(&window()))
+                open << dialog;
+            CommonDialog::closeDialogs(open);
+            settle();
+        }
+        for (QWidget* other : otherWindows())
+            other->close();
+        settle();
+    }
+
+    // Opens each drop-down list of `scope` in turn, measures it open and closes it. A list of
+    // the same name (the filter bar's lists, on every book) is opened once per role and theme.
+    void sweepDropdowns(const QString& where, QWidget* scope) {
+        QList<QPointer<QWidget>> fields;
+        for (AppDropdown* dropdown : scope->findChildren<AppDropdown*>())
+            if (dropdown->isVisible() && dropdown->isEnabled())
+                fields << dropdown;
+        for (QComboBox* box : scope->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled() && box->count() > 0)
+                fields << box;
+        for (const QPointer<QWidget>& field : fields) {
+            if (!field || !field->isVisible())
+                continue;
+            const QString name = field->objectName();
+            if (!name.isEmpty() && !m_listsOpened.insert(m_account + theme() + name).second)
+                continue;
+            if (!clickAt(field, field->rect().center()))
+                continue;
+            settleScreen();
+            const auto* dropdown = qobject_cast<AppDropdown*>(field.data());
+            const auto* box = qobject_cast<QComboBox*>(field.data());
+            if ((dropdown && dropdown->isOpen()) || (box && box->view()->isVisible())) {
+                ++m_lists;
+                measure(where + QStringLiteral(" > list ") + (name.isEmpty() ? QStringLiteral("(unnamed)") : name));
+            }
+            if (field) {
+                if (auto* open = qobject_cast<AppDropdown*>(field.data()))
+                    AppDropdown::dismissAnyOpen(open);
+                if (auto* open = qobject_cast<QComboBox*>(field.data()))
+                    open->hidePopup();
+            }
+            settle();
+        }
+    }
+
+    // What shows now, in this theme and then in the other (the theme flipped while it is
+    // open), with its lists opened in each.
+    void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope) {
+        for (int side = 0; side < 2; ++side) {
+            if (side == 1) {
+                setTheme(!m_dark);
+                settleScreen();
+            }
+            measure(where);
+            if (QWidget* lists = scope())
+                sweepDropdowns(where, lists);
+        }
+    }
+
+    void sweepRoutes() {
+        Navigator* nav = navigator();
+        ASSERT_NE(nav, nullptr);
+        const bool startDark = m_dark;
+        for (const QString& route : nav->routes().names()) {
+            if (sweepSkipsRoute(route))
+                continue;
+            // One page at a time: the walk leaves none of the pages it passed open behind it.
+            nav->pushNamedAndRemoveAll(route);
+            settle();
+            if (topRoute() != route) {
+                ++m_refused;
+                continue;
+            }
+            settleScreen();
+            m_pages.insert(route);
+            for (QWidget* chip : window().findChildren<QWidget*>(QStringLiteral("open_page_chip_") + route))
+                for (const QString& title : {chip->accessibleName(), chip->toolTip()})
+                    if (!title.isEmpty())
+                        m_pageTitles.insert(title.trimmed());
+            sweepBothThemes(m_account + QLatin1Char(' ') + route, [this] { return navigator()->topPage(); });
+            closeDialogs();
+            setTheme(startDark);
+        }
+        nav->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+        settle();
+    }
+
+    QStringList shownNamed(const QString& prefix) {
+        QStringList names;
+        for (QWidget* widget : window().findChildren<QWidget*>())
+            if (widget->isVisible() && widget->objectName().startsWith(prefix) && !widget->accessibleName().isEmpty())
+                names << widget->accessibleName();
+        return names;
+    }
+
+    // The rail's tabs and every entry of their menus, as the role is shown them: each menu open,
+    // and each entry that opens a dialog or a tool rather than a page the route walk has seen.
+    void sweepMenus() {
+        for (const QString& tab : shownNamed(QStringLiteral("nav_tab_"))) {
+            if (!openMenu({tab}))
+                continue;
+            settleScreen();
+            const QStringList entries = shownNamed(QStringLiteral("nav_menu_"));
+            if (!entries.isEmpty()) {
+                ++m_lists;
+                measure(QStringLiteral("%1 menu %2").arg(m_account, tab));
+                pressKey(Qt::Key_Escape);
+                settle();
+            }
+            for (const QString& entry : entries) {
+                if (m_pageTitles.contains(entry.trimmed()))
+                    continue;
+                if (!openMenu({tab, entry}))
+                    continue;
+                settleScreen();
+                if (topDialog() != nullptr || !otherWindows().isEmpty()) {
+                    m_dialogs.insert(tab + QStringLiteral(" > ") + entry);
+                    sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, tab, entry), [this]() -> QWidget* {
+                        return CommonDialog::openDialogs(&window()).value(0);
+                    });
+                    setTheme(!m_dark);
+                } else if (!topRoute().isEmpty()) {
+                    m_pages.insert(topRoute());
+                }
+                closeDialogs();
+            }
+        }
+    }
+
+    void sweepAs(const QString& account, bool startDark) {
+        m_account = account;
+        ASSERT_TRUE(signIn(account));
+        setTheme(startDark);
+        sweepRoutes();
+        sweepMenus();
+        setTheme(false);
+        ASSERT_TRUE(signOut());
+    }
+
+    struct Fault {
+        int places = 0;
+        QString first;
+    };
+
+    QString m_account;
+    bool m_dark = false;
+    int m_texts = 0;
+    int m_lists = 0;
+    int m_refused = 0;
+    QSet<QString> m_pages;
+    QSet<QString> m_pageTitles;
+    QSet<QString> m_dialogs;
+    std::set<QString> m_listsOpened;
+    QMap<QString, Fault> m_faults;
+};
+
+// Each role's pages are built in one theme and flipped to the other while open (the staff
+// account's first built light, the client's dark), so both a page made in a theme and one
+// carried over a switch are read.
+TEST_F(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
+    sweepAs(QStringLiteral("admin"), false);
+    sweepAs(QStringLiteral("client"), true);
+    std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
+              << m_lists << " lists and menus opened, " << m_texts << " texts measured in both themes; " << m_refused
+              << " routes refused to a role" << std::endl;
+    EXPECT_FALSE(m_pages.isEmpty());
+    EXPECT_FALSE(m_dialogs.isEmpty());
+    QStringList faults;
+    for (const Fault& fault : m_faults)
+        faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts below their contrast:\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test
