@@ -7,13 +7,17 @@
 #include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
 
+#include "config/top_bar/app_bar_tabs.h"
+#include "config/top_bar/shell_gates.h"
 #include "core/router/navigator.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
+#include "sandbox/sandbox_accounts.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +38,41 @@ namespace {
 // leaves, and the chart window's own page.
 bool sweepSkipsRoute(const QString& route) {
     return route == QLatin1String("/") || route == QLatin1String("/chart-window");
+}
+
+// Every gate open: the menus' entries as the widest session of a role has them.
+class SweepOpenGates final : public ShellGates {
+public:
+    bool showOperationsTab(const QString&) const override { return true; }
+    bool showSurveillanceTab(const QString&) const override { return true; }
+    bool showCreateUserMenuItem(const QString&) const override { return true; }
+    bool showSettlementProgressMenuItem(const QString&) const override { return true; }
+    bool showIndianTokenUpdateMenuItem(const QString&) const override { return true; }
+    bool showProfitLossReportMenuItem(const QString&) const override { return true; }
+    bool showManualTradeMenuItem(const QString&) const override { return true; }
+    bool showDeleteTradeActions(const QString&) const override { return true; }
+    bool showRejectTradeActions(const QString&) const override { return true; }
+    bool enabled(const QString&) const override { return true; }
+    int revision() const override { return 1; }
+};
+
+// The labels of the menu entries that open a page (which the route walk reads) for a role.
+QSet<QString> pageEntriesOf(const QString& role) {
+    QSet<QString> out;
+    for (const AppBarTab& tab : AppBarTabs::build(role, SweepOpenGates()))
+        for (const MenuItemData& entry : tab.items.value_or(QList<MenuItemData>()))
+            if (entry.action.kind == MenuAction::Kind::page)
+                out.insert(entry.label.trimmed());
+    return out;
+}
+
+// Whether `widget` belongs to the shell around a page (its rail, which signs out, and its strip
+// of open pages) rather than to the page's own body.
+bool inShellChrome(const QWidget* widget, const QWidget* page) {
+    for (const QWidget* w = widget; w != nullptr && w != page; w = w->parentWidget())
+        if (w->inherits("brakenvale::CommonAppBar") || w->objectName() == QLatin1String("app_bar_strip_row"))
+            return true;
+    return false;
 }
 
 class ContrastSweepTest : public JourneyTest {
@@ -159,6 +198,43 @@ protected:
         }
     }
 
+    // Presses each button of the page that a person reaches there (one of a kind per role: the
+    // filter bar's View and Reset are on every report) and reads each dialog it opens in both
+    // themes. A press that leads to another page brings the route back and ends the page.
+    void sweepButtons(const QString& route, QWidget* page) {
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && !inShellChrome(button, page) &&
+                !(button->text().trimmed().isEmpty() && button->accessibleName().trimmed().isEmpty()))
+                buttons << button;
+        for (const QPointer<QAbstractButton>& button : buttons) {
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            const QString name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
+            const QString kind = QString::fromLatin1(button->metaObject()->className()) + button->objectName() + name;
+            if (!m_buttonsPressed.insert(m_account + kind).second)
+                continue;
+            if (!clickAt(button, button->rect().center()))
+                continue;
+            settleScreen();
+            if (topRoute() != route) {
+                navigator()->pushNamedAndRemoveAll(route);
+                settleScreen();
+                closeDialogs();
+                return;
+            }
+            if (CommonDialog* dialog = CommonDialog::openDialogs(&window()).value(0)) {
+                const QString title = dialog->title().isEmpty() ? name.simplified() : dialog->title();
+                m_dialogs.insert(title);
+                sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, route, title), [this]() -> QWidget* {
+                    return CommonDialog::openDialogs(&window()).value(0);
+                });
+                setTheme(!m_dark);
+            }
+            closeDialogs();
+        }
+    }
+
     void sweepRoutes() {
         Navigator* nav = navigator();
         ASSERT_NE(nav, nullptr);
@@ -175,13 +251,11 @@ protected:
             }
             settleScreen();
             m_pages.insert(route);
-            for (QWidget* chip : window().findChildren<QWidget*>(QStringLiteral("open_page_chip_") + route))
-                for (const QString& title : {chip->accessibleName(), chip->toolTip()})
-                    if (!title.isEmpty())
-                        m_pageTitles.insert(title.trimmed());
             sweepBothThemes(m_account + QLatin1Char(' ') + route, [this] { return navigator()->topPage(); });
             closeDialogs();
             setTheme(startDark);
+            if (QWidget* page = navigator()->topPage())
+                sweepButtons(route, page);
         }
         nav->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
         settle();
@@ -210,7 +284,7 @@ protected:
                 settle();
             }
             for (const QString& entry : entries) {
-                if (m_pageTitles.contains(entry.trimmed()))
+                if (m_pageEntries.contains(entry.trimmed()))
                     continue;
                 if (!openMenu({tab, entry}))
                     continue;
@@ -231,6 +305,7 @@ protected:
 
     void sweepAs(const QString& account, bool startDark) {
         m_account = account;
+        m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
         ASSERT_TRUE(signIn(account));
         setTheme(startDark);
         sweepRoutes();
@@ -250,9 +325,10 @@ protected:
     int m_lists = 0;
     int m_refused = 0;
     QSet<QString> m_pages;
-    QSet<QString> m_pageTitles;
+    QSet<QString> m_pageEntries;
     QSet<QString> m_dialogs;
     std::set<QString> m_listsOpened;
+    std::set<QString> m_buttonsPressed;
     QMap<QString, Fault> m_faults;
 };
 

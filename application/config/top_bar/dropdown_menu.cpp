@@ -156,7 +156,7 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
     header->addWidget(titleLabel, 1);
     auto* count =
         makePlainLabel(QString::number(m_entries.size()),
-                       {.color = palette.role(VisualRole::accent), .pixelSize = 11, .weight = QFont::Bold}, m_panel);
+                       {.color = palette.role(VisualRole::accentText), .pixelSize = 11, .weight = QFont::Bold}, m_panel);
     count->setObjectName(QStringLiteral("nav_dropdown_count"));
     header->addWidget(count);
     outer->addLayout(header);

@@ -5,7 +5,7 @@
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
 #include "core/themes/theme_palette.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_pending_guides.h"

@@ -2,7 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QFontMetricsF>

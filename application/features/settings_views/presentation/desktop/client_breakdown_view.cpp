@@ -6,7 +6,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include <QBuffer>

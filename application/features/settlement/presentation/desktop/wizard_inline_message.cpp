@@ -3,7 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
