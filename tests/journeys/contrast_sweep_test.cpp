@@ -226,9 +226,8 @@ protected:
             if (CommonDialog* dialog = CommonDialog::openDialogs(&window()).value(0)) {
                 const QString title = dialog->title().isEmpty() ? name.simplified() : dialog->title();
                 m_dialogs.insert(title);
-                sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, route, title), [this]() -> QWidget* {
-                    return CommonDialog::openDialogs(&window()).value(0);
-                });
+                sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, route, title),
+                                [this]() -> QWidget* { return CommonDialog::openDialogs(&window()).value(0); });
                 setTheme(!m_dark);
             }
             closeDialogs();
@@ -291,9 +290,8 @@ protected:
                 settleScreen();
                 if (topDialog() != nullptr || !otherWindows().isEmpty()) {
                     m_dialogs.insert(tab + QStringLiteral(" > ") + entry);
-                    sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, tab, entry), [this]() -> QWidget* {
-                        return CommonDialog::openDialogs(&window()).value(0);
-                    });
+                    sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, tab, entry),
+                                    [this]() -> QWidget* { return CommonDialog::openDialogs(&window()).value(0); });
                     setTheme(!m_dark);
                 } else if (!topRoute().isEmpty()) {
                     m_pages.insert(topRoute());

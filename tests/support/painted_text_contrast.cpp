@@ -99,8 +99,7 @@ public:
         const double pixels = QFontInfo(font).pixelSize() * scale;
         const bool bold = font.weight() >= QFont::Bold;
         const bool large = pixels >= 24 || (bold && pixels >= 18.66);
-        record(text, QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()), large,
-               icon);
+        record(text, QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()), large, icon);
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -215,7 +214,8 @@ QList<PaintedText> paintedTexts(QWidget* window) {
             text.widget = paintedWidgetName(widget);
             text.text = recorded.icon ? QStringLiteral("icon") : recorded.text.simplified();
             // A little of the ground around the glyphs, inside the part shown.
-            const QRect padded = QRect(widget->mapTo(window, shown.topLeft()), shown.size()) & area.adjusted(-2, -2, 2, 2);
+            const QRect padded =
+                QRect(widget->mapTo(window, shown.topLeft()), shown.size()) & area.adjusted(-2, -2, 2, 2);
             text.area = padded;
             text.icon = recorded.icon;
             text.minimum = recorded.icon || recorded.large ? 3.0 : 4.5;
@@ -255,7 +255,8 @@ MeasuredText paintedMeasure(const QImage& image, const QRect& area) {
     for (auto it = buckets.cbegin(); it != buckets.cend(); ++it)
         if (most == nullptr || it->count > most->count)
             most = &it.value();
-    out.background = QColor(int(most->red / most->count), int(most->green / most->count), int(most->blue / most->count));
+    out.background =
+        QColor(int(most->red / most->count), int(most->green / most->count), int(most->blue / most->count));
     out.ink = out.background;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));

@@ -28,8 +28,8 @@ const QRegularExpression& manualTradeDecimal() {
     return decimal;
 }
 
-QWidget* manualTradeCaptioned(const ThemePalette& /*palette*/, const QString& caption, QWidget* control, QWidget* parent,
-                              QLabel** label = nullptr) {
+QWidget* manualTradeCaptioned(const ThemePalette& /*palette*/, const QString& caption, QWidget* control,
+                              QWidget* parent, QLabel** label = nullptr) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +44,8 @@ QWidget* manualTradeCaptioned(const ThemePalette& /*palette*/, const QString& ca
     return box;
 }
 
-QWidget* manualTradeSwitchRow(const ThemePalette& /*palette*/, const QString& caption, AppSwitch* toggle, QWidget* parent) {
+QWidget* manualTradeSwitchRow(const ThemePalette& /*palette*/, const QString& caption, AppSwitch* toggle,
+                              QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

@@ -2,8 +2,8 @@
 
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_palette.h"
 #include "core/themes/theme_follower.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -61,9 +61,9 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
         {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_title")});
     setTextRole(titleLabel, VisualRole::brandInk);
     column->addWidget(titleLabel);
-    QLabel* messageLabel =
-        makeStyledLabel(message, wt::openSans({.color = palette.role(VisualRole::noticeMessage), .fontSize = 14}),
-                        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_message")});
+    QLabel* messageLabel = makeStyledLabel(
+        message, wt::openSans({.color = palette.role(VisualRole::noticeMessage), .fontSize = 14}),
+        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_message")});
     setTextRole(messageLabel, VisualRole::noticeMessage);
     column->addWidget(messageLabel);
     QPointer<WindowContext> guard(ctx);

@@ -1,10 +1,10 @@
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
-#include "core/themes/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

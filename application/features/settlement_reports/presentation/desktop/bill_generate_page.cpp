@@ -1,8 +1,8 @@
 #include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
 
 #include "core/export/export_file_saver.h"
-#include "core/themes/theme_follower.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/utils/while_alive.h"

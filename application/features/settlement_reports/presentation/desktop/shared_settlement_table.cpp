@@ -1,8 +1,8 @@
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_palette.h"
 #include "core/themes/theme_follower.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -58,7 +58,8 @@ CellContent masterChipCell(const SettlementCardRow& row, bool profitSide, std::f
     const QString label = row.label;
     CellContent c = CellContent::customCell(
         [label, profitSide](QPainter& painter, const QRectF& cell, bool dark) {
-            const QColor accent = ThemePalette(dark).role(profitSide ? VisualRole::accentText : VisualRole::negativeText);
+            const QColor accent =
+                ThemePalette(dark).role(profitSide ? VisualRole::accentText : VisualRole::negativeText);
             const QFont font = masterChipFont(painter.font());
             const QFontMetricsF metrics(font);
             const double textWidth = std::min(metrics.horizontalAdvance(label), masterChipTextRoom(cell.width()));

@@ -135,9 +135,8 @@ public:
         options.dayColorBuilder = [this](QDate day) { return dayText(day); };
         m_calendar = new AppCalendar(options, this);
         column->addWidget(m_calendar);
-        m_holidayLine =
-            timingText(QStringLiteral("Holidays could not be loaded."), VisualRole::negativeText, 12,
-                       QFont::Normal, this, QStringLiteral("market_timing_holidays_failed"));
+        m_holidayLine = timingText(QStringLiteral("Holidays could not be loaded."), VisualRole::negativeText, 12,
+                                   QFont::Normal, this, QStringLiteral("market_timing_holidays_failed"));
         m_holidayLine->hide();
         column->addWidget(m_holidayLine);
         column->addSpacing(12);
@@ -387,8 +386,8 @@ private:
             m_bodyLayout->addWidget(loader);
             return;
         }
-        QLabel* text = timingText(message, VisualRole::mutedText, 14, QFont::DemiBold,
-                                  m_body, QStringLiteral("market_timing_empty"));
+        QLabel* text = timingText(message, VisualRole::mutedText, 14, QFont::DemiBold, m_body,
+                                  QStringLiteral("market_timing_empty"));
         m_bodyLayout->addWidget(text, 1, Qt::AlignCenter);
     }
 
