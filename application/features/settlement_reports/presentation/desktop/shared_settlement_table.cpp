@@ -206,6 +206,8 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_count->setText(QStringLiteral("0 users"));
     m_totalPill->setText(cardAmount(0));
     rebuildFooter();
+    // The footer's panel and texts are coloured for a theme: made again when it flips.
+    new ThemeFollower(m_footer, [this] { rebuildFooter(); });
     pushRows();
 }
 
