@@ -59,6 +59,12 @@ if(TARGET app AND TARGET host_lib)
             journeys/audit_reports_journeys_test.cpp
         DEPENDS journey_support
     )
+    # Every text of every screen, list and menu the roles reach, measured in both themes.
+    brakenvale_add_test(journey_contrast_sweep_test
+        SOURCES
+            journeys/contrast_sweep_test.cpp
+        DEPENDS journey_support
+    )
     # The back office at a broker's size (the sandbox's broker seed), under a 50 ms watch.
     brakenvale_add_test(journey_broker_size_test
         SOURCES

@@ -7,8 +7,6 @@ brakenvale_add_library(core_table
     SOURCES
         widgets/desktop/table/table_logging.h
         widgets/desktop/table/table_logging.cpp
-        widgets/desktop/table/theme_follower.h
-        widgets/desktop/table/theme_follower.cpp
         widgets/desktop/table/content_fit_measurer.h
         widgets/desktop/table/content_fit_measurer.cpp
         widgets/desktop/table/view_table_column.h

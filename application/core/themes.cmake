@@ -7,6 +7,8 @@ brakenvale_add_library(core_themes
         themes/theme_controller.cpp
         themes/theme_palette.h
         themes/theme_palette.cpp
+        themes/theme_follower.h
+        themes/theme_follower.cpp
         themes/app_colors.h
         themes/app_colors.cpp
         themes/box_shadow.h

@@ -30,6 +30,16 @@ void GalleryShots::setDrawingObserver(std::function<void(bool drawing)> observer
     drawingObserver() = std::move(observer);
 }
 
+GalleryShots::Drawing::Drawing() {
+    if (drawingObserver())
+        drawingObserver()(true);
+}
+
+GalleryShots::Drawing::~Drawing() {
+    if (drawingObserver())
+        drawingObserver()(false);
+}
+
 ::testing::AssertionResult GalleryShots::save(QWidget* widget, const QString& name, const QList<QRect>& regions) const {
     if (!isValid())
         return ::testing::AssertionFailure() << "no folder for the pictures";

@@ -30,6 +30,14 @@ public:
     // Told when a picture starts (true) and ends (false) being drawn and written: the test's own
     // work, which a watch of the UI thread leaves out.
     static void setDrawingObserver(std::function<void(bool drawing)> observer);
+    // Tells the observer that the test draws (a measurement of its own) for as long as it lives.
+    class Drawing {
+    public:
+        Drawing();
+        ~Drawing();
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+    };
 
 private:
     QTemporaryDir m_temporary;

@@ -154,9 +154,9 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
         title, {.color = palette.role(VisualRole::text), .pixelSize = 14, .weight = QFont::Bold}, m_panel);
     titleLabel->setObjectName(QStringLiteral("nav_dropdown_title"));
     header->addWidget(titleLabel, 1);
-    auto* count =
-        makePlainLabel(QString::number(m_entries.size()),
-                       {.color = palette.role(VisualRole::accent), .pixelSize = 11, .weight = QFont::Bold}, m_panel);
+    auto* count = makePlainLabel(
+        QString::number(m_entries.size()),
+        {.color = palette.role(VisualRole::accentText), .pixelSize = 11, .weight = QFont::Bold}, m_panel);
     count->setObjectName(QStringLiteral("nav_dropdown_count"));
     header->addWidget(count);
     outer->addLayout(header);

@@ -58,7 +58,7 @@ protected:
         const ThemePalette palette = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = palette.role(VisualRole::accent);
+        const QColor accent = palette.role(VisualRole::accentFill);
         const QColor fill = m_active ? accent : palette.role(VisualRole::surface);
         const QColor border = m_active ? accent : palette.role(VisualRole::border);
         const QColor text = m_active ? widget_tokens::white() : palette.role(VisualRole::text);

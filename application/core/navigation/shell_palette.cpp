@@ -14,7 +14,9 @@ QColor railSurface(bool dark) {
 }
 QColor onlineDot() { return QColor::fromRgba(0xFF4A86B8); }
 QColor offlineDot() { return QColor::fromRgba(0xFFD20101); }
-QColor lockAmber() { return QColor::fromRgba(0xFFF59E0B); }
+QColor lockAmber() {
+    return QColor::fromRgba(0xFFB45309);
+}
 
 QColor launcherAccent(int tabIndex) {
     static constexpr std::array<QRgb, 9> accents{0xFF2F6BFF, 0xFF8B5CFF, 0xFF14B8A6, 0xFFF59E0B, 0xFFEC4899,

@@ -10,7 +10,7 @@ QColor pageBackground(bool dark);     // 0xFF121212 / 0xFFF3F5FA
 QColor railSurface(bool dark);        // 0xFF1A1A1A / white
 QColor onlineDot();                   // 0xFF4A86B8
 QColor offlineDot();                  // 0xFFD20101
-QColor lockAmber();                   // 0xFFF59E0B
+QColor lockAmber();                   // 0xFFB45309, deep enough for its icon on its wash in both themes
 // The launcher's tab accents, by tab position modulo 9.
 QColor launcherAccent(int tabIndex);
 

@@ -20,11 +20,11 @@ Pair pairOf(ColorRole role) {
     case ColorRole::primaryText:
         return {0xFF25295C, kWhite};
     case ColorRole::secondaryText:
-        return {0xFF788088, 0xFF9AA0A6};
+        return {0xFF5E656D, 0xFF9AA0A6};
     case ColorRole::cellText:
         return {0xFF121729, 0xFFE8EAED};
     case ColorRole::mutedText:
-        return {0xFF6A7390, 0xFF9AA0A6};
+        return {0xFF5B6482, 0xFF9AA0A6};
     case ColorRole::accent:
         return {0xFF2F6BFF, 0xFF5B8BFF};
     case ColorRole::negative:

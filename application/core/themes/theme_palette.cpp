@@ -2,6 +2,13 @@
 
 #include "core/themes/theme_controller.h"
 
+#include <QEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
 namespace brakenvale {
 
 namespace {
@@ -61,7 +68,7 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::title:
         return paletteBoth(ColorRole::primaryText);
     case VisualRole::muted:
-        return paletteBoth(ColorRole::mutedText);
+        return {paletteArgb(0xFF5B6482), paletteDarkOf(ColorRole::mutedText)};
     case VisualRole::accent:
         return paletteBoth(ColorRole::accent);
     case VisualRole::accentDeep:
@@ -195,7 +202,7 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::tradingLoss:
         return {paletteArgb(0xFFA93C2E), paletteArgb(0xFFD66052)};
     case VisualRole::tradingNeutral:
-        return {paletteArgb(0xFF5D6069), paletteArgb(0xFF787B86)};
+        return {paletteArgb(0xFF5D6069), paletteArgb(0xFF8A8D97)};
     case VisualRole::tradingLink:
         return {paletteArgb(0xFF1F6BB0), paletteArgb(0xFF3D9CF0)};
     case VisualRole::toastTop: {
@@ -232,7 +239,7 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::mobilePrimaryLabel:
         return {paletteWhite(), paletteArgb(0xFF121212)};
     case VisualRole::mobileHint:
-        return {paletteArgb(0xFF9E9E9E), paletteWhite()};
+        return {paletteArgb(0xFF737373), paletteWhite()};
     case VisualRole::mobileScaffold:
         return {paletteArgb(0xFFF2F4FA), paletteArgb(0xFF121212)};
     case VisualRole::emptyStateText:

@@ -1,6 +1,7 @@
 #include "core/widgets/common/app_loading_text.h"
 
 #include "core/themes/text_styles.h"
+#include "core/themes/theme_follower.h"
 
 #include <QPalette>
 
@@ -15,9 +16,7 @@ AppLoadingText::AppLoadingText(const QString& message, QWidget* parent) : QLabel
     args.fontWeight = 500;
     const TextStyle style = kNormalTextStyleOpenSans(args);
     setFont(style.font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, style.color);
-    setPalette(colours);
+    setTextRole(this, VisualRole::mutedText);
     setText(message);
 }
 

@@ -1,5 +1,7 @@
 #include "core/widgets/common/plain_label.h"
 
+#include "core/themes/theme_follower.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -50,7 +52,9 @@ QLabel* makePlainLabel(const QString& text, const PlainLabelOptions& options, QW
             font.setWeight(*options.weight);
         label->setFont(font);
     }
-    if (options.color.isValid()) {
+    if (options.role)
+        setTextRole(label, *options.role);
+    else if (options.color.isValid()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, options.color);
         label->setPalette(palette);

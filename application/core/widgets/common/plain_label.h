@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/themes/text_styles.h"
+#include "core/themes/theme_palette.h"
 
 #include <QColor>
 #include <QFont>
@@ -17,6 +18,9 @@ namespace brakenvale {
 struct PlainLabelOptions {
     // The text colour; an invalid colour keeps the palette's.
     QColor color{};
+    // The text colour by its role, in the theme of the label's window whenever it shows or the
+    // theme flips (over `color`): the way for a label made before it is placed in its window.
+    std::optional<VisualRole> role{};
     // The whole font; the size and weight below apply on top of it (or of the label's own font).
     std::optional<QFont> font{};
     int pixelSize = 0; // 0 keeps the size

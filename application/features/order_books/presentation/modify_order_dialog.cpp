@@ -1,11 +1,11 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"

@@ -1,9 +1,9 @@
 #include "features/order_books/presentation/order_book_screens.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"

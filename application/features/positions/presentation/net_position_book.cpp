@@ -223,9 +223,9 @@ QWidget* NetPositionBook::buildFooter(bool client) {
     if (client) {
         const ThemePalette palette = ThemePalette::of(this);
         QAbstractButton* profit = netPositionFooterButton(footer, QStringLiteral("Profit Position Square Off"), 170,
-                                                          palette.role(VisualRole::accent));
+                                                          palette.role(VisualRole::accentFill));
         QAbstractButton* loss = netPositionFooterButton(footer, QStringLiteral("Loss Position Square Off"), 170,
-                                                        palette.role(VisualRole::negative));
+                                                        palette.role(VisualRole::negativeFill));
         connect(profit, &QAbstractButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("profit")); });
         connect(loss, &QAbstractButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("loss")); });
         footer->addButton(profit);

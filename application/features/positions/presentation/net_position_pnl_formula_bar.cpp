@@ -1,8 +1,8 @@
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,6 +1,7 @@
 #include "features/surveillance/presentation/surveillance_alert_columns.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 namespace brakenvale::surveillance {
 
@@ -127,7 +128,8 @@ CellContent surveillanceStatusCell(const QString& status) {
             painter.setPen(QPen(colour, 1));
             painter.setBrush(withOpacity(colour, 0.12));
             painter.drawRoundedRect(pill, 11, 11);
-            painter.setPen(colour);
+            // The accent as text reads only in its deeper text tone on the pale pill.
+            painter.setPen(role == ColorRole::accent ? ThemePalette(dark).role(VisualRole::accentText) : colour);
             painter.drawText(pill, Qt::AlignCenter, text);
         },
         text);

@@ -28,14 +28,14 @@ const QRegularExpression& manualTradeDecimal() {
     return decimal;
 }
 
-QWidget* manualTradeCaptioned(const ThemePalette& palette, const QString& caption, QWidget* control, QWidget* parent,
-                              QLabel** label = nullptr) {
-    const QColor ink = palette.role(VisualRole::title);
+QWidget* manualTradeCaptioned(const ThemePalette& /*palette*/, const QString& caption, QWidget* control,
+                              QWidget* parent, QLabel** label = nullptr) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* text = makePlainLabel(caption, {.color = ink, .pixelSize = 12, .weight = QFont::DemiBold}, box);
+    QLabel* text =
+        makePlainLabel(caption, {.role = VisualRole::title, .pixelSize = 12, .weight = QFont::DemiBold}, box);
     column->addWidget(text);
     control->setParent(box);
     column->addWidget(control);
@@ -44,11 +44,12 @@ QWidget* manualTradeCaptioned(const ThemePalette& palette, const QString& captio
     return box;
 }
 
-QWidget* manualTradeSwitchRow(const ThemePalette& palette, const QString& caption, AppSwitch* toggle, QWidget* parent) {
+QWidget* manualTradeSwitchRow(const ThemePalette& /*palette*/, const QString& caption, AppSwitch* toggle,
+                              QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    QLabel* text = makePlainLabel(caption, {.color = palette.role(VisualRole::text), .pixelSize = 12}, row);
+    QLabel* text = makePlainLabel(caption, {.role = VisualRole::text, .pixelSize = 12}, row);
     text->setMinimumWidth(10);
     line->addWidget(text, 1);
     toggle->setParent(row);
@@ -431,9 +432,8 @@ CommonDialog* ManualTradeConfirmDialog::show(QWidget* context, ManualTradeBloc* 
             auto placing = holder->confirmTrade(buy);
     };
     const QList<QPair<QString, QString>> values = rows(state, buy);
-    const QColor muted = ThemePalette::of(context).role(VisualRole::muted);
     const QColor border = ThemePalette::of(context).role(VisualRole::border);
-    options.contentBuilder = [values, buy, muted, border](std::function<void()>) -> QWidget* {
+    options.contentBuilder = [values, buy, border](std::function<void()>) -> QWidget* {
         auto* content = new QWidget;
         content->setObjectName(QStringLiteral("manualTradeConfirm"));
         auto* column = new QVBoxLayout(content);
@@ -453,7 +453,7 @@ CommonDialog* ManualTradeConfirmDialog::show(QWidget* context, ManualTradeBloc* 
         auto* grid = new QGridLayout(box);
         grid->setVerticalSpacing(4);
         for (int i = 0; i < values.size(); ++i) {
-            grid->addWidget(makePlainLabel(values[i].first, {.color = muted, .pixelSize = 12}, box), i, 0);
+            grid->addWidget(makePlainLabel(values[i].first, {.role = VisualRole::muted, .pixelSize = 12}, box), i, 0);
             QLabel* value = makePlainLabel(values[i].second, {.pixelSize = 12, .alignment = Qt::AlignRight}, box);
             value->setObjectName(QStringLiteral("confirm_") + values[i].first);
             grid->addWidget(value, i, 1);

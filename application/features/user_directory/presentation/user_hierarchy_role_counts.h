@@ -57,9 +57,9 @@ struct UserHierarchyRoleCounts {
                                                          bool includeRootMastersAsSubMasters);
 };
 
-// The colour of a role (from the theme's role colours).
+// The colour of a role (from the theme's role colours), in the dark theme's tone when `dark`.
 struct UserHierarchyRoleColors {
-    static QColor forRole(const QString& type, bool isMainMaster);
+    static QColor forRole(const QString& type, bool isMainMaster, bool dark = false);
 };
 
 } // namespace brakenvale

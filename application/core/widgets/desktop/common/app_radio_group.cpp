@@ -74,8 +74,10 @@ void AppRadioGroup::paintEvent(QPaintEvent*) {
         const QColor accent = palette.role(VisualRole::accent);
         const QRectF ring(r.left(), r.center().y() - ringSize() / 2, ringSize(), ringSize());
         AppRadioButton::paintRing(p, ring, on, on ? accent : palette.role(VisualRole::muted), accent);
-        const auto style = wt::openSans(
-            {.color = on ? accent : palette.role(VisualRole::text), .fontSize = m_look.fontSize, .fontWeight = 500});
+        const auto style =
+            wt::openSans({.color = on ? palette.role(VisualRole::accentText) : palette.role(VisualRole::text),
+                          .fontSize = m_look.fontSize,
+                          .fontWeight = 500});
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(r.adjusted(ringSize() + kGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_options[i].label);

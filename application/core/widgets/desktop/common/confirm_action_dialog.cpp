@@ -2,6 +2,7 @@
 
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -55,12 +56,16 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(makeStyledLabel(
+    QLabel* titleLabel = makeStyledLabel(
         title, wt::openSans({.color = palette.role(VisualRole::brandInk), .fontSize = 18, .fontWeight = 600}),
-        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_title")}));
-    column->addWidget(makeStyledLabel(
+        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_title")});
+    setTextRole(titleLabel, VisualRole::brandInk);
+    column->addWidget(titleLabel);
+    QLabel* messageLabel = makeStyledLabel(
         message, wt::openSans({.color = palette.role(VisualRole::noticeMessage), .fontSize = 14}),
-        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_message")}));
+        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_message")});
+    setTextRole(messageLabel, VisualRole::noticeMessage);
+    column->addWidget(messageLabel);
     QPointer<WindowContext> guard(ctx);
     auto clear = [guard] {
         if (guard)

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/input_border.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -85,6 +86,7 @@ CustomInputField::CustomInputField(Options options, QWidget* parent)
     // edit paints its own white panel unless a rule of its own says otherwise.
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_edit->setPlaceholderText(m_options.hint);
+    new ThemeFollower(m_edit, [this] { applyState(); });
     m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->setFont(wt::openSans({.fontSize = 12, .fontWeight = 600, .letterSpacing = 0.15}).font);
     m_edit->installEventFilter(this);

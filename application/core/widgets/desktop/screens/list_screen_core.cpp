@@ -4,6 +4,7 @@
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/let_go_off_thread.h"
 #include "core/widgets/common/app_loading_text.h"
@@ -14,7 +15,6 @@
 #include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -39,7 +39,7 @@ QString exportFailurePrefix(TableExportService::Format format) {
 
 void paintListErrorLabel(QLabel* label) {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(label).color(ColorRole::negative));
+    pal.setColor(QPalette::WindowText, ThemePalette::of(label).role(VisualRole::negativeText));
     label->setPalette(pal);
 }
 

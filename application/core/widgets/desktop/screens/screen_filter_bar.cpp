@@ -5,9 +5,9 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -110,7 +110,6 @@ void WizardStepper::paintEvent(QPaintEvent*) {
     if (count() == 0)
         return;
     const ThemePalette palette = ThemePalette::of(this);
-    const QColor accent = palette.role(VisualRole::accent);
     const QColor done = palette.role(VisualRole::accentDeep);
     const QColor line = palette.role(VisualRole::border);
     const QColor grey = palette.role(VisualRole::mutedText);
@@ -134,8 +133,10 @@ void WizardStepper::paintEvent(QPaintEvent*) {
         QColor text = grey;
         if (isDone(i))
             fill = border = text = done;
-        else if (current)
-            fill = border = text = accent;
+        else if (current) {
+            fill = border = palette.role(VisualRole::accentFill);
+            text = palette.role(VisualRole::accentText);
+        }
         p.setPen(QPen(border, 1.5));
         p.setBrush(fill);
         p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));

@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 
 #include <QPainter>
 #include <QPainterPath>

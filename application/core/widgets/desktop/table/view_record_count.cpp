@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QPainter>

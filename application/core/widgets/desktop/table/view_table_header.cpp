@@ -106,8 +106,10 @@ void ViewTableHeader::paintCell(QPainter& p, int i, const QRectF& cell) {
     } else {
         if (m_sortColumn == c.id) {
             QLinearGradient lit(cell.topLeft(), cell.bottomLeft());
-            lit.setColorAt(0, withOpacity(onAccent, 0.28));
-            lit.setColorAt(1, withOpacity(onAccent, 0.08));
+            // A deeper band, so the white label reads on the sorted column as on the others.
+            const QColor shade = themeColor(ColorRole::shadow, m_dark);
+            lit.setColorAt(0, withOpacity(shade, 0.22));
+            lit.setColorAt(1, withOpacity(shade, 0.08));
             p.fillRect(cell, lit);
         }
         if (m_dragged == c.id)

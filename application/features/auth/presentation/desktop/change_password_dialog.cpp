@@ -103,7 +103,7 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
     const QString submitId = QStringLiteral("change_password_submit");
     if (m_options.raisedSubmit) {
         auto* button = new CustomButton({.label = m_options.submitText,
-                                         .color = theme.role(VisualRole::accent),
+                                         .color = theme.role(VisualRole::accentFillDeep),
                                          .height = qRound(scale.h(m_options.submitHeight)),
                                          .fontSize = 13,
                                          .identifier = submitId},

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/desktop/change_password_page.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/auth/presentation/change_password_bloc.h"
@@ -23,7 +24,6 @@ public:
         // As wide as the page allows, up to 520.
         setMaximumWidth(520);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-        const ThemePalette theme = ThemePalette::of(parent);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(6);
@@ -31,12 +31,8 @@ public:
         heading->setFont(wt::openSans({.fontSize = 18, .fontWeight = 700}).font);
         auto* line = new QLabel(QStringLiteral("Enter your current password and choose a new one."), this);
         line->setFont(wt::openSans({.fontSize = 12}).font);
-        QPalette headingPalette = heading->palette();
-        headingPalette.setColor(QPalette::WindowText, theme.role(VisualRole::text));
-        heading->setPalette(headingPalette);
-        QPalette linePalette = line->palette();
-        linePalette.setColor(QPalette::WindowText, theme.role(VisualRole::muted));
-        line->setPalette(linePalette);
+        setTextRole(heading, VisualRole::text);
+        setTextRole(line, VisualRole::muted);
         column->addWidget(heading);
         column->addWidget(line);
         column->addSpacing(12);

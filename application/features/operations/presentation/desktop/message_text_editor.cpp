@@ -1,5 +1,6 @@
 #include "features/operations/presentation/desktop/message_text_editor.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 
 #include <QFrame>
@@ -127,11 +128,7 @@ void MessageTextEditor::renderCounter() {
     if (!shown)
         return;
     m_counter->setText(QStringLiteral("%1/%2").arg(shown->first).arg(shown->second));
-    QPalette palette = m_counter->palette();
-    palette.setColor(
-        QPalette::WindowText,
-        ThemePalette::of(this).role(shown->first >= shown->second ? VisualRole::negativeText : VisualRole::mutedText));
-    m_counter->setPalette(palette);
+    setTextRole(m_counter, shown->first >= shown->second ? VisualRole::negativeText : VisualRole::mutedText);
 }
 
 } // namespace brakenvale::operations

@@ -1,5 +1,7 @@
 #include "features/operations/presentation/desktop/operations_label.h"
 
+#include "core/themes/theme_follower.h"
+
 #include <QLabel>
 #include <QPalette>
 
@@ -10,9 +12,7 @@ QLabel* operationsLabel(const QString& text, VisualRole role, QWidget* parent, c
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
+    setTextRole(label, role);
     return label;
 }
 

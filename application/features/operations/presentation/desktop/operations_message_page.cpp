@@ -1,5 +1,6 @@
 #include "features/operations/presentation/desktop/operations_message_page.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
@@ -30,9 +31,7 @@ QLabel* ompLabel(const QString& text, VisualRole role, QWidget* parent, const QS
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
+    setTextRole(label, role);
     return label;
 }
 
@@ -41,9 +40,7 @@ void ompToast(QWidget* context, const QString& message, SnackBarTone tone) {
 }
 
 void ompColour(QLabel* label, VisualRole role) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(label).role(role));
-    label->setPalette(palette);
+    setTextRole(label, role);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,12 +43,12 @@ void ProfitAndLossTotalBox::setValue(double value) {
 
 void ProfitAndLossTotalBox::paintChip() {
     const ThemePalette palette = ThemePalette::of(this);
-    const QColor fill = palette.color(m_value < 0 ? ColorRole::negative : ColorRole::accent);
+    const QColor fill = palette.role(m_value < 0 ? VisualRole::negativeFill : VisualRole::accentFill);
     const QColor text = palette.color(ColorRole::onAccent);
     m_chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 0 10px; }")
                               .arg(fill.name(), text.name()));
     QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, palette.color(ColorRole::secondaryText));
+    pal.setColor(QPalette::WindowText, palette.role(VisualRole::mutedText));
     m_label->setPalette(pal);
 }
 

@@ -2,11 +2,11 @@
 
 #include "core/export/export_file_saver.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include <QBuffer>

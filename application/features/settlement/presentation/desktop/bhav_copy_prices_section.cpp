@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/decimal_amount.h"
@@ -9,7 +10,6 @@
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"

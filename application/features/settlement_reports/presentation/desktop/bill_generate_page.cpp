@@ -2,6 +2,7 @@
 
 #include "core/export/export_file_saver.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/utils/while_alive.h"
@@ -28,12 +29,6 @@ namespace brakenvale {
 
 namespace {
 
-void billTextColor(QLabel* label, ColorRole role) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ThemePalette::of(label).color(role));
-    label->setPalette(p);
-}
-
 QLabel* billCentred(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -55,7 +50,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("receipt"), 48,
-                            ThemePalette::of(this).role(VisualRole::accent));
+                            ThemePalette::of(this).role(VisualRole::accentText));
     }
 };
 
@@ -71,15 +66,16 @@ BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> 
     m_heading = billCentred(QString(), this);
     m_heading->setObjectName(QStringLiteral("bill_panel_heading"));
     m_heading->setFont(widget_tokens::openSans({.fontSize = 16, .fontWeight = 700}).font);
+    setTextRole(m_heading, VisualRole::title);
     column->addWidget(m_heading);
     auto* note = billCentred(QStringLiteral("HTML bills cannot be previewed inside the app.\n"
                                             "Use Open in Browser to view or print the bill."),
                              this);
-    billTextColor(note, ColorRole::secondaryText);
+    setTextRole(note, VisualRole::mutedText);
     column->addWidget(note);
     m_error = billCentred(QString(), this);
     m_error->setObjectName(QStringLiteral("bill_panel_error"));
-    billTextColor(m_error, ColorRole::negative);
+    setTextRole(m_error, VisualRole::negativeText);
     column->addWidget(m_error);
     auto* button = new CustomActionButton(
         {.text = QStringLiteral("Open in Browser"), .width = 160, .loadingText = QStringLiteral("Opening…")}, this);
@@ -354,7 +350,7 @@ void BillGeneratePage::render() {
         m_body->setCurrentIndex(0);
         return;
     }
-    billTextColor(m_text, s.periodsError ? ColorRole::negative : ColorRole::secondaryText);
+    setTextRole(m_text, s.periodsError ? VisualRole::negativeText : VisualRole::mutedText);
     if (s.periodsError)
         m_text->setText(*s.periodsError);
     else if (s.isGenerating)

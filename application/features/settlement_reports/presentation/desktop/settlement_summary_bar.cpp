@@ -1,6 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -13,16 +14,6 @@
 #include <cmath>
 
 namespace brakenvale {
-
-namespace {
-
-void summaryTextColor(QLabel* label, const QColor& color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-} // namespace
 
 SettlementColumnToggle::SettlementColumnToggle(const QString& key, const QString& label, bool value, QWidget* parent)
     : QWidget(parent), m_value(value) {
@@ -54,16 +45,15 @@ void SettlementColumnToggle::mouseReleaseEvent(QMouseEvent* event) {
 
 SettlementPnlSummaryBar::SettlementPnlSummaryBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("settlement_summary_bar"));
-    const ThemePalette palette = ThemePalette::of(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(10);
     row->addStretch(1);
     auto* up = new QLabel(QStringLiteral("↑"), this);
-    summaryTextColor(up, palette.color(ColorRole::accent));
+    setTextRole(up, VisualRole::accentText);
     row->addWidget(up);
     auto* down = new QLabel(QStringLiteral("↓"), this);
-    summaryTextColor(down, palette.color(ColorRole::negative));
+    setTextRole(down, VisualRole::negativeText);
     row->addWidget(down);
     auto* word = new QLabel(QStringLiteral("Total"), this);
     word->setFont(widget_tokens::openSans({.fontSize = 13, .fontWeight = 600}).font);
@@ -86,6 +76,7 @@ SettlementPnlSummaryBar::SettlementPnlSummaryBar(QWidget* parent) : QWidget(pare
     connect(m_interest, &SettlementColumnToggle::toggled, this, &SettlementPnlSummaryBar::interestChanged);
     connect(m_brokerFee, &SettlementColumnToggle::toggled, this, &SettlementPnlSummaryBar::brokerFeeChanged);
     setTotal(0);
+    new ThemeFollower(m_pill, [this] { setTotal(m_pill->property("total").toDouble()); });
 }
 
 void SettlementPnlSummaryBar::setTotal(double total) {
@@ -93,11 +84,12 @@ void SettlementPnlSummaryBar::setTotal(double total) {
     const bool negative = !std::isnan(total) && total < 0;
     QPalette p = m_pill->palette();
     // The sign colour on its own light tint: the house's value colours keep their contrast there.
-    const QColor sign = palette.color(negative ? ColorRole::negative : ColorRole::accent);
+    const QColor sign = palette.role(negative ? VisualRole::negativeText : VisualRole::accentText);
     p.setColor(QPalette::Window, palette.color(negative ? ColorRole::sellBadgeFill : ColorRole::selectedFill));
     p.setColor(QPalette::WindowText, sign);
     m_pill->setPalette(p);
     m_pill->setProperty("negative", negative);
+    m_pill->setProperty("total", total);
     m_pill->setText(NumberFormatter::formatIndianDecimal(std::isnan(total) ? 0 : total, 4));
 }
 

@@ -1,6 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
@@ -40,12 +41,6 @@ ViewTableColumn cardColumn(const char* key, QString title, double width, bool nu
     return textLeftColumn(QLatin1String(key), std::move(title), width, numeric);
 }
 
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
 // The chip's label font and the room its label has in a cell of `cellWidth` (the chip's margin,
 // paddings and chevron take the rest).
 QFont masterChipFont(QFont base) {
@@ -63,7 +58,8 @@ CellContent masterChipCell(const SettlementCardRow& row, bool profitSide, std::f
     const QString label = row.label;
     CellContent c = CellContent::customCell(
         [label, profitSide](QPainter& painter, const QRectF& cell, bool dark) {
-            const QColor accent = themeColor(profitSide ? ColorRole::accent : ColorRole::negative, dark);
+            const QColor accent =
+                ThemePalette(dark).role(profitSide ? VisualRole::accentText : VisualRole::negativeText);
             const QFont font = masterChipFont(painter.font());
             const QFontMetricsF metrics(font);
             const double textWidth = std::min(metrics.horizontalAdvance(label), masterChipTextRoom(cell.width()));
@@ -131,9 +127,14 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
-    QPalette cardPalette = QFrame::palette();
-    cardPalette.setColor(QPalette::Window, palette.role(VisualRole::surface));
-    setPalette(cardPalette);
+    // The card's panel, under the table too, in the theme of the window it shows in.
+    const auto paintCard = [this] {
+        QPalette cardPalette = QFrame::palette();
+        cardPalette.setColor(QPalette::Window, ThemePalette::of(this).role(VisualRole::surface));
+        setPalette(cardPalette);
+    };
+    paintCard();
+    new ThemeFollower(this, paintCard);
     setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }")
                       .arg(objectName(), withOpacity(side, 0.35).name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
@@ -159,12 +160,13 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     title->setObjectName(QStringLiteral("settlement_card_title"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(widget_tokens::openSans({.fontSize = 14, .fontWeight = 700}).font);
-    setTextColor(title, side);
+    const VisualRole sideText = m_config.profitSide ? VisualRole::accentText : VisualRole::negativeText;
+    setTextRole(title, sideText);
     titles->addWidget(title);
     m_count = new QLabel(header);
     m_count->setObjectName(QStringLiteral("settlement_card_count"));
     m_count->setTextFormat(Qt::PlainText);
-    setTextColor(m_count, palette.color(ColorRole::mutedText));
+    setTextRole(m_count, VisualRole::mutedText);
     titles->addWidget(m_count);
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
@@ -172,7 +174,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_totalPill->setObjectName(QStringLiteral("settlement_card_total"));
     m_totalPill->setTextFormat(Qt::PlainText);
     m_totalPill->setFont(widget_tokens::openSans({.fontSize = 13, .fontWeight = 700}).font);
-    setTextColor(m_totalPill, side);
+    setTextRole(m_totalPill, sideText);
     headerRow->addWidget(m_totalPill);
     column->addWidget(header);
 
@@ -181,7 +183,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     options.showRowDividers = false;
     options.stretchColumns = true;
     options.fillAvailableWidth = true;
-    options.decoration = TableDecoration{.color = palette.role(VisualRole::surface),
+    options.decoration = TableDecoration{.color = palette.color(ColorRole::transparent),
                                          .borderColor = palette.color(ColorRole::transparent),
                                          .borderWidth = 0,
                                          .radius = 0};
@@ -204,6 +206,8 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     m_count->setText(QStringLiteral("0 users"));
     m_totalPill->setText(cardAmount(0));
     rebuildFooter();
+    // The footer's panel and texts are coloured for a theme: made again when it flips.
+    new ThemeFollower(m_footer, [this] { rebuildFooter(); });
     pushRows();
 }
 
@@ -306,7 +310,7 @@ void SharedSettlementTable::pushRows() {
         CellContent cell = CellContent::numberCell(v);
         cell.text = cardAmount(v);
         if (id == u"total")
-            cell.color = themeColor(profit ? ColorRole::accent : ColorRole::negative, false);
+            cell.sideTone = profit;
         return cell;
     };
     f.sortValue = [](const SettlementCardRow& r, const QString& id) -> SortValue {
@@ -345,7 +349,6 @@ void SharedSettlementTable::rebuildFooter() {
         m_table->view().verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar->sizeHint().width() : 0;
     row->setContentsMargins(0, 0, barWidth, 0);
     const ThemePalette palette = ThemePalette::of(this);
-    const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
     // The footer's panel follows the theme its texts are coloured for, so "TOTAL" and the sums
     // always read on it (a card made before its window's theme was known kept a light panel).
     QPalette footerPalette = m_footer->palette();
@@ -367,7 +370,7 @@ void SharedSettlementTable::rebuildFooter() {
             QFont font = widget_tokens::openSans({.fontSize = 11, .fontWeight = 800}).font;
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             cell->setFont(font);
-            setTextColor(cell, palette.color(ColorRole::mutedText));
+            setTextRole(cell, VisualRole::mutedText);
         } else {
             double v = 0;
             if (c.id == u"pnl")
@@ -383,7 +386,8 @@ void SharedSettlementTable::rebuildFooter() {
             cell->setText(cardAmount(v));
             const bool total = c.id == u"total";
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);
-            setTextColor(cell, total ? side : palette.color(ColorRole::cellText));
+            setTextRole(cell, total ? (m_config.profitSide ? VisualRole::accentText : VisualRole::negativeText)
+                                    : VisualRole::text);
         }
         // The width share of the declared width, so that the cells follow the stretched columns.
         const int share = std::clamp(int(std::lround(c.width)), 1, 10000);

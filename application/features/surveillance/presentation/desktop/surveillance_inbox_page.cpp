@@ -1,6 +1,7 @@
 #include "features/surveillance/presentation/desktop/surveillance_inbox_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -41,7 +42,7 @@ struct InboxState {
 
 CellContent readBadge(bool read) {
     const QString text = read ? QStringLiteral("Read") : QStringLiteral("Unread");
-    const ColorRole ink = read ? ColorRole::accent : ColorRole::negative;
+    const VisualRole ink = read ? VisualRole::accentText : VisualRole::negativeText;
     const ColorRole fill = read ? ColorRole::selectedFill : ColorRole::sellBadgeFill;
     CellContent cell = CellContent::customCell(
         [text, ink, fill](QPainter& painter, const QRectF& rect, bool dark) {
@@ -55,7 +56,7 @@ CellContent readBadge(bool read) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(themeColor(fill, dark));
             painter.drawRoundedRect(pill, 11, 11);
-            painter.setPen(themeColor(ink, dark));
+            painter.setPen(ThemePalette(dark).role(ink));
             painter.drawText(pill, Qt::AlignCenter, text);
         },
         text);

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/desktop/indian_token_update_dialog.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_formatter.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -34,9 +35,7 @@ QLabel* ituLabel(const QString& text, VisualRole role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(palette);
+    setTextRole(label, role);
     return label;
 }
 

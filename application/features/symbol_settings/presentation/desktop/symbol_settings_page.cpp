@@ -79,11 +79,11 @@ CellContent sspCheckboxCell(bool checked) {
 }
 
 // A text in a theme role's colour, light or dark as the table is drawn.
-CellContent sspRoleText(const QString& text, ColorRole role, Qt::Alignment alignment) {
+CellContent sspRoleText(const QString& text, VisualRole role, Qt::Alignment alignment) {
     CellContent cell = CellContent::customCell(
         [text, role, alignment](QPainter& p, const QRectF& r, bool dark) {
             p.save();
-            p.setPen(themeColor(role, dark));
+            p.setPen(ThemePalette(dark).role(role));
             p.drawText(r.adjusted(8, 0, -8, 0), int(alignment), text);
             p.restore();
         },
@@ -381,10 +381,11 @@ void SymbolSettingsPage::renderRows() {
         }
         const QString text = cellText(r, k);
         if (k == u"tradeAttribute")
-            return sspRoleText(text, text.trimmed().toLower() == u"full" ? ColorRole::accent : ColorRole::negative,
+            return sspRoleText(text,
+                               text.trimmed().toLower() == u"full" ? VisualRole::accentText : VisualRole::negativeText,
                                alignment);
         if (k == u"allowTrade")
-            return sspRoleText(text, r.allowTrade ? ColorRole::accent : ColorRole::negative, alignment);
+            return sspRoleText(text, r.allowTrade ? VisualRole::accentText : VisualRole::negativeText, alignment);
         CellContent cell = CellContent::textCell(text);
         cell.alignment = alignment;
         return cell;

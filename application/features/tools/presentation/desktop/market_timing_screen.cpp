@@ -39,6 +39,20 @@ QLabel* timingText(const QString& text, QColor color, int pixelSize, QFont::Weig
     return label;
 }
 
+// The same in a role's colour of the theme the label shows in.
+QLabel* timingText(const QString& text, VisualRole role, int pixelSize, QFont::Weight weight, QWidget* parent,
+                   const QString& name = {}) {
+    PlainLabelOptions options;
+    options.role = role;
+    options.pixelSize = pixelSize;
+    options.weight = weight;
+    options.wordWrap = true;
+    options.objectName = name;
+    QLabel* label = makePlainLabel(text, options, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
@@ -111,9 +125,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(8);
-        const ThemePalette palette = ThemePalette::of(this);
         if (!m_name.trimmed().isEmpty())
-            column->addWidget(timingText(m_name.trimmed(), palette.role(VisualRole::title), 16, QFont::Bold, this,
+            column->addWidget(timingText(m_name.trimmed(), VisualRole::title, 16, QFont::Bold, this,
                                          QStringLiteral("market_timing_exchange")));
         AppCalendarOptions options;
         options.initialMonth = QDate(date.year(), date.month(), 1);
@@ -122,9 +135,8 @@ public:
         options.dayColorBuilder = [this](QDate day) { return dayText(day); };
         m_calendar = new AppCalendar(options, this);
         column->addWidget(m_calendar);
-        m_holidayLine =
-            timingText(QStringLiteral("Holidays could not be loaded."), palette.role(VisualRole::negativeText), 12,
-                       QFont::Normal, this, QStringLiteral("market_timing_holidays_failed"));
+        m_holidayLine = timingText(QStringLiteral("Holidays could not be loaded."), VisualRole::negativeText, 12,
+                                   QFont::Normal, this, QStringLiteral("market_timing_holidays_failed"));
         m_holidayLine->hide();
         column->addWidget(m_holidayLine);
         column->addSpacing(12);
@@ -189,7 +201,6 @@ private:
     void renderStatus() {
         clearLayout(m_statusLayout);
         const MarketTimingState& s = m_bloc->state();
-        const ThemePalette palette = ThemePalette::of(this);
         const QString badge = marketTimingBadgeText(m_selected);
         const QString name = m_name.trimmed();
         if (const std::optional<MarketHoliday> holiday = holidayOf(m_selected)) {
@@ -219,7 +230,7 @@ private:
             return;
         }
         if (s.error && !s.timing) {
-            QLabel* text = timingText(*s.error, palette.role(VisualRole::negativeText), 13, QFont::Normal, m_status,
+            QLabel* text = timingText(*s.error, VisualRole::negativeText, 13, QFont::Normal, m_status,
                                       QStringLiteral("market_timing_error"));
             text->setFixedHeight(100);
             m_statusLayout->addWidget(text);
@@ -375,8 +386,8 @@ private:
             m_bodyLayout->addWidget(loader);
             return;
         }
-        QLabel* text = timingText(message, ThemePalette::of(this).role(VisualRole::mutedText), 14, QFont::DemiBold,
-                                  m_body, QStringLiteral("market_timing_empty"));
+        QLabel* text = timingText(message, VisualRole::mutedText, 14, QFont::DemiBold, m_body,
+                                  QStringLiteral("market_timing_empty"));
         m_bodyLayout->addWidget(text, 1, Qt::AlignCenter);
     }
 

@@ -25,7 +25,7 @@ namespace {
 QLabel* toolsText(const QString& text, VisualRole role, int pixelSize, QFont::Weight weight, QWidget* parent,
                   const QString& name = {}) {
     PlainLabelOptions options;
-    options.color = ThemePalette::of(parent).role(role);
+    options.role = role;
     options.pixelSize = pixelSize;
     options.weight = weight;
     options.wordWrap = true;
@@ -287,7 +287,7 @@ public:
                                     QStringLiteral("totalVolumeTitle")));
         if (!volume.weekStart.isEmpty() && !volume.weekEnd.isEmpty())
             column->addWidget(whiteText(volume.weekStart + QStringLiteral(" to ") + volume.weekEnd, 12, QFont::Normal,
-                                        0.75, QStringLiteral("totalVolumeWeek")));
+                                        1.0, QStringLiteral("totalVolumeWeek")));
         m_divider = new QFrame(this);
         m_divider->setFixedHeight(1);
         m_divider->setObjectName(QStringLiteral("totalVolumeDivider"));

@@ -1,6 +1,7 @@
 #include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/utils/while_alive.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -123,9 +124,7 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
     m_errorText->setWordWrap(true);
     for (QLabel* l : {icon, m_errorText}) {
         l->setProperty(kVisualStateProperty, visualStateName(VisualState::negative));
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, themeColor(ColorRole::negative, false));
-        l->setPalette(pal);
+        setTextRole(l, VisualRole::negativeText);
     }
     auto* retry = new QPushButton(QStringLiteral("Retry"), m_error);
     retry->setObjectName(QStringLiteral("inactive_user_retry"));

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_spread_step_view.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -45,9 +46,7 @@ QLabel* spreadStepText(const QString& text, QWidget* parent, VisualRole role) {
     QFont font = label->font();
     font.setPointSizeF(10);
     label->setFont(font);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, ThemePalette::of(parent).role(role));
-    label->setPalette(colours);
+    setTextRole(label, role);
     return label;
 }
 

@@ -57,7 +57,7 @@ TEST(ViewRecordCountTest, CountsWhatTheListShows) {
     RecordCountWidget pill(125);
     EXPECT_EQ(pill.text(), "RECORD  125");
     EXPECT_GT(pill.sizeHint().width(), QFontMetricsF(ViewRecordCount::textStyle(false).font).horizontalAdvance(pill.text()));
-    EXPECT_EQ(ViewRecordCount::textStyle(false).color.rgba(), 0xFF6A7390u);
+    EXPECT_EQ(ViewRecordCount::textStyle(false).color.rgba(), 0xFF5B6482u);
     EXPECT_EQ(ViewRecordCount::textStyle(true, 12).color.rgba(), 0xFF9AA0A6u);
     EXPECT_EQ(ViewRecordCount::textStyle(true, 12).font.weight(), QFont::Bold);
 }

@@ -1,9 +1,9 @@
 #include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 

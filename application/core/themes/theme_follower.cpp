@@ -1,8 +1,9 @@
-#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/themes/theme_follower.h"
 
 #include "core/themes/theme_controller.h"
 
 #include <QEvent>
+#include <QPalette>
 #include <QWidget>
 
 namespace brakenvale {
@@ -43,6 +44,31 @@ void ThemeFollower::notifyIfChanged() {
     m_last = now;
     if (m_changed)
         m_changed();
+}
+
+namespace {
+
+constexpr const char* kTextRoleProperty = "brakenvaleTextRole";
+
+void paintTextRole(QWidget* widget, const ThemePalette& theme) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, theme.role(VisualRole(widget->property(kTextRoleProperty).toInt())));
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+void setTextRole(QWidget* widget, VisualRole role) {
+    if (widget == nullptr)
+        return;
+    const bool followed = widget->property(kTextRoleProperty).isValid();
+    widget->setProperty(kTextRoleProperty, int(role));
+    if (followed) {
+        paintTextRole(widget, ThemePalette::of(widget));
+        return;
+    }
+    new ThemeFollower(widget, [widget] { paintTextRole(widget, ThemePalette::of(widget)); });
+    paintTextRole(widget, ThemePalette::of(widget));
 }
 
 } // namespace brakenvale

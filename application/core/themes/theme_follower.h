@@ -38,4 +38,9 @@ private:
     ThemePalette m_last;
 };
 
+// Gives `widget`'s text (its palette's window text) the colour of `role` in the theme of its
+// window, now and whenever that theme reaches it or flips: the way for a widget made before it
+// is placed in its window. A later call changes the role.
+void setTextRole(QWidget* widget, VisualRole role);
+
 } // namespace brakenvale

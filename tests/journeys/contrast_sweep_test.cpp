@@ -1,0 +1,400 @@
+// Every text the signed-in window shows reads in both themes: a walk of every route of the route
+// table and every entry of the rail's menus that opens a dialog, with the drop-down lists of each
+// page and dialog opened, in the light and the dark theme, measuring each painted text from the
+// drawn pixels. Nothing here names a screen: a new route, menu entry or list joins by itself.
+#include "tests/journeys/journey_harness.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/painted_text_contrast.h"
+#include "tests/support/run_task.h"
+
+#include "config/top_bar/app_bar_tabs.h"
+#include "config/top_bar/shell_gates.h"
+#include "core/router/navigator.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "root/root_view.h"
+#include "sandbox/sandbox_accounts.h"
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+// Routes that are no screen of the signed-in window: the sign-in page, which the session
+// leaves, and the chart window's own page.
+bool sweepSkipsRoute(const QString& route) {
+    return route == QLatin1String("/") || route == QLatin1String("/chart-window");
+}
+
+// Every gate open: the menus' entries as the widest session of a role has them.
+class SweepOpenGates final : public ShellGates {
+public:
+    bool showOperationsTab(const QString&) const override { return true; }
+    bool showSurveillanceTab(const QString&) const override { return true; }
+    bool showCreateUserMenuItem(const QString&) const override { return true; }
+    bool showSettlementProgressMenuItem(const QString&) const override { return true; }
+    bool showIndianTokenUpdateMenuItem(const QString&) const override { return true; }
+    bool showProfitLossReportMenuItem(const QString&) const override { return true; }
+    bool showManualTradeMenuItem(const QString&) const override { return true; }
+    bool showDeleteTradeActions(const QString&) const override { return true; }
+    bool showRejectTradeActions(const QString&) const override { return true; }
+    bool enabled(const QString&) const override { return true; }
+    int revision() const override { return 1; }
+};
+
+// The labels of the menu entries that open a page (which the route walk reads) for a role.
+QSet<QString> pageEntriesOf(const QString& role) {
+    QSet<QString> out;
+    for (const AppBarTab& tab : AppBarTabs::build(role, SweepOpenGates()))
+        for (const MenuItemData& entry : tab.items.value_or(QList<MenuItemData>()))
+            if (entry.action.kind == MenuAction::Kind::page)
+                out.insert(entry.label.trimmed());
+    return out;
+}
+
+// Texts the sweep still finds below their contrast, waiting for their mend: where they show
+// (the end of the place's name), the widget and the text. Only these pass while below; a new
+// one fails the sweep, and one that reads now is named in its output, so that its line goes.
+struct KnownShortfall {
+    const char* place;
+    const char* widget;
+    const char* text;
+};
+constexpr KnownShortfall kKnownShortfalls[] = {
+    // The settlement cards' table keeps a light panel under its rows in the dark theme.
+    {"/settlement", "QLabel#emptyDataMessage", "Nothing to show yet"},
+    {"/settlement", "QWidget#qt_scrollarea_viewport", "0.0000"},
+    {"/settlement", "QWidget#qt_scrollarea_viewport", "master [M - 40]"},
+    // The chart page takes its look once, from the theme it was made in.
+    {"/calyxo-chart", "QLabel", "Loading..."},
+    {"/calyxo-chart", "brakenvale::ChartLegendBar", "DEMO \u00B7 M5"},
+    {"/calyxo-chart", "brakenvale::ChartBuySellOverlay", "BUY"},
+    {"/calyxo-chart", "brakenvale::ChartBuySellOverlay", "SELL"},
+    // The search list's role marks keep the light theme's role colours.
+    {"User > Search User", "QWidget#qt_scrollarea_viewport", "CL"},
+    {"User > Search User", "QWidget#qt_scrollarea_viewport", "Main M"},
+    // The dashboard's figures and live mark in the accent and green of the light theme.
+    {"/dashboard", "brakenvale::DashboardKpiTile#dashboard_kpi_tile", "+0.00"},
+    {"/dashboard", "brakenvale::DashboardHero#dashboard_hero", "LIVE"},
+    // The server list's loading row in a muted grey below 4.5:1 on the raised surface.
+    {"/server", "QWidget#qt_scrollarea_viewport", "Loading..."},
+    {"/server > Add Server", "QWidget#qt_scrollarea_viewport", "Loading..."},
+};
+
+int knownShortfallOf(const QString& where, const PaintedText& text) {
+    for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i) {
+        const KnownShortfall& known = kKnownShortfalls[i];
+        if (where.endsWith(QLatin1Char(' ') + QString::fromUtf8(known.place)) &&
+            text.widget == QString::fromUtf8(known.widget) && text.text == QString::fromUtf8(known.text))
+            return i;
+    }
+    return -1;
+}
+
+// Whether `widget` belongs to the shell around a page (its rail, which signs out, and its strip
+// of open pages) rather than to the page's own body.
+bool inShellChrome(const QWidget* widget, const QWidget* page) {
+    for (const QWidget* w = widget; w != nullptr && w != page; w = w->parentWidget())
+        if (w->inherits("brakenvale::CommonAppBar") || w->objectName() == QLatin1String("app_bar_strip_row"))
+            return true;
+    return false;
+}
+
+class ContrastSweepTest : public JourneyTest {
+protected:
+    // Measures every visible window (the main one and any popup or list open over it). A text
+    // below its minimum is reported once for all the places it shows in.
+    void measure(const QString& where) {
+        const GalleryShots::Drawing drawing;
+        for (QWidget* shown : visibleWindows()) {
+            int measured = 0;
+            const QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
+            m_texts += measured;
+            for (const ContrastShortfall& shortfall : found) {
+                if (const int known = knownShortfallOf(where, shortfall.text); known >= 0) {
+                    m_knownSeen.insert(known);
+                    continue;
+                }
+                const QString key = theme() + shortfall.text.widget + shortfall.text.text + shortfall.ink.name() +
+                                    shortfall.background.name();
+                Fault& fault = m_faults[key];
+                if (fault.places++ == 0)
+                    fault.first = QStringLiteral("%1 %2: %3").arg(theme(), where, describe(shortfall));
+            }
+        }
+    }
+
+    // Waits until the program has sent the sandbox nothing new for a moment and no animation
+    // that ends is running (a spinner or a ticker that loops for good does not hold the walk).
+    void settleScreen() {
+        const auto animating = [] {
+            for (QWidget* top : visibleWindows())
+                for (const QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
+                    if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0 &&
+                        animation->totalDuration() >= 0)
+                        return true;
+            return false;
+        };
+        qsizetype seen = -1;
+        QElapsedTimer quiet;
+        waitUntil(
+            [&] {
+                if (sandbox().captured().size() != seen || animating()) {
+                    seen = sandbox().captured().size();
+                    quiet.restart();
+                }
+                return quiet.elapsed() >= 100;
+            },
+            2s);
+    }
+
+    QString theme() const { return m_dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+    // The theme switch of the window, as the rail's button flips it.
+    void setTheme(bool dark) {
+        m_dark = dark;
+        if (ThemeController* controller = ThemeController::of(&window()))
+            controller->setDark(dark);
+        settle();
+    }
+
+    Navigator* navigator() const { return m_root ? m_root->findChild<Navigator*>() : nullptr; }
+
+    void closeDialogs() {
+        for (int i = 0; i < 6 && topDialog() != nullptr; ++i) {
+            if (!closeTopDialog())
+                break;
+            settleScreen();
+        }
+        if (topDialog() != nullptr) {
+            QList<QPointer<CommonDialog>> open;
+            for (CommonDialog* dialog : CommonDialog::openDialogs(&window()))
+                open << dialog;
+            CommonDialog::closeDialogs(open);
+            settle();
+        }
+        for (QWidget* other : otherWindows())
+            other->close();
+        settle();
+    }
+
+    // Opens each drop-down list of `scope` in turn, measures it open and closes it. A list of
+    // the same name (the filter bar's lists, on every book) is opened once per role and theme.
+    void sweepDropdowns(const QString& where, QWidget* scope) {
+        QList<QPointer<QWidget>> fields;
+        for (AppDropdown* dropdown : scope->findChildren<AppDropdown*>())
+            if (dropdown->isVisible() && dropdown->isEnabled())
+                fields << dropdown;
+        for (QComboBox* box : scope->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled() && box->count() > 0)
+                fields << box;
+        for (const QPointer<QWidget>& field : fields) {
+            if (!field || !field->isVisible())
+                continue;
+            const QString name = field->objectName();
+            if (!name.isEmpty() && !m_listsOpened.insert(m_account + theme() + name).second)
+                continue;
+            if (!clickAt(field, field->rect().center()))
+                continue;
+            settleScreen();
+            const auto* dropdown = qobject_cast<AppDropdown*>(field.data());
+            const auto* box = qobject_cast<QComboBox*>(field.data());
+            if ((dropdown && dropdown->isOpen()) || (box && box->view()->isVisible())) {
+                ++m_lists;
+                measure(where + QStringLiteral(" > list ") + (name.isEmpty() ? QStringLiteral("(unnamed)") : name));
+            }
+            if (field) {
+                if (auto* open = qobject_cast<AppDropdown*>(field.data()))
+                    AppDropdown::dismissAnyOpen(open);
+                if (auto* open = qobject_cast<QComboBox*>(field.data()))
+                    open->hidePopup();
+            }
+            settle();
+        }
+    }
+
+    // What shows now, in this theme and then in the other (the theme flipped while it is
+    // open), with its lists opened in each.
+    void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope) {
+        for (int side = 0; side < 2; ++side) {
+            if (side == 1) {
+                setTheme(!m_dark);
+                settleScreen();
+            }
+            measure(where);
+            if (QWidget* lists = scope())
+                sweepDropdowns(where, lists);
+        }
+    }
+
+    // Presses each button of the page that a person reaches there (one of a kind per role: the
+    // filter bar's View and Reset are on every report) and reads each dialog it opens in both
+    // themes. A press that leads to another page brings the route back and ends the page.
+    void sweepButtons(const QString& route, QWidget* page) {
+        QList<QPointer<QAbstractButton>> buttons;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isEnabled() && !inShellChrome(button, page) &&
+                !(button->text().trimmed().isEmpty() && button->accessibleName().trimmed().isEmpty()))
+                buttons << button;
+        for (const QPointer<QAbstractButton>& button : buttons) {
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            const QString name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
+            const QString kind = QString::fromLatin1(button->metaObject()->className()) + button->objectName() + name;
+            if (!m_buttonsPressed.insert(m_account + kind).second)
+                continue;
+            if (!clickAt(button, button->rect().center()))
+                continue;
+            settleScreen();
+            if (topRoute() != route) {
+                navigator()->pushNamedAndRemoveAll(route);
+                settleScreen();
+                closeDialogs();
+                return;
+            }
+            if (CommonDialog* dialog = CommonDialog::openDialogs(&window()).value(0)) {
+                const QString title = dialog->title().isEmpty() ? name.simplified() : dialog->title();
+                m_dialogs.insert(title);
+                sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, route, title),
+                                [this]() -> QWidget* { return CommonDialog::openDialogs(&window()).value(0); });
+                setTheme(!m_dark);
+            }
+            closeDialogs();
+        }
+    }
+
+    void sweepRoutes() {
+        Navigator* nav = navigator();
+        ASSERT_NE(nav, nullptr);
+        const bool startDark = m_dark;
+        for (const QString& route : nav->routes().names()) {
+            if (sweepSkipsRoute(route))
+                continue;
+            // One page at a time: the walk leaves none of the pages it passed open behind it.
+            nav->pushNamedAndRemoveAll(route);
+            settle();
+            if (topRoute() != route) {
+                ++m_refused;
+                continue;
+            }
+            settleScreen();
+            m_pages.insert(route);
+            sweepBothThemes(m_account + QLatin1Char(' ') + route, [this] { return navigator()->topPage(); });
+            closeDialogs();
+            setTheme(startDark);
+            if (QWidget* page = navigator()->topPage())
+                sweepButtons(route, page);
+        }
+        nav->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+        settle();
+    }
+
+    QStringList shownNamed(const QString& prefix) {
+        QStringList names;
+        for (QWidget* widget : window().findChildren<QWidget*>())
+            if (widget->isVisible() && widget->objectName().startsWith(prefix) && !widget->accessibleName().isEmpty())
+                names << widget->accessibleName();
+        return names;
+    }
+
+    // The rail's tabs and every entry of their menus, as the role is shown them: each menu open,
+    // and each entry that opens a dialog or a tool rather than a page the route walk has seen.
+    void sweepMenus() {
+        for (const QString& tab : shownNamed(QStringLiteral("nav_tab_"))) {
+            if (!openMenu({tab}))
+                continue;
+            settleScreen();
+            const QStringList entries = shownNamed(QStringLiteral("nav_menu_"));
+            if (!entries.isEmpty()) {
+                ++m_lists;
+                measure(QStringLiteral("%1 menu %2").arg(m_account, tab));
+                pressKey(Qt::Key_Escape);
+                settle();
+            }
+            for (const QString& entry : entries) {
+                if (m_pageEntries.contains(entry.trimmed()))
+                    continue;
+                if (!openMenu({tab, entry}))
+                    continue;
+                settleScreen();
+                if (topDialog() != nullptr || !otherWindows().isEmpty()) {
+                    m_dialogs.insert(tab + QStringLiteral(" > ") + entry);
+                    sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, tab, entry),
+                                    [this]() -> QWidget* { return CommonDialog::openDialogs(&window()).value(0); });
+                    setTheme(!m_dark);
+                } else if (!topRoute().isEmpty()) {
+                    m_pages.insert(topRoute());
+                }
+                closeDialogs();
+            }
+        }
+    }
+
+    void sweepAs(const QString& account, bool startDark) {
+        m_account = account;
+        m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
+        ASSERT_TRUE(signIn(account));
+        setTheme(startDark);
+        sweepRoutes();
+        sweepMenus();
+        setTheme(false);
+        ASSERT_TRUE(signOut());
+    }
+
+    struct Fault {
+        int places = 0;
+        QString first;
+    };
+
+    QString m_account;
+    bool m_dark = false;
+    int m_texts = 0;
+    int m_lists = 0;
+    int m_refused = 0;
+    QSet<QString> m_pages;
+    QSet<QString> m_pageEntries;
+    QSet<QString> m_dialogs;
+    std::set<QString> m_listsOpened;
+    std::set<QString> m_buttonsPressed;
+    QMap<QString, Fault> m_faults;
+    QSet<int> m_knownSeen;
+};
+
+// Each role's pages are built in one theme and flipped to the other while open (the staff
+// account's first built light, the client's dark), so both a page made in a theme and one
+// carried over a switch are read.
+TEST_F(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
+    sweepAs(QStringLiteral("admin"), false);
+    sweepAs(QStringLiteral("client"), true);
+    std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
+              << m_lists << " lists and menus opened, " << m_texts << " texts measured in both themes; " << m_refused
+              << " routes refused to a role" << std::endl;
+    for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i)
+        if (!m_knownSeen.contains(i))
+            std::cout << "[ contrast ] reads now, drop it from the known list: " << kKnownShortfalls[i].place << " "
+                      << kKnownShortfalls[i].widget << " \"" << kKnownShortfalls[i].text << "\"" << std::endl;
+    EXPECT_FALSE(m_pages.isEmpty());
+    EXPECT_FALSE(m_dialogs.isEmpty());
+    QStringList faults;
+    for (const Fault& fault : m_faults)
+        faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts below their contrast:\n  "
+                                  << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test

@@ -1,0 +1,304 @@
+#include "tests/support/painted_text_contrast.h"
+
+#include "tests/support/text_contrast.h"
+
+#include <QFontInfo>
+#include <QHash>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextItem>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::test {
+
+namespace {
+
+// A glyph of the shipped icon font: reached by its ligature name ("search") or its private code
+// point.
+bool paintedIsIconGlyph(const QString& text, const QFont& font) {
+    if (font.family().contains(QLatin1String("Material"), Qt::CaseInsensitive))
+        return true;
+    const QList<uint> codes = text.toUcs4();
+    return !codes.isEmpty() &&
+           std::all_of(codes.cbegin(), codes.cend(), [](uint c) { return (c >= 0xE000 && c <= 0xF8FF) || c == ' '; });
+}
+
+bool paintedHoldsWord(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// A picture of one colour on a clear ground (a glyph or a tinted icon), small enough to be an
+// icon: a logo, a photo or a filled swatch is none.
+bool paintedIsGlyphPicture(const QImage& picture, const QRectF& target) {
+    if (target.width() < 6 || target.height() < 6 || target.width() > 64 || target.height() > 64)
+        return false;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    int clear = 0;
+    QColor first;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            if (qAlpha(pixel) < 16) {
+                ++clear;
+                continue;
+            }
+            if (qAlpha(pixel) < 160)
+                continue;
+            const QColor colour = QColor::fromRgb(pixel);
+            if (inked++ == 0) {
+                first = colour;
+                continue;
+            }
+            if (std::abs(colour.red() - first.red()) > 24 || std::abs(colour.green() - first.green()) > 24 ||
+                std::abs(colour.blue() - first.blue()) > 24)
+                return false;
+        }
+    }
+    return inked > 4 && clear > (image.width() * image.height()) / 5;
+}
+
+struct RecordedText {
+    QString text;
+    QRectF area; // in the drawn widget's coordinates
+    bool large = false;
+    bool icon = false;
+};
+
+// Records where texts and glyph pictures are drawn, and draws nothing.
+class PaintedTextEngine final : public QPaintEngine {
+public:
+    PaintedTextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF&) override {
+        if (paintedIsGlyphPicture(pixmap.toImage(), target))
+            record(QStringLiteral("icon"), target, false, true);
+    }
+    void drawImage(const QRectF& target, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override {
+        if (paintedIsGlyphPicture(image, target))
+            record(QStringLiteral("icon"), target, false, true);
+    }
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+        const QString text = item.text();
+        const QFont font = item.font();
+        const bool icon = paintedIsIconGlyph(text, font);
+        if (!icon && !paintedHoldsWord(text))
+            return;
+        const double scale = painter() != nullptr ? std::abs(painter()->deviceTransform().m22()) : 1.0;
+        const double pixels = QFontInfo(font).pixelSize() * scale;
+        const bool bold = font.weight() >= QFont::Bold;
+        const bool large = pixels >= 24 || (bold && pixels >= 18.66);
+        record(text, QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()), large, icon);
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    QList<RecordedText> texts;
+
+private:
+    void record(const QString& text, const QRectF& logical, bool large, bool icon) {
+        QRectF area = logical;
+        if (QPainter* p = painter()) {
+            const QTransform toDevice = p->deviceTransform();
+            area = toDevice.mapRect(logical);
+            if (p->hasClipping())
+                area &= toDevice.mapRect(p->clipBoundingRect());
+        }
+        if (!systemClip().isEmpty())
+            area &= QRectF(systemClip().boundingRect());
+        if (area.width() >= 2 && area.height() >= 3)
+            texts.append({text, area, large, icon});
+    }
+};
+
+class PaintedTextDevice final : public QPaintDevice {
+public:
+    explicit PaintedTextDevice(QSize size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QList<RecordedText>& texts() { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize m_size;
+    mutable PaintedTextEngine m_engine;
+};
+
+// A control a person presses or types into: an icon alone on it names what it does.
+bool paintedIsControl(const QWidget* widget) {
+    return widget->inherits("QAbstractButton") || (widget->focusPolicy() & Qt::ClickFocus) != 0 ||
+           widget->cursor().shape() == Qt::PointingHandCursor;
+}
+
+QString paintedWidgetName(const QWidget* widget) {
+    const QString type = QString::fromLatin1(widget->metaObject()->className());
+    return widget->objectName().isEmpty() ? type : type + QLatin1Char('#') + widget->objectName();
+}
+
+// Whether what lies on top at `point` of `window` is `widget` or of its line (a child drawn over
+// its own ground, or a parent when the widget lets the mouse through).
+bool paintedShowsOnTop(QWidget* window, const QWidget* widget, const QPoint& point) {
+    QWidget* top = window->childAt(point);
+    if (top == nullptr)
+        return widget == window;
+    return top == widget || widget->isAncestorOf(top) || top->isAncestorOf(widget);
+}
+
+} // namespace
+
+QList<PaintedText> paintedTexts(QWidget* window) {
+    QList<PaintedText> out;
+    QList<QWidget*> widgets{window};
+    widgets.append(window->findChildren<QWidget*>());
+    for (QWidget* widget : widgets) {
+        if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
+            continue;
+        if (!widget->isEnabled())
+            continue;
+        const QRect shown = widget->visibleRegion().boundingRect();
+        if (shown.isEmpty())
+            continue;
+        PaintedTextDevice device(widget->size());
+        widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+        // An icon beside a text of the same widget only decorates it; alone on a control it
+        // carries the meaning (a close or a minimise button).
+        const bool iconsMean =
+            paintedIsControl(widget) && std::none_of(device.texts().cbegin(), device.texts().cend(),
+                                                     [](const RecordedText& recorded) { return !recorded.icon; });
+        for (const RecordedText& recorded : device.texts()) {
+            if (recorded.icon && !iconsMean)
+                continue;
+            const QRect inside = recorded.area.toAlignedRect() & shown;
+            if (inside.width() < 2 || inside.height() < 3)
+                continue;
+            const QRect area(widget->mapTo(window, inside.topLeft()), inside.size());
+            if (!paintedShowsOnTop(window, widget, area.center()))
+                continue;
+            PaintedText text;
+            text.widget = paintedWidgetName(widget);
+            text.text = recorded.icon ? QStringLiteral("icon") : recorded.text.simplified();
+            // A little of the ground around the glyphs, inside the part shown.
+            const QRect padded =
+                QRect(widget->mapTo(window, shown.topLeft()), shown.size()) & area.adjusted(-2, -2, 2, 2);
+            text.area = padded;
+            text.icon = recorded.icon;
+            text.minimum = recorded.icon || recorded.large ? 3.0 : 4.5;
+            out.append(text);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The background is the commonest colour of the area, near colours taken together (the steps of
+// a gradient behind the text count as one ground, at their mean); the ink is the pixel farthest
+// from it.
+MeasuredText paintedMeasure(const QImage& image, const QRect& area) {
+    MeasuredText out;
+    const QRect box = area & image.rect();
+    if (box.isEmpty())
+        return out;
+    struct Bucket {
+        int count = 0;
+        qint64 red = 0, green = 0, blue = 0;
+    };
+    QHash<int, Bucket> buckets;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = line[x];
+            Bucket& bucket = buckets[((qRed(pixel) >> 3) << 10) | ((qGreen(pixel) >> 3) << 5) | (qBlue(pixel) >> 3)];
+            ++bucket.count;
+            bucket.red += qRed(pixel);
+            bucket.green += qGreen(pixel);
+            bucket.blue += qBlue(pixel);
+        }
+    }
+    const Bucket* most = nullptr;
+    for (auto it = buckets.cbegin(); it != buckets.cend(); ++it)
+        if (most == nullptr || it->count > most->count)
+            most = &it.value();
+    out.background =
+        QColor(int(most->red / most->count), int(most->green / most->count), int(most->blue / most->count));
+    out.ink = out.background;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor colour = QColor::fromRgb(line[x]);
+            const double r = contrastRatio(out.background, colour);
+            if (r > out.ratio) {
+                out.ratio = r;
+                out.ink = colour;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QList<ContrastShortfall> contrastShortfalls(QWidget* window, int* measured) {
+    const QList<PaintedText> texts = paintedTexts(window);
+    const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<ContrastShortfall> out;
+    for (const PaintedText& text : texts) {
+        const MeasuredText found = paintedMeasure(picture, text.area);
+        if (found.ratio + 1e-9 < text.minimum)
+            out.append({text, found.ink, found.background, found.ratio});
+    }
+    if (measured != nullptr)
+        *measured = int(texts.size());
+    return out;
+}
+
+QString describe(const ContrastShortfall& shortfall) {
+    QString shown = shortfall.text.text;
+    if (shown.size() > 40)
+        shown = shown.left(39) + QChar(0x2026);
+    return QStringLiteral("%1 \"%2\" at %3,%4: %5 on %6 is %7:1 (needs %8)")
+        .arg(shortfall.text.widget, shown)
+        .arg(shortfall.text.area.x())
+        .arg(shortfall.text.area.y())
+        .arg(shortfall.ink.name(), shortfall.background.name())
+        .arg(shortfall.ratio, 0, 'f', 2)
+        .arg(shortfall.text.minimum, 0, 'g', 2);
+}
+
+} // namespace brakenvale::test

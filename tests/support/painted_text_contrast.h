@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace brakenvale::test {
+
+// One text (or glyph icon) a window shows, found from what its widgets paint rather than from
+// what they hold: labels, buttons, fields and their placeholders, and every row, cell, header,
+// chip and badge a widget or its delegate paints itself. `area` is in the window's coordinates,
+// cut to the part of the widget on screen.
+struct PaintedText {
+    QString widget; // object name, or class name when it has none
+    QString text;
+    QRect area;
+    // Large text (24 px, or 18.66 px bold) and icons that carry meaning read at 3:1; the rest at 4.5:1.
+    double minimum = 4.5;
+    bool icon = false;
+};
+
+// The texts the visible widgets of `window` paint, each widget drawn alone into a recorder of
+// where its texts and its single-colour glyph pictures go. Left out: texts of disabled widgets
+// (an inactive control), texts with no letter or digit (rules, bullets, separators), and texts
+// another widget lies over (a page under an open dialog or list).
+QList<PaintedText> paintedTexts(QWidget* window);
+
+// One text below its minimum, with the colours measured from the window's drawn pixels: the
+// background is the commonest colour of its area, the ink the pixel farthest from it.
+struct ContrastShortfall {
+    PaintedText text;
+    QColor ink;
+    QColor background;
+    double ratio = 1;
+};
+
+// Draws `window` and measures every text `paintedTexts` finds on it; the ones below their
+// minimum are returned, and how many were measured goes to `measured`.
+QList<ContrastShortfall> contrastShortfalls(QWidget* window, int* measured = nullptr);
+
+// "widget "text" at x,y: #ink on #background is 1.23:1 (needs 4.5)".
+QString describe(const ContrastShortfall& shortfall);
+
+} // namespace brakenvale::test
