@@ -1,6 +1,9 @@
 // The sign-in readers: the sign-in family's replies classified and their failure messages, the
 // session and its one-time-code challenge, the signed-in user, the servers list and the accounts
-// a user manages, over any JSON body (an object, a list, a bare value) or a reply's text.
+// a user manages, over any JSON body (an object, a list, a bare value) or a reply's text. The
+// strict readers refuse a body they cannot read with a FormatException, which their callers
+// catch; anything else thrown is a failure.
+#include "core/errors/app_exception.h"
 #include "features/auth/data/login_reply.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/domain/managed_account.h"
@@ -10,6 +13,17 @@
 
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
+
+namespace {
+template <class Read>
+void readOrRefuse(Read read) {
+    try {
+        (void)read();
+    } catch (const FormatException& refused) {
+        BV_FUZZ_CHECK(!refused.message().isEmpty());
+    }
+}
+} // namespace
 
 BV_FUZZ_TARGET(data) {
     static const QStringList kKeys =
@@ -27,20 +41,20 @@ BV_FUZZ_TARGET(data) {
         BV_FUZZ_CHECK(LoginReply::failureMessage(value) == message);
         (void)LoginReply::isEmptyBody(value);
         (void)lenientLoginBool(value);
-        (void)ServerResponse::fromApi(value);
+        readOrRefuse([&] { return ServerResponse::fromApi(value); });
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
-        (void)LoginData::fromJson(object);
-        (void)LoginResponse::fromJson(object);
-        (void)LoginMfaChallenge::fromLoginResponse(object);
-        (void)ManagedAccount::fromJson(object);
-        (void)ServerUserSnapshot::fromJson(object);
-        (void)ServerData::fromJson(object);
-        (void)ServerPagedData::fromJson(object);
-        (void)ServerResponse::fromJson(object);
-        (void)normalizeServerListPayload(object);
-        (void)UserRoleResponse::fromJson(object);
-        (void)ExchangeAllow::fromJson(object);
-        (void)UserData::fromJson(object);
+        readOrRefuse([&] { return LoginData::fromJson(object); });
+        readOrRefuse([&] { return LoginResponse::fromJson(object); });
+        readOrRefuse([&] { return LoginMfaChallenge::fromLoginResponse(object); });
+        readOrRefuse([&] { return ManagedAccount::fromJson(object); });
+        readOrRefuse([&] { return ServerUserSnapshot::fromJson(object); });
+        readOrRefuse([&] { return ServerData::fromJson(object); });
+        readOrRefuse([&] { return ServerPagedData::fromJson(object); });
+        readOrRefuse([&] { return ServerResponse::fromJson(object); });
+        readOrRefuse([&] { return normalizeServerListPayload(object); });
+        readOrRefuse([&] { return UserRoleResponse::fromJson(object); });
+        readOrRefuse([&] { return ExchangeAllow::fromJson(object); });
+        readOrRefuse([&] { return UserData::fromJson(object); });
     }
 }
