@@ -17,8 +17,8 @@ BV_FUZZ_TARGET(data) {
                  "payout result status opened_at expires_at settled_at entry_price exit_price window windows "
                  "by_symbol targets pct up down progress timeframe timeframes seconds duration steer price records "
                  "items pageNumber pageSize totalRecords");
-    static const char* const kEvents[] = {"trade.created", "trade.settled", "trade.live", "binary_live", "window.pct",
-                                          "snapshot", "", "subscribed"};
+    static const char* const kEvents[] = {"trade.created", "trade.settled", "trade.live", "binary_live",
+                                          "window.pct",    "snapshot",      "",           "subscribed"};
     const QJsonValue body = fuzzBody(data, kKeys);
     const QString eventName = QString::fromLatin1(kEvents[fuzzIntegralOr<uint8_t>(data, 0) % std::size(kEvents)]);
     const QString window = eventName.left(3);

@@ -5,9 +5,11 @@ Starts the sandbox program (the main build's, or the one given), signs in as the
 screens read each route, asks for the routes each reader family reads and saves each body under
 fuzz/corpus/<target>/<name>.json. Lists are cut to a few rows and long texts shortened, so a seed
 stays a few hundred bytes; the seed ends with byte 0x01, which the targets read as "the rest is a
-reply's text". Run it again after a route's reply changes:
+reply's text". Run it again after a route's reply changes, then lay the seeds out as the
+project's JSON files are (clang-format keeps the last byte):
 
     fuzz/seed_from_sandbox.py [path/to/brakenvale-sandbox]
+    clang-format -i fuzz/corpus/*/*.json
 """
 import json
 import os

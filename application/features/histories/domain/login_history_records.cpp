@@ -90,8 +90,8 @@ Result<LoginHistoryPageData> LoginHistoryPageData::fromApiRoot(const QJsonObject
         // row's number beyond an int's range shows as the last one an int holds.
         const qint64 first = qint64(page.pageSize) * (qint64(page.pageNumber) - 1);
         for (qsizetype i = 0; i < list.size(); ++i) {
-            const int index = int(std::clamp<qint64>(first + i + 1, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+            const int index = int(
+                std::clamp<qint64>(first + i + 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             if (list.at(i).isObject())
                 page.records.append(LoginHistoryEntry::fromApiRecord(list.at(i).toObject(), index));
         }
