@@ -84,6 +84,7 @@ SEEDS = [
      None),
     ("fuzz_user_activity_records", "transactions", "client", "GET", "/wallet/transactions", None),
     ("fuzz_user_activity_records", "balance", "client", "GET", "/wallet/balance", None),
+    ("fuzz_settlement_records", "root-summaries", "superadmin", "GET", "/accounting/settlement-summary/roots", None),
     ("fuzz_user_details_records", "client-details", "superadmin", "GET", "/users/5/details", None),
     ("fuzz_user_details_records", "master-details", "superadmin", "GET", "/users/3/details", None),
     ("fuzz_user_details_records", "rental-quota", "superadmin", "GET", "/users/3/rental-quota", None),
