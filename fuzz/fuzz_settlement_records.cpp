@@ -1,7 +1,7 @@
 // The settlement and bill readers: periods, halts, readiness, runs and their async replies, the
 // root introducers, the bhav copy results, the bill comparison page, the settlement statement,
-// the sharing report, the users' bill summary and the root masters' settlement summaries, over structured JSON built from the fuzz bytes
-// or over a reply's text (the seeds are the sandbox's replies).
+// the sharing report, the users' bill summary and the root masters' settlement summaries, over structured JSON built
+// from the fuzz bytes or over a reply's text (the seeds are the sandbox's replies).
 #include "features/settlement/domain/bhav_copy_records.h"
 #include "features/settlement/domain/bill_comparison_records.h"
 #include "features/settlement/domain/master_sharing_records.h"
