@@ -1,5 +1,7 @@
 // A user's details readers: the details reply with its sections, the section keys, the parent's
-// brokerage floors and the rental quota, over any JSON body or a reply's text.
+// brokerage floors, the rental quota and the exchange-wise position limits, over any JSON body or
+// a reply's text.
+#include "features/user_details/data/user_exchange_position_limit_records.h"
 #include "features/users/domain/user_details.h"
 #include "fuzz/fuzz_support.h"
 
@@ -13,7 +15,7 @@ BV_FUZZ_TARGET(data) {
                  "profit_loss_sharing exchange_allow groups exchange exchange_id symbol symbols brokerage_settings "
                  "trade_settings spread_settings high_low_trade_limit client_broker_fees exchange_position_limits "
                  "group_symbols symbol_settings trigger_settings enabled master_quota client_quota used_master_quota "
-                 "used_client_quota min max value");
+                 "used_client_quota min max value exchange_name max_lots records");
     const QJsonValue body = fuzzBody(data, kKeys);
 
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
@@ -25,5 +27,9 @@ BV_FUZZ_TARGET(data) {
         (void)sections.triggerSetting(QStringLiteral("auto_square_off"));
         (void)parseBrokerageSettingConstraints(object);
         (void)RentalQuota::fromMap(object);
+        for (const UserExchangeWisePositionLimit& limit : UserExchangeWisePositionLimitModel::listFromApiRoot(object))
+            BV_FUZZ_CHECK(limit.exchangeId > 0);
+        (void)UserExchangeWisePositionLimit::displayLimitValue(
+            UserExchangeWisePositionLimitModel::fromApiRecord(object).maxLots);
     }
 }
