@@ -1,11 +1,12 @@
 // The settlement and bill readers: periods, halts, readiness, runs and their async replies, the
 // root introducers, the bhav copy results, the bill comparison page, the settlement statement,
-// the sharing report and the users' bill summary, over structured JSON built from the fuzz bytes
-// or over a reply's text (the seeds are the sandbox's replies).
+// the sharing report, the users' bill summary and the root masters' settlement summaries, over structured JSON built
+// from the fuzz bytes or over a reply's text (the seeds are the sandbox's replies).
 #include "features/settlement/domain/bhav_copy_records.h"
 #include "features/settlement/domain/bill_comparison_records.h"
 #include "features/settlement/domain/master_sharing_records.h"
 #include "features/settlement/domain/settlement_records.h"
+#include "features/settlement/domain/settlement_root_summary.h"
 #include "features/settlement_reports/domain/settlement_bill_records.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
@@ -58,4 +59,9 @@ BV_FUZZ_TARGET(data) {
     (void)BhavCopyUpdateResult::fromJson(inner, message);
     (void)BhavCopyPricesResult::fromJson(inner);
     (void)parseBhavCopySampleCsv(message);
+
+    (void)readSettlementRootSummaryPage(root, GetSettlementRootSummariesParams{{}, std::nullopt, page, 20});
+    (void)readSettlementRootSummaryPage(root.value(QLatin1String("data")));
+    (void)readRecognizeSettlementBooksReply(root);
+    (void)SettlementRootSummaryModel::fromJson(inner);
 }

@@ -135,6 +135,40 @@ inline QJsonObject fuzzObjectOrText(FuzzedDataProvider& data, const QStringList&
     return document.object();
 }
 
+// A reply's body as the readers of bodies take it: any JSON value (an object, an array, a text,
+// a number, a boolean or null). The last byte odd: the rest read as a JSON text, a bare value
+// included; even: a value built from the bytes.
+inline QJsonValue fuzzBody(FuzzedDataProvider& data, const QStringList& keys) {
+    if (!data.ConsumeBool())
+        return fuzzJsonValue(data, keys);
+    const QByteArray text = QByteArray::fromStdString(data.ConsumeRemainingBytesAsString());
+    const QJsonArray wrapped = QJsonDocument::fromJson("[" + text + "]").array();
+    return wrapped.isEmpty() ? QJsonValue() : wrapped.first();
+}
+
+// The values a reader of bodies is given for one input: the body, its "data" and the body's
+// object as it stands, so a reader meets a scalar, a list and an envelope alike.
+inline QList<QJsonValue> fuzzBodies(const QJsonValue& body) {
+    return {body, body.toObject().value(QLatin1String("data")), QJsonValue(body.toObject())};
+}
+
+// Every object of a body: the body, its "data" and the objects of "data" as a list or of
+// "data"."records", "data"."items" or "data"."data".
+inline QList<QJsonObject> fuzzBodyObjects(const QJsonValue& body) {
+    QList<QJsonObject> objects{body.toObject()};
+    const QJsonValue inner = body.isArray() ? body : body.toObject().value(QLatin1String("data"));
+    if (inner.isObject())
+        objects.append(inner.toObject());
+    QJsonArray list = inner.toArray();
+    for (const char* key : {"records", "items", "data"})
+        for (const QJsonValue& value : inner.toObject().value(QLatin1String(key)).toArray())
+            list.append(value);
+    for (const QJsonValue& value : list)
+        if (value.isObject())
+            objects.append(value.toObject());
+    return objects;
+}
+
 // A reply as the record readers take it: the object of fuzzObjectOrText and its "data" object.
 struct FuzzReply {
     QJsonObject root;

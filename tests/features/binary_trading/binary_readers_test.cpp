@@ -99,6 +99,10 @@ TEST(BinaryReaders, PagedPayloadAndLivePnl) {
     EXPECT_FALSE(BinaryPagedPayload::fromDataMap(jsonObject(R"({"records":[{}],"pageNumber":2,"totalRecordCount":45,
         "has_next_page":"0"})"))
                      .hasNextPage);
+    // Page fields far beyond any book: the rows before the page are counted without overflow.
+    EXPECT_FALSE(BinaryPagedPayload::fromDataMap(
+                     jsonObject(R"({"records":[{}],"pageNumber":9e18,"pageSize":20,"totalRecordCount":45})"))
+                     .hasNextPage);
     const BinaryPagedPayload empty = BinaryPagedPayload::fromDataMap(QJsonObject());
     EXPECT_EQ(empty.pageNumber, 1);
     EXPECT_EQ(empty.pageSize, 20);

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -33,6 +35,9 @@ TEST(LoginHistoryPage, NumbersRecordsAcrossPagesWithNonObjectsTakingAPlace) {
               (QList<int>{101, 102, 103}));
     EXPECT_EQ(historyIndexes(read(R"({"data":{"pageNumber":"3","pageSize":"50","records":[{},7,{},{}]}})")),
               (QList<int>{101, 103, 104}));
+    // Page fields beyond any book number their rows without overflow.
+    EXPECT_EQ(historyIndexes(read(R"({"data":{"pageNumber":1006632487,"pageSize":20,"records":[{}]}})")),
+              (QList<int>{std::numeric_limits<int>::max()}));
     const LoginHistoryPageData defaults = read(R"({"data":{"records":[{},{}],"hasNextPage":1}})");
     EXPECT_EQ(defaults.pageSize, 20);
     EXPECT_EQ(defaults.totalRecordCount, 2);

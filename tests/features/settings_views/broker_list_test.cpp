@@ -18,6 +18,8 @@ TEST(BrokerRecords, readLenientlyAndJoinNamesAsWritten) {
     EXPECT_EQ(brokerLenientInt(QJsonValue("3.0"), 0), 0);
     EXPECT_EQ(brokerLenientInt(QJsonValue(true), 4), 4);
     EXPECT_EQ(brokerLenientInt(QJsonValue(), 50), 50);
+    EXPECT_EQ(brokerLenientInt(QJsonValue(1e10), 6), 6);
+    EXPECT_EQ(brokerLenientInt(QJsonValue(-9.2e18), 6), 6);
     EXPECT_EQ(brokerLenientReal(QJsonValue("250.5")), 250.5);
     EXPECT_EQ(brokerLenientReal(QJsonValue("abc")), 0);
 

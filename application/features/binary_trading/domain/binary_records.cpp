@@ -426,7 +426,10 @@ BinaryPagedPayload BinaryPagedPayload::fromDataMap(const QJsonObject& data) {
     if (std::optional<bool> flag = pagedHasNextFromApi(data))
         out.hasNextPage = *flag;
     else
-        out.hasNextPage = out.pageSize * (out.pageNumber - 1) + count < out.totalRecords;
+        // The rows before this page and on it, wide enough that no page fields a reply sends
+        // overflow it.
+        out.hasNextPage = __extension__ __int128(out.pageSize) * (__extension__ __int128(out.pageNumber) - 1) + count <
+                          out.totalRecords;
     return out;
 }
 

@@ -7,7 +7,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brakenvale {
 namespace {
@@ -84,10 +86,14 @@ Result<LoginHistoryPageData> LoginHistoryPageData::fromApiRoot(const QJsonObject
     const QJsonValue records = data.value(u"records");
     if (records.isArray()) {
         const QJsonArray list = records.toArray();
-        const int first = page.pageSize * (page.pageNumber - 1);
+        // The rows before this page, counted wide: page fields a reply sends may be any int. A
+        // row's number beyond an int's range shows as the last one an int holds.
+        const qint64 first = qint64(page.pageSize) * (qint64(page.pageNumber) - 1);
         for (qsizetype i = 0; i < list.size(); ++i) {
+            const int index = int(
+                std::clamp<qint64>(first + i + 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             if (list.at(i).isObject())
-                page.records.append(LoginHistoryEntry::fromApiRecord(list.at(i).toObject(), first + int(i) + 1));
+                page.records.append(LoginHistoryEntry::fromApiRecord(list.at(i).toObject(), index));
         }
     }
     page.totalRecordCount = historyInt(data, "totalRecordCount", int(page.records.size()));

@@ -1,6 +1,7 @@
 #include "features/settings_views/domain/broker_list.h"
 
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 
@@ -53,7 +54,8 @@ bool blNextPage(const QJsonObject& data) {
 int brokerLenientInt(const QJsonValue& value, int fallback) {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        return number == std::trunc(number) ? int(number) : fallback;
+        const std::optional<int> whole = checkedWholeInt(number);
+        return whole && number == std::trunc(number) ? *whole : fallback;
     }
     bool ok = false;
     const int parsed = jsonScalarText(value).toInt(&ok);

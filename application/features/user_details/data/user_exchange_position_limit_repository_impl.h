@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/user_details/data/user_exchange_position_limit_records.h"
 #include "features/user_details/domain/user_exchange_position_limits.h"
 #include "features/users/domain/user_details.h"
 
@@ -12,14 +13,6 @@ namespace brakenvale {
 class Api;
 class ApiType;
 class UserDetailsRepository;
-
-struct UserExchangeWisePositionLimitModel {
-    // The records of a reply: "data" when it is a list, else "data"."records", else
-    // "data"."exchanges". Records with an exchange id above 0, named ones first by name in upper
-    // case, then unnamed ones by id.
-    static QList<UserExchangeWisePositionLimit> listFromApiRoot(const QJsonObject& root);
-    static UserExchangeWisePositionLimit fromApiRecord(const QJsonObject& record);
-};
 
 // GET and PUT "/users/{id}/exchange-position-limits". A reply counts only when "success" is
 // exactly true; the server's message, else the fallback of the call, is the failure.

@@ -1,0 +1,38 @@
+// The chart's and the histories' readers: chart history, ticks and candles with their bar times,
+// a symbol's resolution, intraday login history and the active sessions, over any JSON body or a
+// reply's text.
+#include "features/histories/domain/login_history_records.h"
+#include "features/trading_chart/data/chart_bar_readers.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message s t o h l c v time open high low close volume candles bars ticks price ltp "
+                 "timestamp ts symbol name exchange resolved ticker records items ip device location user_agent "
+                 "login_at logout_at created_at session_id current is_current pageNumber pageSize totalRecords");
+    const QJsonValue body = fuzzBody(data, kKeys);
+    const qint64 intervalMs = fuzzIntegralOr<qint64>(data, 60'000);
+    const int index = fuzzIntegralOr<int>(data, 0);
+
+    for (const QJsonValue& value : fuzzBodies(body)) {
+        (void)chart_readers::number(value);
+        (void)chart_readers::barTime(value);
+        (void)chart_readers::candleTime(value);
+        (void)chart_readers::bars(value.toArray());
+        (void)chart_readers::tickSamples(value.toArray());
+        (void)chart_readers::historyReply(value);
+        (void)chart_readers::ticksReply(value, intervalMs);
+        (void)chart_readers::candlesPage(value);
+        (void)chart_readers::resolveReply(value, QStringLiteral("GOLD"));
+    }
+    for (const QJsonObject& object : fuzzBodyObjects(body)) {
+        (void)chart_readers::resolvedFromJson(object, QStringLiteral("GOLD"));
+        (void)LoginHistoryEntry::fromApiRecord(object, index);
+        (void)LoginHistoryPageData::fromApiRoot(object);
+        (void)ActiveSessionEntry::fromJson(object);
+        (void)ActiveSessionsData::fromApiRoot(object);
+    }
+}

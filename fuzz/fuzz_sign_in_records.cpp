@@ -1,0 +1,60 @@
+// The sign-in readers: the sign-in family's replies classified and their failure messages, the
+// session and its one-time-code challenge, the signed-in user, the servers list and the accounts
+// a user manages, over any JSON body (an object, a list, a bare value) or a reply's text. The
+// strict readers refuse a body they cannot read with a FormatException, which their callers
+// catch; anything else thrown is a failure.
+#include "core/errors/app_exception.h"
+#include "features/auth/data/login_reply.h"
+#include "features/auth/domain/login_response.h"
+#include "features/auth/domain/managed_account.h"
+#include "features/auth/domain/server_data.h"
+#include "features/auth/domain/user_data.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+
+namespace {
+template <class Read>
+void readOrRefuse(Read read) {
+    try {
+        (void)read();
+    } catch (const FormatException& refused) {
+        BV_FUZZ_CHECK(!refused.message().isEmpty());
+    }
+}
+} // namespace
+
+BV_FUZZ_TARGET(data) {
+    static const QStringList kKeys =
+        fuzzKeys("success data message detail error _httpStatus access_token refresh_token expires_at "
+                 "refresh_expires_at must_change_password password_type profile_id user_id username role mfa_required "
+                 "mfa_token id name url logo servers records items is_active status exchanges exchange_allow "
+                 "allow roles accounts parent_id totalRecords pageNumber pageSize");
+    const QJsonValue body = fuzzBody(data, kKeys);
+    const int status = fuzzStatus(data);
+
+    for (const QJsonValue& value : fuzzBodies(body)) {
+        for (const LoginReply::Call call : {LoginReply::Call::login, LoginReply::Call::mfaOrDemo})
+            (void)LoginReply::classify(call, status, value);
+        const std::optional<QString> message = LoginReply::failureMessage(value);
+        BV_FUZZ_CHECK(LoginReply::failureMessage(value) == message);
+        (void)LoginReply::isEmptyBody(value);
+        (void)lenientLoginBool(value);
+        readOrRefuse([&] { return ServerResponse::fromApi(value); });
+    }
+    for (const QJsonObject& object : fuzzBodyObjects(body)) {
+        readOrRefuse([&] { return LoginData::fromJson(object); });
+        readOrRefuse([&] { return LoginResponse::fromJson(object); });
+        readOrRefuse([&] { return LoginMfaChallenge::fromLoginResponse(object); });
+        readOrRefuse([&] { return ManagedAccount::fromJson(object); });
+        readOrRefuse([&] { return ServerUserSnapshot::fromJson(object); });
+        readOrRefuse([&] { return ServerData::fromJson(object); });
+        readOrRefuse([&] { return ServerPagedData::fromJson(object); });
+        readOrRefuse([&] { return ServerResponse::fromJson(object); });
+        readOrRefuse([&] { return normalizeServerListPayload(object); });
+        readOrRefuse([&] { return UserRoleResponse::fromJson(object); });
+        readOrRefuse([&] { return ExchangeAllow::fromJson(object); });
+        readOrRefuse([&] { return UserData::fromJson(object); });
+    }
+}
