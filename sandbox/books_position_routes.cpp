@@ -180,7 +180,6 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (symbolId > 0 && p.symbolId != symbolId)
                 continue;
             all.append(booksPositionRecord(*srv, *engine, p));
-            listed.insert(qMakePair(p.profileId, p.symbolId));
         }
         // What the positions in reach realised, the closed ones' too.
         double realised = 0;
