@@ -56,6 +56,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/surveillance_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
             journeys/audit_reports_journeys_test.cpp
+            journeys/reconciliation_journeys_test.cpp
         DEPENDS journey_support
     )
     # The back office at a broker's size (the sandbox's broker seed), under a 50 ms watch.
