@@ -84,13 +84,15 @@ struct HandBook {
 class ReconciliationJourney : public JourneyTest {
 protected:
     sandbox::TradingEngine& trading() { return *sandbox::TradingEngine::of(sandbox()); }
-    int clientId() const { return sandbox::SandboxAccounts::byUserName(kClient)->id; }
+    static int idOf(const QString& user) { return sandbox::SandboxAccounts::byUserName(user)->id; }
+    int clientId() const { return idOf(kClient); }
 
-    // An order of the client as its own session would place it; the filled order.
+    // An order of the client (or another user) as its own session would place it; the filled order.
     sandbox::EngineOrder place(const QString& symbol, sandbox::EngineOrderSide side, double lots,
-                               sandbox::EngineOrderType type = sandbox::EngineOrderType::market, double price = 0) {
+                               sandbox::EngineOrderType type = sandbox::EngineOrderType::market, double price = 0,
+                               const QString& user = kClient) {
         sandbox::EngineOrderRequest request;
-        request.profileId = clientId();
+        request.profileId = idOf(user);
         request.symbol = symbol;
         request.side = side;
         request.type = type;
@@ -226,6 +228,13 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     placeFromTicket(kGold, true);
     place(kGold, Side::buy, 1);
+    // The master's other user closes a GOLD lot the same day: in the master's and the
+    // administrator's totals, never in the client's.
+    const QString demo = QStringLiteral("demo");
+    place(kGold, Side::buy, 1, sandbox::EngineOrderType::market, 0, demo);
+    place(kGold, Side::sell, 1, sandbox::EngineOrderType::market, 0, demo);
+    const HandBook other = HandBook::of(trading().orders(idOf(demo)));
+    ASSERT_EQ(other.held.at(kGold).quantity, 0);
 
     // By hand from the sandbox's trades book.
     const HandBook hand = HandBook::of(trading().orders(clientId()));
@@ -236,6 +245,9 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     const DecimalAmount bid = DecimalAmount::fromInteger(71'000);
     const DecimalAmount m2m = *(bid - gold.average).times(gold.quantity);
     const DecimalAmount net = hand.realised + m2m - hand.brokerage;
+    // The tree above both users: the two days together.
+    const DecimalAmount treeRealised = hand.realised + other.realised;
+    const DecimalAmount treeNet = net + other.realised - other.brokerage;
     const auto money = [](const DecimalAmount& a) { return a.rounded(2); };
 
     // The administrator: the client's trades and their charges; the client's open GOLD lot; the
@@ -263,12 +275,13 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     expectChosenUsersFormula(hand);
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     EXPECT_TRUE(waitUntil([&] {
-        return pnlCell(QStringLiteral("master"), QStringLiteral("RELEASE P/L")) == money(hand.realised);
+        return pnlCell(QStringLiteral("master"), QStringLiteral("RELEASE P/L")) == money(treeRealised);
     })) << "realised by hand "
         << hand.realised.toFixed(2).toStdString() << "\n"
         << shownRows().toStdString();
     EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("M2M")), money(m2m)) << shownRows().toStdString();
-    EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("NET P/L")), money(net)) << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("NET P/L")), money(treeNet))
+        << shownRows().toStdString();
     ASSERT_TRUE(signOut());
 
     // The client: its position, the formula and the equity over its credit.
@@ -320,9 +333,9 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     EXPECT_TRUE(waitUntil([&] {
-        return pnlCell(QStringLiteral("admin"), QStringLiteral("RELEASE P/L")) == money(hand.realised);
+        return pnlCell(QStringLiteral("admin"), QStringLiteral("RELEASE P/L")) == money(treeRealised);
     })) << shownRows().toStdString();
-    EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("NET P/L")), money(net)) << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("NET P/L")), money(treeNet)) << shownRows().toStdString();
 }
 
 } // namespace
