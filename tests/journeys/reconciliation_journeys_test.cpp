@@ -6,8 +6,10 @@
 
 #include "core/utils/decimal_amount.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 
 #include <QLabel>
@@ -336,6 +338,48 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
         return pnlCell(QStringLiteral("admin"), QStringLiteral("RELEASE P/L")) == money(treeRealised);
     })) << shownRows().toStdString();
     EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("NET P/L")), money(treeNet)) << shownRows().toStdString();
+    ASSERT_TRUE(signOut());
+
+    // The period settles at 71,000.00, the open GOLD lot carried into the next period at it. The
+    // client's bill is the day by hand (its open lot closed at the settlement price), booked into
+    // its credit; the next period starts with nothing realised or charged.
+    qint64 open = 0;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"OPEN")
+            open = period.id;
+    ASSERT_GT(open, 0);
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettle(
+        sandbox(), open, {QStringLiteral("MCX")}, {{kGold, bid}, {kSilver, DecimalAmount::fromInteger(88'000)}});
+    const auto billOf = [&](int profile) {
+        for (const sandbox::LedgerBill& bill : bills)
+            if (bill.profileId == profile)
+                return bill;
+        return sandbox::LedgerBill{};
+    };
+    EXPECT_EQ(billOf(clientId()).pnl, hand.realised + m2m);
+    EXPECT_EQ(billOf(clientId()).brokerage, hand.brokerage);
+    const DecimalAmount booked = credit + net;
+    ASSERT_TRUE(signIn(kClient));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_GE(waitForRow({kGold}), 0) << shownRows().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList f = formulaTexts();
+        return f.size() == 5 && f[0] == QStringLiteral("0.00") && f[1] == QStringLiteral("0.00") &&
+               f[2] == QStringLiteral("0.00");
+    })) << "the next period from nothing; shown "
+        << formulaTexts().join(u' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return amountOf(marginStat(QStringLiteral("Credit"))) == money(booked); }))
+        << "credit by hand " << booked.toFixed(2).toStdString() << "; shown "
+        << marginStat(QStringLiteral("Credit")).toStdString();
+    EXPECT_EQ(amountOf(marginStat(QStringLiteral("Equity"))), money(booked));
+    // The next period: the carried lot marked at a new bid of 71,500.00.
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'500);
+    const DecimalAmount nextM2m = DecimalAmount::fromInteger(500 * 100);
+    EXPECT_TRUE(waitUntil([&] { return cellAmount({kGold}, QStringLiteral("M2M")) == money(nextM2m); }))
+        << shownRows().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return amountOf(marginStat(QStringLiteral("Equity"))) == money(booked + nextM2m); }))
+        << "equity by hand " << (booked + nextM2m).toFixed(2).toStdString() << "; shown "
+        << marginStat(QStringLiteral("Equity")).toStdString();
 }
 
 } // namespace
