@@ -324,6 +324,15 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
     ASSERT_GE(waitForRow({kGold}), 0) << shownRows().toStdString();
+    // Unfiltered, the master's formula is its tree's day: both users' realised P&L and charges.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList f = formulaTexts();
+        return f.size() == 5 && amountOf(f[0]) == money(treeRealised) &&
+               amountOf(f[2]) == money(hand.brokerage + other.brokerage);
+    })) << "by hand "
+        << treeRealised.toFixed(2).toStdString() << " and "
+        << (hand.brokerage + other.brokerage).toFixed(2).toStdString() << "; shown "
+        << formulaTexts().join(u' ').toStdString();
     expectChosenUsersFormula(hand);
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     EXPECT_TRUE(waitUntil([&] { return pnlCell(kClient, QStringLiteral("RELEASE P/L")) == money(hand.realised); }))
