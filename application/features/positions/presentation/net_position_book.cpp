@@ -357,10 +357,11 @@ void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& mess
     const std::optional<qint64> own = m_context.sessionProfileId();
     if (!own || *own != message.profileId)
         return;
-    // The same snapshot twice gives the same summary and totals. The header totals are the
-    // account's, under a filter too (its equity and margins stay the account's).
+    // The same snapshot twice gives the same summary and totals. A client's header totals are
+    // its account's, under a filter too (its equity and margins stay the account's); a staff
+    // book's are those of every user in reach, which the staff's own wallet does not give.
     m_summary = positionSummaryWithWallet(m_summary.value_or(PositionSummary()), message);
-    if (m_result)
+    if (m_result && m_context.isClient())
         applyWalletToNetPositionTotals(*m_result, message);
     updateFooter();
 }
