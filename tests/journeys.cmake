@@ -57,6 +57,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/surveillance_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
             journeys/audit_reports_journeys_test.cpp
+            journeys/reconciliation_journeys_test.cpp
         DEPENDS journey_support
     )
     # Every text of every screen, list and menu the roles reach, measured in both themes.

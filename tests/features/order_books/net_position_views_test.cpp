@@ -473,3 +473,28 @@ TEST_F(NetPositionViewsTest, APlacedOrderReadsTheRowsAgainWithTheFiltersKept) {
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     EXPECT_EQ(book->screen()->appliedFilters().value(QString::fromLatin1(book_filter::kExchange)), "MCX");
 }
+
+// A staff book's realised P&L and brokerage are those of every user in reach as the read gave
+// them: the staff's own wallet snapshot (none of its own trades) leaves them.
+TEST_F(NetPositionViewsTest, AStaffsOwnWalletLeavesTheTotalsOfTheUsersInReach) {
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("GOLD"), 2);
+    place(sandbox::EngineOrderSide::sell, QStringLiteral("GOLD"));
+    auto window = makeWindow({1400, 700});
+    NetPositionBookContext c = context(false);
+    c.sessionProfileId = [] { return std::optional<qint64>(2); };
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() == 1; }));
+    const sandbox::EngineWallet client = engine->wallet(5);
+    ASSERT_GT(client.brokerage, 0);
+    const NetPositionFormulaFigures read = netPositionFormulaFigures(book->footerInputs());
+    EXPECT_DOUBLE_EQ(read.brokerage, client.brokerage);
+    EXPECT_DOUBLE_EQ(read.realised, client.realisedPnl);
+    WalletUpdatedStreamMessage own;
+    own.profileId = 2;
+    own.releasedPnl = QStringLiteral("0");
+    own.brokerage = QStringLiteral("0");
+    book->handleWalletMessage(own);
+    const NetPositionFormulaFigures after = netPositionFormulaFigures(book->footerInputs());
+    EXPECT_DOUBLE_EQ(after.brokerage, client.brokerage);
+    EXPECT_DOUBLE_EQ(after.realised, client.realisedPnl);
+}

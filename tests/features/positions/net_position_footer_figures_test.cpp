@@ -67,6 +67,7 @@ TEST(NetPositionFooterFigures, FormulaByHand) {
         bool filtered;
         NetPositionFormulaFigures expected;
         double result;
+        bool userChosen = false;
     } cases[] = {
         // Long at the bid (71300 - 71000) x 2 = 600; short at the ask with its spread
         // (88000 - 87600 x 1.01) x 3 = -1428.
@@ -79,6 +80,9 @@ TEST(NetPositionFooterFigures, FormulaByHand) {
         {"both rows, stored prices", {kGold, kSilver}, false, false, {500, 500, 50, 25}, 925},
         {"no rows", {}, true, false, {500, 0, 50, 25}, 425},
         {"no rows, filtered", {}, true, true, {0, 0, 0, 0}, 0},
+        // Staff chose one user: its own totals (closed legs too), however few rows it holds.
+        {"one user chosen, no rows", {}, true, true, {-1200.25, 0, 90, 0}, -1290.25, true},
+        {"one user chosen, long only", {kGold}, true, true, {-1200.25, 600, 90, 0}, -690.25, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +92,8 @@ TEST(NetPositionFooterFigures, FormulaByHand) {
             in.quotes = footerQuotes();
         in.result = footerResult();
         in.filtersActive = c.filtered;
+        if (c.userChosen)
+            in.chosenUserTotals = NetPositionUserTotals{QStringLiteral("client"), -1200.25, 90};
         const NetPositionFormulaFigures f = netPositionFormulaFigures(in);
         EXPECT_DOUBLE_EQ(f.realised, c.expected.realised);
         EXPECT_DOUBLE_EQ(f.m2m, c.expected.m2m);
@@ -161,6 +167,23 @@ TEST(NetPositionFooterFigures, MarginFooterByHand) {
         in.client = c.client;
         in.loading = c.loading;
         EXPECT_EQ(netPositionMarginFigures(in), c.expected);
+    }
+    // A filter to one exchange or symbol changes the formula shown, never the account's equity,
+    // free margin or margin: they are priced over every row with the header totals.
+    for (const bool client : {true, false}) {
+        SCOPED_TRACE(client ? "client, filtered to GOLD" : "staff, filtered to GOLD");
+        NetPositionFooterInputs all;
+        all.rows = all.accountRows = {kGold, kSilver};
+        all.quotes = footerQuotes();
+        all.result = footerResult();
+        all.summary = footerSummary();
+        all.client = client;
+        NetPositionFooterInputs gold = all;
+        gold.rows = {kGold};
+        gold.filtersActive = true;
+        EXPECT_EQ(netPositionFormulaFigures(gold).result(), 690);
+        EXPECT_EQ(netPositionMarginFigures(gold), netPositionMarginFigures(all));
+        EXPECT_EQ(netPositionMarginFigures(gold, netPositionFormulaFigures(gold)).equity, QStringLiteral("99,597.00"));
     }
     EXPECT_TRUE(netPositionFooterValueNegative(QStringLiteral(" -1,200.00")));
     EXPECT_FALSE(netPositionFooterValueNegative(QStringLiteral("+5")));

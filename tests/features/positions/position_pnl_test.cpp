@@ -75,7 +75,8 @@ TEST(PositionRecords, NetSummaryRowsAndIds) {
             "net_position": -3})"));
     EXPECT_EQ(ids.id, "7|9|NSE|ABC");
     EXPECT_EQ(ids.userName, "leg-user");
-    EXPECT_DOUBLE_EQ(ids.ourPercentage, 37);
+    // The staff take the other side of the open leg's 100: 10 + 2 - 25.
+    EXPECT_DOUBLE_EQ(ids.ourPercentage, -13);
     EXPECT_DOUBLE_EQ(ids.netQty, -3);
     EXPECT_EQ(NetPosition::fromNetSummaryJson({}).id, "|");
     EXPECT_EQ(NetPositionUsernameResolver::fromJson(jsonObject(R"({"name": " ", "client": {"client_code": "C1"}})")),

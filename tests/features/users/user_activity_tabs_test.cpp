@@ -1,8 +1,10 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -404,6 +406,51 @@ TEST_F(UserActivityTabsTest, PositionsFollowTheQuotesInTheFooterAndReleaseTheirS
     EXPECT_TRUE(released.isEmpty());
     tab.reset();
     EXPECT_EQ(released, held) << "the quotes are let go with the tab";
+}
+
+// A filter of the Position tab changes its P&L formula, never the account's equity and margins:
+// they are priced over every row with the account's totals.
+TEST_F(UserActivityTabsTest, APositionFilterLeavesTheAccountsEquity) {
+    const auto positionRow = [](qint64 id, const char* exchange, const char* symbol, double realised) {
+        UserPosition row;
+        row.id = id;
+        row.net.id = QString::number(id);
+        row.net.exchange = QString::fromLatin1(exchange);
+        row.net.symbol = QString::fromLatin1(symbol);
+        row.net.buyQty = row.net.netQty = row.net.lots = 10;
+        row.net.netAvgPrice = row.net.cmp = 100;
+        row.net.realizedPnl = realised;
+        row.net.brokerage = 10;
+        return row;
+    };
+    repository->positions.positions = {positionRow(1, "NSE", "RELIANCE", 100), positionRow(2, "MCX", "GOLD", -40)};
+    repository->positions.totalBrokerage = 20;
+    repository->positions.realisedPnl = 60;
+    repository->positions.credit = 1000;
+    SetQuotes quotes;
+    quotes.set(QStringLiteral("RELIANCE"), 100);
+    UserActivityTabServices s = services();
+    s.quotes = &quotes;
+    std::unique_ptr<QWidget> tab(createUserPositionsTab(user, true, s));
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 2"; }));
+    auto* footer = tab->findChild<NetPositionFooterRow*>();
+    ASSERT_TRUE(footer);
+    // Realised 60 less brokerage 20 at the average: equity 1,040.
+    const NetPositionMarginFigures all = footer->marginFigures();
+    EXPECT_EQ(all.equity, QStringLiteral("1,040.00"));
+
+    auto* exchange = tab->findChild<AppDropdown*>(QStringLiteral("filter_exchange"));
+    ASSERT_TRUE(exchange);
+    exchange->setValue(QStringLiteral("NSE"));
+    Q_EMIT exchange->changed(QStringLiteral("NSE"));
+    Q_EMIT tab->findChild<ScreenFilterBar*>()->viewRequested();
+    ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 1"; }));
+    EXPECT_EQ(footer->formulaTexts(), (QStringList{"100.00", "0.00", "10.00", "0.00", "90.00"})) << "the rows' own";
+    const NetPositionMarginFigures filtered = footer->marginFigures();
+    EXPECT_EQ(filtered.equity, all.equity);
+    EXPECT_EQ(filtered.freeMargin, all.freeMargin);
+    EXPECT_EQ(filtered.margin, all.margin);
 }
 
 // The Pending Orders tab shows each order's market price from the live quotes (a buy at the ask),

@@ -140,7 +140,7 @@ QString NetPosition::displaySymbol() const {
 double NetPosition::legsOurPercentage() const {
     double shared = 0;
     for (const ProfitAndLossOpenPosition& leg : openPositions)
-        shared += leg.unrealizedPnl * leg.pnlSharingPct / 100.0;
+        shared -= leg.unrealizedPnl * leg.pnlSharingPct / 100.0;
     return ourPnl + ourBrk + shared;
 }
 

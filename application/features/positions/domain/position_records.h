@@ -44,8 +44,9 @@ struct NetPosition : NetPositionModel {
 
     QString displaySymbol() const;
     bool isLong() const { return netQty >= 0; }
-    // Our P&L + our brokerage + each open leg's unrealised P&L x its sharing % / 100 (an amount,
-    // despite the name): what a net-summary row's `ourPercentage` holds.
+    // Our P&L + our brokerage - each open leg's unrealised P&L x its sharing % / 100 (an amount,
+    // despite the name; the staff take the other side of a client's P&L): what a net-summary
+    // row's `ourPercentage` holds.
     double legsOurPercentage() const;
 
     // One record of the net-summary reply; `now` stamps `lastUpdated`.

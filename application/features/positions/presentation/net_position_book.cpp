@@ -30,12 +30,25 @@ QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPos
         co_return ListPage<NetPosition>{{}, false, std::nullopt};
     auto read = positions->getNetPositions(isClient);
     auto summaryRead = positions->fetchPositionSummary();
+    // Staff choosing one user: that user's own header totals, its closed legs' realised P&L and
+    // brokerage too (the rows hold its open legs only).
+    const std::optional<QString> user = filters.chosen(QString::fromLatin1(book_filter::kUser));
+    std::optional<NetPositionUserTotals> userTotals;
+    if (!isClient && user) {
+        GetPositionsParams params;
+        params.pageSize = 1;
+        params.username = *user;
+        auto totalsRead = positions->fetchPositions(params);
+        if (Result<PositionsPage> totals = co_await totalsRead)
+            userTotals = NetPositionUserTotals{*user, totals.value().totalRealisedPnl, totals.value().totalBrokerage};
+    }
     Result<NetPositionsResult> result = co_await read;
     Result<PositionSummary> summary = co_await summaryRead;
     if (!result)
         co_return Failure(result.failure());
     if (book)
-        book->takeResult(result.value(), summary ? std::optional<PositionSummary>(summary.value()) : std::nullopt);
+        book->takeResult(result.value(), summary ? std::optional<PositionSummary>(summary.value()) : std::nullopt,
+                         userTotals);
     ListPage<NetPosition> out;
     for (const NetPosition& row : result.value().positions) {
         if (netPositionMatches(row, filters))
@@ -280,6 +293,30 @@ QList<NetPosition> NetPositionBook::heldPositions() const {
     return out;
 }
 
+QList<NetPosition> NetPositionBook::accountPositions() const {
+    // The last read's rows, each one under the filters as it is held now (a held row closed since
+    // is gone), and the rows come live since the read.
+    const QList<NetPosition> held = heldPositions();
+    QHash<QString, int> heldAt;
+    for (int i = 0; i < held.size(); ++i)
+        heldAt.insert(held[i].id, i);
+    const ScreenFilters filters = m_screen->appliedFilters();
+    QList<NetPosition> out;
+    QSet<QString> taken;
+    for (const NetPosition& row : m_result ? m_result->positions : QList<NetPosition>()) {
+        if (const auto it = heldAt.constFind(row.id); it != heldAt.cend()) {
+            out << held[*it];
+            taken.insert(row.id);
+        } else if (!netPositionMatches(row, filters)) {
+            out << row;
+        }
+    }
+    for (const NetPosition& row : held)
+        if (!taken.contains(row.id))
+            out << row;
+    return out;
+}
+
 QList<NetPosition> NetPositionBook::shownPositions() const {
     QList<NetPosition> out;
     const ShownRows<NetPosition> rows = m_screen->shownRows();
@@ -288,8 +325,10 @@ QList<NetPosition> NetPositionBook::shownPositions() const {
     return out;
 }
 
-void NetPositionBook::takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary) {
+void NetPositionBook::takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary,
+                                 std::optional<NetPositionUserTotals> userTotals) {
     m_result = result;
+    m_userTotals = std::move(userTotals);
     if (summary)
         m_summary = std::move(summary);
 }
@@ -318,10 +357,11 @@ void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& mess
     const std::optional<qint64> own = m_context.sessionProfileId();
     if (!own || *own != message.profileId)
         return;
-    // The same snapshot twice gives the same summary and totals. Under a filter the totals are
-    // the rows' own, so the account's header totals wait for the next read.
+    // The same snapshot twice gives the same summary and totals. A client's header totals are
+    // its account's, under a filter too (its equity and margins stay the account's); a staff
+    // book's are those of every user in reach, which the staff's own wallet does not give.
     m_summary = positionSummaryWithWallet(m_summary.value_or(PositionSummary()), message);
-    if (m_result && !netPositionFiltersActive(m_screen->appliedFilters()))
+    if (m_result && m_context.isClient())
         applyWalletToNetPositionTotals(*m_result, message);
     updateFooter();
 }
@@ -342,10 +382,17 @@ void NetPositionBook::orderPlaced() {
 NetPositionFooterInputs NetPositionBook::footerInputs() const {
     NetPositionFooterInputs in;
     in.rows = heldPositions();
+    in.accountRows = accountPositions();
     in.quotes = m_context.quotes();
     in.result = m_result;
     in.summary = m_summary;
-    in.filtersActive = netPositionFiltersActive(m_screen->appliedFilters());
+    const ScreenFilters filters = m_screen->appliedFilters();
+    in.filtersActive = netPositionFiltersActive(filters);
+    const std::optional<QString> user = filters.chosen(QString::fromLatin1(book_filter::kUser));
+    if (m_userTotals && user && m_userTotals->userName == *user &&
+        !filters.chosen(QString::fromLatin1(book_filter::kExchange)) &&
+        !filters.chosen(QString::fromLatin1(book_filter::kSymbol)))
+        in.chosenUserTotals = m_userTotals;
     in.client = m_context.isClient();
     in.loading = !m_summary && !m_settledOnce;
     return in;

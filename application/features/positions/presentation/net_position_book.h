@@ -111,7 +111,8 @@ public:
     QWidget* footer() const { return m_footer; } // none without a footer
 
     // Called by the page source with each result read.
-    void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary);
+    void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary,
+                    std::optional<NetPositionUserTotals> userTotals = std::nullopt);
 
 Q_SIGNALS:
     // The market's quotes moved: what shows live prices of the book's rows repaints.
@@ -125,6 +126,8 @@ private:
     QWidget* buildFooter(bool client);
     // The rows held under the applied filters, whatever the table has repainted yet.
     QList<NetPosition> heldPositions() const;
+    // Every row of the account, whatever the filters (its equity and margins).
+    QList<NetPosition> accountPositions() const;
     // Holds the quotes of the shown rows' symbols when their set changed (an empty list keeps
     // what is held).
     void syncQuoteHolds();
@@ -140,6 +143,8 @@ private:
     BookScreen<NetPosition>* m_screen = nullptr;
     std::function<void(LiveChange<NetPosition>)> m_deliver;
     std::optional<NetPositionsResult> m_result;
+    // The chosen user's header totals as the last read under a user filter gave them.
+    std::optional<NetPositionUserTotals> m_userTotals;
     std::optional<PositionSummary> m_summary;
     // A first read ended (a summary that did not come is then shown as missing, not awaited).
     bool m_settledOnce = false;

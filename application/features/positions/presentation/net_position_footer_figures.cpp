@@ -18,6 +18,8 @@ struct FooterOverrides {
 // Without a filter the header totals of the read; under one the rows' own sums and no interest
 // (the read's interest is the whole account's, not a figure of the rows).
 FooterOverrides footerOverridesOf(const NetPositionFooterInputs& in) {
+    if (in.filtersActive && in.chosenUserTotals)
+        return {in.chosenUserTotals->brokerage, in.chosenUserTotals->realised, 0};
     if (!in.result || in.filtersActive)
         return {};
     return {in.result->totalBrokerage, in.result->totalRealisedPnl, in.result->equityInterest};
@@ -33,6 +35,17 @@ QString footerAmountText(std::optional<double> amount) {
     if (!amount)
         return QStringLiteral("\u2014");
     return formatIndianAmount(std::round(*amount * 100) / 100);
+}
+
+// The account's own formula under a filter: every row held with the read's header totals.
+NetPositionFormulaFigures accountFormulaOf(const NetPositionFooterInputs& in, const NetPositionFormulaFigures& shown) {
+    if (!in.filtersActive)
+        return shown;
+    NetPositionFooterInputs account = in;
+    account.rows = in.accountRows;
+    account.filtersActive = false;
+    account.chosenUserTotals.reset();
+    return netPositionFormulaFigures(account);
 }
 
 } // namespace
@@ -69,7 +82,8 @@ NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs&
 }
 
 NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in,
-                                                  const NetPositionFormulaFigures& formula) {
+                                                  const NetPositionFormulaFigures& shown) {
+    const NetPositionFormulaFigures formula = accountFormulaOf(in, shown);
     NetPositionMarginFigures f;
     const QString ellipsis = QString::fromUtf16(kFooterEllipsis);
     if (in.result && in.result->equityExchangeSelected) {

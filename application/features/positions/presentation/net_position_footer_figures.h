@@ -7,10 +7,22 @@
 
 namespace brakenvale {
 
+// One user's header totals for the open period (its closed legs too), as a read for that user
+// gave them.
+struct NetPositionUserTotals {
+    QString userName;
+    double realised = 0;
+    double brokerage = 0;
+    bool operator==(const NetPositionUserTotals&) const = default;
+};
+
 // What the P&L formula and the margin footer of the net positions book are computed from.
 struct NetPositionFooterInputs {
     // The rows under the applied filters, as held now (live fills included).
     QList<NetPosition> rows;
+    // Every row of the account held, whatever the filters: the equity and the margins are the
+    // account's, so a filter changes the formula bar but never them.
+    QList<NetPosition> accountRows;
     PositionQuoteBook quotes;
     // The last read with its header totals, as wallet snapshots keep them (none before a read).
     std::optional<NetPositionsResult> result;
@@ -18,6 +30,9 @@ struct NetPositionFooterInputs {
     // A user, exchange or symbol is chosen: the header totals of the read are the whole
     // account's, so the figures are the rows' own.
     bool filtersActive = false;
+    // Staff chose one user and nothing else: that user's own totals stand for the rows' sums,
+    // which count only its open legs.
+    std::optional<NetPositionUserTotals> chosenUserTotals;
     bool client = false;
     // The summary is being read for the first time.
     bool loading = false;
@@ -49,8 +64,9 @@ struct NetPositionMarginFigures {
 };
 
 NetPositionFormulaFigures netPositionFormulaFigures(const NetPositionFooterInputs& in);
-// The live equity is the credit plus the formula's result (the same rows, totals and interest),
-// so a caller that has the formula passes it and the rows are priced once.
+// The live equity is the credit plus the account's formula result (every row, the header totals
+// and the interest); without a filter that is the formula shown, so a caller that has it passes
+// it and the rows are priced once.
 NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in,
                                                   const NetPositionFormulaFigures& formula);
 NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in);

@@ -163,7 +163,7 @@ CommonDialog* OpenPositionDialog::show(QWidget* parent, std::shared_ptr<const Op
             return openPositionNumber(NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()), 2, true);
         }
         if (id == u"ourPercent")
-            return openPositionNumber(r.ourPercentage, 2, false);
+            return openPositionNumber(NetPositionLivePnl::displayOurShare(r, quotes(), spreadAware()), 2, false);
         if (id == u"user")
             return r.userCount < 1 ? CellContent::textCell(QStringLiteral("-"))
                                    : openPositionNumber(double(r.userCount), 0, false);
@@ -189,7 +189,7 @@ CommonDialog* OpenPositionDialog::show(QWidget* parent, std::shared_ptr<const Op
                                           : NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()));
         }
         if (id == u"ourPercent")
-            return SortValue(r.ourPercentage);
+            return SortValue(NetPositionLivePnl::displayOurShare(r, quotes(), spreadAware()));
         if (id == u"user")
             return SortValue(double(r.userCount));
         if (id == u"days")

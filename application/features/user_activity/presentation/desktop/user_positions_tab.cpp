@@ -206,10 +206,14 @@ private:
     NetPositionFooterInputs footerInputs(const UserPositionLoaded& loaded) const {
         NetPositionFooterInputs in;
         in.rows = m_netRows;
+        in.accountRows = m_accountRows;
         in.quotes = m_book;
+        // The account's totals: under a filter the formula takes the rows' own, the equity and
+        // margins stay the account's.
         NetPositionsResult totals;
-        totals.totalBrokerage = loaded.shownBrokerage();
-        totals.totalRealisedPnl = loaded.shownRealisedPnl();
+        totals.totalBrokerage = loaded.totalBrokerage;
+        totals.totalRealisedPnl = loaded.realisedPnl;
+        in.filtersActive = loaded.hasActiveFilters();
         totals.equityMargin = loaded.equityMargin;
         totals.equityMarginUsed = loaded.equityMarginUsed;
         totals.equityCredit = loaded.equityCredit;
@@ -241,6 +245,10 @@ private:
             m_netRows.reserve(loaded->filteredPositions.size());
             for (const UserPosition& row : loaded->filteredPositions)
                 m_netRows << PositionToUserPositionMapper::toNetPosition(row);
+            m_accountRows.clear();
+            m_accountRows.reserve(loaded->allPositions.size());
+            for (const UserPosition& row : loaded->allPositions)
+                m_accountRows << PositionToUserPositionMapper::toNetPosition(row);
             m_footer->setInputs(footerInputs(*loaded));
             holdSymbols();
         } else {
@@ -376,6 +384,7 @@ private:
     NetPositionFooterRow* m_footer = nullptr;
     PositionQuoteBook m_book;
     QList<NetPosition> m_netRows; // the shown rows as net positions, for the footer
+    QList<NetPosition> m_accountRows; // every row of the account, for its equity and margins
     UserDetailsStreamUser m_user;
     std::function<QCoro::Task<Result<QList<UserPendingOrder>>>(QString userId)> m_readPendingOrders;
     UserActivityTabServices::PendingOrderOpener m_openPendingOrder;

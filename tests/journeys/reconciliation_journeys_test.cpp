@@ -1,0 +1,395 @@
+// One trading day of the client, read by the four roles one after another: what Trades, Net
+// Position (its rows, the P&L formula and the margin footer) and the P&L report show is
+// recomputed by hand, in exact decimals, from the trades book the sandbox holds (the fills, their
+// quantities over the symbols' lot sizes and their charges), and compared to the paisa.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/utils/decimal_amount.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
+#include "sandbox/ledger.h"
+#include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+const QString kGold = QStringLiteral("GOLD");
+const QString kSilver = QStringLiteral("SILVER");
+const QString kClient = QStringLiteral("client");
+
+std::optional<DecimalAmount> amountOf(QString text) {
+    text.remove(QLatin1Char(',')).remove(QLatin1Char('+')).remove(QStringLiteral("\u20b9"));
+    return DecimalAmount::fromText(text.trimmed());
+}
+
+DecimalAmount exact(double value) {
+    return DecimalAmount::fromReal(value).value_or(DecimalAmount());
+}
+
+// The day by hand: each symbol's open quantity and its average (average cost, a close against
+// it realises, a fill through zero closes all and opens the rest at its price), the realised
+// P&L and the charges of the fills that stand (a deleted trade is none).
+struct HandBook {
+    struct Held {
+        qint64 quantity = 0;
+        DecimalAmount average;
+    };
+    std::map<QString, Held> held;
+    DecimalAmount realised;
+    DecimalAmount brokerage;
+    int trades = 0;
+
+    static HandBook of(const QList<sandbox::EngineOrder>& orders) {
+        QList<sandbox::EngineOrder> fills;
+        for (const sandbox::EngineOrder& o : orders)
+            if (o.status == sandbox::EngineOrderStatus::filled && !o.settlementClose && !o.settlementCarry)
+                fills << o;
+        std::sort(fills.begin(), fills.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        HandBook book;
+        for (const sandbox::EngineOrder& fill : fills) {
+            ++book.trades;
+            book.brokerage += exact(fill.brokerage);
+            Held& h = book.held[fill.symbol];
+            const DecimalAmount price = exact(fill.executionPrice);
+            qint64 left = fill.side == sandbox::EngineOrderSide::buy ? fill.quantity : -fill.quantity;
+            // The part that closes what is held realises against the average.
+            if (h.quantity != 0 && (h.quantity > 0) != (left > 0)) {
+                const qint64 closing = std::min(std::abs(h.quantity), std::abs(left));
+                const DecimalAmount perUnit = h.quantity > 0 ? price - h.average : h.average - price;
+                book.realised += *perUnit.times(closing);
+                h.quantity += h.quantity > 0 ? -closing : closing;
+                left += left > 0 ? -closing : closing;
+                if (h.quantity == 0)
+                    h.average = DecimalAmount();
+            }
+            if (left != 0) {
+                const DecimalAmount cost = *h.average.times(std::abs(h.quantity)) + *price.times(std::abs(left));
+                h.quantity += left;
+                h.average = *cost.dividedBy(std::abs(h.quantity));
+            }
+        }
+        return book;
+    }
+};
+
+class ReconciliationJourney : public JourneyTest {
+protected:
+    sandbox::TradingEngine& trading() { return *sandbox::TradingEngine::of(sandbox()); }
+    static int idOf(const QString& user) { return sandbox::SandboxAccounts::byUserName(user)->id; }
+    int clientId() const { return idOf(kClient); }
+
+    // An order of the client (or another user) as its own session would place it; the filled order.
+    sandbox::EngineOrder place(const QString& symbol, sandbox::EngineOrderSide side, double lots,
+                               sandbox::EngineOrderType type = sandbox::EngineOrderType::market, double price = 0,
+                               const QString& user = kClient) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = idOf(user);
+        request.symbol = symbol;
+        request.side = side;
+        request.type = type;
+        request.lots = lots;
+        request.price = price;
+        sandbox::EngineResult result = trading().place(request);
+        EXPECT_TRUE(result.ok() && result.order) << result.message.toStdString();
+        if (!result.order)
+            return {};
+        if (result.order->status == sandbox::EngineOrderStatus::pending) {
+            result = trading().fillAtMarket(result.order->id);
+            EXPECT_TRUE(result.ok() && result.order) << result.message.toStdString();
+        }
+        return result.order.value_or(sandbox::EngineOrder());
+    }
+
+    // A market order from the market watch row's ticket; staff choose the client on it.
+    void placeFromTicket(const QString& symbol, bool staff) {
+        ASSERT_TRUE(openRowMenu(symbol));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog"))) << "the order ticket opens";
+        if (staff) {
+            QWidget* picker = waitForNamed(QStringLiteral("order_client_picker"));
+            ASSERT_TRUE(picker) << "staff choose the client on the ticket";
+            ASSERT_TRUE(chooseFromDropdown(picker, kClient));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            auto* maxLot = visibleNamedAs<QLabel>(QStringLiteral("margin_value_3"));
+            return maxLot && maxLot->text() != QLatin1String("...") && maxLot->text() != QLatin1String("0");
+        })) << "the ticket shows the symbol's limits";
+        QWidget* submit = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            submit = visibleNamed(QStringLiteral("order_submit_button"));
+            return submit && submit->isEnabled() && submit->accessibleName().startsWith(QStringLiteral("Buy")) &&
+                   submit->accessibleName().contains(QLatin1String(" @ "));
+        })) << "the place button quotes the order";
+        click(submit);
+        QWidget* answer = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (answer = visibleNamed(QStringLiteral("order_success_dialog"))) ||
+                   (answer = visibleNamed(QStringLiteral("order_error_dialog")));
+        })) << "the ticket answers (toast: "
+            << toastText().toStdString() << ")";
+        ASSERT_EQ(answer->objectName(), QStringLiteral("order_success_dialog"));
+        waitUntil([&] { return !visibleNamed(QStringLiteral("order_success_dialog")); });
+        if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
+            click(close);
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }));
+    }
+
+    // A column's figure in the shown row whose cells hold all of `cells`.
+    std::optional<DecimalAmount> cellAmount(const QStringList& cells, const QString& column) {
+        const int row = findRow(pageTable(), cells);
+        const int at = int(tableHeader(pageTable()).indexOf(column));
+        if (row < 0 || at < 0)
+            return std::nullopt;
+        return amountOf(tableRows(pageTable()).value(row).value(at));
+    }
+
+    // The P&L report's row of a child, named "<name> (<type>)".
+    std::optional<DecimalAmount> pnlCell(const QString& child, const QString& column) {
+        const TableRows rows = tableRows(pageTable());
+        const int at = int(tableHeader(pageTable()).indexOf(column));
+        for (const QStringList& row : rows)
+            if (std::any_of(row.begin(), row.end(),
+                            [&](const QString& cell) { return cell.startsWith(child + QStringLiteral(" (")); }))
+                return at >= 0 ? amountOf(row.value(at)) : std::nullopt;
+        return std::nullopt;
+    }
+
+    QString shownRows() {
+        QStringList lines{tableHeader(pageTable()).join(u'|')};
+        for (const QStringList& row : tableRows(pageTable()))
+            lines << row.join(u'|');
+        return lines.join(u'\n');
+    }
+
+    // The formula bar's texts: realised, M2M, brokerage, interest and the result.
+    QStringList formulaTexts() {
+        auto* bar = visibleNamedAs<NetPositionPnlFormulaBar>(QStringLiteral("netPositionPnlFormula"));
+        return bar ? bar->valueTexts() : QStringList();
+    }
+
+    // Staff filter Net Position to the client: the formula is the client's day, its closed legs'
+    // realised P&L and charges too.
+    void expectChosenUsersFormula(const HandBook& hand) {
+        QWidget* users = visibleNamed(QStringLiteral("filter_user"));
+        ASSERT_TRUE(users);
+        ASSERT_TRUE(chooseFromDropdown(users, kClient));
+        ASSERT_TRUE(
+            clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList f = formulaTexts();
+            return f.size() == 5 && amountOf(f[0]) == hand.realised.rounded(2) &&
+                   amountOf(f[2]) == hand.brokerage.rounded(2);
+        })) << "by hand realised "
+            << hand.realised.toFixed(2).toStdString() << ", brokerage " << hand.brokerage.toFixed(2).toStdString()
+            << "; shown " << formulaTexts().join(u' ').toStdString();
+    }
+
+    QString marginStat(const QString& name) {
+        QWidget* stats = visibleNamed(QStringLiteral("netPositionMarginStats"));
+        if (!stats)
+            return QString();
+        for (const QString& stat : stats->accessibleName().split(QStringLiteral("; ")))
+            if (stat.startsWith(name + QStringLiteral(": ")))
+                return stat.mid(name.size() + 2);
+        return QString();
+    }
+};
+
+// The day: the client buys GOLD from its ticket, adds a lot with a limit order, closes one lot
+// (a partial close), sells two (through zero to a short lot); buys SILVER (another lot size)
+// twice, one of them deleted by the administrator, and sells it flat; the administrator buys the
+// client's short GOLD lot back from the staff ticket, and the client buys one more lot, left open
+// and marked at the held bid.
+TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesThem) {
+    using Side = sandbox::EngineOrderSide;
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+    sandbox::MarketStream::of(sandbox())->hold(kSilver, 88'000);
+
+    ASSERT_TRUE(signIn(kClient));
+    placeFromTicket(kGold, false);
+    ASSERT_TRUE(signOut());
+    place(kGold, Side::buy, 1, sandbox::EngineOrderType::limit, 90'000);
+    place(kGold, Side::sell, 1);
+    place(kGold, Side::sell, 2);
+    place(kSilver, Side::buy, 2);
+    const sandbox::EngineOrder twice = place(kSilver, Side::buy, 1);
+    ASSERT_TRUE(trading().deleteFilled(twice.id, QStringLiteral("Entered twice"), QStringLiteral("admin")).ok());
+    place(kSilver, Side::sell, 2);
+
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    placeFromTicket(kGold, true);
+    place(kGold, Side::buy, 1);
+    // The master's other user closes a GOLD lot the same day: in the master's and the
+    // administrator's totals, never in the client's.
+    const QString demo = QStringLiteral("demo");
+    place(kGold, Side::buy, 1, sandbox::EngineOrderType::market, 0, demo);
+    place(kGold, Side::sell, 1, sandbox::EngineOrderType::market, 0, demo);
+    const HandBook other = HandBook::of(trading().orders(idOf(demo)));
+    ASSERT_EQ(other.held.at(kGold).quantity, 0);
+
+    // By hand from the sandbox's trades book.
+    const HandBook hand = HandBook::of(trading().orders(clientId()));
+    ASSERT_EQ(hand.trades, 8);
+    const HandBook::Held gold = hand.held.at(kGold);
+    ASSERT_EQ(gold.quantity, 100) << "one GOLD lot of 100 open";
+    EXPECT_EQ(hand.held.at(kSilver).quantity, 0);
+    const DecimalAmount bid = DecimalAmount::fromInteger(71'000);
+    const DecimalAmount m2m = *(bid - gold.average).times(gold.quantity);
+    const DecimalAmount net = hand.realised + m2m - hand.brokerage;
+    // The tree above both users: the two days together.
+    const DecimalAmount treeRealised = hand.realised + other.realised;
+    const DecimalAmount treeNet = net + other.realised - other.brokerage;
+    const auto money = [](const DecimalAmount& a) { return a.rounded(2); };
+
+    // The administrator: the client's trades and their charges; the client's open GOLD lot; the
+    // P&L report's master row is its client's day.
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
+    EXPECT_TRUE(waitUntil([&] {
+        const TableRows rows = tableRows(pageTable());
+        return std::count_if(rows.begin(), rows.end(), [](const QStringList& r) { return r.contains(kClient); }) ==
+               hand.trades;
+    })) << shownRows().toStdString();
+    {
+        const QStringList header = tableHeader(pageTable());
+        const int brkAt = int(header.indexOf(QStringLiteral("BRK")));
+        ASSERT_GE(brkAt, 0) << header.join(u'|').toStdString();
+        DecimalAmount shown;
+        for (const QStringList& row : tableRows(pageTable()))
+            if (row.contains(kClient))
+                shown += amountOf(row.value(brkAt)).value_or(DecimalAmount());
+        EXPECT_EQ(money(shown), money(hand.brokerage)) << shownRows().toStdString();
+    }
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    EXPECT_TRUE(waitUntil([&] { return cellAmount({kGold}, QStringLiteral("M2M AMT")) == money(m2m); }))
+        << "M2M by hand " << m2m.toFixed(2).toStdString() << "\n"
+        << shownRows().toStdString();
+    expectChosenUsersFormula(hand);
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    EXPECT_TRUE(waitUntil([&] {
+        return pnlCell(QStringLiteral("master"), QStringLiteral("RELEASE P/L")) == money(treeRealised);
+    })) << "realised by hand "
+        << hand.realised.toFixed(2).toStdString() << "\n"
+        << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("M2M")), money(m2m)) << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("NET P/L")), money(treeNet))
+        << shownRows().toStdString();
+    ASSERT_TRUE(signOut());
+
+    // The client: its position, the formula and the equity over its credit.
+    ASSERT_TRUE(signIn(kClient));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    EXPECT_TRUE(waitUntil([&] { return cellAmount({kGold}, QStringLiteral("M2M")) == money(m2m); }))
+        << shownRows().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList f = formulaTexts();
+        return f.size() == 5 && amountOf(f[0]) == money(hand.realised) && amountOf(f[1]) == money(m2m) &&
+               amountOf(f[2]) == money(hand.brokerage) && amountOf(f[4]) == money(net);
+    })) << "by hand "
+        << hand.realised.toFixed(2).toStdString() << " + " << m2m.toFixed(2).toStdString() << " - "
+        << hand.brokerage.toFixed(2).toStdString() << "; shown " << formulaTexts().join(u' ').toStdString();
+    const DecimalAmount credit = exact(trading().wallet(clientId()).creditBalance);
+    EXPECT_TRUE(waitUntil([&] { return amountOf(marginStat(QStringLiteral("Equity"))) == money(credit + net); }))
+        << "equity by hand " << (credit + net).toFixed(2).toStdString() << "; shown "
+        << marginStat(QStringLiteral("Equity")).toStdString();
+    // A filter to an exchange the client did not trade empties the formula, never the account's
+    // equity and free margin.
+    const QString freeMargin = marginStat(QStringLiteral("Free Margin"));
+    ASSERT_FALSE(freeMargin.isEmpty())
+        << visibleNamed(QStringLiteral("netPositionMarginStats"))->accessibleName().toStdString();
+    QWidget* exchanges = visibleNamed(QStringLiteral("filter_exchange"));
+    ASSERT_TRUE(exchanges);
+    ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("NSE")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filter_scroller"))->parentWidget()));
+    EXPECT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {kGold}) < 0 && formulaTexts().value(4) == QStringLiteral("0.00");
+    })) << shownRows().toStdString()
+        << "\n"
+        << formulaTexts().join(u' ').toStdString();
+    EXPECT_EQ(amountOf(marginStat(QStringLiteral("Equity"))), money(credit + net));
+    EXPECT_EQ(marginStat(QStringLiteral("Free Margin")), freeMargin);
+    ASSERT_TRUE(signOut());
+
+    // The master: its client's day in Net Position and in the P&L report.
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_GE(waitForRow({kGold}), 0) << shownRows().toStdString();
+    // Unfiltered, the master's formula is its tree's day: both users' realised P&L and charges.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList f = formulaTexts();
+        return f.size() == 5 && amountOf(f[0]) == money(treeRealised) &&
+               amountOf(f[2]) == money(hand.brokerage + other.brokerage);
+    })) << "by hand "
+        << treeRealised.toFixed(2).toStdString() << " and "
+        << (hand.brokerage + other.brokerage).toFixed(2).toStdString() << "; shown "
+        << formulaTexts().join(u' ').toStdString();
+    expectChosenUsersFormula(hand);
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    EXPECT_TRUE(waitUntil([&] { return pnlCell(kClient, QStringLiteral("RELEASE P/L")) == money(hand.realised); }))
+        << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(kClient, QStringLiteral("NET P/L")), money(net)) << shownRows().toStdString();
+    ASSERT_TRUE(signOut());
+
+    // The super admin: its administrator's row holds the same day.
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
+    EXPECT_TRUE(waitUntil([&] {
+        return pnlCell(QStringLiteral("admin"), QStringLiteral("RELEASE P/L")) == money(treeRealised);
+    })) << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("NET P/L")), money(treeNet)) << shownRows().toStdString();
+    ASSERT_TRUE(signOut());
+
+    // The period settles at 71,000.00, the open GOLD lot carried into the next period at it. The
+    // client's bill is the day by hand (its open lot closed at the settlement price), booked into
+    // its credit; the next period starts with nothing realised or charged.
+    qint64 open = 0;
+    for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
+        if (period.status == u"OPEN")
+            open = period.id;
+    ASSERT_GT(open, 0);
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettle(
+        sandbox(), open, {QStringLiteral("MCX")}, {{kGold, bid}, {kSilver, DecimalAmount::fromInteger(88'000)}});
+    const auto billOf = [&](int profile) {
+        for (const sandbox::LedgerBill& bill : bills)
+            if (bill.profileId == profile)
+                return bill;
+        return sandbox::LedgerBill{};
+    };
+    EXPECT_EQ(billOf(clientId()).pnl, hand.realised + m2m);
+    EXPECT_EQ(billOf(clientId()).brokerage, hand.brokerage);
+    const DecimalAmount booked = credit + net;
+    ASSERT_TRUE(signIn(kClient));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_GE(waitForRow({kGold}), 0) << shownRows().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList f = formulaTexts();
+        return f.size() == 5 && f[0] == QStringLiteral("0.00") && f[1] == QStringLiteral("0.00") &&
+               f[2] == QStringLiteral("0.00");
+    })) << "the next period from nothing; shown "
+        << formulaTexts().join(u' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return amountOf(marginStat(QStringLiteral("Credit"))) == money(booked); }))
+        << "credit by hand " << booked.toFixed(2).toStdString() << "; shown "
+        << marginStat(QStringLiteral("Credit")).toStdString();
+    EXPECT_EQ(amountOf(marginStat(QStringLiteral("Equity"))), money(booked));
+    // The next period: the carried lot marked at a new bid of 71,500.00.
+    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'500);
+    const DecimalAmount nextM2m = DecimalAmount::fromInteger(500 * 100);
+    EXPECT_TRUE(waitUntil([&] { return cellAmount({kGold}, QStringLiteral("M2M")) == money(nextM2m); }))
+        << shownRows().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return amountOf(marginStat(QStringLiteral("Equity"))) == money(booked + nextM2m); }))
+        << "equity by hand " << (booked + nextM2m).toFixed(2).toStdString() << "; shown "
+        << marginStat(QStringLiteral("Equity")).toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test
