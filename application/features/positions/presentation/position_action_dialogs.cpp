@@ -308,6 +308,18 @@ private:
     quint64 m_generation = 0;
 };
 
+// Wide enough for every column at its set width (the tick column beside them), the content's
+// margins and the table card's frame and scroll bar: no column is cut at the right edge.
+double positionActionDialogWidth(const QList<ViewTableColumn>& columns) {
+    constexpr double kTickColumn = 56;
+    constexpr double kContentMargins = 32;
+    constexpr double kTableFrame = 80;
+    double width = kTickColumn + kContentMargins + kTableFrame;
+    for (const ViewTableColumn& column : columns)
+        width += column.width;
+    return width;
+}
+
 // A user's open positions into the dialog once read; nothing when the dialog went meanwhile.
 QCoro::Task<> loadPositionActionRows(PositionsRemoteDataSourceImpl* positions, qint64 profileId,
                                      QPointer<PositionActionContent> content) {
@@ -363,7 +375,7 @@ CommonDialog* openPositionActionOver(QWidget* at, PositionActionHost host, bool 
     CommonDialogOptions options;
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
     options.content = content;
-    options.width = rollOver ? 650 : 980;
+    options.width = rollOver ? 650 : positionActionDialogWidth(squareOffPositionColumns());
     options.height = 600;
     options.showButtons = false;
     options.scrollable = false;
