@@ -5,6 +5,7 @@
 #include "sandbox/session_routes.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -145,19 +146,30 @@ private:
         return out;
     }
 
+    // A client of an alert with its parent in the directory, as the alert pages show it.
     QJsonObject clientOf(int profileId) const {
         const std::optional<SandboxAccount> account = SandboxAccounts::byId(profileId);
-        return QJsonObject{{"profileId", profileId}, {"username", account ? account->userName : QString()}};
+        QJsonObject client{{"profileId", profileId}, {"username", account ? account->userName : QString()}};
+        const UserDirectory* directory = userDirectory(m_server);
+        const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
+        if (const DirectoryUser* parent = user ? directory->byId(user->parentId) : nullptr) {
+            client.insert(QStringLiteral("parentProfileId"), parent->id);
+            client.insert(QStringLiteral("parentUsername"), parent->userName);
+        }
+        return client;
     }
 
     QJsonObject tradeOf(const EngineOrder& order) const {
         const std::optional<SandboxAccount> account = SandboxAccounts::byId(order.profileId);
         const FillOrigin origin = m_origins.value(order.id);
+        const QJsonObject client = clientOf(order.profileId);
         return QJsonObject{{"id", order.id},
                            {"executionId", order.id},
                            {"orderId", order.id},
                            {"profileId", order.profileId},
                            {"username", account ? account->userName : QString()},
+                           {"parentProfileId", client.value(QLatin1String("parentProfileId"))},
+                           {"parentUsername", client.value(QLatin1String("parentUsername"))},
                            {"exchangeName", order.exchange},
                            {"symbolName", order.symbol},
                            {"symbolTitle", order.symbol},

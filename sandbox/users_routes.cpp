@@ -231,12 +231,16 @@ std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const D
     if (!root && children.isEmpty() && !usersTreeMatches(user, search, status))
         return std::nullopt;
     const DirectoryUser* parent = directory.byId(user.parentId);
-    if (isAdministratorRole(user.role))
-        ++counts.admins;
-    else if (user.role == u"CLIENT")
-        ++counts.clients;
-    else if (user.role == u"MASTER")
-        ++(parent && parent->role == u"MASTER" ? counts.subMasters : counts.rootMasters);
+    // The counts are of the caller's users, as its search lists them: the caller, the root, is
+    // not one of them.
+    if (!root) {
+        if (isAdministratorRole(user.role))
+            ++counts.admins;
+        else if (user.role == u"CLIENT")
+            ++counts.clients;
+        else if (user.role == u"MASTER")
+            ++(parent && parent->role == u"MASTER" ? counts.subMasters : counts.rootMasters);
+    }
     return QJsonObject{{"user", directoryUserRecord(user)},
                        {"role", user.role},
                        {"pl_share_pct", user.plSharePct},

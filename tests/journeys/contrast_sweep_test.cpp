@@ -114,7 +114,17 @@ bool inShellChrome(const QWidget* widget, const QWidget* page) {
     return false;
 }
 
-class ContrastSweepTest : public JourneyTest {
+// One part of the sweep: a role, the theme its pages are first built in, and a share of the
+// route table (the routes whose place in it leaves `part` over `parts`); the first part of a role
+// also walks its menus. Parts keep each test's run short on a small machine.
+struct SweepPart {
+    const char* account;
+    bool startDark;
+    int part;
+    int parts;
+};
+
+class ContrastSweepTest : public JourneyTest, public ::testing::WithParamInterface<SweepPart> {
 protected:
     // Measures every visible window (the main one and any popup or list open over it). A text
     // below its minimum is reported once for all the places it shows in.
@@ -281,8 +291,11 @@ protected:
         Navigator* nav = navigator();
         ASSERT_NE(nav, nullptr);
         const bool startDark = m_dark;
+        int place = -1;
         for (const QString& route : nav->routes().names()) {
             if (sweepSkipsRoute(route))
+                continue;
+            if (++place % m_parts != m_part)
                 continue;
             // One page at a time: the walk leaves none of the pages it passed open behind it.
             nav->pushNamedAndRemoveAll(route);
@@ -350,7 +363,8 @@ protected:
         ASSERT_TRUE(signIn(account));
         setTheme(startDark);
         sweepRoutes();
-        sweepMenus();
+        if (m_part == 0)
+            sweepMenus();
         setTheme(false);
         ASSERT_TRUE(signOut());
     }
@@ -361,6 +375,8 @@ protected:
     };
 
     QString m_account;
+    int m_part = 0;
+    int m_parts = 1;
     bool m_dark = false;
     int m_texts = 0;
     int m_lists = 0;
@@ -377,24 +393,39 @@ protected:
 // Each role's pages are built in one theme and flipped to the other while open (the staff
 // account's first built light, the client's dark), so both a page made in a theme and one
 // carried over a switch are read.
-TEST_F(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
-    sweepAs(QStringLiteral("admin"), false);
-    sweepAs(QStringLiteral("client"), true);
+TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
+    const SweepPart part = GetParam();
+    m_part = part.part;
+    m_parts = part.parts;
+    sweepAs(QString::fromLatin1(part.account), part.startDark);
     std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
               << m_lists << " lists and menus opened, " << m_texts << " texts measured in both themes; " << m_refused
               << " routes refused to a role" << std::endl;
     for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i)
         if (!m_knownSeen.contains(i))
-            std::cout << "[ contrast ] reads now, drop it from the known list: " << kKnownShortfalls[i].place << " "
+            std::cout << "[ contrast ] reads now in this part, drop it from the known list if every part says so: " << kKnownShortfalls[i].place << " "
                       << kKnownShortfalls[i].widget << " \"" << kKnownShortfalls[i].text << "\"" << std::endl;
     EXPECT_FALSE(m_pages.isEmpty());
-    EXPECT_FALSE(m_dialogs.isEmpty());
+    if (m_part == 0)
+        EXPECT_FALSE(m_dialogs.isEmpty());
     QStringList faults;
     for (const Fault& fault : m_faults)
         faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " texts below their contrast:\n  "
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
 }
+
+constexpr int kSweepParts = 3;
+INSTANTIATE_TEST_SUITE_P(EveryRoleAndPart, ContrastSweepTest,
+                         ::testing::Values(SweepPart{"admin", false, 0, kSweepParts},
+                                           SweepPart{"admin", false, 1, kSweepParts},
+                                           SweepPart{"admin", false, 2, kSweepParts},
+                                           SweepPart{"client", true, 0, kSweepParts},
+                                           SweepPart{"client", true, 1, kSweepParts},
+                                           SweepPart{"client", true, 2, kSweepParts}),
+                         [](const ::testing::TestParamInfo<SweepPart>& info) {
+                             return std::string(info.param.account) + "Part" + std::to_string(info.param.part);
+                         });
 
 } // namespace
 } // namespace brakenvale::test

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/sandbox_catalogue.h"
 
 #include "tests/support/gallery_shots.h"
 
@@ -16,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -602,11 +604,18 @@ TEST_F(ExchangeSettingsJourney, NewDefaultWatchlistSymbolsShowInTheMarketWatchAf
 
 // The Market Timing tab: each exchange's slot days and times, an exchange switched off, and a
 // slot deleted in the exchange's timing dialog, which the tab's cells follow.
+// Add Exchange and Market Timing count the same exchanges: a deleted one (NCDEX) is in neither.
 TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff) {
+    sandbox::setCatalogueWizardExchanges(sandbox(), true);
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
-    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    ASSERT_GE(waitForRow({QStringLiteral("FOREX")}), 0);
+    const QString listed = visibleNamedAs<QLabel>(QStringLiteral("addExchangeRecordCount"))->text();
+    EXPECT_LT(findRow(pageTable(), {QStringLiteral("NCDEX")}), 0) << "the deleted exchange is not listed";
     chooseTab(QStringLiteral("Market Timing"));
+    ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("FOREX")}) >= 0; }));
+    EXPECT_EQ(visibleNamedAs<QLabel>(QStringLiteral("marketTimingRecordCount"))->text(), listed);
+    EXPECT_EQ(listed, QStringLiteral("RECORD : 12"));
     // Columns: exchange, open days, timing slots, status, crypto, off / on.
     ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"00:00 - 12:30, 12:30 - 23:59"; }))
         << cellAt(QStringLiteral("NSE"), 2).toStdString();

@@ -8,6 +8,7 @@
 #include "core/utils/india_time.h"
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "sandbox/chart_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/export/export_test_support.h"
@@ -117,7 +118,10 @@ TEST_F(HistoriesJourney, AnAdministratorSeesSignInsLogsOutAClientsSessionAndThen
     EXPECT_TRUE(isSpreadsheet(sheet)) << "the history exports; " << toastText().toStdString();
 
     // The client's session, chosen in the user filter of the sessions tab, logged out.
-    click(visibleNamed(QStringLiteral("active_sessions_tab")));
+    // The tabs are the shared tab strip, as on every other page.
+    QWidget* tabs = visibleNamed(QStringLiteral("login_history_tabs"));
+    ASSERT_TRUE(qobject_cast<AppTabBar*>(tabs)) << "the login history's tabs are the shared tab strip";
+    ASSERT_TRUE(clickTabOf(tabs, 1));
     const auto sessions = [this] { return tableIn(QStringLiteral("active_sessions_table")); };
     QWidget* page = visibleNamed(QStringLiteral("active_sessions_table"));
     ASSERT_NE(page, nullptr);
@@ -195,7 +199,9 @@ TEST_F(HistoriesJourney, AMarginRefusalTopsTheRejectionLogAtOnceAndCancelOrderLi
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), topPdf));
     EXPECT_TRUE(isPdf(topPdf));
 
-    click(visibleNamed(QStringLiteral("cancel_order_tab")));
+    QWidget* tabs = visibleNamed(QStringLiteral("rejection_log_tabs"));
+    ASSERT_TRUE(qobject_cast<AppTabBar*>(tabs)) << "the rejection log's tabs are the shared tab strip";
+    ASSERT_TRUE(clickTabOf(tabs, 1));
     const auto cancelled = [this] { return tableIn(QStringLiteral("cancelled_orders_book")); };
     const int cancelledRow = waitForRowIn(cancelled, {QStringLiteral("GOLD")});
     ASSERT_GE(cancelledRow, 0) << "the cancelled order is listed";

@@ -25,6 +25,7 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,6 +40,9 @@ class SettlementJourney : public JourneyTest {
 protected:
     void registerBeforeStart(ServiceRegistry& sl) override {
         sl.registerInstance<FilePickerDialog>(m_picker);
+        sl.registerInstance<ExportFileSaver>(
+            std::shared_ptr<ExportFileSaver>(std::shared_ptr<void>(), &m_exports.saver));
+        sl.registerInstance<FileOpener>(std::shared_ptr<FileOpener>(std::shared_ptr<void>(), &m_exports.opener));
         // The program's clock runs on from noon India time of the sandbox's day (its settlement
         // weeks are of UTC days), so the next period's default start, the Monday after the open
         // week at 00:01 India time, lies ahead at any hour the journey runs.
@@ -47,6 +51,8 @@ protected:
         sl.registerInstance<WallClock>(
             std::make_shared<WallClock>([shift] { return QDateTime::currentDateTime().addSecs(shift); }));
     }
+
+    ScriptedTableExports m_exports;
 
     QWidget* wizard() { return dialogTitled(QStringLiteral("Settlement Process")); }
 
@@ -353,6 +359,22 @@ TEST_F(SettlementJourney, ImportedPricesReadAsTheFileWroteThem) {
                 EXPECT_LE(cell.size(), 9) << "no long expansion: " << cell.toStdString();
             }
         }
+
+    // "Download Sample Format (CSV)" saves a CSV file, not a spreadsheet.
+    const QString sample = m_exports.dir.filePath(QStringLiteral("sample.csv"));
+    m_exports.saveDialog.answer = sample;
+    click(waitForNamed(QStringLiteral("bhavCopySample"), page));
+    ASSERT_TRUE(waitForText(QStringLiteral("Sample CSV downloaded."), page, 15s));
+    EXPECT_TRUE(m_exports.saveDialog.suggested.startsWith(QStringLiteral("Bhavcopy_Sample_")));
+    EXPECT_TRUE(m_exports.saveDialog.suggested.endsWith(QStringLiteral(".csv")))
+        << m_exports.saveDialog.suggested.toStdString();
+    QFile saved(sample);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("symbol,exchange,close,open,high,low,volume"),
+                                  QStringLiteral("NIFTY,NSE,22000.50,21950,22100,21900,120000"),
+                                  QStringLiteral("GOLD,MCX,62000,61800,62250,61700,5400")}));
+    EXPECT_TRUE(m_exports.opener.opened.contains(sample)) << "the saved file opened";
 }
 
 // Settling needs both the Operations frame's right and the right to settle.

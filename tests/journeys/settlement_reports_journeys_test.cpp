@@ -4,6 +4,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -98,6 +100,25 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     })) << "the interest switch adds its column";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_statement")));
+
+    // Switching the theme keeps the page, its closed period and what it shows.
+    const auto periodShown = [this] {
+        const auto* chosen = visibleNamedAs<AppDropdown>(QStringLiteral("settlement_period"));
+        return chosen ? chosen->displayText() : QString();
+    };
+    ASSERT_EQ(periodShown(), closedPeriodLabel(1));
+    QWidget* toggle = visibleNamed(QStringLiteral("theme_toggle_button"));
+    ASSERT_TRUE(toggle);
+    click(toggle);
+    waitForStill();
+    EXPECT_EQ(topRoute(), QStringLiteral("/settlement"));
+    EXPECT_EQ(periodShown(), closedPeriodLabel(1)) << "the closed period stays chosen";
+    EXPECT_EQ(visibleNamed(QStringLiteral("settlement_statement_page")), page) << "the same page, not a new one";
+    {
+        auto [view, row] = tableWith(QStringLiteral("master [M - 40]"), &window());
+        EXPECT_TRUE(view && tableHeader(view).contains(QStringLiteral("INT"), Qt::CaseInsensitive))
+            << "the statement and its interest column stay";
+    }
 
     // The master's chip opens the master's own statement in a dialog over the page.
     auto [cards, masterRow] = tableWith(QStringLiteral("master [M - 40]"), &window());
@@ -204,11 +225,29 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
             ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("client")));
         }
         const qsizetype opened = openedBills().size();
+        // The client's desktop has no program for the bill: the page says where it was saved.
+        m_exports.opener.fail = user == u"client";
         ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
-        ASSERT_TRUE(waitUntil([&] { return openedBills().size() == opened + 1; })) << toastText().toStdString();
-        QFile file(openedBills().last());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString bill;
+        if (user == u"client") {
+            QLabel* heading = nullptr;
+            const QString saved = QStringLiteral("Settlement bill saved to ");
+            ASSERT_TRUE(waitUntil([&] {
+                heading = visibleNamedAs<QLabel>(QStringLiteral("bill_panel_heading"));
+                return heading && heading->text().startsWith(saved);
+            })) << (heading ? heading->text().toStdString() : std::string("no heading"));
+            EXPECT_FALSE(showsText(QStringLiteral("Settlement bill opened in your browser.")));
+            EXPECT_TRUE(waitForText(QStringLiteral("It could not be opened in the browser: no program")));
+            bill = QDir::fromNativeSeparators(heading->text().mid(saved.size()).chopped(1));
+            EXPECT_EQ(openedBills().size(), opened);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return openedBills().size() == opened + 1; })) << toastText().toStdString();
+            bill = openedBills().last();
+        }
+        QFile file(bill);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << bill.toStdString();
         EXPECT_TRUE(file.readAll().contains("User: client"));
+        m_exports.opener.fail = false;
         ASSERT_TRUE(signOut());
     }
 }

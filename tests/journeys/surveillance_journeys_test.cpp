@@ -398,6 +398,17 @@ TEST_F(SurveillanceJourney, TradesUnderAnEditedSettingRaiseAHighFrequencyAlertIn
     EXPECT_TRUE(waitForText(QStringLiteral("High Frequency Trading"), panel));
     EXPECT_TRUE(waitForText(QStringLiteral("2 trades of GOLD within 60 seconds"), panel));
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_surveillance_detected_alert")));
+
+    // The alert's page names the client's parent beside the client.
+    ASSERT_TRUE(openMenu({QStringLiteral("Surveillance"), QStringLiteral("Notification")}));
+    const int listed = waitForRow({QStringLiteral("High Frequency Trading"), QStringLiteral("GOLD")});
+    ASSERT_GE(listed, 0);
+    ASSERT_TRUE(clickCell(pageTable(), listed, QStringLiteral("MESSAGE")));
+    ASSERT_TRUE(waitUntil([this] { return topRoute() == u"/surveillance/high-frequency-trading"; }))
+        << topRoute().toStdString();
+    const int alert = waitForRow({QStringLiteral("GOLD"), QStringLiteral("client")});
+    ASSERT_GE(alert, 0);
+    EXPECT_EQ(cell(pageTable(), alert, QStringLiteral("PARENT USERS")), QStringLiteral("master"));
 }
 
 TEST_F(SurveillanceJourney, AMasterHasNoSurveillanceTabAndTheSandboxRefusesIt) {

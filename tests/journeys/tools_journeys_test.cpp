@@ -204,9 +204,12 @@ protected:
         link = std::make_unique<ReplyDroppingProxy>(server.port());
         ASSERT_TRUE(link->start());
     }
+    // The sandbox's own environment with its REST address moved onto the lossy link.
     QString programEnv() override {
-        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
-            .arg(link->baseUrl().toString(), server().socketUrl().toString());
+        QString env = programEnvText();
+        env.replace(QStringLiteral("Live_URL=") + baseUrl().toString(),
+                    QStringLiteral("Live_URL=") + link->baseUrl().toString());
+        return env;
     }
     void TearDown() override {
         ToolsJourney::TearDown();

@@ -4,6 +4,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/utils/decimal_amount.h"
+#include "core/widgets/desktop/common/action_button_base.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -161,8 +162,8 @@ TEST_F(UserActivityJourney, MasterSeesAClientsActivityTabsInHisDetails) {
                 << "the margin footer and the formula under the positions";
         }
         if (c.tab == u"Pending Orders") {
-            EXPECT_TRUE(visibleNamed(QStringLiteral("userPendingCancelAll"), details))
-                << "a master may cancel his client's orders";
+            EXPECT_TRUE(qobject_cast<ActionButtonBase*>(visibleNamed(QStringLiteral("userPendingCancelAll"), details)))
+                << "a master may cancel his client's orders, from the shared action button";
         }
         EXPECT_TRUE(shots.save(&window(), c.shot));
     }
@@ -278,6 +279,9 @@ TEST_F(UserActivityJourney, MasterSquaresOffAndRollsOverAClientsPositionsFromHis
     ASSERT_TRUE(chooseTab(QStringLiteral("Position")));
     const auto table = [&] { return loadedActivityTable(); };
     ASSERT_GE(waitForRowIn(table, {QStringLiteral("GOLD")}), 0);
+    for (const char* name : {"userPositionsSquareOff", "userPositionsRollOver"})
+        EXPECT_TRUE(qobject_cast<ActionButtonBase*>(visibleNamed(QString::fromLatin1(name), details)))
+            << name << " is the shared action button, not a native one";
 
     // Roll over first (Gold goes into Silver, the contract its mapping names), then square off
     // what was carried.
@@ -302,6 +306,16 @@ TEST_F(UserActivityJourney, MasterSquaresOffAndRollsOverAClientsPositionsFromHis
     ASSERT_TRUE(waitForDialog(QStringLiteral("Square Off"))) << dialogTitles().join(u',').toStdString();
     ASSERT_TRUE(waitForRowIn([&] { return visibleTables(dialogTitled(QStringLiteral("Square Off"))).value(0); },
                              {QStringLiteral("SILVER")}) >= 0);
+    {
+        // Every column shows whole, the last (M2M) too, without scrolling sideways.
+        QAbstractItemView* offered = visibleTables(dialogTitled(QStringLiteral("Square Off"))).value(0);
+        ASSERT_TRUE(offered);
+        const int m2m = columnOf(offered, QStringLiteral("M2M AMT"));
+        ASSERT_GE(m2m, 0);
+        const QRect shown = offered->visualRect(offered->model()->index(0, m2m));
+        EXPECT_LE(shown.right(), offered->viewport()->width()) << "the M2M column is cut at the dialog's edge";
+        EXPECT_GE(shown.left(), 0);
+    }
     ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("positionActionSubmit"))));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
     ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));

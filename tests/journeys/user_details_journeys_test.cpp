@@ -17,6 +17,7 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFile>
@@ -468,6 +469,17 @@ TEST_F(UserDetailsJourney, AnAdministratorsDetailsShowTheHeaderOnly) {
     ASSERT_TRUE(admins) << "a super administrator's search offers the Admins chip";
     click(admins);
     settle();
+    // The chip counts the administrators it lists.
+    ASSERT_TRUE(waitUntil([&] { return searchRows() && searchRows()->model()->rowCount() > 0; }));
+    const int listed = searchRows()->model()->rowCount();
+    EXPECT_EQ(qobject_cast<QAbstractButton*>(admins)->text(),
+              QString::number(listed) + (listed == 1 ? QStringLiteral(" Admin") : QStringLiteral(" Admins")))
+        << [&] {
+               QStringList rows;
+               for (const QStringList& row : tableRows(searchRows()))
+                   rows << row.join(u' ');
+               return rows.join(u'|').toStdString();
+           }();
     ASSERT_TRUE(openFromSearch(QStringLiteral("admin")));
     QWidget* details = dialogTitled(QStringLiteral("User Details"));
     ASSERT_TRUE(details);

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "sandbox/user_directory.h"
@@ -927,8 +928,8 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
         << QJsonDocument(created->sections.value(u"exchange_settings").toObject()).toJson().toStdString();
 }
 
-// A master whose own P&L share is 40 % creates a Master: once the personal details are saved the
-// sharing step knows the upline's share, refuses more than the 60 % left and takes 60.
+// A master whose own P&L share is 40 % creates a Master: from the start the sharing fields know
+// the upline's share, the hint reads the 60 % left, more is refused as it is typed, 60 goes through.
 TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatItsUplineLeaves) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openWizard(QStringLiteral("Master")));
@@ -940,32 +941,27 @@ TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatIt
     ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input"))) << where();
     ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("0")));
     ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("0")));
-    // Before the upline is known, 100 is taken as typed.
-    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("100")));
-    shot(QStringLiteral("share_personal"));
     const auto maxHint = [&] {
         auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("plSharing_max")));
         return label ? label->text() : QString();
     };
-    // Next saves the personal details; the upline's share then bounds the step.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (maxHint() == u"Max: 60%")
-                return true;
-            if (primaryReady() && !wizardMessage().contains(QStringLiteral("too high")))
-                click(primary());
-            settle();
-            return wizardMessage().contains(QStringLiteral("too high")) && maxHint() == u"Max: 60%";
-        },
-        20s))
-        << where() << " hint " << maxHint().toStdString();
-    ASSERT_TRUE(pressPrimaryUntil([&] { return wizardMessage().contains(QStringLiteral("too high")); }, 10s))
-        << where() << [&] {
-               shot(QStringLiteral("share_refused"));
-               return "";
-           }();
+    ASSERT_TRUE(waitUntil([&] { return maxHint() == u"Max: 60%"; })) << "hint " << maxHint().toStdString();
+    // Only the field being typed in shows a ring: not the next one the page guides to as well.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("10")));
+    settle();
+    QStringList ringed;
+    for (auto* field : window().findChildren<CustomInputField*>())
+        if (field->isVisible() && field->borderWidth() > 1.0)
+            ringed << field->lineEdit()->objectName() +
+                          (field->lineEdit()->hasFocus() ? QStringLiteral(" (focused)") : QString());
+    EXPECT_EQ(ringed, QStringList{QStringLiteral("plSharing_input (focused)")});
+    // 95 is past what the upline leaves: refused as it is typed, before any Next.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("95")));
+    shot(QStringLiteral("share_personal"));
+    auto* typed = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("plSharing_input")));
+    ASSERT_TRUE(typed);
+    EXPECT_NE(typed->text(), QStringLiteral("95"));
     EXPECT_EQ(wizardMessage(), QStringLiteral("P/L sharing is too high. Our + upline must not exceed 100% (max 60%)."));
-    EXPECT_TRUE(stepperState().startsWith(QStringLiteral("Personal & P&L Sharing* "))) << where();
 
     // 61 is refused as it is typed; 60 goes through.
     ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("61")));

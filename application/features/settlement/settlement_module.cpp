@@ -1,7 +1,7 @@
 #include "features/settlement/settlement_module.h"
 
 #include "core/di/service_registry.h"
-#include "core/export/table_export_service.h"
+#include "core/export/export_file_saver.h"
 #include "core/network/made_over_layer.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
@@ -166,8 +166,8 @@ private:
             [&sl] { return std::make_shared<GetBhavCopyPricesUseCase>(sl.get<BhavCopyRepository>()); });
         sl.registerLazySingleton<DownloadBhavCopySampleUseCase>([&sl] {
             BhavCopySampleWriter writer;
-            if (sl.isRegistered<TableExportService>())
-                writer = bhavCopySampleWriter(*sl.get<TableExportService>());
+            if (sl.isRegistered<ExportFileSaver>())
+                writer = bhavCopySampleWriter(*sl.get<ExportFileSaver>());
             return std::make_shared<DownloadBhavCopySampleUseCase>(sl.get<BhavCopyRepository>(), std::move(writer));
         });
         sl.registerFactory<SettlementProgressBloc>([&sl] {

@@ -422,7 +422,7 @@ TEST_F(CreditHistoryPageTest, AnExportWritesEveryMovementNotOnlyThoseLoaded) {
                                                                       QStringLiteral("xl/worksheets/sheet1.xml")});
         const QString strings = test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), view->lastExportPath(),
                                                                         QStringLiteral("xl/sharedStrings.xml")});
-        EXPECT_EQ(sheet.count(QStringLiteral("<row ")), all + 1) << "the header and every movement";
+        EXPECT_EQ(sheet.count(QStringLiteral("<row ")), all + 2) << "the title, the header and every movement";
         EXPECT_EQ(strings.count(QRegularExpression(QStringLiteral(">Bulk \\d+<"))), kBooked);
         EXPECT_TRUE(strings.contains(QStringLiteral(">Bulk 0<"))) << "the oldest, on the last page";
         EXPECT_EQ(server().captured(path).size(), asked + 2) << "the two pages after the first, once each";

@@ -133,7 +133,7 @@ TEST_F(BinarySandboxTest, AdministratorsMayNotPlace) {
 // 8.50 in the binary P&L and in the one equity the wallet routes report.
 TEST_F(BinarySandboxTest, AWinningTradeReadsAsAWinAndItsProfitIsTheWalletsEquity) {
     const auto account = *sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
-    signIn(sandbox::SandboxAccounts::tokenFor(account));
+    signIn(account.userName);
     double price = 100;
     sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
     desk->setPriceSource([&price](const QString&) { return price; });

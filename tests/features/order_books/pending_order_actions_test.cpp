@@ -347,7 +347,7 @@ TEST_F(PendingOrderActionsTest, ModifyShowsTheUsersOpenPositionAndFitsASmallWind
         SCOPED_TRACE(clientSession ? "the client's session" : "the staff's session");
         client = clientSession;
         if (clientSession)
-            signIn(QStringLiteral("sandbox-token-client"));
+            signIn(QStringLiteral("client"));
         OrderBooksContext c = context();
         c.userPositions = [reads, &asked](QString userName) {
             asked << userName;

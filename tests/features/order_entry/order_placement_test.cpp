@@ -163,7 +163,7 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
 
     // Staff read the context of the client they trade for: the client's used margin, not their
     // own; a client may not read another profile's.
-    signIn(QStringLiteral("sandbox-token-admin"));
+    signIn(QStringLiteral("admin"));
     const auto forClient = runTask(wallet->getSymbolTradeContext(1, 5));
     ASSERT_TRUE(forClient && forClient->isOk());
     EXPECT_DOUBLE_EQ(forClient->value().marginSummary.usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
@@ -171,7 +171,7 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     const auto own = runTask(wallet->getSymbolTradeContext(1));
     ASSERT_TRUE(own && own->isOk());
     EXPECT_DOUBLE_EQ(own->value().marginSummary.usedMargin, 0);
-    signIn(QStringLiteral("sandbox-token-client"));
+    signIn(QStringLiteral("client"));
     const auto other = runTask(wallet->getSymbolTradeContext(1, 2));
     ASSERT_TRUE(other && other->isFailure());
 }

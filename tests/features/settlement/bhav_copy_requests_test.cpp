@@ -1,3 +1,4 @@
+#include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/data/bhav_copy_requests.h"
 
 #include <QFile>
@@ -118,6 +119,17 @@ TEST(BhavCopyReplies, SampleReplyTable) {
             EXPECT_EQ(read.value().size(), c.rows) << c.body;
         }
     }
+}
+
+// The saved sample is CSV: the header line, then a line per row, a cell with a comma, a quote or
+// a line break quoted with its quotes doubled.
+TEST(BhavCopySampleCsv, HeaderThenRowsWithQuotedCells) {
+    const QList<BhavCopySampleRow> rows{{"NIFTY", "NSE", "22000.50", "21950", "22100", "21900", "120000"},
+                                        {"GOLD, MINI", "MCX", "62000", "61800", "62250", "61700", "5\"4"}};
+    EXPECT_EQ(bhavCopySampleCsv(rows), QByteArray("symbol,exchange,close,open,high,low,volume\n"
+                                                  "NIFTY,NSE,22000.50,21950,22100,21900,120000\n"
+                                                  "\"GOLD, MINI\",MCX,62000,61800,62250,61700,\"5\"\"4\"\n"));
+    EXPECT_EQ(bhavCopySampleCsv({}), QByteArray("symbol,exchange,close,open,high,low,volume\n"));
 }
 
 } // namespace

@@ -222,7 +222,7 @@ TEST_F(BhavCopyScreensTest, ACancelledSampleSaveFreesTheLinkAndSaysNothing) {
     EXPECT_FALSE(link->isEnabled());
     releaseSampleSave();
     ASSERT_TRUE(test::waitUntil([&] { return link->isEnabled(); }));
-    EXPECT_EQ(strip(), QStringLiteral("Sample Excel downloaded."));
+    EXPECT_EQ(strip(), QStringLiteral("Sample CSV downloaded."));
 }
 
 TEST_F(BhavCopyScreensTest, PriceListNeedsAnExchangeShowsTheServerTotalAndLoadsFurtherPages) {

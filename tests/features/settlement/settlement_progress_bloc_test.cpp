@@ -249,7 +249,7 @@ TEST_F(SettlementProgressBlocTest, ACancelledSampleSaveIsNeitherSuccessNorFailur
     auto bloc = makeBloc();
     bloc->add(DownloadBhavCopySampleEvent{});
     ASSERT_TRUE(test::waitUntil([&] { return as<BhavCopySampleDownloadSuccess>(*bloc) != nullptr; }));
-    EXPECT_EQ(as<BhavCopySampleDownloadSuccess>(*bloc)->message, QStringLiteral("Sample Excel downloaded."));
+    EXPECT_EQ(as<BhavCopySampleDownloadSuccess>(*bloc)->message, QStringLiteral("Sample CSV downloaded."));
     EXPECT_EQ(written.size(), 1);
 
     saveAnswer = false;

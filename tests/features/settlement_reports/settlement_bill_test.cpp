@@ -193,11 +193,13 @@ TEST(SettlementBillPanel, TheBillIsAPrivateFileOpenedOncePerNewBillAndGoneAfterC
     ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 3; }));
     EXPECT_NE(opener.opened.last(), path);
     EXPECT_EQ(second->filePath(), opener.opened.last());
-    // The opener fails: the error shows, and the heading no longer says the bill was opened.
+    // The opener fails: the heading says where the bill was saved, not that it was opened, and
+    // the error why it did not open.
     opener.fail = true;
     second->openBill(true);
-    EXPECT_EQ(second->error()->text(), QStringLiteral("no program"));
-    EXPECT_EQ(second->heading()->text(), QStringLiteral("Settlement bill is ready."));
+    EXPECT_EQ(second->error()->text(), QStringLiteral("It could not be opened in the browser: no program"));
+    EXPECT_EQ(second->heading()->text(),
+              QStringLiteral("Settlement bill saved to ") + QDir::toNativeSeparators(second->filePath()) + u'.');
     files->clear();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath()));

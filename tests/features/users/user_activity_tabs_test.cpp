@@ -274,7 +274,7 @@ TEST_F(UserActivityTabsTest, CancelAllAsksOnceSendsOneRequestAndReloads) {
     s.mayCancel = [] { return false; };
     {
         std::unique_ptr<QWidget> refused(createUserActivityTab(UserActivityTab::pendingOrders, user, s));
-        EXPECT_EQ(refused->findChild<QPushButton*>(QStringLiteral("userPendingCancelAll")), nullptr);
+        EXPECT_EQ(refused->findChild<QAbstractButton*>(QStringLiteral("userPendingCancelAll")), nullptr);
     }
     s.mayCancel = [] { return true; };
     repository->pendingReads = 0;
@@ -282,7 +282,7 @@ TEST_F(UserActivityTabsTest, CancelAllAsksOnceSendsOneRequestAndReloads) {
     auto* tab = createUserActivityTab(UserActivityTab::pendingOrders, user, s, window.get());
     tab->setGeometry(0, 0, 1400, 900);
     tab->show();
-    auto* cancelAll = tab->findChild<QPushButton*>(QStringLiteral("userPendingCancelAll"));
+    auto* cancelAll = tab->findChild<QAbstractButton*>(QStringLiteral("userPendingCancelAll"));
     ASSERT_TRUE(cancelAll);
     ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 0" && repository->pendingReads == 1; }));
     EXPECT_FALSE(cancelAll->isEnabled()) << "nothing to cancel";
@@ -292,7 +292,7 @@ TEST_F(UserActivityTabsTest, CancelAllAsksOnceSendsOneRequestAndReloads) {
     tab = createUserActivityTab(UserActivityTab::pendingOrders, user, s, window.get());
     tab->setGeometry(0, 0, 1400, 900);
     tab->show();
-    cancelAll = tab->findChild<QPushButton*>(QStringLiteral("userPendingCancelAll"));
+    cancelAll = tab->findChild<QAbstractButton*>(QStringLiteral("userPendingCancelAll"));
     ASSERT_TRUE(waitUntil([&] { return cancelAll->isEnabled(); }));
     const int readsBefore = repository->pendingReads;
     QTest::mouseClick(cancelAll, Qt::LeftButton);

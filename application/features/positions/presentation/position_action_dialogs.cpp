@@ -312,6 +312,18 @@ private:
     quint64 m_generation = 0;
 };
 
+// Wide enough for every column at its set width (the tick column beside them), the content's
+// margins and the table card's frame and scroll bar: no column is cut at the right edge.
+double positionActionDialogWidth(const QList<ViewTableColumn>& columns) {
+    constexpr double kTickColumn = 56;
+    constexpr double kContentMargins = 32;
+    constexpr double kTableFrame = 80;
+    double width = kTickColumn + kContentMargins + kTableFrame;
+    for (const ViewTableColumn& column : columns)
+        width += column.width;
+    return width;
+}
+
 // A user's open positions into the dialog once read; nothing when the dialog went meanwhile.
 QCoro::Task<> loadPositionActionRows(PositionsRemoteDataSourceImpl* positions, qint64 profileId,
                                      QPointer<PositionActionContent> content) {
@@ -367,8 +379,8 @@ CommonDialog* openPositionActionOver(QWidget* at, PositionActionHost host, bool 
     CommonDialogOptions options;
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
     options.content = content;
-    // Wide enough for every roll-over column whole, the price last.
-    options.width = rollOver ? 860 : 980;
+    // Wide enough for every column whole: the roll-over's price last, the square-off's M2M last.
+    options.width = rollOver ? 860 : positionActionDialogWidth(squareOffPositionColumns());
     options.height = 600;
     options.showButtons = false;
     options.scrollable = false;

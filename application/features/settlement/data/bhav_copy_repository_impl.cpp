@@ -1,16 +1,16 @@
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 
-#include "core/export/table_export_service.h"
+#include "core/export/export_file_saver.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settlement/data/bhav_copy_requests.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QtConcurrent>
 
 #include <chrono>
-#include <vector>
 
 namespace brakenvale {
 
@@ -63,43 +63,28 @@ QCoro::Task<Result<QList<BhavCopySampleRow>>> BhavCopyRepositoryImpl::getBhavCop
     co_return readBhavCopySampleReply(reply);
 }
 
-BhavCopySampleWriter bhavCopySampleWriter(TableExportService& exporter) {
-    return [&exporter](QList<BhavCopySampleRow> rows) -> QCoro::Task<Result<bool>> {
-        QList<ViewTableColumn> columns;
-        const auto column = [&columns](const char* key, double width, bool numeric) {
-            ViewTableColumn c;
-            c.id = QString::fromLatin1(key);
-            c.label = c.id;
-            c.width = width;
-            c.numeric = numeric;
-            columns.append(c);
-        };
-        column("symbol", 160, false);
-        column("exchange", 100, false);
-        for (const char* key : {"close", "open", "high", "low", "volume"})
-            column(key, 100, true);
-        const std::vector<BhavCopySampleRow> all(rows.cbegin(), rows.cend());
-        std::function<QString(const BhavCopySampleRow&, const ViewTableColumn&)> cell =
-            [](const BhavCopySampleRow& row, const ViewTableColumn& c) -> QString {
-            const QString& key = c.id;
-            if (key == QLatin1String("symbol"))
-                return row.symbol;
-            if (key == QLatin1String("exchange"))
-                return row.exchange;
-            if (key == QLatin1String("close"))
-                return row.close;
-            if (key == QLatin1String("open"))
-                return row.open;
-            if (key == QLatin1String("high"))
-                return row.high;
-            if (key == QLatin1String("low"))
-                return row.low;
-            if (key == QLatin1String("volume"))
-                return row.volume;
-            return {};
-        };
-        auto pending = exporter.exportAsExcel<BhavCopySampleRow>(cell, columns, all, QStringLiteral("Bhavcopy Sample"));
-        co_return co_await pending;
+QByteArray bhavCopySampleCsv(const QList<BhavCopySampleRow>& rows) {
+    const auto field = [](const QString& text) -> QString {
+        if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+            return text;
+        QString quoted = text;
+        quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + quoted + u'"';
+    };
+    QStringList lines{QStringLiteral("symbol,exchange,close,open,high,low,volume")};
+    for (const BhavCopySampleRow& row : rows)
+        lines << QStringList{field(row.symbol), field(row.exchange), field(row.close), field(row.open),
+                             field(row.high),   field(row.low),      field(row.volume)}
+                     .join(u',');
+    return (lines.join(u'\n') + u'\n').toUtf8();
+}
+
+BhavCopySampleWriter bhavCopySampleWriter(ExportFileSaver& saver) {
+    return [&saver](QList<BhavCopySampleRow> rows) -> QCoro::Task<Result<bool>> {
+        const QString name = QStringLiteral("Bhavcopy_Sample_") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                             QStringLiteral(".csv");
+        auto saving = saver.saveAndOpen(bhavCopySampleCsv(rows), QStringLiteral("Save Sample Format"), name);
+        co_return co_await saving;
     };
 }
 

@@ -6,7 +6,7 @@ namespace brakenvale {
 
 class Api;
 class ApiType;
-class TableExportService;
+class ExportFileSaver;
 
 // The price-file requests over the request layer. The upload waits up to 180 s; every other
 // request keeps the layer's own time-outs.
@@ -24,8 +24,10 @@ private:
     const Api& m_endpoints;
 };
 
-// The sample rows written through the table export: one sheet "Bhavcopy Sample" of seven
-// columns, the five figures as numbers.
-BhavCopySampleWriter bhavCopySampleWriter(TableExportService& exporter);
+// The sample rows as the CSV file the link names ("Download Sample Format (CSV)"): a header line
+// of the seven columns and one line per row, saved where the person chooses and opened.
+BhavCopySampleWriter bhavCopySampleWriter(ExportFileSaver& saver);
+// The CSV text of the sample rows; a cell holding a comma, a quote or a line break is quoted.
+QByteArray bhavCopySampleCsv(const QList<BhavCopySampleRow>& rows);
 
 } // namespace brakenvale

@@ -12,14 +12,14 @@ QCoro::Task<Result<std::optional<QString>>> DownloadBhavCopySampleUseCase::opera
     if (!rows)
         co_return rows.failure();
     if (!m_writer)
-        co_return ServerFailure(QStringLiteral("Spreadsheet export is not available."));
+        co_return ServerFailure(QStringLiteral("Saving files is not available."));
     auto write = m_writer(rows.value());
     const Result<bool> saved = co_await write;
     if (!saved)
         co_return saved.failure();
     if (!saved.value())
         co_return std::optional<QString>();
-    co_return std::optional<QString>(QStringLiteral("Sample Excel downloaded."));
+    co_return std::optional<QString>(QStringLiteral("Sample CSV downloaded."));
 }
 
 } // namespace brakenvale

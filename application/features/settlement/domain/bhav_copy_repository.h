@@ -62,12 +62,12 @@ using UpdateBhavCopyUseCase =
 using GetBhavCopyPricesUseCase =
     BhavCopyUseCase<BhavCopyPricesResult, GetBhavCopyPricesParams, &BhavCopyRepository::getBhavCopyPrices>;
 
-// Writes the sample rows as the spreadsheet "Bhavcopy Sample": true once saved, false when the
+// Writes the sample rows as a CSV file: true once saved, false when the
 // person cancelled the save (neither success nor failure), a failure with the writer's message.
 using BhavCopySampleWriter = std::function<QCoro::Task<Result<bool>>(QList<BhavCopySampleRow>)>;
 
 // The sample download: the rows fetched, then written. Its value is the message of a saved
-// file, "Sample Excel downloaded.", or none when the save was cancelled.
+// file, "Sample CSV downloaded.", or none when the save was cancelled.
 class DownloadBhavCopySampleUseCase : public UseCase<std::optional<QString>, NoParams> {
 public:
     DownloadBhavCopySampleUseCase(std::shared_ptr<BhavCopyRepository> repository, BhavCopySampleWriter writer);

@@ -204,9 +204,10 @@ UserDetailsRemoteDataSource::getParentConstraints(QString userId, bool forceRefr
     const UserDetailsSectionsModel& sections = read.value().model.sections;
     UserDetailsParentConstraints out{
         sections.personalDetails, sections.triggerSettings, sections.exchangeSettings,
-        parseBrokerageSettingConstraints(read.value().rawData.value(QLatin1String("sections")).toObject())};
+        parseBrokerageSettingConstraints(read.value().rawData.value(QLatin1String("sections")).toObject()),
+        sections.profitLossSharing};
     if (!out.personalDetails && out.triggerSettings.isEmpty() && out.exchangeSettings.isEmpty() &&
-        out.brokerageSettings.isEmpty())
+        out.brokerageSettings.isEmpty() && !out.profitLossSharing)
         co_return std::optional<UserDetailsParentConstraints>();
     co_return std::optional<UserDetailsParentConstraints>(std::move(out));
 }

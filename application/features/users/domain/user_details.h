@@ -239,6 +239,8 @@ struct UserDetailsParentConstraints {
     QList<std::pair<QString, bool>> triggerSettings;
     QList<std::pair<QString, UserDetailsExchangeSettingConstraint>> exchangeSettings;
     QHash<QString, UserDetailsBrokerageSettingConstraint> brokerageSettings;
+    // The parent's own saved shares: what the level above a new user under it keeps.
+    std::optional<UserDetailsProfitLossSharing> profitLossSharing;
     bool operator==(const UserDetailsParentConstraints&) const = default;
 };
 

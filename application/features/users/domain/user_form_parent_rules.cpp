@@ -106,6 +106,12 @@ UserFormState UserFormParentRules::withParentConstraints(const UserFormState& st
         s.parentBrokerageSettingsByExchangeId.clear();
         for (auto it = constraints.brokerageSettings.cbegin(); it != constraints.brokerageSettings.cend(); ++it)
             s.parentBrokerageSettingsByExchangeId.insert(it.key(), it.value());
+        // A new user's upline keeps the parent's saved shares: the sharing hint and its check know
+        // them from the start, before the personal details reach the draft.
+        if (!state.isEditMode && constraints.profitLossSharing) {
+            s.upperPlSharePct = constraints.profitLossSharing->plSharePct;
+            s.upperBrokerageSharePct = constraints.profitLossSharing->brokerageSharePct;
+        }
         if (parent && parent->maxLoginDevices >= 1)
             s.allowedDevice =
                 ParentUserConstraintsUtil::normalizeAllowedDevice(s.allowedDevice, parent->maxLoginDevices);

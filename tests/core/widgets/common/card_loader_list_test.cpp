@@ -2,6 +2,7 @@
 
 #include "core/themes/desktop_chrome.h"
 #include "core/widgets/common/app_loading_text.h"
+#include "core/themes/theme_palette.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
 #include <QScrollArea>
@@ -165,7 +166,8 @@ TEST(AppLoadingText, CentredPlainLoadingLine) {
     EXPECT_EQ(text.textFormat(), Qt::PlainText);
     EXPECT_EQ(text.alignment(), Qt::AlignCenter);
     EXPECT_EQ(text.font().pixelSize() > 0 ? text.font().pixelSize() : qRound(text.font().pointSizeF()), 14);
-    EXPECT_EQ(text.palette().color(QPalette::WindowText), QColor(Qt::black));
+    // The theme's muted text (the light theme's, outside a window), readable in both themes.
+    EXPECT_EQ(text.palette().color(QPalette::WindowText), ThemePalette(false).role(VisualRole::mutedText));
 }
 
 } // namespace

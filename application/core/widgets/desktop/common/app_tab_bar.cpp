@@ -32,6 +32,14 @@ void AppTabBar::setSelectedIndex(int index) {
     update();
 }
 
+void AppTabBar::setTabText(int index, const QString& text) {
+    if (index < 0 || index >= m_tabs.size() || m_tabs[index] == text)
+        return;
+    m_tabs[index] = text;
+    updateGeometry();
+    update();
+}
+
 double AppTabBar::tabHeight() const {
     if (m_options.style == Style::underline)
         return m_options.compact ? 28 : 32;

@@ -30,6 +30,9 @@ public:
 
     int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
+    // Relabels tab `index` (a count in its label); the bar takes the width the new label needs.
+    void setTabText(int index, const QString& text);
+    QString tabText(int index) const { return m_tabs.value(index); }
     // The rectangle of tab `index` in the bar.
     QRectF tabRect(int index) const;
     QSize sizeHint() const override;

@@ -84,6 +84,7 @@ AddExchangeTab::AddExchangeTab(ExchangeSettingsBloc* bloc, QWidget* parent) : Ex
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_serverSearch->onChanged(text); });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { m_serverSearch->submit(m_search->text()); });
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("addExchangeRecordCount"));
     fields->addWidget(m_count);
     column->addLayout(fields);
     m_schedule = new ExchangeScheduleForm(QStringLiteral("exchange"), this);
@@ -155,7 +156,12 @@ void AddExchangeTab::render() {
         return;
     const ExchangeSettingsState& s = m_bloc->state();
     m_add->setLoading(s.createExchangeSubmitting);
-    const QList<ExchangeSettingApiRecord>& records = s.exchangeRecords;
+    // The exchanges that exist: a deleted one has nothing left to edit or delete, and the Market
+    // Timing tab leaves it out too, so both tabs count the same exchanges.
+    QList<ExchangeSettingApiRecord> records;
+    for (const ExchangeSettingApiRecord& record : s.exchangeRecords)
+        if (!record.isDeleted)
+            records.append(record);
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
     const bool loading = s.status == ExchangeSettingsStatus::loading && records.isEmpty();
     if (!showPlaceholder(loading             ? QStringLiteral("Loading...")

@@ -44,6 +44,7 @@ MarketTimingTab::MarketTimingTab(ExchangeSettingsBloc* bloc, QWidget* parent) : 
     row->addWidget(m_exchangeChoice, 0, Qt::AlignBottom);
     row->addStretch(1);
     m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("marketTimingRecordCount"));
     row->addWidget(m_count, 0, Qt::AlignBottom);
     column->addLayout(row);
     addBody(column);

@@ -1,5 +1,6 @@
 #include "features/histories/presentation/desktop/login_history_page.h"
 
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -10,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -137,14 +137,6 @@ ListScreen<Row>* makeScreen(ListScreenOptions<Row> options, std::optional<Report
     }
     options.frame.filterBar.reset();
     return new ListScreen<Row>(std::move(options), parent);
-}
-
-QPushButton* tabChip(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 } // namespace
@@ -288,23 +280,23 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
         connect(bar, &ScreenFilterBar::edited, screen, [screen] { screen->view(); });
     }
 
-    // The tab header: two chips and, on the sessions tab, "Logout All".
+    // The tab header: the two tabs and, on the sessions tab, "Logout All".
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 8, 16, 0);
-    m_historyChip = tabChip(QStringLiteral("Login History"), QStringLiteral("login_history_tab"), this);
-    m_sessionsChip = tabChip(sessionsChipText(0), QStringLiteral("active_sessions_tab"), this);
+    m_tabs = new AppTabBar({QStringLiteral("Login History"), sessionsChipText(0)}, 0,
+                           {.style = AppTabBarStyle::pill, .enableKeyboard = true, .compact = true}, this);
+    m_tabs->setObjectName(QStringLiteral("login_history_tabs"));
     m_logoutAll = new CustomActionButton({.text = QStringLiteral("Logout All"),
                                           .width = 120,
                                           .height = 35,
                                           .loadingText = QStringLiteral("Logging out...")},
                                          this);
     m_logoutAll->setObjectName(QStringLiteral("logout_all_sessions"));
-    header->addWidget(m_historyChip);
-    header->addWidget(m_sessionsChip);
+    header->addWidget(m_tabs);
     header->addStretch(1);
     header->addWidget(m_logoutAll);
-    connect(m_historyChip, &QPushButton::clicked, this, [this] { showTab(SessionTab::loginHistory); });
-    connect(m_sessionsChip, &QPushButton::clicked, this, [this] { showTab(SessionTab::activeSessions); });
+    connect(m_tabs, &AppTabBar::tabChanged, this,
+            [this](int index) { showTab(index == 1 ? SessionTab::activeSessions : SessionTab::loginHistory); });
     connect(m_logoutAll, &QAbstractButton::clicked, this, [this] { confirmLogoutAll(); });
 
     m_stack = new QStackedWidget(this);
@@ -344,9 +336,8 @@ void LoginHistoryPage::stateChanged() {
     const LoginHistoryState& s = m_bloc->state();
     const bool sessions = s.selectedTab == SessionTab::activeSessions;
     m_stack->setCurrentWidget(sessions ? static_cast<QWidget*>(m_sessions) : static_cast<QWidget*>(m_history));
-    m_historyChip->setChecked(!sessions);
-    m_sessionsChip->setChecked(sessions);
-    m_sessionsChip->setText(sessionsChipText(s.activeSessionsTotal));
+    m_tabs->setSelectedIndex(sessions ? 1 : 0);
+    m_tabs->setTabText(1, sessionsChipText(s.activeSessionsTotal));
     m_logoutAll->setVisible(sessions);
     m_logoutAll->setLoading(s.loggingOutAll);
     if (m_sessions->table())

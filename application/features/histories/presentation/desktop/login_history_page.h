@@ -12,10 +12,11 @@
 #include <memory>
 #include <optional>
 
-class QPushButton;
 class QStackedWidget;
 
 namespace brakenvale {
+
+class AppTabBar;
 
 class CustomActionButton;
 class BookFilterOptions;
@@ -69,8 +70,7 @@ private:
 
     LoginHistoryPageContext m_context;
     LoginHistoryBloc* m_bloc = nullptr;
-    QPushButton* m_historyChip = nullptr;
-    QPushButton* m_sessionsChip = nullptr;
+    AppTabBar* m_tabs = nullptr;
     CustomActionButton* m_logoutAll = nullptr;
     QStackedWidget* m_stack = nullptr;
     ListScreen<LoginHistoryEntry>* m_history = nullptr;

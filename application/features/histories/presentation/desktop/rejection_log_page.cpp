@@ -1,6 +1,7 @@
 #include "features/histories/presentation/desktop/rejection_log_page.h"
 
 #include "core/utils/date_filter_defaults.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/account_stream_messages.h"
@@ -13,7 +14,6 @@
 #include "features/order_books/domain/cancelled_orders_book_maker.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -248,19 +248,15 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
 
     auto* tabs = new QHBoxLayout;
     tabs->setContentsMargins(16, 8, 16, 0);
-    m_rejectionTab = new QPushButton(QStringLiteral("Rejection Log"), this);
-    m_cancelTab = new QPushButton(QStringLiteral("Cancel Order"), this);
-    for (QPushButton* tab : {m_rejectionTab, m_cancelTab}) {
-        tab->setCheckable(true);
-        tab->setCursor(Qt::PointingHandCursor);
-        tabs->addWidget(tab);
-    }
-    m_rejectionTab->setObjectName(QStringLiteral("rejection_log_tab"));
-    m_cancelTab->setObjectName(QStringLiteral("cancel_order_tab"));
-    m_cancelTab->setVisible(m_context.cancelled != nullptr);
+    // The cancelled orders' tab only where the session may read them.
+    QStringList labels{QStringLiteral("Rejection Log")};
+    if (m_context.cancelled)
+        labels << QStringLiteral("Cancel Order");
+    m_tabs = new AppTabBar(labels, 0, {.style = AppTabBarStyle::pill, .enableKeyboard = true, .compact = true}, this);
+    m_tabs->setObjectName(QStringLiteral("rejection_log_tabs"));
+    tabs->addWidget(m_tabs);
     tabs->addStretch(1);
-    connect(m_rejectionTab, &QPushButton::clicked, this, [this] { showCancelOrders(false); });
-    connect(m_cancelTab, &QPushButton::clicked, this, [this] { showCancelOrders(true); });
+    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) { showCancelOrders(index == 1); });
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_screen);
@@ -287,8 +283,7 @@ void RejectionLogPage::showCancelOrders(bool show) {
     }
     const bool cancelled = show && m_cancelledBook;
     m_stack->setCurrentWidget(cancelled ? m_cancelledBook : static_cast<QWidget*>(m_screen));
-    m_rejectionTab->setChecked(!cancelled);
-    m_cancelTab->setChecked(cancelled);
+    m_tabs->setSelectedIndex(cancelled ? 1 : 0);
 }
 
 std::optional<qint64> RejectionLogPage::profileInForce() const {

@@ -11,10 +11,11 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
 class QStackedWidget;
 
 namespace brakenvale {
+
+class AppTabBar;
 
 class AccountStreamBroadcasts;
 class BookFilterOptions;
@@ -68,8 +69,7 @@ private:
     std::optional<qint64> profileInForce() const;
 
     RejectionLogPageContext m_context;
-    QPushButton* m_rejectionTab = nullptr;
-    QPushButton* m_cancelTab = nullptr;
+    AppTabBar* m_tabs = nullptr;
     QStackedWidget* m_stack = nullptr;
     BookScreen<RejectionLogModel>* m_screen = nullptr;
     QWidget* m_cancelledBook = nullptr;

@@ -17,6 +17,7 @@
 #include "features/settlement_reports/presentation/bill_generate_bloc.h"
 #include "features/settlement_reports/presentation/desktop/settlement_bill_files.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -118,19 +119,22 @@ void BillHtmlPanel::openBill(bool byButton) {
         m_opener ? m_opener->open(m_path)
                  : Result<Unit>(ExportFailure(QStringLiteral("there are some errors when open ") + m_path));
     if (opened.isFailure())
-        m_errorText = opened.failure().message().isEmpty() ? QStringLiteral("Could not open the bill in the browser.")
-                                                           : opened.failure().message();
+        m_errorText = QStringLiteral("It could not be opened in the browser") +
+                      (opened.failure().message().isEmpty() ? QStringLiteral(".")
+                                                            : QStringLiteral(": ") + opened.failure().message());
     m_opening = false;
     m_attempted = true;
     render();
 }
 
 void BillHtmlPanel::render() {
-    // "Opened" only when the browser took it: a failed open says why below, under "ready".
-    m_heading->setText(m_opening ? QStringLiteral("Opening settlement bill…")
-                       : m_attempted && m_errorText.isEmpty()
-                           ? QStringLiteral("Settlement bill opened in your browser.")
-                           : QStringLiteral("Settlement bill is ready."));
+    // "Opened" only when the opener said so; a bill written but not opened says where it was
+    // saved, and why it did not open below.
+    m_heading->setText(
+        m_opening                              ? QStringLiteral("Opening settlement bill…")
+        : m_attempted && m_errorText.isEmpty() ? QStringLiteral("Settlement bill opened in your browser.")
+        : !m_path.isEmpty() ? QStringLiteral("Settlement bill saved to ") + QDir::toNativeSeparators(m_path) + u'.'
+                            : QStringLiteral("Settlement bill is ready."));
     m_error->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
     m_button->setLoading(m_opening);

@@ -13,6 +13,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -37,7 +38,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,11 +73,9 @@ public:
             m_bloc->add(FilterUserPendingOrders{});
         });
         if (m_cancelOrders && (!services.mayCancel || services.mayCancel())) {
-            m_cancelAll = new QPushButton(QStringLiteral("Cancel All Orders"), this);
+            m_cancelAll = new CustomActionButton({.text = QStringLiteral("Cancel All Orders"), .height = 36}, this);
             m_cancelAll->setObjectName(QStringLiteral("userPendingCancelAll"));
-            m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
-            m_cancelAll->setCursor(Qt::PointingHandCursor);
-            connect(m_cancelAll, &QPushButton::clicked, this, [this] { askCancelAll(); });
+            connect(m_cancelAll, &QAbstractButton::clicked, this, [this] { askCancelAll(); });
             m_bar->addTrailing(m_cancelAll);
         }
         if (services.exporter)
@@ -156,8 +154,11 @@ private:
         m_book = m_quotes ? m_quotes->quotes() : PositionQuoteBook();
         const UserPendingOrderState& state = m_bloc->state();
         const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state);
-        if (m_cancelAll)
-            m_cancelAll->setEnabled(!m_cancelling && loaded && !loaded->filteredOrders.isEmpty());
+        if (m_cancelAll) {
+            const bool may = !m_cancelling && loaded && !loaded->filteredOrders.isEmpty();
+            m_cancelAll->setEnabled(may);
+            m_cancelAll->setDisabledLook(!may);
+        }
         if (const auto* error = std::get_if<UserPendingOrderError>(&state)) {
             showMessage(QStringLiteral("Error: ") + error->message);
         } else if (loaded) {
@@ -265,7 +266,7 @@ private:
     ActivityQuoteHolds m_holds;
     PositionQuoteBook m_book;
     ActivityFilterBar* m_bar = nullptr;
-    QPushButton* m_cancelAll = nullptr;
+    CustomActionButton* m_cancelAll = nullptr;
     bool m_cancelling = false;
 };
 

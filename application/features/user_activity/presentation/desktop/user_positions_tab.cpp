@@ -13,6 +13,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -79,13 +80,13 @@ public:
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
         if (m_client && services.positionActions) {
             for (const bool rollOver : {false, true}) {
-                auto* button =
-                    new QPushButton(rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off"), this);
+                auto* button = new CustomActionButton(
+                    {.text = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off"), .height = 36},
+                    this);
                 button->setObjectName(rollOver ? QStringLiteral("userPositionsRollOver")
                                                : QStringLiteral("userPositionsSquareOff"));
-                button->setCursor(Qt::PointingHandCursor);
                 PositionActionsOpener* opener = services.positionActions;
-                connect(button, &QPushButton::clicked, this,
+                connect(button, &QAbstractButton::clicked, this,
                         [this, opener, rollOver] { openAction(opener, rollOver); });
                 m_bar->addTrailing(button);
             }

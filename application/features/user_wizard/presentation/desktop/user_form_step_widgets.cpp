@@ -5,6 +5,7 @@
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,13 +85,29 @@ bool CreateUserEnterBridge::focus(const QString& key) {
     return true;
 }
 
-DesktopFieldPulse::DesktopFieldPulse(CustomInputField* field) : QObject(field), m_field(field) {}
+DesktopFieldPulse::DesktopFieldPulse(CustomInputField* field) : QObject(field), m_field(field) {
+    field->lineEdit()->installEventFilter(this);
+}
 
 void DesktopFieldPulse::setPulsing(bool on) {
     if (on == m_on)
         return;
     m_on = on;
-    if (!on) {
+    show();
+}
+
+bool DesktopFieldPulse::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        show();
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopFieldPulse::show() {
+    const bool shown = m_on && m_field->lineEdit()->hasFocus();
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (!shown) {
         if (m_animation)
             m_animation->stop();
         m_field->setBorderOverride(std::nullopt, std::nullopt);

@@ -83,6 +83,9 @@ private:
 
 // The pulse of the field to fill next: while on, the field's border breathes in the accent
 // colour. It belongs to its field and stops with it.
+// The guidance pulse of the field that is next to fill. `isPulsing` is the guidance; the pulse
+// shows only while the field holds the keyboard focus, so that the page never shows more than
+// one ring: the focused field's.
 class DesktopFieldPulse : public QObject {
     Q_OBJECT
 public:
@@ -91,12 +94,17 @@ public:
     bool isPulsing() const { return m_on; }
     static constexpr int kPeriodMs = 1100;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void apply(double phase);
+    void show();
 
     CustomInputField* m_field;
     QVariantAnimation* m_animation = nullptr; // made when the pulse first starts
     bool m_on = false;
+    bool m_shown = false;
 };
 
 // A field of the wizard steps: the kit's input field, 35 high, filling its cell, with its hint
