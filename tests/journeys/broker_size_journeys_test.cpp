@@ -128,6 +128,8 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
 
     // The market watch: MCX holds more symbols than a picker is given; its search asks the server,
     // so part of a name far down the list finds the symbol, and ticking it adds its row.
+    ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Exchange")) != nullptr; }, 30s))
+        << "the market watch's filter bar never showed";
     ASSERT_TRUE(chooseFromDropdown(marketFilter(QStringLiteral("Exchange")), QStringLiteral("MCX")));
     EXPECT_TRUE(waitForToast(QStringLiteral("MCX has more than 5000 symbols; type part of a name to find one.")));
     ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Symbol")) != nullptr; }, 30s))

@@ -403,11 +403,13 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
               << " routes refused to a role" << std::endl;
     for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i)
         if (!m_knownSeen.contains(i))
-            std::cout << "[ contrast ] reads now in this part, drop it from the known list if every part says so: " << kKnownShortfalls[i].place << " "
-                      << kKnownShortfalls[i].widget << " \"" << kKnownShortfalls[i].text << "\"" << std::endl;
+            std::cout << "[ contrast ] reads now in this part, drop it from the known list if every part says so: "
+                      << kKnownShortfalls[i].place << " " << kKnownShortfalls[i].widget << " \""
+                      << kKnownShortfalls[i].text << "\"" << std::endl;
     EXPECT_FALSE(m_pages.isEmpty());
-    if (m_part == 0)
+    if (m_part == 0) {
         EXPECT_FALSE(m_dialogs.isEmpty());
+    }
     QStringList faults;
     for (const Fault& fault : m_faults)
         faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
@@ -416,16 +418,14 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
 }
 
 constexpr int kSweepParts = 3;
-INSTANTIATE_TEST_SUITE_P(EveryRoleAndPart, ContrastSweepTest,
-                         ::testing::Values(SweepPart{"admin", false, 0, kSweepParts},
-                                           SweepPart{"admin", false, 1, kSweepParts},
-                                           SweepPart{"admin", false, 2, kSweepParts},
-                                           SweepPart{"client", true, 0, kSweepParts},
-                                           SweepPart{"client", true, 1, kSweepParts},
-                                           SweepPart{"client", true, 2, kSweepParts}),
-                         [](const ::testing::TestParamInfo<SweepPart>& info) {
-                             return std::string(info.param.account) + "Part" + std::to_string(info.param.part);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoleAndPart, ContrastSweepTest,
+    ::testing::Values(SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
+                      SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"client", true, 0, kSweepParts},
+                      SweepPart{"client", true, 1, kSweepParts}, SweepPart{"client", true, 2, kSweepParts}),
+    [](const ::testing::TestParamInfo<SweepPart>& info) {
+        return std::string(info.param.account) + "Part" + std::to_string(info.param.part);
+    });
 
 } // namespace
 } // namespace brakenvale::test

@@ -149,8 +149,9 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
     EXPECT_EQ(missingSections(client.state()), (QStringList{"brokerage_settings", "client_broker_fees"}));
 }
 
-// The upline's shares travel back with the saved personal details, where the wizard reads them:
-// a sub-master of the root master rm1 (50 %) may take at most the other 50 %.
+// The upline's shares are read with the parent's limits when the wizard starts, and travel back
+// with the saved personal details too: a sub-master of the root master rm1 (50 %) may take at
+// most the other 50 %.
 TEST_F(UserFormSandboxTest, ASubMastersWizardKnowsItsUplinesShareAfterThePersonalDetails) {
     signIn(QStringLiteral("rm1"));
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
@@ -159,7 +160,7 @@ TEST_F(UserFormSandboxTest, ASubMastersWizardKnowsItsUplinesShareAfterThePersona
                                  QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
                                  QStringLiteral("Main"), QStringLiteral("1")});
     ASSERT_TRUE(waitUntil([&] { return startDone(bloc.state()); }));
-    EXPECT_EQ(bloc.state().upperPlSharePct, 0) << "not known before the draft answers";
+    EXPECT_EQ(bloc.state().upperPlSharePct, 50) << "known from the start, before any Next";
     bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("0")});
     bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("0")});
     walkTo(bloc, "uplinesubmaster", 1);

@@ -255,7 +255,8 @@ TEST_F(UserListsSandboxTest, TheTreeSearchesFiltersCountsAndReadsEveryDeviceType
     const UserHierarchyTreeResult& tree = whole->value();
     ASSERT_EQ(tree.roots.size(), 1);
     EXPECT_EQ(tree.roots[0].user.userName, QStringLiteral("bookadmin1"));
-    EXPECT_EQ(tree.counts, (UserHierarchyApiCounts{1, 150, 4, 24}));
+    // The caller's own users, not the caller: the administrator is the tree's root, not an admin it holds.
+    EXPECT_EQ(tree.counts, (UserHierarchyApiCounts{0, 150, 4, 24}));
     const UserHierarchyNode& rootMaster = tree.roots[0].children.value(1);
     EXPECT_EQ(rootMaster.user.type, QStringLiteral("Master"));
     EXPECT_EQ(rootMaster.rowLabel(), QStringLiteral("Master (rm1) - Esha Rao - 50%"));
