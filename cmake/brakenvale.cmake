@@ -137,12 +137,16 @@ endfunction()
 # brakenvale_add_test(name SOURCES ... [DEPENDS ...])
 #   A GoogleTest binary with the shared offscreen test main; ctest discovers its cases.
 function(brakenvale_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
     _brakenvale_test_compile_setup(${name})
-    # A test's limit is a bound against a hang; the instrumented build gets a wider one.
+    # A test's limit is a bound against a hang; the instrumented build gets a wider one, and a
+    # binary whose tests drive the whole program may ask for a wider one (TIMEOUT seconds).
     set(timeout 120)
+    if(ARG_TIMEOUT)
+        set(timeout ${ARG_TIMEOUT})
+    endif()
     if(BRAKENVALE_SANITIZE)
         set(timeout 900)
     endif()

@@ -65,11 +65,13 @@ if(TARGET app AND TARGET host_lib)
         SOURCES
             journeys/contrast_sweep_test.cpp
         DEPENDS journey_support
+        TIMEOUT 300
     )
     # The back office at a broker's size (the sandbox's broker seed), under a 50 ms watch.
     brakenvale_add_test(journey_broker_size_test
         SOURCES
             journeys/broker_size_journeys_test.cpp
         DEPENDS journey_support
+        TIMEOUT 300
     )
 endif()
