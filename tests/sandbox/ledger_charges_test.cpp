@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
+#include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -21,23 +22,7 @@
 namespace brakenvale::test {
 namespace {
 
-struct ChargesAnswer {
-    int status = 0;
-    QJsonObject body;
-    QJsonObject data() const { return body.value("data").toObject(); }
-};
-
-QCoro::Task<ChargesAnswer> chargesSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
-                                       QString user) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
-        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
-    co_await reply.get();
-    co_return ChargesAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                            QJsonDocument::fromJson(reply->readAll()).object()};
-}
+using ChargesAnswer = SandboxJsonAnswer;
 
 class SandboxLedgerChargesTest : public SandboxFixture {
 protected:
@@ -53,7 +38,8 @@ protected:
     }
     ChargesAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-        return runTask(chargesSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
             .value_or(ChargesAnswer{});
     }
     // Whether `user`'s symbol list shows SILVER (MCX) without the banned ones.

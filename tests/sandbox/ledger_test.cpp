@@ -7,6 +7,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/xlsx_workbook.h"
+#include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -28,23 +29,7 @@
 namespace brakenvale::test {
 namespace {
 
-struct LedgerAnswer {
-    int status = 0;
-    QJsonObject body;
-    QJsonObject data() const { return body.value("data").toObject(); }
-};
-
-QCoro::Task<LedgerAnswer> ledgerSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
-                                     QString user) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
-        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
-    co_await reply.get();
-    co_return LedgerAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                           QJsonDocument::fromJson(reply->readAll()).object()};
-}
+using LedgerAnswer = SandboxJsonAnswer;
 
 double amount(const QJsonValue& value) {
     return value.isString() ? value.toString().toDouble() : value.toDouble();
@@ -63,7 +48,8 @@ protected:
     }
     LedgerAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-        return runTask(ledgerSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
             .value_or(LedgerAnswer{});
     }
     LedgerAnswer trade(const char* side, int lots = 1) {

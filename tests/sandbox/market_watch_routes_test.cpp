@@ -1,6 +1,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -22,28 +23,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct MwAnswer {
-    int status = 0;
-    QJsonObject body;
-};
-
-QCoro::Task<MwAnswer> mwSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body, QString user = {}) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
-        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
-    co_await reply.get();
-    co_return MwAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       QJsonDocument::fromJson(reply->readAll()).object()};
-}
+using MwAnswer = SandboxJsonAnswer;
 
 class SandboxMarketWatchTest : public SandboxFixture {
 protected:
     MwAnswer call(const char* method, const QString& path, const QJsonObject& body = {},
                   const QString& user = QStringLiteral("client")) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-        auto answer = runTask(mwSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user));
+        auto answer =
+            runTask(sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user));
         return answer.value_or(MwAnswer{});
     }
     static QStringList symbolsOf(const MwAnswer& answer) {

@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
+#include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -21,23 +22,7 @@
 namespace brakenvale::test {
 namespace {
 
-struct SharingAnswer {
-    int status = 0;
-    QJsonObject body;
-    QJsonObject data() const { return body.value("data").toObject(); }
-};
-
-QCoro::Task<SharingAnswer> sharingSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body,
-                                       QString user) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
-        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
-    co_await reply.get();
-    co_return SharingAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                            QJsonDocument::fromJson(reply->readAll()).object()};
-}
+using SharingAnswer = SandboxJsonAnswer;
 
 QCoro::Task<QByteArray> sharingBytes(QNetworkAccessManager& nam, QUrl url, QString user) {
     QNetworkRequest request(url);
@@ -67,7 +52,8 @@ protected:
     }
     SharingAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-        return runTask(sharingSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
             .value_or(SharingAnswer{});
     }
     // The client loses 5,100 (100 GOLD bought at the ask 1001, sold at the bid 950) and pays 60.

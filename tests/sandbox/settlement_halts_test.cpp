@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
+#include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -22,23 +23,7 @@
 namespace brakenvale::test {
 namespace {
 
-struct HaltAnswer {
-    int status = 0;
-    QJsonObject body;
-    QJsonObject data() const { return body.value("data").toObject(); }
-    QString message() const { return body.value("message").toString(); }
-};
-
-QCoro::Task<HaltAnswer> haltSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body, QString user) {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    if (const auto account = sandbox::SandboxAccounts::byUserName(user))
-        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
-    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
-    co_await reply.get();
-    co_return HaltAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                         QJsonDocument::fromJson(reply->readAll()).object()};
-}
+using HaltAnswer = SandboxJsonAnswer;
 
 class SettlementHaltsTest : public SandboxFixture {
 protected:
@@ -50,7 +35,8 @@ protected:
     }
     HaltAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
         const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
-        return runTask(haltSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
             .value_or(HaltAnswer{});
     }
     HaltAnswer buy(const char* symbol) {
