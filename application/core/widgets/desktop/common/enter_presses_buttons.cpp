@@ -41,11 +41,14 @@ protected:
 } // namespace
 
 void installEnterPressesButtons() {
-    static bool installed = false;
-    if (installed || QCoreApplication::instance() == nullptr)
+    QCoreApplication* app = QCoreApplication::instance();
+    // One filter per application object, found among its children by name: no flag outlives it.
+    const QString name = QStringLiteral("enter_presses_buttons");
+    if (app == nullptr || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
         return;
-    installed = true;
-    QCoreApplication::instance()->installEventFilter(new EnterPressesButtons(QCoreApplication::instance()));
+    auto* filter = new EnterPressesButtons(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
 }
 
 void answersEnterItself(QWidget* button) {
