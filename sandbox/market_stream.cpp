@@ -118,6 +118,10 @@ void MarketStream::handleText(QWebSocket* socket, const QString& text) {
     const QString action = message.value(QLatin1String("action")).toString();
     if (action != QLatin1String("subscribe") && action != QLatin1String("unsubscribe"))
         return;
+    if (!m_server.socketStillAllowed(kMarketPath, *socket)) {
+        closeUnauthorized(socket);
+        return;
+    }
     if (!m_subscriptions.contains(socket))
         connect(socket, &QObject::destroyed, this, [this, socket] { m_subscriptions.remove(socket); });
     QHash<QString, int>& counts = m_subscriptions[socket];
@@ -133,10 +137,23 @@ void MarketStream::handleText(QWebSocket* socket, const QString& text) {
     }
 }
 
+void MarketStream::closeUnauthorized(QWebSocket* socket) {
+    m_subscriptions.remove(socket);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+}
+
 void MarketStream::step() {
     if (m_silent)
         return;
-    const QList<QWebSocket*> sockets = m_server.sockets(kMarketPath);
+    QList<QWebSocket*> sockets = m_server.sockets(kMarketPath);
+    // A socket whose token ended since it opened (its expiry, a logout, a password change, a
+    // deactivation) is closed as one that opened without it, and hears no further tick.
+    sockets.removeIf([this](QWebSocket* socket) {
+        if (m_server.socketStillAllowed(kMarketPath, *socket))
+            return false;
+        closeUnauthorized(socket);
+        return true;
+    });
     for (auto it = m_prices.begin(); it != m_prices.end(); ++it) {
         const double move = m_held.contains(it.key()) ? 0.0 : (m_random.generateDouble() - 0.5) * 0.002 * it.value();
         const double previous = it.value();

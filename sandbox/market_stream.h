@@ -77,6 +77,7 @@ private:
     };
 
     void handleText(QWebSocket* socket, const QString& text);
+    void closeUnauthorized(QWebSocket* socket);
     void addBook(QJsonObject& tick, const QString& symbol, double bid, double ask);
 
     SandboxServer& m_server;

@@ -146,6 +146,12 @@ public:
     // reaches its handler, every socket opens).
     void setGuard(SandboxGuard guard) { m_guard = std::move(guard); }
     void setSocketGuard(SandboxSocketGuard guard) { m_socketGuard = std::move(guard); }
+    // Whether the guard (when one is set) still lets an open socket on `path` be served: the
+    // streams ask it again while a socket lives, so that a token that ended since the socket
+    // opened is no longer heard.
+    bool socketStillAllowed(const QString& path, const QWebSocket& socket) const {
+        return !m_socketGuard || m_socketGuard(path, socket);
+    }
     void setHandlerWrap(SandboxHandlerWrap wrap) { m_wrap = std::move(wrap); }
 
     // Answers the next `times` requests for method and exact path with `reply`

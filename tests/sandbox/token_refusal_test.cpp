@@ -2,6 +2,7 @@
 // made-up, an expired, a logged-out token, a deactivated user's and another session's after a
 // password change are refused on every route and by every stream.
 #include "sandbox/access_policy.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/support/run_task.h"
@@ -229,6 +230,37 @@ TEST_F(TokenRefusalTest, AStreamWhoseTokenEndedSinceItOpenedIsNotConfirmed) {
     ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5s));
     EXPECT_FALSE(confirmed);
     EXPECT_EQ(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+// The price stream asks for its token while a socket lives, not only when it opens: once the
+// token ends, the next round of ticks closes the socket as unauthorised and it hears no more.
+TEST_F(TokenRefusalTest, APriceStreamWhoseTokenEndsStopsTickingAndCloses) {
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    ASSERT_NE(stream, nullptr);
+    stream->setTicking(false);
+    const QString token = signIn(QStringLiteral("client"), QStringLiteral("client123")).first;
+    QWebSocket socket;
+    int ticks = 0;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString&) { ++ticks; });
+    QUrl url = server().socketUrl();
+    url.setPath(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    socket.open(request);
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5s));
+    socket.sendTextMessage(QStringLiteral(R"({"action":"subscribe","symbols":["GOLD"]})"));
+    ASSERT_TRUE(waitUntil([&] { return stream->subscriptionCounts().value(QStringLiteral("GOLD")) == 1; }, 5s));
+    stream->step();
+    ASSERT_TRUE(waitUntil([&] { return ticks == 1; }, 5s));
+
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), token).status, 200);
+    const int sentBefore = stream->ticksSent();
+    stream->step();
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, 5s));
+    EXPECT_EQ(stream->ticksSent(), sentBefore);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(socket.closeReason(), QStringLiteral("Unauthorized"));
 }
 
 } // namespace
