@@ -209,8 +209,9 @@ int pushSurveillanceAlert(SandboxServer& server, const QJsonObject& message) {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int delivered = 0;
     for (QWebSocket* socket : server.sockets(QString::fromLatin1(SandboxServer::kSurveillanceStreamPath))) {
+        // The token is asked at every alert: one that ended, or a deactivated user's, hears none.
         const std::optional<SandboxAccount> listener =
-            SandboxAccounts::fromAuthorization(QString::fromLatin1(socket->request().rawHeader("Authorization")));
+            liveCallerOf(server, QString::fromLatin1(socket->request().rawHeader("Authorization")));
         if (!listener || !isAdministratorRole(listener->role))
             continue;
         socket->sendTextMessage(text);

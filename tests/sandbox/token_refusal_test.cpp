@@ -5,6 +5,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/surveillance_routes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -261,6 +262,26 @@ TEST_F(TokenRefusalTest, APriceStreamWhoseTokenEndsStopsTickingAndCloses) {
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(socket.closeReason(), QStringLiteral("Unauthorized"));
+}
+
+// The surveillance stream asks for its listener at every alert: an administrator deactivated
+// since its socket opened hears none.
+TEST_F(TokenRefusalTest, ASurveillanceListenerDeactivatedSinceItOpenedHearsNoAlert) {
+    const QString admin = signIn(QStringLiteral("admin"), QStringLiteral("admin123")).first;
+    QWebSocket socket;
+    QUrl url = server().socketUrl();
+    url.setPath(QString::fromLatin1(sandbox::SandboxServer::kSurveillanceStreamPath));
+    QNetworkRequest request(url);
+    request.setRawHeader("Authorization", "Bearer " + admin.toUtf8());
+    socket.open(request);
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5s));
+    const QJsonObject alert{{"type", "alert"}};
+    EXPECT_EQ(sandbox::pushSurveillanceAlert(server(), alert), 1);
+    ASSERT_EQ(call(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/2/status"), superadmin(),
+                   R"({"is_active":false})")
+                  .status,
+              200);
+    EXPECT_EQ(sandbox::pushSurveillanceAlert(server(), alert), 0);
 }
 
 } // namespace
