@@ -28,10 +28,11 @@ std::optional<qint64> checkedExactWholeNumber(double number) {
 }
 
 std::optional<int> checkedWholeInt(double number) {
-    const double whole = std::trunc(number);
-    if (!(whole >= double(std::numeric_limits<int>::min()) && whole <= double(std::numeric_limits<int>::max())))
+    // Written so that NaN fails both comparisons; a fraction is refused, not cut.
+    if (!(number >= double(std::numeric_limits<int>::min()) && number <= double(std::numeric_limits<int>::max())) ||
+        std::trunc(number) != number)
         return std::nullopt;
-    return static_cast<int>(whole);
+    return static_cast<int>(number);
 }
 
 std::optional<qint64> checkedRoundedNumber(double number) {

@@ -17,7 +17,8 @@ std::optional<qint64> checkedWholeNumber(double number);
 // The number itself when it is whole and fits a qint64 (12.0 gives 12; 12.5 and 1e300 none).
 std::optional<qint64> checkedExactWholeNumber(double number);
 
-// The number cut toward zero, when that fits an int (page numbers, counts).
+// The number itself when it is whole and fits an int (page numbers, counts): 1.5 is no count,
+// so it gives none rather than 1.
 std::optional<int> checkedWholeInt(double number);
 
 // The number rounded half away from zero, when that fits a qint64.

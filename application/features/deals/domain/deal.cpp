@@ -149,9 +149,7 @@ QJsonValue dealOptionalJson(const std::optional<QString>& text) {
 
 int dealPageInt(const QJsonValue& value, int fallback) {
     if (value.isDouble()) {
-        const double d = value.toDouble();
-        const std::optional<int> whole = checkedWholeInt(d);
-        return whole && d == std::trunc(d) ? *whole : fallback;
+        return checkedWholeInt(value.toDouble()).value_or(fallback);
     }
     bool ok = false;
     const int n = textOf(value).toInt(&ok);

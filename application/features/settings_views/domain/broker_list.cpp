@@ -53,9 +53,7 @@ bool blNextPage(const QJsonObject& data) {
 
 int brokerLenientInt(const QJsonValue& value, int fallback) {
     if (value.isDouble()) {
-        const double number = value.toDouble();
-        const std::optional<int> whole = checkedWholeInt(number);
-        return whole && number == std::trunc(number) ? *whole : fallback;
+        return checkedWholeInt(value.toDouble()).value_or(fallback);
     }
     bool ok = false;
     const int parsed = jsonScalarText(value).toInt(&ok);

@@ -11,6 +11,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace brakenvale {
 
 namespace {
@@ -46,7 +48,8 @@ Result<TriggerSettingDefinition> TriggerSettingDefinitionModel::fromJson(const Q
     d.role = definitionText(json.value(QLatin1String("role")));
     const QJsonValue sort = json.value(QLatin1String("sort_order"));
     if (sort.isDouble())
-        d.sortOrder = checkedWholeInt(sort.toDouble()).value_or(0);
+        // A sort order only places a row, so a fraction is cut rather than refused.
+        d.sortOrder = checkedWholeInt(std::trunc(sort.toDouble())).value_or(0);
     else if (!sort.isUndefined() && !sort.isNull())
         return UnknownFailure(QStringLiteral("A trigger definition's sort order is not a number (got ") +
                               ApiJsonHelpers::typeName(sort) + QStringLiteral(")."));
