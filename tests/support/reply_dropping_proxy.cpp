@@ -4,16 +4,18 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <utility>
 
 namespace brakenvale::test {
 
 struct ReplyDroppingProxy::Link {
+    using Loss = ReplyDroppingProxy::Loss;
     QPointer<QTcpSocket> client;
     QPointer<QTcpSocket> upstream;
     QByteArray fromClient; // bytes of the request being read
     QByteArray toUpstream; // held until the upstream connection is up
-    bool losingAnswer = false;
+    Loss loss = Loss::none; // of the answer to the request in flight
 };
 
 ReplyDroppingProxy::ReplyDroppingProxy(quint16 upstreamPort, QObject* parent)
@@ -40,11 +42,19 @@ QUrl ReplyDroppingProxy::baseUrl() const {
 }
 
 void ReplyDroppingProxy::dropAnswers(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, false});
+    m_drops.append(Drop{method, pathPrefix, times, Loss::answer});
+}
+
+void ReplyDroppingProxy::cutAnswers(const QString& method, const QString& pathPrefix, int times) {
+    m_drops.append(Drop{method, pathPrefix, times, Loss::answerCut});
+}
+
+void ReplyDroppingProxy::holdAnswers(const QString& method, const QString& pathPrefix, int times) {
+    m_drops.append(Drop{method, pathPrefix, times, Loss::answerHeld});
 }
 
 void ReplyDroppingProxy::loseRequests(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, true});
+    m_drops.append(Drop{method, pathPrefix, times, Loss::request});
 }
 
 int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPrefix) const {
@@ -55,15 +65,14 @@ int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPre
     return count;
 }
 
-bool ReplyDroppingProxy::take(const QString& method, const QString& path, bool beforeServer) {
+ReplyDroppingProxy::Loss ReplyDroppingProxy::take(const QString& method, const QString& path) {
     for (Drop& drop : m_drops) {
-        if (drop.remaining > 0 && drop.beforeServer == beforeServer && drop.method == method &&
-            path.startsWith(drop.pathPrefix)) {
+        if (drop.remaining > 0 && drop.method == method && path.startsWith(drop.pathPrefix)) {
             --drop.remaining;
-            return true;
+            return drop.loss;
         }
     }
-    return false;
+    return Loss::none;
 }
 
 void ReplyDroppingProxy::accept() {
@@ -82,11 +91,23 @@ void ReplyDroppingProxy::accept() {
             const QByteArray answer = link->upstream->readAll();
             if (!link->client)
                 return;
-            if (!link->losingAnswer) {
+            switch (link->loss) {
+            case Loss::none:
+            case Loss::request:
                 link->client->write(answer);
                 return;
+            case Loss::answerHeld:
+                // Carried out; the answer stalls on the way until the client gives up.
+                return;
+            case Loss::answerCut:
+                // Carried out; the connection breaks partway through the answer.
+                link->client->write(answer.left(std::max<qsizetype>(1, answer.size() / 2)));
+                link->client->flush();
+                break;
+            case Loss::answer:
+                // Carried out; not a byte of the answer arrives.
+                break;
             }
-            // The request was carried out; its answer never arrives.
             link->client->abort();
             link->upstream->abort();
         });
@@ -125,14 +146,15 @@ void ReplyDroppingProxy::readClient(Link& link) {
         const QString method = QString::fromLatin1(first.value(0));
         const QString path = QString::fromLatin1(first.value(1));
         m_requests.append(method + u' ' + path);
-        if (take(method, path, true)) {
+        const Loss loss = take(method, path);
+        if (loss == Loss::request) {
             link.client->abort();
             if (link.upstream)
                 link.upstream->abort();
             return;
         }
-        if (take(method, path, false))
-            link.losingAnswer = true;
+        if (loss != Loss::none)
+            link.loss = loss;
         if (link.upstream && link.upstream->state() == QAbstractSocket::ConnectedState)
             link.upstream->write(request);
         else

@@ -160,6 +160,22 @@ QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
 
 } // namespace
 
+bool ApiTransport::brokenMidAnswer(QNetworkReply::NetworkError code) {
+    using E = QNetworkReply::NetworkError;
+    switch (code) {
+    case E::RemoteHostClosedError:
+    case E::TimeoutError:
+    case E::OperationCanceledError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::ProxyConnectionClosedError:
+    case E::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TransportFailureText ApiTransport::failureText(QNetworkReply::NetworkError code, const QString& errorString) {
     using E = QNetworkReply::NetworkError;
     static const QString tls = QStringLiteral("Secure connection could not be established.");
@@ -300,7 +316,9 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         outcome.response = madeUp(attempt.url, 0, errorBody(kOverallTimeoutMessage));
         co_return outcome;
     }
-    if (!status.isValid()) {
+    // A connection that broke after the head arrived leaves a status beside a body cut short: the
+    // answer did not arrive, however its first line read.
+    if (!status.isValid() || brokenMidAnswer(reply->error())) {
         const TransportFailureText text = failureText(reply->error(), reply->errorString());
         outcome.errorText = reply->errorString();
         outcome.label = text.label;

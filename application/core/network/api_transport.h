@@ -76,6 +76,9 @@ public:
 
     // Qt's error kinds mapped onto the layer's transport messages.
     static TransportFailureText failureText(QNetworkReply::NetworkError code, const QString& errorString);
+    // Whether a reply that ended with `code` lost its connection partway (its body is not whole,
+    // whatever status its head gave).
+    static bool brokenMidAnswer(QNetworkReply::NetworkError code);
 
 private:
     QPointer<QNetworkAccessManager> m_network;

@@ -57,6 +57,11 @@ protected:
         return body.value("message").toString() + body.value("error").toString();
     }
 
+    // Sends a request to every acting route, its answer lost by `lose` (JSON bodies, and forms
+    // too when `formsToo`), and checks what the caller is told against what the server kept.
+    void walkEveryActingRoute(const std::function<void(const QString& method, const QString& path)>& lose,
+                              bool formsToo = true);
+
     sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<ReplyDroppingProxy> proxy;
 };
@@ -242,9 +247,10 @@ TEST_F(ActingRequestTest, AFormWhoseAnswerIsLostActsOnce) {
 }
 
 // Every acting route of the server's table, its answer lost on the way back (as JSON, and as a
-// form where one may be sent): the caller is told what the server did, as the server kept it,
-// never "nothing was done" for a request that arrived.
-TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
+// form where one may be sent) in each way a network loses one: the caller is told what the server
+// did, as the server kept it, never "nothing was done" for a request that arrived.
+void ActingRequestTest::walkEveryActingRoute(
+    const std::function<void(const QString& method, const QString& path)>& lose, bool formsToo) {
     signIn(QStringLiteral("superadmin"));
     ApiFormData form;
     form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
@@ -261,10 +267,12 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
         QList<std::pair<const char*, std::function<QCoro::Task<ApiResponse>()>>> sends;
         if (route.method == u"POST") {
             sends.append({"json", [&] { return api().postApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
-            sends.append({"form", [&] { return api().postMultipartApi(url, form); }});
+            if (formsToo)
+                sends.append({"form", [&] { return api().postMultipartApi(url, form); }});
         } else if (route.method == u"PUT") {
             sends.append({"json", [&] { return api().putApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
-            sends.append({"form", [&] { return api().putMultipartApi(url, form); }});
+            if (formsToo)
+                sends.append({"form", [&] { return api().putMultipartApi(url, form); }});
         } else if (route.method == u"PATCH") {
             sends.append({"json", [&] { return api().updateSpecificApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
         } else if (route.method == u"DELETE") {
@@ -275,7 +283,7 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
             SCOPED_TRACE(QString(route.method + u' ' + route.pattern + u' ' + QLatin1String(kind)).toStdString());
             server().clearCaptured();
             proxy->clearRequests();
-            proxy->dropAnswers(route.method, path);
+            lose(route.method, path);
             const ApiResponse told = run(act());
             const QList<sandbox::SandboxRequest> arrived = server().captured(path);
             ASSERT_FALSE(arrived.isEmpty());
@@ -298,6 +306,25 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
         }
     }
     EXPECT_GT(walked, 0);
+}
+
+TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
+    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->dropAnswers(method, path); });
+}
+
+TEST_F(ActingRequestTest, TheAnswerOfEveryActingRouteCutPartwayIsToldAsTheServerDidIt) {
+    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->cutAnswers(method, path); });
+}
+
+// An answer held back past the caller's time limit: the caller gives up waiting, asks what became
+// of the request, and is told what the server did. Short limits keep the walk quick; the look-up
+// is a small answer on a loopback link.
+TEST_F(ActingRequestTest, TheAnswerOfEveryActingRouteDelayedPastTheTimeLimitIsToldAsTheServerDidIt) {
+    endRequestsInFlight();
+    config.transferTimeout = std::chrono::milliseconds(300);
+    config.overallTimeout = std::chrono::milliseconds(1500);
+    build();
+    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->holdAnswers(method, path); }, false);
 }
 
 TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKnown) {
