@@ -321,10 +321,10 @@ TEST_F(ActingRequestTest, TheAnswerOfEveryActingRouteCutPartwayIsToldAsTheServer
 // is a small answer on a loopback link.
 TEST_F(ActingRequestTest, TheAnswerOfEveryActingRouteDelayedPastTheTimeLimitIsToldAsTheServerDidIt) {
     endRequestsInFlight();
-    config.transferTimeout = std::chrono::milliseconds(300);
+    config.transferTimeout = std::chrono::milliseconds(250);
     config.overallTimeout = std::chrono::milliseconds(1500);
     build();
-    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->holdAnswers(method, path); }, false);
+    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->holdAnswers(method, path); });
 }
 
 TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKnown) {
