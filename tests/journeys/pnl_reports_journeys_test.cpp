@@ -503,6 +503,51 @@ TEST_F(PnlReportsJourney, UserWiseCountsASettledWeekAndAViewDuringALoadRuns) {
     EXPECT_GE(findRow(pageTable(), {QStringLiteral("client"), bill.pnl.toFixed(2)}), 0) << "the older answer";
 }
 
+// The server's User Wise P&L export of a long week takes a while: its download shows its progress
+// beside the record count with a Cancel, which stops it and saves nothing, asks for no file and
+// says nothing; the next export runs whole and is saved.
+TEST_F(PnlReportsJourney, AUserWiseServerExportShowsItsProgressAndItsCancelSavesNothing) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); })) << "no users";
+    waitForStill();
+    const QString path = QStringLiteral("/api/v1/admin/trading/export");
+    sandbox().setManualReplyClock(true);
+    sandbox().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 4000 : 0; });
+
+    const QString file = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
+    m_exports.saveDialog.answer = file;
+    const int asked = m_exports.saveDialog.calls;
+    if (QWidget* open = visibleNamed(QStringLiteral("nav_export_button"));
+        open && !visibleNamed(QStringLiteral("nav_export_xls")))
+        click(open);
+    QWidget* xls = waitForNamed(QStringLiteral("nav_export_xls"));
+    ASSERT_TRUE(xls);
+    click(xls);
+    ASSERT_TRUE(waitUntil([&] { return !sandbox().captured(path).isEmpty(); })) << "the export is asked for";
+    QWidget* progress = waitForNamed(QStringLiteral("list_export_progress"));
+    ASSERT_TRUE(progress) << "the download shows its progress";
+    EXPECT_TRUE(visibleNamed(QStringLiteral("list_export_progress_bar"), progress));
+    QWidget* cancel = visibleNamed(QStringLiteral("list_export_cancel"), progress);
+    ASSERT_TRUE(cancel);
+    click(cancel);
+    EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("list_export_progress")); }))
+        << "the progress goes with the Cancel";
+    // The server's answer, when it comes, is for no one.
+    sandbox().advanceReplyClock(4000);
+    sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
+    waitForStill();
+    EXPECT_EQ(m_exports.saveDialog.calls, asked) << "no file is asked for";
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing is saved";
+    EXPECT_FALSE(toastText().contains(QStringLiteral("Export"), Qt::CaseInsensitive)) << toastText().toStdString();
+
+    // The next export runs whole.
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), file));
+    EXPECT_GE(readSavedSheet(file).findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
+    EXPECT_FALSE(visibleNamed(QStringLiteral("list_export_progress")));
+}
+
 // One master's own report answered late is that master's only: the next master signed in on the
 // same window reads its own report, and the late answer, when it comes, shows nowhere.
 TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {

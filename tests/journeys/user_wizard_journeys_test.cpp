@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -599,6 +601,106 @@ protected:
         return ::testing::AssertionFailure() << "no edit wizard: " << dialogTitles().join(u',').toStdString();
     }
 
+    // The label a field holding a value shows inside its box (empty when none; a marker when
+    // the field holds nothing).
+    QString shownLabelOf(const QString& input) const {
+        auto* edit = qobject_cast<QLineEdit*>(visibleNamed(input));
+        if (!edit || edit->text().isEmpty())
+            return QStringLiteral("<no value>");
+        for (QWidget* holder = edit->parentWidget(); holder; holder = holder->parentWidget()) {
+            if (!qobject_cast<CustomInputField*>(holder))
+                continue;
+            for (QLabel* label : holder->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().trimmed().isEmpty() &&
+                    label->objectName() != u"CustomInputField-error")
+                    return label->text();
+            break;
+        }
+        return QString();
+    }
+    // Each of the fields that holds a value shows its label.
+    void expectLabelsShown(const QList<std::pair<const char*, const char*>>& fields) const {
+        for (const auto& [input, label] : fields) {
+            if (shownLabelOf(QLatin1String(input)) != u"<no value>") {
+                EXPECT_EQ(shownLabelOf(QLatin1String(input)).toLower(), QString::fromUtf8(label).toLower()) << input;
+            }
+        }
+    }
+    QRect placeOf(const QString& name) const {
+        QWidget* widget = visibleNamed(name);
+        return widget ? QRect(widget->mapTo(&window(), QPoint()), widget->size()) : QRect();
+    }
+    static std::string rectText(const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    }
+    // Every visible tick box and field inside `scope` (the page when empty) in window
+    // coordinates, by its name.
+    QMap<QString, QRect> boxesOn(const QString& scope = QStringLiteral("wizard_page")) const {
+        QMap<QString, QRect> out;
+        if (QWidget* area = visibleNamed(scope))
+            for (QWidget* widget : area->findChildren<QWidget*>())
+                if (widget->isVisible() && !widget->objectName().isEmpty() &&
+                    (qobject_cast<AppCheckbox*>(widget) || qobject_cast<CustomInputField*>(widget) ||
+                     widget->objectName().startsWith(u"exchange_card_")))
+                    out.insert(widget->objectName(), QRect(widget->mapTo(&window(), QPoint()), widget->size()));
+        return out;
+    }
+    // The boxes of `before` still shown stand where they stood.
+    static void expectUnmoved(const QMap<QString, QRect>& before, const QMap<QString, QRect>& after,
+                              const std::string& when) {
+        int compared = 0;
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!after.contains(it.key()))
+                continue;
+            ++compared;
+            EXPECT_EQ(rectText(after.value(it.key())), rectText(it.value())) << it.key().toStdString() << " " << when;
+        }
+        EXPECT_GT(compared, 1) << when;
+    }
+    // Clicks the tick box and waits for it to turn.
+    ::testing::AssertionResult tick(const QString& name) {
+        auto* box = qobject_cast<AppCheckbox*>(waitForNamed(name));
+        if (!box)
+            return ::testing::AssertionFailure() << "no " << name.toStdString();
+        const bool was = box->value();
+        click(box);
+        if (!waitUntil([&] { return box->value() != was; }))
+            return ::testing::AssertionFailure() << name.toStdString() << " stays as it was";
+        waitForStill();
+        return ::testing::AssertionSuccess();
+    }
+    // From none allowed, each exchange of `ids` ticked in turn, then Allow All: no card of the
+    // allow grid moves. Then each settings row's tick, where the page has them: nothing on the
+    // page moves.
+    void tickingMovesNothing(const QStringList& ids) {
+        auto* allowAll = qobject_cast<AppCheckbox*>(waitForNamed(QStringLiteral("exchangeAllowAll")));
+        ASSERT_TRUE(allowAll);
+        if (!allowAll->value()) {
+            ASSERT_TRUE(tick(QStringLiteral("exchangeAllowAll")));
+        }
+        ASSERT_TRUE(tick(QStringLiteral("exchangeAllowAll")));
+        for (const QString& id : ids) {
+            const QMap<QString, QRect> before = boxesOn(QStringLiteral("exchangeAllowStep"));
+            ASSERT_TRUE(tick(QStringLiteral("exchange_check_") + id));
+            expectUnmoved(before, boxesOn(QStringLiteral("exchangeAllowStep")),
+                          "after ticking exchange " + id.toStdString());
+        }
+        const QMap<QString, QRect> before = boxesOn(QStringLiteral("exchangeAllowStep"));
+        ASSERT_TRUE(tick(QStringLiteral("exchangeAllowAll")));
+        expectUnmoved(before, boxesOn(QStringLiteral("exchangeAllowStep")), "after Allow All");
+        if (!visibleNamed(QStringLiteral("exchangeSettingStep")))
+            return;
+        for (const QString& id : ids) {
+            const QString name = QStringLiteral("exchange_setting_check_") +
+                                 (id == u"1" ? QStringLiteral("NSE") : QStringLiteral("MCX"));
+            if (!visibleNamed(name))
+                continue;
+            const QMap<QString, QRect> page = boxesOn();
+            ASSERT_TRUE(tick(name));
+            expectUnmoved(page, boxesOn(), "after ticking " + name.toStdString());
+        }
+    }
+
     std::shared_ptr<SpreadCsvFilePicker> m_picker = std::make_shared<SpreadCsvFilePicker>();
 };
 
@@ -696,6 +798,9 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
     ASSERT_TRUE(openEditOf(username));
     EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("name_input")) == u"Journey Client"; }))
         << "the name as stored: " << fieldText(QStringLiteral("name_input")).toStdString();
+    // Every filled field of the edit says what it holds.
+    expectLabelsShown(
+        {{"name_input", "Name"}, {"cutOff_input", "Cut Off (%)"}, {"allowedDevice_input", "Allowed Device for login"}});
     ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
     brokerage = waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s);
     ASSERT_TRUE(brokerage);
@@ -931,6 +1036,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
 // A master whose own P&L share is 40 % creates a Master: from the start the sharing fields know
 // the upline's share, the hint reads the 60 % left, more is refused as it is typed, 60 goes through.
 TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatItsUplineLeaves) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openWizard(QStringLiteral("Master")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
@@ -970,6 +1076,10 @@ TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatIt
     EXPECT_NE(share->text(), QStringLiteral("61"));
     ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("60")));
     ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+    // Under the master's own exchange settings, ticking exchanges moves none of the boxes shown.
+    shot(QStringLiteral("share_exchange"));
+    ASSERT_NO_FATAL_FAILURE(tickingMovesNothing({QStringLiteral("1"), QStringLiteral("2")}));
+    shot(QStringLiteral("share_exchange_ticked"));
 }
 
 // A master creates a client with a cut-off, two devices and a remark: the review shows each
@@ -1041,6 +1151,79 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
     ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("equityTick_NSE")); }));
     settle();
     EXPECT_EQ(apply->mapTo(&window(), QPoint()), before) << "the Apply button stays where it was";
+}
+
+// An administrator creates a Master: every field holding a value (the prefilled credits and
+// device, the typed shares) shows its label; the wizard keeps one size and its Next one place
+// from page to page; ticking exchanges moves none of the boxes already on show.
+TEST_F(UserWizardTradingJourney, TheMastersWizardHoldsStillAndItsFilledFieldsKeepTheirLabels) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeystill%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Still"), username));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageSharing_input"), QStringLiteral("10")));
+    settle();
+    shot(QStringLiteral("still_personal"));
+    EXPECT_EQ(fieldText(QStringLiteral("credit_input")), QStringLiteral("10000000"));
+    expectLabelsShown({{"credit_input", "Credit"},
+                       {"creditLimit_input", "Credit Limit Per Client"},
+                       {"allowedDevice_input", "Allowed Device for login"},
+                       {"name_input", "Name"},
+                       {"plSharing_input", "P/L Sharing (%) (0–100)"},
+                       {"brokerageSharing_input", "Brokerage Sharing (%) (0–100)"}});
+
+    const QRect wizard = placeOf(QStringLiteral("user_form_wizard"));
+    const QRect next = placeOf(QStringLiteral("wizard_next"));
+    ASSERT_FALSE(wizard.isEmpty());
+    const auto holdsStill = [&](const char* page) {
+        settle();
+        EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "the wizard on " << page;
+        EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "Next on " << page;
+    };
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+    holdsStill("Exchange & Settings");
+    ASSERT_NO_FATAL_FAILURE(tickingMovesNothing({QStringLiteral("1"), QStringLiteral("2")}));
+    shot(QStringLiteral("still_exchange"));
+    ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Triggers")));
+    holdsStill("Triggers");
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+    holdsStill("Brokerage & Spread");
+}
+
+// A master creates a Client: the wizard keeps its size and its Next from the personal page over
+// the exchanges to the brokerage, and the prefilled credit says what it is.
+TEST_F(UserWizardTradingJourney, TheClientsWizardKeepsOneSizeFromPageToPage) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Size"), QStringLiteral("journeysize%1").arg(++runs)));
+    settle();
+    EXPECT_EQ(fieldText(QStringLiteral("credit_input")), QStringLiteral("100000"));
+    expectLabelsShown({{"credit_input", "Credit"}, {"username_input", "Username"}});
+    const QRect wizard = placeOf(QStringLiteral("user_form_wizard"));
+    const QRect next = placeOf(QStringLiteral("wizard_next"));
+    ASSERT_FALSE(wizard.isEmpty());
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    settle();
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "on Exchange Allow";
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "on Exchange Allow";
+    ASSERT_NO_FATAL_FAILURE(tickingMovesNothing({QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s));
+    settle();
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "on Brokerage & Broker";
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "on Brokerage & Broker";
 }
 
 // A master creates a Master's Client under one of its sub-masters, without a broker: it is

@@ -21,14 +21,16 @@ AdminTradingExportLauncher::AdminTradingExportLauncher(AdminTradingExportService
 
 QCoro::Task<bool> AdminTradingExportLauncher::exportOrFallback(
     QPointer<QObject> screen, std::function<QCoro::Task<>()> localExport, QString fileTitle,
-    std::function<QCoro::Task<AdminTradingExportParams>()> params, bool allowMaster) {
+    std::function<QCoro::Task<AdminTradingExportParams>()> params, bool allowMaster, ByteDownloadWatch watch) {
     const ExportSessionRoles roles = m_roles ? m_roles() : ExportSessionRoles{};
     if (!roles.adminOrSuperAdmin && !(allowMaster && roles.master)) {
         co_await localExport();
         co_return false;
     }
     const AdminTradingExportParams p = co_await params();
-    const Result<bool> outcome = co_await m_service.downloadAndSave(fileTitle, p);
+    if (watch.cancel && watch.cancel->cancelled())
+        co_return true;
+    const Result<bool> outcome = co_await m_service.downloadAndSave(fileTitle, p, std::move(watch));
     if (!screen)
         co_return true;
     if (outcome.isOk()) {

@@ -35,11 +35,10 @@ public:
 
     // True when the server path was taken (whatever its outcome), false when `localExport`
     // ran. No toast once `screen` is gone (the file is still saved), and none when the save
-    // dialog was cancelled.
+    // dialog was cancelled or `watch`'s cancel stopped the download.
     QCoro::Task<bool> exportOrFallback(QPointer<QObject> screen, std::function<QCoro::Task<>()> localExport,
-                                       QString fileTitle,
-                                       std::function<QCoro::Task<AdminTradingExportParams>()> params,
-                                       bool allowMaster = false);
+                                       QString fileTitle, std::function<QCoro::Task<AdminTradingExportParams>()> params,
+                                       bool allowMaster = false, ByteDownloadWatch watch = {});
 
 private:
     AdminTradingExportService& m_service;

@@ -48,9 +48,18 @@ QString AdminTradingExportService::fileName(const QString& fileTitle, const QStr
     return kept + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"));
 }
 
-QCoro::Task<Result<bool>> AdminTradingExportService::downloadAndSave(QString fileTitle, AdminTradingExportParams params) {
+QCoro::Task<Result<bool>> AdminTradingExportService::downloadAndSave(QString fileTitle, AdminTradingExportParams params,
+                                                                     ByteDownloadWatch watch) {
     const QString url = adminTradingExportUrl(m_apiBase(), params);
-    const ByteReply reply = co_await m_downloader.getBytes(url);
+    std::shared_ptr<ByteDownloadCancel> cancel = watch.cancel;
+    // The download is under way from here: nothing of it has come yet.
+    if (watch.progress)
+        watch.progress(0, -1);
+    const ByteReply reply = co_await m_downloader.getBytes(url, std::move(watch));
+    if (reply.cancelled || (cancel && cancel->cancelled())) {
+        qCInfo(lcExport) << "server export cancelled";
+        co_return false;
+    }
     if (reply.status < 200 || reply.status > 299) {
         qCInfo(lcExport) << "server export refused, status" << reply.status;
         co_return ServerFailure(errorMessage(reply.status, reply.body));

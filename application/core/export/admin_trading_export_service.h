@@ -16,10 +16,12 @@ class AdminTradingExportService {
 public:
     AdminTradingExportService(ByteDownloader& downloader, ExportFileSaver& saver, std::function<QString()> apiBase);
 
-    // True when saved, false when the save dialog was cancelled (neither success nor failure);
-    // a ServerFailure with a message for display when the server refuses or sends nothing, or
-    // an ExportFailure when the file could not be written.
-    QCoro::Task<Result<bool>> downloadAndSave(QString fileTitle, AdminTradingExportParams params);
+    // True when saved, false when the save dialog was cancelled or the download was stopped by
+    // `watch`'s cancel (neither success nor failure: no file is written, the save dialog is
+    // asked only once every byte has come); a ServerFailure with a message for display when the
+    // server refuses or sends nothing, or an ExportFailure when the file could not be written.
+    QCoro::Task<Result<bool>> downloadAndSave(QString fileTitle, AdminTradingExportParams params,
+                                              ByteDownloadWatch watch = {});
 
     // The server's own message in an error body ("message", "error", "errMessage"), else
     // "Failed to export (status N).".

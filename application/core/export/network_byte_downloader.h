@@ -20,6 +20,7 @@ public:
         : m_network(network), m_token(std::move(token)) {}
 
     QCoro::Task<ByteReply> getBytes(QString url) override;
+    QCoro::Task<ByteReply> getBytes(QString url, ByteDownloadWatch watch) override;
 
 private:
     QNetworkAccessManager& m_network;

@@ -1,5 +1,7 @@
 #include "features/user_wizard/presentation/create_user_wizard_pages.h"
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -166,6 +168,12 @@ bool CreateUserWizardPages::stepNeedsWideLayout(const QStringList& stepTitles, i
         return false;
     const std::optional<CreateUserWizardPage> page = pageForStep(fromTitles(stepTitles), step);
     return page && page->needsWideLayout;
+}
+
+bool CreateUserWizardPages::anyStepNeedsWideLayout(const QStringList& stepTitles) {
+    const QList<CreateUserWizardPage> pages = fromTitles(stepTitles);
+    return std::any_of(pages.begin(), pages.end(),
+                       [](const CreateUserWizardPage& page) { return page.needsWideLayout; });
 }
 
 } // namespace brakenvale

@@ -43,6 +43,9 @@ public:
     // The current page's index among the displayed ones; the placeholder while the review is open.
     static int displayIndex(int currentStep, const QList<CreateUserWizardPage>& displayPages, bool reviewOpen);
     static bool stepNeedsWideLayout(const QStringList& stepTitles, int step);
+    // Whether any page of the wizard needs the wide layout: the wizard takes that size for all of
+    // its pages, so that it never resizes, nor moves its buttons, from one page to the next.
+    static bool anyStepNeedsWideLayout(const QStringList& stepTitles);
 };
 
 } // namespace brakenvale

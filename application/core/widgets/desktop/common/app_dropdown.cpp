@@ -116,13 +116,14 @@ bool AppDropdown::chipsShown() const {
 }
 
 bool AppDropdown::stackedLabelShown() const {
-    return m_options.stackedLabel && !m_options.label && !m_options.hint.trimmed().isEmpty() && !chipsShown();
+    const bool stacked = m_options.stackedLabel || (m_options.floatingLabel && somethingChosen());
+    return stacked && !m_options.label && !m_options.hint.trimmed().isEmpty() && !chipsShown();
 }
 
 bool AppDropdown::filterIconShown() const {
     if (chipsShown())
         return false;
-    return m_options.showFilterIcon.value_or(stackedLabelShown());
+    return m_options.showFilterIcon.value_or(m_options.stackedLabel && stackedLabelShown());
 }
 
 QString AppDropdown::displayText() const {

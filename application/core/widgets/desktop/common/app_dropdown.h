@@ -45,6 +45,9 @@ struct AppDropdownOptions {
     // that sit on the page's own surface rather than on a coloured header.
     std::optional<ColorRole> labelRole{};
     bool stackedLabel = true;
+    // Without a stacked label: the hint reads as a placeholder while nothing is chosen and stays
+    // above the chosen value as its caption (a form's field, where "All" means nothing).
+    bool floatingLabel = false;
     std::optional<bool> showFilterIcon{};
     bool showSelectAll = true;
     DropdownMultiSelect::CanSelect canSelect{};

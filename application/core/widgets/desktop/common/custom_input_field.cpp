@@ -67,9 +67,23 @@ CustomInputField::CustomInputField(Options options, QWidget* parent)
 
     auto* box = new QWidget;
     box->setFixedHeight(qCeil(m_options.height));
-    auto* row = new QHBoxLayout(box);
+    auto* boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(0, 0, 0, 0);
+    boxColumn->setSpacing(0);
+    if (m_options.floatingLabel) {
+        m_caption =
+            new QLabel(m_options.floatingLabelText.isEmpty() ? m_options.hint : m_options.floatingLabelText, box);
+        m_caption->setObjectName(QStringLiteral("CustomInputField-caption"));
+        m_caption->setTextFormat(Qt::PlainText);
+        m_caption->setFont(wt::openSans({.fontSize = 8.5, .fontWeight = 700, .letterSpacing = 0.3}).font);
+        m_caption->setContentsMargins(10, 3, 10, 0);
+        m_caption->hide();
+        boxColumn->addWidget(m_caption);
+    }
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    boxColumn->addLayout(row, 1);
     if (!m_options.prefixIconAsset.isEmpty()) {
         row->addSpacing(10);
         auto* icon = new SvgIcon({.assetPath = m_options.prefixIconAsset, .size = 22});
@@ -115,6 +129,8 @@ CustomInputField::CustomInputField(Options options, QWidget* parent)
     column->addWidget(m_error);
 
     connect(m_edit, &QLineEdit::textChanged, this, &CustomInputField::changed);
+    if (m_caption)
+        connect(m_edit, &QLineEdit::textChanged, this, &CustomInputField::refreshCaption);
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_edit->text()); });
     applyState();
 }
@@ -169,7 +185,18 @@ void CustomInputField::applyState() {
     m_error->setPalette(errorPal);
     m_error->setText(errorTextShown() ? m_options.errorText : QString());
     m_error->setVisible(errorTextShown());
+    if (m_caption) {
+        QPalette captionPal = m_caption->palette();
+        captionPal.setColor(QPalette::WindowText, palette.role(VisualRole::muted));
+        m_caption->setPalette(captionPal);
+        refreshCaption();
+    }
     update();
+}
+
+void CustomInputField::refreshCaption() {
+    // Shown only over a value: an empty field's placeholder already names it.
+    m_caption->setVisible(!m_edit->text().isEmpty() && !m_caption->text().trimmed().isEmpty());
 }
 
 QRectF CustomInputField::inputBox() const {

@@ -33,6 +33,11 @@ struct CustomInputFieldOptions {
     bool redErrorBorder = true;
     std::optional<QColor> borderColor{};
     std::optional<double> borderWidth{};
+    // Once the field holds text, its hint stays on show as a small caption at the top of the box,
+    // so that a filled field still says what it holds.
+    bool floatingLabel = false;
+    // The caption's text where the hint is no name of its own (a range such as "(50-100)").
+    QString floatingLabelText{};
 };
 
 // The text input of the desktop screens: a filled, rounded, single-line field with an optional
@@ -84,8 +89,11 @@ private:
     QRectF inputBox() const;
 
     Options m_options;
+    void refreshCaption();
+
     QLineEdit* m_edit;
     QLabel* m_error;
+    QLabel* m_caption = nullptr;
     QWidget* m_suffix = nullptr;
 };
 

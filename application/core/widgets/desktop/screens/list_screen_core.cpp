@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <utility>
+
 namespace brakenvale {
 
 namespace {
@@ -342,10 +344,24 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportAs(TableExportService::Fo
         std::function<QCoro::Task<>()> local = [self, format, localOutcome] {
             return localForLauncher(self, format, localOutcome);
         };
+        // The download shows its progress beside the record count, and its Cancel stops it.
+        stopRunningExport();
+        auto cancel = std::make_shared<ByteDownloadCancel>();
+        m_serverCancel = cancel;
+        ByteDownloadWatch watch;
+        watch.cancel = cancel;
+        watch.progress = [self, cancel](qint64 received, qint64 total) {
+            if (self && self->m_serverCancel == cancel)
+                self->showDownloadProgress(received, total);
+        };
         auto running =
             launcher->exportOrFallback(QPointer<QObject>(this), std::move(local), m_config.exporting.serverFileTitle,
-                                       std::move(params), m_config.exporting.allowMaster);
+                                       std::move(params), m_config.exporting.allowMaster, std::move(watch));
         const bool viaServer = co_await running;
+        if (self && self->m_serverCancel == cancel) {
+            self->m_serverCancel.reset();
+            self->endExportProgress();
+        }
         outcome = viaServer ? ScreenExportOutcome::server : *localOutcome;
     } else {
         auto running = exportLocal(format);
@@ -372,6 +388,8 @@ void ListScreenCore::cancelExport() {
 void ListScreenCore::stopRunningExport() {
     if (m_exportCancel)
         m_exportCancel->store(true);
+    if (std::shared_ptr<ByteDownloadCancel> download = std::exchange(m_serverCancel, nullptr))
+        download->cancel();
     if (std::shared_ptr<ExportWake> wake = m_exportWake.lock())
         wake->wake();
 }
@@ -381,6 +399,17 @@ void ListScreenCore::showExportProgress(int done, int total) {
         return; // a late report of an export already ended or cancelled
     m_exportBar->setRange(0, std::max(1, total));
     m_exportBar->setValue(std::clamp(done, 0, std::max(1, total)));
+    m_exportProgress->show();
+}
+
+void ListScreenCore::showDownloadProgress(qint64 received, qint64 total) {
+    // A download whose size is not known yet runs the bar as busy.
+    if (total > 0) {
+        m_exportBar->setRange(0, 1000);
+        m_exportBar->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
+    } else {
+        m_exportBar->setRange(0, 0);
+    }
     m_exportProgress->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/export/admin_trading_export_params.h"
+#include "core/export/byte_downloader.h"
 #include "core/export/export_table.h"
 #include "core/export/table_export_service.h"
 #include "core/state/paged_list_loader.h"
@@ -129,9 +130,10 @@ public:
     // says why. One export reads at most `kExportRowCap` rows and says so when the list holds
     // more. A long export (`TableExportService::kProgressThreshold` rows or more, or one that
     // reads) shows its progress beside the record count with "Cancel", which stops it: a
-    // cancelled export is neither saved nor failed and says nothing.
+    // cancelled export is neither saved nor failed and says nothing. The server's export shows
+    // its download there too, and its "Cancel" stops the download: no file is saved.
     QCoro::Task<ScreenExportOutcome> exportAs(TableExportService::Format format);
-    // Stops the local export that runs (nothing when none does).
+    // Stops the local export, or the server export's download, that runs (nothing when none does).
     void cancelExport();
     // Cancels the loads in flight, releases the live feeds; afterwards nothing is applied.
     void close();
@@ -247,6 +249,7 @@ private:
     void stopRunningExport();
     void showExportProgress(int done, int total);
     void endExportProgress();
+    void showDownloadProgress(qint64 received, qint64 total);
 
     ListScreenConfig m_config;
     ScreenFilters m_applied;
@@ -261,6 +264,7 @@ private:
     QString m_lastExportPath;
     std::shared_ptr<std::atomic<bool>> m_exportCancel; // of the local export that runs
     std::weak_ptr<ExportWake> m_exportWake;            // ... and what its waits listen to
+    std::shared_ptr<ByteDownloadCancel> m_serverCancel; // of the server export's download that runs
     QTimer m_figures;
 
     ScreenFilterBar* m_bar = nullptr;

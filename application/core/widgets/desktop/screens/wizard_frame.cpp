@@ -170,6 +170,9 @@ void WizardFrame::build() {
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar keeps its place whether the page fits or not: a page that grows past the frame (a
+    // row ticked in) would otherwise narrow by the bar's width, and everything on it would move.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     content->addWidget(m_scroll, 1);
 
     auto* strip = new WizardRefusalStrip(m_content);
@@ -190,7 +193,11 @@ void WizardFrame::build() {
     m_done->setObjectName(QStringLiteral("wizard_done"));
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(m_back), static_cast<QAbstractButton*>(m_next),
                                static_cast<QAbstractButton*>(m_done)}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // Back keeps its half of the row while hidden: the primary button never moves under the
+        // pointer between the first page and the others.
+        policy.setRetainSizeWhenHidden(b == m_back);
+        b->setSizePolicy(policy);
         footer->addWidget(b, 1);
     }
     content->addLayout(footer);

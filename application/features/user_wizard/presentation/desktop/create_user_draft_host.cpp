@@ -140,9 +140,9 @@ void CreateUserDraftHost::place() {
     setGeometry(window->rect());
     if (m_wizard) {
         const UserFormState state = m_session.bloc() ? m_session.bloc()->state() : UserFormState{};
-        const QSize size =
-            UserFormDialogs::sizeFor(state.userType, window->size(),
-                                     CreateUserWizardPages::stepNeedsWideLayout(state.stepTitles, state.currentStep));
+        // Once wide, the wizard stays wide: its size never follows the page on show.
+        m_wide = m_wide || CreateUserWizardPages::anyStepNeedsWideLayout(state.stepTitles);
+        const QSize size = UserFormDialogs::sizeFor(state.userType, window->size(), m_wide);
         m_wizard->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     }
     m_chip->move(window->width() - 20 - m_chip->width(), window->height() - 100 - m_chip->height());
@@ -159,6 +159,7 @@ void CreateUserDraftHost::sync() {
     if (!m_wizard || m_wizardKey != m_session.wizardKey()) {
         delete m_wizard;
         m_wizardKey = m_session.wizardKey();
+        m_wide = false;
         CreateUserDraftSession* session = &m_session;
         UserFormWizardOptions options;
         options.title = m_session.title();

@@ -74,6 +74,7 @@ private:
     CreateUserDraftSession& m_session;
     QPointer<UserFormWizard> m_wizard;
     int m_wizardKey = 0;
+    bool m_wide = false;
     CreateUserDraftCountdownChip* m_chip = nullptr;
 };
 

@@ -42,6 +42,7 @@ AppDropdown* pdDropdown(AppDropdownType type, const QString& hint, const QString
     options.searchHint = searchHint;
     options.height = 35;
     options.stackedLabel = false;
+    options.floatingLabel = true;
     auto* dropdown = new AppDropdown(std::move(options), parent);
     dropdown->setObjectName(name);
     return dropdown;
@@ -93,8 +94,14 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     addField(password("confirmInvestorPassword", "Confirm Investor Password"));
     addField({QStringLiteral("credit"), QStringLiteral("Credit"), pdAmountFormatters()});
     addField({QStringLiteral("creditLimit"), QStringLiteral("Credit Limit Per Client"), pdAmountFormatters()});
-    addField({QStringLiteral("cutOff"), QStringLiteral("(50-100)"), PersonalDetailsInputFormatters::cutOffPercent(),
-              false, true, QStringLiteral("percent")});
+    UserFormFieldSetup cutOff{QStringLiteral("cutOff"),
+                              QStringLiteral("(50-100)"),
+                              PersonalDetailsInputFormatters::cutOffPercent(),
+                              false,
+                              true,
+                              QStringLiteral("percent")};
+    cutOff.caption = QStringLiteral("Cut Off (%)");
+    addField(cutOff);
     addField({kDeviceKey, QStringLiteral("Allowed Device for login"), PersonalDetailsInputFormatters::allowedDevice()});
     addField({QStringLiteral("remark"), QStringLiteral("Remark"), PersonalDetailsInputFormatters::remark()});
     addField({QStringLiteral("equityCredit"), QStringLiteral("Equity Credit"), pdAmountFormatters()});
@@ -155,6 +162,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     serverOptions.searchHint = QStringLiteral("Search");
     serverOptions.height = 35;
     serverOptions.stackedLabel = false;
+    serverOptions.floatingLabel = true;
     serverOptions.leadingBuilder = [this](const QString& name) {
         const QString logo = m_serverLogos.value(name);
         if (!logo.isEmpty() && context().logoPixmap) {
@@ -262,9 +270,10 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
         auto* caption = makeUserFormLabel(QString::fromLatin1(label), cell);
         caption->setFont(labelFont);
         column->addWidget(caption);
-        CustomInputField* field = makeUserFormField(
-            {QString::fromLatin1(key), QString::fromLatin1(label), PersonalDetailsInputFormatters::allowedDevice()},
-            cell);
+        UserFormFieldSetup setup{QString::fromLatin1(key), QString::fromLatin1(label),
+                                 PersonalDetailsInputFormatters::allowedDevice()};
+        setup.floatingLabel = false;
+        CustomInputField* field = makeUserFormField(setup, cell);
         column->addWidget(field);
         seatsRow->addWidget(cell, 1);
         const QString event = QString::fromLatin1(key);

@@ -38,9 +38,8 @@ struct FormDialogRequest {
 CommonDialog* openFormDialog(QWidget* context, FormDialogRequest request) {
     std::shared_ptr<UserFormBloc> bloc = request.bloc;
     const UserFormState start = bloc->state();
-    const QSize size =
-        UserFormDialogs::sizeFor(request.kind, formDialogWindowSize(context),
-                                 CreateUserWizardPages::stepNeedsWideLayout(start.stepTitles, start.currentStep));
+    const QSize size = UserFormDialogs::sizeFor(request.kind, formDialogWindowSize(context),
+                                                CreateUserWizardPages::anyStepNeedsWideLayout(start.stepTitles));
     auto dialogRef = std::make_shared<QPointer<CommonDialog>>();
     UserFormWizardOptions wizardOptions;
     wizardOptions.title = request.title;

@@ -143,6 +143,8 @@ CustomInputField* makeUserFormField(const UserFormFieldSetup& setup, QWidget* pa
     options.height = 35;
     options.fillWidth = true;
     options.showErrorText = false;
+    options.floatingLabel = setup.floatingLabel;
+    options.floatingLabelText = setup.caption;
     options.suffixIcon = setup.obscure ? QString::fromLatin1(kHiddenEye) : setup.suffixIcon;
     auto* field = new CustomInputField(std::move(options), parent);
     field->setObjectName(setup.key + QStringLiteral("_field"));

@@ -120,6 +120,10 @@ struct UserFormFieldSetup {
     bool obscure = false; // a password: hidden with an eye toggle at its end
     bool enabled = true;
     QString suffixIcon;
+    // The hint stays on show as a caption once the field holds a value (off where a label of
+    // its own stands above the field).
+    bool floatingLabel = true;
+    QString caption; // the caption's text, the hint when empty
 };
 CustomInputField* makeUserFormField(const UserFormFieldSetup& setup, QWidget* parent);
 // Sets the field's text only when it differs, with the caret at the end, so typing is never

@@ -5,6 +5,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -232,4 +233,23 @@ TEST(WizardFrameTest, WhileLoadingOnlyTheHeaderAndTheLoadingBodyShow) {
     w.change();
     EXPECT_FALSE(w.loadingBody->isVisible());
     EXPECT_TRUE(w.wizard->nextButton()->isVisible());
+}
+
+// A page that grows past the frame (rows ticked in) keeps its width, and the primary button
+// keeps its place whether Back shows or not: nothing moves under the pointer.
+TEST(WizardFrameTest, APageGrowingPastTheFrameKeepsItsWidthAndNextKeepsItsPlace) {
+    DrivenWizard w;
+    QApplication::processEvents();
+    QWidget* body = w.wizard->body();
+    ASSERT_NE(body, nullptr);
+    const int width = body->width();
+    const QRect next = w.wizard->nextButton()->geometry();
+    body->setMinimumHeight(3 * w.wizard->height());
+    QApplication::processEvents();
+    EXPECT_EQ(body->width(), width) << "the page narrows as it grows past the frame";
+    w.driver->showBack = true;
+    w.change();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.wizard->backButton()->isVisible());
+    EXPECT_EQ(w.wizard->nextButton()->geometry(), next) << "Next moves when Back shows";
 }
