@@ -1,6 +1,7 @@
 // What every live price pays before it is drawn: the price text with Indian grouping and the
 // tick time as a display text.
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 
 #include <QDateTime>
@@ -67,6 +68,12 @@ void BM_QStringNumberBaseline(benchmark::State& state) {
     runOverPrices(state, [](double v) { return QString::number(v, 'f', 2); });
 }
 BENCHMARK(BM_QStringNumberBaseline);
+
+// The house's plain money text: the figure as a person reads it, rounded half away from zero.
+void BM_RealToFixed(benchmark::State& state) {
+    runOverPrices(state, [](double v) { return brakenvale::realToFixed(v); });
+}
+BENCHMARK(BM_RealToFixed);
 
 // A tick time arrives as epoch milliseconds and is shown as "dd/MM/yyyy | hh:mm:ss a".
 void BM_TickTimeParseAndFormat(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "features/user_activity/user_details_table_export.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/account_stream/domain/account_stream_records.h"
 #include "features/positions/domain/position_live_pnl.h"
@@ -18,7 +19,7 @@ QString UserDetailsTableExport::number(double value) {
     const double whole = std::round(value);
     if (std::abs(value - whole) < 1e-9 && std::abs(whole) < 9e15)
         return QString::number(qint64(whole));
-    return QString::number(value, 'f', 2);
+    return realToFixed(value);
 }
 
 QString UserDetailsTableExport::dateTime(const QDateTime& value) {
@@ -103,10 +104,9 @@ ExportTable UserDetailsTableExport::trades(const QList<UserTrade>& rows, bool wi
         if (withOrderId)
             cells << orDash(row.orderId);
         cells << row.userName << row.parentUser << row.exchange << row.symbol << row.buySell << orDash(row.comment)
-              << row.tradeType << number(row.qty)
-              << (std::isfinite(row.lot) ? QString::number(row.lot, 'f', 2) : QString()) << number(row.pnl)
-              << number(row.tradePrice) << number(row.brokerage) << number(row.netPrice) << dateTime(row.orderTime)
-              << dateTime(row.executionTime) << number(row.requestedPrice);
+              << row.tradeType << number(row.qty) << (std::isfinite(row.lot) ? realToFixed(row.lot) : QString())
+              << number(row.pnl) << number(row.tradePrice) << number(row.brokerage) << number(row.netPrice)
+              << dateTime(row.orderTime) << dateTime(row.executionTime) << number(row.requestedPrice);
         table.rows.append(cells);
     }
     return table;

@@ -1,6 +1,7 @@
 #include "features/account_stream/data/ws_wallet_payload_mapper.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "features/account_stream/data/stream_json.h"
 
 #include <QJsonArray>
@@ -243,7 +244,7 @@ std::optional<WalletCreditStreamMessage> WsWalletCreditPayloadMapper::fromEventM
                               .arg(stamp)
                               .arg(m.fromProfileId)
                               .arg(m.toProfileId)
-                              .arg(QString::number(m.amount, 'f', 2));
+                              .arg(realToFixed(m.amount));
     }
     m.creditEntryId = walletText(walletField(txn, {"credit_entry_id", "creditEntryId"}));
     m.debitEntryId = walletText(walletField(txn, {"debit_entry_id", "debitEntryId"}));

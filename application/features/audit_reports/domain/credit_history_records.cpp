@@ -2,6 +2,7 @@
 
 #include "core/utils/amount_in_words.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/json_first_given.h"
 #include "features/account_stream/wallet_credit_rows.h"
 #include "features/audit_reports/data/audit_report_query.h"
@@ -140,8 +141,8 @@ QString amountText(double amount) {
 
 QString totalInWords(double total) {
     const bool whole = total == std::trunc(total) && std::fabs(total) < 9.0e15;
-    const QString text = whole ? QString::number(qint64(total)) : QString::number(total, 'f', 2);
-    return NumberToWords::fromNumericString(text).value_or(QString::number(total, 'f', 2));
+    const QString text = whole ? QString::number(qint64(total)) : realToFixed(total);
+    return NumberToWords::fromNumericString(text).value_or(realToFixed(total));
 }
 
 } // namespace brakenvale::credit_history

@@ -1,4 +1,5 @@
 #include "features/audit_reports/domain/spread_report_records.h"
+#include "core/utils/decimal_amount.h"
 
 #include "features/audit_reports/data/audit_report_query.h"
 
@@ -51,7 +52,7 @@ QString formatSpread(const QJsonValue& value) {
         const double number = value.toDouble();
         // Qt keeps no mark of a JSON integer: a whole value reads as one.
         if (number == std::trunc(number) && std::fabs(number) < 1e15)
-            return QString::number(number, 'f', 2);
+            return realToFixed(number);
         QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
         if (!text.contains(u'.') && !text.contains(u'e'))
             text += QStringLiteral(".0");

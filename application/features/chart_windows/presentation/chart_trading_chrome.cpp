@@ -1,6 +1,7 @@
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -60,7 +61,7 @@ QString chartChromeChangeText(const OhlcCandle& candle, int pipSize) {
     const double percent = change / candle.open * 100;
     const QString sign = change >= 0 ? QStringLiteral("+") : QString();
     return sign + QString::number(change, 'f', std::max(0, pipSize)) + QStringLiteral(" (") + sign +
-           QString::number(percent, 'f', 2) + QStringLiteral("%)");
+           realToFixed(percent) + QStringLiteral("%)");
 }
 
 // ---- theme switch ------------------------------------------------------------------------

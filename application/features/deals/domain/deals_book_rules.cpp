@@ -1,6 +1,7 @@
 #include "features/deals/domain/deals_book_rules.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 
 #include <QHash>
@@ -17,7 +18,7 @@ std::optional<QString> dealsNormalized(const std::optional<QString>& value) {
 }
 
 QString dealsTwoDecimals(double v) {
-    return QString::number(v, 'f', 2);
+    return realToFixed(v);
 }
 
 QString dealsOrDash(const std::optional<QString>& text) {

@@ -1,12 +1,13 @@
 #include "features/deleted_trades/domain/deleted_trade.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 
 namespace brakenvale {
 namespace {
 
 QString deletedTradeTwo(double v) {
-    return QString::number(v, 'f', 2);
+    return realToFixed(v);
 }
 
 QString deletedTradeOrDash(const QString& text) {

@@ -3,6 +3,7 @@
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -349,7 +350,7 @@ private:
         if (all || !m_quantity->hasFocus())
             m_quantity->setText(QString::number(m_values.quantity()));
         if (all || !m_lot->hasFocus())
-            m_lot->setText(QString::number(m_values.lot(), 'f', 2));
+            m_lot->setText(realToFixed(m_values.lot()));
         if (all && !m_price->hasFocus())
             m_price->setText(priceText(m_values.price()));
         m_quantityCaption->setText(QStringLiteral("Q.") + NumberFormatter::formatWithCommas(m_values.quantity()));

@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
@@ -411,13 +412,13 @@ QString pendingOrderExportText(const PendingOrder& order, const QString& id, con
     if (id == u"buySell")
         return order.buySell.toUpper();
     if (id == u"qty")
-        return QString::number(order.qty, 'f', 2);
+        return realToFixed(order.qty);
     if (id == u"lot")
-        return QString::number(order.lot, 'f', 2);
+        return realToFixed(order.lot);
     if (id == u"triggerPrice")
-        return QString::number(order.triggerPrice, 'f', 2);
+        return realToFixed(order.triggerPrice);
     if (id == u"rPrice")
-        return QString::number(order.rPrice, 'f', 2);
+        return realToFixed(order.rPrice);
     if (id == u"orderDateTime")
         return order.orderDt.isValid() ? dateTimeCellText(order.orderDt) : QStringLiteral("-");
     if (id == u"modifyOrderDateTime")

@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/common/animated_price_box.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -231,7 +232,7 @@ Result<PendingOrderModification> PendingOrderModifyValues::request() const {
             return QString();
         if (std::abs(p - std::round(p)) < 1e-9)
             return QString::number(std::llround(p));
-        return QString::number(p, 'f', 2);
+        return realToFixed(p);
     };
     PendingOrderModification out;
     out.orderId = orderIdOf(m_order);

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonValue>
@@ -70,7 +71,7 @@ QString formatPlaceOrderPrice(std::optional<double> value) {
     const std::optional<qint64> whole = checkedRoundedNumber(*value);
     if (whole && std::abs(*value - std::round(*value)) < 1e-9)
         return QString::number(*whole);
-    return QString::number(std::round(*value * 100.0) / 100.0, 'f', 2);
+    return realToFixed(std::round(*value * 100.0) / 100.0);
 }
 
 QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params) {

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/decimal_amount.h"
 
 #include <QJsonArray>
 
@@ -170,7 +171,7 @@ QString OrdersRemoteDataSourceImpl::formatOrderPrice(double price) {
         return {};
     if (const std::optional<qint64> whole = checkedExactWholeNumber(magnitude))
         return QString::number(*whole);
-    return QString::number(magnitude, 'f', 2);
+    return realToFixed(magnitude);
 }
 
 QString OrdersRemoteDataSourceImpl::formatOrderQuantity(qint64 quantity) {

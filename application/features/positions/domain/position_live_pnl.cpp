@@ -1,5 +1,6 @@
 #include "features/positions/domain/position_live_pnl.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/utils/symbol_match.h"
 #include "features/orders/domain/book_json.h"
 
@@ -541,7 +542,7 @@ QString formatIndianAmount(std::optional<double> amount) {
     if (!amount || !std::isfinite(*amount))
         return QStringLiteral("\u2014");
     const bool negative = *amount < 0;
-    const QString fixed = QString::number(std::fabs(*amount), 'f', 2);
+    const QString fixed = realToFixed(std::fabs(*amount));
     const qsizetype point = fixed.indexOf(u'.');
     QString whole = fixed.left(point);
     const QString fraction = fixed.mid(point);

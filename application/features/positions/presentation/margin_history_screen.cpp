@@ -1,5 +1,6 @@
 #include "features/positions/presentation/margin_history_screen.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/positions/data/positions_remote_data_source.h"
@@ -85,8 +86,8 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
             used += rows[i].usedMargin;
         }
         return QHash<QString, QString>{{QStringLiteral("dateTime"), QStringLiteral("TOTAL")},
-                                       {QStringLiteral("qty"), QString::number(qty, 'f', 2)},
-                                       {QStringLiteral("usedMargin"), QString::number(used, 'f', 2)}};
+                                       {QStringLiteral("qty"), realToFixed(qty)},
+                                       {QStringLiteral("usedMargin"), realToFixed(used)}};
     };
     auto* screen = new ReportScreen<MarginHistory>(std::move(o), parent);
     screen->setObjectName(QStringLiteral("usedMarginScreen"));

@@ -1,6 +1,7 @@
 #include "features/positions/presentation/net_position_book.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -138,10 +139,8 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
             const PositionQuoteBook book = quotes();
             return QHash<QString, QString>{
                 {QStringLiteral("exchange"), QStringLiteral("TOTAL")},
-                {QStringLiteral("m2mAmount"),
-                 QString::number(NetPositionLivePnl::sumLiveM2m(shown, book, false), 'f', 2)},
-                {QStringLiteral("ourPercentage"),
-                 QString::number(NetPositionLivePnl::sumOurShare(shown, book), 'f', 2)}};
+                {QStringLiteral("m2mAmount"), realToFixed(NetPositionLivePnl::sumLiveM2m(shown, book, false))},
+                {QStringLiteral("ourPercentage"), realToFixed(NetPositionLivePnl::sumOurShare(shown, book))}};
         };
     }
     o.matches = [](const NetPosition& row, const ScreenFilters& filters) { return netPositionMatches(row, filters); };

@@ -1,4 +1,5 @@
 #include "features/positions/presentation/net_position_export.h"
+#include "core/utils/decimal_amount.h"
 
 #include <QLocale>
 
@@ -52,15 +53,15 @@ QString netPositionExportCell(const NetPosition& row, const ViewTableColumn& col
     if (id == u"lots")
         return netPositionQuantityText(row.lots);
     if (id == u"netAvgPrice")
-        return QString::number(row.netAvgPrice, 'f', 2);
+        return realToFixed(row.netAvgPrice);
     if (id == u"cmp" || id == u"m2mAmount") {
         const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(quotes, row);
         const double value = id == u"cmp" ? NetPositionLivePnl::markPrice(row, quote, quotes, false).value_or(row.cmp)
                                           : NetPositionLivePnl::liveM2m(row, quote, quotes, false);
-        return QString::number(value, 'f', 2);
+        return realToFixed(value);
     }
     if (id == u"ourPercentage") // the house's share as the table shows it
-        return QString::number(NetPositionLivePnl::displayOurShare(row, quotes, false), 'f', 2);
+        return realToFixed(NetPositionLivePnl::displayOurShare(row, quotes, false));
     if (id == u"userCount")
         return QString::number(row.userCount);
     if (id == u"days")

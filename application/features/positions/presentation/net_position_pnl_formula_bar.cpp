@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QFontMetricsF>
@@ -87,7 +88,7 @@ void NetPositionPnlFormulaBar::setFigures(const NetPositionFormulaFigures& figur
 QStringList NetPositionPnlFormulaBar::valueTexts() const {
     const auto text = [](double v) {
         const double shown = std::round(v * 100) / 100;
-        return QString::number(shown == 0 ? 0.0 : shown, 'f', 2);
+        return realToFixed(shown == 0 ? 0.0 : shown);
     };
     return {text(m_figures.realised), text(m_figures.m2m), text(m_figures.brokerage), text(m_figures.interest),
             text(m_figures.result())};

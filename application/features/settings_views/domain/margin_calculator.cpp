@@ -1,4 +1,5 @@
 #include "features/settings_views/domain/margin_calculator.h"
+#include "core/utils/decimal_amount.h"
 
 #include <cmath>
 
@@ -80,7 +81,7 @@ QString formatMarginCalculatorValue(double value) {
     const double whole = std::round(value);
     if (std::abs(value - whole) < 1e-9)
         return QString::number(qint64(whole));
-    return QString::number(value, 'f', 2);
+    return realToFixed(value);
 }
 
 } // namespace brakenvale::settings_views

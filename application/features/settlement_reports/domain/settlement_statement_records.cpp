@@ -134,7 +134,7 @@ bool SettlementEntry::isMaster() const {
 QString SettlementEntry::formatSharePct(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
         return QString::number(qint64(value));
-    QString text = QString::number(value, 'f', 2);
+    QString text = realToFixed(value);
     if (text.endsWith(QLatin1Char('0'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

@@ -1,6 +1,7 @@
 #include "features/surveillance/domain/surveillance_alert.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -73,7 +74,7 @@ namespace {
 using namespace surveillance_json;
 
 QString twoDecimals(double value) {
-    return QString::number(value, 'f', 2);
+    return realToFixed(value);
 }
 
 QString upperWithBlanks(const QString& value, QChar replacement) {

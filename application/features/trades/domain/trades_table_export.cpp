@@ -1,5 +1,6 @@
 #include "features/trades/domain/trades_table_export.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/table/cell_content.h"
 
 namespace brakenvale {
@@ -28,7 +29,7 @@ QString tradesOptionalOrDash(const std::optional<QString>& text) {
 } // namespace
 
 QString TradesTableExport::number(double value) {
-    return QString::number(value, 'f', 2);
+    return realToFixed(value);
 }
 
 QString TradesTableExport::rawAmount(const QString& text) {

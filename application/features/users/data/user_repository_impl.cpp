@@ -2,6 +2,7 @@
 
 #include "core/export/export_table.h"
 #include "core/export/table_export_service.h"
+#include "core/utils/decimal_amount.h"
 #include "features/users/data/user_remote_data_source.h"
 
 #include <QLocale>
@@ -18,7 +19,7 @@ Result<T> userServerFailure(Result<T> result) {
 }
 
 QString userExportNumber(double value) {
-    return QString::number(value, 'f', 2);
+    return realToFixed(value);
 }
 
 ExportTable usersExportTable(const QList<User>& users) {

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 
 #include <QtGlobal>
@@ -106,12 +107,12 @@ QString formatDashboardAmount(double value) {
     const double a = std::fabs(value);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     if (a >= 10'000'000)
-        return sign + QString::number(a / 10'000'000, 'f', 2) + QStringLiteral("Cr");
+        return sign + realToFixed(a / 10'000'000) + QStringLiteral("Cr");
     if (a >= 100'000)
-        return sign + QString::number(a / 100'000, 'f', 2) + QStringLiteral("L");
+        return sign + realToFixed(a / 100'000) + QStringLiteral("L");
     if (a >= 1'000)
-        return sign + QString::number(a / 1'000, 'f', 2) + QStringLiteral("K");
-    return sign + QString::number(a, 'f', 2);
+        return sign + realToFixed(a / 1'000) + QStringLiteral("K");
+    return sign + realToFixed(a);
 }
 
 QString formatKpiValue(double value, int decimals, bool signedFigure) {

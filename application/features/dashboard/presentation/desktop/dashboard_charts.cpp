@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/desktop/dashboard_charts.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 #include "features/dashboard/presentation/desktop/dashboard_motion.h"
 
@@ -578,7 +579,7 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(colors.muted);
     p.drawText(QRectF(inner.left(), inner.center().y() + 12, inner.width(), 16), Qt::AlignCenter,
-               hasHover ? QString::number(shown.at(hovered()).percentage, 'f', 2) + QStringLiteral("%")
+               hasHover ? realToFixed(shown.at(hovered()).percentage) + QStringLiteral("%")
                         : QString::number(shown.size()) + QStringLiteral(" symbols"));
 
     const QRectF list = listRect();
@@ -629,7 +630,7 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
         p.setFont(font);
         p.setPen(colors.muted);
         p.drawText(figures.adjusted(0, rowH / 2, 0, 0), Qt::AlignRight | Qt::AlignTop,
-                   QString::number(item.percentage, 'f', 2) + QStringLiteral("%"));
+                   realToFixed(item.percentage) + QStringLiteral("%"));
     }
     p.restore();
 }

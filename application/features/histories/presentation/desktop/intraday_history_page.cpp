@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/date_filter_defaults.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -87,13 +88,13 @@ QString candleExportText(const IntradayCandle& c, const QString& id) {
     if (id == u"timestamp")
         return dateTimeCellText(c.timestamp.toLocalTime());
     if (id == u"open")
-        return QString::number(c.open, 'f', 2);
+        return realToFixed(c.open);
     if (id == u"high")
-        return QString::number(c.high, 'f', 2);
+        return realToFixed(c.high);
     if (id == u"low")
-        return QString::number(c.low, 'f', 2);
+        return realToFixed(c.low);
     if (id == u"close")
-        return QString::number(c.close, 'f', 2);
+        return realToFixed(c.close);
     if (id == u"volume")
         return QString::number(c.volume, 'f', 4);
     return QStringLiteral("-");

@@ -1,6 +1,7 @@
 #include "features/histories/presentation/desktop/rejection_log_page.h"
 
 #include "core/utils/date_filter_defaults.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
@@ -65,7 +66,7 @@ QCoro::Task<Result<ListPage<RejectionLogModel>>> fetchRejectionsPage(RejectionLo
 }
 
 QString quantityText(double qty) {
-    return qty == std::floor(qty) ? QString::number(qint64(qty)) : QString::number(qty, 'f', 2);
+    return qty == std::floor(qty) ? QString::number(qint64(qty)) : realToFixed(qty);
 }
 
 } // namespace

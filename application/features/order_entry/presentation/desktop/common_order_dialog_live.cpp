@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -80,7 +81,7 @@ void CommonOrderDialog::render() {
     m_subtitle->setVisible(!subtitle.isEmpty());
     if (row) {
         const double pct = row->netChangePercent;
-        QString change = QString::number(row->netChange, 'f', 2);
+        QString change = realToFixed(row->netChange);
         while (change.contains(u'.') && change.endsWith(u'0'))
             change.chop(1);
         if (change.endsWith(u'.'))
@@ -89,7 +90,7 @@ void CommonOrderDialog::render() {
             change.prepend(u'+');
         m_change->setText(QStringLiteral("%1%2%\n%3 today")
                               .arg(pct == 0 ? QStringLiteral("– ") : QString())
-                              .arg(QString::number(std::abs(pct), 'f', 2), change));
+                              .arg(realToFixed(std::abs(pct)), change));
         m_changeArrow->setText(pct > 0   ? AppFonts::iconText(IconGlyph::arrowDropUp)
                                : pct < 0 ? AppFonts::iconText(IconGlyph::arrowDropDown)
                                          : QString());

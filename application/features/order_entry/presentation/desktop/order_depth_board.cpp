@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/order_depth_board.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 
@@ -40,7 +41,7 @@ QString orderDepthPriceText(double price) {
     if (std::abs(price) >= 1) {
         if (std::abs(price - std::round(price)) < 1e-9)
             return QString::number(std::llround(price));
-        return QString::number(price, 'f', 2);
+        return realToFixed(price);
     }
     return NumberFormatter::formatMarketWatchPrice(price);
 }

@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -48,8 +49,7 @@ OrderResultDialog* OrderResultDialog::showSuccess(QWidget* context, const OrderS
     dialog->m_details.append(
         {QStringLiteral("Side"), d.isSell ? QStringLiteral("Sell") : QStringLiteral("Buy"), d.isSell ? 2 : 1});
     dialog->m_details.append({QStringLiteral("Qty"), d.quantity ? QString::number(*d.quantity) : QStringLiteral("-")});
-    dialog->m_details.append(
-        {QStringLiteral("Price"), d.price ? QString::number(*d.price, 'f', 2) : QStringLiteral("-")});
+    dialog->m_details.append({QStringLiteral("Price"), d.price ? realToFixed(*d.price) : QStringLiteral("-")});
     if (!d.clientName.trimmed().isEmpty())
         dialog->m_details.append({QStringLiteral("Client"), d.clientName.trimmed()});
     dialog->show();

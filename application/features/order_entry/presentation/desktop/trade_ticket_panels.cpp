@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/plain_label.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
@@ -31,7 +32,7 @@ void setLabelColour(QLabel* label, const QColor& colour) {
 QString netQuantityText(double qty) {
     const double magnitude = std::abs(qty);
     QString text = std::abs(magnitude - std::round(magnitude)) > 1e-9
-                       ? QString::number(magnitude, 'f', 2)
+                       ? realToFixed(magnitude)
                        : NumberFormatter::formatWithCommas(qint64(std::llround(magnitude)));
     if (qty > 0)
         text += QStringLiteral(" BUY");

@@ -1,5 +1,6 @@
 #include "features/settings_views/presentation/desktop/broker_list_view.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
@@ -144,7 +145,7 @@ private:
 } // namespace
 
 QString BrokerListView::formatBrokerage(double value) {
-    return value == std::trunc(value) ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2);
+    return value == std::trunc(value) ? QString::number(value, 'f', 0) : realToFixed(value);
 }
 
 BrokerListView::BrokerListView(std::shared_ptr<BrokerListBloc> bloc, ClientBreakdownOpener openBreakdown,

@@ -4,6 +4,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
@@ -33,7 +34,7 @@ const QColor kCbBar(0x37, 0x47, 0x4F);
 const QColor kCbHeader(0xE3, 0xF2, 0xFD);
 
 QString cbAmount(double value) {
-    return QString::number(value, 'f', 2);
+    return realToFixed(value);
 }
 
 // Paints the breakdown in points, starting a page where the next block does not fit.

@@ -60,7 +60,7 @@ QString summaryName(const UsersBillSummaryEntity& e, const QString& id) {
 } // namespace
 
 QString UsersBillSummaryContent::netText(const UsersBillSummaryEntity& e) {
-    return QString::number(summaryNet(e), 'f', 2);
+    return realToFixed(summaryNet(e));
 }
 
 UsersBillSummaryContent::UsersBillSummaryContent(UsersBillSummaryServices services, QWidget* parent)
@@ -177,9 +177,9 @@ QHash<QString, QString> UsersBillSummaryContent::footerValues() const {
         brk += summaryExact(e.brokerage);
     }
     return {{QStringLiteral("username"), QStringLiteral("TOTAL")},
-            {QStringLiteral("pnl"), QString::number(pnl.toDouble(), 'f', 2)},
-            {QStringLiteral("brk"), QString::number(brk.toDouble(), 'f', 2)},
-            {QStringLiteral("netPnl"), QString::number((pnl - brk).toDouble(), 'f', 2)}};
+            {QStringLiteral("pnl"), realToFixed(pnl.toDouble())},
+            {QStringLiteral("brk"), realToFixed(brk.toDouble())},
+            {QStringLiteral("netPnl"), realToFixed((pnl - brk).toDouble())}};
 }
 
 void UsersBillSummaryContent::render() {

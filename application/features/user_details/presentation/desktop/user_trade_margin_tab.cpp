@@ -1,6 +1,7 @@
 #include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -153,9 +154,7 @@ ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
                      {symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"), true},
                      {QStringLiteral("CF MARGIN (%)"), true},
                      {QStringLiteral("CF MARGIN (Amt.)"), true}};
-    const auto number = [](double v) {
-        return marginIsWhole(v) ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
-    };
+    const auto number = [](double v) { return marginIsWhole(v) ? QString::number(qint64(v)) : realToFixed(v); };
     for (const UserTradeMargin& row : rows) {
         const QString label = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel);
         const bool pct = label != TradeMarginTypeLabels::amountWise();

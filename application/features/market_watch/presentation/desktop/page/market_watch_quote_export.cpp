@@ -1,4 +1,5 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_quote_export.h"
+#include "core/utils/decimal_amount.h"
 
 #include "features/market_watch/presentation/desktop/page/market_watch_rebuild_guards.h"
 
@@ -9,7 +10,7 @@ namespace brakenvale {
 namespace {
 
 QString price(double v) {
-    return v == 0 ? QStringLiteral("0.00") : QString::number(v, 'f', 2);
+    return v == 0 ? QStringLiteral("0.00") : realToFixed(v);
 }
 
 } // namespace

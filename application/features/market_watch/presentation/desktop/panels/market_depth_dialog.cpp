@@ -1,6 +1,7 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -189,7 +190,7 @@ QString marketDepthLevelPriceText(double price) {
     if (std::fabs(price) < 1)
         return NumberFormatter::formatMarketWatchPrice(price);
     if (price != std::floor(price))
-        return QString::number(price, 'f', 2);
+        return realToFixed(price);
     return QString::number(qint64(price));
 }
 

@@ -1,6 +1,7 @@
 #include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/animation_beat.h"
 #include "features/market_watch/domain/market_keys.h"
@@ -113,7 +114,7 @@ QString MarketTickerQuote::formattedAsk() const {
 }
 
 QString MarketTickerQuote::formattedPercent() const {
-    return (changePercent > 0 ? QStringLiteral("+") : QString()) + QString::number(std::fabs(changePercent), 'f', 2) +
+    return (changePercent > 0 ? QStringLiteral("+") : QString()) + realToFixed(std::fabs(changePercent)) +
            QLatin1Char('%');
 }
 

@@ -1,6 +1,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 
 #include <QFontMetricsF>
@@ -46,7 +47,7 @@ QString quoteLutText(const QDateTime& at) {
 QString quoteNetQtyText(double v) {
     if (v == std::trunc(v) && std::fabs(v) < 1e15)
         return QString::number(qint64(v));
-    return QString::number(v, 'f', 2);
+    return realToFixed(v);
 }
 
 enum QuoteCellKind : quint64 { plainCell = 0, exchangeCell = 1, symbolCell = 2, priceCell = 3 };
