@@ -13,7 +13,8 @@ struct ReplyDroppingProxy::Link {
     QPointer<QTcpSocket> upstream;
     QByteArray fromClient; // bytes of the request being read
     QByteArray toUpstream; // held until the upstream connection is up
-    bool losingAnswer = false;
+    Fate answer = Fate::passed;
+    QByteArray heldAnswer; // a cut answer's bytes until its head is whole
 };
 
 ReplyDroppingProxy::ReplyDroppingProxy(quint16 upstreamPort, QObject* parent)
@@ -40,11 +41,19 @@ QUrl ReplyDroppingProxy::baseUrl() const {
 }
 
 void ReplyDroppingProxy::dropAnswers(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, false});
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerLost});
+}
+
+void ReplyDroppingProxy::cutAnswers(const QString& method, const QString& pathPrefix, int times) {
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerCut});
+}
+
+void ReplyDroppingProxy::holdAnswers(const QString& method, const QString& pathPrefix, int times) {
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerHeld});
 }
 
 void ReplyDroppingProxy::loseRequests(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, true});
+    m_drops.append(Drop{method, pathPrefix, times, Fate::requestLost});
 }
 
 int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPrefix) const {
@@ -55,15 +64,14 @@ int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPre
     return count;
 }
 
-bool ReplyDroppingProxy::take(const QString& method, const QString& path, bool beforeServer) {
+ReplyDroppingProxy::Fate ReplyDroppingProxy::take(const QString& method, const QString& path) {
     for (Drop& drop : m_drops) {
-        if (drop.remaining > 0 && drop.beforeServer == beforeServer && drop.method == method &&
-            path.startsWith(drop.pathPrefix)) {
+        if (drop.remaining > 0 && drop.method == method && path.startsWith(drop.pathPrefix)) {
             --drop.remaining;
-            return true;
+            return drop.fate;
         }
     }
-    return false;
+    return Fate::passed;
 }
 
 void ReplyDroppingProxy::accept() {
@@ -82,16 +90,33 @@ void ReplyDroppingProxy::accept() {
             const QByteArray answer = link->upstream->readAll();
             if (!link->client)
                 return;
-            if (!link->losingAnswer) {
+            switch (link->answer) {
+            case Fate::passed:
+            case Fate::requestLost:
                 link->client->write(answer);
                 return;
+            case Fate::answerLost: // the request was carried out; its answer never arrives
+                link->client->abort();
+                link->upstream->abort();
+                return;
+            case Fate::answerHeld: // nor does this one, and the client is left waiting for it
+                link->upstream->abort();
+                return;
+            case Fate::answerCut: {
+                link->heldAnswer += answer;
+                const qsizetype headEnd = link->heldAnswer.indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                const qsizetype body = link->heldAnswer.size() - headEnd - 4;
+                link->client->write(link->heldAnswer.left(headEnd + 4 + body / 2));
+                link->client->disconnectFromHost(); // once the bytes written are sent
+                link->upstream->abort();
+                return;
             }
-            // The request was carried out; its answer never arrives.
-            link->client->abort();
-            link->upstream->abort();
+            }
         });
         connect(upstream, &QTcpSocket::disconnected, this, [link] {
-            if (link->client)
+            if (link->client && link->answer != Fate::answerHeld)
                 link->client->disconnectFromHost();
         });
         connect(client, &QTcpSocket::readyRead, this, [this, link] { readClient(*link); });
@@ -125,14 +150,15 @@ void ReplyDroppingProxy::readClient(Link& link) {
         const QString method = QString::fromLatin1(first.value(0));
         const QString path = QString::fromLatin1(first.value(1));
         m_requests.append(method + u' ' + path);
-        if (take(method, path, true)) {
+        const Fate fate = take(method, path);
+        if (fate == Fate::requestLost) {
             link.client->abort();
             if (link.upstream)
                 link.upstream->abort();
             return;
         }
-        if (take(method, path, false))
-            link.losingAnswer = true;
+        if (fate != Fate::passed)
+            link.answer = fate;
         if (link.upstream && link.upstream->state() == QAbstractSocket::ConnectedState)
             link.upstream->write(request);
         else

@@ -9,9 +9,11 @@
 namespace brakenvale::test {
 
 // A loopback HTTP proxy in front of a server (the sandbox) that passes every request and its
-// answer through, except the answers a test asks it to lose: such a request reaches the server
-// and is carried out, and as soon as the server answers, the proxy closes the client's
-// connection without a byte of the answer, as a dropped network does.
+// answer through, except the answers a test asks it to lose, cut or hold back: such a request
+// reaches the server and is carried out, and as soon as the server answers, the proxy closes the
+// client's connection without a byte of the answer (lost), after the answer's head and half its
+// body (cut), or never passes the answer on and leaves the connection open until the client gives
+// up on it (held back past the client's time-out), as a failing network does.
 class ReplyDroppingProxy : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
     // The answers to the next `times` requests of `method` whose path starts with `pathPrefix`
     // are lost.
     void dropAnswers(const QString& method, const QString& pathPrefix, int times = 1);
+    // The answers to such requests stop after their head and half their body.
+    void cutAnswers(const QString& method, const QString& pathPrefix, int times = 1);
+    // The answers to such requests never come: the client's connection stays open and silent.
+    void holdAnswers(const QString& method, const QString& pathPrefix, int times = 1);
     // The next `times` such requests never reach the server: the client's connection is closed
     // once the proxy has read them.
     void loseRequests(const QString& method, const QString& pathPrefix, int times = 1);
@@ -33,18 +39,21 @@ public:
     int requestsTo(const QString& method, const QString& pathPrefix) const;
     void clearRequests() { m_requests.clear(); }
 
+    // What becomes of a request or of its answer.
+    enum class Fate { passed, requestLost, answerLost, answerCut, answerHeld };
+
 private:
     struct Link;
     struct Drop {
         QString method;
         QString pathPrefix;
         int remaining;
-        bool beforeServer;
+        Fate fate;
     };
 
     void accept();
     void readClient(Link& link);
-    bool take(const QString& method, const QString& path, bool beforeServer);
+    Fate take(const QString& method, const QString& path);
 
     quint16 m_upstreamPort;
     QTcpServer m_listener;
