@@ -2,6 +2,7 @@
 // through their envelopes, banned scripts, credit history, the expiry and spread reports and the
 // shared page fields, over any JSON body or a reply's text.
 #include "features/audit_reports/data/activity_query.h"
+#include "features/audit_reports/data/activity_replies.h"
 #include "features/audit_reports/data/audit_report_query.h"
 #include "features/audit_reports/domain/backoffice_activity_records.h"
 #include "features/audit_reports/domain/banned_scripts_records.h"
@@ -30,10 +31,10 @@ BV_FUZZ_TARGET(data) {
     for (const QJsonValue& value : fuzzBodies(body)) {
         (void)activity_query::trimmedText(value);
         (void)activity_query::envelopeFailure(value, fallback);
-        (void)activity_query::readCategoriesReply(value, fallback, &ProfileActivityCategory::fromJson);
-        (void)activity_query::readCategoriesReply(value, fallback, &BackOfficeActivityReport::fromCategoriesJson);
-        (void)activity_query::readEnveloped(value, fallback, &ProfileActivityChangePage::fromApiRoot);
-        (void)activity_query::readEnveloped(value, fallback, &BackOfficeActivityChangePage::fromApiRoot);
+        (void)activity_replies::readProfileCategories(value);
+        (void)activity_replies::readBackOfficeCategories(value);
+        (void)activity_replies::readProfileChanges(value);
+        (void)activity_replies::readBackOfficeChanges(value);
         (void)spread_report::formatSpread(value);
         (void)spread_report::asBool(value);
     }

@@ -1,10 +1,13 @@
 // The binary trading readers: the binary trades stream's events, their live progress, window
 // percentages and targets, the trades, timeframes and price steers with their lenient numbers,
-// over any JSON body or a reply's text.
+// and the replies' readers (the pages of trades, timeframes and administrator symbols, a placed
+// trade, the administrators' trades and the price steers), over any JSON body or a reply's text.
+#include "features/binary_trading/data/binary_replies.h"
 #include "features/binary_trading/data/binary_trades_stream_protocol.h"
 #include "features/binary_trading/domain/binary_json.h"
 #include "features/binary_trading/domain/binary_price_steer.h"
 #include "features/binary_trading/domain/binary_records.h"
+#include "features/operations/data/binary_price_steer_repository.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;
@@ -22,6 +25,7 @@ BV_FUZZ_TARGET(data) {
     const QJsonValue body = fuzzBody(data, kKeys);
     const QString eventName = QString::fromLatin1(kEvents[fuzzIntegralOr<uint8_t>(data, 0) % std::size(kEvents)]);
     const QString window = eventName.left(3);
+    const int status = fuzzStatus(data);
 
     for (const QJsonValue& value : fuzzBodies(body)) {
         (void)parseBinaryInt(value);
@@ -32,6 +36,13 @@ BV_FUZZ_TARGET(data) {
         (void)json::textOf(value);
         (void)BinaryTradeWindowPctParser::parseBySymbol(value);
         (void)BinaryTradeWindowPctParser::parseTargets(value);
+        (void)binary_readers::adminSymbolPage(value, status);
+        (void)binary_readers::timeframesPage(value);
+        (void)binary_readers::tradesPage(value, status, 1);
+        (void)binary_readers::tradesPage(value, std::nullopt, 2);
+        (void)binary_readers::placedTrade(value);
+        (void)binary_readers::adminTradesPage(value);
+        (void)binary_readers::looseBool(value, true);
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)WsBinaryTradePayloadMapper::fromEventMap(object, eventName, std::nullopt);
@@ -48,5 +59,10 @@ BV_FUZZ_TARGET(data) {
         (void)BinaryTimeframeModel::fromJson(object);
         (void)BinaryPagedPayload::fromDataMap(object);
         (void)BinaryPriceSteerModel::fromJson(object);
+        (void)binary_readers::replySucceeded(object);
+        (void)binary_readers::replyMessageOr(object, QStringLiteral("Failed."));
+        (void)binary_readers::symbolSettingFromJson(object);
+        (void)operations::BinaryPriceSteerRepository::successIsLenient(object);
+        (void)operations::BinaryPriceSteerRepository::priceSteersFromRoot(object);
     }
 }

@@ -1,6 +1,7 @@
 // The chart's and the histories' readers: chart history, ticks and candles with their bar times,
-// a symbol's resolution, intraday login history and the active sessions, over any JSON body or a
-// reply's text.
+// a symbol's resolution, intraday login history and the active sessions, the intraday history's
+// candles of a day and the ticks inside a candle, over any JSON body or a reply's text.
+#include "features/histories/data/intraday_history_replies.h"
 #include "features/histories/domain/login_history_records.h"
 #include "features/trading_chart/data/chart_bar_readers.h"
 #include "fuzz/fuzz_support.h"
@@ -12,10 +13,13 @@ BV_FUZZ_TARGET(data) {
     static const QStringList kKeys =
         fuzzKeys("success data message s t o h l c v time open high low close volume candles bars ticks price ltp "
                  "timestamp ts symbol name exchange resolved ticker records items ip device location user_agent "
-                 "login_at logout_at created_at session_id current is_current pageNumber pageSize totalRecords");
+                 "login_at logout_at created_at session_id current is_current pageNumber pageSize totalRecords "
+                 "totalPages meta truncated bucket start end ask bid last id page total");
     const QJsonValue body = fuzzBody(data, kKeys);
     const qint64 intervalMs = fuzzIntegralOr<qint64>(data, 60'000);
     const int index = fuzzIntegralOr<int>(data, 0);
+    const std::optional<QDate> day =
+        index % 2 == 0 ? std::optional<QDate>(QDate(2024, 1, 5)) : std::optional<QDate>(std::nullopt);
 
     for (const QJsonValue& value : fuzzBodies(body)) {
         (void)chart_readers::number(value);
@@ -34,5 +38,7 @@ BV_FUZZ_TARGET(data) {
         (void)LoginHistoryPageData::fromApiRoot(object);
         (void)ActiveSessionEntry::fromJson(object);
         (void)ActiveSessionsData::fromApiRoot(object);
+        (void)readIntradayCandles(object, index, day);
+        (void)readIntradayTicks(object, index);
     }
 }

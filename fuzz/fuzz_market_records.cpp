@@ -1,9 +1,15 @@
 // The market watch's readers: a market row, the price stream's ticks with their depth and
-// times, the spot indices and notifications, the exchanges and their rules, over any JSON body
-// or a reply's text.
+// times, the spot indices and notifications, the exchanges and their rules and pages, the
+// watchlists and their symbol pages, the administrator's symbol pages and the catalogue's stored
+// symbols, over any JSON body or a reply's text.
+#include "features/market_watch/data/add_symbol_catalog_cache.h"
 #include "features/market_watch/data/market_item_json.h"
+#include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "features/market_watch/data/watchlist_replies.h"
+#include "features/market_watch/domain/exchange_page_reader.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_json_text.h"
+#include "features/market_watch/domain/market_rows_page_reader.h"
 #include "features/market_watch/domain/market_watch_side_services.h"
 #include "features/market_watch/domain/ws_tick_model.h"
 #include "fuzz/fuzz_support.h"
@@ -16,9 +22,15 @@ BV_FUZZ_TARGET(data) {
         fuzzKeys("success data message type event symbol symbol_name token exchange ltp bid ask open high low close "
                  "volume change change_percent timestamp ts time depth buy sell price quantity orders lot_size "
                  "tick_size expiry status id title body created_at read is_read index value name market_kind kind "
-                 "sequence records items");
+                 "sequence records items seq order symbol_id symbol_title exchange_name segment image_url "
+                 "watchlist_symbol_id is_deleted is_banned banned ban_by expiry_date strike_price hasNextPage "
+                 "totalPageCount totalRecordCount total_record_count spread_pct use_floor_ceiling is_active "
+                 "exchange_id margin_pct trade_attribute");
     const QDateTime now = fuzzNow();
     const QJsonValue body = fuzzBody(data, kKeys);
+    const int status = fuzzStatus(data);
+    const int page = fuzzIntegralOr<uint8_t>(data, 1) % 30 + 1;
+    const QString fallback = QStringLiteral("Failed.");
 
     for (const QJsonValue& value : fuzzBodies(body)) {
         (void)marketJsonText(value);
@@ -28,6 +40,12 @@ BV_FUZZ_TARGET(data) {
         (void)readMarketKind(value);
         (void)spotIndexEntriesFromBody(value);
         (void)marketWatchNotificationsPageFromBody(value, now);
+        (void)isOpenSymbolStatus(value);
+        (void)marketItemsPageFromReply(status, value, page, now);
+        (void)watchlist_replies::wlsReadReply(value, fallback);
+        (void)watchlist_replies::wlsReadWatchlist(value, fallback, fallback);
+        (void)watchlist_replies::wlsReadConfirmation(value, fallback);
+        (void)watchlist_replies::wlsReadSymbolPage(value, page);
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)market_item_json::fromJson(object);
@@ -39,5 +57,13 @@ BV_FUZZ_TARGET(data) {
         (void)SpotIndexEntry::fromJson(object);
         (void)MarketWatchNotification::fromJson(object, now);
         (void)ExchangeModel::fromJson(object);
+        (void)exchangePageFromJson(object);
+        (void)marketItemFromAdminSymbol(object, page, now);
+        (void)watchlist_replies::wlsDataObject(object);
+        (void)WatchlistRemoteDataSourceImpl::watchlistFromJson(object);
+        (void)WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(object, page);
+        const SymbolSetting stored = AddSymbolCatalogCache::symbolFromRecord(object);
+        BV_FUZZ_CHECK(AddSymbolCatalogCache::symbolFromRecord(AddSymbolCatalogCache::symbolRecord(stored)).symbolId ==
+                      stored.symbolId);
     }
 }

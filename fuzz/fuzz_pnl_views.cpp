@@ -1,6 +1,10 @@
 // The P&L views' readers: binary children's P&L and our share, the position summaries by symbol
 // and exchange with "our" fields, script position tracking, symbol-wise net positions and the
-// user-wise P&L, over any JSON body or a reply's text.
+// user-wise P&L, and the sources' readers of the whole replies (the children report, also read in
+// parts), over any JSON body or a reply's text.
+#include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
+#include "features/pnl_reports/data/pnl_report_remote_data_source.h"
+#include "features/pnl_reports/data/position_summary_remote_data_source.h"
 #include "features/pnl_reports/domain/binary_children_pnl.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
 #include "features/pnl_reports/domain/script_position_tracking.h"
@@ -19,8 +23,22 @@ BV_FUZZ_TARGET(data) {
                  "created_at pageNumber pageSize totalRecords hasNextPage");
     const QJsonValue body = fuzzBody(data, kKeys);
     const int utcOffset = fuzzIntegralOr<int>(data, 19'800);
+    const qsizetype firstRows = fuzzIntegralOr<uint8_t>(data, 1) % 4;
 
     for (const QJsonValue& value : fuzzBodies(body)) {
+        (void)BinaryChildrenPnlRemoteDataSource::readChildrenReply(value);
+        (void)BinaryChildrenPnlRemoteDataSource::readOurShareReply(value);
+        const Result<ProfitAndLossReportResult> whole = ProfitAndLossReportRemoteDataSource::readReply(value);
+        const Result<ProfitAndLossReportParts> parts =
+            ProfitAndLossReportRemoteDataSource::readReplyInParts(value, firstRows);
+        BV_FUZZ_CHECK(whole.isFailure() == parts.isFailure());
+        if (!parts.isFailure()) {
+            QFuture<QList<ProfitAndLossReport>> records = parts.value().records;
+            BV_FUZZ_CHECK(records.result().size() == whole.value().records.size());
+        }
+        (void)PositionSummaryRemoteDataSource::readReply(PositionSummaryGroup::symbol, value);
+        (void)PositionSummaryRemoteDataSource::readReply(PositionSummaryGroup::exchange, value);
+        (void)SymbolWisePositionRemoteDataSource::readReply(value);
         (void)SymbolWisePLSummary::fromApi(value);
         (void)ScriptPositionTrackingRules::readReply(value);
         (void)UserWiseProfitAndLossRules::readReply(value);

@@ -1,7 +1,9 @@
 // The settlement and bill readers: periods, halts, readiness, runs and their async replies, the
 // root introducers, the bhav copy results, the bill comparison page, the settlement statement,
-// the sharing report, the users' bill summary and the root masters' settlement summaries, over structured JSON built
+// the sharing report, the users' bill summary and the root masters' settlement summaries, the
+// settlement requests' replies as their status and body judge them, over structured JSON built
 // from the fuzz bytes or over a reply's text (the seeds are the sandbox's replies).
+#include "features/settlement/data/settlement_progress_replies.h"
 #include "features/settlement/domain/bhav_copy_records.h"
 #include "features/settlement/domain/bill_comparison_records.h"
 #include "features/settlement/domain/master_sharing_records.h"
@@ -64,4 +66,20 @@ BV_FUZZ_TARGET(data) {
     (void)readSettlementRootSummaryPage(root.value(QLatin1String("data")));
     (void)readRecognizeSettlementBooksReply(root);
     (void)SettlementRootSummaryModel::fromJson(inner);
+
+    for (const QJsonValue& body :
+         {QJsonValue(root), root.value(QLatin1String("data")), root.value(QLatin1String("message"))}) {
+        ApiResponse reply;
+        reply.statusCode = status;
+        reply.data = body;
+        (void)settlementApiErrorMessage(body);
+        (void)readSettlementPeriodsReply(reply);
+        (void)readCurrentSettlementPeriodReply(reply);
+        (void)readSettlementHaltReply(reply);
+        (void)readSettlementReadinessReply(reply);
+        (void)readSettlementRunAsyncReply(reply);
+        (void)readSettlementRunStatusReply(reply);
+        (void)readSettlementPeriodOpenReply(reply);
+    }
+    (void)settlementDataObject(root);
 }

@@ -1,9 +1,14 @@
 // The sign-in readers: the sign-in family's replies classified and their failure messages, the
 // session and its one-time-code challenge, the signed-in user, the servers list and the accounts
-// a user manages, over any JSON body (an object, a list, a bare value) or a reply's text. The
-// strict readers refuse a body they cannot read with a FormatException, which their callers
-// catch; anything else thrown is a failure.
+// a user manages, the sign-out, lock and password-change replies and the latest release, over any
+// JSON body (an object, a list, a bare value) or a reply's text. The strict readers refuse a body
+// they cannot read with a FormatException, which their callers catch (the password change's
+// refusal is a ServerException with the server's word, and a body that is no object a
+// FormatException); anything else thrown is a failure.
 #include "core/errors/app_exception.h"
+#include "features/app_version/data/latest_version_reply.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/change_password_remote_data_source.h"
 #include "features/auth/data/login_reply.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/domain/managed_account.h"
@@ -30,7 +35,8 @@ BV_FUZZ_TARGET(data) {
         fuzzKeys("success data message detail error _httpStatus access_token refresh_token expires_at "
                  "refresh_expires_at must_change_password password_type profile_id user_id username role mfa_required "
                  "mfa_token id name url logo servers records items is_active status exchanges exchange_allow "
-                 "allow roles accounts parent_id totalRecords pageNumber pageSize");
+                 "allow roles accounts parent_id totalRecords pageNumber pageSize version platform downloadUrl "
+                 "download_url mandatory releaseNotes release_notes");
     const QJsonValue body = fuzzBody(data, kKeys);
     const int status = fuzzStatus(data);
 
@@ -42,6 +48,18 @@ BV_FUZZ_TARGET(data) {
         (void)LoginReply::isEmptyBody(value);
         (void)lenientLoginBool(value);
         readOrRefuse([&] { return ServerResponse::fromApi(value); });
+        (void)AuthRepositoryImpl::readLogoutReply(status, value);
+        (void)AuthRepositoryImpl::readLockReply(status, value);
+        try {
+            BV_FUZZ_CHECK(!ChangePasswordRemoteDataSourceImpl::readConfirmation(status, value).isEmpty());
+        } catch (const ServerException& refused) {
+            BV_FUZZ_CHECK(!refused.message().isEmpty());
+        } catch (const FormatException& refused) {
+            BV_FUZZ_CHECK(!refused.message().isEmpty());
+        }
+        if (const std::optional<LatestAppVersion> latest =
+                parseLatestVersionResponse(value, QStringLiteral("linux"), status))
+            BV_FUZZ_CHECK(latest->identity.isValid());
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         readOrRefuse([&] { return LoginData::fromJson(object); });

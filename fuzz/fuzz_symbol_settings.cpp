@@ -45,6 +45,7 @@ BV_FUZZ_TARGET(data) {
             (void)SymbolSettingReader::displayCutTime(it.value());
             (void)SymbolSettingReader::userLabel(it.value());
             (void)SymbolSettingReader::wholeNumber(it.value());
+            (void)SymbolSettingReader::refusalMessage(it.value());
             (void)SymbolSettingReader::updateTimeText(it.value().toString());
             (void)SymbolWriteBodies::apiDate(it.value().toString());
         }

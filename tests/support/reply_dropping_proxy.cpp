@@ -4,18 +4,17 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <utility>
 
 namespace brakenvale::test {
 
 struct ReplyDroppingProxy::Link {
-    using Loss = ReplyDroppingProxy::Loss;
     QPointer<QTcpSocket> client;
     QPointer<QTcpSocket> upstream;
     QByteArray fromClient; // bytes of the request being read
     QByteArray toUpstream; // held until the upstream connection is up
-    Loss loss = Loss::none; // of the answer to the request in flight
+    Fate answer = Fate::passed;
+    QByteArray heldAnswer; // a cut answer's bytes until its head is whole
 };
 
 ReplyDroppingProxy::ReplyDroppingProxy(quint16 upstreamPort, QObject* parent)
@@ -42,19 +41,19 @@ QUrl ReplyDroppingProxy::baseUrl() const {
 }
 
 void ReplyDroppingProxy::dropAnswers(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, Loss::answer});
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerLost});
 }
 
 void ReplyDroppingProxy::cutAnswers(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, Loss::answerCut});
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerCut});
 }
 
 void ReplyDroppingProxy::holdAnswers(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, Loss::answerHeld});
+    m_drops.append(Drop{method, pathPrefix, times, Fate::answerHeld});
 }
 
 void ReplyDroppingProxy::loseRequests(const QString& method, const QString& pathPrefix, int times) {
-    m_drops.append(Drop{method, pathPrefix, times, Loss::request});
+    m_drops.append(Drop{method, pathPrefix, times, Fate::requestLost});
 }
 
 int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPrefix) const {
@@ -65,14 +64,14 @@ int ReplyDroppingProxy::requestsTo(const QString& method, const QString& pathPre
     return count;
 }
 
-ReplyDroppingProxy::Loss ReplyDroppingProxy::take(const QString& method, const QString& path) {
+ReplyDroppingProxy::Fate ReplyDroppingProxy::take(const QString& method, const QString& path) {
     for (Drop& drop : m_drops) {
         if (drop.remaining > 0 && drop.method == method && path.startsWith(drop.pathPrefix)) {
             --drop.remaining;
-            return drop.loss;
+            return drop.fate;
         }
     }
-    return Loss::none;
+    return Fate::passed;
 }
 
 void ReplyDroppingProxy::accept() {
@@ -91,28 +90,33 @@ void ReplyDroppingProxy::accept() {
             const QByteArray answer = link->upstream->readAll();
             if (!link->client)
                 return;
-            switch (link->loss) {
-            case Loss::none:
-            case Loss::request:
+            switch (link->answer) {
+            case Fate::passed:
+            case Fate::requestLost:
                 link->client->write(answer);
                 return;
-            case Loss::answerHeld:
-                // Carried out; the answer stalls on the way until the client gives up.
+            case Fate::answerLost: // the request was carried out; its answer never arrives
+                link->client->abort();
+                link->upstream->abort();
                 return;
-            case Loss::answerCut:
-                // Carried out; the connection breaks partway through the answer.
-                link->client->write(answer.left(std::max<qsizetype>(1, answer.size() / 2)));
-                link->client->flush();
-                break;
-            case Loss::answer:
-                // Carried out; not a byte of the answer arrives.
-                break;
+            case Fate::answerHeld: // nor does this one, and the client is left waiting for it
+                link->upstream->abort();
+                return;
+            case Fate::answerCut: {
+                link->heldAnswer += answer;
+                const qsizetype headEnd = link->heldAnswer.indexOf("\r\n\r\n");
+                if (headEnd < 0)
+                    return;
+                const qsizetype body = link->heldAnswer.size() - headEnd - 4;
+                link->client->write(link->heldAnswer.left(headEnd + 4 + body / 2));
+                link->client->disconnectFromHost(); // once the bytes written are sent
+                link->upstream->abort();
+                return;
             }
-            link->client->abort();
-            link->upstream->abort();
+            }
         });
         connect(upstream, &QTcpSocket::disconnected, this, [link] {
-            if (link->client)
+            if (link->client && link->answer != Fate::answerHeld)
                 link->client->disconnectFromHost();
         });
         connect(client, &QTcpSocket::readyRead, this, [this, link] { readClient(*link); });
@@ -146,15 +150,15 @@ void ReplyDroppingProxy::readClient(Link& link) {
         const QString method = QString::fromLatin1(first.value(0));
         const QString path = QString::fromLatin1(first.value(1));
         m_requests.append(method + u' ' + path);
-        const Loss loss = take(method, path);
-        if (loss == Loss::request) {
+        const Fate fate = take(method, path);
+        if (fate == Fate::requestLost) {
             link.client->abort();
             if (link.upstream)
                 link.upstream->abort();
             return;
         }
-        if (loss != Loss::none)
-            link.loss = loss;
+        if (fate != Fate::passed)
+            link.answer = fate;
         if (link.upstream && link.upstream->state() == QAbstractSocket::ConnectedState)
             link.upstream->write(request);
         else

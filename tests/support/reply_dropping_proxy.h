@@ -9,11 +9,11 @@
 namespace brakenvale::test {
 
 // A loopback HTTP proxy in front of a server (the sandbox) that passes every request and its
-// answer through, except the answers a test asks it to lose: such a request reaches the server
-// and is carried out, and as soon as the server answers, the proxy closes the client's
-// connection without a byte of the answer (as a dropped network does), after part of it (a
-// connection cut mid-answer), or holds the answer back for good (a link that stalls until the
-// client gives up).
+// answer through, except the answers a test asks it to lose, cut or hold back: such a request
+// reaches the server and is carried out, and as soon as the server answers, the proxy closes the
+// client's connection without a byte of the answer (lost), after the answer's head and half its
+// body (cut), or never passes the answer on and leaves the connection open until the client gives
+// up on it (held back past the client's time-out), as a failing network does.
 class ReplyDroppingProxy : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +26,9 @@ public:
     // The answers to the next `times` requests of `method` whose path starts with `pathPrefix`
     // are lost.
     void dropAnswers(const QString& method, const QString& pathPrefix, int times = 1);
-    // The first bytes of such an answer arrive, then the connection is closed.
+    // The answers to such requests stop after their head and half their body.
     void cutAnswers(const QString& method, const QString& pathPrefix, int times = 1);
-    // Such an answer is never passed on, and the connection stays open until the client closes it.
+    // The answers to such requests never come: the client's connection stays open and silent.
     void holdAnswers(const QString& method, const QString& pathPrefix, int times = 1);
     // The next `times` such requests never reach the server: the client's connection is closed
     // once the proxy has read them.
@@ -39,21 +39,21 @@ public:
     int requestsTo(const QString& method, const QString& pathPrefix) const;
     void clearRequests() { m_requests.clear(); }
 
+    // What becomes of a request or of its answer.
+    enum class Fate { passed, requestLost, answerLost, answerCut, answerHeld };
+
 private:
     struct Link;
-    // What becomes of a request or its answer.
-    enum class Loss { none, request, answer, answerCut, answerHeld };
     struct Drop {
         QString method;
         QString pathPrefix;
         int remaining;
-        Loss loss;
+        Fate fate;
     };
 
     void accept();
     void readClient(Link& link);
-    // The loss asked for the next request of `method` to `path` (none when no drop matches).
-    Loss take(const QString& method, const QString& path);
+    Fate take(const QString& method, const QString& path);
 
     quint16 m_upstreamPort;
     QTcpServer m_listener;

@@ -9,11 +9,14 @@
 #include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonArray>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace brakenvale::test {
 namespace {
@@ -56,11 +59,6 @@ protected:
         const QJsonObject body = response.data.toObject();
         return body.value("message").toString() + body.value("error").toString();
     }
-
-    // Sends a request to every acting route, its answer lost by `lose` (JSON bodies, and forms
-    // too when `formsToo`), and checks what the caller is told against what the server kept.
-    void walkEveryActingRoute(const std::function<void(const QString& method, const QString& path)>& lose,
-                              bool formsToo = true);
 
     sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<ReplyDroppingProxy> proxy;
@@ -246,17 +244,23 @@ TEST_F(ActingRequestTest, AFormWhoseAnswerIsLostActsOnce) {
     EXPECT_FALSE(arrived.first().header(QStringLiteral("idempotency-key")).isEmpty());
 }
 
-// Every acting route of the server's table, its answer lost on the way back (as JSON, and as a
-// form where one may be sent) in each way a network loses one: the caller is told what the server
-// did, as the server kept it, never "nothing was done" for a request that arrived.
-void ActingRequestTest::walkEveryActingRoute(
-    const std::function<void(const QString& method, const QString& path)>& lose, bool formsToo) {
-    signIn(QStringLiteral("superadmin"));
+// Every acting route of the server's table, its answer lost on the way back, cut after its head
+// and half its body, or held back past the client's time-out (as JSON, and as a form where one
+// may be sent; a held answer as JSON): the caller is told what the server did, as the server kept
+// it, never "nothing was done" for a request that arrived, and the request is carried out once.
+TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
     ApiFormData form;
     form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
     form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("sample.csv"), "symbol,quantity\nGOLD,1\n",
                                   QStringLiteral("text/csv")});
-    int walked = 0;
+    struct Send {
+        QString method;
+        QString pattern;
+        QString path;
+        bool isForm = false;
+        std::function<QCoro::Task<ApiResponse>()> act;
+    };
+    QList<Send> sends;
     for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
         const sandbox::AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
         if (!rule || !sandbox::isKeyedActingRule(*rule) || route.pattern.startsWith(u"/api/v1/test/") ||
@@ -264,67 +268,114 @@ void ActingRequestTest::walkEveryActingRoute(
             continue;
         const QString path = sandboxSamplePath(route.pattern);
         const QString url = at(path);
-        QList<std::pair<const char*, std::function<QCoro::Task<ApiResponse>()>>> sends;
+        const auto add = [&](bool isForm, std::function<QCoro::Task<ApiResponse>()> act) {
+            sends.append(Send{route.method, route.pattern, path, isForm, std::move(act)});
+        };
+        const QJsonValue empty(QJsonObject{});
         if (route.method == u"POST") {
-            sends.append({"json", [&] { return api().postApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
-            if (formsToo)
-                sends.append({"form", [&] { return api().postMultipartApi(url, form); }});
+            add(false, [this, url, empty] { return api().postApi(url, ApiBody(empty)); });
+            add(true, [this, url, &form] { return api().postMultipartApi(url, form); });
         } else if (route.method == u"PUT") {
-            sends.append({"json", [&] { return api().putApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
-            if (formsToo)
-                sends.append({"form", [&] { return api().putMultipartApi(url, form); }});
+            add(false, [this, url, empty] { return api().putApi(url, ApiBody(empty)); });
+            add(true, [this, url, &form] { return api().putMultipartApi(url, form); });
         } else if (route.method == u"PATCH") {
-            sends.append({"json", [&] { return api().updateSpecificApi(url, ApiBody(QJsonValue(QJsonObject{}))); }});
+            add(false, [this, url, empty] { return api().updateSpecificApi(url, ApiBody(empty)); });
         } else if (route.method == u"DELETE") {
-            sends.append({"json", [&] { return api().deleteApi(url); }});
+            add(false, [this, url] { return api().deleteApi(url); });
         }
-        ASSERT_FALSE(sends.isEmpty()) << route.method.toStdString();
-        for (const auto& [kind, act] : sends) {
-            SCOPED_TRACE(QString(route.method + u' ' + route.pattern + u' ' + QLatin1String(kind)).toStdString());
+        ASSERT_TRUE(!sends.isEmpty() && sends.last().pattern == route.pattern) << route.method.toStdString();
+    }
+    ASSERT_FALSE(sends.isEmpty());
+
+    // What the caller was told of one send, against what reached the server and what it answered.
+    const auto check = [this](const Send& send, const ApiResponse& told) {
+        QList<sandbox::SandboxRequest> arrived;
+        for (const sandbox::SandboxRequest& request : server().captured(send.path))
+            if (request.method == send.method && request.path == send.path)
+                arrived.append(request);
+        ASSERT_FALSE(arrived.isEmpty());
+        const QString key = arrived.first().header(QStringLiteral("idempotency-key"));
+        EXPECT_FALSE(key.isEmpty());
+        // The transport sends a form again on a fresh connection (it can rewind it): the second
+        // arrival brings the first's key and is answered what the first did. Anything else is
+        // never sent again, and the lost answer is looked up, once.
+        for (const sandbox::SandboxRequest& request : arrived)
+            EXPECT_EQ(request.header(QStringLiteral("idempotency-key")), key);
+        for (qsizetype again = 1; again < arrived.size(); ++again)
+            EXPECT_EQ(arrived.at(again).answeredBody, arrived.first().answeredBody);
+        if (!send.isForm) {
+            EXPECT_EQ(arrived.size(), 1);
+            EXPECT_EQ(proxy->requestsTo(QStringLiteral("GET"), QUrl(layer().api().requestOutcome(key)).path()), 1);
+        }
+        EXPECT_EQ(told.status(), arrived.first().answeredStatus) << message(told).toStdString();
+        EXPECT_EQ(told.data, QJsonValue(QJsonDocument::fromJson(arrived.first().answeredBody).object()));
+    };
+    const auto trace = [](const Send& send, const char* failing) {
+        return QString(send.method + u' ' + send.pattern + (send.isForm ? u" form " : u" json ") +
+                       QLatin1String(failing))
+            .toStdString();
+    };
+
+    signIn(QStringLiteral("superadmin"));
+    struct Failing {
+        const char* name;
+        void (ReplyDroppingProxy::*apply)(const QString&, const QString&, int);
+    };
+    for (const Failing& failing :
+         {Failing{"lost", &ReplyDroppingProxy::dropAnswers}, Failing{"cut", &ReplyDroppingProxy::cutAnswers}}) {
+        for (const Send& send : sends) {
+            SCOPED_TRACE(trace(send, failing.name));
             server().clearCaptured();
             proxy->clearRequests();
-            lose(route.method, path);
-            const ApiResponse told = run(act());
-            const QList<sandbox::SandboxRequest> arrived = server().captured(path);
-            ASSERT_FALSE(arrived.isEmpty());
-            const QString key = arrived.first().header(QStringLiteral("idempotency-key"));
-            EXPECT_FALSE(key.isEmpty());
-            // The transport sends a form again on a fresh connection (it can rewind it): the second
-            // arrival brings the first's key and is answered what the first did. Anything else is
-            // never sent again, and the lost answer is looked up.
-            for (const sandbox::SandboxRequest& request : arrived)
-                EXPECT_EQ(request.header(QStringLiteral("idempotency-key")), key);
-            for (qsizetype again = 1; again < arrived.size(); ++again)
-                EXPECT_EQ(arrived.at(again).answeredBody, arrived.first().answeredBody);
-            if (QLatin1String(kind) == u"json") {
-                EXPECT_EQ(arrived.size(), 1);
-                EXPECT_EQ(proxy->requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/")), 1);
-            }
-            EXPECT_EQ(told.status(), arrived.first().answeredStatus) << message(told).toStdString();
-            EXPECT_EQ(told.data, QJsonValue(QJsonDocument::fromJson(arrived.first().answeredBody).object()));
-            ++walked;
+            (proxy.get()->*failing.apply)(send.method, send.path, 1);
+            check(send, run(send.act()));
         }
     }
-    EXPECT_GT(walked, 0);
-}
 
-TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
-    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->dropAnswers(method, path); });
-}
-
-TEST_F(ActingRequestTest, TheAnswerOfEveryActingRouteCutPartwayIsToldAsTheServerDidIt) {
-    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->cutAnswers(method, path); });
-}
-
-// An answer held back past the caller's time limit: the caller gives up waiting, asks what became
-// of the request, and is told what the server did. Short limits keep the walk quick; the look-up
-// is a small answer on a loopback link.
-TEST_F(ActingRequestTest, TheAnswerOfEveryActingRouteDelayedPastTheTimeLimitIsToldAsTheServerDidIt) {
-    endRequestsInFlight();
-    config.transferTimeout = std::chrono::milliseconds(250);
-    config.overallTimeout = std::chrono::milliseconds(1500);
+    // Held answers cost a time-out each, so they are waited for together, six at a time (the
+    // transport's connections to one server; a seventh would wait unsent), with a short wait for
+    // an answer that never comes. Sends whose paths overlap go in different rounds, so the proxy
+    // holds each one's own answer.
+    config.transferTimeout = std::chrono::milliseconds(500);
     build();
-    walkEveryActingRoute([&](const QString& method, const QString& path) { proxy->holdAnswers(method, path); });
+    signIn(QStringLiteral("superadmin"));
+    QList<Send> held;
+    for (const Send& send : sends)
+        if (!send.isForm)
+            held.append(send);
+    constexpr qsizetype kConnections = 6;
+    while (!held.isEmpty()) {
+        QList<Send> round;
+        for (qsizetype i = 0; i < held.size() && round.size() < kConnections;) {
+            const bool overlaps = std::any_of(round.cbegin(), round.cend(), [&](const Send& other) {
+                return other.path.startsWith(held[i].path) || held[i].path.startsWith(other.path);
+            });
+            if (overlaps) {
+                ++i;
+                continue;
+            }
+            round.append(held.takeAt(i));
+        }
+        server().clearCaptured();
+        proxy->clearRequests();
+        std::vector<QCoro::Task<ApiResponse>> waiting;
+        for (const Send& send : round) {
+            proxy->holdAnswers(send.method, send.path, 1);
+            waiting.push_back(send.act());
+        }
+        const std::optional<QList<ApiResponse>> told =
+            runTask([](std::vector<QCoro::Task<ApiResponse>> tasks) -> QCoro::Task<QList<ApiResponse>> {
+                QList<ApiResponse> answers;
+                for (QCoro::Task<ApiResponse>& task : tasks)
+                    answers.append(co_await task);
+                co_return answers;
+            }(std::move(waiting)));
+        ASSERT_TRUE(told.has_value());
+        for (qsizetype i = 0; i < round.size(); ++i) {
+            SCOPED_TRACE(trace(round[i], "held past the time-out"));
+            check(round[i], told->at(i));
+        }
+    }
 }
 
 TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKnown) {

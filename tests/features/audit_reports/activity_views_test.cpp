@@ -2,6 +2,7 @@
 // dialog by category, the rows each view reads, and the detail holder's local filters.
 #include "core/utils/lenient_int.h"
 #include "features/audit_reports/data/activity_query.h"
+#include "features/audit_reports/data/activity_replies.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/audit_reports/domain/activity_views_table.h"
@@ -303,9 +304,9 @@ TEST(ActivityReaders, CategoriesChangesAndPagesReadAsTheServerSendsThem) {
     EXPECT_FALSE(lenientInt(QJsonValue(true)));
     EXPECT_FALSE(lenientInt(QJsonValue()));
 
-    EXPECT_EQ(ProfileActivityRemoteDataSource::readCategories(QJsonValue(QJsonArray())).failure().message(),
+    EXPECT_EQ(activity_replies::readProfileCategories(QJsonValue(QJsonArray())).failure().message(),
               "API must return a JSON object (got array).");
-    EXPECT_EQ(BackOfficeActivityRemoteDataSource::readChanges(QJsonObject{{"success", false}}).failure().message(),
+    EXPECT_EQ(activity_replies::readBackOfficeChanges(QJsonObject{{"success", false}}).failure().message(),
               "Failed to fetch backoffice activity.");
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCborValue>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,23 @@ TEST_F(SymbolCatalogCacheTest, AStoredListSkipsElementsThatAreNotObjects) {
     ASSERT_EQ((*loaded)->size(), 1);
     EXPECT_EQ((*loaded)->first().symbol, QStringLiteral("GOLD"));
     EXPECT_EQ((*loaded)->first().symbolId, 3);
+}
+
+// A damaged file's ids that no whole number holds (beyond a qint64, not finite) read as 0, never
+// as what a cast of them would make.
+TEST(SymbolCatalogRecord, IdsBeyondAWholeNumberReadAsNone) {
+    struct Case {
+        QJsonValue stored;
+        qint64 id;
+    };
+    for (const Case& c : {Case{1e20, 0}, Case{-1e300, 0}, Case{QStringLiteral("inf"), 0},
+                          Case{QStringLiteral("nan"), 0}, Case{QStringLiteral(" 42.9 "), 42}, Case{-7.5, -7}}) {
+        SCOPED_TRACE(c.stored.toVariant().toString().toStdString());
+        const SymbolSetting read = AddSymbolCatalogCache::symbolFromRecord(
+            QJsonObject{{QStringLiteral("symbol_id"), c.stored}, {QStringLiteral("exchange_id"), c.stored}});
+        EXPECT_EQ(read.symbolId, c.id);
+        EXPECT_EQ(read.exchangeId, std::optional<qint64>(c.id));
+    }
 }
 
 TEST_F(SymbolCatalogCacheTest, TheLogoIndexIsRebuiltFromTheStoredListsAndSaved) {

@@ -4,6 +4,7 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,39 @@ TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
     signIn(QStringLiteral("client"));
     const auto other = runTask(wallet->getSymbolTradeContext(1, 2));
     ASSERT_TRUE(other && other->isFailure());
+}
+
+// The wallet replies' envelope: a body that is no object (a proxy's text page, a bare value) is
+// the resource's failure, never an exception out of the read.
+TEST(WalletEnvelope, EachBodyIsItsDataOrTheFailureToShow) {
+    const QString missing = QStringLiteral("No margin payload.");
+    const QString failed = QStringLiteral("Failed to fetch margin summary.");
+    struct Case {
+        const char* name;
+        int status;
+        QJsonValue body;
+        QString failure; // empty: the data object is read
+    };
+    const Case cases[] = {
+        {"data", 200, QJsonObject{{"success", true}, {"data", QJsonObject{{"equity", 5}}}}, {}},
+        {"no data", 200, QJsonObject{{"success", true}}, missing},
+        {"refusal with its message", 403, QJsonObject{{"success", false}, {"message", "Not yours"}}, "Not yours"},
+        {"no answer", 0, QJsonObject{{"error", "Timed out"}}, failed},
+        {"text page", 502, QJsonValue(QStringLiteral("<html>Bad gateway</html>")), failed},
+        {"bare null", 200, QJsonValue(), failed},
+        {"list", 200, QJsonArray{1, 2}, failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<QJsonObject> read = walletEnvelope(c.status, c.body, missing, failed);
+        if (c.failure.isEmpty()) {
+            ASSERT_TRUE(read.isOk());
+            EXPECT_EQ(read.value().value("equity").toInt(), 5);
+        } else {
+            ASSERT_TRUE(read.isFailure());
+            EXPECT_EQ(read.failure().message(), c.failure);
+        }
+    }
 }
 
 } // namespace

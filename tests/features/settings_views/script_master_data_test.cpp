@@ -178,6 +178,10 @@ TEST(ScriptMasterPage, decidesMoreOnTheServersPage) {
         {"total reached", body({{"records", hundred}, {"totalRecordCount", 100}, {"pageNumber", 1}}), 100, false},
         {"non-object records skipped", body({{"records", QJsonArray{1, "x", QJsonObject{{"id", 1}}}}}), 1, false},
         {"data not an object", QJsonObject{{"success", true}, {"data", QJsonArray{}}}, 0, false},
+        // The lowest page number there is: the rows of the pages before it are counted in 64 bits
+        // (an int overflowed there); read as it stands, the total is not reached and more follow.
+        {"lowest page number", body({{"records", hundred}, {"pageNumber", "-2147483648"}, {"totalRecordCount", 1}}),
+         100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "features/app_version/data/latest_version_reply.h"
 #include "features/app_version/domain/app_version_types.h"
 
 #include <QCoroTask>
-#include <QJsonValue>
 
 #include <optional>
 
@@ -11,11 +11,6 @@ namespace brakenvale {
 
 class Api;
 class ApiType;
-
-// Reads one latest-version reply: no release for a 404, a "success" of false, another status
-// outside 200..299, a missing "data" object or a release whose version is not valid.
-std::optional<LatestAppVersion> parseLatestVersionResponse(const QJsonValue& body, const QString& platform,
-                                                           int statusCode);
 
 class LatestVersionRemoteDataSource {
 public:

@@ -1,6 +1,7 @@
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 
 #include "features/audit_reports/data/activity_query.h"
+#include "features/audit_reports/data/activity_replies.h"
 
 namespace brakenvale {
 
@@ -12,20 +13,10 @@ QString BackOfficeActivityRemoteDataSource::changesPath(const BackOfficeChangesQ
            activity_query::backOfficeChangesQuery(q.category, q.pageNumber, q.subcategory, q.fieldName, q.from, q.to);
 }
 
-Result<QList<BackOfficeActivityReport>> BackOfficeActivityRemoteDataSource::readCategories(const QJsonValue& body) {
-    return activity_query::readCategoriesReply(body, QStringLiteral("Failed to fetch backoffice activity categories."),
-                                               &BackOfficeActivityReport::fromCategoriesJson);
-}
-
-Result<BackOfficeActivityChangePage> BackOfficeActivityRemoteDataSource::readChanges(const QJsonValue& body) {
-    return activity_query::readEnveloped(body, QStringLiteral("Failed to fetch backoffice activity."),
-                                         &BackOfficeActivityChangePage::fromApiRoot);
-}
-
 QCoro::Task<Result<QList<BackOfficeActivityReport>>> BackOfficeActivityRemoteDataSource::getCategories() {
     auto request = m_get(m_root() + QStringLiteral("/admin/backoffice-activity/categories"));
     const ApiResponse reply = co_await request;
-    Result<QList<BackOfficeActivityReport>> read = readCategories(reply.data);
+    Result<QList<BackOfficeActivityReport>> read = activity_replies::readBackOfficeCategories(reply.data);
     co_return read;
 }
 
@@ -33,7 +24,7 @@ QCoro::Task<Result<BackOfficeActivityChangePage>>
 BackOfficeActivityRemoteDataSource::getChanges(BackOfficeChangesQuery query) {
     auto request = m_get(m_root() + changesPath(query));
     const ApiResponse reply = co_await request;
-    Result<BackOfficeActivityChangePage> read = readChanges(reply.data);
+    Result<BackOfficeActivityChangePage> read = activity_replies::readBackOfficeChanges(reply.data);
     co_return read;
 }
 

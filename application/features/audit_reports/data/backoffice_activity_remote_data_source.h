@@ -32,8 +32,6 @@ public:
     QCoro::Task<Result<BackOfficeActivityChangePage>> getChanges(BackOfficeChangesQuery query);
 
     static QString changesPath(const BackOfficeChangesQuery& query);
-    static Result<QList<BackOfficeActivityReport>> readCategories(const QJsonValue& body);
-    static Result<BackOfficeActivityChangePage> readChanges(const QJsonValue& body);
 
 private:
     Get m_get;

@@ -1,6 +1,7 @@
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 
 #include "features/audit_reports/data/activity_query.h"
+#include "features/audit_reports/data/activity_replies.h"
 
 namespace brakenvale {
 
@@ -15,23 +16,13 @@ qint64 ProfileActivityRemoteDataSource::resolveProfileId(std::optional<qint64> p
     return selected && *selected >= 1 ? *selected : 0;
 }
 
-Result<QList<ProfileActivityCategory>> ProfileActivityRemoteDataSource::readCategories(const QJsonValue& body) {
-    return activity_query::readCategoriesReply(body, QStringLiteral("Failed to fetch profile activity categories."),
-                                               &ProfileActivityCategory::fromJson);
-}
-
-Result<ProfileActivityChangePage> ProfileActivityRemoteDataSource::readChanges(const QJsonValue& body) {
-    return activity_query::readEnveloped(body, QStringLiteral("Failed to fetch profile activity."),
-                                         &ProfileActivityChangePage::fromApiRoot);
-}
-
 QCoro::Task<Result<QList<ProfileActivityCategory>>>
 ProfileActivityRemoteDataSource::getCategories(std::optional<qint64> profileId) {
     const QString url = m_root() + QStringLiteral("/admin/profile-activity/categories") +
                         activity_query::profileCategoriesQuery(resolveProfileId(profileId));
     auto request = m_get(url);
     const ApiResponse reply = co_await request;
-    Result<QList<ProfileActivityCategory>> read = readCategories(reply.data);
+    Result<QList<ProfileActivityCategory>> read = activity_replies::readProfileCategories(reply.data);
     co_return read;
 }
 
@@ -41,7 +32,7 @@ ProfileActivityRemoteDataSource::getChanges(QString category, int pageNumber, st
                         activity_query::profileChangesQuery(resolveProfileId(profileId), category, pageNumber);
     auto request = m_get(url);
     const ApiResponse reply = co_await request;
-    Result<ProfileActivityChangePage> read = readChanges(reply.data);
+    Result<ProfileActivityChangePage> read = activity_replies::readProfileChanges(reply.data);
     co_return read;
 }
 

@@ -26,9 +26,6 @@ public:
     QCoro::Task<Result<ProfileActivityChangePage>> getChanges(QString category, int pageNumber,
                                                               std::optional<qint64> profileId);
 
-    static Result<QList<ProfileActivityCategory>> readCategories(const QJsonValue& body);
-    static Result<ProfileActivityChangePage> readChanges(const QJsonValue& body);
-
 private:
     Get m_get;
     std::function<QString()> m_root;

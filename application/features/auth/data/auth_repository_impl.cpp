@@ -4,7 +4,6 @@
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
 #include "core/network/request_headers.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/auth/data/auth_logging.h"
 #include "features/auth/data/auth_request.h"
 #include "features/auth/data/login_reply.h"
@@ -37,8 +36,6 @@ ApiParser<QJsonValue> noInternet(const ApiResponse& response, bool keepData) {
         out.data = QJsonObject{{"_httpStatus", 0}, {"_body", response.data}};
     return out;
 }
-
-QJsonObject objectOrEmpty(const QJsonValue& body) { return body.isObject() ? body.toObject() : QJsonObject{}; }
 
 ApiHeaders bearer(const QString& token) {
     ApiHeaders headers = HeaderType::buildJsonApiHeadersWithoutAuth();
@@ -95,24 +92,6 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::demoLogin() {
     }
     ApiParser<QJsonValue> out = LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
     co_return out;
-}
-
-Result<Unit> AuthRepositoryImpl::readLogoutReply(int status, const QJsonValue& body) {
-    if ((status >= 200 && status <= 299) || status == 401 || status == 403)
-        return Unit{};
-    const auto message = ApiJsonHelpers::apiMessage(objectOrEmpty(body));
-    return ServerFailure(message.value_or(QStringLiteral("Logout failed (%1).").arg(status)));
-}
-
-Result<QString> AuthRepositoryImpl::readLockReply(int status, const QJsonValue& body) {
-    const QJsonObject object = objectOrEmpty(body);
-    const auto message = ApiJsonHelpers::apiMessage(object);
-    if (status < 200 || status > 299)
-        return ServerFailure(message.value_or(QStringLiteral("Failed to lock account (%1).").arg(status)));
-    const QJsonValue success = object.value(QLatin1String("success"));
-    if (object.contains(QLatin1String("success")) && !(success.isBool() && success.toBool()))
-        return ServerFailure(message.value_or(QStringLiteral("Failed to lock account.")));
-    return message.value_or(QStringLiteral("Account locked successfully."));
 }
 
 QCoro::Task<Result<Unit>> AuthRepositoryImpl::logout() {

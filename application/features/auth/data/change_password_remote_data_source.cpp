@@ -5,7 +5,6 @@
 #include "core/network/api_type.h"
 #include "core/network/guarded_send.h"
 #include "core/utils/api_isolate_parser.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/auth/data/auth_request.h"
 
 #include <QJsonObject>
@@ -19,18 +18,6 @@ constexpr QLatin1StringView kSendFailurePrefix{"Failed to change password: "};
 
 ChangePasswordRemoteDataSourceImpl::ChangePasswordRemoteDataSourceImpl(ApiType& apiType, const Api& api)
     : m_apiType(apiType), m_api(api) {}
-
-QString ChangePasswordRemoteDataSourceImpl::readConfirmation(int status, const QJsonValue& body) {
-    const QJsonObject map = ApiJsonHelpers::asMap(body);
-    const QJsonValue success = map.value(QLatin1String("success"));
-    const bool ok = status >= 200 && status <= 299 && !(success.isBool() && !success.toBool());
-    const std::optional<QString> message = ApiJsonHelpers::apiMessage(map);
-    if (!ok) {
-        throw ServerException(message.value_or(QStringLiteral("Failed to change password (") + QString::number(status) +
-                                               QStringLiteral(").")));
-    }
-    return message.value_or(QStringLiteral("Password changed."));
-}
 
 QCoro::Task<QString> ChangePasswordRemoteDataSourceImpl::post(QJsonValue body) {
     ApiType& apiType = m_apiType;

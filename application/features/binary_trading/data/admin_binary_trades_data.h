@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/binary_trading/data/binary_replies.h"
 #include "features/binary_trading/domain/binary_records.h"
 
 #include <QCoroTask>
@@ -56,10 +57,6 @@ public:
 private:
     std::shared_ptr<AdminBinaryTradesRepository> m_repository;
 };
-
-namespace binary_readers {
-Result<BinaryPage<AdminBinaryTrade>> adminTradesPage(const QJsonValue& body);
-} // namespace binary_readers
 
 // The data source, its use case and the two lists' state holders (factories).
 void registerAdminBinaryTradeServices(ServiceRegistry& sl);

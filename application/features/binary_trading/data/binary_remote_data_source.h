@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/binary_trading/data/binary_replies.h"
 #include "features/binary_trading/domain/admin_binary_symbol_pages.h"
 #include "features/binary_trading/domain/binary_repository.h"
 #include "features/binary_trading/domain/binary_symbol_setting.h"
@@ -78,13 +79,7 @@ private:
 };
 
 namespace binary_readers {
-// Readers of the replies, exposed for the tests of their edge cases.
-// A page of administrator symbols: status 200 and "success" true, else the server's message or
-// "Failed to fetch symbols.".
-Result<AdminBinarySymbolPage> adminSymbolPage(const QJsonValue& body, int status);
-Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body);
-Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page);
-Result<BinaryTrade> placedTrade(const QJsonValue& body);
+// The body that places a trade (the readers of the replies are in binary_replies.h).
 QJsonObject placeBody(const PlaceBinaryTradeParams& params);
 using binary::isBinaryExchangeName;
 } // namespace binary_readers

@@ -1,32 +1,14 @@
 #pragma once
 
+#include "features/dashboard/data/dashboard_replies.h"
 #include "features/dashboard/domain/dashboard_repository.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QObject>
 
 namespace brakenvale {
 
 class Api;
 class ApiType;
-
-// Readers of the dashboard's replies, exposed for tests. Each returns the value or a
-// `ServerFailure` with the reply's message, else `fallback`.
-namespace dashboard_readers {
-Result<OrderStatusSummary> orderStatusSummary(const QJsonValue& body);
-Result<WeeklyProgressSummary> weeklyProgress(const QJsonValue& body);
-Result<QList<DashboardSymbolRecord>> symbolReport(const QJsonValue& body);
-// The records of one "/admin/exchanges" page: those kept (not deleted, active, an id and a name)
-// and how many the server sent.
-struct ExchangePageRead {
-    QList<DashboardExchange> kept;
-    QList<int> keptSequence;
-    int rawCount = 0;
-    std::optional<bool> hasNextPage;
-};
-Result<ExchangePageRead> exchangePage(const QJsonValue& body);
-} // namespace dashboard_readers
 
 // The dashboard's requests over the request layer. The reply's "success" must be the JSON
 // boolean true; a transport failure ends in the operation's fixed text. All exchange pages are

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/histories/data/intraday_history_replies.h"
 #include "features/histories/domain/intraday_candles.h"
 
 #include <QCoro/QCoroTask>
@@ -17,31 +18,11 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-// One tick inside a candle: the prices as the server sent them ("-" when absent).
-struct IntradayTick {
-    QString id;
-    QDateTime time; // UTC
-    QString ask;
-    QString bid;
-    QString last;
-    QString volume;
-    QString symbol;
-    bool operator==(const IntradayTick&) const = default;
-};
-
 struct IntradayCandlesPage {
     QList<IntradayCandle> candles; // newest first
     bool hasMore = false;
     int total = 0;
     bool operator==(const IntradayCandlesPage&) const = default;
-};
-
-struct IntradayTicksPage {
-    QList<IntradayTick> ticks; // newest first
-    int total = 0;
-    bool hasMore = false;
-    int page = 1;
-    bool operator==(const IntradayTicksPage&) const = default;
 };
 
 // The interval choices: their labels in order, the code sent and one candle's length.
@@ -50,20 +31,6 @@ QStringList labels();
 std::optional<QString> intervalFor(const QString& label);
 int durationSeconds(const QString& label); // 60 for an unknown label
 } // namespace intraday_timing
-
-// What one candle reply kept, with the reply's "more" (its page below "totalPages", or
-// "meta"."truncated").
-struct IntradayCandlesReply {
-    QList<IntradayCandle> candles;
-    int total = 0;
-    bool more = false;
-    bool operator==(const IntradayCandlesReply&) const = default;
-};
-// A candle reply's root: a failure unless "success" is true. With a date, only the candles of
-// that India day stay (all, when none is on it); newest first.
-Result<IntradayCandlesReply> readIntradayCandles(const QJsonObject& root, int requestedPage,
-                                                 const std::optional<QDate>& date);
-Result<IntradayTicksPage> readIntradayTicks(const QJsonObject& root, int requestedPage);
 
 // The candles of one symbol, interval and India day, and the ticks inside one candle. A first
 // page collects the whole day (up to 40 range pages of 500, else a walk back from the day's end;

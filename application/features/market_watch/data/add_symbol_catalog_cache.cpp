@@ -58,22 +58,6 @@ std::pair<QCborValue, QCborValue> logoIndexEntry(const QHash<QString, QString>& 
     return {QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey)), QCborValue(catalogJsonText(index))};
 }
 
-double catalogNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = value.toVariant().toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
-}
-
-QString catalogTextOf(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return value.toVariant().toString();
-    return {};
-}
-
 } // namespace
 
 AddSymbolCatalogCache::AddSymbolCatalogCache(BoxOpener opener, Clock clock, QObject* parent)
@@ -87,55 +71,6 @@ AddSymbolCatalogCache::~AddSymbolCatalogCache() {
 
 qint64 AddSymbolCatalogCache::nowMs() const {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
-}
-
-QJsonObject AddSymbolCatalogCache::symbolRecord(const SymbolSetting& s) {
-    QJsonObject o;
-    o.insert(QStringLiteral("symbol_id"), s.symbolId);
-    if (s.exchangeId)
-        o.insert(QStringLiteral("exchange_id"), *s.exchangeId);
-    o.insert(QStringLiteral("exchange_name"), s.exchangeName);
-    o.insert(QStringLiteral("symbol"), s.symbol);
-    o.insert(QStringLiteral("title"), s.title);
-    o.insert(QStringLiteral("symbol_title"), s.title);
-    o.insert(QStringLiteral("image_url"), s.imageUrl);
-    o.insert(QStringLiteral("expiry_date"), s.expiryDate);
-    o.insert(QStringLiteral("lot_size"), s.lotSize);
-    o.insert(QStringLiteral("trade_attribute"), s.tradeAttribute);
-    o.insert(QStringLiteral("is_banned"), s.banned);
-    o.insert(QStringLiteral("ban_by"), s.banBy);
-    o.insert(QStringLiteral("status"), s.status);
-    o.insert(QStringLiteral("margin_pct"), s.marginPercentage);
-    o.insert(QStringLiteral("margin_amt"), s.marginAmount);
-    o.insert(QStringLiteral("spread_pct"), s.spreadPct);
-    o.insert(QStringLiteral("spread_is_active"), s.spreadIsActive);
-    o.insert(QStringLiteral("use_floor_ceiling"), s.useFloorCeiling);
-    return o;
-}
-
-SymbolSetting AddSymbolCatalogCache::symbolFromRecord(const QJsonObject& o) {
-    SymbolSetting s;
-    s.symbolId = qint64(catalogNumber(o.value(QLatin1String("symbol_id"))));
-    if (o.contains(QLatin1String("exchange_id")))
-        s.exchangeId = qint64(catalogNumber(o.value(QLatin1String("exchange_id"))));
-    s.exchangeName = o.value(QLatin1String("exchange_name")).toString();
-    s.symbol = o.value(QLatin1String("symbol")).toString();
-    s.title = o.value(QLatin1String("title")).toString();
-    if (s.title.isEmpty())
-        s.title = o.value(QLatin1String("symbol_title")).toString();
-    s.imageUrl = o.value(QLatin1String("image_url")).toString();
-    s.expiryDate = o.value(QLatin1String("expiry_date")).toString();
-    s.lotSize = catalogNumber(o.value(QLatin1String("lot_size")));
-    s.tradeAttribute = catalogTextOf(o.value(QLatin1String("trade_attribute")));
-    s.banned = o.value(QLatin1String("is_banned")).toBool();
-    s.banBy = o.value(QLatin1String("ban_by")).toString();
-    s.status = o.value(QLatin1String("status")).toString();
-    s.marginPercentage = catalogTextOf(o.value(QLatin1String("margin_pct")));
-    s.marginAmount = catalogTextOf(o.value(QLatin1String("margin_amt")));
-    s.spreadPct = catalogNumber(o.value(QLatin1String("spread_pct")));
-    s.spreadIsActive = o.value(QLatin1String("spread_is_active")).toBool();
-    s.useFloorCeiling = o.value(QLatin1String("use_floor_ceiling")).toBool();
-    return s;
 }
 
 QCoro::Task<> AddSymbolCatalogCache::ensureReady() {
@@ -387,7 +322,7 @@ QCoro::Task<QHash<QString, QString>> AddSymbolCatalogCache::loadImageUrlIndex() 
             QHash<QString, QString> index;
             const QJsonObject object = doc.object();
             for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                const QString url = catalogTextOf(it.value()).trimmed();
+                const QString url = storedText(it.value()).trimmed();
                 if (!url.isEmpty())
                     index.insert(it.key(), url);
             }

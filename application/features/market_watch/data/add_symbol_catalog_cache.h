@@ -68,6 +68,8 @@ public:
     // The stored form of one symbol setting, and back (keys the administrator's list uses).
     static QJsonObject symbolRecord(const SymbolSetting& setting);
     static SymbolSetting symbolFromRecord(const QJsonObject& record);
+    // A stored text, or a number as text; empty for anything else.
+    static QString storedText(const QJsonValue& value);
 
 private:
     qint64 nowMs() const;

@@ -1,11 +1,10 @@
 #include "features/market_watch/domain/trade_exchanges.h"
+#include "features/market_watch/domain/exchange_page_reader.h"
 
 #include "core/state/paged_list_loader.h"
 #include "core/utils/cut_short_text.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonValue>
 
 #include <algorithm>
 #include <memory>
@@ -31,27 +30,6 @@ QCoro::Task<Result<ListPage<ExchangeModel>>> exchangeReadPage(ExchangePageSource
 }
 
 } // namespace
-
-ExchangePage exchangePageFromJson(const QJsonObject& body) {
-    ExchangePage page;
-    const QJsonObject data = body.value(QLatin1String("data")).toObject();
-    const QJsonValue records = data.value(QLatin1String("records"));
-    if (!records.isArray())
-        return page;
-    const QJsonArray list = records.toArray();
-    page.rawCount = int(list.size());
-    for (const QJsonValue& value : list) {
-        if (!value.isObject())
-            continue;
-        const ExchangeModel model = ExchangeModel::fromJson(value.toObject());
-        if (model.id != 0 && !model.name.isEmpty() && !model.isDeleted && model.isActive)
-            page.kept.append(model);
-    }
-    const QJsonValue next = data.value(QLatin1String("hasNextPage"));
-    if (next.isBool())
-        page.hasNextPage = next.toBool();
-    return page;
-}
 
 QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource source, QObject* owner) {
     using Loader = PagedListLoader<ExchangeModel, int>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/market_watch/domain/exchange_page_reader.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
@@ -13,17 +14,6 @@
 #include <functional>
 
 namespace brakenvale {
-
-// One page of the exchange list as the server sent it: the records kept (an id, a name, not
-// deleted, active), how many records the page held, and the server's next-page flag.
-struct ExchangePage {
-    QList<ExchangeModel> kept;
-    int rawCount = 0;
-    std::optional<bool> hasNextPage;
-};
-
-// Reads a page body ({"data": {"records": [...], "hasNextPage": ...}}).
-ExchangePage exchangePageFromJson(const QJsonObject& body);
 
 // Reads page `page` (from 1) of "/admin/exchanges", 100 a page.
 using ExchangePageSource = std::function<QCoro::Task<Result<ExchangePage>>(int page)>;

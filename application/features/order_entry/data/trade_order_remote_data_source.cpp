@@ -1,4 +1,5 @@
 #include "features/order_entry/data/trade_order_remote_data_source.h"
+#include "features/order_entry/data/order_entry_replies.h"
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
@@ -49,16 +50,6 @@ QCoro::Task<> resolveOrderDevice(std::shared_ptr<OrderDeviceState> state,
         handle.resume();
 }
 
-QString placedText(const QJsonObject& map, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        const QJsonValue v = map.value(QLatin1String(key));
-        if (v.isUndefined() || v.isNull())
-            continue;
-        return jsonScalarText(v);
-    }
-    return QString();
-}
-
 QString normalisedOrderType(const QString& type) {
     return type.trimmed().toUpper();
 }
@@ -90,20 +81,6 @@ QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params) {
     if (params.remark && !params.remark->trimmed().isEmpty())
         body.insert(QStringLiteral("remark"), params.remark->trimmed());
     return body;
-}
-
-PlacedOrder placedOrderFromJson(const QJsonObject& map) {
-    PlacedOrder order;
-    order.symbol = placedText(map, {"symbol", "symbol_title"});
-    order.side = placedText(map, {"side"});
-    order.orderType = placedText(map, {"order_type", "order_kind"});
-    order.lots = placedText(map, {"quantity", "filled_lots", "lots"});
-    order.price = placedText(map, {"price"});
-    order.averagePrice = placedText(map, {"average_price"});
-    order.rawPrice = placedText(map, {"execution_price", "placement_market_price", "raw_price"});
-    order.stopPrice = placedText(map, {"stop_price"});
-    order.status = placedText(map, {"status"});
-    return order;
 }
 
 TradeOrderRemoteDataSourceImpl::TradeOrderRemoteDataSourceImpl(ApiType& api, const Api& endpoints,

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/network/device_identity.h"
+#include "features/order_entry/data/order_entry_replies.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
 
 #include <QCoroTask>
@@ -21,8 +22,6 @@ class ApiType;
 QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params);
 // A price as the server takes it: none or not above 0 is empty; whole without decimals, else two.
 QString formatPlaceOrderPrice(std::optional<double> value);
-// The reply's "data" record read into a placed order.
-PlacedOrder placedOrderFromJson(const QJsonObject& map);
 
 // Sends orders on POST "/orders/" with the request layer's headers and the device headers.
 // The device details are resolved once for the data source's life; callers while it runs share

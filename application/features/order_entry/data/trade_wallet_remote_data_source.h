@@ -1,18 +1,12 @@
 #pragma once
 
+#include "features/order_entry/data/order_entry_replies.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
-
-#include <QJsonObject>
 
 namespace brakenvale {
 
 class Api;
 class ApiType;
-
-// The readers of the three replies' "data" objects (lenient: numbers may come as texts).
-SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data);
-MarginSummary marginSummaryFromJson(const QJsonObject& data);
-WalletBalance walletBalanceFromJson(const QJsonObject& data);
 
 // GET "/admin/symbol/{id}", "/wallet/margin-summary" and "/wallet/balance", each turned into its
 // entity or a failure with the resource's message. A symbol id below 1 fails before any request.

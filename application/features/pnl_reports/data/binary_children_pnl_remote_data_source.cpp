@@ -2,19 +2,8 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 
 namespace brakenvale {
-
-namespace {
-
-std::optional<QString> binaryPnlObjectError(const QJsonValue& body) {
-    if (body.isObject())
-        return std::nullopt;
-    return QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body));
-}
-
-} // namespace
 
 BinaryChildrenPnlRemoteDataSource::BinaryChildrenPnlRemoteDataSource(Get get, QString childrenUrl, QString ourShareUrl)
     : m_get(std::move(get)), m_childrenUrl(std::move(childrenUrl)), m_ourShareUrl(std::move(ourShareUrl)) {}
@@ -26,30 +15,6 @@ BinaryChildrenPnlRemoteDataSource::BinaryChildrenPnlRemoteDataSource(ApiType& ap
 BinaryChildrenPnlRemoteDataSource::~BinaryChildrenPnlRemoteDataSource() {
     if (m_inFlight)
         m_inFlight->settle(ServerFailure(QStringLiteral("Failed to fetch binary profit and loss report.")));
-}
-
-Result<BinaryChildrenPnlResult> BinaryChildrenPnlRemoteDataSource::readChildrenReply(const QJsonValue& body) {
-    if (const std::optional<QString> error = binaryPnlObjectError(body))
-        return ServerFailure(*error);
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) == QJsonValue(true)) {
-        const QJsonValue data = root.value(QLatin1String("data"));
-        if (!data.isObject())
-            return ServerFailure(QStringLiteral("Binary profit and loss report response is missing payload."));
-        return BinaryChildrenPnlResult::fromApi(data.toObject());
-    }
-    return ServerFailure(
-        ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch binary profit and loss report.")));
-}
-
-Result<BinaryOurPlShare> BinaryChildrenPnlRemoteDataSource::readOurShareReply(const QJsonValue& body) {
-    if (const std::optional<QString> error = binaryPnlObjectError(body))
-        return ServerFailure(*error);
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) == QJsonValue(true))
-        return BinaryOurPlShare::fromApiRoot(root);
-    return ServerFailure(
-        ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch our binary P/L share.")));
 }
 
 QCoro::Task<Result<BinaryChildrenPnlResult>> BinaryChildrenPnlRemoteDataSource::getBinaryChildrenPnl() {

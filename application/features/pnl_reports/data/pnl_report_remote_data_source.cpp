@@ -2,7 +2,6 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -24,63 +23,6 @@ ProfitAndLossReportRemoteDataSource::~ProfitAndLossReportRemoteDataSource() {
     for (const std::shared_ptr<Pending>& pending : std::as_const(m_inFlight))
         pending->settle(
             Result<ProfitAndLossReportParts>(ServerFailure(QStringLiteral("Failed to fetch profit and loss report."))));
-}
-
-namespace {
-
-// The reply's "data" object, or the failure the reply reads as.
-Result<QJsonObject> pnlReplyData(const QJsonValue& body) {
-    if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) == QJsonValue(true)) {
-        const QJsonValue data = root.value(QLatin1String("data"));
-        if (!data.isObject())
-            return ServerFailure(QStringLiteral("Profit and loss report response is missing payload."));
-        return data.toObject();
-    }
-    return ServerFailure(
-        ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch profit and loss report.")));
-}
-
-} // namespace
-
-Result<ProfitAndLossReportResult> ProfitAndLossReportRemoteDataSource::readReply(const QJsonValue& body) {
-    const Result<QJsonObject> data = pnlReplyData(body);
-    if (data.isFailure())
-        return data.failure();
-    return ProfitAndLossReportResult::fromApi(data.value());
-}
-
-Result<ProfitAndLossReportParts> ProfitAndLossReportRemoteDataSource::readReplyInParts(QJsonValue body,
-                                                                                       qsizetype firstRows) {
-    Result<QJsonObject> data = pnlReplyData(body);
-    body = QJsonValue();
-    if (data.isFailure())
-        return data.failure();
-    ProfitAndLossReportParts parts;
-    parts.head = ProfitAndLossReportResult::headFromApi(data.value(), firstRows);
-    const QJsonValue records = data.value().value(QLatin1String("records"));
-    const QJsonArray entries = records.toArray();
-    qsizetype read = 0; // the entries the first rows came from
-    for (qsizetype i = 0; i < entries.size() && parts.rowsInReply < firstRows; ++i, ++read)
-        if (entries.at(i).isObject())
-            ++parts.rowsInReply;
-    for (qsizetype i = read; i < entries.size(); ++i)
-        if (entries.at(i).isObject())
-            ++parts.rowsInReply;
-    if (read >= entries.size()) {
-        parts.records = QtFuture::makeReadyFuture(parts.head.records);
-        return parts;
-    }
-    parts.records = QtConcurrent::run([first = parts.head.records, entries = entries, read]() mutable {
-        QList<ProfitAndLossReport> all = std::move(first);
-        all.append(ProfitAndLossReportResult::recordsFromApi(entries, read, entries.size()));
-        entries = QJsonArray(); // the reply's tree goes here, off the UI thread
-        return all;
-    });
-    return parts;
 }
 
 QCoro::Task<Result<ProfitAndLossReportResult>>

@@ -2,19 +2,11 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
-#include "core/utils/json_readers.h"
 #include "features/audit_reports/domain/trade_logs_records.h"
-
-#include <QJsonArray>
 
 namespace brakenvale {
 
 namespace {
-
-QString summaryGroupName(PositionSummaryGroup group) {
-    return group == PositionSummaryGroup::symbol ? QStringLiteral("Symbol wise") : QStringLiteral("Exchange wise");
-}
 
 // "All" in any case, or nothing, asks for every exchange.
 QString summaryExchangeParam(const QString& exchange) {
@@ -40,29 +32,6 @@ PositionSummaryRemoteDataSource::PositionSummaryRemoteDataSource(ApiType& api, c
                                                                                        : QStringLiteral("exchange"),
                                                                                    options);
                                       }) {}
-
-Result<PositionSummaryPLResult> PositionSummaryRemoteDataSource::readReply(PositionSummaryGroup group,
-                                                                           const QJsonValue& body) {
-    const QString name = summaryGroupName(group);
-    if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(
-            QStringLiteral("Failed to fetch %1 report.").arg(name.toLower())));
-    const QJsonValue data = root.value(QLatin1String("data"));
-    if (!data.isObject())
-        return ServerFailure(QStringLiteral("%1 report response is missing payload.").arg(name));
-    const QJsonObject payload = data.toObject();
-    PositionSummaryPLResult out;
-    out.summary = SymbolWisePLSummary::fromApi(payload.value(QLatin1String("summary")));
-    const QJsonValue records = payload.value(QLatin1String("records"));
-    out.rows =
-        jsonObjectList(records, group == PositionSummaryGroup::symbol ? &PositionSummaryPLRow::symbolWiseFromApi
-                                                                      : &PositionSummaryPLRow::exchangeWiseFromApi);
-    return out;
-}
 
 QCoro::Task<Result<QList<SymbolTradeLog>>> PositionSummaryRemoteDataSource::getSymbolTradeLog() {
     co_return Result<QList<SymbolTradeLog>>(ServerFailure(QStringLiteral("Symbol trade log not available.")));
@@ -92,19 +61,6 @@ SymbolWisePositionRemoteDataSource::SymbolWisePositionRemoteDataSource(ApiType& 
           [&endpoints](std::optional<qint64> exchangeId, std::optional<qint64> symbolId) {
               return endpoints.positionsNetSummary(exchangeId, symbolId);
           }) {}
-
-Result<QList<SymbolWisePositionReport>> SymbolWisePositionRemoteDataSource::readReply(const QJsonValue& body) {
-    if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch symbol wise position report.")));
-    const QJsonValue data = root.value(QLatin1String("data"));
-    return jsonObjectList(data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue(),
-                          &SymbolWisePositionReport::fromNetSummaryJson);
-}
 
 QCoro::Task<Result<QList<SymbolWisePositionReport>>>
 SymbolWisePositionRemoteDataSource::getSymbolWisePositionReport(SymbolWisePositionQuery query) {

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/settings_views/data/script_master_page_reader.h"
 #include "features/settings_views/domain/script_master_repository.h"
-
-#include <QJsonValue>
 
 #include <functional>
 
@@ -15,19 +14,11 @@ class TableExportService;
 
 namespace brakenvale::settings_views {
 
-// One page of "/admin/symbol" as the script master reads it: its rows and whether the server
-// has more. The HTTP status plays no part; the body decides.
-struct ScriptMasterPageRead {
-    QList<ScriptMaster> rows;
-    bool hasMore = false;
-};
-Result<ScriptMasterPageRead> readScriptMasterPage(const QJsonValue& body, int requestedPage, const QDateTime& now);
-
 // The script master over the request layer, the filter bars' exchange reads and the table
 // export service.
 class ScriptMasterRepositoryImpl final : public ScriptMasterRepository {
 public:
-    static constexpr int kPageSize = 100;
+    static constexpr int kPageSize = kScriptMasterPageSize;
     // A server that always has a next page is read no further than this.
     static constexpr int kPageCeiling = 200;
 

@@ -1,6 +1,5 @@
 #include "features/settings_views/domain/client_breakdown.h"
 
-#include "core/export/table_export_service.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
@@ -130,11 +129,6 @@ QString formatBrokerageType(const QString& type) {
     for (const QString& piece : trimmed.split(separators, Qt::SkipEmptyParts))
         pieces.append(piece.left(1).toUpper() + piece.mid(1).toLower());
     return pieces.join(u' ');
-}
-
-QString clientBreakdownFileName(const QString& clientName, qint64 nowMs) {
-    return QStringLiteral("Client_Breakdown_") + TableExportService::sanitizeTitle(clientName.trimmed()) +
-           QLatin1Char('_') + QString::number(nowMs) + QStringLiteral(".pdf");
 }
 
 Result<ClientBreakdown> readClientBreakdownReply(std::optional<int> status, const QJsonValue& body, qint64 brokerId,

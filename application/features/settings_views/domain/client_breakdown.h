@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/settings_views/domain/client_breakdown_file_name.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -45,10 +46,6 @@ Result<ClientBreakdown> readClientBreakdownReply(std::optional<int> status, cons
 
 // "PER_LOT" gives "Per Lot": split at runs of "_" and white space, each piece capitalised.
 QString formatBrokerageType(const QString& type);
-
-// "Client_Breakdown_<name>_<ms>.pdf", the name kept to the export service's safe characters, so
-// no separator or ".." reaches the save.
-QString clientBreakdownFileName(const QString& clientName, qint64 nowMs);
 
 class ClientBreakdownRepository {
 public:

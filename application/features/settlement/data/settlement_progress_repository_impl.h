@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/settlement/data/settlement_progress_replies.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
 
 #include <QJsonObject>
@@ -11,7 +12,6 @@ namespace brakenvale {
 
 class Api;
 class ApiType;
-struct ApiResponse;
 
 namespace exchange_settings {
 class ExchangeSettingsRepository;
@@ -20,30 +20,6 @@ struct ExchangeSettingsListResponse;
 
 template <class T>
 struct ApiParser;
-
-// How a reply of the settlement requests is judged, one reader per operation. A status outside
-// 2xx fails with the body's "message" or "error" (trimmed), its text, or "Failed to <what>
-// (<status>)."; a 2xx body must be an object whose "success" is not the boolean false; a field of
-// the wrong type fails with the body's message when it has one. Status 0 carries the request
-// layer's own message under "error", so a time-out reads as such.
-QString settlementApiErrorMessage(const QJsonValue& body);
-// A reader's failure, worded by the body's own message when it has one.
-template <class T>
-Result<T> settlementRead(const QJsonObject& body, Result<T> read) {
-    if (read.isOk())
-        return read;
-    const QString message = settlementApiErrorMessage(body);
-    return ServerFailure(message.isEmpty() ? read.failure().message() : message);
-}
-// The body's "data" when it is an object; else an empty one.
-QJsonObject settlementDataObject(const QJsonObject& body);
-Result<QList<SettlementPeriod>> readSettlementPeriodsReply(const ApiResponse& reply);
-Result<SettlementPeriod> readCurrentSettlementPeriodReply(const ApiResponse& reply);
-Result<SettlementHaltResult> readSettlementHaltReply(const ApiResponse& reply);
-Result<SettlementBhavcopyReadiness> readSettlementReadinessReply(const ApiResponse& reply);
-Result<SettlementAsyncRun> readSettlementRunAsyncReply(const ApiResponse& reply);
-Result<SettlementAsyncRun> readSettlementRunStatusReply(const ApiResponse& reply);
-Result<SettlementPeriodOpenResult> readSettlementPeriodOpenReply(const ApiResponse& reply);
 
 // The run-async request body.
 QJsonObject settlementRunAsyncBody(const StartSettlementRunAsyncParams& params);

@@ -74,7 +74,7 @@ Result<SymbolBulkUpdateResult> ssdBulkResult(const ApiResponse& reply, const Ssd
     SymbolBulkUpdateResult result;
     if (!ssdOk(reply.status())) {
         result.success = false;
-        const QString error = SymbolSettingsDatasourceImpl::apiErrorMessage(reply.data);
+        const QString error = SymbolSettingReader::refusalMessage(reply.data);
         result.message = error.isEmpty() ? texts.failed + ssdStatus(reply.status()) : error;
         return result;
     }
@@ -118,24 +118,6 @@ std::optional<qint64> ssdImportCount(const QJsonObject& data, const char* key) {
 SymbolSettingsDatasourceImpl::SymbolSettingsDatasourceImpl(ApiType& api, const Api& endpoints,
                                                            std::shared_ptr<SymbolLookupCache> cache)
     : m_api(api), m_endpoints(endpoints), m_cache(cache ? std::move(cache) : std::make_shared<SymbolLookupCache>()) {}
-
-QString SymbolSettingsDatasourceImpl::apiErrorMessage(const QJsonValue& body) {
-    if (body.isString())
-        return body.toString().trimmed().isEmpty() ? QString() : body.toString();
-    if (!body.isObject())
-        return {};
-    const QJsonObject object = body.toObject();
-    const QString message = jsonScalarText(object.value(QLatin1String("message")));
-    if (!message.isEmpty())
-        return message;
-    const QJsonValue error = object.value(QLatin1String("error"));
-    if (error.isObject()) {
-        const QString inner = jsonScalarText(error.toObject().value(QLatin1String("message")));
-        if (!inner.isEmpty())
-            return inner;
-    }
-    return jsonScalarText(error);
-}
 
 QCoro::Task<Result<SymbolSettingsDatasourceImpl::AdminPage>>
 SymbolSettingsDatasourceImpl::fetchAdminSymbolPage(QString exchangeId, int pageNumber, int pageSize, QString search,
@@ -286,7 +268,7 @@ QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymb
                                 QJsonValue(SymbolWriteBodies::symbolEdit(setting)));
     const ApiResponse reply = co_await request;
     if (!ssdOk(reply.status())) {
-        const QString error = apiErrorMessage(reply.data);
+        const QString error = SymbolSettingReader::refusalMessage(reply.data);
         co_return ServerFailure(error.isEmpty() ? QStringLiteral("Symbol update failed") + ssdStatus(reply.status())
                                                 : error);
     }
@@ -461,7 +443,7 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
                                           std::chrono::seconds(kImportTimeoutSeconds));
     const ApiResponse reply = co_await request;
     if (!ssdOk(reply.status())) {
-        const QString error = apiErrorMessage(reply.data);
+        const QString error = SymbolSettingReader::refusalMessage(reply.data);
         co_return ServerFailure(error.isEmpty() ? QStringLiteral("Import failed") + ssdStatus(reply.status()) : error);
     }
     if (!reply.data.isObject())

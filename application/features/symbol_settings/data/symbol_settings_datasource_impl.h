@@ -46,10 +46,6 @@ public:
 
     void clearLookupCache() override { m_cache->clear(); }
 
-    // The error text of a refused reply: its "message", else "error"."message", else "error",
-    // else a body that is itself a text; empty otherwise.
-    static QString apiErrorMessage(const QJsonValue& body);
-
 private:
     struct AdminPage {
         bool hasNextPage = false;

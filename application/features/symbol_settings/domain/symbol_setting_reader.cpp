@@ -209,4 +209,22 @@ double SymbolSettingReader::tickSizeDouble(const SymbolSetting& setting) {
     return ok && tick > 0 && std::isfinite(tick) ? tick : 0;
 }
 
+QString SymbolSettingReader::refusalMessage(const QJsonValue& body) {
+    if (body.isString())
+        return body.toString().trimmed().isEmpty() ? QString() : body.toString();
+    if (!body.isObject())
+        return {};
+    const QJsonObject object = body.toObject();
+    const QString message = jsonScalarText(object.value(QLatin1String("message")));
+    if (!message.isEmpty())
+        return message;
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isObject()) {
+        const QString inner = jsonScalarText(error.toObject().value(QLatin1String("message")));
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return jsonScalarText(error);
+}
+
 } // namespace brakenvale::symbol_settings

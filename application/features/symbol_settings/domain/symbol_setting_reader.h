@@ -34,6 +34,10 @@ struct SymbolSettingReader {
     static QString userLabel(const QJsonValue& value);
     // Absent gives 0; a number is truncated; a text is read trimmed, 0 when unreadable.
     static qint64 wholeNumber(const QJsonValue& value);
+
+    // The error text of a refused reply: its "message", else "error"."message", else "error",
+    // else a body that is itself a text; empty otherwise.
+    static QString refusalMessage(const QJsonValue& body);
 };
 
 } // namespace brakenvale::symbol_settings

@@ -8,8 +8,6 @@
 
 #include <QJsonArray>
 
-#include <algorithm>
-
 namespace brakenvale {
 
 namespace {
@@ -24,27 +22,6 @@ QList<UserIntradaySquareOff> intradayAllowed(const QList<UserIntradaySquareOff>&
 
 QJsonObject UpdateUserIntradaySquareOffParams::toJson() const {
     return QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", exchangeId}, {"enabled", enabled}}}}};
-}
-
-UserIntradaySquareOff UserIntradaySquareOffModel::fromApiRecord(const QJsonObject& record) {
-    return UserIntradaySquareOff{settingsLenientInt(record.value(QLatin1String("exchange_id"))).value_or(0),
-                                 settingsText(record.value(QLatin1String("exchange_name"))),
-                                 jsonLenientFlag(record.value(QLatin1String("enabled")))};
-}
-
-QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const QJsonObject& root) {
-    const QJsonValue data = root.value(QLatin1String("data"));
-    QList<UserIntradaySquareOff> out;
-    if (!data.isObject())
-        return out;
-    for (const QJsonObject& record : jsonObjectsOf(data.toObject().value(QLatin1String("records")))) {
-        UserIntradaySquareOff setting = fromApiRecord(record);
-        if (setting.exchangeId > 0 && !setting.exchangeName.isEmpty())
-            out.append(std::move(setting));
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const auto& a, const auto& b) { return a.exchangeName.toUpper() < b.exchangeName.toUpper(); });
-    return out;
 }
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>

@@ -11,22 +11,6 @@
 
 namespace brakenvale {
 
-UserSettingsCatalogSymbol UserSettingsExchangeSymbolReaders::symbolFromRecord(const QJsonObject& record) {
-    const auto text = [&record](const char* key) { return settingsText(record.value(QLatin1String(key))); };
-    UserSettingsCatalogSymbol symbol;
-    symbol.symbolId = settingsLenientInt(record.value(QLatin1String("symbol_id"))).value_or(0);
-    symbol.symbol = text("symbol");
-    symbol.title = text("title");
-    if (symbol.title.isEmpty())
-        symbol.title = text("symbol_title");
-    symbol.marginType = text("margin_type");
-    symbol.marginPercentage = text("margin_pct");
-    symbol.marginAmount = text("margin_amt");
-    symbol.cfMarginPct = text("cf_margin_pct");
-    symbol.cfMarginAmt = text("cf_margin_amt");
-    return symbol;
-}
-
 QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
 fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId) {
     QList<UserSettingsCatalogSymbol> all;

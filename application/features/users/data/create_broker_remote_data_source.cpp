@@ -5,19 +5,9 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
 
-#include <QJsonArray>
-
 namespace brakenvale {
 
 namespace {
-
-bool brokerKeyPresent(const QJsonValue& value) {
-    return !value.isUndefined() && !value.isNull();
-}
-
-QString brokerText(const QJsonValue& value) {
-    return value.isString() ? value.toString() : jsonScalarText(value);
-}
 
 QString brokerFailureText(const QJsonValue& body, int status, const QString& fallback) {
     const std::optional<QString> message =
@@ -30,42 +20,6 @@ QString brokerFailureText(const QJsonValue& body, int status, const QString& fal
 }
 
 } // namespace
-
-BrokerListItem BrokerListItemModel::fromJson(const QJsonObject& json) {
-    BrokerListItem item;
-    QJsonValue profile = json.value(QLatin1String("profile_user_id"));
-    if (!brokerKeyPresent(profile))
-        profile = json.value(QLatin1String("profile_id"));
-    const QString profileId = brokerKeyPresent(profile) ? stringIdFromJson(profile).trimmed() : QString();
-    if (!profileId.isEmpty())
-        item.id = profileId;
-    else if (brokerKeyPresent(json.value(QLatin1String("id"))))
-        item.id = stringIdFromJson(json.value(QLatin1String("id"))).trimmed();
-    else if (brokerKeyPresent(json.value(QLatin1String("auth_id"))))
-        item.id = stringIdFromJson(json.value(QLatin1String("auth_id"))).trimmed();
-    item.name = brokerText(json.value(QLatin1String("name")));
-    item.username = brokerText(json.value(QLatin1String("username")));
-    return item;
-}
-
-CreatedBroker CreatedBrokerModel::fromApiResponse(const QJsonObject& body, const CreateBrokerRequest& request) {
-    CreatedBroker out;
-    const QJsonValue message = body.value(QLatin1String("message"));
-    out.message = brokerKeyPresent(message) ? brokerText(message) : QStringLiteral("Broker created successfully.");
-    out.username = request.username;
-    out.name = request.name;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject()) {
-        const QJsonObject map = data.toObject();
-        if (brokerKeyPresent(map.value(QLatin1String("id"))))
-            out.id = stringIdFromJson(map.value(QLatin1String("id")));
-        if (brokerKeyPresent(map.value(QLatin1String("username"))))
-            out.username = brokerText(map.value(QLatin1String("username")));
-        if (brokerKeyPresent(map.value(QLatin1String("name"))))
-            out.name = brokerText(map.value(QLatin1String("name")));
-    }
-    return out;
-}
 
 QCoro::Task<Result<QList<BrokerListItem>>> CreateBrokerRemoteDataSourceImpl::getBrokers(QString masterUserId) {
     auto request = m_api.getApi(m_endpoints.brokersList(1, QString(), BrokersListOptions{masterUserId}));

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/market_watch/domain/market_watch_types.h"
+#include "features/market_watch/domain/watchlist_repository.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+namespace brakenvale::watchlist_replies {
+
+// The reply's object when it says "success" true; otherwise the failure to report (the server's
+// message, else `fallback`).
+Result<QJsonObject> wlsReadReply(const QJsonValue& reply, const QString& fallback);
+// The reply's "data" object, or the failure naming what came instead.
+Result<QJsonObject> wlsDataObject(const QJsonObject& body);
+// A created or renamed watchlist; one without an id or a name fails with `invalid`.
+Result<Watchlist> wlsReadWatchlist(const QJsonValue& reply, const QString& fallback, const QString& invalid);
+// A reply that only confirms.
+Result<bool> wlsReadConfirmation(const QJsonValue& reply, const QString& fallback);
+
+// One page of a watchlist's symbols, by sequence then symbol id, and whether another follows.
+struct WlsPage {
+    QList<MarketItem> rows;
+    bool hasNext = false;
+};
+Result<WlsPage> wlsReadSymbolPage(const QJsonValue& reply, int pageNumber);
+
+} // namespace brakenvale::watchlist_replies

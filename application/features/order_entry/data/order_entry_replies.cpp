@@ -1,0 +1,171 @@
+// The readers of the order entry's replies (the placed order, the symbol's trade context, the
+// margin summary and the wallet balance), apart from their requests: they need no request layer,
+// so they build alone (the fuzz targets link them without it).
+#include "features/order_entry/data/order_entry_replies.h"
+
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
+
+#include <QDate>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+namespace brakenvale {
+
+namespace {
+
+QString placedText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = map.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            continue;
+        return jsonScalarText(v);
+    }
+    return QString();
+}
+
+qint64 walletWhole(const QJsonValue& v, qint64 fallback = 0) {
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (v.isDouble())
+        return checkedWholeNumber(v.toDouble()).value_or(fallback);
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 parsed = v.toString().trimmed().toLongLong(&ok);
+        return ok ? parsed : fallback;
+    }
+    return fallback;
+}
+
+double walletReal(const QJsonValue& v, double fallback = 0) {
+    if (v.isUndefined() || v.isNull())
+        return fallback;
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isString()) {
+        bool ok = false;
+        const double parsed = v.toString().trimmed().toDouble(&ok);
+        return ok ? parsed : fallback;
+    }
+    return fallback;
+}
+
+QJsonObject walletMap(const QJsonValue& v) {
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
+
+QString walletExpiry(const QJsonValue& v) {
+    const QString raw = v.isString() ? v.toString() : QString();
+    if (raw.trimmed().isEmpty())
+        return QString();
+    const QString datePart = raw.trimmed().section(u'T', 0, 0);
+    const QDate date = QDate::fromString(datePart, Qt::ISODate);
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yy")) : raw.trimmed();
+}
+
+} // namespace
+
+PlacedOrder placedOrderFromJson(const QJsonObject& map) {
+    PlacedOrder order;
+    order.symbol = placedText(map, {"symbol", "symbol_title"});
+    order.side = placedText(map, {"side"});
+    order.orderType = placedText(map, {"order_type", "order_kind"});
+    order.lots = placedText(map, {"quantity", "filled_lots", "lots"});
+    order.price = placedText(map, {"price"});
+    order.averagePrice = placedText(map, {"average_price"});
+    order.rawPrice = placedText(map, {"execution_price", "placement_market_price", "raw_price"});
+    order.stopPrice = placedText(map, {"stop_price"});
+    order.status = placedText(map, {"status"});
+    return order;
+}
+
+SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
+    const QJsonObject trade = walletMap(data.value(QLatin1String("trade_context")));
+    const QJsonObject summary = walletMap(trade.value(QLatin1String("margin_summary")));
+    const QJsonObject settings = walletMap(trade.value(QLatin1String("margin_settings")));
+    const QJsonObject group = walletMap(trade.value(QLatin1String("group_symbol")));
+    const QJsonObject exchange = walletMap(data.value(QLatin1String("exchange")));
+
+    SymbolTradeContext c;
+    const double pct = walletReal(data.value(QLatin1String("margin_pct")));
+    const double amt = walletReal(data.value(QLatin1String("margin_amt")));
+    const QString marginType = data.value(QLatin1String("margin_type")).toString().trimmed().toUpper();
+    c.marginSettings.marginPct = walletReal(settings.value(QLatin1String("margin_pct")), pct);
+    c.marginSettings.marginAmt = walletReal(settings.value(QLatin1String("margin_amt")), amt);
+    c.marginSettings.marginPctEnabled = jsonLenientFlag(settings.value(QLatin1String("margin_pct_enabled"))) ||
+                                        marginType == u"PERCENTAGE" || marginType == u"BOTH";
+    c.marginSettings.marginAmtEnabled = jsonLenientFlag(settings.value(QLatin1String("margin_amt_enabled"))) ||
+                                        marginType == u"AMOUNT" || marginType == u"BOTH";
+    for (const QJsonValue& v :
+         {data.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("name")),
+          exchange.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("exchange"))}) {
+        if (!v.isUndefined() && !v.isNull()) {
+            c.exchangeName = jsonScalarText(v).trimmed();
+            break;
+        }
+    }
+    const QJsonValue symbolId = data.value(QLatin1String("symbol_id"));
+    c.symbolId = walletWhole(symbolId.isUndefined() || symbolId.isNull() ? data.value(QLatin1String("id")) : symbolId);
+    c.symbol = data.value(QLatin1String("symbol")).toString();
+    c.title = data.value(QLatin1String("title")).toString();
+    c.expiryDate = walletExpiry(data.value(QLatin1String("expiry_date")));
+    const QString attribute = data.value(QLatin1String("trade_attribute")).toString().trimmed();
+    c.tradeAttribute = attribute.isEmpty() ? QString() : attribute.left(1).toUpper() + attribute.mid(1).toLower();
+    for (const QJsonValue& v : {data.value(QLatin1String("odd_lot")), data.value(QLatin1String("odd_lot_trade")),
+                                data.value(QLatin1String("allow_odd_lot")), trade.value(QLatin1String("odd_lot")),
+                                trade.value(QLatin1String("odd_lot_trade")), exchange.value(QLatin1String("odd_lot")),
+                                exchange.value(QLatin1String("odd_lot_trade"))}) {
+        if (!v.isUndefined() && !v.isNull()) {
+            c.oddLot = jsonLenientFlag(v);
+            break;
+        }
+    }
+    c.lotSize = walletWhole(data.value(QLatin1String("lot_size")), 1);
+    c.tickSize = walletReal(data.value(QLatin1String("tick_size")));
+    const QJsonValue free = summary.value(QLatin1String("free_margin"));
+    c.marginSummary.freeMargin =
+        walletReal(free.isUndefined() || free.isNull() ? summary.value(QLatin1String("available_margin")) : free);
+    c.marginSummary.availableMargin = walletReal(summary.value(QLatin1String("available_margin")));
+    c.marginSummary.usedMargin = walletReal(summary.value(QLatin1String("used_margin")));
+    c.marginSummary.creditBalance = walletReal(summary.value(QLatin1String("credit_balance")));
+    c.marginSummary.leverage = walletReal(summary.value(QLatin1String("leverage")));
+    const QJsonValue type = group.value(QLatin1String("type"));
+    c.groupSymbol.type = type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : type.toString();
+    c.groupSymbol.qtyEnabled = jsonLenientFlag(group.value(QLatin1String("qty_enabled")));
+    c.groupSymbol.breakUpLot = walletReal(group.value(QLatin1String("break_up_lot")));
+    c.groupSymbol.lotMax = walletReal(group.value(QLatin1String("lot_max")));
+    c.groupSymbol.breakQuantity = walletReal(group.value(QLatin1String("break_quantity")));
+    c.groupSymbol.quantityMax = walletReal(group.value(QLatin1String("quantity_max")));
+    return c;
+}
+
+MarginSummary marginSummaryFromJson(const QJsonObject& data) {
+    return MarginSummary{
+        walletReal(data.value(QLatin1String("available_margin"))), walletReal(data.value(QLatin1String("used_margin"))),
+        walletReal(data.value(QLatin1String("credit_balance"))), walletReal(data.value(QLatin1String("leverage")))};
+}
+
+WalletBalance walletBalanceFromJson(const QJsonObject& data) {
+    return WalletBalance{walletWhole(data.value(QLatin1String("profile_id"))),
+                         walletReal(data.value(QLatin1String("equity"))),
+                         walletReal(data.value(QLatin1String("binary_pnl")))};
+}
+
+Result<QJsonObject> walletEnvelope(int status, const QJsonValue& body, const QString& missingPayload,
+                                   const QString& failed) {
+    // A body that is no object (a proxy's page of text) fails like a refusal without a message.
+    const QJsonObject map = body.toObject();
+    if (map.value(QLatin1String("success")) == QJsonValue(true)) {
+        const QJsonValue data = map.value(QLatin1String("data"));
+        if (!data.isObject())
+            return Failure(CacheFailure(missingPayload));
+        return data.toObject();
+    }
+    const std::optional<QString> message = status == 0 ? std::nullopt : ApiJsonHelpers::apiMessage(map);
+    return Failure(CacheFailure(message.value_or(failed)));
+}
+
+} // namespace brakenvale
