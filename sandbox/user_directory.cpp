@@ -45,7 +45,9 @@ UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {
         user.locked = account.locked;
         user.plSharePct = account.role == u"MASTER" ? 40 : 0;
         user.createdAt = directoryBookTime(-30 + account.id);
-        user.credit = account.role == u"CLIENT" ? 50000 : 0;
+        // The credit each was opened with; "client" and "demo" opened with none and hold what
+        // their master credits them in the wallet's seed.
+        user.credit = account.role == u"CLIENT" && account.id != 5 && account.id != 8 ? 50000 : 0;
         user.equity = user.credit;
         index(user);
         m_users.append(std::move(user));
@@ -216,6 +218,12 @@ int UserDirectory::add(DirectoryUser user, const QString& password) {
     index(user);
     m_users.append(std::move(user));
     return m_users.last().id;
+}
+
+QString UserDirectory::parentUserNameOf(int id) const {
+    const DirectoryUser* user = byId(id);
+    const DirectoryUser* parent = user && user->parentId > 0 ? byId(user->parentId) : nullptr;
+    return parent ? parent->userName : QString();
 }
 
 int UserDirectory::createUser(DirectoryUser user, const QString& password) {

@@ -89,6 +89,8 @@ public:
     const DirectoryUser* byId(int id) const;
     DirectoryUser* byId(int id);
     QList<int> childrenOf(int id) const { return m_children.value(id); }
+    // The user name of a user's parent: empty for a root and for a user it does not hold.
+    QString parentUserNameOf(int id) const;
     // The user and everyone below it.
     QSet<int> scopeOf(int id) const;
     bool isWithin(int ancestorId, int id) const;
