@@ -2,6 +2,7 @@
 // shared up the tree (each level keeps its saved share of what reached it and passes the rest up,
 // and every report, statement and drill-down says the same), who a trade's parent user is, where
 // a roll-over carries a position, and a position's average alike in a read and a live message.
+#include "sandbox/account_stream.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -382,6 +383,13 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
 // its own parent.
 TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    // The orders the account stream tells of, as a live row of the books is made from them.
+    QList<QJsonObject> told;
+    QObject::connect(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published,
+                     [&told](const QString& channel, const QJsonObject& message) {
+                         if (channel == u"orders")
+                             told.append(message.value("data").toObject());
+                     });
     sandbox::EngineOrderRequest order;
     order.profileId = 2000; // cl001, under rm1
     order.symbol = QStringLiteral("GOLD");
@@ -392,6 +400,9 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
         call("GET", "/api/v1/orders?status=FILLED&profile_id=2000", "admin").data().value("records").toArray();
     ASSERT_EQ(trades.size(), 1);
     EXPECT_EQ(trades.first().toObject().value("parent_username").toString(), u"rm1");
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().value("parent_username").toString(), u"rm1") << "the live row reads as the read";
+    EXPECT_EQ(told.last().value("username"), trades.first().toObject().value("username"));
     // Named rather than numbered, as the books' user filter may ask.
     EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&username=cl001", "admin").data().value("records").toArray(),
               trades);
