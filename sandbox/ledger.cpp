@@ -354,9 +354,10 @@ double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets,
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
     if (user && isAdministratorRole(user->role))
         return TradingEngine::kStartingCredit;
-    // The wallet's futures book opens at the credit the user was created with and moves by every
-    // credit booked since, so a credit moved adds to or takes from that credit, never replaces it.
-    const double opening = user ? user->credit : 0;
+    // The wallet's futures book opens at the credit the user was given (at its creation, or as its
+    // personal details were edited since) and moves by every credit booked, so a credit moved adds
+    // to or takes from that credit, never replaces it.
+    const double opening = user ? directoryCreditOf(*user) : 0;
     if (!wallets)
         return opening;
     const QString futures = QStringLiteral("FUTURES");

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -332,6 +334,16 @@ bool directoryUserActive(SandboxServer& server, int id) {
     const UserDirectory* directory = userDirectory(server);
     const DirectoryUser* user = directory ? directory->byId(id) : nullptr;
     return !user || user->active || user->locked;
+}
+
+double directoryCreditOf(const DirectoryUser& user) {
+    if (!user.savedSections.contains(QStringLiteral("personal_details")))
+        return user.credit;
+    const QJsonValue saved =
+        user.sections.value(QLatin1String("personal_details")).toObject().value(QLatin1String("credit"));
+    bool ok = saved.isDouble();
+    const double credit = ok ? saved.toDouble() : saved.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(credit) ? credit : user.credit;
 }
 
 QJsonObject directoryUserRecord(const DirectoryUser& user) {

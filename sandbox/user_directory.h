@@ -143,6 +143,10 @@ bool directoryUserActive(SandboxServer& server, int id);
 
 // A user's record as the user lists and the tree carry it.
 QJsonObject directoryUserRecord(const DirectoryUser& user);
+// The credit a user was given: the credit of its personal details as a screen last saved them
+// (a number or numeric text), else its record's.
+double directoryCreditOf(const DirectoryUser& user);
+
 // The thirteen sections a user's details start with, made from its record and its parent.
 QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent);
 

@@ -168,7 +168,7 @@ void registerWalletRoutes(SandboxServer& server) {
     ledger->openingCredit = [owner](qint64 profileId) -> qint64 {
         const UserDirectory* directory = userDirectory(*owner);
         const DirectoryUser* user = directory ? directory->byId(int(profileId)) : nullptr;
-        return user && !isAdministratorRole(user->role) ? qRound64(user->credit) : 0;
+        return user && !isAdministratorRole(user->role) ? qRound64(directoryCreditOf(*user)) : 0;
     };
 
     server.addRoute(

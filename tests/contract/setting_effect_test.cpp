@@ -547,8 +547,8 @@ std::string money(const QJsonValue& value) {
 
 // The credit a user is created with, held by its effect: a master made through the wizard's own
 // draft writer with a credit of 5,00,000 signs in and finds that credit in its positions summary
-// (the footer's figure) and wallet, and a credit moved to or from it later moves that figure by
-// the amount moved.
+// (the footer's figure) and wallet; a credit moved to or from it later moves that figure by the
+// amount moved, and an edit of its personal details' credit sets the credit given.
 class CreatedCreditTest : public SettingEffectTest {
 protected:
     // A master under the administrator, every section saved as the wizard saves it and the draft
@@ -649,6 +649,23 @@ TEST_F(CreatedCreditTest, AMastersCreditIsWhatItWasCreatedWithMovedByItsCredits)
     ASSERT_EQ(move(false, id, "25000", "created-credit-out"), 200);
     // What can be taken back is that credit too.
     EXPECT_EQ(summaryCredit(master), "485000.00");
+
+    // Its personal details edited to a credit of 6,00,000, as the details dialog saves them: the
+    // credit given is the edited one, the movements since still counted.
+    as(QStringLiteral("admin"));
+    UserDetailsRemoteDataSource source(layer().apiType(), layer().api());
+    const Result<Unit> edited = *runTask(
+        source.updateSection(QString::number(id), UserSectionUpdate{QStringLiteral("personal_details"),
+                                                                    QJsonObject{{"name", "Credit Master"},
+                                                                                {"mobile_no", "9876543210"},
+                                                                                {"credit", 600000},
+                                                                                {"leverage", 10},
+                                                                                {"credit_limit_per_client", 100000},
+                                                                                {"max_login_devices", 2}},
+                                                                    UserSectionCheck::plain}));
+    ASSERT_TRUE(edited.isOk()) << edited.failure().message().toStdString();
+    EXPECT_EQ(summaryCredit(master), "585000.00");
+    EXPECT_EQ(walletCredit(master), "585000.00");
 }
 
 } // namespace
