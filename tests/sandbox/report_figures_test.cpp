@@ -379,6 +379,33 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
     }
 }
 
+// The open-position drill-down of a master (keeping 40 %) over its client's GOLD lot bought at the
+// ask 1001: each leg carries the live M2M and the master's percentage, so the house's share the
+// drill-down shows (minus M2M x percentage / 100) is +2,040 at the bid 950 and moves to -3,960 at
+// the bid 1100.
+TEST_F(SandboxReportFiguresTest, TheOpenPositionDrillDownCarriesTheLevelsShareOfTheLiveM2m) {
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    for (const auto& [at, share] : {std::pair{950.0, 2'040.0}, std::pair{1'100.0, -3'960.0}}) {
+        SCOPED_TRACE(at);
+        bid = at;
+        const QJsonArray rows =
+            call("GET", "/api/v1/positions/net-summary?profile_id=5", "master").data().value("records").toArray();
+        ASSERT_EQ(rows.size(), 1);
+        const QJsonObject row = rows.first().toObject();
+        EXPECT_EQ(sharingAmount(row.value("our_pnl")), 0) << "nothing realised yet";
+        const QJsonArray legs = row.value("open_positions").toArray();
+        ASSERT_EQ(legs.size(), 1);
+        const QJsonObject leg = legs.first().toObject();
+        EXPECT_EQ(sharingAmount(leg.value("pnl_sharing_pct")), 40);
+        EXPECT_EQ(sharingAmount(leg.value("unrealized_pnl")), (at - 1001) * 100);
+        EXPECT_EQ(-sharingAmount(leg.value("unrealized_pnl")) * sharingAmount(leg.value("pnl_sharing_pct")) / 100,
+                  share);
+    }
+}
+
 // A client of the broker's book sits under another master than the demo's: every book names
 // its own parent.
 TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
