@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -74,7 +75,7 @@ QJsonObject BinaryDesk::tradeRecord(const BinaryDeskTrade& t) {
     QJsonObject record{{QStringLiteral("id"), t.id},
                        {QStringLiteral("profile_id"), t.profileId},
                        {QStringLiteral("username"), t.username},
-                       {QStringLiteral("parent_username"), QStringLiteral("master")},
+                       {QStringLiteral("parent_username"), t.parentUsername},
                        {QStringLiteral("symbol_id"), t.symbolId},
                        {QStringLiteral("asset_symbol"), t.symbol},
                        {QStringLiteral("price_symbol"), t.symbol},
@@ -145,6 +146,8 @@ std::optional<QString> BinaryDesk::place(int profileId, const QString& username,
     trade.id = m_nextId++;
     trade.profileId = profileId;
     trade.username = username;
+    if (const UserDirectory* directory = userDirectory(m_server))
+        trade.parentUsername = directory->parentUserNameOf(profileId);
     trade.symbolId = symbol->id;
     trade.symbol = symbol->symbol;
     trade.direction = direction;

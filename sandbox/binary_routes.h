@@ -20,6 +20,7 @@ struct BinaryDeskTrade {
     qint64 id = 0;
     int profileId = 0;
     QString username;
+    QString parentUsername; // the user name of the trader's parent in the user directory
     qint64 symbolId = 0;
     QString symbol;
     QString direction; // "UP" or "DOWN"

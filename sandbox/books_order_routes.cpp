@@ -32,9 +32,8 @@ QString booksActorName(const SandboxRequest& request) {
 }
 
 QJsonObject booksOrderRecord(SandboxServer& server, const EngineOrder& order) {
-    QJsonObject record = TradingEngine::orderRecord(order);
-    record.insert(QStringLiteral("username"), booksUserName(order.profileId));
-    record.insert(QStringLiteral("parent_username"), booksParentUserName(server, order.profileId));
+    const TradingEngine* engine = TradingEngine::of(server);
+    QJsonObject record = engine ? engine->namedOrderRecord(order) : TradingEngine::orderRecord(order);
     record.insert(QStringLiteral("placement_market_price"), record.value(QStringLiteral("price")));
     if (order.status == EngineOrderStatus::rejected) {
         record.insert(QStringLiteral("rejected_at"), order.updatedAt.toString(Qt::ISODateWithMs));

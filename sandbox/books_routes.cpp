@@ -54,9 +54,7 @@ QString booksUserName(int profileId) {
 
 QString booksParentUserName(SandboxServer& server, int profileId) {
     const UserDirectory* directory = userDirectory(server);
-    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
-    const DirectoryUser* parent = user ? directory->byId(user->parentId) : nullptr;
-    return parent ? parent->userName : QString();
+    return directory ? directory->parentUserNameOf(profileId) : QString();
 }
 
 BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {

@@ -396,7 +396,7 @@ void registerDealsRoutes(SandboxServer& server) {
                             id, reason.isEmpty() ? QStringLiteral("Reversed") : reason, QStringLiteral("admin"));
                         if (!result.ok() || !result.order)
                             return SandboxReply::error(result.status, result.message);
-                        QJsonObject record = TradingEngine::orderRecord(*result.order);
+                        QJsonObject record = engine->namedOrderRecord(*result.order);
                         record.insert(QStringLiteral("status"), QStringLiteral("REVERSED"));
                         TradingEngine::publish(*srv, QStringLiteral("orders"), QStringLiteral("order.reversed"),
                                                record);

@@ -48,7 +48,8 @@ LargeSeed seedLarge(SandboxServer& server, const LargeSeedSize& size) {
     seed.adminId = directory->add(largeUser(id++, QStringLiteral("lgadmin"), QStringLiteral("ADMIN"), 1, 0),
                                   QStringLiteral("lgadmin123"));
     seed.masterId =
-        directory->add(largeUser(id++, QStringLiteral("lgmaster"), QStringLiteral("MASTER"), seed.adminId, 100'000'000),
+        // Opened with no credit of its own: its credit is the opening credit booked below.
+        directory->add(largeUser(id++, QStringLiteral("lgmaster"), QStringLiteral("MASTER"), seed.adminId, 0),
                        QStringLiteral("lgmaster123"));
     int made = 2;
     seed.firstClientId = id;

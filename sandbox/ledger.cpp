@@ -354,12 +354,14 @@ double ledgerCredit(const UserDirectory* directory, const WalletLedger* wallets,
     const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
     if (user && isAdministratorRole(user->role))
         return TradingEngine::kStartingCredit;
-    if (wallets) {
-        for (const WalletLedgerEntry& entry : wallets->entries)
-            if (entry.fromProfileId == profileId || entry.toProfileId == profileId)
-                return double(wallets->balanceOf(profileId, QStringLiteral("FUTURES")));
-    }
-    return user ? user->credit : 0;
+    // The wallet's futures book opens at the credit the user was given (at its creation, or as its
+    // personal details were edited since) and moves by every credit booked, so a credit moved adds
+    // to or takes from that credit, never replaces it.
+    const double opening = user ? directoryCreditOf(*user) : 0;
+    if (!wallets)
+        return opening;
+    const QString futures = QStringLiteral("FUTURES");
+    return opening + double(wallets->balanceOf(profileId, futures) - wallets->openingOf(profileId, futures));
 }
 
 QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUser* parent) {

@@ -23,8 +23,9 @@ struct DirectoryUser;
 
 // The money rules the trading engine fills by, from the server's own stores, so that every figure
 // can be recomputed by hand from the trades book:
-// - a wallet's credit is its user's: the credit movements booked for it (futures book) when it
-//   has any, else the directory's credit, and an administrator the broker's credit without limit;
+// - a wallet's credit is its user's futures credit book: the credit the user was created with
+//   (the directory's) plus the credit movements booked for it since, and an administrator the
+//   broker's credit without limit;
 // - a fill is charged the brokerage of its user's settings for its exchange (a symbol's own rate
 //   first): per crore of turnover, per lot, or both added;
 // - margins and the refusals of the user's saved settings are sandbox/ledger_charges's;

@@ -223,8 +223,7 @@ EngineResult TradingEngine::reject(EngineOrder order, const QString& reason, int
     order.rejectReason = reason;
     m_orderIds.append(order.id);
     m_orders.insert(order.id, order);
-    const QJsonObject record = orderRecord(order);
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), record);
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), namedOrderRecord(order));
     publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"), rejectionRecord(order));
     Q_EMIT orderChanged(order);
     return EngineResult{order, status, reason};
@@ -327,7 +326,7 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
         // Listeners of the fill may have placed orders meanwhile: read the order afresh.
         return EngineResult{m_orders.value(o.id), 200, QStringLiteral("Order placed")};
     }
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.created"), orderRecord(stored));
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.created"), namedOrderRecord(stored));
     Q_EMIT orderChanged(stored);
     // A limit or stop order that the price has already reached fills at once.
     matchPending();
@@ -344,7 +343,7 @@ EngineResult TradingEngine::cancel(qint64 orderId, const QString& by) {
     it->cancelledAt = now();
     it->updatedAt = it->cancelledAt;
     const EngineOrder cancelled = it.value();
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.cancelled"), orderRecord(cancelled));
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.cancelled"), namedOrderRecord(cancelled));
     Q_EMIT orderChanged(cancelled);
     return EngineResult{cancelled, 200, QStringLiteral("Order cancelled")};
 }
@@ -371,7 +370,7 @@ EngineResult TradingEngine::takeBackFilled(qint64 orderId, const QString& reason
     it->updatedAt = it->actedAt;
     const EngineOrder taken = it.value();
     replayPosition(taken.profileId, taken.symbolId);
-    publish(m_server, QStringLiteral("orders"), event, orderRecord(taken));
+    publish(m_server, QStringLiteral("orders"), event, namedOrderRecord(taken));
     Q_EMIT orderChanged(taken);
     const EnginePosition moved = m_positions.value(qMakePair(taken.profileId, taken.symbolId));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
@@ -414,7 +413,7 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
         it->price = price;
     it->updatedAt = now();
     const EngineOrder changed = it.value();
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.updated"), orderRecord(changed));
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.updated"), namedOrderRecord(changed));
     Q_EMIT orderChanged(changed);
     return EngineResult{changed, 200, QStringLiteral("Order updated")};
 }
@@ -468,7 +467,7 @@ void TradingEngine::matchPending() {
             o.rejectReason = *refused;
             o.updatedAt = now();
             const EngineOrder rejected = o;
-            publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
+            publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), namedOrderRecord(rejected));
             publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"),
                     rejectionRecord(rejected));
             Q_EMIT orderChanged(rejected);
@@ -483,7 +482,7 @@ void TradingEngine::fill(EngineOrder& o, double price) {
     o.filledAt = now;
     const EnginePosition moved = applyFill(o, price, true);
     const EngineOrder filled = o;
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), namedOrderRecord(filled));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
     Q_EMIT orderChanged(filled);
     Q_EMIT positionChanged(moved);
@@ -530,7 +529,7 @@ EngineResult TradingEngine::book(EngineOrder o, bool charge) {
     EngineOrder& kept = m_orders.insert(o.id, o).value();
     const EnginePosition moved = applyFill(kept, o.executionPrice, charge);
     const EngineOrder filled = kept;
-    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), namedOrderRecord(filled));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
     Q_EMIT orderChanged(filled);
     Q_EMIT positionChanged(moved);

@@ -275,6 +275,10 @@ public:
 
     // The records the routes and the account stream carry.
     static QJsonObject orderRecord(const EngineOrder& order);
+    // An order as the books and the account stream carry it: the record with its user's name and
+    // its parent user's (the user directory's), so that a row a live message brings reads as the
+    // read would give it.
+    QJsonObject namedOrderRecord(const EngineOrder& order) const;
     // A rejected order as the rejection log reads it: the order with its user, time, device,
     // address and location.
     static QJsonObject rejectionRecord(const EngineOrder& order);

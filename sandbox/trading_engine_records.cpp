@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/user_directory.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -42,6 +43,15 @@ QJsonObject TradingEngine::rejectionRecord(const EngineOrder& o) {
     record.insert(QStringLiteral("device_type"), QStringLiteral("windows"));
     record.insert(QStringLiteral("ip_address"), QStringLiteral("127.0.0.1"));
     record.insert(QStringLiteral("location"), QStringLiteral("Loopback, Sandbox"));
+    return record;
+}
+
+QJsonObject TradingEngine::namedOrderRecord(const EngineOrder& o) const {
+    QJsonObject record = orderRecord(o);
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(o.profileId);
+    record.insert(QStringLiteral("username"), account ? account->userName : QStringLiteral("user%1").arg(o.profileId));
+    const UserDirectory* directory = userDirectory(m_server);
+    record.insert(QStringLiteral("parent_username"), directory ? directory->parentUserNameOf(o.profileId) : QString());
     return record;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -45,7 +47,9 @@ UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {
         user.locked = account.locked;
         user.plSharePct = account.role == u"MASTER" ? 40 : 0;
         user.createdAt = directoryBookTime(-30 + account.id);
-        user.credit = account.role == u"CLIENT" ? 50000 : 0;
+        // The credit each was opened with; "client" and "demo" opened with none and hold what
+        // their master credits them in the wallet's seed.
+        user.credit = account.role == u"CLIENT" && account.id != 5 && account.id != 8 ? 50000 : 0;
         user.equity = user.credit;
         index(user);
         m_users.append(std::move(user));
@@ -218,6 +222,12 @@ int UserDirectory::add(DirectoryUser user, const QString& password) {
     return m_users.last().id;
 }
 
+QString UserDirectory::parentUserNameOf(int id) const {
+    const DirectoryUser* user = byId(id);
+    const DirectoryUser* parent = user && user->parentId > 0 ? byId(user->parentId) : nullptr;
+    return parent ? parent->userName : QString();
+}
+
 int UserDirectory::createUser(DirectoryUser user, const QString& password) {
     if (password.isEmpty() || user.userName.trimmed().isEmpty() || SandboxAccounts::byUserNameAnyCase(user.userName))
         return 0;
@@ -324,6 +334,16 @@ bool directoryUserActive(SandboxServer& server, int id) {
     const UserDirectory* directory = userDirectory(server);
     const DirectoryUser* user = directory ? directory->byId(id) : nullptr;
     return !user || user->active || user->locked;
+}
+
+double directoryCreditOf(const DirectoryUser& user) {
+    if (!user.savedSections.contains(QStringLiteral("personal_details")))
+        return user.credit;
+    const QJsonValue saved =
+        user.sections.value(QLatin1String("personal_details")).toObject().value(QLatin1String("credit"));
+    bool ok = saved.isDouble();
+    const double credit = ok ? saved.toDouble() : saved.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(credit) ? credit : user.credit;
 }
 
 QJsonObject directoryUserRecord(const DirectoryUser& user) {

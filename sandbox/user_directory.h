@@ -89,6 +89,8 @@ public:
     const DirectoryUser* byId(int id) const;
     DirectoryUser* byId(int id);
     QList<int> childrenOf(int id) const { return m_children.value(id); }
+    // The user name of a user's parent: empty for a root and for a user it does not hold.
+    QString parentUserNameOf(int id) const;
     // The user and everyone below it.
     QSet<int> scopeOf(int id) const;
     bool isWithin(int ancestorId, int id) const;
@@ -141,6 +143,10 @@ bool directoryUserActive(SandboxServer& server, int id);
 
 // A user's record as the user lists and the tree carry it.
 QJsonObject directoryUserRecord(const DirectoryUser& user);
+// The credit a user was given: the credit of its personal details as a screen last saved them
+// (a number or numeric text), else its record's.
+double directoryCreditOf(const DirectoryUser& user);
+
 // The thirteen sections a user's details start with, made from its record and its parent.
 QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent);
 

@@ -354,7 +354,9 @@ SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int call
     user.displayName = personal.value(QLatin1String("name")).toString().trimmed();
     user.role = draft.role;
     user.parentId = parent ? parent->id : callerId;
-    user.credit = personal.value(QLatin1String("credit")).toDouble();
+    // A number, or its text.
+    const QJsonValue credit = personal.value(QLatin1String("credit"));
+    user.credit = credit.isString() ? credit.toString().trimmed().toDouble() : credit.toDouble();
     user.equity = user.credit;
     const int leverage = personal.value(QLatin1String("leverage")).toInt();
     if (leverage > 0)

@@ -474,6 +474,9 @@ void registerUsersRoutes(SandboxServer& server) {
                     user->sections.insert(
                         key, usersSectionAfterPatch(key, user->sections.value(key).toObject(), payload.toObject()));
                     user->savedSections.insert(key);
+                    // The record's credit is the one given, as the lists show it.
+                    if (key == u"personal_details")
+                        user->credit = directoryCreditOf(*user);
                     if (key == u"brokerage_settings" && announcer)
                         TradingEngine::publish(*announcer, QStringLiteral("brokerage"),
                                                QStringLiteral("brokerage.updated"),

@@ -95,6 +95,8 @@ const WalletLedger::History& WalletLedger::historyOf(qint64 profileId) {
         const bool in = entry.toProfileId == profileId;
         if (!in && entry.fromProfileId != profileId)
             continue;
+        if (!history.running.contains(entry.book))
+            history.running.insert(entry.book, openingOf(profileId, entry.book));
         qint64& balance = history.running[entry.book];
         balance += in ? entry.amount : -entry.amount;
         if (in)
@@ -131,8 +133,12 @@ void WalletLedger::publishEntry(SandboxServer& server, qint64 entryId) const {
                     {"to_balance_after", QString::number(balanceOf(entry.toProfileId, entry.book))}});
 }
 
+qint64 WalletLedger::openingOf(qint64 profileId, const QString& bookName) const {
+    return bookName == u"FUTURES" && openingCredit ? openingCredit(profileId) : 0;
+}
+
 qint64 WalletLedger::balanceOf(qint64 profileId, const QString& bookName) const {
-    qint64 sum = 0;
+    qint64 sum = openingOf(profileId, bookName);
     for (const WalletLedgerEntry& entry : entries) {
         if (entry.book != bookName)
             continue;
@@ -157,6 +163,13 @@ void registerWalletRoutes(SandboxServer& server) {
     WalletLedger* existing = walletLedger(server);
     QPointer<WalletLedger> ledger(existing ? existing : new WalletLedger(&server));
     SandboxServer* owner = &server;
+    // The credit a user was created with opens its futures book; administrators hold the broker's
+    // credit without limit and open with none.
+    ledger->openingCredit = [owner](qint64 profileId) -> qint64 {
+        const UserDirectory* directory = userDirectory(*owner);
+        const DirectoryUser* user = directory ? directory->byId(int(profileId)) : nullptr;
+        return user && !isAdministratorRole(user->role) ? qRound64(directoryCreditOf(*user)) : 0;
+    };
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/transactions"),

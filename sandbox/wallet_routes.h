@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
@@ -23,8 +25,9 @@ struct WalletLedgerEntry {
     QDateTime createdAt;
 };
 
-// The credit wallets: every profile's balance per book is what was moved to it less what was
-// moved from it. A repeated idempotency key answers the first result and books nothing.
+// The credit wallets: every profile's balance per book is its opening credit (in the futures book
+// only: the credit it was created with) plus what was moved to it less what was moved from it. A
+// repeated idempotency key answers the first result and books nothing.
 class WalletLedger : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +40,9 @@ public:
     int answerNextWriteAfterMs = 0;
     // The first reply's message per idempotency key.
     QHash<QString, QString> answeredKeys;
+    // A profile's futures credit before any movement (none: 0); the wallet routes give it the
+    // user directory's credit, the credit each user was created with.
+    std::function<qint64(qint64 profileId)> openingCredit;
 
     qint64 book(qint64 from, qint64 to, qint64 amount, const QString& book, const QString& note, const QString& kind,
                 const QString& by, int daysAgo = 0);
@@ -57,6 +63,8 @@ public:
     };
     const History& historyOf(qint64 profileId);
     qint64 balanceOf(qint64 profileId, const QString& book) const;
+    // The balance of a profile's book before any movement: its opening credit in the futures book.
+    qint64 openingOf(qint64 profileId, const QString& book) const;
     // Sends the entry on the account stream's "wallet" channel ("wallet.credit" or
     // "wallet.debit", the transaction id being the entry's id), with both balances after it.
     void publishEntry(SandboxServer& server, qint64 entryId) const;

@@ -17,6 +17,7 @@
 #include "features/user_details/data/user_trade_margin_repository_impl.h"
 #include "features/user_details/presentation/user_brokerage_bloc.h"
 #include "features/user_details/presentation/user_trade_margin_bloc.h"
+#include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_sections.h"
@@ -514,8 +515,9 @@ const EffectRow kRows[] = {
      }},
 
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
-    // The time restriction (the exchange settings' stop-loss and limit minutes): no rule of the
-    // order's charge or acceptance is defined for it, so it has no row here yet.
+    // The exchange settings' minutes (the time restriction for stop-loss and limit orders and the
+    // profit square-off beside it) are saved and kept as floors for the downline, but no rule of
+    // an order's acceptance, fill or charge is defined for either, so neither has a row here.
 };
 
 TEST_P(SettingEffectTest, TheSavedSettingChangesTheNextOrder) {
@@ -535,6 +537,136 @@ void PrintTo(const EffectRow& row, std::ostream* out) {
 
 INSTANTIATE_TEST_SUITE_P(EverySavedSection, SettingEffectTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
+
+// A figure of a reply to the paisa, as text (the amount's own text when it is one).
+std::string money(const QJsonValue& value) {
+    const QString text = value.isString() ? value.toString() : QString::number(value.toDouble(), 'f', 2);
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromText(text);
+    return amount ? amount->toFixed(2).toStdString() : "not an amount: " + text.toStdString();
+}
+
+// The credit a user is created with, held by its effect: a master made through the wizard's own
+// draft writer with a credit of 5,00,000 signs in and finds that credit in its positions summary
+// (the footer's figure) and wallet; a credit moved to or from it later moves that figure by the
+// amount moved, and an edit of its personal details' credit sets the credit given.
+class CreatedCreditTest : public SettingEffectTest {
+protected:
+    // A master under the administrator, every section saved as the wizard saves it and the draft
+    // submitted; its profile id (0 when a step failed).
+    int createMaster(const QString& userName, const QString& credit) {
+        as(QStringLiteral("admin"));
+        UserCreateDraftRemoteDataSourceImpl drafts(layer().apiType(), layer().api());
+        const Result<UserCreateDraft> made =
+            *runTask(drafts.createDraft(QStringLiteral("personal_details"), QStringLiteral("MASTER")));
+        EXPECT_TRUE(made.isOk());
+        if (!made.isOk())
+            return 0;
+        const QString id = made.value().id;
+        PersonalDetailsSectionRequest personal;
+        personal.serverId = 1;
+        personal.parentUserId = 2;
+        personal.parentRole = QStringLiteral("ADMIN");
+        personal.username = userName;
+        personal.password = QStringLiteral("Master#999");
+        personal.name = QStringLiteral("Credit Master");
+        personal.mobileNo = QStringLiteral("9876543210");
+        personal.credit = credit;
+        personal.leverage = QStringLiteral("1:10");
+        personal.creditLimitPerClient = QStringLiteral("100000");
+        personal.maxLoginDevices = 2;
+        ExchangeSettingsExchangePayload minutes;
+        minutes.exchangeId = 1;
+        minutes.profitSquareOff = 30;
+        minutes.slLimitTimeRestriction = 5;
+        minutes.isAllowed = true;
+        BrokerageSettingsExchangePayload brokerage;
+        brokerage.exchangeId = 1;
+        brokerage.brokerageType = QStringLiteral("LOT_WISE");
+        brokerage.brokeragePerLot = 30;
+        const QList<Result<UserCreateDraft>> saved{
+            *runTask(drafts.savePersonalDetailsSection(personal.toJson(), id)),
+            *runTask(drafts.saveProfitLossSharingSection(
+                ProfitLossSharingSectionRequest{2, QStringLiteral("30"), QStringLiteral("20")}.toJson(), id)),
+            *runTask(drafts.saveExchangeAllowSection(
+                ExchangeAllowSectionRequest{{{QStringLiteral("1"), true, {{QStringLiteral("7")}}}}}.toJson(), id)),
+            *runTask(drafts.saveExchangeSettingsSection(ExchangeSettingsSectionRequest{{minutes}}.toJson(), id)),
+            *runTask(drafts.saveHighLowTradeLimitSection(
+                HighLowTradeLimitSectionRequest{{{QStringLiteral("1"), true}}}.toJson(), id)),
+            *runTask(drafts.saveBrokerageSettingsSection(BrokerageSettingsSectionRequest{{brokerage}}.toJson(), id)),
+            *runTask(drafts.saveTriggerSettingsSection(
+                AdminTriggerSettingsSectionRequest{{{1, QStringLiteral("add_master"), QJsonValue(true)}}}.toJson(),
+                id)),
+            *runTask(drafts.submitDraft(id))};
+        for (const Result<UserCreateDraft>& step : saved) {
+            EXPECT_TRUE(step.isOk()) << step.failure().message().toStdString();
+            if (!step.isOk())
+                return 0;
+        }
+        const auto account = sandbox::SandboxAccounts::byUserName(userName);
+        return account ? account->id : 0;
+    }
+
+    QJsonObject read(const QString& user, const QString& path) {
+        as(user);
+        const ApiResponse reply = *runTask(api().getApi(url(path)));
+        EXPECT_EQ(reply.status(), 200) << path.toStdString();
+        return reply.data.toObject().value("data").toObject();
+    }
+
+    // The credit the user's positions summary (the footer's figure) and wallet report.
+    std::string summaryCredit(const QString& user) {
+        return money(read(user, QStringLiteral("/api/v1/positions/summary")).value("credit_balance"));
+    }
+    std::string walletCredit(const QString& user) {
+        return money(read(user, QStringLiteral("/api/v1/wallet/margin-summary")).value("credit_balance"));
+    }
+
+    // A credit the administrator moves to (`transfer`) or from a profile.
+    int move(bool transfer, int profileId, const char* amount, const char* key) {
+        as(QStringLiteral("admin"));
+        const ApiResponse reply =
+            *runTask(api().postApi(url(transfer ? QStringLiteral("/api/v1/wallet/transfer-credit")
+                                                : QStringLiteral("/api/v1/wallet/withdraw-client-credit")),
+                                   QJsonValue(QJsonObject{{transfer ? "to_profile_id" : "from_profile_id", profileId},
+                                                          {"amount", amount},
+                                                          {"idempotency_key", key}})));
+        return reply.status();
+    }
+};
+
+TEST_F(CreatedCreditTest, AMastersCreditIsWhatItWasCreatedWithMovedByItsCredits) {
+    const QString master = QStringLiteral("credit5lmaster");
+    const int id = createMaster(master, QStringLiteral("500000"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(summaryCredit(master), "500000.00") << "the footer's credit is the credit it was created with";
+    EXPECT_EQ(walletCredit(master), "500000.00");
+
+    // The administrator credits it 10,000 more: the credit moves by what was moved, and is not
+    // replaced by it.
+    ASSERT_EQ(move(true, id, "10000", "created-credit-in"), 200);
+    EXPECT_EQ(summaryCredit(master), "510000.00");
+    EXPECT_EQ(walletCredit(master), "510000.00");
+    ASSERT_EQ(move(false, id, "25000", "created-credit-out"), 200);
+    // What can be taken back is that credit too.
+    EXPECT_EQ(summaryCredit(master), "485000.00");
+
+    // Its personal details edited to a credit of 6,00,000, as the details dialog saves them: the
+    // credit given is the edited one, the movements since still counted.
+    as(QStringLiteral("admin"));
+    UserDetailsRemoteDataSource source(layer().apiType(), layer().api());
+    const Result<Unit> edited = *runTask(
+        source.updateSection(QString::number(id), UserSectionUpdate{QStringLiteral("personal_details"),
+                                                                    QJsonObject{{"name", "Credit Master"},
+                                                                                {"mobile_no", "9876543210"},
+                                                                                {"credit", 600000},
+                                                                                {"leverage", 10},
+                                                                                {"credit_limit_per_client", 100000},
+                                                                                {"max_login_devices", 2}},
+                                                                    UserSectionCheck::plain}));
+    ASSERT_TRUE(edited.isOk()) << edited.failure().message().toStdString();
+    EXPECT_EQ(summaryCredit(master), "585000.00");
+    EXPECT_EQ(walletCredit(master), "585000.00");
+}
 
 } // namespace
 } // namespace brakenvale

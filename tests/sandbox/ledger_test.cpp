@@ -184,6 +184,20 @@ TEST_F(SandboxLedgerTest, EveryReportIsTheTradesBookRecomputed) {
     const double brokerage = 30 * 3;               // the deleted trade's charge is gone
     const double net = realised + m2m - brokerage; // 8,710
 
+    // The Trades book charges those 90, and the Net Position counts the same for the client and
+    // for staff: the deleted trade's charge in neither.
+    double booked = 0;
+    for (const QJsonValue& filled :
+         call("GET", "/api/v1/orders?status=FILLED&pageSize=100", "client").data().value("records").toArray())
+        booked += amount(filled.toObject().value("brokerage_total"));
+    EXPECT_EQ(booked, brokerage);
+    for (const auto& [user, path] :
+         {std::pair{"client", "/api/v1/positions"}, std::pair{"admin", "/api/v1/positions?profile_id=5"}})
+        EXPECT_EQ(
+            amount(call("GET", QString::fromLatin1(path), QString::fromLatin1(user)).data().value("total_brokerage")),
+            brokerage)
+            << user;
+
     // The master's children: the client's row, and the master's 40 % share against it.
     const QJsonObject children = call("GET", "/api/v1/reports/children/pnl", "master").data();
     const QJsonArray rows = children.value("records").toArray();

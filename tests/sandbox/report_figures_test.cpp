@@ -1,8 +1,11 @@
 // The figures of the books and reports recomputed by hand from the trades book: how a result is
 // shared up the tree (each level keeps its saved share of what reached it and passes the rest up,
-// and every report, statement and drill-down says the same), who a trade's parent user is, and a
-// position's average alike in a read and a live message.
+// and every report, statement and drill-down says the same), who a trade's parent user is, where
+// a roll-over carries a position, and a position's average alike in a read and a live message.
+#include "sandbox/account_stream.h"
+#include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
@@ -355,7 +358,9 @@ TEST_F(SandboxReportFiguresTest, TheDealsAreTheFillsClosingPositions) {
 }
 
 // The Net Position's brokerage is the period's, of closed legs as of open ones, for the trader
-// and for staff alike: a lot bought and sold (60) and a lot bought again (30) make 90.
+// and for staff alike, filtered to the trader or not: a lot bought and sold (60) and a lot bought
+// again (30) make 90, and the round trip (bought at the ask 1001, sold at the bid 1000) realised
+// -100.
 TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
     for (const char* side : {"BUY", "SELL", "BUY"})
         ASSERT_EQ(call("POST", "/api/v1/orders", "client",
@@ -364,11 +369,40 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
                   200);
     for (const auto& [user, path] :
          {std::pair{"client", "/api/v1/positions"}, std::pair{"admin", "/api/v1/positions?profile_id=5"},
-          std::pair{"admin", "/api/v1/positions"}}) {
+          std::pair{"admin", "/api/v1/positions"}, std::pair{"master", "/api/v1/positions?profile_id=5"},
+          std::pair{"master", "/api/v1/positions"}}) {
         SCOPED_TRACE(std::string(user) + " " + path);
         const QJsonObject read = call("GET", QString::fromLatin1(path), QString::fromLatin1(user)).data();
         EXPECT_EQ(sharingAmount(read.value("total_brokerage")), 90);
+        EXPECT_EQ(sharingAmount(read.value("total_realised_pnl")), -100);
         EXPECT_EQ(read.value("records").toArray().size(), 1);
+    }
+}
+
+// The open-position drill-down of a master (keeping 40 %) over its client's GOLD lot bought at the
+// ask 1001: each leg carries the live M2M and the master's percentage, so the house's share the
+// drill-down shows (minus M2M x percentage / 100) is +2,040 at the bid 950 and moves to -3,960 at
+// the bid 1100.
+TEST_F(SandboxReportFiguresTest, TheOpenPositionDrillDownCarriesTheLevelsShareOfTheLiveM2m) {
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    for (const auto& [at, share] : {std::pair{950.0, 2'040.0}, std::pair{1'100.0, -3'960.0}}) {
+        SCOPED_TRACE(at);
+        bid = at;
+        const QJsonArray rows =
+            call("GET", "/api/v1/positions/net-summary?profile_id=5", "master").data().value("records").toArray();
+        ASSERT_EQ(rows.size(), 1);
+        const QJsonObject row = rows.first().toObject();
+        EXPECT_EQ(sharingAmount(row.value("our_pnl")), 0) << "nothing realised yet";
+        const QJsonArray legs = row.value("open_positions").toArray();
+        ASSERT_EQ(legs.size(), 1);
+        const QJsonObject leg = legs.first().toObject();
+        EXPECT_EQ(sharingAmount(leg.value("pnl_sharing_pct")), 40);
+        EXPECT_EQ(sharingAmount(leg.value("unrealized_pnl")), (at - 1001) * 100);
+        EXPECT_EQ(-sharingAmount(leg.value("unrealized_pnl")) * sharingAmount(leg.value("pnl_sharing_pct")) / 100,
+                  share);
     }
 }
 
@@ -376,6 +410,13 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
 // its own parent.
 TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    // The orders the account stream tells of, as a live row of the books is made from them.
+    QList<QJsonObject> told;
+    QObject::connect(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published,
+                     [&told](const QString& channel, const QJsonObject& message) {
+                         if (channel == u"orders")
+                             told.append(message.value("data").toObject());
+                     });
     sandbox::EngineOrderRequest order;
     order.profileId = 2000; // cl001, under rm1
     order.symbol = QStringLiteral("GOLD");
@@ -386,6 +427,9 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
         call("GET", "/api/v1/orders?status=FILLED&profile_id=2000", "admin").data().value("records").toArray();
     ASSERT_EQ(trades.size(), 1);
     EXPECT_EQ(trades.first().toObject().value("parent_username").toString(), u"rm1");
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().value("parent_username").toString(), u"rm1") << "the live row reads as the read";
+    EXPECT_EQ(told.last().value("username"), trades.first().toObject().value("username"));
     // Named rather than numbered, as the books' user filter may ask.
     EXPECT_EQ(call("GET", "/api/v1/orders?status=FILLED&username=cl001", "admin").data().value("records").toArray(),
               trades);
@@ -394,6 +438,24 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     ASSERT_FALSE(positions.isEmpty());
     for (const QJsonValue& position : positions)
         EXPECT_EQ(position.toObject().value("parent_username").toString(), u"rm1");
+    // Closed, the round trip is a deal of its own parent too.
+    order.side = sandbox::EngineOrderSide::sell;
+    ASSERT_TRUE(engine->place(order).ok());
+    const QJsonArray deals =
+        call("GET", "/api/v1/admin/deals?profile_id=2000", "admin").data().value("records").toArray();
+    ASSERT_FALSE(deals.isEmpty());
+    for (const QJsonValue& deal : deals)
+        EXPECT_EQ(deal.toObject().value("parent_username").toString(), u"rm1");
+    // And a binary trade, as the desk writes it for the stream and every binary read.
+    qint64 binarySymbol = 0;
+    for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
+        if (symbol.exchangeId == 4 && binarySymbol == 0)
+            binarySymbol = symbol.id;
+    sandbox::BinaryDeskTrade binary;
+    ASSERT_FALSE(sandbox::BinaryDesk::of(server())->place(
+        2000, QStringLiteral("cl001"), QStringLiteral("CLIENT"),
+        {{"symbol_id", binarySymbol}, {"timeframe_id", 1}, {"direction", "UP"}, {"amount", 100}}, &binary));
+    EXPECT_EQ(sandbox::BinaryDesk::tradeRecord(binary).value("parent_username").toString(), u"rm1");
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
                    {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
                   .status,
@@ -401,6 +463,41 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     const QJsonArray own = call("GET", "/api/v1/orders?status=FILLED", "client").data().value("records").toArray();
     ASSERT_EQ(own.size(), 1);
     EXPECT_EQ(own.first().toObject().value("parent_username").toString(), u"master");
+}
+
+// A roll-over carries the position, unit for unit, into the contract the symbol master's mapping
+// names (GOLD to SILVER here), and the position offered for it names that contract.
+TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionIntoTheMappedContractUnitForUnit) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+        if (symbol == u"GOLD")
+            return sandbox::EngineQuote{1000, 1001};
+        if (symbol == u"SILVER")
+            return sandbox::EngineQuote{500, 501};
+        return std::nullopt;
+    });
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
+                   {{"items",
+                     QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "SILVER"}, {"is_active", true}}}}})
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                  .status,
+              200);
+    const QJsonArray open = call("GET", "/api/v1/positions", "client").data().value("records").toArray();
+    ASSERT_EQ(open.size(), 1);
+    const QJsonObject gold = open.first().toObject();
+    EXPECT_EQ(gold.value("rollover_symbol").toString(), u"SILVER") << "the dialog names the target";
+    const SharingAnswer rolled =
+        call("POST", "/api/v1/positions/rollover", "client", {{"position_ids", QJsonArray{gold.value("id")}}});
+    ASSERT_EQ(rolled.status, 200) << rolled.message().toStdString();
+    EXPECT_EQ(rolled.data().value("summary").toObject().value("rolled").toInt(), 1);
+    QHash<QString, qint64> held;
+    for (const sandbox::EnginePosition& p : engine->positions(5))
+        held[p.symbol] += p.netQuantity;
+    EXPECT_EQ(held.value("GOLD"), 0);
+    EXPECT_EQ(held.value("SILVER"), 200) << "200 GOLD roll into 200 SILVER, not into as many lots";
 }
 
 // Three lots bought at 1001, 1004 and 1005 average 1003.3333…: the live message and the read give
