@@ -4,14 +4,21 @@
 // quantities over the symbols' lot sizes and their charges), and compared to the paisa.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/wall_clock.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
+#include "sandbox/bhav_copy_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 
+#include <QAbstractItemView>
+#include <QJsonObject>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -26,6 +33,7 @@ namespace {
 
 const QString kGold = QStringLiteral("GOLD");
 const QString kSilver = QStringLiteral("SILVER");
+const QString kCrude = QStringLiteral("CRUDEOIL");
 const QString kClient = QStringLiteral("client");
 
 std::optional<DecimalAmount> amountOf(QString text) {
@@ -85,6 +93,15 @@ struct HandBook {
 
 class ReconciliationJourney : public JourneyTest {
 protected:
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        // The program's clock runs on from noon India time of the sandbox's day (its settlement
+        // weeks are of UTC days), so the next period's default start lies ahead at any hour.
+        const QDateTime real = QDateTime::currentDateTimeUtc();
+        const qint64 shift = real.secsTo(QDateTime(real.date(), QTime(6, 30), Qt::UTC));
+        sl.registerInstance<WallClock>(
+            std::make_shared<WallClock>([shift] { return QDateTime::currentDateTime().addSecs(shift); }));
+    }
+
     sandbox::TradingEngine& trading() { return *sandbox::TradingEngine::of(sandbox()); }
     static int idOf(const QString& user) { return sandbox::SandboxAccounts::byUserName(user)->id; }
     int clientId() const { return idOf(kClient); }
@@ -195,6 +212,90 @@ protected:
             << "; shown " << formulaTexts().join(u' ').toStdString();
     }
 
+    // The Net Position footer's Square Off or Roll Over for the client (staff choose the client
+    // first): the dialog lists `cells`, its button is pressed and the confirmation answered.
+    ::testing::AssertionResult actOnPositions(const QString& action, const QStringList& cells, bool staff) {
+        if (auto opened = clickButton(action, visibleNamed(QStringLiteral("netPositionMarginFooter"))); !opened)
+            return opened;
+        if (staff) {
+            if (!waitForDialog(QStringLiteral("Select User")))
+                return ::testing::AssertionFailure() << "no user choice";
+            if (auto chosen = chooseFromDropdown(waitForNamed(QStringLiteral("selectUserDropdown")), kClient); !chosen)
+                return chosen;
+        }
+        if (!waitForDialog(action))
+            return ::testing::AssertionFailure() << "no " << action.toStdString() << " dialog";
+        QWidget* dialog = dialogTitled(action);
+        const auto table = [&]() -> QAbstractItemView* {
+            const QList<QAbstractItemView*> views = visibleTables(dialog);
+            return views.isEmpty() ? nullptr : views.first();
+        };
+        if (waitForRowIn(table, cells) < 0)
+            return ::testing::AssertionFailure() << cells.join(u',').toStdString() << " is not offered: "
+                                                 << (table() ? tableRows(table()).value(0).join(u'|').toStdString()
+                                                             : std::string("no table"));
+        if (auto pressed = clickButton(action, visibleNamed(QStringLiteral("positionActionSubmit"))); !pressed)
+            return pressed;
+        if (!waitForDialog(QStringLiteral("Confirm")))
+            return ::testing::AssertionFailure() << "no confirmation";
+        if (auto yes = clickButton(QStringLiteral("Yes"), topDialog()); !yes)
+            return yes;
+        if (auto done = waitForText(QStringLiteral("1 position(s) processed successfully.")); !done)
+            return done << " (toast: " << toastText().toStdString() << ")";
+        waitForStill();
+        if (dialogTitles().contains(action))
+            pressKey(Qt::Key_Escape);
+        if (!waitUntil([&] { return !dialogTitles().contains(action); }))
+            return ::testing::AssertionFailure() << "the " << action.toStdString() << " dialog stays";
+        return ::testing::AssertionSuccess();
+    }
+
+    QWidget* wizard() { return dialogTitled(QStringLiteral("Settlement Process")); }
+    ::testing::AssertionResult press(const QString& objectName) {
+        QWidget* widget = waitForNamed(objectName, wizard());
+        if (!widget)
+            return ::testing::AssertionFailure() << "no " << objectName.toStdString();
+        click(widget);
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The super administrator settles MCX through the Settlement Progress wizard at the prices
+    // loaded earlier in the period, the open positions carried (square-off turned off), and
+    // starts the next period.
+    void settleMcxThroughTheWizard() {
+        ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+        ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+        ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-MCX"), wizard(), 15s));
+        ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll"))); // every exchange was chosen: none now
+        ASSERT_TRUE(waitUntil(
+            [&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
+        ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-MCX")));
+        ASSERT_TRUE(press(QStringLiteral("wizard_next")));
+        ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
+        ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 2."), wizard()));
+        ASSERT_TRUE(press(QStringLiteral("wizard_next"))); // the price file: loaded already
+        ASSERT_TRUE(press(QStringLiteral("wizard_next")));
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* row = visibleNamed(QStringLiteral("settlementReadiness-MCX"), wizard());
+            auto* status = row ? row->findChild<QLabel*>(QStringLiteral("settlementReadinessStatus")) : nullptr;
+            return status && status->text().startsWith(u"Ready");
+        }));
+        ASSERT_TRUE(press(QStringLiteral("wizard_next")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("settlementRun"), wizard()));
+        ASSERT_TRUE(press(QStringLiteral("settlementSquareOff")));
+        ASSERT_TRUE(press(QStringLiteral("settlementRun")));
+        ASSERT_TRUE(waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s));
+        ASSERT_TRUE(press(QStringLiteral("wizard_next")));
+        ASSERT_TRUE(press(QStringLiteral("settlementStartMarket")));
+        ASSERT_TRUE(waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s));
+        ASSERT_TRUE(press(QStringLiteral("wizard_done")));
+        ASSERT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+        ASSERT_TRUE(signOut());
+    }
+
     QString marginStat(const QString& name) {
         QWidget* stats = visibleNamed(QStringLiteral("netPositionMarginStats"));
         if (!stats)
@@ -215,6 +316,7 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     using Side = sandbox::EngineOrderSide;
     sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
     sandbox::MarketStream::of(sandbox())->hold(kSilver, 88'000);
+    sandbox::MarketStream::of(sandbox())->hold(kCrude, 6'300);
 
     ASSERT_TRUE(signIn(kClient));
     placeFromTicket(kGold, false);
@@ -229,6 +331,17 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
 
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     placeFromTicket(kGold, true);
+    // The client buys a SILVER lot; the administrator rolls it into CRUDEOIL (the symbol master's
+    // mapping) and squares the carried units off, both from the Net Position footer.
+    place(kSilver, Side::buy, 1);
+    sandbox::symbolSettingsDesk(sandbox())->rollovers.append(QJsonObject{{QStringLiteral("id"), 1},
+                                                                         {QStringLiteral("exchange_id"), 2},
+                                                                         {QStringLiteral("from_symbol"), kSilver},
+                                                                         {QStringLiteral("to_symbol"), kCrude},
+                                                                         {QStringLiteral("is_active"), true}});
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_TRUE(actOnPositions(QStringLiteral("Roll Over"), {kSilver, kCrude}, true));
+    ASSERT_TRUE(actOnPositions(QStringLiteral("Square Off"), {kCrude}, true));
     place(kGold, Side::buy, 1);
     // The master's other user closes a GOLD lot the same day: in the master's and the
     // administrator's totals, never in the client's.
@@ -240,10 +353,11 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
 
     // By hand from the sandbox's trades book.
     const HandBook hand = HandBook::of(trading().orders(clientId()));
-    ASSERT_EQ(hand.trades, 8);
+    ASSERT_EQ(hand.trades, 12);
     const HandBook::Held gold = hand.held.at(kGold);
     ASSERT_EQ(gold.quantity, 100) << "one GOLD lot of 100 open";
     EXPECT_EQ(hand.held.at(kSilver).quantity, 0);
+    EXPECT_EQ(hand.held.at(kCrude).quantity, 0) << "the rolled units squared off";
     const DecimalAmount bid = DecimalAmount::fromInteger(71'000);
     const DecimalAmount m2m = *(bid - gold.average).times(gold.quantity);
     const DecimalAmount net = hand.realised + m2m - hand.brokerage;
@@ -349,16 +463,23 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("NET P/L")), money(treeNet)) << shownRows().toStdString();
     ASSERT_TRUE(signOut());
 
-    // The period settles at 71,000.00, the open GOLD lot carried into the next period at it. The
-    // client's bill is the day by hand (its open lot closed at the settlement price), booked into
-    // its credit; the next period starts with nothing realised or charged.
+    // The period settles at 71,000.00 through the Settlement Progress wizard, the open GOLD lot
+    // carried into the next period at it. The client's bill is the day by hand (its open lot
+    // closed at the settlement price), booked into its credit; the next period starts with
+    // nothing realised or charged.
     qint64 open = 0;
+    QString openStart;
     for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
-        if (period.status == u"OPEN")
+        if (period.status == u"OPEN") {
             open = period.id;
+            openStart = period.start;
+        }
     ASSERT_GT(open, 0);
-    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettle(
-        sandbox(), open, {QStringLiteral("MCX")}, {{kGold, bid}, {kSilver, DecimalAmount::fromInteger(88'000)}});
+    sandbox::loadBhavCopyPrices(sandbox(), QStringLiteral("MCX"), openStart);
+    settleMcxThroughTheWizard();
+    if (HasFatalFailure())
+        return;
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettlements(sandbox()).periods.value(open).bills;
     const auto billOf = [&](int profile) {
         for (const sandbox::LedgerBill& bill : bills)
             if (bill.profileId == profile)
