@@ -231,9 +231,9 @@ protected:
             return views.isEmpty() ? nullptr : views.first();
         };
         if (waitForRowIn(table, cells) < 0)
-            return ::testing::AssertionFailure() << cells.join(u',').toStdString() << " is not offered: "
-                                                 << (table() ? tableRows(table()).value(0).join(u'|').toStdString()
-                                                             : std::string("no table"));
+            return ::testing::AssertionFailure()
+                   << cells.join(u',').toStdString() << " is not offered: "
+                   << (table() ? tableRows(table()).value(0).join(u'|').toStdString() : std::string("no table"));
         if (auto pressed = clickButton(action, visibleNamed(QStringLiteral("positionActionSubmit"))); !pressed)
             return pressed;
         if (!waitForDialog(QStringLiteral("Confirm")))
