@@ -8,6 +8,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/ledger.h"
@@ -16,10 +17,13 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "tests/core/export/export_test_support.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,11 @@ std::optional<DecimalAmount> amountOf(QString text) {
 
 DecimalAmount exact(double value) {
     return DecimalAmount::fromReal(value).value_or(DecimalAmount());
+}
+
+// A level's share of what reached it, `pct` per cent, to the paisa.
+DecimalAmount shareOf(const DecimalAmount& amount, qint64 pct) {
+    return amount.times(pct)->dividedBy(100)->rounded(2);
 }
 
 // The day by hand: each symbol's open quantity and its average (average cost, a close against
@@ -100,7 +109,12 @@ protected:
         const qint64 shift = real.secsTo(QDateTime(real.date(), QTime(6, 30), Qt::UTC));
         sl.registerInstance<WallClock>(
             std::make_shared<WallClock>([shift] { return QDateTime::currentDateTime().addSecs(shift); }));
+        // The bills open outside the program: the journey reads the file as the browser would.
+        sl.registerInstance<ExportFileSaver>(
+            std::shared_ptr<ExportFileSaver>(std::shared_ptr<void>(), &m_exports.saver));
+        sl.registerInstance<FileOpener>(std::shared_ptr<FileOpener>(std::shared_ptr<void>(), &m_exports.opener));
     }
+    ScriptedTableExports m_exports;
 
     sandbox::TradingEngine& trading() { return *sandbox::TradingEngine::of(sandbox()); }
     static int idOf(const QString& user) { return sandbox::SandboxAccounts::byUserName(user)->id; }
@@ -296,6 +310,136 @@ protected:
         ASSERT_TRUE(signOut());
     }
 
+    // An administrator edits the master's P&L and brokerage sharing on the first step of its
+    // edit wizard: Next saves the step, and the wizard is closed there.
+    void editMastersSharing(const QString& pnlPct, const QString& brokeragePct) {
+        ASSERT_TRUE(openUserEdit(QStringLiteral("master")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("plSharing_input"), nullptr, 15s));
+        ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), pnlPct));
+        ASSERT_TRUE(typeInto(QStringLiteral("brokerageSharing_input"), brokeragePct));
+        const auto step = [&] {
+            auto* stepper = visibleNamedAs<WizardStepper>(QStringLiteral("wizard_stepper"));
+            return stepper ? stepper->currentStep() : -1;
+        };
+        const int first = step();
+        ASSERT_TRUE(waitUntil([&] {
+            auto* next = visibleNamed(QStringLiteral("wizard_next"));
+            return next && next->property("pressable").toBool();
+        }));
+        click(visibleNamed(QStringLiteral("wizard_next")));
+        ASSERT_TRUE(waitUntil([&] { return step() > first; }, 15s)) << "the sharing step is never saved";
+        pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] {
+            if (dialogTitles().contains(QStringLiteral("Confirm")))
+                clickButton(QStringLiteral("Yes"), topDialog());
+            return !visibleNamed(QStringLiteral("user_form_wizard"));
+        })) << "the wizard stays: "
+            << dialogTitles().join(u',').toStdString();
+    }
+
+    // The dashboard's figure tile `name` ("Success Trades", "Symbol P&L", ...) as it reads.
+    QString dashboardTile(const QString& name) {
+        for (QWidget* w : window().findChildren<QWidget*>(QStringLiteral("dashboard_kpi_tile")))
+            if (w->isVisible() && w->accessibleName().startsWith(name + u' '))
+                return w->accessibleName().mid(name.size() + 1);
+        return QString();
+    }
+    void expectDashboard(int trades, int stopped, const DecimalAmount& net) {
+        ASSERT_TRUE(openMenu({QStringLiteral("Dashboard")}));
+        EXPECT_TRUE(
+            waitUntil([&] { return dashboardTile(QStringLiteral("Success Trades")) == QString::number(trades); }, 15s))
+            << "Success Trades " << dashboardTile(QStringLiteral("Success Trades")).toStdString() << ", by hand "
+            << trades;
+        EXPECT_TRUE(waitUntil([&] {
+            return dashboardTile(QStringLiteral("Cancelled / Deleted")) == QString::number(stopped);
+        })) << "Cancelled / Deleted "
+            << dashboardTile(QStringLiteral("Cancelled / Deleted")).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return amountOf(dashboardTile(QStringLiteral("Symbol P&L"))) == net.rounded(2); }))
+            << "Symbol P&L " << dashboardTile(QStringLiteral("Symbol P&L")).toStdString() << ", by hand "
+            << net.toFixed(2).toStdString();
+    }
+
+    // The statement's rows of `name` ("my", "admin", or a user shown as "<name> [..]") on both
+    // cards: their P&L and middle (brokerage) columns summed; none while no such row shows.
+    std::optional<std::pair<DecimalAmount, DecimalAmount>> statementRows(const QString& name) {
+        QWidget* page = visibleNamed(QStringLiteral("settlement_statement_page"));
+        if (!page)
+            return std::nullopt;
+        std::optional<std::pair<DecimalAmount, DecimalAmount>> sum;
+        for (QAbstractItemView* view : visibleTables(page))
+            for (const QStringList& row : tableRows(view)) {
+                const QString who = row.value(0);
+                if (who != name && !who.startsWith(name + u' '))
+                    continue;
+                if (!sum)
+                    sum.emplace();
+                sum->first += amountOf(row.value(1)).value_or(DecimalAmount());
+                sum->second += amountOf(row.value(2)).value_or(DecimalAmount());
+            }
+        return sum;
+    }
+    QString statementShown() {
+        QStringList lines;
+        if (QWidget* page = visibleNamed(QStringLiteral("settlement_statement_page")))
+            for (QAbstractItemView* view : visibleTables(page)) {
+                lines << tableHeader(view).join(u'|');
+                for (const QStringList& row : tableRows(view))
+                    lines << row.join(u'|');
+            }
+        return lines.join(u'\n');
+    }
+
+    // The sum of the P/L column of the deals the Deals book shows.
+    std::optional<DecimalAmount> dealsPnl() {
+        const int at = int(tableHeader(pageTable()).indexOf(QStringLiteral("P/L")));
+        if (at < 0 || tableRows(pageTable()).isEmpty())
+            return std::nullopt;
+        DecimalAmount sum;
+        for (const QStringList& row : tableRows(pageTable()))
+            sum += amountOf(row.value(at)).value_or(DecimalAmount());
+        return sum.rounded(2);
+    }
+
+    // The bill of `user` (a master, chosen by an administrator by its type) of the period shown as
+    // `period`, as the Bill Generate page writes it and the browser shows it: its lines' text.
+    QString generatedBill(const QString& user, bool administrator, const QString& period) {
+        if (!openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}))
+            return QString();
+        if (!waitForText(QStringLiteral("Select a settlement period and username, then click Generate")))
+            return QString();
+        if (!chooseFromDropdown(waitForNamed(QStringLiteral("bill_period")), period))
+            return QString();
+        if (administrator &&
+            !chooseFromDropdown(waitForNamed(QStringLiteral("bill_user_type")), QStringLiteral("Master")))
+            return QString();
+        if (QWidget* username = waitForNamed(QStringLiteral("bill_username"))) {
+            if (!waitUntil([&] { return username->isVisible() && username->isEnabled(); }) ||
+                !chooseFromDropdown(username, user))
+                return QString();
+        }
+        const qsizetype opened = m_exports.opener.opened.size();
+        if (!clickButton(QStringLiteral("Generate")) ||
+            !waitUntil([&] { return m_exports.opener.opened.size() > opened; }))
+            return QString();
+        QFile file(m_exports.opener.opened.last());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        QString text = QString::fromUtf8(file.readAll());
+        text.replace(QStringLiteral("</p>"), QStringLiteral("\n"))
+            .replace(QStringLiteral("</td>"), QStringLiteral("|"));
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        return text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    }
+    // A figure of a bill's line "<label>: <amount>"; `label` empty: the P&L, brokerage and net
+    // of its table, as "P&L|brokerage|net".
+    static std::optional<DecimalAmount> billLine(const QString& bill, const QString& label, int column = 0) {
+        const QRegularExpressionMatch m =
+            label.isEmpty()
+                ? QRegularExpression(QStringLiteral("(-?[0-9.]+)\\|(-?[0-9.]+)\\|(-?[0-9.]+)\\|")).match(bill)
+                : QRegularExpression(QRegularExpression::escape(label) + QStringLiteral(": (-?[0-9.]+)")).match(bill);
+        return m.hasMatch() ? DecimalAmount::fromText(m.captured(column + 1)) : std::nullopt;
+    }
+
     QString marginStat(const QString& name) {
         QWidget* stats = visibleNamed(QStringLiteral("netPositionMarginStats"));
         if (!stats)
@@ -365,6 +509,28 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     const DecimalAmount treeRealised = hand.realised + other.realised;
     const DecimalAmount treeNet = net + other.realised - other.brokerage;
     const auto money = [](const DecimalAmount& a) { return a.rounded(2); };
+    // The shares once the administrator has set the master's to 30 % of the P&L and 25 % of the
+    // brokerage: each user's result enters the tree at the master, house side (a loss is the
+    // master's gain), the master keeps its share to the paisa and passes the rest up; the
+    // administrator keeps 0 % and passes all of it to the super administrator, the top.
+    struct Shares {
+        DecimalAmount keptPnl, keptBrk, passedPnl, passedBrk;
+    };
+    const auto sharesOf = [](const QList<std::pair<DecimalAmount, DecimalAmount>>& results) {
+        Shares s;
+        for (const auto& [pnl, brokerage] : results) {
+            const DecimalAmount house = -pnl.rounded(2);
+            const DecimalAmount keptPnl = shareOf(house, 30);
+            const DecimalAmount keptBrk = shareOf(brokerage.rounded(2), 25);
+            s.keptPnl += keptPnl;
+            s.keptBrk += keptBrk;
+            s.passedPnl += house - keptPnl;
+            s.passedBrk += brokerage.rounded(2) - keptBrk;
+        }
+        return s;
+    };
+    const Shares clientShares = sharesOf({{hand.realised + m2m, hand.brokerage}});
+    const Shares treeShares = sharesOf({{hand.realised + m2m, hand.brokerage}, {other.realised, other.brokerage}});
 
     // The administrator: the client's trades and their charges; the client's open GOLD lot; the
     // P&L report's master row is its client's day.
@@ -398,10 +564,18 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("M2M")), money(m2m)) << shownRows().toStdString();
     EXPECT_EQ(pnlCell(QStringLiteral("master"), QStringLiteral("NET P/L")), money(treeNet))
         << shownRows().toStdString();
+    // The administrator sets the master's sharing to 30 % and 25 % from its edit wizard.
+    editMastersSharing(QStringLiteral("30"), QStringLiteral("25"));
     ASSERT_TRUE(signOut());
 
-    // The client: its position, the formula and the equity over its credit.
+    // The client: its deals (each close of the day, its P&L against the average it closed), its
+    // dashboard, its position, the formula and the equity over its credit.
     ASSERT_TRUE(signIn(kClient));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Deals")}));
+    EXPECT_TRUE(waitUntil([&] { return dealsPnl() == money(hand.realised); }))
+        << "realised by hand " << hand.realised.toFixed(2).toStdString() << "\n"
+        << shownRows().toStdString();
+    expectDashboard(hand.trades, 1, net);
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
     EXPECT_TRUE(waitUntil([&] { return cellAmount({kGold}, QStringLiteral("M2M")) == money(m2m); }))
         << shownRows().toStdString();
@@ -452,6 +626,24 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     EXPECT_TRUE(waitUntil([&] { return pnlCell(kClient, QStringLiteral("RELEASE P/L")) == money(hand.realised); }))
         << shownRows().toStdString();
     EXPECT_EQ(pnlCell(kClient, QStringLiteral("NET P/L")), money(net)) << shownRows().toStdString();
+    // Its shares of the client's day follow the edited sharing.
+    EXPECT_EQ(pnlCell(kClient, QStringLiteral("OUR PNL")), clientShares.keptPnl) << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(kClient, QStringLiteral("OUR BRK")), clientShares.keptBrk) << shownRows().toStdString();
+    // The open period's statement: the client's row, what the master keeps ("my") and what it
+    // passes to the administrator, by the edited sharing.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    const auto pair = [](const DecimalAmount& a, const DecimalAmount& b) {
+        return std::optional<std::pair<DecimalAmount, DecimalAmount>>(std::pair{a.rounded(2), b.rounded(2)});
+    };
+    EXPECT_TRUE(waitUntil([&] { return statementRows(kClient) == pair(hand.realised + m2m, hand.brokerage); }))
+        << statementShown().toStdString();
+    EXPECT_EQ(statementRows(QStringLiteral("my")), pair(treeShares.keptPnl, treeShares.keptBrk))
+        << "kept by hand " << treeShares.keptPnl.toFixed(2).toStdString() << " and "
+        << treeShares.keptBrk.toFixed(2).toStdString() << "\n"
+        << statementShown().toStdString();
+    EXPECT_EQ(statementRows(QStringLiteral("admin")), pair(treeShares.passedPnl, treeShares.passedBrk))
+        << statementShown().toStdString();
+    expectDashboard(hand.trades + other.trades, 1, treeNet);
     ASSERT_TRUE(signOut());
 
     // The super admin: its administrator's row holds the same day.
@@ -461,6 +653,11 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
         return pnlCell(QStringLiteral("admin"), QStringLiteral("RELEASE P/L")) == money(treeRealised);
     })) << shownRows().toStdString();
     EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("NET P/L")), money(treeNet)) << shownRows().toStdString();
+    // The top keeps all that reaches it: what the master passed on.
+    EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("OUR PNL")), treeShares.passedPnl)
+        << shownRows().toStdString();
+    EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("OUR BRK")), treeShares.passedBrk)
+        << shownRows().toStdString();
     ASSERT_TRUE(signOut());
 
     // The period settles at 71,000.00 through the Settlement Progress wizard, the open GOLD lot
@@ -468,11 +665,12 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     // closed at the settlement price), booked into its credit; the next period starts with
     // nothing realised or charged.
     qint64 open = 0;
-    QString openStart;
+    QString openStart, settledLabel;
     for (const sandbox::SettlementDeskPeriod& period : sandbox::settlementDeskPeriods(sandbox()))
         if (period.status == u"OPEN") {
             open = period.id;
             openStart = period.start;
+            settledLabel = period.start + QStringLiteral(" \u2192 ") + period.end + QStringLiteral("  (CLOSED)");
         }
     ASSERT_GT(open, 0);
     sandbox::loadBhavCopyPrices(sandbox(), QStringLiteral("MCX"), openStart);
@@ -488,6 +686,33 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     };
     EXPECT_EQ(billOf(clientId()).pnl, hand.realised + m2m);
     EXPECT_EQ(billOf(clientId()).brokerage, hand.brokerage);
+    // The administrator reads the settled period's bills: the client's row of the bill summary
+    // and the master's bill with its shares, by the edited sharing.
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User's Bill Summary")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("User's Bill Summary")));
+    {
+        QWidget* dialog = topDialog();
+        const auto table = [&]() -> QAbstractItemView* { return visibleTables(dialog).value(0); };
+        const int row = waitForRowIn(table, {kClient});
+        ASSERT_GE(row, 0);
+        const auto figure = [&](const QString& column) { return amountOf(cell(table(), row, column)); };
+        EXPECT_EQ(figure(QStringLiteral("P&L")), money(hand.realised + m2m))
+            << tableRows(table()).value(row).join(u'|').toStdString();
+        EXPECT_EQ(figure(QStringLiteral("BRK")), money(hand.brokerage));
+        EXPECT_EQ(figure(QStringLiteral("NET P/L")), money(net));
+        ASSERT_TRUE(closeTopDialog());
+    }
+    const QString masterBill = generatedBill(QStringLiteral("master"), true, settledLabel);
+    ASSERT_FALSE(masterBill.isEmpty()) << "no bill of the master (toast: " << toastText().toStdString() << ")";
+    const DecimalAmount treePnl = hand.realised + m2m + other.realised;
+    EXPECT_EQ(billLine(masterBill, QString(), 0), money(treePnl)) << masterBill.toStdString();
+    EXPECT_EQ(billLine(masterBill, QString(), 1), money(hand.brokerage + other.brokerage));
+    EXPECT_EQ(billLine(masterBill, QString(), 2), money(treePnl - hand.brokerage - other.brokerage));
+    EXPECT_EQ(billLine(masterBill, QStringLiteral("Our P&L share")), treeShares.keptPnl) << masterBill.toStdString();
+    EXPECT_EQ(billLine(masterBill, QStringLiteral("Our brokerage share")), treeShares.keptBrk);
+    EXPECT_EQ(billLine(masterBill, QStringLiteral("Passed up")), treeShares.passedPnl + treeShares.passedBrk);
+    ASSERT_TRUE(signOut());
     const DecimalAmount booked = credit + net;
     ASSERT_TRUE(signIn(kClient));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
