@@ -1,7 +1,10 @@
 // One trading day of the client, read by the four roles one after another: what Trades, Net
-// Position (its rows, the P&L formula and the margin footer) and the P&L report show is
-// recomputed by hand, in exact decimals, from the trades book the sandbox holds (the fills, their
-// quantities over the symbols' lot sizes and their charges), and compared to the paisa.
+// Position (its rows, the P&L formula and the margin footer), Deals, the dashboard, the P&L
+// report, the statement, the bill summary and a bill show is recomputed by hand, in exact
+// decimals, from the trades book the sandbox holds (the fills, their quantities over the
+// symbols' lot sizes and their charges) and the sharing an administrator saved, and compared to
+// the paisa, before and after a settlement run from the Settlement Progress wizard and in the
+// next period.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -412,7 +415,8 @@ protected:
         if (administrator &&
             !chooseFromDropdown(waitForNamed(QStringLiteral("bill_user_type")), QStringLiteral("Master")))
             return QString();
-        if (QWidget* username = waitForNamed(QStringLiteral("bill_username"))) {
+        // A client's page has no user to choose: the bill is its own.
+        if (QWidget* username = user == kClient ? nullptr : waitForNamed(QStringLiteral("bill_username"))) {
             if (!waitUntil([&] { return username->isVisible() && username->isEnabled(); }) ||
                 !chooseFromDropdown(username, user))
                 return QString();
@@ -454,8 +458,9 @@ protected:
 // The day: the client buys GOLD from its ticket, adds a lot with a limit order, closes one lot
 // (a partial close), sells two (through zero to a short lot); buys SILVER (another lot size)
 // twice, one of them deleted by the administrator, and sells it flat; the administrator buys the
-// client's short GOLD lot back from the staff ticket, and the client buys one more lot, left open
-// and marked at the held bid.
+// client's short GOLD lot back from the staff ticket, rolls a SILVER lot of the client into
+// CRUDEOIL and squares it off from the Net Position dialogs, and the client buys one more GOLD
+// lot, left open and marked at the held bid. The administrator then edits the master's sharing.
 TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesThem) {
     using Side = sandbox::EngineOrderSide;
     sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
@@ -715,6 +720,12 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     ASSERT_TRUE(signOut());
     const DecimalAmount booked = credit + net;
     ASSERT_TRUE(signIn(kClient));
+    // The client's own bill of the settled period: its day by hand.
+    const QString clientBill = generatedBill(kClient, false, settledLabel);
+    ASSERT_FALSE(clientBill.isEmpty()) << "no bill of the client (toast: " << toastText().toStdString() << ")";
+    EXPECT_EQ(billLine(clientBill, QString(), 0), money(hand.realised + m2m)) << clientBill.toStdString();
+    EXPECT_EQ(billLine(clientBill, QString(), 1), money(hand.brokerage));
+    EXPECT_EQ(billLine(clientBill, QString(), 2), money(net));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
     ASSERT_GE(waitForRow({kGold}), 0) << shownRows().toStdString();
     EXPECT_TRUE(waitUntil([&] {
