@@ -536,6 +536,10 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     };
     const Shares clientShares = sharesOf({{hand.realised + m2m, hand.brokerage}});
     const Shares treeShares = sharesOf({{hand.realised + m2m, hand.brokerage}, {other.realised, other.brokerage}});
+    const DecimalAmount treePnlNow = hand.realised + m2m + other.realised;
+    const auto pair = [](const DecimalAmount& a, const DecimalAmount& b) {
+        return std::optional<std::pair<DecimalAmount, DecimalAmount>>(std::pair{a.rounded(2), b.rounded(2)});
+    };
 
     // The administrator: the client's trades and their charges; the client's open GOLD lot; the
     // P&L report's master row is its client's day.
@@ -637,9 +641,6 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     // The open period's statement: the client's row, what the master keeps ("my") and what it
     // passes to the administrator, by the edited sharing.
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
-    const auto pair = [](const DecimalAmount& a, const DecimalAmount& b) {
-        return std::optional<std::pair<DecimalAmount, DecimalAmount>>(std::pair{a.rounded(2), b.rounded(2)});
-    };
     EXPECT_TRUE(waitUntil([&] { return statementRows(kClient) == pair(hand.realised + m2m, hand.brokerage); }))
         << statementShown().toStdString();
     EXPECT_EQ(statementRows(QStringLiteral("my")), pair(treeShares.keptPnl, treeShares.keptBrk))
@@ -663,6 +664,13 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
         << shownRows().toStdString();
     EXPECT_EQ(pnlCell(QStringLiteral("admin"), QStringLiteral("OUR BRK")), treeShares.passedBrk)
         << shownRows().toStdString();
+    // Its statement: the administrator's tree's result, and what the top keeps of it ("my").
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    EXPECT_TRUE(waitUntil([&] {
+        return statementRows(QStringLiteral("admin")) == pair(treePnlNow, hand.brokerage + other.brokerage);
+    })) << statementShown().toStdString();
+    EXPECT_EQ(statementRows(QStringLiteral("my")), pair(treeShares.passedPnl, treeShares.passedBrk))
+        << statementShown().toStdString();
     ASSERT_TRUE(signOut());
 
     // The period settles at 71,000.00 through the Settlement Progress wizard, the open GOLD lot
@@ -710,10 +718,9 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     }
     const QString masterBill = generatedBill(QStringLiteral("master"), true, settledLabel);
     ASSERT_FALSE(masterBill.isEmpty()) << "no bill of the master (toast: " << toastText().toStdString() << ")";
-    const DecimalAmount treePnl = hand.realised + m2m + other.realised;
-    EXPECT_EQ(billLine(masterBill, QString(), 0), money(treePnl)) << masterBill.toStdString();
+    EXPECT_EQ(billLine(masterBill, QString(), 0), money(treePnlNow)) << masterBill.toStdString();
     EXPECT_EQ(billLine(masterBill, QString(), 1), money(hand.brokerage + other.brokerage));
-    EXPECT_EQ(billLine(masterBill, QString(), 2), money(treePnl - hand.brokerage - other.brokerage));
+    EXPECT_EQ(billLine(masterBill, QString(), 2), money(treePnlNow - hand.brokerage - other.brokerage));
     EXPECT_EQ(billLine(masterBill, QStringLiteral("Our P&L share")), treeShares.keptPnl) << masterBill.toStdString();
     EXPECT_EQ(billLine(masterBill, QStringLiteral("Our brokerage share")), treeShares.keptBrk);
     EXPECT_EQ(billLine(masterBill, QStringLiteral("Passed up")), treeShares.passedPnl + treeShares.passedBrk);
