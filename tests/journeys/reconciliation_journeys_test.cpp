@@ -20,6 +20,7 @@
 #include "sandbox/settlement_routes.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/export/export_test_support.h"
 
 #include <QAbstractItemView>
@@ -42,6 +43,8 @@ const QString kGold = QStringLiteral("GOLD");
 const QString kSilver = QStringLiteral("SILVER");
 const QString kCrude = QStringLiteral("CRUDEOIL");
 const QString kClient = QStringLiteral("client");
+// The GOLD bid the day is marked and settled at.
+const DecimalAmount kBid = DecimalAmount::fromInteger(71'000);
 
 std::optional<DecimalAmount> amountOf(QString text) {
     text.remove(QLatin1Char(',')).remove(QLatin1Char('+')).remove(QStringLiteral("\u20b9"));
@@ -50,6 +53,13 @@ std::optional<DecimalAmount> amountOf(QString text) {
 
 DecimalAmount exact(double value) {
     return DecimalAmount::fromReal(value).value_or(DecimalAmount());
+}
+
+DecimalAmount money(const DecimalAmount& amount) {
+    return amount.rounded(2);
+}
+std::optional<std::pair<DecimalAmount, DecimalAmount>> pair(const DecimalAmount& a, const DecimalAmount& b) {
+    return std::pair{a.rounded(2), b.rounded(2)};
 }
 
 // A level's share of what reached it, `pct` per cent, to the paisa.
@@ -444,6 +454,87 @@ protected:
         return m.hasMatch() ? DecimalAmount::fromText(m.captured(column + 1)) : std::nullopt;
     }
 
+    // The scripted day (as described at the journeys), left with the administrator signed in, and
+    // its figures by hand from the sandbox's trades book.
+    struct Shares {
+        DecimalAmount keptPnl, keptBrk, passedPnl, passedBrk;
+    };
+    HandBook hand, other;
+    DecimalAmount m2m, net, treeRealised, treeNet, treePnlNow;
+    Shares clientShares, treeShares;
+    void playTheDay() {
+        using Side = sandbox::EngineOrderSide;
+        sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
+        sandbox::MarketStream::of(sandbox())->hold(kSilver, 88'000);
+        sandbox::MarketStream::of(sandbox())->hold(kCrude, 6'300);
+
+        ASSERT_TRUE(signIn(kClient));
+        placeFromTicket(kGold, false);
+        ASSERT_TRUE(signOut());
+        place(kGold, Side::buy, 1, sandbox::EngineOrderType::limit, 90'000);
+        place(kGold, Side::sell, 1);
+        place(kGold, Side::sell, 2);
+        place(kSilver, Side::buy, 2);
+        const sandbox::EngineOrder twice = place(kSilver, Side::buy, 1);
+        ASSERT_TRUE(trading().deleteFilled(twice.id, QStringLiteral("Entered twice"), QStringLiteral("admin")).ok());
+        place(kSilver, Side::sell, 2);
+
+        ASSERT_TRUE(signIn(QStringLiteral("admin")));
+        placeFromTicket(kGold, true);
+        // The client buys a SILVER lot; the administrator rolls it into CRUDEOIL (the symbol master's
+        // mapping) and squares the carried units off, both from the Net Position footer.
+        place(kSilver, Side::buy, 1);
+        sandbox::symbolSettingsDesk(sandbox())->rollovers.append(QJsonObject{{QStringLiteral("id"), 1},
+                                                                             {QStringLiteral("exchange_id"), 2},
+                                                                             {QStringLiteral("from_symbol"), kSilver},
+                                                                             {QStringLiteral("to_symbol"), kCrude},
+                                                                             {QStringLiteral("is_active"), true}});
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+        ASSERT_TRUE(actOnPositions(QStringLiteral("Roll Over"), {kSilver, kCrude}, true));
+        ASSERT_TRUE(actOnPositions(QStringLiteral("Square Off"), {kCrude}, true));
+        place(kGold, Side::buy, 1);
+        // The master's other user closes a GOLD lot the same day: in the master's and the
+        // administrator's totals, never in the client's.
+        const QString demo = QStringLiteral("demo");
+        place(kGold, Side::buy, 1, sandbox::EngineOrderType::market, 0, demo);
+        place(kGold, Side::sell, 1, sandbox::EngineOrderType::market, 0, demo);
+        other = HandBook::of(trading().orders(idOf(demo)));
+        ASSERT_EQ(other.held.at(kGold).quantity, 0);
+
+        // By hand from the sandbox's trades book.
+        hand = HandBook::of(trading().orders(clientId()));
+        ASSERT_EQ(hand.trades, 12);
+        const HandBook::Held gold = hand.held.at(kGold);
+        ASSERT_EQ(gold.quantity, 100) << "one GOLD lot of 100 open";
+        EXPECT_EQ(hand.held.at(kSilver).quantity, 0);
+        EXPECT_EQ(hand.held.at(kCrude).quantity, 0) << "the rolled units squared off";
+        m2m = *(kBid - gold.average).times(gold.quantity);
+        net = hand.realised + m2m - hand.brokerage;
+        // The tree above both users: the two days together.
+        treeRealised = hand.realised + other.realised;
+        treeNet = net + other.realised - other.brokerage;
+        // The shares once the administrator has set the master's to 30 % of the P&L and 25 % of the
+        // brokerage: each user's result enters the tree at the master, house side (a loss is the
+        // master's gain), the master keeps its share to the paisa and passes the rest up; the
+        // administrator keeps 0 % and passes all of it to the super administrator, the top.
+        const auto sharesOf = [](const QList<std::pair<DecimalAmount, DecimalAmount>>& results) {
+            Shares s;
+            for (const auto& [pnl, brokerage] : results) {
+                const DecimalAmount house = -pnl.rounded(2);
+                const DecimalAmount keptPnl = shareOf(house, 30);
+                const DecimalAmount keptBrk = shareOf(brokerage.rounded(2), 25);
+                s.keptPnl += keptPnl;
+                s.keptBrk += keptBrk;
+                s.passedPnl += house - keptPnl;
+                s.passedBrk += brokerage.rounded(2) - keptBrk;
+            }
+            return s;
+        };
+        clientShares = sharesOf({{hand.realised + m2m, hand.brokerage}});
+        treeShares = sharesOf({{hand.realised + m2m, hand.brokerage}, {other.realised, other.brokerage}});
+        treePnlNow = hand.realised + m2m + other.realised;
+    }
+
     QString marginStat(const QString& name) {
         QWidget* stats = visibleNamed(QStringLiteral("netPositionMarginStats"));
         if (!stats)
@@ -460,87 +551,12 @@ protected:
 // twice, one of them deleted by the administrator, and sells it flat; the administrator buys the
 // client's short GOLD lot back from the staff ticket, rolls a SILVER lot of the client into
 // CRUDEOIL and squares it off from the Net Position dialogs, and the client buys one more GOLD
-// lot, left open and marked at the held bid. The administrator then edits the master's sharing.
+// lot, left open and marked at the held bid (the fixture's playTheDay).
+
+// Every role reads the day as it stands: the administrator edits the master's sharing in its
+// edit wizard, and the master's and the super administrator's shares follow it.
 TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesThem) {
-    using Side = sandbox::EngineOrderSide;
-    sandbox::MarketStream::of(sandbox())->hold(kGold, 71'000);
-    sandbox::MarketStream::of(sandbox())->hold(kSilver, 88'000);
-    sandbox::MarketStream::of(sandbox())->hold(kCrude, 6'300);
-
-    ASSERT_TRUE(signIn(kClient));
-    placeFromTicket(kGold, false);
-    ASSERT_TRUE(signOut());
-    place(kGold, Side::buy, 1, sandbox::EngineOrderType::limit, 90'000);
-    place(kGold, Side::sell, 1);
-    place(kGold, Side::sell, 2);
-    place(kSilver, Side::buy, 2);
-    const sandbox::EngineOrder twice = place(kSilver, Side::buy, 1);
-    ASSERT_TRUE(trading().deleteFilled(twice.id, QStringLiteral("Entered twice"), QStringLiteral("admin")).ok());
-    place(kSilver, Side::sell, 2);
-
-    ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    placeFromTicket(kGold, true);
-    // The client buys a SILVER lot; the administrator rolls it into CRUDEOIL (the symbol master's
-    // mapping) and squares the carried units off, both from the Net Position footer.
-    place(kSilver, Side::buy, 1);
-    sandbox::symbolSettingsDesk(sandbox())->rollovers.append(QJsonObject{{QStringLiteral("id"), 1},
-                                                                         {QStringLiteral("exchange_id"), 2},
-                                                                         {QStringLiteral("from_symbol"), kSilver},
-                                                                         {QStringLiteral("to_symbol"), kCrude},
-                                                                         {QStringLiteral("is_active"), true}});
-    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
-    ASSERT_TRUE(actOnPositions(QStringLiteral("Roll Over"), {kSilver, kCrude}, true));
-    ASSERT_TRUE(actOnPositions(QStringLiteral("Square Off"), {kCrude}, true));
-    place(kGold, Side::buy, 1);
-    // The master's other user closes a GOLD lot the same day: in the master's and the
-    // administrator's totals, never in the client's.
-    const QString demo = QStringLiteral("demo");
-    place(kGold, Side::buy, 1, sandbox::EngineOrderType::market, 0, demo);
-    place(kGold, Side::sell, 1, sandbox::EngineOrderType::market, 0, demo);
-    const HandBook other = HandBook::of(trading().orders(idOf(demo)));
-    ASSERT_EQ(other.held.at(kGold).quantity, 0);
-
-    // By hand from the sandbox's trades book.
-    const HandBook hand = HandBook::of(trading().orders(clientId()));
-    ASSERT_EQ(hand.trades, 12);
-    const HandBook::Held gold = hand.held.at(kGold);
-    ASSERT_EQ(gold.quantity, 100) << "one GOLD lot of 100 open";
-    EXPECT_EQ(hand.held.at(kSilver).quantity, 0);
-    EXPECT_EQ(hand.held.at(kCrude).quantity, 0) << "the rolled units squared off";
-    const DecimalAmount bid = DecimalAmount::fromInteger(71'000);
-    const DecimalAmount m2m = *(bid - gold.average).times(gold.quantity);
-    const DecimalAmount net = hand.realised + m2m - hand.brokerage;
-    // The tree above both users: the two days together.
-    const DecimalAmount treeRealised = hand.realised + other.realised;
-    const DecimalAmount treeNet = net + other.realised - other.brokerage;
-    const auto money = [](const DecimalAmount& a) { return a.rounded(2); };
-    // The shares once the administrator has set the master's to 30 % of the P&L and 25 % of the
-    // brokerage: each user's result enters the tree at the master, house side (a loss is the
-    // master's gain), the master keeps its share to the paisa and passes the rest up; the
-    // administrator keeps 0 % and passes all of it to the super administrator, the top.
-    struct Shares {
-        DecimalAmount keptPnl, keptBrk, passedPnl, passedBrk;
-    };
-    const auto sharesOf = [](const QList<std::pair<DecimalAmount, DecimalAmount>>& results) {
-        Shares s;
-        for (const auto& [pnl, brokerage] : results) {
-            const DecimalAmount house = -pnl.rounded(2);
-            const DecimalAmount keptPnl = shareOf(house, 30);
-            const DecimalAmount keptBrk = shareOf(brokerage.rounded(2), 25);
-            s.keptPnl += keptPnl;
-            s.keptBrk += keptBrk;
-            s.passedPnl += house - keptPnl;
-            s.passedBrk += brokerage.rounded(2) - keptBrk;
-        }
-        return s;
-    };
-    const Shares clientShares = sharesOf({{hand.realised + m2m, hand.brokerage}});
-    const Shares treeShares = sharesOf({{hand.realised + m2m, hand.brokerage}, {other.realised, other.brokerage}});
-    const DecimalAmount treePnlNow = hand.realised + m2m + other.realised;
-    const auto pair = [](const DecimalAmount& a, const DecimalAmount& b) {
-        return std::optional<std::pair<DecimalAmount, DecimalAmount>>(std::pair{a.rounded(2), b.rounded(2)});
-    };
-
+    ASSERT_NO_FATAL_FAILURE(playTheDay());
     // The administrator: the client's trades and their charges; the client's open GOLD lot; the
     // P&L report's master row is its client's day.
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Trades")}));
@@ -672,7 +688,25 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
     EXPECT_EQ(statementRows(QStringLiteral("my")), pair(treeShares.passedPnl, treeShares.passedBrk))
         << statementShown().toStdString();
     ASSERT_TRUE(signOut());
+}
 
+// The day settles through the Settlement Progress wizard, the master's sharing saved at 30 % and
+// 25 % as its edit wizard saves it: the bills, the bill summary and the next period.
+TEST_F(ReconciliationJourney, TheSettledDaysBillsAndTheNextPeriodAreTheDayByHand) {
+    ASSERT_NO_FATAL_FAILURE(playTheDay());
+    ASSERT_TRUE(signOut());
+    {
+        sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+        sandbox::DirectoryUser* master = directory->byId(idOf(QStringLiteral("master")));
+        ASSERT_TRUE(master);
+        if (master->sections.isEmpty())
+            master->sections = sandbox::directoryDefaultSections(*master, directory->byId(master->parentId));
+        QJsonObject sharing = master->sections.value(u"profit_loss_sharing").toObject();
+        sharing.insert(QStringLiteral("pl_share_pct"), 30);
+        sharing.insert(QStringLiteral("brokerage_share_pct"), 25);
+        master->sections.insert(QStringLiteral("profit_loss_sharing"), sharing);
+    }
+    const DecimalAmount credit = exact(trading().wallet(clientId()).creditBalance);
     // The period settles at 71,000.00 through the Settlement Progress wizard, the open GOLD lot
     // carried into the next period at it. The client's bill is the day by hand (its open lot
     // closed at the settlement price), booked into its credit; the next period starts with
