@@ -324,7 +324,7 @@ protected:
     }
 
     // An administrator edits the master's P&L and brokerage sharing on the first step of its
-    // edit wizard: Next saves the step, and the wizard is closed there.
+    // edit wizard: Next saves the step, and the wizard and the user's details are closed there.
     void editMastersSharing(const QString& pnlPct, const QString& brokeragePct) {
         ASSERT_TRUE(openUserEdit(QStringLiteral("master")));
         ASSERT_TRUE(waitForNamed(QStringLiteral("plSharing_input"), nullptr, 15s));
@@ -348,6 +348,10 @@ protected:
             return !visibleNamed(QStringLiteral("user_form_wizard"));
         })) << "the wizard stays: "
             << dialogTitles().join(u',').toStdString();
+        // The user's details it was opened from are closed too.
+        for (int open = 0; open < 3 && !dialogTitles().isEmpty(); ++open)
+            ASSERT_TRUE(closeTopDialog());
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); })) << dialogTitles().join(u',').toStdString();
     }
 
     // The dashboard's figure tile `name` ("Success Trades", "Symbol P&L", ...) as it reads.
@@ -591,6 +595,15 @@ TEST_F(ReconciliationJourney, EveryRoleReadsTheDaysFiguresAsTheTradesBookMakesTh
         << shownRows().toStdString();
     // The administrator sets the master's sharing to 30 % and 25 % from its edit wizard.
     editMastersSharing(QStringLiteral("30"), QStringLiteral("25"));
+    // Its statement names the master by its new share; it keeps nothing itself, and what it passes
+    // to the super administrator is what the master passed on.
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    EXPECT_TRUE(waitUntil([&] {
+        return statementRows(QStringLiteral("master [M - 30]")) == pair(treePnlNow, hand.brokerage + other.brokerage);
+    })) << statementShown().toStdString();
+    EXPECT_EQ(statementRows(QStringLiteral("my")), std::nullopt) << statementShown().toStdString();
+    EXPECT_EQ(statementRows(QStringLiteral("admin")), pair(treeShares.passedPnl, treeShares.passedBrk))
+        << statementShown().toStdString();
     ASSERT_TRUE(signOut());
 
     // The client: its deals (each close of the day, its P&L against the average it closed), its
