@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 using namespace std::chrono_literals;
@@ -324,31 +325,45 @@ protected:
     }
 
     // An administrator edits the master's P&L and brokerage sharing on the first step of its
-    // edit wizard: Next saves the step, and the wizard and the user's details are closed there.
+    // edit wizard and presses Next through the steps until the edit is saved; the master is
+    // allowed on NSE, whose equity brokerage (its 500 a crore) the brokerage step asks to be
+    // applied. The user's details the wizard was opened from are closed after it.
     void editMastersSharing(const QString& pnlPct, const QString& brokeragePct) {
         ASSERT_TRUE(openUserEdit(QStringLiteral("master")));
         ASSERT_TRUE(waitForNamed(QStringLiteral("plSharing_input"), nullptr, 15s));
         ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), pnlPct));
         ASSERT_TRUE(typeInto(QStringLiteral("brokerageSharing_input"), brokeragePct));
-        const auto step = [&] {
+        const auto stepTitle = [&] {
             auto* stepper = visibleNamedAs<WizardStepper>(QStringLiteral("wizard_stepper"));
-            return stepper ? stepper->currentStep() : -1;
+            return stepper ? stepper->title(stepper->currentStep()) : QString();
         };
-        const int first = step();
-        ASSERT_TRUE(waitUntil([&] {
-            auto* next = visibleNamed(QStringLiteral("wizard_next"));
-            return next && next->property("pressable").toBool();
-        }));
-        click(visibleNamed(QStringLiteral("wizard_next")));
-        ASSERT_TRUE(waitUntil([&] { return step() > first; }, 15s)) << "the sharing step is never saved";
-        pressKey(Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] {
-            if (dialogTitles().contains(QStringLiteral("Confirm")))
-                clickButton(QStringLiteral("Yes"), topDialog());
-            return !visibleNamed(QStringLiteral("user_form_wizard"));
-        })) << "the wizard stays: "
-            << dialogTitles().join(u',').toStdString();
-        // The user's details it was opened from are closed too.
+        const auto nextUntil = [&](const std::function<bool()>& reached) {
+            return waitUntil(
+                [&] {
+                    if (reached())
+                        return true;
+                    auto* next = visibleNamed(QStringLiteral("wizard_next"));
+                    if (next && next->property("pressable").toBool())
+                        click(next);
+                    settle();
+                    return false;
+                },
+                40s);
+        };
+        ASSERT_TRUE(nextUntil([&] { return stepTitle().startsWith(u"Brokerage"); }))
+            << "not on the brokerage step: " << stepTitle().toStdString();
+        waitForStill();
+        QWidget* tick = waitForNamed(QStringLiteral("equityTick_NSE"));
+        ASSERT_TRUE(tick);
+        click(tick);
+        settle();
+        for (const char* field : {"equityBulk_intraday_per_cr", "equityBulk_carry_forward_per_cr"})
+            ASSERT_TRUE(typeInto(QLatin1String(field), QStringLiteral("500")));
+        click(visibleNamed(QStringLiteral("equityApply")));
+        settle();
+        ASSERT_TRUE(nextUntil([&] { return toastText().contains(QStringLiteral("User Details Saved Successfully")); }))
+            << "the edit is never saved: " << stepTitle().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("user_form_wizard")); }));
         for (int open = 0; open < 3 && !dialogTitles().isEmpty(); ++open)
             ASSERT_TRUE(closeTopDialog());
         ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); })) << dialogTitles().join(u',').toStdString();
