@@ -105,6 +105,20 @@ QHash<int, LedgerUserResult> pnlResultsOf(const QHash<int, QList<LedgerPosition>
     return out;
 }
 
+// A row's P&L percentages as the report's screens take them: the part of the row's result
+// (realised and M2M) the caller keeps and passes up, which they multiply the live result by. A
+// row whose users enter the tree below its child (an administrator's row, over its masters'
+// shares) keeps a blend of their shares, so the percentages are the split's own; with no result
+// to split, the percentages at the child's entry.
+LedgerSharePercents pnlRowPercents(LedgerSharePercents atEntry, const LedgerLevelShares& shares, DecimalAmount result) {
+    const double house = (-result).toDouble();
+    if (result.isZero() || house == 0)
+        return atEntry;
+    atEntry.pnlKept = shares.pnl.kept.toDouble() / house * 100;
+    atEntry.pnlPassedUp = shares.pnl.passedUp.toDouble() / house * 100;
+    return atEntry;
+}
+
 // The roles a P&L report lists as children: the super administrator's administrators, and the
 // masters and clients below them.
 bool pnlReportsChild(const QString& role) {
@@ -589,8 +603,9 @@ void registerPnlReportRoutes(SandboxServer& server) {
                                     rowM2m = row.m2m.rounded(2);
                 const LedgerLevelShares shares =
                     ledgerSharesAt(*directory, profile, pnlResultsOf(ledger, downline, engine));
-                const LedgerSharePercents percents =
-                    ledgerSharePercentsAt(*directory, profile, child->role == u"CLIENT" ? profile : child->id);
+                const LedgerSharePercents percents = pnlRowPercents(
+                    ledgerSharePercentsAt(*directory, profile, child->role == u"CLIENT" ? profile : child->id), shares,
+                    rowRealised + rowM2m);
                 const DecimalAmount rowOurBrk = shares.brokerage.kept;
                 const DecimalAmount rowOurPnl = shares.pnl.kept;
                 records.append(QJsonObject{

@@ -1880,6 +1880,38 @@ QWidget* JourneyTest::topDialog() const {
                                          << "\" (open: " << dialogTitles().join(u',').toStdString() << ")";
 }
 
+::testing::AssertionResult JourneyTest::openUserEdit(const QString& userName) {
+    if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
+        return opened;
+    QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+    if (!page || !waitForNamed(QStringLiteral("inactive_user_table"), page))
+        return ::testing::AssertionFailure() << "no user list";
+    if (!chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")) ||
+        !clickButton(QStringLiteral("View"), page))
+        return ::testing::AssertionFailure() << "no Active filter";
+    const auto rowOfName = [&] {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].value(0).compare(userName, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!waitUntil([&] { return rowOfName() >= 0; }))
+            return ::testing::AssertionFailure() << "no row of " << userName.toStdString();
+        settle();
+        const int row = rowOfName();
+        if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"),
+                                      [&] { return showsText(QStringLiteral("Edit")); }))
+            continue;
+        if (!clickButton(QStringLiteral("Edit")))
+            continue;
+        if (waitForNamed(QStringLiteral("user_form_wizard")))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no edit wizard: " << dialogTitles().join(u',').toStdString();
+}
+
 QList<QWidget*> JourneyTest::otherWindows() const {
     QList<QWidget*> out;
     for (QWidget* w : visibleWindows())

@@ -201,6 +201,10 @@ public:
     // the day shows and clicks it.
     ::testing::AssertionResult pickDate(QWidget* field, const QDate& date);
 
+    // From User → In-Active User (its Active users), the details of `userName` and its Edit:
+    // success once the edit wizard is on screen.
+    ::testing::AssertionResult openUserEdit(const QString& userName);
+
     // The market watch's quote table and the right-click menu of a symbol's row there.
     QAbstractItemView* marketWatchTable() const;
     ::testing::AssertionResult waitForMarketRow(const QString& symbol, int* row = nullptr);

@@ -568,38 +568,6 @@ protected:
         allow.insert(QStringLiteral("exchanges"), exchanges);
         master->sections.insert(QStringLiteral("exchange_allow"), allow);
     }
-    // From User → In-Active User, the details of `userName` and its Edit: the edit wizard.
-    ::testing::AssertionResult openEditOf(const QString& userName) {
-        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
-            return opened;
-        QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
-        if (!page || !waitForNamed(QStringLiteral("inactive_user_table"), page))
-            return ::testing::AssertionFailure() << "no user list";
-        if (!chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")) ||
-            !clickButton(QStringLiteral("View"), page))
-            return ::testing::AssertionFailure() << "no Active filter";
-        const auto rowOfName = [&] {
-            const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
-            for (int r = 0; r < rows.size(); ++r)
-                if (rows[r].value(0).compare(userName, Qt::CaseInsensitive) == 0)
-                    return r;
-            return -1;
-        };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!waitUntil([&] { return rowOfName() >= 0; }))
-                return ::testing::AssertionFailure() << "no row of " << userName.toStdString();
-            settle();
-            const int row = rowOfName();
-            if (row < 0 || !clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"),
-                                          [&] { return showsText(QStringLiteral("Edit")); }))
-                continue;
-            if (!clickButton(QStringLiteral("Edit")))
-                continue;
-            if (waitForNamed(QStringLiteral("user_form_wizard")))
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "no edit wizard: " << dialogTitles().join(u',').toStdString();
-    }
 
     // The label a field holding a value shows inside its box (empty when none; a marker when
     // the field holds nothing).
@@ -795,7 +763,7 @@ TEST_F(UserWizardTradingJourney, AMasterCreatesAClientWithABrokerAndFees) {
 
     // The master edits the client's lot brokerage; the edit ends saved.
     ASSERT_TRUE(signIn(QStringLiteral("master")));
-    ASSERT_TRUE(openEditOf(username));
+    ASSERT_TRUE(openUserEdit(username));
     EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("name_input")) == u"Journey Client"; }))
         << "the name as stored: " << fieldText(QStringLiteral("name_input")).toStdString();
     // Every filled field of the edit says what it holds.
@@ -1016,7 +984,7 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
 
     // The administrator edits its MCX exchange settings; the edit ends saved.
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    ASSERT_TRUE(openEditOf(username));
+    ASSERT_TRUE(openUserEdit(username));
     ASSERT_TRUE(pressPrimaryUntil([&] {
         return visibleNamed(QStringLiteral("exchange_setting_profitSquareOff_MCX")) != nullptr;
     })) << where();

@@ -206,6 +206,10 @@ TEST_F(SandboxReportFiguresTest, TheSuperAdministratorsReportListsItsAdministrat
     EXPECT_EQ(sharingAmount(admin.value("brk")), 60);
     EXPECT_EQ(sharingAmount(admin.value("our_pnl")), 3'060);
     EXPECT_EQ(sharingAmount(admin.value("our_brk")), 60);
+    // Its users enter the tree at the master, so the row's P&L percentage, which the screens
+    // multiply the live result by, is the 60 % the master passes up: it gives the row's our P&L.
+    EXPECT_DOUBLE_EQ(sharingAmount(admin.value("pnl_sharing_pct")), 60);
+    EXPECT_DOUBLE_EQ(sharingAmount(admin.value("upper_pnl_sharing_pct")), 0);
     const QJsonObject summary =
         call("GET", "/api/v1/reports/children/pnl", "superadmin").data().value("summary").toObject();
     EXPECT_EQ(sharingAmount(summary.value("net_pnl")), -5'160);
