@@ -194,6 +194,11 @@ protected:
         return !t.isEmpty() && t != u"ACTION" && t != u"VIEW";
     }
 
+    // Every entry of the rail tab `menu` that shows a list with an export control, exported both
+    // ways for the administrator and a client and read back against the screen; `surely` (when
+    // given) is among them.
+    void exportEveryBookOf(const QString& menu, const QString& surely);
+
     ScriptedTableExports m_exports;
 };
 
@@ -257,15 +262,26 @@ TEST_F(BookExportJourney, TheClientsBooksExportTheScreensColumnsAndTextsUnderThe
 // control (a dialog, a settings screen) is passed by.
 TEST_F(BookExportJourney, EveryBookOfTheViewMenuExportsTheScreensColumnsAndTextsForStaffAndClient) {
     seedTheClientsBooks();
+    exportEveryBookOf(QStringLiteral("View"), QStringLiteral("Trades"));
+}
+
+// Disabled while the trade logs, settlement, profit-and-loss, position, expiry, spread and ban
+// reports write export columns and texts of their own, or save no file.
+TEST_F(BookExportJourney, DISABLED_EveryReportOfTheReportMenuExportsTheScreensColumnsAndTextsForStaffAndClient) {
+    seedTheClientsBooks();
+    exportEveryBookOf(QStringLiteral("Report"), QString());
+}
+
+void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& surely) {
     for (const QString& user : {QStringLiteral("admin"), QStringLiteral("client")}) {
         SCOPED_TRACE(user.toStdString());
         ASSERT_TRUE(signIn(user));
-        const QStringList entries = menuEntries(QStringLiteral("View"));
-        ASSERT_FALSE(entries.isEmpty()) << "the View menu";
+        const QStringList entries = menuEntries(menu);
+        ASSERT_FALSE(entries.isEmpty()) << "the " << menu.toStdString() << " menu";
         QStringList books;
         for (const QString& entry : entries) {
             SCOPED_TRACE(entry.toStdString());
-            ASSERT_TRUE(openMenu({QStringLiteral("View"), entry}));
+            ASSERT_TRUE(openMenu({menu, entry}));
             waitForStill();
             if (topDialog()) { // a tool's dialog, over the page left behind
                 while (topDialog())
@@ -284,7 +300,10 @@ TEST_F(BookExportJourney, EveryBookOfTheViewMenuExportsTheScreensColumnsAndTexts
             const TableRows shown = tableRows(view);
             const QString base = m_exports.dir.filePath(user + u'_' + QString(entry).replace(u' ', u'_'));
             const qsizetype asked = sandbox().captured(QStringLiteral("/api/v1/admin/trading/export")).size();
-            ASSERT_TRUE(exportBook(QStringLiteral("XLS"), base + QStringLiteral(".xlsx")));
+            if (!exportBook(QStringLiteral("XLS"), base + QStringLiteral(".xlsx"))) {
+                ADD_FAILURE() << "the spreadsheet was not saved; " << toastText().toStdString();
+                continue;
+            }
             // The staff's trading books come as the server's document of every page; the rest
             // are written from the table.
             const bool serverExport = sandbox().captured(QStringLiteral("/api/v1/admin/trading/export")).size() > asked;
@@ -304,7 +323,9 @@ TEST_F(BookExportJourney, EveryBookOfTheViewMenuExportsTheScreensColumnsAndTexts
                 << "the PDF's title";
             books << entry;
         }
-        EXPECT_TRUE(books.contains(QStringLiteral("Trades"))) << "exported: " << books.join(u',').toStdString();
+        if (!surely.isEmpty()) {
+            EXPECT_TRUE(books.contains(surely)) << "exported: " << books.join(u',').toStdString();
+        }
         ASSERT_TRUE(signOut());
     }
 }
