@@ -39,6 +39,11 @@ QString booksExportAmount(double value) {
     return QString::number(value, 'f', 2);
 }
 
+// A time as the books show it: the local day and clock, "dd/MM/yyyy | hh:mm:ss AM"; "-" for none.
+QString booksExportTime(const QDateTime& at) {
+    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy | hh:mm:ss AP")) : QStringLiteral("-");
+}
+
 } // namespace
 
 int booksQueryInt(const SandboxRequest& request, const char* key, int fallback) {
@@ -214,17 +219,25 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     };
     QList<QStringList> rows;
     if (type == u"net_position") {
-        rows << QStringList{"U. NAME", "EXCH", "SYMBOL", "BUY QTY", "SELL QTY", "NET QTY", "NET LOT", "NET AVG PRICE"};
-        for (const EnginePosition& p : booksOpenPositions(*engine, scope))
-            if (kept(p.profileId, p.exchange, p.symbol, p.symbolId))
-                rows << QStringList{booksUserName(p.profileId),
-                                    p.exchange,
-                                    p.symbol,
-                                    QString::number(p.boughtQuantity),
-                                    QString::number(p.soldQuantity),
-                                    QString::number(p.netQuantity),
-                                    QString::number(p.netLots),
-                                    booksExportAmount(p.averagePrice)};
+        // The book's columns, one row a user's position, marked at the price the book marks it at.
+        rows << QStringList{"U. NAME", "EXCH",    "SYMBOL",        "BUY QTY", "SELL QTY",
+                            "NET QTY", "NET LOT", "NET AVG PRICE", "CMP",     "M2M AMT"};
+        for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
+            if (!kept(p.profileId, p.exchange, p.symbol, p.symbolId))
+                continue;
+            const std::optional<EngineQuote> now = engine->quote(p.symbol);
+            const double mark = !now ? 0 : p.netQuantity > 0 ? now->bid : now->ask;
+            rows << QStringList{booksUserName(p.profileId),
+                                p.exchange,
+                                p.symbol,
+                                QString::number(p.boughtQuantity),
+                                QString::number(p.soldQuantity),
+                                QString::number(p.netQuantity),
+                                QString::number(p.netLots),
+                                booksExportAmount(p.averagePrice),
+                                booksExportAmount(mark),
+                                booksExportAmount(booksUnrealised(*engine, p))};
+        }
         return rows;
     }
     EngineOrderStatus status = EngineOrderStatus::filled;
@@ -235,43 +248,63 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     else if (type != u"trades")
         return std::nullopt;
     const bool trades = status == EngineOrderStatus::filled;
-    QStringList header{"U. NAME",
-                       "EXCH",
-                       "SYMBOL",
-                       "B/S",
-                       "TYPE",
-                       "QTY",
-                       "LOT",
-                       trades ? "PRICE" : "ORDER PRICE",
-                       trades ? "EXECUTION D/T" : "ORDER D/T"};
-    // The trades book's own columns: its order id first, the comment and the brokerage charged.
-    if (trades) {
-        header.prepend(QStringLiteral("ORDER ID"));
-        header << QStringLiteral("COMMENT") << QStringLiteral("BRK");
-    }
+    // The book's columns and texts, as its screen shows them: the side with the order's type, a
+    // quantity signed by its side (the trades), the clock of the order and of its execution.
+    const QStringList header =
+        trades ? QStringList{"ORDER ID", "U. NAME",       "P USER",    "EXCH",   "SYMBOL",   "ORDER D/T",
+                             "B/S",      "COMMENT",       "QTY",       "LOT",    "TYPE",     "T. PRICE",
+                             "BRK",      "EXECUTION D/T", "DEVICE ID", "DEVICE", "LOCATION", "IP ADDRESS"}
+               : QStringList{"USER ID", "UPLINE",    "EXCH",     "SYMBOL",    "B/S",
+                             "QTY",     "LOT",       "T. PRICE", "ORDER D/T", "MODIFY ORDER D/T",
+                             "TYPE",    "DEVICE ID", "DEVICE",   "LOCATION",  "IP ADDRESS"};
     rows << header;
     QList<EngineOrder> orders = engine->orders(scope.profile);
     std::reverse(orders.begin(), orders.end()); // newest first, as the books list them
+    const QString none = QStringLiteral("-");
     for (const EngineOrder& o : orders) {
         const QDateTime at = trades ? o.filledAt : o.createdAt;
         // A resting order is pending whatever day it was placed on.
         if (o.status != status || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) || !typeKept(o.type) ||
             (status != EngineOrderStatus::pending && !inDays(at)))
             continue;
-        QStringList row{booksUserName(o.profileId),
-                        o.exchange,
-                        o.symbol,
-                        TradingEngine::sideText(o.side),
-                        TradingEngine::typeText(o.type),
-                        QString::number(o.quantity),
-                        QString::number(o.lots),
-                        booksExportAmount(trades ? o.executionPrice : o.price),
-                        at.toLocalTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"))};
+        const QString side = TradingEngine::sideText(o.side) + QStringLiteral(" - ") + TradingEngine::typeText(o.type);
         if (trades) {
-            row.prepend(QString::number(o.id));
-            row << (o.remark.trimmed().isEmpty() ? QStringLiteral("-") : o.remark) << booksExportAmount(o.brokerage);
+            const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
+            rows << QStringList{QString::number(o.id),
+                                booksUserName(o.profileId),
+                                booksParentUserName(server, o.profileId),
+                                o.exchange,
+                                o.symbol,
+                                booksExportTime(o.createdAt),
+                                side,
+                                o.remark.trimmed().isEmpty() ? none : o.remark,
+                                booksExportAmount(signedQuantity),
+                                booksExportAmount(o.lots),
+                                TradingEngine::typeText(o.type),
+                                booksExportAmount(o.executionPrice),
+                                booksExportAmount(o.brokerage),
+                                booksExportTime(o.filledAt),
+                                none,
+                                none,
+                                none,
+                                none};
+        } else {
+            rows << QStringList{booksUserName(o.profileId),
+                                booksParentUserName(server, o.profileId),
+                                o.exchange,
+                                o.symbol,
+                                side,
+                                QString::number(o.quantity),
+                                booksExportAmount(o.lots),
+                                booksExportAmount(o.price),
+                                booksExportTime(o.createdAt),
+                                booksExportTime(o.updatedAt.isValid() ? o.updatedAt : o.createdAt),
+                                TradingEngine::typeText(o.type),
+                                none,
+                                none,
+                                none,
+                                none};
         }
-        rows << row;
     }
     return rows;
 }

@@ -350,7 +350,8 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     const QString trackingFile = m_downloads.filePath(QStringLiteral("tracking.xlsx"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), trackingFile));
     const SavedSheet tracking = readSavedSheet(trackingFile);
-    const int trackingHeader = tracking.findRow({QStringLiteral("DATE"), QStringLiteral("U.NAME")});
+    // The file's columns are the screen's.
+    const int trackingHeader = tracking.findRow({QStringLiteral("POSITION DATE"), QStringLiteral("USERNAME")});
     ASSERT_GE(trackingHeader, 0);
     bool trackedRow = false;
     for (const QStringList& row : tracking.rows)

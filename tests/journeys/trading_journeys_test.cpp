@@ -1062,12 +1062,25 @@ TEST_P(RoleJourney, ViewChartOfAMarketWatchRowOpensItsChartWindow) {
     EXPECT_EQ(otherWindows().size(), 1);
 }
 
-// BINARY chosen in a row's market depth (F5) opens the binary-trading window of its first symbol:
-// the market watch's own lists hold no binary rows.
+// A row's market depth (F5) leaves the market watch's filter bar as it was, also when another
+// exchange and symbol are chosen in it, and the rows stay. BINARY chosen there opens the
+// binary-trading window of its first symbol: the market watch's own lists hold no binary rows.
 TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
     ASSERT_TRUE(signIn(account()));
     int row = -1;
     ASSERT_TRUE(waitForMarketRow(kGold, &row));
+    // What the filter bar shows: each field's label and shown text.
+    const auto filterBar = [] {
+        QStringList shown;
+        QWidget* bar = visibleNamed(QStringLiteral("MarketFilters"));
+        for (AppDropdown* field : bar ? bar->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+            if (field->isVisible())
+                shown << field->options().label.value_or(QString()) + u'=' + field->displayText();
+        return shown.join(QStringLiteral("; "));
+    };
+    const QString barBefore = filterBar();
+    ASSERT_FALSE(barBefore.isEmpty()) << "the filter bar";
+    const int rowsBefore = marketWatchTable()->model()->rowCount();
     ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
     pressKey(Qt::Key_F5);
     // The depth dialog's exchange list offers every trade exchange, BINARY among them.
@@ -1079,6 +1092,23 @@ TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
                 exchanges = field;
         return exchanges != nullptr;
     })) << "the market depth dialog with its exchange list";
+    EXPECT_EQ(exchanges->displayText(), QStringLiteral("MCX")) << "the depth opens on the row's exchange";
+    EXPECT_EQ(filterBar(), barBefore) << "opening the depth";
+    // Another exchange and one of its symbols, chosen in the depth: its own picker offers them.
+    ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("NSE")));
+    AppDropdown* symbols = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (AppDropdown* field : topDialog()->findChildren<AppDropdown*>())
+            if (field != exchanges && field->isVisible() && !field->options().items.isEmpty())
+                symbols = field;
+        return symbols != nullptr;
+    })) << "the depth's symbol list of NSE";
+    const QString nseSymbol = symbols->options().items.first();
+    ASSERT_TRUE(chooseFromDropdown(symbols, nseSymbol));
+    EXPECT_EQ(symbols->displayText(), nseSymbol);
+    EXPECT_EQ(filterBar(), barBefore) << "choosing NSE and " << nseSymbol.toStdString() << " in the depth";
+    EXPECT_EQ(marketWatchTable()->model()->rowCount(), rowsBefore) << "the market watch's rows";
+    EXPECT_GE(findRow(marketWatchTable(), {kGold}), 0) << "the GOLD row is still listed";
     ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
     QWidget* binary = nullptr;
     ASSERT_TRUE(waitUntil(

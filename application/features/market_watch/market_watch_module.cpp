@@ -451,7 +451,7 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     depthServices.navigate = context.replaceRoute;
     {
         QPointer<MarketWatchBloc> marketWatch(context.bloc);
-        depthServices.filterByExchange = [marketWatch](const QString& exchange) {
+        depthServices.chooseBinaryExchange = [marketWatch](const QString& exchange) {
             if (marketWatch)
                 marketWatch->add(FilterByExchangeEvent{exchange, std::nullopt});
         };

@@ -4,6 +4,7 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_rebuild_guards.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_row_actions.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_type_ahead.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "tests/support/run_task.h"
 
 #include <QKeyEvent>
@@ -205,8 +206,44 @@ TEST(MarketWatchRebuildGuards, PriceSliceFallsBackToTheRowWhereTheQuoteHasNothin
     ASSERT_EQ(table.columns.size(), 2);
     EXPECT_EQ(table.title, "Market Watch");
     ASSERT_EQ(table.rows.size(), 2);
-    EXPECT_EQ(table.rows[0], (QStringList{"INFY", "0.00"}));
+    // As the table shows them: a row not yet quoted has no price ("--"), not 0.00.
+    EXPECT_EQ(table.rows[0], (QStringList{"INFY", "--"}));
     EXPECT_EQ(table.rows[1], (QStringList{"TCS", "101.50"}));
+}
+
+// Only an option has a strike: "-" for a symbol without one, the option's strike in the market
+// watch price form (four decimals below 1, two for gold and silver); the export writes the text
+// the quote table shows.
+TEST(MarketWatchQuoteTexts, StrikeShowsForOptionsOnlyAndTheExportWritesTheScreensText) {
+    struct Case {
+        const char* exchange;
+        const char* symbol;
+        double strike;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"NSE", "TCS", 0, "-"},
+        {"MCX", "GOLD", 0, "-"},
+        {"NFO", "NIFTY24DEC22500CE", 22500, "22,500.00"},
+        {"NFO", "TCS24DEC4100PE", 4100.5, "4,100.50"},
+        {"CDS", "EURINR24DEC0.5CE", 0.5, "0.5000"},
+        {"MCX", "GOLDM24DEC0.5CE", 0.5, "0.50"},
+    };
+    MarketWatchLoaded loaded;
+    for (const Case& c : cases) {
+        MarketItem row = lookupRow(c.exchange, c.symbol);
+        row.strikePrice = c.strike;
+        loaded.filteredItems.append(row);
+    }
+    const ExportTable table = marketWatchQuoteExportTable(
+        loaded, {}, {{"symbol", "SYMBOL", true}, {"strikePrice", "STRIKE PRICE", true}}, false);
+    ASSERT_EQ(table.rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].symbol);
+        const QuoteRow onScreen = quoteInstrumentRow(loaded.filteredItems[int(i)], loaded.liveQuotesBySymbol);
+        EXPECT_EQ(quoteCellText(onScreen, QStringLiteral("strikePrice")), QString::fromLatin1(cases[i].shown));
+        EXPECT_EQ(table.rows[int(i)], (QStringList{QString::fromLatin1(cases[i].symbol), cases[i].shown}));
+    }
 }
 
 } // namespace

@@ -474,7 +474,7 @@ TEST_F(MarketWatchPageTest, ChoosingBinaryInTheDepthDialogOpensTheBinaryWindowNe
         services.marketWatch = bloc.get();
         services.orders = &launcher;
         services.canOpenMarketTrade = [] { return true; };
-        services.filterByExchange = [this](const QString& exchange) {
+        services.chooseBinaryExchange = [this](const QString& exchange) {
             bloc->add(FilterByExchangeEvent{exchange, std::nullopt});
         };
         MarketDepthDialog::show(page, services, QString(), QStringLiteral("TCS"));

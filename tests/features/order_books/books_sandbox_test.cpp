@@ -686,9 +686,13 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     saveDialog.answer = dir.filePath("pending.xlsx");
     EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::server);
     const test::SavedSheet sheet = test::readSavedSheet(dir.filePath("pending.xlsx"));
-    const int header = sheet.findRow({"U. NAME", "EXCH", "SYMBOL"});
+    // The book's own columns, the side with the order's type as the screen writes it.
+    const int header = sheet.findRow({"USER ID", "UPLINE", "EXCH", "SYMBOL", "B/S"});
     ASSERT_GE(header, 0);
-    EXPECT_GE(sheet.findRow({"client", "MCX", "GOLD", "BUY", "LIMIT"}), header + 1);
+    const int gold = sheet.findRow({"client"});
+    ASSERT_GT(gold, header);
+    EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "SYMBOL")), "GOLD");
+    EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "B/S")), "BUY - LIMIT");
     EXPECT_EQ(sheet.findRow({"RELIANCE"}), -1);
 
     // Everyone else exports the rows shown.

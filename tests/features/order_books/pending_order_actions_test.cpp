@@ -506,6 +506,11 @@ TEST_F(PendingOrderActionsTest, CancelAllCancelsTheTickedOrdersOfTheChosenUser) 
     press("cancelAllYes");
     ASSERT_NE(dialogWith("cancelAllConfirmYes"), nullptr);
     EXPECT_EQ(dialogWith("cancelAllConfirmYes")->title(), "Want to Delete Orders ?");
+    // Two of the three listed: the question counts them rather than saying all.
+    QStringList texts;
+    for (QLabel* label : dialogWith("cancelAllConfirmYes")->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Are You Sure you want to Delete 2 Orders?")) << texts.join(u'|').toStdString();
     press("cancelAllConfirmYes");
     ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));

@@ -136,6 +136,13 @@ public:
     const QSet<QString>& deletedRowKeys() const { return m_deletedRowKeys; }
     const MarketSymbolImageCache& imageCache() const { return m_images; }
 
+    // An exchange's open symbol records for a picker beside the filter bar (the depth dialog's):
+    // the list kept from an earlier read, else read as the filter bar reads it (the binary
+    // exchange's through its own pages). The filter, the rows and the state stay as they are. A
+    // session reset before the reply ends the read with a failure; so does an exchange that is not
+    // a trade exchange of the session.
+    QCoro::Task<Result<QList<SymbolSetting>>> exchangeSymbolsFor(QString exchange);
+
     // One firing of the health monitor (the timer calls it; tests call it with their clock).
     void runHealthCheck();
     // The frame stream's handler: pings, ticks, everything else ignored.
@@ -240,16 +247,20 @@ private:
     void onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit);
     void onClearFilters(Emitter<MarketWatchState> emit);
     QCoro::Task<> onSearchExchangeSymbols(SearchExchangeSymbolsEvent event, Emitter<MarketWatchState> emit);
-    // Every open symbol of an exchange, read page by page from the market rows source; a newer
-    // exchange choice than `generation` stops the read. A list still going on at the bound of
-    // pages, or a page that fails, fails the read with words that name `exchangeName`. A list whose
-    // first page counts more records than the bound holds is not read on: its first symbols are
-    // kept for the picker (`m_partialExchangeSymbols`), whose search then asks the server.
+    // Every open symbol of an exchange, read page by page from the market rows source; the read
+    // stops when `wanted` says it is no longer wanted (a newer exchange choice, a session reset).
+    // A list still going on at the bound of pages, or a page that fails, fails the read with words
+    // that name `exchangeName`. A list whose first page counts more records than the bound holds is
+    // not read on: its first symbols are kept for the picker (`m_partialExchangeSymbols`), whose
+    // search then asks the server.
+    using ReadWanted = std::function<bool()>;
     QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, QString exchangeName,
-                                                                   int generation);
+                                                                   ReadWanted wanted);
     // The same through the symbol catalogue when there is one.
     QCoro::Task<Result<QList<SymbolSetting>>> readExchangeSymbols(qint64 exchangeId, QString exchangeName,
-                                                                  int generation);
+                                                                  ReadWanted wanted);
+    // Whether the exchange filter's read of `generation` is still wanted.
+    ReadWanted filterReadWanted(int generation);
     // Every binary symbol as a symbol setting, page by page (at most 50 of 50); what was read
     // before a failure is kept, and so is what was read of a list still going on at the bound,
     // with the notice that says so in `cut`.

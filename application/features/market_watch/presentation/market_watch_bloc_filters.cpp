@@ -172,7 +172,7 @@ QList<SymbolSetting> MarketWatchBloc::cachedExchangeSymbols(const QString& excha
 }
 
 QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(qint64 exchangeId, QString exchangeName,
-                                                                                int generation) {
+                                                                                ReadWanted wanted) {
     QPointer<MarketWatchBloc> self(this);
     const MarketRowsPageSource pages = m_rows->pages;
     m_partialExchangeSymbols.remove(mwFilterCacheKey(exchangeName)); // this read says anew
@@ -189,7 +189,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
     for (int page = 1; page <= kExchangePageCeiling; ++page) {
         auto reading = pages(page, std::nullopt, QString::number(exchangeId));
         const Result<MarketRowsPage> got = co_await reading;
-        if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
+        if (!self || self->isClosed() || !wanted())
             co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
         if (got.isFailure())
             co_return Result<QList<SymbolSetting>>(got.failure());
@@ -226,7 +226,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
         // Only a full last page suggests more: the page past the bound tells.
         auto reading = pages(kExchangePageCeiling + 1, std::nullopt, QString::number(exchangeId));
         const Result<MarketRowsPage> past = co_await reading;
-        if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
+        if (!self || self->isClosed() || !wanted())
             co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
         if (past.isFailure())
             co_return Result<QList<SymbolSetting>>(past.failure());
@@ -237,17 +237,60 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
 }
 
 QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::readExchangeSymbols(qint64 exchangeId, QString exchangeName,
-                                                                               int generation) {
+                                                                               ReadWanted wanted) {
     if (!m_rows->catalogSymbols) {
-        auto reading = fetchExchangeSymbols(exchangeId, exchangeName, generation);
+        auto reading = fetchExchangeSymbols(exchangeId, exchangeName, std::move(wanted));
         co_return co_await reading;
     }
     QPointer<MarketWatchBloc> self(this);
-    RowSources::SymbolFetch fetch = [self, exchangeId, exchangeName, generation]() {
-        return self ? self->fetchExchangeSymbols(exchangeId, exchangeName, generation) : mwFilterGone();
+    RowSources::SymbolFetch fetch = [self, exchangeId, exchangeName, wanted]() {
+        return self ? self->fetchExchangeSymbols(exchangeId, exchangeName, wanted) : mwFilterGone();
     };
     auto reading = m_rows->catalogSymbols(exchangeId, std::move(fetch));
     co_return co_await reading;
+}
+
+MarketWatchBloc::ReadWanted MarketWatchBloc::filterReadWanted(int generation) {
+    QPointer<MarketWatchBloc> self(this);
+    return [self, generation] { return self && generation == self->m_exchangeFilterGeneration; };
+}
+
+QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::exchangeSymbolsFor(QString exchange) {
+    const QString name = exchange.trimmed();
+    if (const QList<SymbolSetting> kept = cachedExchangeSymbols(name); !kept.isEmpty())
+        co_return kept;
+    QPointer<MarketWatchBloc> self(this);
+    const quint64 epoch = m_sessionEpoch;
+    const auto gone = [self, epoch] { return !self || self->isClosed() || epoch != self->m_sessionEpoch; };
+    const auto ended = [] {
+        return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
+    };
+    if (isBinaryExchange(std::optional<QString>(name))) {
+        auto reading = loadBinarySymbolSettings();
+        const BinarySymbolsRead read = co_await reading;
+        if (gone())
+            co_return ended();
+        if (read.settings.isEmpty())
+            co_return Result<QList<SymbolSetting>>(ServerFailure(QStringLiteral("No binary symbols available")));
+        co_return rememberExchangeSymbols(name, read.settings, true);
+    }
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const std::optional<qint64> exchangeId = loaded && m_rows ? mwFilterExchangeId(*loaded, name) : std::nullopt;
+    if (!exchangeId)
+        co_return Result<QList<SymbolSetting>>(
+            Failure(FailureKind::unknown, QStringLiteral("%1 is not an exchange of this session.").arg(name)));
+    auto reading = readExchangeSymbols(*exchangeId, name, [gone] { return !gone(); });
+    const Result<QList<SymbolSetting>> got = co_await reading;
+    if (gone())
+        co_return ended();
+    if (got.isFailure()) {
+        // A list too long to read whole still offers its first page.
+        if (const auto partial = m_partialExchangeSymbols.constFind(mwFilterCacheKey(name));
+            partial != m_partialExchangeSymbols.cend())
+            co_return QList<SymbolSetting>(*partial);
+        co_return got;
+    }
+    co_return rememberExchangeSymbols(name, got.value(), false);
 }
 
 QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit) {
@@ -328,7 +371,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     if (!exchangeId)
         co_return; // not a trade exchange: no symbols to offer
 
-    auto reading = readExchangeSymbols(*exchangeId, name, generation);
+    auto reading = readExchangeSymbols(*exchangeId, name, filterReadWanted(generation));
     const Result<QList<SymbolSetting>> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;

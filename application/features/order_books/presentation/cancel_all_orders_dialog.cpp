@@ -243,7 +243,13 @@ private:
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(16, 12, 16, 16);
         column->setSpacing(16);
-        QLabel* text = pendingDialogLabel(QStringLiteral("Are You Sure you want to Delete All Orders?"), content);
+        // "All" only when every order listed goes; a part of them is counted.
+        const bool all = std::size_t(ids.size()) >= m_shown.size();
+        const QString asked = all ? QStringLiteral("Are You Sure you want to Delete All Orders?")
+                                  : QStringLiteral("Are You Sure you want to Delete %1 %2?")
+                                        .arg(ids.size())
+                                        .arg(ids.size() == 1 ? QStringLiteral("Order") : QStringLiteral("Orders"));
+        QLabel* text = pendingDialogLabel(asked, content);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         auto* buttons = new QHBoxLayout;

@@ -77,6 +77,8 @@ protected:
         gold.exchangeName = QStringLiteral("MCX");
         gold.symbol = QStringLiteral("GOLD");
         gold.title = QStringLiteral("Gold");
+        // The filter bar is on MCX: the dialog offers the list the market watch read for it.
+        state.selectedExchange = QStringLiteral("MCX");
         state.exchangeSymbols = {gold};
         market.load(state);
         services.depth = &depth;
@@ -84,7 +86,7 @@ protected:
         services.orders = &launcher;
         services.canOpenMarketTrade = [this] { return tradeAllowed; };
         services.navigate = [this](const QString& route) { routes.append(route); };
-        services.filterByExchange = [this](const QString& exchange) {
+        services.chooseBinaryExchange = [this](const QString& exchange) {
             filters.append(exchange + (depth.state().isOpen ? QStringLiteral(":after") : QStringLiteral(":before")));
         };
     }
@@ -110,9 +112,8 @@ protected:
     QStringList filters;
 };
 
-TEST_F(MarketDepthDialogTest, OpensOnTheRowAfterSwitchingTheExchangeFilter) {
+TEST_F(MarketDepthDialogTest, OpensOnTheRowAndLeavesTheMarketWatchFiltersAsTheyWere) {
     open(QStringLiteral(" MCX "), QStringLiteral("GOLD"));
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("MCX:before")}));
     ASSERT_NE(content(), nullptr);
     EXPECT_TRUE(depth.state().isOpen);
     EXPECT_EQ(content()->shownSymbolLabel(), QStringLiteral("Gold"));
@@ -126,6 +127,12 @@ TEST_F(MarketDepthDialogTest, OpensOnTheRowAfterSwitchingTheExchangeFilter) {
     settle();
     EXPECT_EQ(depth.state().marketDepthData->lotSize, 1);
     EXPECT_EQ(content()->shownExchange(), QStringLiteral("NSE"));
+    // The depth's exchange never became the market watch's filter: still MCX, every row shown.
+    EXPECT_TRUE(filters.isEmpty());
+    const MarketWatchLoaded* after = loadedStateOf(market.bloc.state());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->selectedExchange, std::optional<QString>(QStringLiteral("MCX")));
+    EXPECT_EQ(after->filteredItems.size(), 2);
 }
 
 // A buy opens at the depth's best ask and a sell at its best bid, the prices the depth shows (and

@@ -71,7 +71,6 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
     o.frame.table.initialSortColumn = QStringLiteral("deletedAt");
     o.frame.table.sortAscending = false;
     o.frame.exporting.local = m_context.exporter;
-    o.frame.exporting.columns = DeletedTradeRules::exportColumns();
     o.choices = m_context.choices;
     o.choices.userFilter = !m_context.isClient();
     // Users are listed per type: "User Type" reloads the "Username" list.

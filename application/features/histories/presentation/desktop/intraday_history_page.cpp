@@ -5,6 +5,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/domain/book_filter_options.h"
 
 #include <QHBoxLayout>
@@ -135,10 +136,17 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     o.frame.table.emptyMessage = QStringLiteral("No intraday history found");
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.announceSaved = true;
-    o.frame.exporting.columns = {
-        intradayColumn("timestamp", "TIME", 150, false), intradayColumn("open", "OPEN", 90, true),
-        intradayColumn("high", "HIGH", 90, true),        intradayColumn("low", "LOW", 90, true),
-        intradayColumn("close", "CLOSE", 90, true),      intradayColumn("volume", "VOLUME", 100, true)};
+    // The columns as shown, but for the "View" buttons.
+    QPointer<IntradayHistoryPage> shown(this);
+    o.frame.exporting.columnsNow = [shown] {
+        QList<ViewTableColumn> columns;
+        if (!shown || !shown->m_candles || !shown->m_candles->table())
+            return columns;
+        for (const ViewTableColumn& c : shown->m_candles->table()->columnState().activeColumns)
+            if (c.id != u"view")
+                columns << c;
+        return columns;
+    };
     QStringList days;
     for (const QDate& d : allowedDays(today()))
         days << d.toString(QLatin1String(kDayFormat));

@@ -187,12 +187,6 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     history.frame.table.emptyMessage = QStringLiteral("No login history found");
     history.frame.exporting.local = m_context.exporter;
     history.frame.exporting.announceSaved = true;
-    history.frame.exporting.columns = {
-        historyColumn("index", "#", 50, true),           historyColumn("userName", "U.NAME", 120),
-        historyColumn("userType", "TYPE", 90),           historyColumn("loginTime", "LOGIN TIME", 150),
-        historyColumn("logoutTime", "LOGOUT TIME", 150), historyColumn("ipAddress", "IP ADDRESS", 130),
-        historyColumn("deviceId", "DEVICE ID", 200),     historyColumn("device", "DEVICE", 90),
-        historyColumn("city", "LOCATION", 220)};
     history.pageSize = kPageSize;
     history.source = [source, self](ScreenFilters filters, int page) {
         return fetchHistoryPage(source, profileFor(*self, filters), page);

@@ -149,7 +149,6 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
     o.frame.table.initialSortColumn = QStringLiteral("orderDateTime");
     o.frame.table.sortAscending = false;
     o.frame.exporting.local = m_context.exporter;
-    o.frame.exporting.columns = exportColumns();
     o.frame.exporting.announceSaved = true;
     o.choices.userFilter = !m_context.isClient;
     o.choices.dateRange = !m_context.isMaster;

@@ -122,7 +122,6 @@ ReportScreen<UserScriptPositionTracking>::Options sptOptions(const std::shared_p
     o.frame.table.emptyMessage = QStringLiteral("No records found");
     o.frame.errorState = true;
     o.frame.exporting.local = state->services.common.exporter;
-    o.frame.exporting.columns = ScriptPositionTrackingView::exportColumns();
     o.exportControl = false;
     o.choices.dateRange = false;
     if (!state->client)

@@ -9,13 +9,11 @@
 
 namespace brakenvale {
 
-// The text of one quote cell as an export writes it.
-QString marketWatchQuoteCellText(const MarketItem& row, const QString& columnId);
-
 // The quote table as shown, for the shared table export ("Market Watch"): the visible columns
 // of the arrangement (the default set when empty; the open-position column is left out, it
 // lives only on screen), the rows in display order (the state's filtered order when the table
-// gives none; spacer rows are not rows), each with its live quote.
+// gives none; spacer rows are not rows), each with its live quote, every cell's text as the
+// quote table writes it.
 ExportTable marketWatchQuoteExportTable(const MarketWatchLoaded& loaded, const QStringList& displayOrderIds,
                                         const QList<ColumnItem>& arrangement, bool isClient);
 

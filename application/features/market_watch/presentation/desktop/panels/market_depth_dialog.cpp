@@ -5,6 +5,7 @@
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
@@ -254,8 +255,13 @@ public:
     std::optional<QString> lastSelectedId;
     QList<SymbolSetting> lastExchangeSymbols;
     QList<TradeSetting> lastTradeExchanges;
-    bool lastLoading = false;
     bool lastWasLoaded = false;
+    // The symbol picker's own list: the records of the exchange `symbolsExchange` names (normalised), read for the
+    // depth's exchange; `symbolsRead` numbers the reads so that only the latest lands.
+    QString symbolsExchange;
+    QList<SymbolSetting> pickerSymbols;
+    bool symbolsLoading = false;
+    int symbolsRead = 0;
 
     const MarketDepthState& depth() const {
         static const MarketDepthState kNone;
@@ -277,6 +283,9 @@ public:
     }
 
     void rebuildPickers();
+    void followDepthExchange();
+    static QCoro::Task<> readSymbols(QPointer<MarketDepthDialog> dialog, QPointer<MarketWatchBloc> marketWatch,
+                                     QString exchange, int read);
     void onDepthChanged();
     void onMarketWatchChanged();
     void syncSelectedRow();
@@ -297,7 +306,7 @@ void MarketDepthDialog::Impl::rebuildPickers() {
     const QString depthExchange = depth().exchange.trimmed();
     exchange->setValue(exchanges.contains(depthExchange) ? std::optional<QString>(depthExchange) : std::nullopt);
 
-    labels = state ? buildSymbolPickerLabels(state->exchangeSymbols) : SymbolPickerLabels{};
+    labels = buildSymbolPickerLabels(pickerSymbols);
     sortedLabels = labels.labels;
     std::sort(sortedLabels.begin(), sortedLabels.end());
     symbol->setItems(sortedLabels);
@@ -310,10 +319,44 @@ void MarketDepthDialog::Impl::rebuildPickers() {
         }
     }
     symbol->setValue(shown);
-    const bool loading = state && state->exchangeSymbolsLoading;
+    const bool loading = symbolsLoading;
     AppDropdownOptions& options = const_cast<AppDropdownOptions&>(symbol->options());
     options.label = loading ? QStringLiteral("Loading…") : QStringLiteral("Symbol");
     symbol->update();
+}
+
+void MarketDepthDialog::Impl::followDepthExchange() {
+    const QString name = depth().exchange.trimmed();
+    const QString key = normalizeDepthSymbol(name);
+    if (key == symbolsExchange)
+        return;
+    symbolsExchange = key;
+    const int read = ++symbolsRead;
+    pickerSymbols.clear();
+    symbolsLoading = false;
+    if (name.isEmpty() || !marketWatchGuard)
+        return;
+    // The market watch's own list of that exchange serves at once when its filter is on it.
+    if (const MarketWatchLoaded* state = loaded(); state && state->selectedExchange &&
+                                                   normalizeDepthSymbol(*state->selectedExchange) == key &&
+                                                   !state->exchangeSymbols.isEmpty()) {
+        pickerSymbols = state->exchangeSymbols;
+        return;
+    }
+    symbolsLoading = true;
+    readSymbols(QPointer<MarketDepthDialog>(q), marketWatchGuard, name, read);
+}
+
+QCoro::Task<> MarketDepthDialog::Impl::readSymbols(QPointer<MarketDepthDialog> dialog,
+                                                   QPointer<MarketWatchBloc> marketWatch, QString exchange, int read) {
+    auto reading = marketWatch->exchangeSymbolsFor(exchange);
+    const Result<QList<SymbolSetting>> got = co_await reading;
+    if (!dialog || dialog->d->symbolsRead != read)
+        co_return;
+    Impl& d = *dialog->d;
+    d.symbolsLoading = false;
+    d.pickerSymbols = got.isOk() ? got.value() : QList<SymbolSetting>{};
+    d.rebuildPickers();
 }
 
 void MarketDepthDialog::Impl::onDepthChanged() {
@@ -327,6 +370,7 @@ void MarketDepthDialog::Impl::onDepthChanged() {
         syncSelectedRow();
         syncOpenOrder();
         syncMetadata();
+        followDepthExchange();
         rebuildPickers();
     }
     if (dataChanged || targetChanged)
@@ -339,17 +383,12 @@ void MarketDepthDialog::Impl::onMarketWatchChanged() {
     const QList<SymbolSetting> symbols = state ? state->exchangeSymbols : QList<SymbolSetting>{};
     const bool selectionOrSymbols = selected != lastSelectedId || symbols != lastExchangeSymbols;
     const MarketWatchLoaded* plain = plainLoaded();
-    const bool pickersChanged =
-        bool(plain) != lastWasLoaded ||
-        (plain && (plain->tradeExchanges != lastTradeExchanges || plain->exchangeSymbols != lastExchangeSymbols ||
-                   plain->exchangeSymbolsLoading != lastLoading));
+    const bool pickersChanged = bool(plain) != lastWasLoaded || (plain && plain->tradeExchanges != lastTradeExchanges);
     lastSelectedId = selected;
     lastExchangeSymbols = symbols;
     lastWasLoaded = bool(plain);
-    if (plain) {
+    if (plain)
         lastTradeExchanges = plain->tradeExchanges;
-        lastLoading = plain->exchangeSymbolsLoading;
-    }
     if (selectionOrSymbols) {
         followSelection();
         syncMetadata();
@@ -535,8 +574,8 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
         const QString chosen = value.trimmed();
         if (d->depthGuard && !d->depthGuard->isClosed())
             d->depthGuard->add(DepthUpdateExchangeEvent{chosen});
-        if (!chosen.isEmpty() && d->s.filterByExchange)
-            d->s.filterByExchange(chosen);
+        if (isBinaryExchange(std::optional<QString>(chosen)) && d->s.chooseBinaryExchange)
+            d->s.chooseBinaryExchange(chosen);
     });
     connect(d->symbol, &AppDropdown::changed, this, [this](const QString& value) { pickSymbolLabel(value); });
     if (d->s.depth)
@@ -551,8 +590,8 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
     if (const MarketWatchLoaded* plain = d->plainLoaded()) {
         d->lastWasLoaded = true;
         d->lastTradeExchanges = plain->tradeExchanges;
-        d->lastLoading = plain->exchangeSymbolsLoading;
     }
+    d->followDepthExchange();
     d->rebuildPickers();
     d->book->setData(d->depth().marketDepthData);
 }
@@ -683,9 +722,6 @@ CommonDialog* MarketDepthDialog::show(QWidget* context, const MarketDepthDialogS
         if (open->property(kDuplicateKey).toBool())
             CommonDialog::closeDialogs({QPointer<CommonDialog>(open)});
     }
-    const QString trimmedExchange = exchange.trimmed();
-    if (!trimmedExchange.isEmpty() && services.filterByExchange)
-        services.filterByExchange(trimmedExchange);
     services.depth->add(OpenMarketDepthEvent{exchange, symbol});
     auto* content = new MarketDepthDialog(context, services);
     QPointer<MarketDepthDialog> guard(content);

@@ -28,8 +28,9 @@ struct MarketDepthDialogServices {
     // F1/F2; an open ticket follows the depth's exchange, symbol, lot size and last price.
     OrderTicketLauncher* orders = nullptr;
     SymbolSettingsDatasource* symbolSettings = nullptr;
-    // Switches the market watch's exchange filter (and so its exchange symbol list).
-    std::function<void(const QString& exchange)> filterByExchange;
+    // Hands a binary exchange chosen in the dialog to the market watch, whose binary flow opens
+    // the binary-trading window; any other exchange stays the dialog's own.
+    std::function<void(const QString& exchange)> chooseBinaryExchange;
     // Whether market trade actions are allowed for the session now (signed in, with user data,
     // and the role's market-trade rule); none counts as not allowed.
     std::function<bool()> canOpenMarketTrade;
@@ -73,8 +74,9 @@ public:
     static constexpr const char* kTitle = "Market Depth";
     static constexpr const char* kDuplicateKey = "market_depth_dialog";
 
-    // Switches the market watch to `exchange` (when not blank), opens the depth session for
-    // `symbol` and shows the dialog in the window of `context` (replacing an open one).
+    // Opens the depth session for `exchange` and `symbol` and shows the dialog in the window of
+    // `context` (replacing an open one). The market watch's filters stay as they are: the symbol
+    // picker reads the exchange's symbols for itself.
     static CommonDialog* show(QWidget* context, const MarketDepthDialogServices& services, const QString& exchange,
                               const QString& symbol);
 

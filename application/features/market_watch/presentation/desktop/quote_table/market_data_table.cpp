@@ -46,17 +46,8 @@ std::optional<double> MarketDataTable::Impl::netQtyFor(const MarketItem& item) c
 }
 
 QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displayIndex) const {
-    QuoteRow r;
-    r.kind = QuoteRowKind::instrument;
-    r.key = QuoteRow::instrumentKey(item.id);
-    r.owner = item.id;
-    r.item = item;
-    r.quoteKey = market_keys::liveQuoteKey(item.symbol);
-    const MarketQuoteTick* quote = state.liveQuotesBySymbol.find(r.quoteKey);
-    r.quoted = quote != nullptr;
-    overlayQuoteFields(r.live, item, quote);
+    QuoteRow r = quoteInstrumentRow(item, state.liveQuotesBySymbol);
     r.displaySymbol = order.displaySymbol(item);
-    r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
     r.displayIndex = displayIndex;
     if (!positions.isEmpty()) {
         r.netQty = netQtyFor(item);

@@ -3,6 +3,8 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_quote_overlay.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -131,6 +133,21 @@ struct QuoteCellPaint {
 
 } // namespace
 
+QuoteRow quoteInstrumentRow(const MarketItem& item, const LiveQuoteMap& quotes) {
+    QuoteRow r;
+    r.kind = QuoteRowKind::instrument;
+    r.key = QuoteRow::instrumentKey(item.id);
+    r.owner = item.id;
+    r.item = item;
+    r.quoteKey = market_keys::liveQuoteKey(item.symbol);
+    const MarketQuoteTick* quote = quotes.find(r.quoteKey);
+    r.quoted = quote != nullptr;
+    overlayQuoteFields(r.live, item, quote);
+    r.displaySymbol = item.title.trimmed().isEmpty() ? item.symbol : item.title.trimmed();
+    r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
+    return r;
+}
+
 QString quotePriceText(double value, bool goldOrSilver) {
     if (goldOrSilver || std::abs(value) >= 1)
         return NumberFormatter::formatPrice(value);
@@ -170,8 +187,9 @@ QString quoteCellText(const QuoteRow& row, const QString& id) {
         return livePrice(r.open);
     if (id == QLatin1String("close"))
         return livePrice(r.close);
+    // Only an option has a strike: a symbol without one shows "-", as a row without expiry does.
     if (id == QLatin1String("strikePrice"))
-        return price(row.item.strikePrice);
+        return row.item.strikePrice > 0 ? price(row.item.strikePrice) : QStringLiteral("-");
     if (id == QLatin1String("lowerCkt"))
         return price(r.lowerCkt);
     if (id == QLatin1String("upperCkt"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/socket/live_quote_map.h"
 #include "core/socket/price_tick.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
@@ -111,6 +112,10 @@ struct QuoteRow {
         return QStringLiteral("sub_") + owner + QLatin1Char('_') + QString::number(n);
     }
 };
+
+// An instrument row of `item` with its live values from `quotes`; its symbol shows as the row's
+// title, else its symbol (the table also looks up catalogue titles).
+QuoteRow quoteInstrumentRow(const MarketItem& item, const LiveQuoteMap& quotes);
 
 // A market watch price as the cells show it (two decimals with grouping from 1 and for gold
 // and silver, four below).
