@@ -66,45 +66,6 @@ QSet<QString> pageEntriesOf(const QString& role) {
     return out;
 }
 
-// Texts the sweep still finds below their contrast, waiting for their mend: where they show
-// (the end of the place's name), the widget and the text. Only these pass while below; a new
-// one fails the sweep, and one that reads now is named in its output, so that its line goes.
-struct KnownShortfall {
-    const char* place;
-    const char* widget;
-    const char* text;
-};
-constexpr KnownShortfall kKnownShortfalls[] = {
-    // The settlement cards' table keeps a light panel under its rows in the dark theme.
-    {"/settlement", "QLabel#emptyDataMessage", "Nothing to show yet"},
-    {"/settlement", "QWidget#qt_scrollarea_viewport", "0.0000"},
-    {"/settlement", "QWidget#qt_scrollarea_viewport", "master [M - 40]"},
-    // The chart page takes its look once, from the theme it was made in.
-    {"/calyxo-chart", "QLabel", "Loading..."},
-    {"/calyxo-chart", "brakenvale::ChartLegendBar", "DEMO \u00B7 M5"},
-    {"/calyxo-chart", "brakenvale::ChartBuySellOverlay", "BUY"},
-    {"/calyxo-chart", "brakenvale::ChartBuySellOverlay", "SELL"},
-    // The search list's role marks keep the light theme's role colours.
-    {"User > Search User", "QWidget#qt_scrollarea_viewport", "CL"},
-    {"User > Search User", "QWidget#qt_scrollarea_viewport", "Main M"},
-    // The dashboard's figures and live mark in the accent and green of the light theme.
-    {"/dashboard", "brakenvale::DashboardKpiTile#dashboard_kpi_tile", "+0.00"},
-    {"/dashboard", "brakenvale::DashboardHero#dashboard_hero", "LIVE"},
-    // The server list's loading row in a muted grey below 4.5:1 on the raised surface.
-    {"/server", "QWidget#qt_scrollarea_viewport", "Loading..."},
-    {"/server > Add Server", "QWidget#qt_scrollarea_viewport", "Loading..."},
-};
-
-int knownShortfallOf(const QString& where, const PaintedText& text) {
-    for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i) {
-        const KnownShortfall& known = kKnownShortfalls[i];
-        if (where.endsWith(QLatin1Char(' ') + QString::fromUtf8(known.place)) &&
-            text.widget == QString::fromUtf8(known.widget) && text.text == QString::fromUtf8(known.text))
-            return i;
-    }
-    return -1;
-}
-
 // Whether `widget` belongs to the shell around a page (its rail, which signs out, and its strip
 // of open pages) rather than to the page's own body.
 bool inShellChrome(const QWidget* widget, const QWidget* page) {
@@ -135,10 +96,6 @@ protected:
             const QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
             m_texts += measured;
             for (const ContrastShortfall& shortfall : found) {
-                if (const int known = knownShortfallOf(where, shortfall.text); known >= 0) {
-                    m_knownSeen.insert(known);
-                    continue;
-                }
                 const QString key = theme() + shortfall.text.widget + shortfall.text.text + shortfall.ink.name() +
                                     shortfall.background.name();
                 Fault& fault = m_faults[key];
@@ -387,7 +344,6 @@ protected:
     std::set<QString> m_listsOpened;
     std::set<QString> m_buttonsPressed;
     QMap<QString, Fault> m_faults;
-    QSet<int> m_knownSeen;
 };
 
 // Each role's pages are built in one theme and flipped to the other while open (the staff
@@ -401,11 +357,6 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
               << m_lists << " lists and menus opened, " << m_texts << " texts measured in both themes; " << m_refused
               << " routes refused to a role" << std::endl;
-    for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i)
-        if (!m_knownSeen.contains(i))
-            std::cout << "[ contrast ] reads now in this part, drop it from the known list if every part says so: "
-                      << kKnownShortfalls[i].place << " " << kKnownShortfalls[i].widget << " \""
-                      << kKnownShortfalls[i].text << "\"" << std::endl;
     EXPECT_FALSE(m_pages.isEmpty());
     if (m_part == 0) {
         EXPECT_FALSE(m_dialogs.isEmpty());

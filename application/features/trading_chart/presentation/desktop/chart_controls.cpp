@@ -1,6 +1,7 @@
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_follower.h"
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -467,6 +468,7 @@ void ChartTimeframeBar::mouseReleaseEvent(QMouseEvent* event) {
 ChartBuySellOverlay::ChartBuySellOverlay(ChartBuySellInputs inputs, QWidget* parent)
     : ChartBuySellOverlayView(parent), m_inputs(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    new ThemeFollower(this, [this] { update(); });
 }
 
 void ChartBuySellOverlay::setInputs(ChartBuySellInputs inputs) {
@@ -496,22 +498,25 @@ QRect ChartBuySellOverlay::buyRect() const {
 void ChartBuySellOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    auto chip = [&](const QRect& r, const QColor& color, const QString& price, const QString& label, bool active) {
-        p.setOpacity(active ? 1.0 : 0.92);
+    // The fills that carry white text in the theme of the window: the chart's own rise and fall
+    // tones are too light under it.
+    const ThemePalette palette = ThemePalette::of(this);
+    // A chip with no action is not dimmed: a lighter fill would no longer carry its white text.
+    auto chip = [&](const QRect& r, const QColor& color, const QString& price, const QString& label) {
         QPainterPath shadow;
         shadow.addRoundedRect(QRectF(r).adjusted(0, 1, 0, 1), 4, 4);
         p.fillPath(shadow, QColor(0, 0, 0, 40));
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(0, 0, 0, -1), 4, 4);
         p.fillPath(path, color);
-        p.setPen(Qt::white);
+        p.setPen(palette.color(ColorRole::onAccent));
         p.setFont(chartControlFont(13, 700));
         p.drawText(QRect(r.x(), r.y() + 3, r.width(), r.height() / 2), Qt::AlignCenter, price);
         p.setFont(chartControlFont(9, 500));
         p.drawText(QRect(r.x(), r.y() + r.height() / 2, r.width(), r.height() / 2 - 3), Qt::AlignCenter, label);
     };
-    chip(sellRect(), kCtlFall, m_inputs.sellPriceText, QStringLiteral("SELL"), bool(m_inputs.onSell));
-    chip(buyRect(), kCtlRise, m_inputs.buyPriceText, QStringLiteral("BUY"), bool(m_inputs.onBuy));
+    chip(sellRect(), palette.role(VisualRole::negativeFill), m_inputs.sellPriceText, QStringLiteral("SELL"));
+    chip(buyRect(), palette.role(VisualRole::accentFillDeep), m_inputs.buyPriceText, QStringLiteral("BUY"));
 }
 
 void ChartBuySellOverlay::mouseReleaseEvent(QMouseEvent* event) {
