@@ -57,6 +57,8 @@ CustomActionButton::CustomActionButton(Options options, QWidget* parent)
 
 void CustomActionButton::setDisabledLook(bool disabled) {
     m_disabled = disabled;
+    // Told to whoever reads the window (an inactive control's faded label is exempt from contrast).
+    setProperty("inactive", disabled);
     update();
 }
 

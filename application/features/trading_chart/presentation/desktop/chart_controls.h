@@ -24,6 +24,8 @@ public:
 class CorvantisChartDarkTheme final : public chart::ChartDefaultDarkTheme {
 public:
     QColor backgroundColor() const override { return QColor(Qt::black); }
+    // The axes' times and prices and the corner clock: the default's faint grey does not read on black.
+    QColor gridTextColor() const override { return ThemePalette(true).role(VisualRole::chartLabel); }
 };
 
 // The legend of one candle. Stateless: it draws its inputs.
