@@ -16,6 +16,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -90,6 +91,28 @@ struct SweepPart {
 
 class ContrastSweepTest : public JourneyTest, public ::testing::WithParamInterface<SweepPart> {
 protected:
+    // The client's books hold rows (a closed deal, an open position and a resting order), so that
+    // their rows, and the buttons painted on them, show to both roles.
+    void seedSandbox(sandbox::SandboxServer& server) override {
+        sandbox::TradingEngine& engine = *sandbox::TradingEngine::of(server);
+        const auto place = [&](sandbox::EngineOrderSide side, sandbox::EngineOrderType type, double price,
+                               const char* symbol) {
+            sandbox::EngineOrderRequest request;
+            request.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+            request.symbol = QString::fromLatin1(symbol);
+            request.side = side;
+            request.type = type;
+            request.lots = 1;
+            request.price = price;
+            const sandbox::EngineResult result = engine.place(request);
+            ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        };
+        place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
+        place(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
+        place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "GOLD");
+        place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, "SILVER");
+    }
+
     // Measures every visible window (the main one and any popup or list open over it). A text
     // below its minimum is reported once for all the places it shows in.
     void measure(const QString& where) {

@@ -23,7 +23,6 @@ namespace {
 // are the same in both window themes, so they are not roles of the application's palette.
 constexpr QColor kCtlRise(0x4A, 0x86, 0xB8);
 constexpr QColor kCtlFall(0xD6, 0x60, 0x52);
-constexpr QColor kCtlAccent(0x1F, 0x4A, 0x66);
 constexpr QColor kCtlBadge(0x1F, 0x4A, 0x66);
 
 QFont chartControlFont(double pixelSize, int weight) {
@@ -153,7 +152,10 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
     const QColor titleColor = m_inputs.palette.role(VisualRole::chartInk);
     const QColor labelColor = m_inputs.palette.role(VisualRole::chartLabel);
     const std::optional<OhlcCandle>& candle = m_inputs.candle;
-    const QColor direction = !candle || candle->close >= candle->open ? kCtlRise : kCtlFall;
+    // The rise and fall tones as text, deep enough to read on the chart of either theme.
+    const QColor rise = m_inputs.palette.role(VisualRole::tradingWin);
+    const QColor direction =
+        !candle || candle->close >= candle->open ? rise : m_inputs.palette.role(VisualRole::tradingLoss);
     const QString change = changeText(candle, m_inputs.pipSize);
     double x = 2;
     double y = 1;
@@ -194,7 +196,7 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
             p.drawText(QRectF(x, y, lw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, letter);
             x += lw;
             p.setFont(valueFont);
-            p.setPen(letter == u"H" ? kCtlRise : direction);
+            p.setPen(letter == u"H" ? rise : direction);
             const QString text = fixed(value, m_inputs.pipSize);
             const double vw = QFontMetricsF(valueFont).horizontalAdvance(text);
             p.drawText(QRectF(x, y, vw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -315,7 +317,8 @@ void ChartZoomControls::rebuild() {
     if (m_inputs.onToggleCrosshairTarget)
         entries.append({m_inputs.crosshairTargetOn ? QStringLiteral("Hide crosshair target")
                                                    : QStringLiteral("Show crosshair target"),
-                        0, m_inputs.crosshairTargetOn ? kCtlAccent : iconColor, &Inputs::onToggleCrosshairTarget});
+                        0, m_inputs.crosshairTargetOn ? m_inputs.palette.role(VisualRole::accentText) : iconColor,
+                        &Inputs::onToggleCrosshairTarget});
     if (m_inputs.onScrollToLatest)
         entries.append({QStringLiteral("Scroll to latest"), 1, iconColor, &Inputs::onScrollToLatest});
     entries.append({QStringLiteral("Zoom out"), 2, iconColor, &Inputs::onZoomOut});

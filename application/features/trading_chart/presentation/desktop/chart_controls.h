@@ -19,6 +19,8 @@ namespace brakenvale {
 class CorvantisChartLightTheme final : public chart::ChartDefaultLightTheme {
 public:
     chart::CandleStyle candleStyle() const override;
+    // The axes' times and prices and the corner clock: the default's faint grey does not read on white.
+    QColor gridTextColor() const override { return ThemePalette(false).role(VisualRole::chartLabel); }
 };
 
 class CorvantisChartDarkTheme final : public chart::ChartDefaultDarkTheme {
