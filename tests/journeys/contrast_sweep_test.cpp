@@ -12,9 +12,11 @@
 #include "core/router/navigator.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 
 #include <iostream>
 
@@ -66,45 +69,6 @@ QSet<QString> pageEntriesOf(const QString& role) {
     return out;
 }
 
-// Texts the sweep still finds below their contrast, waiting for their mend: where they show
-// (the end of the place's name), the widget and the text. Only these pass while below; a new
-// one fails the sweep, and one that reads now is named in its output, so that its line goes.
-struct KnownShortfall {
-    const char* place;
-    const char* widget;
-    const char* text;
-};
-constexpr KnownShortfall kKnownShortfalls[] = {
-    // The settlement cards' table keeps a light panel under its rows in the dark theme.
-    {"/settlement", "QLabel#emptyDataMessage", "Nothing to show yet"},
-    {"/settlement", "QWidget#qt_scrollarea_viewport", "0.0000"},
-    {"/settlement", "QWidget#qt_scrollarea_viewport", "master [M - 40]"},
-    // The chart page takes its look once, from the theme it was made in.
-    {"/calyxo-chart", "QLabel", "Loading..."},
-    {"/calyxo-chart", "brakenvale::ChartLegendBar", "DEMO \u00B7 M5"},
-    {"/calyxo-chart", "brakenvale::ChartBuySellOverlay", "BUY"},
-    {"/calyxo-chart", "brakenvale::ChartBuySellOverlay", "SELL"},
-    // The search list's role marks keep the light theme's role colours.
-    {"User > Search User", "QWidget#qt_scrollarea_viewport", "CL"},
-    {"User > Search User", "QWidget#qt_scrollarea_viewport", "Main M"},
-    // The dashboard's figures and live mark in the accent and green of the light theme.
-    {"/dashboard", "brakenvale::DashboardKpiTile#dashboard_kpi_tile", "+0.00"},
-    {"/dashboard", "brakenvale::DashboardHero#dashboard_hero", "LIVE"},
-    // The server list's loading row in a muted grey below 4.5:1 on the raised surface.
-    {"/server", "QWidget#qt_scrollarea_viewport", "Loading..."},
-    {"/server > Add Server", "QWidget#qt_scrollarea_viewport", "Loading..."},
-};
-
-int knownShortfallOf(const QString& where, const PaintedText& text) {
-    for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i) {
-        const KnownShortfall& known = kKnownShortfalls[i];
-        if (where.endsWith(QLatin1Char(' ') + QString::fromUtf8(known.place)) &&
-            text.widget == QString::fromUtf8(known.widget) && text.text == QString::fromUtf8(known.text))
-            return i;
-    }
-    return -1;
-}
-
 // Whether `widget` belongs to the shell around a page (its rail, which signs out, and its strip
 // of open pages) rather than to the page's own body.
 bool inShellChrome(const QWidget* widget, const QWidget* page) {
@@ -114,9 +78,10 @@ bool inShellChrome(const QWidget* widget, const QWidget* page) {
     return false;
 }
 
-// One part of the sweep: a role, the theme its pages are first built in, and a share of the
-// route table (the routes whose place in it leaves `part` over `parts`); the first part of a role
-// also walks its menus. Parts keep each test's run short on a small machine.
+// One part of the sweep: a role, the theme its pages are first built in, and what it walks: the
+// first part of a role its menus, tools and the binary window, each other part a share of the
+// route table (the routes whose place in it leaves `part` - 1 over `parts` - 1). Parts keep each
+// test's run short on a small machine.
 struct SweepPart {
     const char* account;
     bool startDark;
@@ -126,6 +91,28 @@ struct SweepPart {
 
 class ContrastSweepTest : public JourneyTest, public ::testing::WithParamInterface<SweepPart> {
 protected:
+    // The client's books hold rows (a closed deal, an open position and a resting order), so that
+    // their rows, and the buttons painted on them, show to both roles.
+    void seedSandbox(sandbox::SandboxServer& server) override {
+        sandbox::TradingEngine& engine = *sandbox::TradingEngine::of(server);
+        const auto place = [&](sandbox::EngineOrderSide side, sandbox::EngineOrderType type, double price,
+                               const char* symbol) {
+            sandbox::EngineOrderRequest request;
+            request.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+            request.symbol = QString::fromLatin1(symbol);
+            request.side = side;
+            request.type = type;
+            request.lots = 1;
+            request.price = price;
+            const sandbox::EngineResult result = engine.place(request);
+            ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        };
+        place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
+        place(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
+        place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "GOLD");
+        place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, "SILVER");
+    }
+
     // Measures every visible window (the main one and any popup or list open over it). A text
     // below its minimum is reported once for all the places it shows in.
     void measure(const QString& where) {
@@ -135,10 +122,6 @@ protected:
             const QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
             m_texts += measured;
             for (const ContrastShortfall& shortfall : found) {
-                if (const int known = knownShortfallOf(where, shortfall.text); known >= 0) {
-                    m_knownSeen.insert(known);
-                    continue;
-                }
                 const QString key = theme() + shortfall.text.widget + shortfall.text.text + shortfall.ink.name() +
                                     shortfall.background.name();
                 Fault& fault = m_faults[key];
@@ -251,9 +234,183 @@ protected:
         }
     }
 
+    // Closes the dialogs above the first `keep` and the windows other than the first `windows`
+    // that a press opened: through their header's close button where it has one.
+    void closeAbove(int keep, int windows) {
+        for (int i = 0; i < 6 && CommonDialog::openDialogs(&window()).size() > keep; ++i) {
+            if (!closeTopDialog())
+                break;
+            settleScreen();
+        }
+        const QList<CommonDialog*> open = CommonDialog::openDialogs(&window());
+        if (open.size() > keep) {
+            QList<QPointer<CommonDialog>> extra;
+            for (int i = keep; i < open.size(); ++i)
+                extra << open.at(i);
+            CommonDialog::closeDialogs(extra);
+            settle();
+        }
+        const QList<QWidget*> others = otherWindows();
+        for (int i = windows; i < others.size(); ++i)
+            others.at(i)->close();
+        settle();
+    }
+
+    // Reads what a press (named `name`) opened over `dialogs` dialogs and `windows` other windows:
+    // a dialog or a window in both themes, with its tabs and (`depth` 0) its rows pressed in turn.
+    // A dialog or window of a title is read once per role. A press that led to another page brings
+    // `route` back and answers true: what the caller walked is gone.
+    bool readWhatOpened(const QString& where, const QString& name, const QString& route, int dialogs, int windows,
+                        int depth) {
+        if (!route.isEmpty() && topRoute() != route) {
+            navigator()->pushNamedAndRemoveAll(route);
+            settleScreen();
+            closeAbove(0, 0);
+            return true;
+        }
+        const QList<CommonDialog*> open = CommonDialog::openDialogs(&window());
+        const QList<QWidget*> others = otherWindows();
+        QPointer<QWidget> shown;
+        QString title;
+        if (open.size() > dialogs) {
+            shown = open.last();
+            title = open.last()->title();
+        } else if (others.size() > windows) {
+            shown = others.last();
+            title = others.last()->windowTitle();
+        }
+        if (!shown)
+            return false;
+        // The platform's own file dialog (a save or open window) is the desktop's, not drawn in
+        // the program's themes: the person cancels it.
+        if (shown->inherits("QFileDialog")) {
+            shown->close();
+            settle();
+            closeAbove(dialogs, windows);
+            return false;
+        }
+        if (title.trimmed().isEmpty())
+            title = name.simplified();
+        if (m_read.insert(m_account + title).second) {
+            m_dialogs.insert(title);
+            const QString place = QStringLiteral("%1 > %2").arg(where, title);
+            sweepBothThemes(place, [shown]() -> QWidget* { return shown.data(); });
+            setTheme(!m_dark);
+            if (shown)
+                sweepTabs(place, shown);
+            if (shown && depth == 0)
+                sweepRows(place, shown, route, depth + 1);
+        }
+        closeAbove(dialogs, windows);
+        return false;
+    }
+
+    // Chooses each tab of each tab row in `scope` in turn and reads what it shows, in this theme
+    // and then, back from the last tab, in the other. A row of the same name is walked once per role.
+    void sweepTabs(const QString& where, QWidget* scope) {
+        for (AppTabBar* bar : scope->findChildren<AppTabBar*>()) {
+            if (!bar->isVisible() || !bar->isEnabled() || inShellChrome(bar, scope))
+                continue;
+            const QString name = bar->objectName().isEmpty() ? where : bar->objectName();
+            if (!m_tabRowsWalked.insert(m_account + name).second)
+                continue;
+            QPointer<AppTabBar> held = bar;
+            int tabs = 0;
+            while (!bar->tabText(tabs).isEmpty())
+                ++tabs;
+            const int first = bar->selectedIndex();
+            for (int side = 0; side < 2 && held; ++side) {
+                if (side == 1) {
+                    setTheme(!m_dark);
+                    settleScreen();
+                }
+                for (int step = 0; step < tabs && held; ++step) {
+                    const int tab = side == 0 ? step : tabs - 1 - step;
+                    if (tab == first && side == 0)
+                        continue;
+                    if (!clickTabOf(held, tab))
+                        continue;
+                    settleScreen();
+                    ++m_tabs;
+                    if (held)
+                        measure(QStringLiteral("%1 > tab %2").arg(where, held->tabText(tab)));
+                }
+            }
+            setTheme(!m_dark);
+            if (held && held->selectedIndex() != first)
+                clickTabOf(held, first);
+            settleScreen();
+        }
+    }
+
+    // Presses what the first row of each table of `scope` shows (each text, link, button and icon
+    // painted in its cells, the wheel bringing a column in) and then double-clicks the row, as a
+    // person opens a row's details; reads each dialog or window that opens. A table of the same
+    // name (the books' rows) is walked once per role.
+    void sweepRows(const QString& where, QWidget* scope, const QString& route, int depth) {
+        QList<QPointer<QAbstractItemView>> views;
+        for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>())
+            if (view->isVisible() && view->model() && view->model()->rowCount() > 0 &&
+                view->window() == scope->window() && !inShellChrome(view, scope))
+                views << view;
+        for (const QPointer<QAbstractItemView>& view : views) {
+            if (!view || !view->isVisible() || view->model()->rowCount() == 0)
+                continue;
+            const QString name = view->objectName().isEmpty() ? where : view->objectName();
+            if (!m_tablesWalked.insert(m_account + name).second)
+                continue;
+            ++m_rowsWalked;
+            const int dialogs = int(CommonDialog::openDialogs(&window()).size());
+            const int windows = int(otherWindows().size());
+            const auto* table = qobject_cast<const QTableView*>(view.data());
+            QSet<QString> pressed;
+            QList<PaintedText> texts;
+            for (int column = 0; view && column < view->model()->columnCount(); ++column) {
+                if (table && table->isColumnHidden(column))
+                    continue;
+                const QModelIndex index = view->model()->index(0, column);
+                QRect cellArea = view->visualRect(index);
+                if (cellArea.isEmpty())
+                    continue;
+                if (!view->viewport()->rect().contains(cellArea)) {
+                    scrollIntoView(view, index);
+                    settle();
+                    texts.clear();
+                    cellArea = view->visualRect(index);
+                }
+                if (texts.isEmpty())
+                    texts = paintedTexts(view->window());
+                const QRect inWindow(view->viewport()->mapTo(view->window(), cellArea.topLeft()), cellArea.size());
+                QList<QPoint> targets;
+                for (const PaintedText& text : texts)
+                    if (inWindow.contains(text.area.center()) && !pressed.contains(text.text)) {
+                        pressed.insert(text.text);
+                        targets << text.area.center() - inWindow.topLeft() + cellArea.topLeft();
+                    }
+                for (const QPoint& at : targets) {
+                    if (!view || !clickAt(view->viewport(), at))
+                        continue;
+                    settleScreen();
+                    if (readWhatOpened(where, QStringLiteral("row"), route, dialogs, windows, depth))
+                        return;
+                    texts.clear();
+                }
+            }
+            if (!view)
+                continue;
+            scrollIntoView(view, view->model()->index(0, 0));
+            const QRect first = view->visualRect(view->model()->index(0, 0));
+            if (!first.isEmpty() && clickAt(view->viewport(), first.center(), Qt::LeftButton, Qt::NoModifier, true)) {
+                settleScreen();
+                if (readWhatOpened(where, QStringLiteral("row"), route, dialogs, windows, depth))
+                    return;
+            }
+        }
+    }
+
     // Presses each button of the page that a person reaches there (one of a kind per role: the
-    // filter bar's View and Reset are on every report) and reads each dialog it opens in both
-    // themes. A press that leads to another page brings the route back and ends the page.
+    // filter bar's View and Reset are on every report) and reads each dialog it opens. A press that
+    // leads to another page brings the route back and ends the page.
     void sweepButtons(const QString& route, QWidget* page) {
         QList<QPointer<QAbstractButton>> buttons;
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
@@ -270,20 +427,8 @@ protected:
             if (!clickAt(button, button->rect().center()))
                 continue;
             settleScreen();
-            if (topRoute() != route) {
-                navigator()->pushNamedAndRemoveAll(route);
-                settleScreen();
-                closeDialogs();
+            if (readWhatOpened(m_account + QLatin1Char(' ') + route, name, route, 0, 0, 0))
                 return;
-            }
-            if (CommonDialog* dialog = CommonDialog::openDialogs(&window()).value(0)) {
-                const QString title = dialog->title().isEmpty() ? name.simplified() : dialog->title();
-                m_dialogs.insert(title);
-                sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, route, title),
-                                [this]() -> QWidget* { return CommonDialog::openDialogs(&window()).value(0); });
-                setTheme(!m_dark);
-            }
-            closeDialogs();
         }
     }
 
@@ -295,7 +440,7 @@ protected:
         for (const QString& route : nav->routes().names()) {
             if (sweepSkipsRoute(route))
                 continue;
-            if (++place % m_parts != m_part)
+            if (++place % (m_parts - 1) != m_part - 1)
                 continue;
             // One page at a time: the walk leaves none of the pages it passed open behind it.
             nav->pushNamedAndRemoveAll(route);
@@ -311,6 +456,10 @@ protected:
             setTheme(startDark);
             if (QWidget* page = navigator()->topPage())
                 sweepButtons(route, page);
+            if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+                sweepTabs(m_account + QLatin1Char(' ') + route, page);
+            if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+                sweepRows(m_account + QLatin1Char(' ') + route, page, route, 0);
         }
         nav->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
         settle();
@@ -344,17 +493,42 @@ protected:
                 if (!openMenu({tab, entry}))
                     continue;
                 settleScreen();
-                if (topDialog() != nullptr || !otherWindows().isEmpty()) {
-                    m_dialogs.insert(tab + QStringLiteral(" > ") + entry);
-                    sweepBothThemes(QStringLiteral("%1 %2 > %3").arg(m_account, tab, entry),
-                                    [this]() -> QWidget* { return CommonDialog::openDialogs(&window()).value(0); });
-                    setTheme(!m_dark);
-                } else if (!topRoute().isEmpty()) {
+                if (topDialog() != nullptr || !otherWindows().isEmpty())
+                    readWhatOpened(QStringLiteral("%1 %2").arg(m_account, tab), entry, topRoute(), 0, 0, 0);
+                else if (!topRoute().isEmpty())
                     m_pages.insert(topRoute());
-                }
                 closeDialogs();
             }
         }
+    }
+
+    // The binary-trading window, which a person opens from the market depth (F5) of a market
+    // watch row by choosing BINARY in its exchange list.
+    void sweepBinaryWindow() {
+        navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+        settleScreen();
+        QAbstractItemView* quotes = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            quotes = marketWatchTable();
+            return quotes && quotes->model()->rowCount() > 0;
+        })) << "the market watch's rows";
+        ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
+        pressKey(Qt::Key_F5);
+        AppDropdown* exchanges = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* dialog = topDialog();
+            for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+                if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
+                    exchanges = field;
+            return exchanges != nullptr;
+        })) << "the market depth's exchange list";
+        const int windows = int(otherWindows().size());
+        ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
+        ASSERT_TRUE(waitUntil([&] { return int(otherWindows().size()) > windows; }, 20s)) << "the binary window";
+        settleScreen();
+        readWhatOpened(m_account + QStringLiteral(" market depth"), QStringLiteral("Binary"), QString(),
+                       int(CommonDialog::openDialogs(&window()).size()), windows, 0);
+        closeDialogs();
     }
 
     void sweepAs(const QString& account, bool startDark) {
@@ -362,9 +536,12 @@ protected:
         m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
         ASSERT_TRUE(signIn(account));
         setTheme(startDark);
-        sweepRoutes();
-        if (m_part == 0)
+        if (m_part == 0) {
             sweepMenus();
+            sweepBinaryWindow();
+        } else {
+            sweepRoutes();
+        }
         setTheme(false);
         ASSERT_TRUE(signOut());
     }
@@ -386,8 +563,12 @@ protected:
     QSet<QString> m_dialogs;
     std::set<QString> m_listsOpened;
     std::set<QString> m_buttonsPressed;
+    std::set<QString> m_read;
+    std::set<QString> m_tabRowsWalked;
+    std::set<QString> m_tablesWalked;
+    int m_tabs = 0;
+    int m_rowsWalked = 0;
     QMap<QString, Fault> m_faults;
-    QSet<int> m_knownSeen;
 };
 
 // Each role's pages are built in one theme and flipped to the other while open (the staff
@@ -399,17 +580,17 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     m_parts = part.parts;
     sweepAs(QString::fromLatin1(part.account), part.startDark);
     std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
-              << m_lists << " lists and menus opened, " << m_texts << " texts measured in both themes; " << m_refused
+              << m_lists << " lists and menus opened, " << m_tabs << " tabs chosen, " << m_rowsWalked
+              << " tables' first rows pressed, " << m_texts << " texts measured in both themes; " << m_refused
               << " routes refused to a role" << std::endl;
-    for (int i = 0; i < int(std::size(kKnownShortfalls)); ++i)
-        if (!m_knownSeen.contains(i))
-            std::cout << "[ contrast ] reads now in this part, drop it from the known list if every part says so: "
-                      << kKnownShortfalls[i].place << " " << kKnownShortfalls[i].widget << " \""
-                      << kKnownShortfalls[i].text << "\"" << std::endl;
-    EXPECT_FALSE(m_pages.isEmpty());
-    if (m_part == 0) {
+    QStringList dialogs(m_dialogs.cbegin(), m_dialogs.cend());
+    dialogs.sort();
+    std::cout << "[ contrast ] dialogs and windows read: " << dialogs.join(QStringLiteral(", ")).toStdString()
+              << std::endl;
+    if (m_part == 0)
         EXPECT_FALSE(m_dialogs.isEmpty());
-    }
+    else
+        EXPECT_FALSE(m_pages.isEmpty());
     QStringList faults;
     for (const Fault& fault : m_faults)
         faults << fault.first + (fault.places > 1 ? QStringLiteral(" (and %1 more)").arg(fault.places - 1) : QString());
@@ -417,12 +598,13 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
-constexpr int kSweepParts = 3;
+constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
     EveryRoleAndPart, ContrastSweepTest,
     ::testing::Values(SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
-                      SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"client", true, 0, kSweepParts},
-                      SweepPart{"client", true, 1, kSweepParts}, SweepPart{"client", true, 2, kSweepParts}),
+                      SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"admin", false, 3, kSweepParts},
+                      SweepPart{"client", true, 0, kSweepParts}, SweepPart{"client", true, 1, kSweepParts},
+                      SweepPart{"client", true, 2, kSweepParts}, SweepPart{"client", true, 3, kSweepParts}),
     [](const ::testing::TestParamInfo<SweepPart>& info) {
         return std::string(info.param.account) + "Part" + std::to_string(info.param.part);
     });

@@ -189,7 +189,7 @@ QList<PaintedText> paintedTexts(QWidget* window) {
     for (QWidget* widget : widgets) {
         if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
             continue;
-        if (!widget->isEnabled())
+        if (!widget->isEnabled() || widget->property("inactive").toBool())
             continue;
         const QRect shown = widget->visibleRegion().boundingRect();
         if (shown.isEmpty())
@@ -208,7 +208,14 @@ QList<PaintedText> paintedTexts(QWidget* window) {
             if (inside.width() < 2 || inside.height() < 3)
                 continue;
             const QRect area(widget->mapTo(window, inside.topLeft()), inside.size());
-            if (!paintedShowsOnTop(window, widget, area.center()))
+            // A text another widget lies over, even in part (a page's row under a dialog's edge),
+            // is not read there.
+            const QRect core = area.adjusted(1, 1, -1, -1);
+            if (!paintedShowsOnTop(window, widget, area.center()) ||
+                !paintedShowsOnTop(window, widget, core.topLeft()) ||
+                !paintedShowsOnTop(window, widget, core.topRight()) ||
+                !paintedShowsOnTop(window, widget, core.bottomLeft()) ||
+                !paintedShowsOnTop(window, widget, core.bottomRight()))
                 continue;
             PaintedText text;
             text.widget = paintedWidgetName(widget);

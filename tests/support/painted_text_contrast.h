@@ -24,8 +24,9 @@ struct PaintedText {
 
 // The texts the visible widgets of `window` paint, each widget drawn alone into a recorder of
 // where its texts and its single-colour glyph pictures go. Left out: texts of disabled widgets
-// (an inactive control), texts with no letter or digit (rules, bullets, separators), and texts
-// another widget lies over (a page under an open dialog or list).
+// and of controls drawn inactive (an `inactive` property set), texts with no letter or digit
+// (rules, bullets, separators), and texts another widget lies over, even in part (a page under an
+// open dialog or list).
 QList<PaintedText> paintedTexts(QWidget* window);
 
 // One text below its minimum, with the colours measured from the window's drawn pixels: the

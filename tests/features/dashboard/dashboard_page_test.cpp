@@ -220,9 +220,10 @@ TEST(DashboardPageView, BreakpointsFiguresAndGreeting) {
     ASSERT_EQ(rig.page->hero()->tiles().size(), 4);
     EXPECT_EQ(rig.page->hero()->tiles()[0]->valueText(), QStringLiteral("147"));
     EXPECT_EQ(rig.page->hero()->tiles()[2]->valueText(), QStringLiteral("+1,83,201.00"));
-    EXPECT_EQ(rig.page->hero()->tiles()[2]->valueColor(), QColor(0x2F6BFF));
+    const QColor gainText = ThemePalette(false).role(VisualRole::accentText);
+    EXPECT_EQ(rig.page->hero()->tiles()[2]->valueColor(), gainText);
     EXPECT_EQ(rig.page->hero()->tiles()[3]->valueText(), QStringLiteral("45.0"));
-    EXPECT_NE(rig.page->hero()->tiles()[0]->valueColor(), QColor(0x2F6BFF));
+    EXPECT_NE(rig.page->hero()->tiles()[0]->valueColor(), gainText);
 
     for (const auto& [width, side] : {std::pair{800, false}, {801, true}}) {
         rig.page->layoutFor(width, 700);

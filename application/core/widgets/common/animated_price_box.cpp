@@ -2,6 +2,7 @@
 
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -93,8 +94,10 @@ void AnimatedPriceBox::paintEvent(QPaintEvent*) {
     args.fontWeight = 600;
     const TextStyle style = kNormalTextStyleOpenSans(args);
     painter.setFont(style.font);
-    painter.setPen(m_flash != Flash::none ? themeColor(ColorRole::onAccent, false)
-                                          : themeColor(ColorRole::brandDeepBlue, false));
+    // Dark on the bright flashes (white reads below 4.5:1 on them); at rest the deep-blue ink of
+    // the window's theme.
+    painter.setPen(m_flash != Flash::none ? themeColor(ColorRole::onPriceFlash, false)
+                                          : ThemePalette::of(this).role(VisualRole::brandInk));
     painter.drawText(box, Qt::AlignCenter, m_text);
 }
 

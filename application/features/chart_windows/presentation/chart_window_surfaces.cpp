@@ -75,6 +75,20 @@ CalyxoChartPanel* createCorvantisChartSurface(ServiceRegistry& services, Corvant
     return surface;
 }
 
+namespace {
+
+// The theme can flip while a chart is open, and a chart is often built before it reaches its
+// window: it follows the theme of the window that holds it.
+void followWindowTheme(CalyxoChartPanel* chart) {
+    auto follower = std::make_shared<QPointer<ThemeFollower>>();
+    *follower = new ThemeFollower(chart, [chart, follower] {
+        if (*follower)
+            chart->setAppDark((*follower)->palette() == ThemePalette(true));
+    });
+}
+
+} // namespace
+
 CalyxoChartPanel* createCalyxoChartPage(ServiceRegistry& services, const QString& symbol, QWidget* parent) {
     CalyxoChartPanel::Options panel;
     panel.symbol = symbol;
@@ -86,6 +100,7 @@ CalyxoChartPanel* createCalyxoChartPage(ServiceRegistry& services, const QString
     panel.appDark = ThemePalette::of(parent) == ThemePalette(true);
     auto* page = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
     page->setObjectName(QStringLiteral("calyxo_chart_page"));
+    followWindowTheme(page);
     return page;
 }
 
@@ -105,13 +120,8 @@ CalyxoChartPanel* createOrderTicketChart(ServiceRegistry& services, const QStrin
     panel.appDark = ThemePalette::of(parent) == ThemePalette(true);
     auto* chart = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
     chart->setObjectName(QStringLiteral("order_ticket_chart"));
-    // The ticket is often built before it reaches the window, and the theme can flip while it
-    // is open: the chart follows the theme of the window that holds it.
-    auto follower = std::make_shared<QPointer<ThemeFollower>>();
-    *follower = new ThemeFollower(chart, [chart, follower] {
-        if (*follower)
-            chart->setAppDark((*follower)->palette() == ThemePalette(true));
-    });
+    // The ticket is often built before it reaches the window.
+    followWindowTheme(chart);
     return chart;
 }
 

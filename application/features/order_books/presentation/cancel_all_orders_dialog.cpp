@@ -188,12 +188,12 @@ private:
             }
             if (c.id == u"price") {
                 CellContent cell = CellContent::priceCell(std::abs(r.triggerPrice));
-                cell.color = themeColor(isBuySide(r.buySell) ? ColorRole::accent : ColorRole::negative, false);
+                cell.sideTone = isBuySide(r.buySell);
                 return cell;
             }
             if (c.id == u"qty") {
                 CellContent cell = CellContent::numberCell(std::abs(r.qty));
-                cell.color = themeColor(isBuySide(r.buySell) ? ColorRole::accent : ColorRole::negative, false);
+                cell.sideTone = isBuySide(r.buySell);
                 return cell;
             }
             if (c.id == u"modifyOrderDateTime" && r.modifyOrderDt == r.orderDt)

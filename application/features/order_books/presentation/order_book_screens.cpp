@@ -166,11 +166,6 @@ std::optional<QString> orderIdText(const OrderStreamMessage& message) {
     return QString::number(message.order->id);
 }
 
-// The side colour of a pending row: the light theme's buy or sell colour in both themes.
-QColor pendingSideColour(const PendingOrder& row) {
-    return themeColor(isBuySide(row.buySell) ? ColorRole::accent : ColorRole::negative, false);
-}
-
 QString pendingOptionalText(const std::optional<QString>& text) {
     return text && !text->trimmed().isEmpty() ? *text : QStringLiteral("-");
 }
@@ -179,7 +174,7 @@ CellContent pendingOrderCell(const PendingOrder& r, const QString& id, const Pos
                              bool spreadAware) {
     if (id == u"qty" || id == u"triggerPrice") {
         CellContent c = id == u"qty" ? CellContent::numberCell(r.qty) : CellContent::priceCell(r.triggerPrice);
-        c.color = pendingSideColour(r);
+        c.sideTone = isBuySide(r.buySell); // the buy or sell text tone of the theme painted in
         return c;
     }
     if (id == u"lot")
@@ -206,7 +201,7 @@ CellContent pendingOrderCell(const PendingOrder& r, const QString& id, const Pos
         return CellContent::dateTimeCell(r.modifyOrderDt);
     if (id == u"symbol") {
         CellContent c = CellContent::textCell(r.symbol);
-        c.color = pendingSideColour(r);
+        c.sideTone = isBuySide(r.buySell); // the buy or sell text tone of the theme painted in
         return c;
     }
     if (id == u"userId")

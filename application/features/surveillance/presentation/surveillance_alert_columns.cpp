@@ -125,6 +125,11 @@ CellContent surveillanceStatusCell(const QString& status) {
             const double width = painter.fontMetrics().horizontalAdvance(text) + 18;
             const QRectF pill(rect.center().x() - width / 2, rect.center().y() - 11, width, 22);
             painter.setRenderHint(QPainter::Antialiasing);
+            // The pale pill on the plain surface, so that a chosen or hovered row under it leaves
+            // its text as readable.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ThemePalette(dark).role(VisualRole::surface));
+            painter.drawRoundedRect(pill, 11, 11);
             painter.setPen(QPen(colour, 1));
             painter.setBrush(withOpacity(colour, 0.12));
             painter.drawRoundedRect(pill, 11, 11);

@@ -115,10 +115,8 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     m_selectedLabel = new QLabel(lead);
     m_selectedLabel->setObjectName(QStringLiteral("trades_selected"));
     m_selectedLabel->setTextFormat(Qt::PlainText);
-    const QColor negative = ThemePalette::of(parent).role(VisualRole::negativeText);
     m_bulkDelete = new CustomOutlinedActionButton(
-        {.text = QStringLiteral("Delete"), .width = 90, .height = 32, .borderColor = negative, .textColor = negative},
-        lead);
+        {.text = QStringLiteral("Delete"), .width = 90, .height = 32, .toneRole = VisualRole::negativeText}, lead);
     m_bulkDelete->setObjectName(QStringLiteral("trades_bulk_delete"));
     m_bulkReject = new CustomActionButton({.text = QStringLiteral("Reject"), .width = 90, .height = 32}, lead);
     m_bulkReject->setObjectName(QStringLiteral("trades_bulk_reject"));

@@ -233,10 +233,12 @@ CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const 
         const bool withDelete = m_roles.deleteAllowed, withReject = m_roles.rejectAllowed;
         if (!withDelete && !withReject)
             return CellContent::textCell(QString());
-        const ThemePalette palette = ThemePalette::of(this);
-        const QColor negative = palette.role(VisualRole::negative), accent = palette.role(VisualRole::accent);
         CellContent cell = CellContent::customCell(
-            [busy, withDelete, withReject, negative, accent](QPainter& p, const QRectF& r, bool) {
+            [busy, withDelete, withReject](QPainter& p, const QRectF& r, bool dark) {
+                // The fills made for white text, in the theme the row is painted in.
+                const ThemePalette palette(dark);
+                const QColor negative = palette.role(VisualRole::negativeFill);
+                const QColor accent = palette.role(VisualRole::accentFill);
                 p.save();
                 p.setRenderHint(QPainter::Antialiasing);
                 if (busy) {
@@ -275,7 +277,8 @@ CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const 
     if (id == u"orderId") {
         CellContent c2 = CellContent::textCell(t.id.trimmed().isEmpty() ? QStringLiteral("-") : t.id);
         c2.centered = true;
-        c2.color = ThemePalette::of(this).role(VisualRole::mutedText);
+        // The secondary tone, which the table draws in the muted text role of the theme it paints in.
+        c2.color = themeColor(ColorRole::secondaryText, false);
         return c2;
     }
     if (id == u"userName")

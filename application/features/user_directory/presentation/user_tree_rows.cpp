@@ -159,13 +159,13 @@ SearchUserRoleLabel SearchUserDirectoryModel::roleLabel(const UserHierarchyNode&
     const User& user = node.user;
     if (UserHierarchyRoles::isMasterDisplay(user)) {
         label.prefix = isMainMaster ? QStringLiteral("Main M") : QStringLiteral("SM");
-        label.prefixColor = themeColor(isMainMaster ? ColorRole::roleMainMaster : ColorRole::roleSubMaster, false);
+        label.prefixRole = isMainMaster ? ColorRole::roleMainMaster : ColorRole::roleSubMaster;
         const QString userName = user.userName.trimmed();
         label.text = userName.isEmpty() ? labelSuffix(isSessionUser)
                                         : QStringLiteral(" - (") + userName + u')' + labelSuffix(isSessionUser);
     } else if (UserHierarchyRoles::isClient(user)) {
         label.prefix = QStringLiteral("CL");
-        label.prefixColor = themeColor(ColorRole::roleClient, false);
+        label.prefixRole = ColorRole::roleClient;
         const QString name = user.name.trimmed().isEmpty() ? user.userName.trimmed() : user.name.trimmed();
         label.text = QStringLiteral(" - (") + name + u')' + labelSuffix(isSessionUser);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_colors.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/user_directory/presentation/user_hierarchy_role_counts.h"
 
@@ -53,7 +54,7 @@ struct SearchUserRow {
 // A row label's coloured prefix and its text.
 struct SearchUserRoleLabel {
     QString prefix; // "Main M", "SM", "CL" or empty
-    QColor prefixColor;
+    ColorRole prefixRole = ColorRole::cellText; // coloured in the theme the row is painted in
     QString text;
     // "Main M - (alice)", the label as one text.
     QString fullText() const { return prefix + text; }

@@ -57,6 +57,8 @@ CustomActionButton::CustomActionButton(Options options, QWidget* parent)
 
 void CustomActionButton::setDisabledLook(bool disabled) {
     m_disabled = disabled;
+    // Told to whoever reads the window (an inactive control's faded label is exempt from contrast).
+    setProperty("inactive", disabled);
     update();
 }
 
@@ -116,10 +118,12 @@ void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(m_options.borderColor.value_or(palette.role(VisualRole::border)), 1));
+    const std::optional<QColor> tone =
+        m_options.toneRole ? std::optional<QColor>(palette.role(*m_options.toneRole)) : std::nullopt;
+    p.setPen(QPen(tone.value_or(m_options.borderColor.value_or(palette.role(VisualRole::border))), 1));
     p.setBrush(palette.role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box, m_options.borderRadius, m_options.borderRadius);
-    const QColor color = m_options.textColor.value_or(palette.role(VisualRole::text));
+    const QColor color = tone.value_or(m_options.textColor.value_or(palette.role(VisualRole::text)));
     const auto style = isLoading() ? wt::openSans({.color = color, .fontWeight = 600})
                                    : wt::openSans({.color = color, .fontSize = m_options.fontSize, .fontWeight = 700});
     p.setFont(style.font);

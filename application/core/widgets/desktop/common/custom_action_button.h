@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/action_button_base.h"
 
 #include <QColor>
@@ -55,6 +56,9 @@ public:
         double height = 38;
         std::optional<QColor> borderColor{};
         std::optional<QColor> textColor{};
+        // The border and the label in this role of the theme the button is painted in, in place
+        // of the two colours (a button made before its window knows the theme).
+        std::optional<VisualRole> toneRole{};
         double borderRadius = 10;
         double fontSize = 12;
         QString semanticsId{};

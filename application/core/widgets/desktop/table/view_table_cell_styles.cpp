@@ -57,7 +57,9 @@ QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, const 
         if (rgba == def)
             return palette.color(ColorRole::cellText);
     }
-    if (rgba == kMutedInput)
+    // The secondary tone of the light theme (what a screen passes for a muted cell) means the
+    // muted text of the theme drawn in.
+    if (rgba == kMutedInput || rgba == themeColor(ColorRole::secondaryText, false).rgba())
         return palette.role(VisualRole::mutedText);
     return *color;
 }

@@ -572,7 +572,8 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
                (hasHover ? shown.at(hovered()).name : QStringLiteral("NET P&L")).toUpper());
     font.setPixelSize(18);
     p.setFont(font);
-    p.setPen(amount < 0 ? colors.negative : colors.accent);
+    // Figures in the text tones of gain and loss, deep enough to read on the card.
+    p.setPen(palette.role(amount < 0 ? VisualRole::negativeText : VisualRole::accentText));
     p.drawText(QRectF(inner.left(), inner.center().y() - 14, inner.width(), 24), Qt::AlignCenter,
                formatDashboardAmount(amount));
     font.setPixelSize(11);
@@ -623,7 +624,7 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
                 3);
         }
         const QRectF figures(row.right() - 78, row.top(), 74, rowH);
-        p.setPen(item.value < 0 ? colors.negative : colors.accent);
+        p.setPen(palette.role(item.value < 0 ? VisualRole::negativeText : VisualRole::accentText));
         p.drawText(figures.adjusted(0, 0, 0, -rowH / 2), Qt::AlignRight | Qt::AlignBottom,
                    formatDashboardAmount(item.value));
         font.setPixelSize(9);

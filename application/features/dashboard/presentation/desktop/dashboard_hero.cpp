@@ -120,7 +120,12 @@ QString DashboardKpiTile::valueText() const {
 }
 
 QColor DashboardKpiTile::valueColor() const {
-    return m_kpi.signedFigure ? m_kpi.gradient.second : DashboardColors::forTheme(ThemePalette::of(this)).text;
+    // A signed figure in the text tone of its sign, in the theme shown now (the icon's gradient
+    // is too light for text on the tile).
+    const ThemePalette palette = ThemePalette::of(this);
+    if (m_kpi.signedFigure)
+        return palette.role(m_kpi.value < 0 ? VisualRole::negativeText : VisualRole::accentText);
+    return DashboardColors::forTheme(palette).text;
 }
 
 void DashboardKpiTile::finishAnimations() {
@@ -333,7 +338,7 @@ void DashboardHero::paintEvent(QPaintEvent*) {
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Dashboard"));
     // "LIVE" in green with a pulsing dot.
     const QRectF badge(title.right() + 10, title.top() + 8, 58, 20);
-    QColor green(0x22C55E);
+    const QColor green = ThemePalette::of(this).color(ColorRole::statusActive);
     QColor greenFill = green;
     greenFill.setAlphaF(0.14);
     p.setPen(QPen(green, 1));

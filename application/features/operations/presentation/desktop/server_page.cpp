@@ -312,11 +312,13 @@ void ServerPage::renderRows(bool /*newList*/) {
             }
             const bool loading = images && !image && images->isLoading(*url);
             const QString letter = s.serverName.left(1).toUpper();
-            const ThemePalette palette = ThemePalette::of(self);
-            const QColor tile = palette.role(VisualRole::surfaceRaised);
-            const QColor ink = palette.role(VisualRole::mutedText);
             CellContent cell = CellContent::customCell(
-                [image, loading, letter, tile, ink](QPainter& p, const QRectF& rect, bool) {
+                [image, loading, letter](QPainter& p, const QRectF& rect, bool dark) {
+                    // In the theme painted in; the small loading word in the body text tone, which
+                    // its thin strokes need to read.
+                    const ThemePalette palette(dark);
+                    const QColor tile = palette.role(VisualRole::surfaceRaised);
+                    const QColor ink = palette.role(loading ? VisualRole::text : VisualRole::mutedText);
                     const QRectF box(rect.center().x() - 18, rect.center().y() - 18, 36, 36);
                     p.setRenderHint(QPainter::Antialiasing);
                     QPainterPath clip;

@@ -1,5 +1,6 @@
 #include "features/settings_views/presentation/desktop/brokerage_margin_view.h"
 
+#include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -165,6 +166,10 @@ CommonDialogOptions bmvDialogOptions(const char* title, double width, double hei
     options.scrollable = false;
     options.duplicateKey = QLatin1String(key);
     options.preventDuplicate = true;
+    // The exchange's name sits on the header's accent fill: in the white made for it, in both themes.
+    QPalette onHeader = label->palette();
+    onHeader.setColor(QPalette::WindowText, themeColor(ColorRole::onAccent, false));
+    label->setPalette(onHeader);
     options.titleActions = {label};
     options.onRemoved = std::move(removed);
     return options;

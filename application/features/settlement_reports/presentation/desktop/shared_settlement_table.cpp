@@ -126,17 +126,9 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     const ThemePalette palette = ThemePalette::of(this);
     const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
     setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(true);
-    // The card's panel, under the table too, in the theme of the window it shows in.
-    const auto paintCard = [this] {
-        QPalette cardPalette = QFrame::palette();
-        cardPalette.setColor(QPalette::Window, ThemePalette::of(this).role(VisualRole::surface));
-        setPalette(cardPalette);
-    };
-    paintCard();
-    new ThemeFollower(this, paintCard);
-    setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; }")
-                      .arg(objectName(), withOpacity(side, 0.35).name(QColor::HexArgb)));
+    // The card's panel and outline are painted (see paintEvent) rather than styled: a style sheet
+    // here would hold the table under it to the palette of the theme the card was made in.
+    new ThemeFollower(this, [this] { update(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -212,6 +204,18 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
 }
 
 // A name cut short in its cell shows whole in a tooltip.
+void SharedSettlementTable::paintEvent(QPaintEvent*) {
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(card, palette.role(VisualRole::surface));
+    painter.setPen(QPen(withOpacity(side, 0.35), 1));
+    painter.drawPath(card);
+}
+
 bool SharedSettlementTable::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ToolTip || watched != m_table->view().viewport())
         return QFrame::eventFilter(watched, event);
@@ -281,7 +285,8 @@ void SharedSettlementTable::pushRows() {
     const bool profit = m_config.profitSide;
     const UserTap tap = m_config.onUserTap;
     TableRows<SettlementCardRow>::Functions f;
-    f.rowKey = [](const SettlementCardRow& r) { return r.userId + QLatin1Char('|') + r.username; };
+    // A QString, not the deduced concatenation, which would outlive the parts it refers to.
+    f.rowKey = [](const SettlementCardRow& r) -> QString { return r.userId + QLatin1Char('|') + r.username; };
     f.cellBuilder = [profit, tap](const SettlementCardRow& r, const ViewTableColumn& c) -> CellContent {
         const QString& id = c.id;
         if (id == u"username") {
@@ -328,9 +333,16 @@ void SharedSettlementTable::pushRows() {
             return r.total;
         return 0.0;
     };
-    const QColor tint = withOpacity(themeColor(profit ? ColorRole::accent : ColorRole::negative, false), 0.035);
-    f.rowColor = [tint](const SettlementCardRow&, int index) -> std::optional<QColor> {
-        return index % 2 == 1 ? std::optional<QColor>(tint) : std::nullopt;
+    // Every second row in a faint wash of the side's colour over the card, in the theme shown now.
+    f.rowColor = [this, profit](const SettlementCardRow&, int index) -> std::optional<QColor> {
+        if (index % 2 == 0)
+            return std::nullopt;
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor panel = palette.role(VisualRole::surface);
+        const QColor side = palette.color(profit ? ColorRole::accent : ColorRole::negative);
+        constexpr double a = 0.035;
+        return QColor::fromRgbF(panel.redF() * (1 - a) + side.redF() * a, panel.greenF() * (1 - a) + side.greenF() * a,
+                                panel.blueF() * (1 - a) + side.blueF() * a);
     };
     m_table->setRows(std::make_shared<TableRows<SettlementCardRow>>(
                          std::vector<SettlementCardRow>(m_rows.cbegin(), m_rows.cend()), std::move(f)),

@@ -46,13 +46,13 @@ QWidget* scriptSampleBody(bool bonus, QWidget* parent) {
         bonus ? BonusDividendEntry::bonusSamples() : BonusDividendEntry::dividendSamples();
     TableRows<BonusDividendEntry>::Functions f;
     f.rowKey = [](const BonusDividendEntry& r) { return r.id; };
-    const QPointer<QWidget> self(body);
-    f.cellBuilder = [self](const BonusDividendEntry& r, const ViewTableColumn& c) -> CellContent {
+    f.cellBuilder = [](const BonusDividendEntry& r, const ViewTableColumn& c) -> CellContent {
         const auto number = [&](double value, bool accent) {
             CellContent cell = CellContent::textCell(scrpWhole(value));
             cell.alignment = Qt::AlignCenter;
-            if (accent && self)
-                cell.color = ThemePalette::of(self).role(VisualRole::accentText);
+            // The accent text tone of the theme the cell is painted in.
+            if (accent)
+                cell.sideTone = true;
             return cell;
         };
         if (c.id == u"username")

@@ -1,6 +1,7 @@
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_follower.h"
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -22,7 +23,6 @@ namespace {
 // are the same in both window themes, so they are not roles of the application's palette.
 constexpr QColor kCtlRise(0x4A, 0x86, 0xB8);
 constexpr QColor kCtlFall(0xD6, 0x60, 0x52);
-constexpr QColor kCtlAccent(0x1F, 0x4A, 0x66);
 constexpr QColor kCtlBadge(0x1F, 0x4A, 0x66);
 
 QFont chartControlFont(double pixelSize, int weight) {
@@ -152,7 +152,10 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
     const QColor titleColor = m_inputs.palette.role(VisualRole::chartInk);
     const QColor labelColor = m_inputs.palette.role(VisualRole::chartLabel);
     const std::optional<OhlcCandle>& candle = m_inputs.candle;
-    const QColor direction = !candle || candle->close >= candle->open ? kCtlRise : kCtlFall;
+    // The rise and fall tones as text, deep enough to read on the chart of either theme.
+    const QColor rise = m_inputs.palette.role(VisualRole::tradingWin);
+    const QColor direction =
+        !candle || candle->close >= candle->open ? rise : m_inputs.palette.role(VisualRole::tradingLoss);
     const QString change = changeText(candle, m_inputs.pipSize);
     double x = 2;
     double y = 1;
@@ -193,7 +196,7 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
             p.drawText(QRectF(x, y, lw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, letter);
             x += lw;
             p.setFont(valueFont);
-            p.setPen(letter == u"H" ? kCtlRise : direction);
+            p.setPen(letter == u"H" ? rise : direction);
             const QString text = fixed(value, m_inputs.pipSize);
             const double vw = QFontMetricsF(valueFont).horizontalAdvance(text);
             p.drawText(QRectF(x, y, vw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -314,7 +317,8 @@ void ChartZoomControls::rebuild() {
     if (m_inputs.onToggleCrosshairTarget)
         entries.append({m_inputs.crosshairTargetOn ? QStringLiteral("Hide crosshair target")
                                                    : QStringLiteral("Show crosshair target"),
-                        0, m_inputs.crosshairTargetOn ? kCtlAccent : iconColor, &Inputs::onToggleCrosshairTarget});
+                        0, m_inputs.crosshairTargetOn ? m_inputs.palette.role(VisualRole::accentText) : iconColor,
+                        &Inputs::onToggleCrosshairTarget});
     if (m_inputs.onScrollToLatest)
         entries.append({QStringLiteral("Scroll to latest"), 1, iconColor, &Inputs::onScrollToLatest});
     entries.append({QStringLiteral("Zoom out"), 2, iconColor, &Inputs::onZoomOut});
@@ -467,6 +471,7 @@ void ChartTimeframeBar::mouseReleaseEvent(QMouseEvent* event) {
 ChartBuySellOverlay::ChartBuySellOverlay(ChartBuySellInputs inputs, QWidget* parent)
     : ChartBuySellOverlayView(parent), m_inputs(std::move(inputs)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    new ThemeFollower(this, [this] { update(); });
 }
 
 void ChartBuySellOverlay::setInputs(ChartBuySellInputs inputs) {
@@ -496,22 +501,25 @@ QRect ChartBuySellOverlay::buyRect() const {
 void ChartBuySellOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    auto chip = [&](const QRect& r, const QColor& color, const QString& price, const QString& label, bool active) {
-        p.setOpacity(active ? 1.0 : 0.92);
+    // The fills that carry white text in the theme of the window: the chart's own rise and fall
+    // tones are too light under it.
+    const ThemePalette palette = ThemePalette::of(this);
+    // A chip with no action is not dimmed: a lighter fill would no longer carry its white text.
+    auto chip = [&](const QRect& r, const QColor& color, const QString& price, const QString& label) {
         QPainterPath shadow;
         shadow.addRoundedRect(QRectF(r).adjusted(0, 1, 0, 1), 4, 4);
         p.fillPath(shadow, QColor(0, 0, 0, 40));
         QPainterPath path;
         path.addRoundedRect(QRectF(r).adjusted(0, 0, 0, -1), 4, 4);
         p.fillPath(path, color);
-        p.setPen(Qt::white);
+        p.setPen(palette.color(ColorRole::onAccent));
         p.setFont(chartControlFont(13, 700));
         p.drawText(QRect(r.x(), r.y() + 3, r.width(), r.height() / 2), Qt::AlignCenter, price);
         p.setFont(chartControlFont(9, 500));
         p.drawText(QRect(r.x(), r.y() + r.height() / 2, r.width(), r.height() / 2 - 3), Qt::AlignCenter, label);
     };
-    chip(sellRect(), kCtlFall, m_inputs.sellPriceText, QStringLiteral("SELL"), bool(m_inputs.onSell));
-    chip(buyRect(), kCtlRise, m_inputs.buyPriceText, QStringLiteral("BUY"), bool(m_inputs.onBuy));
+    chip(sellRect(), palette.role(VisualRole::negativeFill), m_inputs.sellPriceText, QStringLiteral("SELL"));
+    chip(buyRect(), palette.role(VisualRole::accentFillDeep), m_inputs.buyPriceText, QStringLiteral("BUY"));
 }
 
 void ChartBuySellOverlay::mouseReleaseEvent(QMouseEvent* event) {

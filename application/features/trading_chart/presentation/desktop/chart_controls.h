@@ -19,11 +19,15 @@ namespace brakenvale {
 class CorvantisChartLightTheme final : public chart::ChartDefaultLightTheme {
 public:
     chart::CandleStyle candleStyle() const override;
+    // The axes' times and prices and the corner clock: the default's faint grey does not read on white.
+    QColor gridTextColor() const override { return ThemePalette(false).role(VisualRole::chartLabel); }
 };
 
 class CorvantisChartDarkTheme final : public chart::ChartDefaultDarkTheme {
 public:
     QColor backgroundColor() const override { return QColor(Qt::black); }
+    // The axes' times and prices and the corner clock: the default's faint grey does not read on black.
+    QColor gridTextColor() const override { return ThemePalette(true).role(VisualRole::chartLabel); }
 };
 
 // The legend of one candle. Stateless: it draws its inputs.

@@ -158,8 +158,6 @@ private:
     }
     CellContent cell(const UserCreditTransaction& row, const ViewTableColumn& column) const {
         const QString& id = column.id;
-        const ThemePalette palette = ThemePalette::of(this);
-        const QColor rowColor = palette.color(row.type == u"Debit" ? ColorRole::negative : ColorRole::accent);
         if (id == u"date") {
             CellContent content = CellContent::textCell(
                 row.dateTimeLabel.isEmpty() ? DateFormatter::formatToPipeDateTime(row.dateTime) : row.dateTimeLabel);
@@ -171,7 +169,8 @@ private:
                 id == u"type" ? CellContent::textCell(row.type) : CellContent::textCell(creditAmountText(row.amount));
             if (id == u"amount")
                 content.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            content.color = rowColor;
+            // Debits in the sell tone and credits in the buy tone of the theme painted in.
+            content.sideTone = row.type != u"Debit";
             return content;
         }
         if (id == u"balance") {

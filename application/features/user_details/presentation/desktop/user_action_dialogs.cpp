@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/desktop/user_action_dialogs.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -118,7 +119,7 @@ void UserIntradaySquareOffContent::render() {
                 auto* line = new QHBoxLayout;
                 auto* name = new QLabel(row.exchangeName, m_rows);
                 name->setTextFormat(Qt::PlainText);
-                name->setStyleSheet(QStringLiteral("color:%1;").arg(palette.role(VisualRole::text).name()));
+                setTextRole(name, VisualRole::text);
                 auto* toggle = new AppSwitch(row.enabled, {}, m_rows);
                 toggle->setObjectName(QStringLiteral("intraday_switch_") + row.exchangeName);
                 toggle->setSwitchEnabled(!loaded->isUpdating);
@@ -307,7 +308,7 @@ void UserPositionLimitContent::render(const UserExchangeWisePositionLimitLoaded*
             cellBox->setContentsMargins(0, 0, 0, 0);
             auto* name = new QLabel(limit.exchangeName, cell);
             name->setTextFormat(Qt::PlainText);
-            name->setStyleSheet(QStringLiteral("color:%1;").arg(palette.role(VisualRole::text).name()));
+            setTextRole(name, VisualRole::text);
             cellBox->addWidget(name);
             auto* stepper = new QHBoxLayout;
             const qint64 id = limit.exchangeId;

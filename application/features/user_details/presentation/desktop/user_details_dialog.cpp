@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/desktop/user_details_dialog.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
@@ -134,8 +135,8 @@ void UserDetailsContent::buildHeader(QVBoxLayout* layout) {
     m_headerLabel = new QLabel(headerLabel(), this);
     m_headerLabel->setObjectName(QStringLiteral("user_details_header_label"));
     m_headerLabel->setTextFormat(Qt::PlainText);
-    m_headerLabel->setStyleSheet(
-        QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(palette.role(VisualRole::title).name()));
+    m_headerLabel->setStyleSheet(QStringLiteral("font-weight:600;font-size:14px;"));
+    setTextRole(m_headerLabel, VisualRole::title);
     row->addWidget(m_headerLabel);
     row->addStretch();
 

@@ -1,5 +1,6 @@
 #include "features/user_details/presentation/desktop/user_settings_tab_screens.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_formatter.h"
 #include "core/widgets/desktop/table/cell_content.h"
@@ -112,6 +113,8 @@ UserGroupSettingsTab::UserGroupSettingsTab(std::shared_ptr<UserGroupSettingsBloc
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserGroupSettingsTab::render);
     m_bloc->add(LoadUserGroupSettings{user.id});
     render();
+    // Built before it reaches the dialog's window, and the theme can flip while it shows.
+    new ThemeFollower(this, [this] { render(); });
 }
 
 UserGroupSettingsTab::~UserGroupSettingsTab() {
@@ -134,7 +137,7 @@ void UserGroupSettingsTab::render() {
         bar->addStretch();
         auto* count = new QLabel(QStringLiteral("RECORD %1").arg(loaded->settings.size()), m_view);
         count->setObjectName(QStringLiteral("user_group_settings_count"));
-        count->setStyleSheet(QStringLiteral("color:%1;").arg(palette.role(VisualRole::muted).name()));
+        setTextRole(count, VisualRole::mutedText);
         bar->addWidget(count);
         box->addLayout(bar);
 
@@ -184,6 +187,7 @@ UserSharingDetailsTab::UserSharingDetailsTab(std::shared_ptr<UserSharingBloc> bl
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserSharingDetailsTab::render);
     m_bloc->add(LoadUserSharingDetails{user.id});
     render();
+    new ThemeFollower(this, [this] { render(); });
 }
 
 UserSharingDetailsTab::~UserSharingDetailsTab() {

@@ -525,14 +525,15 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
                 return CellContent::textCell(look.type);
             if (column.id != kMarginName)
                 return CellContent::textCell(QString());
-            const ThemePalette palette = ThemePalette::of(this);
             const QString title = look.link ? look.margin.exchange : look.margin.symbol;
-            const QColor text = palette.role(look.link ? VisualRole::accentText : VisualRole::text);
-            const QColor accent = palette.role(VisualRole::accentText);
             const bool link = look.link;
             const bool applied = look.applied;
+            // Coloured as it is painted: a cell is built once and kept across a switch of theme.
             CellContent cell = CellContent::customCell(
-                [title, text, accent, link, applied](QPainter& painter, const QRectF& rect, bool) {
+                [title, link, applied](QPainter& painter, const QRectF& rect, bool dark) {
+                    const ThemePalette palette(dark);
+                    const QColor text = palette.role(link ? VisualRole::accentText : VisualRole::text);
+                    const QColor accent = palette.role(VisualRole::accentText);
                     painter.save();
                     QFont font = painter.font();
                     font.setUnderline(link);

@@ -228,7 +228,7 @@ void SearchUserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         QFont bold = font;
         bold.setWeight(QFont::Bold);
         p.setFont(bold);
-        p.setPen(own ? text : label.prefixColor);
+        p.setPen(own ? text : palette.color(label.prefixRole));
         const double w = QFontMetrics(bold).horizontalAdvance(label.prefix);
         p.drawText(QRectF(x, cols.userName.top(), w + 1, cols.userName.height()), Qt::AlignVCenter | Qt::AlignLeft,
                    label.prefix);

@@ -130,7 +130,7 @@ private:
                 // A light wash of the side's plain tone, light enough that its price reads on it.
                 const int w = int(std::round(line.width() * fraction));
                 QColor bar = palette.role(isBid ? VisualRole::accent : VisualRole::negative);
-                bar.setAlphaF(0.10f);
+                bar.setAlphaF(0.06f);
                 const QRect barBox = isBid ? QRect(line.right() - w + 1, line.top() + 2, w, line.height() - 4)
                                            : QRect(line.left(), line.top() + 2, w, line.height() - 4);
                 p.fillRect(barBox, bar);
@@ -732,7 +732,6 @@ CommonDialog* MarketDepthDialog::show(QWidget* context, const MarketDepthDialogS
     options.showButtons = false;
     options.contentPadding = QMargins(10, 10, 10, 10);
     options.scrollable = false;
-    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     // Leaving by any path (the close control, Escape, a page key, the window) ends the session.
     options.onRemoved = [guard] {
         if (guard)

@@ -310,7 +310,6 @@ CommonDialog* MarketWatchNotificationDialog::show(QWidget* context, const Market
     options.showButtons = false;
     options.scrollable = false;
     options.contentPadding = QMargins(0, 0, 0, 0);
-    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     options.contentBuilder = [services](std::function<void()>) -> QWidget* {
         return new MarketWatchNotificationDialog(services);
     };

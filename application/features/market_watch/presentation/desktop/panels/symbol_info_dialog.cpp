@@ -287,7 +287,6 @@ CommonDialog* SymbolInfoDialog::show(QWidget* context, const SymbolInfoServices&
     options.width = 360;
     options.showButtons = false;
     options.contentPadding = QMargins(0, 0, 0, 0);
-    options.forceDark = ThemePalette::of(context) == ThemePalette(true); // stays dark when opened dark
     const ThemePalette palette = ThemePalette::of(context);
     // The frame writes the title in white, so the header is the deep end of the accent in
     // either theme (the raised surface is near white in the light one).
