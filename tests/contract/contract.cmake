@@ -69,3 +69,11 @@ foreach(contract_binary contract_test contract_back_office_test)
     target_compile_definitions(${contract_binary} PRIVATE
         BRAKENVALE_CONTRACT_ABSENT_FIELDS="${CMAKE_CURRENT_LIST_DIR}/contract_absent_fields.txt")
 endforeach()
+
+# Every URL of the endpoint catalogues, shared and per feature: paths, query items under their
+# rules and path parameters that cannot leave their segment.
+brakenvale_add_test(endpoint_catalogue_test
+    SOURCES
+        contract/endpoint_catalogue_test.cpp
+    DEPENDS core_network feature_deals
+)

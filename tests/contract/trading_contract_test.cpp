@@ -4,6 +4,7 @@
 #include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/deals/data/deals_endpoints.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/histories/data/intraday_history_data_source.h"
 #include "features/histories/data/rejection_log_data_source.h"
@@ -68,7 +69,7 @@ const QStringList kDealDetailUnread{
 void dealMade(ContractFixture& t) {
     clientTraded(t);
     const QJsonArray deals =
-        recordsOf(t.sendAs("GET", t.endpoints.dealsList(DealsListQuery{.ownDeals = true}), "client"));
+        recordsOf(t.sendAs("GET", DealsEndpoints(t.endpoints).dealsList(DealsListQuery{.ownDeals = true}), "client"));
     t.made.insert("deal", deals.isEmpty() ? 0 : qint64(deals.first()["id"].toDouble()));
 }
 
@@ -213,7 +214,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /deals",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{.ownDeals = true}); }),
+         .call = sends("GET",
+                       [](const Api& api) { return DealsEndpoints(api).dealsList(DealsListQuery{.ownDeals = true}); }),
          .replyUnread = withMessage(kReadMessage, kDealsUnread),
          .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
@@ -222,7 +224,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /admin/deals",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{}); }),
+         .call = sends("GET", [](const Api& api) { return DealsEndpoints(api).dealsList(DealsListQuery{}); }),
          .replyUnread = withMessage(kReadMessage, kDealsUnread)
                         << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
          .prepare = clientTraded,
@@ -361,7 +363,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /deals/{id}",
          .method = "GET",
-         .call = sends("GET", [this](const Api& api) { return api.dealDetail(made.value("deal")); }),
+         .call = sends("GET", [this](const Api& api) { return DealsEndpoints(api).dealDetail(made.value("deal")); }),
          .replyUnread = withMessage(kReadMessage, kDealDetailUnread),
          .prepare = dealMade,
          .reads =

@@ -57,17 +57,6 @@ struct OrdersListQuery {
     QString symbol{};
     QString username{};
 };
-struct DealsListQuery {
-    QString dateFrom{};
-    QString dateTo{};
-    OptionalId exchangeId{};
-    bool ownDeals = false;
-    QString orderType{};
-    int page = 1;
-    OptionalId profileId{};
-    QString symbol{};
-    QString username{};
-};
 struct PositionsNetSummaryOptions {
     OptionalId parentProfileId{};
     OptionalId profileId{};
@@ -142,6 +131,8 @@ public:
     explicit Api(const ApiEnvironmentState& state) : m_state(state) {}
 
     QString root() const;
+    // A path under the root: what every feature's own catalogue builds its URLs from.
+    QString at(const QString& path) const { return root() + path; }
 
     // Authentication.
     QString refresh() const;
@@ -258,8 +249,6 @@ public:
     QString ordersCancelBulk() const;
     QString orderRejectionsList(const QString& dateFrom, const QString& dateTo, int page, int pageSize,
                                 OptionalId profileId) const;
-    QString dealsList(const DealsListQuery& query) const;
-    QString dealDetail(qint64 dealId) const;
     QString positionsList(OptionalId exchangeId, int page, int pageSize, OptionalId profileId, OptionalId symbolId,
                           const QString& username) const;
     QString positionsSummary(OptionalId profileId, const QString& username) const;
@@ -372,8 +361,6 @@ public:
     QString supportContacts(const QString& search) const;
 
 private:
-    QString at(const QString& path) const { return root() + path; }
-
     const ApiEnvironmentState& m_state;
 };
 

@@ -10,19 +10,11 @@
 
 namespace brakenvale {
 
+using api_path::appendDateRange;
+using api_path::isRealOrderType;
 using api_path::num;
 
 namespace {
-
-
-void appendDateRange(QueryBuilder& query, const QString& dateFrom, const QString& dateTo) {
-    query.ifNotBlank("date_from", dateFrom).ifNotBlank("date_to", dateTo);
-}
-
-bool isRealOrderType(const QString& orderType) {
-    const QString trimmed = orderType.trimmed();
-    return !trimmed.isEmpty() && trimmed.toLower() != QLatin1String("all");
-}
 
 // The ids above zero, each once, in first-seen order, joined by ",".
 QString positiveUniqueIds(const QList<qint64>& ids) {
@@ -90,27 +82,6 @@ QString Api::orderRejectionsList(const QString& dateFrom, const QString& dateTo,
     appendDateRange(query, dateFrom, dateTo);
     return query.appendTo(at(QStringLiteral("/orders/rejections")));
 }
-
-QString Api::dealsList(const DealsListQuery& q) const {
-    // The deals list takes its texts as URI components (a space is "%20", not "+").
-    const auto component = [](QueryBuilder& query, const char* key, const QString& value) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty())
-            query.raw(key, UrlEncoding::pathEncode(trimmed));
-    };
-    QueryBuilder query;
-    query.number("pageNumber", q.page).number("pageSize", 100).ifPositive("profile_id", q.profileId);
-    component(query, "username", q.username);
-    component(query, "symbol", q.symbol);
-    query.ifPositive("exchange_id", q.exchangeId);
-    if (isRealOrderType(q.orderType))
-        component(query, "order_type", q.orderType);
-    component(query, "date_from", q.dateFrom);
-    component(query, "date_to", q.dateTo);
-    return query.appendTo(at(q.ownDeals ? QStringLiteral("/deals") : QStringLiteral("/admin/deals")));
-}
-
-QString Api::dealDetail(qint64 dealId) const { return at(QStringLiteral("/deals/") + num(dealId)); }
 
 QString Api::positionsList(OptionalId exchangeId, int page, int pageSize, OptionalId profileId, OptionalId symbolId,
                            const QString& username) const {

@@ -1,5 +1,5 @@
 #include "core/network/api.h"
-#include "core/network/url_encoding.h"
+#include "features/deals/data/deals_endpoints.h"
 
 #include <QUrl>
 
@@ -32,26 +32,6 @@ protected:
     ApiEnvironmentState m_state;
     Api api{m_state};
 };
-
-TEST(UrlEncoding, EncodersFollowTheirOwnRules) {
-    struct Case {
-        QString value;
-        QString form;
-        QString path;
-    } cases[] = {
-        {QStringLiteral("AZaz09-._~"), QStringLiteral("AZaz09-._~"), QStringLiteral("AZaz09-._~")},
-        {QStringLiteral("a b"), QStringLiteral("a+b"), QStringLiteral("a%20b")},
-        {QStringLiteral("!*'()"), QStringLiteral("%21%2A%27%28%29"), QStringLiteral("!*'()")},
-        {QStringLiteral(",/?#&=+%"), QStringLiteral("%2C%2F%3F%23%26%3D%2B%25"), QStringLiteral("%2C%2F%3F%23%26%3D%2B%25")},
-        {QStringLiteral("\u00e9\u20ac"), QStringLiteral("%C3%A9%E2%82%AC"), QStringLiteral("%C3%A9%E2%82%AC")},
-        {QString(), QString(), QString()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value.toStdString());
-        EXPECT_EQ(UrlEncoding::formEncode(c.value), c.form);
-        EXPECT_EQ(UrlEncoding::pathEncode(c.value), c.path);
-    }
-}
 
 TEST_F(ApiTest, FixedPathsAndQueries) {
     expectRows({
@@ -177,43 +157,114 @@ TEST_F(ApiTest, OptionalItemRules) {
 // Rules that choose between items, join lists or depend on one another.
 TEST_F(ApiTest, ChoiceAndListRules) {
     expectRows({
-        {"hierarchy status lower-cased", api.usersHierarchyTree({.status = QStringLiteral(" Active ")}), QStringLiteral("/users/hierarchy/tree?search=&status=active")},
-        {"hierarchy other status dropped", api.usersHierarchyTree({.search = QStringLiteral("a b"), .status = QStringLiteral("all")}), QStringLiteral("/users/hierarchy/tree?search=a+b")},
-        {"brokersList master 0", api.brokersList(1, QString(), {.masterUserId = QStringLiteral(" 0 ")}), QStringLiteral("/brokers?pageNumber=1&pageSize=50&search=")},
-        {"brokersList master", api.brokersList(1, QStringLiteral("x"), {.masterUserId = QStringLiteral("42")}), QStringLiteral("/brokers?pageNumber=1&pageSize=50&search=x&master_user_id=42")},
-        {"ordersList empty symbol always", api.ordersList({.orderType = QStringLiteral("ALL"), .page = 1, .pageSize = 50}), QStringLiteral("/orders?pageNumber=1&pageSize=50&symbol=")},
-        {"ordersList profile ids", api.ordersList({.dateFrom = QStringLiteral("2024-01-01"), .dateTo = QStringLiteral(" "), .exchangeId = 2, .orderType = QStringLiteral("LIMIT"), .page = 1, .pageSize = 50, .profileId = 9, .profileIds = {3, 0, 5, 3}, .status = QStringLiteral("OPEN"), .symbol = QStringLiteral(" GOLD "), .username = QStringLiteral("u1")}),
-         QStringLiteral("/orders?pageNumber=1&pageSize=50&status=OPEN&symbol=GOLD&username=u1&exchange_id=2&order_type=LIMIT&profile_ids=3,5&date_from=2024-01-01")},
-        {"ordersList zeros fall back", api.ordersList({.orderType = QStringLiteral("All"), .page = 1, .pageSize = 50, .profileId = 9, .profileIds = {0}}),
+        {"hierarchy status lower-cased", api.usersHierarchyTree({.status = QStringLiteral(" Active ")}),
+         QStringLiteral("/users/hierarchy/tree?search=&status=active")},
+        {"hierarchy other status dropped",
+         api.usersHierarchyTree({.search = QStringLiteral("a b"), .status = QStringLiteral("all")}),
+         QStringLiteral("/users/hierarchy/tree?search=a+b")},
+        {"brokersList master 0", api.brokersList(1, QString(), {.masterUserId = QStringLiteral(" 0 ")}),
+         QStringLiteral("/brokers?pageNumber=1&pageSize=50&search=")},
+        {"brokersList master", api.brokersList(1, QStringLiteral("x"), {.masterUserId = QStringLiteral("42")}),
+         QStringLiteral("/brokers?pageNumber=1&pageSize=50&search=x&master_user_id=42")},
+        {"ordersList empty symbol always",
+         api.ordersList({.orderType = QStringLiteral("ALL"), .page = 1, .pageSize = 50}),
+         QStringLiteral("/orders?pageNumber=1&pageSize=50&symbol=")},
+        {"ordersList profile ids",
+         api.ordersList({.dateFrom = QStringLiteral("2024-01-01"),
+                         .dateTo = QStringLiteral(" "),
+                         .exchangeId = 2,
+                         .orderType = QStringLiteral("LIMIT"),
+                         .page = 1,
+                         .pageSize = 50,
+                         .profileId = 9,
+                         .profileIds = {3, 0, 5, 3},
+                         .status = QStringLiteral("OPEN"),
+                         .symbol = QStringLiteral(" GOLD "),
+                         .username = QStringLiteral("u1")}),
+         QStringLiteral("/orders?pageNumber=1&pageSize=50&status=OPEN&symbol=GOLD&username=u1&exchange_id=2&order_type="
+                        "LIMIT&profile_ids=3,5&date_from=2024-01-01")},
+        {"ordersList zeros fall back",
+         api.ordersList(
+             {.orderType = QStringLiteral("All"), .page = 1, .pageSize = 50, .profileId = 9, .profileIds = {0}}),
          QStringLiteral("/orders?pageNumber=1&pageSize=50&symbol=&profile_id=9")},
-        {"orderRejectionsList", api.orderRejectionsList(QString(), QStringLiteral("2024-02-01"), 1, 20, 4), QStringLiteral("/orders/rejections?pageNumber=1&pageSize=20&profile_id=4&date_to=2024-02-01")},
-        {"dealsList admin", api.dealsList({.orderType = QStringLiteral("all"), .page = 3}), QStringLiteral("/admin/deals?pageNumber=3&pageSize=100")},
-        {"dealsList own", api.dealsList({.dateFrom = QStringLiteral("d1"), .exchangeId = 1, .ownDeals = true, .orderType = QStringLiteral("MARKET"), .page = 1, .profileId = 2, .symbol = QStringLiteral("S"), .username = QStringLiteral("u")}),
-         QStringLiteral("/deals?pageNumber=1&pageSize=100&profile_id=2&username=u&symbol=S&exchange_id=1&order_type=MARKET&date_from=d1")},
+        {"orderRejectionsList", api.orderRejectionsList(QString(), QStringLiteral("2024-02-01"), 1, 20, 4),
+         QStringLiteral("/orders/rejections?pageNumber=1&pageSize=20&profile_id=4&date_to=2024-02-01")},
+        {"dealsList admin", DealsEndpoints(api).dealsList({.orderType = QStringLiteral("all"), .page = 3}),
+         QStringLiteral("/admin/deals?pageNumber=3&pageSize=100")},
+        {"dealsList own",
+         DealsEndpoints(api).dealsList({.dateFrom = QStringLiteral("d1"),
+                                        .exchangeId = 1,
+                                        .ownDeals = true,
+                                        .orderType = QStringLiteral("MARKET"),
+                                        .page = 1,
+                                        .profileId = 2,
+                                        .symbol = QStringLiteral("S"),
+                                        .username = QStringLiteral("u")}),
+         QStringLiteral("/deals?pageNumber=1&pageSize=100&profile_id=2&username=u&symbol=S&exchange_id=1&order_type="
+                        "MARKET&date_from=d1")},
         {"positionsList", api.positionsList(1, 2, 50, 3, 0, QStringLiteral("u")),
-         QStringLiteral("/positions?pageNumber=2&pageSize=50&status=OPEN&exchange_id=1&username=u&profile_id=3&include_pending_carry=true")},
-        {"positionsSummary profile wins", api.positionsSummary(5, QStringLiteral("u")), QStringLiteral("/positions/summary?profile_id=5")},
-        {"positionsSummary username", api.positionsSummary(0, QStringLiteral(" u ")), QStringLiteral("/positions/summary?username=u")},
+         QStringLiteral("/positions?pageNumber=2&pageSize=50&status=OPEN&exchange_id=1&username=u&profile_id=3&include_"
+                        "pending_carry=true")},
+        {"positionsSummary profile wins", api.positionsSummary(5, QStringLiteral("u")),
+         QStringLiteral("/positions/summary?profile_id=5")},
+        {"positionsSummary username", api.positionsSummary(0, QStringLiteral(" u ")),
+         QStringLiteral("/positions/summary?username=u")},
         {"positionsSummary bare", api.positionsSummary(std::nullopt, QString()), QStringLiteral("/positions/summary")},
         {"net summary parent wins", api.positionsNetSummary(0, 0, {.parentProfileId = 7, .profileId = 8}),
          QStringLiteral("/positions/net-summary?status=open&parent_profile_id=7&include_pending_carry=true")},
-        {"net summary profile", api.positionsNetSummary(1, 2, {.parentProfileId = 0, .profileId = 8, .username = QStringLiteral("u")}),
-         QStringLiteral("/positions/net-summary?status=open&exchange_id=1&symbol_id=2&username=u&profile_id=8&include_pending_carry=true")},
-        {"marketTicks page", api.marketTicks(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b")), QStringLiteral("/market/ticks?symbol=S&from=a&to=b&page=1&sizePerPage=500")},
-        {"marketTicks limit", api.marketTicks(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"), {.interval = QStringLiteral("1 m"), .intervalStart = QString(), .limit = 5000, .page = 3}),
+        {"net summary profile",
+         api.positionsNetSummary(1, 2, {.parentProfileId = 0, .profileId = 8, .username = QStringLiteral("u")}),
+         QStringLiteral(
+             "/positions/"
+             "net-summary?status=open&exchange_id=1&symbol_id=2&username=u&profile_id=8&include_pending_carry=true")},
+        {"marketTicks page", api.marketTicks(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b")),
+         QStringLiteral("/market/ticks?symbol=S&from=a&to=b&page=1&sizePerPage=500")},
+        {"marketTicks limit",
+         api.marketTicks(QStringLiteral("a"), QStringLiteral("S"), QStringLiteral("b"),
+                         {.interval = QStringLiteral("1 m"), .intervalStart = QString(), .limit = 5000, .page = 3}),
          QStringLiteral("/market/ticks?symbol=S&from=a&to=b&limit=5000&interval=1+m&interval_start=")},
-        {"trading export one date drops both", api.adminTradingExport({.exchangeNames = {QStringLiteral("NSE FO"), QStringLiteral("MCX")}, .format = QStringLiteral(" xlsx "), .from = QStringLiteral("2024-01-01"), .type = QStringLiteral("orders")}),
+        {"trading export one date drops both",
+         api.adminTradingExport({.exchangeNames = {QStringLiteral("NSE FO"), QStringLiteral("MCX")},
+                                 .format = QStringLiteral(" xlsx "),
+                                 .from = QStringLiteral("2024-01-01"),
+                                 .type = QStringLiteral("orders")}),
          QStringLiteral("/admin/trading/export?type=orders&format=xlsx&exchange_names=NSE+FO,MCX")},
-        {"trading export lists", api.adminTradingExport({.exchangeIds = {1, 2}, .format = QStringLiteral("csv"), .from = QStringLiteral("a"), .orderTypes = {QStringLiteral("LIMIT"), QStringLiteral("STOP LOSS")}, .profileId = 4, .symbolIds = {9}, .symbols = {QStringLiteral("A,B")}, .to = QStringLiteral("b"), .type = QStringLiteral("trades")}),
-         QStringLiteral("/admin/trading/export?type=trades&format=csv&from=a&to=b&profile_id=4&exchange_ids=1,2&symbol_ids=9&symbols=A%2CB&order_types=LIMIT,STOP+LOSS")},
-        {"positions summary report ids", api.reportsPositionsSummary(QStringLiteral("symbol"), {.exchangeId = 0, .exchangeIds = QStringLiteral("1,2"), .exchangeName = QStringLiteral("NSE")}),
+        {"trading export lists",
+         api.adminTradingExport({.exchangeIds = {1, 2},
+                                 .format = QStringLiteral("csv"),
+                                 .from = QStringLiteral("a"),
+                                 .orderTypes = {QStringLiteral("LIMIT"), QStringLiteral("STOP LOSS")},
+                                 .profileId = 4,
+                                 .symbolIds = {9},
+                                 .symbols = {QStringLiteral("A,B")},
+                                 .to = QStringLiteral("b"),
+                                 .type = QStringLiteral("trades")}),
+         QStringLiteral("/admin/trading/"
+                        "export?type=trades&format=csv&from=a&to=b&profile_id=4&exchange_ids=1,2&symbol_ids=9&symbols="
+                        "A%2CB&order_types=LIMIT,STOP+LOSS")},
+        {"positions summary report ids",
+         api.reportsPositionsSummary(
+             QStringLiteral("symbol"),
+             {.exchangeId = 0, .exchangeIds = QStringLiteral("1,2"), .exchangeName = QStringLiteral("NSE")}),
          QStringLiteral("/reports/positions/summary?groupBy=symbol&exchange_ids=1%2C2&include_pending_carry=true")},
-        {"positions summary report id wins", api.reportsPositionsSummary(QStringLiteral("exchange"), {.exchangeId = 3, .exchangeIds = QStringLiteral("1,2"), .profileId = 0, .sortBy = QStringLiteral("pnl"), .symbol = QStringLiteral("S"), .top = 10}),
-         QStringLiteral("/reports/positions/summary?groupBy=exchange&exchange_id=3&symbol=S&top=10&sort_by=pnl&profile_id=0&include_pending_carry=true")},
-        {"positions summary report name", api.reportsPositionsSummary(QStringLiteral("x"), {.exchangeName = QStringLiteral("MCX")}),
+        {"positions summary report id wins",
+         api.reportsPositionsSummary(QStringLiteral("exchange"), {.exchangeId = 3,
+                                                                  .exchangeIds = QStringLiteral("1,2"),
+                                                                  .profileId = 0,
+                                                                  .sortBy = QStringLiteral("pnl"),
+                                                                  .symbol = QStringLiteral("S"),
+                                                                  .top = 10}),
+         QStringLiteral("/reports/positions/"
+                        "summary?groupBy=exchange&exchange_id=3&symbol=S&top=10&sort_by=pnl&profile_id=0&include_"
+                        "pending_carry=true")},
+        {"positions summary report name",
+         api.reportsPositionsSummary(QStringLiteral("x"), {.exchangeName = QStringLiteral("MCX")}),
          QStringLiteral("/reports/positions/summary?groupBy=x&exchange_name=MCX&include_pending_carry=true")},
-        {"trade logs id wins", api.adminTradeLogs(QString(), QString(), QStringLiteral("NSE"), 2, 1, QString()), QStringLiteral("/admin/trade-logs?pageNumber=1&pageSize=20&exchange_id=2")},
-        {"trade logs name", api.adminTradeLogs(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" NSE "), 0, 1, QStringLiteral("S")),
+        {"trade logs id wins", api.adminTradeLogs(QString(), QString(), QStringLiteral("NSE"), 2, 1, QString()),
+         QStringLiteral("/admin/trade-logs?pageNumber=1&pageSize=20&exchange_id=2")},
+        {"trade logs name",
+         api.adminTradeLogs(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral(" NSE "), 0, 1,
+                            QStringLiteral("S")),
          QStringLiteral("/admin/trade-logs?pageNumber=1&pageSize=20&exchange=NSE&symbol=S&date_from=a&date_to=b")},
     });
 }
