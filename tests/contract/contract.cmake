@@ -75,5 +75,11 @@ endforeach()
 brakenvale_add_test(endpoint_catalogue_test
     SOURCES
         contract/endpoint_catalogue_test.cpp
-    DEPENDS core_network feature_deals
+    DEPENDS core_network feature_deals feature_orders feature_positions feature_order_entry feature_auth
+            feature_histories feature_market_watch feature_app_version feature_binary_trading
+            feature_dashboard feature_exchange_settings feature_pnl_reports feature_settings_views
+            feature_settlement feature_settlement_reports feature_support_chat feature_surveillance
+            feature_symbol_settings feature_tools feature_trade_settings feature_trades feature_trading_chart
+            feature_users_activity feature_users_settings_tabs feature_users feature_audit_reports
+            feature_operations
 )

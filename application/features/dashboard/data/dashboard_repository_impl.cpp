@@ -6,6 +6,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "features/dashboard/data/dashboard_endpoints.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -167,8 +168,8 @@ DashboardRepositoryImpl::DashboardRepositoryImpl(ApiType& api, const Api& endpoi
 QCoro::Task<Result<OrderStatusSummary>>
 DashboardRepositoryImpl::getOrderStatusSummary(std::optional<QString> exchangeIds, QString period,
                                                std::optional<qint64> profileId) {
-    const QString url =
-        m_endpoints.reportsOrderStatusSummary(exchangeIds.value_or(QString()).trimmed(), period, profileId);
+    const QString url = DashboardEndpoints(m_endpoints)
+                            .reportsOrderStatusSummary(exchangeIds.value_or(QString()).trimmed(), period, profileId);
     auto request = m_api.getApi(url);
     ApiResponse reply = co_await request;
     co_return dashboard_readers::orderStatusSummary(reply.data);
@@ -177,8 +178,9 @@ DashboardRepositoryImpl::getOrderStatusSummary(std::optional<QString> exchangeId
 QCoro::Task<Result<WeeklyProgressSummary>>
 DashboardRepositoryImpl::getWeeklyProgress(std::optional<QString> exchangeIds, QString from,
                                            std::optional<qint64> profileId, QString to) {
-    const QString url = m_endpoints.reportsWeeklyProgress(exchangeIds.value_or(QString()).trimmed(), from.trimmed(),
-                                                          profileId, to.trimmed());
+    const QString url =
+        DashboardEndpoints(m_endpoints)
+            .reportsWeeklyProgress(exchangeIds.value_or(QString()).trimmed(), from.trimmed(), profileId, to.trimmed());
     auto request = m_api.getApi(url);
     ApiResponse reply = co_await request;
     co_return dashboard_readers::weeklyProgress(reply.data);

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "features/operations/data/operations_endpoints.h"
 #include "features/operations/domain/operations_reply_rules.h"
 
 #include <QJsonArray>
@@ -56,7 +57,7 @@ QList<binary::BinaryPriceSteer> BinaryPriceSteerRepository::priceSteersFromRoot(
 }
 
 QCoro::Task<Result<QList<binary::BinaryPriceSteer>>> BinaryPriceSteerRepository::getPriceSteers() {
-    auto request = m_api.getApi(m_endpoints.adminBinaryPriceSteer());
+    auto request = m_api.getApi(OperationsEndpoints(m_endpoints).adminBinaryPriceSteer());
     const ApiResponse reply = co_await request;
     const QJsonObject body = reply.data.toObject();
     if (reply.status() != 200) {

@@ -7,6 +7,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "features/users/data/users_endpoints.h"
 #include "features/users/data/users_logging.h"
 
 #include <QJsonArray>
@@ -96,7 +97,7 @@ Result<QList<TriggerSettingDefinition>> TriggerSettingDefinitionModel::parseResp
 
 QCoro::Task<Result<QList<TriggerSettingDefinition>>>
 TriggerSettingDefinitionsRemoteDataSourceImpl::getDefinitions(QString role) {
-    const QString url = m_endpoints.triggerSettingDefinitions(role);
+    const QString url = UsersEndpoints(m_endpoints).triggerSettingDefinitions(role);
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
     usersLog(QStringLiteral("trigger definitions ") + url + QStringLiteral(" → ") + QString::number(reply.status()) +
