@@ -27,7 +27,6 @@ brakenvale_add_library(core_network
         network/api_trading.cpp
         network/api_reports.cpp
         network/api_admin.cpp
-        network/api_support.cpp
         network/url.h
         network/environment_proxy.h
         network/environment_proxy.cpp

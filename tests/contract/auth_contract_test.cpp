@@ -3,13 +3,17 @@
 // the user's details and lock, watchlists, the user's own settings, the version check and the
 // market watch notifications, one row per endpoint.
 #include "core/session/session_trigger_settings_store.h"
+#include "features/app_version/data/app_version_endpoints.h"
 #include "features/app_version/data/latest_version_remote_data_source.h"
+#include "features/auth/data/auth_endpoints.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/auth_request.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
 #include "features/auth/domain/login_response.h"
+#include "features/histories/data/histories_endpoints.h"
 #include "features/histories/data/login_history_data_source.h"
+#include "features/market_watch/data/market_watch_endpoints.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "sandbox/auth_refresh_routes.h"
@@ -49,14 +53,15 @@ QString otpCode() {
 
 // The code challenge of a sign-in by the authenticator user.
 void challenged(ContractFixture& t) {
-    const ContractFixture::Answer answer =
-        t.sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "otpclient123", 1, "otpclient"));
+    const ContractFixture::Answer answer = t.sendAs("POST", AuthEndpoints(t.endpoints).login(), {},
+                                                    AuthRequest::login("device-1", "otpclient123", 1, "otpclient"));
     t.madeText.insert("challenge", answer.body["data"]["mfa_token"].toString());
 }
 
 // The client enrolled in the authenticator app; its key kept for the code.
 void enrolled(ContractFixture& t) {
-    const ContractFixture::Answer answer = t.sendAs("POST", t.endpoints.mfaTotpEnroll(), "client", QJsonObject{});
+    const ContractFixture::Answer answer =
+        t.sendAs("POST", AuthEndpoints(t.endpoints).mfaTotpEnroll(), "client", QJsonObject{});
     t.madeText.insert("secret", answer.body["data"]["secret"].toString());
 }
 
@@ -82,16 +87,16 @@ QString enrolledCode(ContractFixture& t) {
 
 // The administrator's own sessions: one more sign-in, its id kept.
 void signedInTwice(ContractFixture& t) {
-    t.sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-2", "client123", 1, "client"));
-    const QJsonArray list = recordsOf(t.sendAs("GET", t.endpoints.activeSessions(5), "admin"));
+    t.sendAs("POST", AuthEndpoints(t.endpoints).login(), {}, AuthRequest::login("device-2", "client123", 1, "client"));
+    const QJsonArray list = recordsOf(t.sendAs("GET", HistoriesEndpoints(t.endpoints).activeSessions(5), "admin"));
     t.made.insert("session", list.isEmpty() ? 0 : qint64(list.first()["id"].toDouble()));
 }
 
 void watchlistMade(ContractFixture& t) {
     const ContractFixture::Answer made =
-        t.sendAs("POST", t.endpoints.userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
+        t.sendAs("POST", MarketWatchEndpoints(t.endpoints).userWatchlists(), "client", QJsonObject{{"name", "Metals"}});
     t.madeText.insert("watchlist", jsonScalarText(made.body["data"]["id"]));
-    t.sendAs("POST", t.endpoints.userWatchlistSymbols(t.madeText.value("watchlist")), "client",
+    t.sendAs("POST", MarketWatchEndpoints(t.endpoints).userWatchlistSymbols(t.madeText.value("watchlist")), "client",
              QJsonObject{{"symbol_id", 1}, {"sequence", 1}});
 }
 
@@ -115,7 +120,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/login",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.login(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).login(); },
              [](ContractFixture&) { return AuthRequest::login("device-1", "client123", 1, "client"); }),
          .reads = pure(signInReading),
          .user = {},
@@ -123,7 +128,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/login (a code asked)",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.login(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).login(); },
              [](ContractFixture&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }),
          .reads = pure(signInReading),
          .user = {},
@@ -131,7 +136,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/login/mfa",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.loginMfa(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).loginMfa(); },
              [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
          .prepare = challenged,
          .reads = pure(signInReading),
@@ -140,7 +145,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/demo",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.demo(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).demo(); },
              [](ContractFixture&) { return AuthRequest::demo("device-1", "Mumbai"); }),
          .reads = pure(signInReading),
          .user = {},
@@ -148,7 +153,8 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/logout",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.logout(); }, [](ContractFixture&) { return QJsonObject{}; }),
+             "POST", [](const Api& api) { return AuthEndpoints(api).logout(); },
+             [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage, "success: a sign-out ends the session whatever the server says"},
          .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLogoutReply(200, v); }),
          .user = "client",
@@ -156,14 +162,15 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /users/me/lock",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.usersMeLock(); }, [](ContractFixture&) { return QJsonObject{}; }),
+             "POST", [](const Api& api) { return AuthEndpoints(api).usersMeLock(); },
+             [](ContractFixture&) { return QJsonObject{}; }),
          .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLockReply(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/change-password",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.changePassword(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).changePassword(); },
              [](ContractFixture&) {
                  return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
              }),
@@ -173,7 +180,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /auth/mfa/totp",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.mfaTotpStatus(); }),
+         .call = sends("GET", [](const Api& api) { return AuthEndpoints(api).mfaTotpStatus(); }),
          .replyUnread = {kReadMessage},
          .reads = through<MfaTotpRemoteDataSourceImpl>("/auth/mfa/totp",
                                                        [](MfaTotpRemoteDataSourceImpl& s) { return s.getStatus(); }),
@@ -182,7 +189,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/mfa/totp/enroll",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.mfaTotpEnroll(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).mfaTotpEnroll(); },
              [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage},
          .reads = through<MfaTotpRemoteDataSourceImpl>(
@@ -192,7 +199,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/mfa/totp/confirm",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.mfaTotpConfirm(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).mfaTotpConfirm(); },
              [](ContractFixture& t) {
                  return QJsonObject{{"code", enrolledCode(t)}};
              }),
@@ -204,7 +211,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/mfa/totp/disable",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.mfaTotpDisable(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).mfaTotpDisable(); },
              [](ContractFixture&) {
                  return QJsonObject{{"code", otpCode()}};
              }),
@@ -214,7 +221,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /auth/login-history",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.loginHistory(1, 20, 5); }),
+         .call = sends("GET", [](const Api& api) { return HistoriesEndpoints(api).loginHistory(1, 20, 5); }),
          .replyUnread = {kReadMessage, "data.records[].user.id: the history names a sign-in's user by its name"},
          .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>(
@@ -223,7 +230,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /auth/active-sessions",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.activeSessions(5); }),
+         .call = sends("GET", [](const Api& api) { return HistoriesEndpoints(api).activeSessions(5); }),
          .replyUnread = {kReadMessage, "data.sessions[].user.id: the page names a session's user by its name"},
          .prepare = signedInTwice,
          .reads = through<LoginHistoryRemoteSource>("/auth/active-sessions",
@@ -233,7 +240,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /auth/logout-session",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.logoutSession(); },
+             "POST", [](const Api& api) { return HistoriesEndpoints(api).logoutSession(); },
              [](ContractFixture& t) {
                  return QJsonObject{{"session_ids", QJsonArray{t.made.value("session")}}};
              }),
@@ -253,7 +260,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /users/me/watchlists",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.userWatchlistsList(); }),
+         .call = sends("GET", [](const Api& api) { return MarketWatchEndpoints(api).userWatchlistsList(); }),
          .replyUnread = withMessage(kReadMessage, kOnePage),
          .prepare = watchlistMade,
          .reads = through<WatchlistRemoteDataSourceImpl>(
@@ -263,7 +270,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /users/me/watchlists",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.userWatchlists(); },
+             "POST", [](const Api& api) { return MarketWatchEndpoints(api).userWatchlists(); },
              [](ContractFixture&) {
                  return QJsonObject{{"name", "Energy"}};
              }),
@@ -276,7 +283,9 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /users/me/watchlists/{id}/symbols",
          .method = "GET",
          .call = sends("GET",
-                       [this](const Api& api) { return api.userWatchlistSymbolsList(madeText.value("watchlist"), 1); }),
+                       [this](const Api& api) {
+                           return MarketWatchEndpoints(api).userWatchlistSymbolsList(madeText.value("watchlist"), 1);
+                       }),
          .replyUnread =
              {kReadMessage, "data.hasNextPage: a watchlist's symbols come on one page",
               "data.totalRecords: the rows are read until a page comes back short",
@@ -301,7 +310,10 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "PUT /users/me/watchlists/{id}",
          .method = "PUT",
          .call = sends(
-             "PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+             "PUT",
+             [this](const Api& api) {
+                 return MarketWatchEndpoints(api).userWatchlistById(madeText.value("watchlist").toLongLong());
+             },
              [](ContractFixture&) {
                  return QJsonObject{{"name", "Bullion"}};
              }),
@@ -318,9 +330,11 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "DELETE /users/me/watchlists/{id}",
          .method = "DELETE",
-         .call = sends(
-             "DELETE",
-             [this](const Api& api) { return api.userWatchlistDeleteById(madeText.value("watchlist").toLongLong()); }),
+         .call = sends("DELETE",
+                       [this](const Api& api) {
+                           return MarketWatchEndpoints(api).userWatchlistDeleteById(
+                               madeText.value("watchlist").toLongLong());
+                       }),
          .replyUnread = {kWriteMessage},
          .prepare = watchlistMade,
          .reads =
@@ -334,7 +348,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /latest-version",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.latestVersion("windows"); }),
+         .call = sends("GET", [](const Api& api) { return AppVersionEndpoints(api).latestVersion("windows"); }),
          .replyUnread = {kReadMessage},
          .reads = through<LatestVersionRemoteDataSourceImpl>(
              "/latest-version", [](LatestVersionRemoteDataSourceImpl& s) { return s.fetchLatestVersion("windows"); }),
@@ -342,7 +356,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /notifications",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.notificationsList(1); }),
+         .call = sends("GET", [](const Api& api) { return MarketWatchEndpoints(api).notificationsList(1); }),
          .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for the next one while a page comes back full"},
          .reads =
              [](ContractFixture& t) {
@@ -357,10 +371,11 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
 
 // What the sandbox keeps of the client's watchlists.
 QJsonValue clientWatchlists(ContractFixture& t) {
-    QJsonObject out{{"lists", t.sendAs("GET", t.endpoints.userWatchlistsList(), "client").body}};
+    QJsonObject out{{"lists", t.sendAs("GET", MarketWatchEndpoints(t.endpoints).userWatchlistsList(), "client").body}};
     const QString id = t.madeText.value("watchlist");
     if (!id.isEmpty())
-        out.insert("symbols", t.sendAs("GET", t.endpoints.userWatchlistSymbolsList(id, 1), "client").body);
+        out.insert("symbols",
+                   t.sendAs("GET", MarketWatchEndpoints(t.endpoints).userWatchlistSymbolsList(id, 1), "client").body);
     return out;
 }
 
@@ -380,7 +395,9 @@ ContractRow watchlistSymbolsRow(ContractFixture& fixture, const QString& method,
             .method = method,
             .call = sends(
                 method,
-                [&fixture](const Api& api) { return api.userWatchlistSymbols(fixture.madeText.value("watchlist")); },
+                [&fixture](const Api& api) {
+                    return MarketWatchEndpoints(api).userWatchlistSymbols(fixture.madeText.value("watchlist"));
+                },
                 [method, call](ContractFixture& t) {
                     const QString id = t.madeText.value("watchlist");
                     return sentByWatchlists(t, method, "/" + id + "/symbols",
@@ -394,7 +411,9 @@ ContractRow watchlistSymbolsRow(ContractFixture& fixture, const QString& method,
 
 // The active sessions of a user (the client's unless said), as the administrator lists them.
 QString sandboxSessions(ContractFixture& t, qint64 profileId = 5) {
-    return QJsonDocument(t.sendAs("GET", t.endpoints.activeSessions(profileId), "admin").body.toObject()).toJson();
+    return QJsonDocument(
+               t.sendAs("GET", HistoriesEndpoints(t.endpoints).activeSessions(profileId), "admin").body.toObject())
+        .toJson();
 }
 
 TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
@@ -402,7 +421,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /auth/login",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.login(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).login(); },
              [](ContractFixture&) { return AuthRequest::login("device-7", "client123", 1, "client"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
          .user = {},
@@ -410,7 +429,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /auth/login/mfa",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.loginMfa(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).loginMfa(); },
              [](ContractFixture& t) { return AuthRequest::loginMfa(otpCode(), t.madeText.value("challenge")); }),
          .prepare = challenged,
          .user = {},
@@ -418,7 +437,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /auth/demo",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.demo(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).demo(); },
              [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t, 8)); },
          .user = {},
@@ -426,14 +445,15 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /auth/change-password",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.changePassword(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).changePassword(); },
              [](ContractFixture&) {
                  return AuthRequest::changePassword("Client#456", "Client#456", "client123", std::nullopt);
              }),
          .kept =
              [](ContractFixture& t) {
                  return t
-                     .sendAs("POST", t.endpoints.login(), {}, AuthRequest::login("device-1", "Client#456", 1, "client"))
+                     .sendAs("POST", AuthEndpoints(t.endpoints).login(), {},
+                             AuthRequest::login("device-1", "Client#456", 1, "client"))
                      .body["success"];
              },
          .user = "client",
@@ -443,20 +463,23 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /auth/mfa/totp/disable",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.mfaTotpDisable(); },
+             "POST", [](const Api& api) { return AuthEndpoints(api).mfaTotpDisable(); },
              [](ContractFixture& t) {
                  t.signInAs("otpclient");
                  runTask(runOn<MfaTotpRemoteDataSourceImpl>(
                      t, [](MfaTotpRemoteDataSourceImpl& s) { return s.disable(otpCode()); }));
                  return t.lastBodySent("POST", "/api/v1/auth/mfa/totp/disable");
              }),
-         .kept = [](ContractFixture& t) { return t.sendAs("GET", t.endpoints.mfaTotpStatus(), "otpclient").body; },
+         .kept =
+             [](ContractFixture& t) {
+                 return t.sendAs("GET", AuthEndpoints(t.endpoints).mfaTotpStatus(), "otpclient").body;
+             },
          .user = "otpclient",
          .holds = ContractSides::request},
         {.endpoint = "POST /auth/logout-session",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.logoutSession(); },
+             "POST", [](const Api& api) { return HistoriesEndpoints(api).logoutSession(); },
              [](ContractFixture& t) {
                  const qint64 id = t.made.value("session");
                  runTask(runOn<LoginHistoryRemoteSource>(
@@ -470,7 +493,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /users/me/watchlists",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.userWatchlists(); },
+             "POST", [](const Api& api) { return MarketWatchEndpoints(api).userWatchlists(); },
              [](ContractFixture& t) {
                  return sentByWatchlists(t, "POST", {},
                                          [](WatchlistRemoteDataSourceImpl& s) { return s.createWatchlist("Energy"); });
@@ -481,7 +504,10 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "PUT /users/me/watchlists/{id}",
          .method = "PUT",
          .call = sends(
-             "PUT", [this](const Api& api) { return api.userWatchlistById(madeText.value("watchlist").toLongLong()); },
+             "PUT",
+             [this](const Api& api) {
+                 return MarketWatchEndpoints(api).userWatchlistById(madeText.value("watchlist").toLongLong());
+             },
              [](ContractFixture& t) {
                  const QString id = t.madeText.value("watchlist");
                  return sentByWatchlists(t, "PUT", "/" + id, [id](WatchlistRemoteDataSourceImpl& s) {

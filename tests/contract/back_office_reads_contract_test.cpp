@@ -5,6 +5,7 @@
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/tools/data/total_volume_repository_impl.h"
 #include "features/users/data/user_remote_data_source.h"
+#include "features/users/data/users_endpoints.h"
 #include "tests/contract/contract_rows.h"
 
 #include <QJsonArray>
@@ -128,7 +129,7 @@ QCoro::Task<Result<QList<User>>> mastersListed(ContractFixture& f) {
 TEST_F(BackOfficeReadsContract, TheMasterList) {
     checkAll({{.endpoint = "GET /user/list",
                .method = "GET",
-               .call = test::sends("GET", [](const Api& api) { return api.userList(); }),
+               .call = test::sends("GET", [](const Api& api) { return UsersEndpoints(api).userList(); }),
                .replyUnread = {test::kReadMessage, "data.totalRecords: the list is read in one page of 500",
                                "data.records[].id: a fallback of the user reader, taken only when its preferred key "
                                "is absent, which the sandbox always sends",

@@ -69,3 +69,17 @@ foreach(contract_binary contract_test contract_back_office_test)
     target_compile_definitions(${contract_binary} PRIVATE
         BRAKENVALE_CONTRACT_ABSENT_FIELDS="${CMAKE_CURRENT_LIST_DIR}/contract_absent_fields.txt")
 endforeach()
+
+# Every URL of the endpoint catalogues, shared and per feature: paths, query items under their
+# rules and path parameters that cannot leave their segment.
+brakenvale_add_test(endpoint_catalogue_test
+    SOURCES
+        contract/endpoint_catalogue_test.cpp
+    DEPENDS core_network feature_deals feature_orders feature_positions feature_order_entry feature_auth
+            feature_histories feature_market_watch feature_app_version feature_binary_trading
+            feature_dashboard feature_exchange_settings feature_pnl_reports feature_settings_views
+            feature_settlement feature_settlement_reports feature_support_chat feature_surveillance
+            feature_symbol_settings feature_tools feature_trade_settings feature_trades feature_trading_chart
+            feature_users_activity feature_users_settings_tabs feature_users feature_audit_reports
+            feature_operations
+)

@@ -1,7 +1,9 @@
 // The trade surveillance and support chat contracts, one row per endpoint.
 #include "core/network/session_value_store.h"
+#include "features/support_chat/data/support_chat_endpoints.h"
 #include "features/support_chat/data/support_repository_impl.h"
 #include "features/surveillance/data/surveillance_alert_remote_data_source.h"
+#include "features/surveillance/data/surveillance_endpoints.h"
 #include "features/surveillance/data/surveillance_setting_remote_data_source.h"
 #include "features/surveillance/presentation/surveillance_setting_fields.h"
 #include "tests/contract/contract_rows.h"
@@ -35,25 +37,27 @@ const surveillance::SurveillanceSettingsTabInfo& firstTab() {
 void alertsRaised(ContractFixture& t) {
     t.sendAs("POST", t.endpoints.root() + "/test/surveillance/alerts?type=" + firstTab().type + "&count=2", "admin",
              QJsonObject{});
-    const QJsonArray list = recordsOf(t.sendAs("GET", t.endpoints.surveillanceAlertsInbox({}), "admin"));
+    const QJsonArray list =
+        recordsOf(t.sendAs("GET", SurveillanceEndpoints(t.endpoints).surveillanceAlertsInbox({}), "admin"));
     t.made.insert("alert", list.isEmpty() ? 0 : qint64(list.first()["id"].toDouble()));
 }
 
 // The client wrote to the desk and the desk answered; the conversation and the desk's message kept.
 void chatted(ContractFixture& t) {
-    t.sendAs("POST", t.endpoints.supportMessages(), "client",
+    t.sendAs("POST", SupportChatEndpoints(t.endpoints).supportMessages(), "client",
              QJsonObject{{"message_type", "text"}, {"body", "My order is stuck"}, {"peer_profile_id", 0}});
-    const QJsonArray rows = recordsOf(t.sendAs("GET", t.endpoints.supportConversationsList(), "admin"));
+    const QJsonArray rows =
+        recordsOf(t.sendAs("GET", SupportChatEndpoints(t.endpoints).supportConversationsList(), "admin"));
     const QString conversation = rows.isEmpty() ? QString() : jsonScalarText(rows.first()["id"]);
     t.madeText.insert("conversation", conversation);
-    const ContractFixture::Answer sent = t.sendAs("POST", t.endpoints.supportMessages(), "admin",
+    const ContractFixture::Answer sent = t.sendAs("POST", SupportChatEndpoints(t.endpoints).supportMessages(), "admin",
                                                   QJsonObject{{"message_type", "text"},
                                                               {"body", "Looking at it"},
                                                               {"conversation_id", conversation},
                                                               {"peer_profile_id", 5}});
     t.madeText.insert("message", jsonScalarText(sent.body["data"]["id"]));
     t.sendAs(
-        "POST", t.endpoints.supportMessages(), "admin",
+        "POST", SupportChatEndpoints(t.endpoints).supportMessages(), "admin",
         QJsonObject{
             {"message_type", "text"}, {"body", "Found it"}, {"conversation_id", conversation}, {"peer_profile_id", 5}});
 }
@@ -62,7 +66,9 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "GET /surveillance/settings/type/{type}",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.surveillanceSettingsByType(firstTab().type); }),
+         .call = sends(
+             "GET",
+             [](const Api& api) { return SurveillanceEndpoints(api).surveillanceSettingsByType(firstTab().type); }),
          .replyUnread = {kReadMessage, "data.count: the page counts the settings it lists"},
          .reads = through<SurveillanceSettingRemoteDataSourceImpl>("/surveillance/settings/type/" + firstTab().type,
                                                                    [](SurveillanceSettingRemoteDataSourceImpl& s) {
@@ -88,7 +94,8 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "GET",
          .call = sends("GET",
                        [](const Api& api) {
-                           return api.surveillanceModuleAlerts(std::nullopt, {}, firstTab().type, 1, std::nullopt, {});
+                           return SurveillanceEndpoints(api).surveillanceModuleAlerts(std::nullopt, {}, firstTab().type,
+                                                                                      1, std::nullopt, {});
                        }),
          .replyUnread = {kReadMessage},
          .prepare = alertsRaised,
@@ -101,7 +108,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /surveillance/alerts",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.surveillanceAlertsInbox({}); }),
+         .call = sends("GET", [](const Api& api) { return SurveillanceEndpoints(api).surveillanceAlertsInbox({}); }),
          .replyUnread = {kReadMessage},
          .prepare = alertsRaised,
          .reads = through<SurveillanceAlertRemoteDataSourceImpl>(
@@ -114,7 +121,8 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/alerts/{id}/read",
          .method = "POST",
          .call = sends(
-             "POST", [this](const Api& api) { return api.surveillanceAlertRead(made.value("alert")); },
+             "POST",
+             [this](const Api& api) { return SurveillanceEndpoints(api).surveillanceAlertRead(made.value("alert")); },
              [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
@@ -130,7 +138,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/alerts/read-all",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.surveillanceAlertsReadAll(); },
+             "POST", [](const Api& api) { return SurveillanceEndpoints(api).surveillanceAlertsReadAll(); },
              [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage},
          .prepare = alertsRaised,
@@ -141,7 +149,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /support/contacts",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.supportContacts({}); }),
+         .call = sends("GET", [](const Api& api) { return SupportChatEndpoints(api).supportContacts({}); }),
          .replyUnread = {kReadMessage, "data.totalRecordCount: the chat lists every contact it is given"},
          .prepare = chatted,
          .reads = through<SupportRemoteDataSourceImpl>(
@@ -150,7 +158,7 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /support/conversations",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.supportConversationsList(); }),
+         .call = sends("GET", [](const Api& api) { return SupportChatEndpoints(api).supportConversationsList(); }),
          .replyUnread = {kReadMessage, "data.totalRecordCount: the chat lists every conversation it is given"},
          .prepare = chatted,
          .reads = through<SupportRemoteDataSourceImpl>(
@@ -159,8 +167,10 @@ TEST_F(SupportContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /support/conversations/{id}/messages",
          .method = "GET",
-         .call = sends(
-             "GET", [this](const Api& api) { return api.supportConversationMessages(madeText.value("conversation")); }),
+         .call = sends("GET",
+                       [this](const Api& api) {
+                           return SupportChatEndpoints(api).supportConversationMessages(madeText.value("conversation"));
+                       }),
          .replyUnread =
              {kReadMessage, "data.totalRecordCount: the thread shows every message it is given",
               "data.records[].conversation_id: the thread was asked by its conversation",
@@ -190,25 +200,30 @@ QJsonObject sentAs(ContractFixture& t, const QString& user, const QString& metho
 
 // What the sandbox keeps of the chat, as the client and the desk read it.
 QJsonValue chatKept(ContractFixture& t) {
-    QJsonObject out{{"desk", t.sendAs("GET", t.endpoints.supportConversationsList(), "admin").body}};
+    QJsonObject out{
+        {"desk", t.sendAs("GET", SupportChatEndpoints(t.endpoints).supportConversationsList(), "admin").body}};
     const QString conversation = t.madeText.value("conversation");
     if (!conversation.isEmpty())
-        out.insert("thread", t.sendAs("GET", t.endpoints.supportConversationMessages(conversation), "client").body);
+        out.insert(
+            "thread",
+            t.sendAs("GET", SupportChatEndpoints(t.endpoints).supportConversationMessages(conversation), "client")
+                .body);
     return out;
 }
 
 QJsonValue alertsKept(ContractFixture& t) {
-    return t.sendAs("GET", t.endpoints.surveillanceAlertsInbox({}), "admin").body;
+    return t.sendAs("GET", SurveillanceEndpoints(t.endpoints).surveillanceAlertsInbox({}), "admin").body;
 }
 
 QJsonValue settingsKept(ContractFixture& t) {
-    return t.sendAs("GET", t.endpoints.surveillanceSettingsByType(firstTab().type), "admin").body;
+    return t.sendAs("GET", SurveillanceEndpoints(t.endpoints).surveillanceSettingsByType(firstTab().type), "admin")
+        .body;
 }
 
 // The first setting of the first tab as its row's save sends it, its first value changed.
 QJsonObject settingSaved(ContractFixture& t) {
     const ContractFixture::Answer answer =
-        t.sendAs("GET", t.endpoints.surveillanceSettingsByType(firstTab().type), "admin");
+        t.sendAs("GET", SurveillanceEndpoints(t.endpoints).surveillanceSettingsByType(firstTab().type), "admin");
     const surveillance::SurveillanceSettingList list =
         surveillance::SurveillanceSettingList::fromJson(answer.body["data"].toObject());
     EXPECT_FALSE(list.settings.isEmpty());
@@ -252,7 +267,8 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/settings",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
+             "POST", [](const Api& api) { return SurveillanceEndpoints(api).surveillanceSettingsSave(); },
+             settingSaved),
          .replyUnread = {kWriteMessage},
          .reads = throughAs<SurveillanceSettingRemoteDataSourceImpl>(
              "admin", [](ContractFixture&) { return QStringLiteral("/surveillance/settings"); },
@@ -265,7 +281,10 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /surveillance/alerts/{id}/investigate",
          .method = "POST",
          .call = sends(
-             "POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); },
+             "POST",
+             [this](const Api& api) {
+                 return SurveillanceEndpoints(api).surveillanceInvestigateAlert(made.value("alert"));
+             },
              [](ContractFixture&) {
                  return QJsonObject{{"investigateStatus", "RESOLVED"}, {"investigateComment", "same desk"}};
              }),
@@ -285,7 +304,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /support/conversations",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.supportConversations(); },
+             "POST", [](const Api& api) { return SupportChatEndpoints(api).supportConversations(); },
              [](ContractFixture&) {
                  return QJsonObject{{"peer_profile_id", 5}};
              }),
@@ -298,7 +317,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /support/messages",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.supportMessages(); },
+             "POST", [](const Api& api) { return SupportChatEndpoints(api).supportMessages(); },
              [](ContractFixture& t) {
                  return QJsonObject{{"message_type", "text"},
                                     {"body", "Still stuck"},
@@ -318,7 +337,8 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "PATCH /support/messages/{id}",
          .method = "PATCH",
          .call = sends(
-             "PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); },
+             "PATCH",
+             [this](const Api& api) { return SupportChatEndpoints(api).supportMessageById(madeText.value("message")); },
              [](ContractFixture&) {
                  return QJsonObject{{"body", "Looking at it now"}};
              }),
@@ -334,7 +354,10 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "DELETE /support/messages/{id}",
          .method = "DELETE",
-         .call = sends("DELETE", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); }),
+         .call = sends("DELETE",
+                       [this](const Api& api) {
+                           return SupportChatEndpoints(api).supportMessageById(madeText.value("message"));
+                       }),
          .replyUnread = withMessage(kWriteMessage, withDeleted(kWrittenMessageUnread)),
          .prepare = chatted,
          .reads = throughAs<SupportRemoteDataSourceImpl>(
@@ -348,7 +371,10 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /support/conversations/{id}/read",
          .method = "POST",
          .call = sends(
-             "POST", [this](const Api& api) { return api.supportConversationRead(madeText.value("conversation")); },
+             "POST",
+             [this](const Api& api) {
+                 return SupportChatEndpoints(api).supportConversationRead(madeText.value("conversation"));
+             },
              [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage, "data.*: the chat marks its own rows read"},
          .prepare = chatted,
@@ -366,7 +392,7 @@ TEST_F(SupportContract, EveryWriteReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /support/messages/bulk",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.supportMessagesBulk(); },
+             "POST", [](const Api& api) { return SupportChatEndpoints(api).supportMessagesBulk(); },
              [](ContractFixture&) {
                  return QJsonObject{
                      {"profile_ids", QJsonArray{5, 6}}, {"message_type", "text"}, {"body", "Markets close early"}};
@@ -389,14 +415,18 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /surveillance/settings",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.surveillanceSettingsSave(); }, settingSaved),
+             "POST", [](const Api& api) { return SurveillanceEndpoints(api).surveillanceSettingsSave(); },
+             settingSaved),
          .kept = settingsKept,
          .user = "admin",
          .holds = ContractSides::request},
         {.endpoint = "POST /surveillance/alerts/{id}/investigate",
          .method = "POST",
          .call = sends(
-             "POST", [this](const Api& api) { return api.surveillanceInvestigateAlert(made.value("alert")); },
+             "POST",
+             [this](const Api& api) {
+                 return SurveillanceEndpoints(api).surveillanceInvestigateAlert(made.value("alert"));
+             },
              [](ContractFixture& t) {
                  const qint64 id = t.made.value("alert");
                  return sentAs<SurveillanceAlertRemoteDataSourceImpl>(
@@ -412,7 +442,7 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /support/conversations",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.supportConversations(); },
+             "POST", [](const Api& api) { return SupportChatEndpoints(api).supportConversations(); },
              [](ContractFixture& t) {
                  return sentAs<SupportRemoteDataSourceImpl>(
                      t, "admin", "POST", "/support/conversations",
@@ -424,7 +454,7 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /support/messages",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.supportMessages(); },
+             "POST", [](const Api& api) { return SupportChatEndpoints(api).supportMessages(); },
              [](ContractFixture& t) {
                  const QString conversation = t.madeText.value("conversation");
                  return sentAs<SupportRemoteDataSourceImpl>(
@@ -440,7 +470,7 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /support/messages/bulk",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.supportMessagesBulk(); },
+             "POST", [](const Api& api) { return SupportChatEndpoints(api).supportMessagesBulk(); },
              [](ContractFixture& t) {
                  return sentAs<SupportRemoteDataSourceImpl>(
                      t, "admin", "POST", "/support/messages/bulk", [](SupportRemoteDataSourceImpl& s) {
@@ -454,7 +484,8 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "PATCH /support/messages/{id}",
          .method = "PATCH",
          .call = sends(
-             "PATCH", [this](const Api& api) { return api.supportMessageById(madeText.value("message")); },
+             "PATCH",
+             [this](const Api& api) { return SupportChatEndpoints(api).supportMessageById(madeText.value("message")); },
              [](ContractFixture& t) {
                  const QString id = t.madeText.value("message");
                  return sentAs<SupportRemoteDataSourceImpl>(
@@ -469,7 +500,9 @@ TEST_F(SupportContract, EveryBodyTheClientSendsIsReadWhole) {
          .method = "POST",
          .call = sends(
              "POST",
-             [this](const Api& api) { return api.supportConversationDelivered(madeText.value("conversation")); },
+             [this](const Api& api) {
+                 return SupportChatEndpoints(api).supportConversationDelivered(madeText.value("conversation"));
+             },
              [](ContractFixture& t) {
                  const QString conversation = t.madeText.value("conversation");
                  const QString message = t.madeText.value("message");

@@ -4,19 +4,29 @@
 #include "features/audit_reports/data/credit_history_data_source.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/binary_trading/data/binary_trading_endpoints.h"
+#include "features/deals/data/deals_endpoints.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/histories/data/intraday_history_data_source.h"
 #include "features/histories/data/rejection_log_data_source.h"
 #include "features/operations/data/binary_price_steer_repository.h"
+#include "features/operations/data/operations_endpoints.h"
+#include "features/order_entry/data/order_entry_endpoints.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/orders/data/orders_endpoints.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
+#include "features/pnl_reports/data/pnl_reports_endpoints.h"
 #include "features/pnl_reports/data/position_summary_remote_data_source.h"
+#include "features/positions/data/positions_endpoints.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/trades/data/manual_trade_remote_data_source.h"
+#include "features/trades/data/trades_endpoints.h"
 #include "features/trades/domain/manual_trade.h"
 #include "features/trading_chart/data/chart_bar_readers.h"
+#include "features/trading_chart/data/trading_chart_endpoints.h"
+#include "features/user_activity/data/user_activity_endpoints.h"
 #include "features/user_activity/data/user_credit_data_source.h"
 #include "features/user_activity/data/user_rejection_log_data_source.h"
 #include "features/user_activity/data/wallet_transaction_record.h"
@@ -68,7 +78,7 @@ const QStringList kDealDetailUnread{
 void dealMade(ContractFixture& t) {
     clientTraded(t);
     const QJsonArray deals =
-        recordsOf(t.sendAs("GET", t.endpoints.dealsList(DealsListQuery{.ownDeals = true}), "client"));
+        recordsOf(t.sendAs("GET", DealsEndpoints(t.endpoints).dealsList(DealsListQuery{.ownDeals = true}), "client"));
     t.made.insert("deal", deals.isEmpty() ? 0 : qint64(deals.first()["id"].toDouble()));
 }
 
@@ -151,12 +161,13 @@ QJsonObject binaryTicket() {
 // The client's credit in both books, the equity one last (the newest row comes first).
 void clientCredited(ContractFixture& t) {
     for (const char* book : {"FUTURES", "EQUITY"})
-        t.sendAs("POST", t.endpoints.walletTransferCredit(), "admin", creditEntry(book).body);
+        t.sendAs("POST", UserActivityEndpoints(t.endpoints).walletTransferCredit(), "admin", creditEntry(book).body);
 }
 
 // A binary trade of the client, placed as the ticket places it.
 void binaryTraded(ContractFixture& t) {
-    const ContractFixture::Answer placed = t.sendAs("POST", t.endpoints.binaryTrades(), "client", binaryTicket());
+    const ContractFixture::Answer placed =
+        t.sendAs("POST", BinaryTradingEndpoints(t.endpoints).binaryTrades(), "client", binaryTicket());
     t.made.insert("binary", qint64(placed.body["data"]["id"].toDouble()));
 }
 
@@ -180,7 +191,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
     const QList<ContractRow> rows{
         {.endpoint = "GET /orders",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.ordersList(OrdersListQuery{.pageSize = 100}); }),
+         .call = sends(
+             "GET", [](const Api& api) { return OrdersEndpoints(api).ordersList(OrdersListQuery{.pageSize = 100}); }),
          .replyUnread =
              {kReadMessage, "data.records[].symbol_id: the books name a symbol by its text",
               "data.records[].time_in_force: every order stands until it fills or is cancelled: no book shows it"},
@@ -213,7 +225,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /deals",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{.ownDeals = true}); }),
+         .call = sends("GET",
+                       [](const Api& api) { return DealsEndpoints(api).dealsList(DealsListQuery{.ownDeals = true}); }),
          .replyUnread = withMessage(kReadMessage, kDealsUnread),
          .prepare = clientTraded,
          .reads = through<DealsRemoteDataSourceImpl>(
@@ -222,7 +235,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /admin/deals",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.dealsList(DealsListQuery{}); }),
+         .call = sends("GET", [](const Api& api) { return DealsEndpoints(api).dealsList(DealsListQuery{}); }),
          .replyUnread = withMessage(kReadMessage, kDealsUnread)
                         << "data.records[].lot: a field of the legacy record, whose lots the book reads from \"qty\"",
          .prepare = clientTraded,
@@ -232,9 +245,11 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /positions",
          .method = "GET",
-         .call = sends(
-             "GET",
-             [](const Api& api) { return api.positionsList(std::nullopt, 1, 100, std::nullopt, std::nullopt, {}); }),
+         .call = sends("GET",
+                       [](const Api& api) {
+                           return PositionsEndpoints(api).positionsList(std::nullopt, 1, 100, std::nullopt,
+                                                                        std::nullopt, {});
+                       }),
          .replyUnread = {kReadMessage, "data.hasNextPage: the page asks for every open position at once",
                          "data.records[].lot_size: lots come in their own field",
                          "data.records[].net_avg_price: a second name of the entry price",
@@ -248,7 +263,8 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /positions/summary",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.positionsSummary(std::nullopt, {}); }),
+         .call =
+             sends("GET", [](const Api& api) { return PositionsEndpoints(api).positionsSummary(std::nullopt, {}); }),
          .replyUnread = {kReadMessage},
          .prepare = clientTraded,
          .reads = through<PositionsRemoteDataSourceImpl>(
@@ -269,7 +285,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /wallet/balance",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.walletBalance(); }),
+         .call = sends("GET", [](const Api& api) { return OrderEntryEndpoints(api).walletBalance(); }),
          .replyUnread = {kReadMessage,
                          "data.credit_balance: the binary screens show equity; the credit is the margin summary's"},
          .prepare = clientTraded,
@@ -279,7 +295,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /wallet/margin-summary",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.walletMarginSummary(); }),
+         .call = sends("GET", [](const Api& api) { return OrderEntryEndpoints(api).walletMarginSummary(); }),
          .replyUnread = {kReadMessage, "data.equity: the wallet balance's figure",
                          "data.free_margin: the ticket shows the available margin",
                          "data.profile_id: the signed-in user's own wallet"},
@@ -290,7 +306,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /wallet/margin-history",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.walletMarginHistory({}, 1, {}); }),
+         .call = sends("GET", [](const Api& api) { return PositionsEndpoints(api).walletMarginHistory({}, 1, {}); }),
          .replyUnread = {kReadMessage, "data.pageSize: always 20, as the dialog asks",
                          "data.records[].price: the dialog shows the margin a movement used, not its order's price",
                          "data.records[].side: the dialog shows the margin a movement used, not its order's side"},
@@ -323,14 +339,15 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /binary/timeframes",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.binaryTimeframes(1); }),
+         .call = sends("GET", [](const Api& api) { return BinaryTradingEndpoints(api).binaryTimeframes(1); }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::timeframesPage(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /binary/trades",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.binaryTradesList({}, 1, {}, {}); }),
+         .call =
+             sends("GET", [](const Api& api) { return BinaryTradingEndpoints(api).binaryTradesList({}, 1, {}, {}); }),
          .replyUnread = {kReadMessage},
          .prepare = binaryTraded,
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::tradesPage(v, std::nullopt, 1); }),
@@ -338,14 +355,14 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /binary/pl-shares/our",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.binaryPlSharesOur(); }),
+         .call = sends("GET", [](const Api& api) { return PnlReportsEndpoints(api).binaryPlSharesOur(); }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return BinaryChildrenPnlRemoteDataSource::readOurShareReply(v); }),
          .user = "master",
          .holds = ContractSides::reply},
         {.endpoint = "GET /admin/binary/trades",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.adminBinaryTrades({}, 1, {}); }),
+         .call = sends("GET", [](const Api& api) { return BinaryTradingEndpoints(api).adminBinaryTrades({}, 1, {}); }),
          .replyUnread = {kReadMessage},
          .prepare = binarySettled,
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::adminTradesPage(v); }),
@@ -353,7 +370,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /admin/binary/price-steer",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.adminBinaryPriceSteer(); }),
+         .call = sends("GET", [](const Api& api) { return OperationsEndpoints(api).adminBinaryPriceSteer(); }),
          .replyUnread = {kReadMessage},
          .reads = through<operations::BinaryPriceSteerRepository>(
              "/admin/binary/price-steer", [](operations::BinaryPriceSteerRepository& s) { return s.getPriceSteers(); }),
@@ -361,7 +378,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .holds = ContractSides::reply},
         {.endpoint = "GET /deals/{id}",
          .method = "GET",
-         .call = sends("GET", [this](const Api& api) { return api.dealDetail(made.value("deal")); }),
+         .call = sends("GET", [this](const Api& api) { return DealsEndpoints(api).dealDetail(made.value("deal")); }),
          .replyUnread = withMessage(kReadMessage, kDealDetailUnread),
          .prepare = dealMade,
          .reads =
@@ -413,14 +430,17 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "GET /market/chart/history",
          .method = "GET",
          .call = sends("GET",
-                       [](const Api& api) { return api.marketChartHistory(0, chartResolutionFor(60'000), "GOLD", 0); }),
+                       [](const Api& api) {
+                           return TradingChartEndpoints(api).marketChartHistory(0, chartResolutionFor(60'000), "GOLD",
+                                                                                0);
+                       }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::historyReply(v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "GET /market/chart/resolve",
          .method = "GET",
-         .call = sends("GET", [](const Api& api) { return api.marketChartResolve("NIFTY"); }),
+         .call = sends("GET", [](const Api& api) { return TradingChartEndpoints(api).marketChartResolve("NIFTY"); }),
          .replyUnread = {kReadMessage},
          .reads = pure([](const QJsonValue& v) { return chart_readers::resolveReply(v, "NIFTY"); }),
          .user = "client",
@@ -428,7 +448,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /binary/trades",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.binaryTrades(); },
+             "POST", [](const Api& api) { return BinaryTradingEndpoints(api).binaryTrades(); },
              [](ContractFixture&) { return binaryTicket(); }),
          .replyUnread = {kWriteMessage},
          .reads = pure([](const QJsonValue& v) { return binary::binary_readers::placedTrade(v); }),
@@ -437,7 +457,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /wallet/transfer-credit",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.walletTransferCredit(); },
+             "POST", [](const Api& api) { return UserActivityEndpoints(api).walletTransferCredit(); },
              [](ContractFixture&) { return creditEntry("FUTURES").body; }),
          .replyUnread = {"data.*: the form shows the server's word; the credit list is read again"},
          .reads = pure([](const QJsonValue& v) { return readUserCreditWriteReply(v, true, "Credit added."); }),
@@ -446,7 +466,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "POST /admin/manual-trades",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.adminManualTrades(); },
+             "POST", [](const Api& api) { return TradesEndpoints(api).adminManualTrades(); },
              [](ContractFixture&) { return manualTrade().toJson(); }),
          .replyUnread = {"data.*: the form shows the server's word; the books are read again"},
          .reads = through<ManualTradeRemoteDataSourceImpl>(
@@ -457,7 +477,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
         {.endpoint = "PATCH /orders/{id}",
          .method = "PATCH",
          .call = sends(
-             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             "PATCH", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("pending")); },
              [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
              }),
@@ -481,9 +501,13 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
 QJsonValue clientBooks(ContractFixture& t) {
     return QJsonObject{
         {"orders",
-         t.sendAs("GET", t.endpoints.ordersList(OrdersListQuery{.pageSize = 100, .profileId = 5}), "admin").body},
+         t.sendAs("GET", OrdersEndpoints(t.endpoints).ordersList(OrdersListQuery{.pageSize = 100, .profileId = 5}),
+                  "admin")
+             .body},
         {"positions",
-         t.sendAs("GET", t.endpoints.positionsList(std::nullopt, 1, 100, 5, std::nullopt, {}), "admin").body}};
+         t.sendAs("GET", PositionsEndpoints(t.endpoints).positionsList(std::nullopt, 1, 100, 5, std::nullopt, {}),
+                  "admin")
+             .body}};
 }
 
 QJsonValue clientCredit(ContractFixture& t) {
@@ -502,7 +526,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "PATCH /orders/{id}",
          .method = "PATCH",
          .call = sends(
-             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             "PATCH", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("pending")); },
              [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
              }),
@@ -513,7 +537,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "PATCH /orders/{id} (a stop price)",
          .method = "PATCH",
          .call = sends(
-             "PATCH", [this](const Api& api) { return api.orderUpdate(made.value("pending")); },
+             "PATCH", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("pending")); },
              [](ContractFixture&) {
                  return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("SL"), QString(), "1", "1200");
              }),
@@ -524,7 +548,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "DELETE /orders/{id}",
          .method = "DELETE",
          .call = sends(
-             "DELETE", [this](const Api& api) { return api.orderUpdate(made.value("filled")); },
+             "DELETE", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("filled")); },
              [](ContractFixture& t) {
                  const qint64 id = t.made.value("filled");
                  return sentBy<OrdersRemoteDataSourceImpl>(
@@ -538,7 +562,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /orders/{id}/reject",
          .method = "POST",
          .call = sends(
-             "POST", [this](const Api& api) { return api.orderReject(made.value("filled")); },
+             "POST", [this](const Api& api) { return OrdersEndpoints(api).orderReject(made.value("filled")); },
              [](ContractFixture& t) {
                  const qint64 id = t.made.value("filled");
                  return sentBy<OrdersRemoteDataSourceImpl>(
@@ -552,7 +576,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /orders/cancel/bulk",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.ordersCancelBulk(); },
+             "POST", [](const Api& api) { return OrdersEndpoints(api).ordersCancelBulk(); },
              [](ContractFixture& t) {
                  const qint64 id = t.made.value("pending");
                  return sentBy<OrdersRemoteDataSourceImpl>(
@@ -566,7 +590,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /positions/close",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.positionsClose(); },
+             "POST", [](const Api& api) { return PositionsEndpoints(api).positionsClose(); },
              [](ContractFixture& t) {
                  return PositionsRemoteDataSourceImpl::closeBody({t.made.value("position")}, std::nullopt).value();
              }),
@@ -577,7 +601,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /positions/close (by filter)",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.positionsClose(); },
+             "POST", [](const Api& api) { return PositionsEndpoints(api).positionsClose(); },
              [](ContractFixture&) { return PositionsRemoteDataSourceImpl::closeBody({}, "PROFIT").value(); }),
          .kept = clientBooks,
          .prepare = clientTraded,
@@ -586,7 +610,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /wallet/transfer-credit",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.walletTransferCredit(); },
+             "POST", [](const Api& api) { return UserActivityEndpoints(api).walletTransferCredit(); },
              [](ContractFixture&) {
                  return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
                                                                          .action = UserCreditActionType::credit,
@@ -602,7 +626,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /wallet/withdraw-client-credit",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.walletWithdrawClientCredit(); },
+             "POST", [](const Api& api) { return UserActivityEndpoints(api).walletWithdrawClientCredit(); },
              [](ContractFixture&) {
                  return userCreditWriteRequest(5, SubmitUserCreditParams{.profileId = "5",
                                                                          .action = UserCreditActionType::debit,
@@ -618,7 +642,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /admin/manual-trades",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.adminManualTrades(); },
+             "POST", [](const Api& api) { return TradesEndpoints(api).adminManualTrades(); },
              [](ContractFixture&) { return manualTrade().toJson(); }),
          .kept = clientBooks,
          .user = "admin",
@@ -626,11 +650,12 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
         {.endpoint = "POST /binary/trades",
          .method = "POST",
          .call = sends(
-             "POST", [](const Api& api) { return api.binaryTrades(); },
+             "POST", [](const Api& api) { return BinaryTradingEndpoints(api).binaryTrades(); },
              [](ContractFixture&) { return binaryTicket(); }),
          .kept =
              [](ContractFixture& t) {
-                 return t.sendAs("GET", t.endpoints.binaryTradesList({}, 1, {}, {}), "client").body;
+                 return t.sendAs("GET", BinaryTradingEndpoints(t.endpoints).binaryTradesList({}, 1, {}, {}), "client")
+                     .body;
              },
          .user = "client",
          .holds = ContractSides::request},

@@ -4,6 +4,7 @@
 #include "core/network/session_value_store.h"
 #include "features/operations/data/server_remote_data_source.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/support_chat/data/support_chat_endpoints.h"
 #include "features/support_chat/data/support_repository_impl.h"
 #include "features/surveillance/data/surveillance_setting_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
@@ -74,9 +75,10 @@ QJsonValue mediaMessageOf(ContractFixture& t, const QJsonObject& target, const Q
 
 // The client's conversation with the desk, opened by a first message; its id kept.
 void deskConversation(ContractFixture& t) {
-    t.sendAs("POST", t.endpoints.supportMessages(), "client",
+    t.sendAs("POST", SupportChatEndpoints(t.endpoints).supportMessages(), "client",
              QJsonObject{{"message_type", "text"}, {"body", "Here is my statement"}, {"peer_profile_id", 0}});
-    const QJsonArray rows = recordsOf(t.sendAs("GET", t.endpoints.supportConversationsList(), "client"));
+    const QJsonArray rows =
+        recordsOf(t.sendAs("GET", SupportChatEndpoints(t.endpoints).supportConversationsList(), "client"));
     t.madeText.insert("conversation", rows.isEmpty() ? QString() : jsonScalarText(rows.first()["id"]));
 }
 

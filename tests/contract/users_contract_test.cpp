@@ -2,6 +2,7 @@
 // and rental quota, trigger definitions, the create-user draft, brokers, root introducers and
 // settlement payments, each through the client's own data source and the sandbox's own routes.
 #include "features/settings_views/data/broker_remote_data_source.h"
+#include "features/settings_views/data/settings_views_endpoints.h"
 #include "features/settings_views/domain/brokerage_margin.h"
 #include "features/settings_views/domain/script_quantity.h"
 #include "features/settlement/data/master_sharing_repository_impl.h"
@@ -496,21 +497,21 @@ TEST_F(UsersContract, TheUsersOwnSettings) {
     rows << ownSettingsRows(
                 QStringLiteral("/users/me/brokerage-settings"),
                 [](const Api& api, OptionalId exchange, OptionalId profile) {
-                    return api.usersMeBrokerageSettingsQuery(exchange, profile);
+                    return SettingsViewsEndpoints(api).usersMeBrokerageSettingsQuery(exchange, profile);
                 },
                 test::pure(
                     [](const QJsonValue& v) { return settings_views::readBrokerageSettingsReply(v, kExchangeNames); }))
          << ownSettingsRows(
                 QStringLiteral("/users/me/margin-settings"),
                 [](const Api& api, OptionalId exchange, OptionalId profile) {
-                    return api.usersMeMarginSettingsQuery(exchange, profile);
+                    return SettingsViewsEndpoints(api).usersMeMarginSettingsQuery(exchange, profile);
                 },
                 test::pure(
                     [](const QJsonValue& v) { return settings_views::readMarginSettingsReply(v, kExchangeNames); }))
          << ownSettingsRows(
                 QStringLiteral("/users/me/script-quantity-settings"),
                 [](const Api& api, OptionalId exchange, OptionalId profile) {
-                    return api.usersMeScriptQuantitySettingsQuery(exchange, profile);
+                    return SettingsViewsEndpoints(api).usersMeScriptQuantitySettingsQuery(exchange, profile);
                 },
                 test::pure([](const QJsonValue& v) { return settings_views::readScriptQuantitySettingsReply(v); }), {});
     checkAll(rows);

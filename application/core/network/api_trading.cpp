@@ -1,41 +1,17 @@
-// Orders, deals, positions, the wallet, market data, binary trading and the administrators'
-// manual trades, trade import and trading export.
+// What became of a keyed request, and the orders, positions, wallet and market data that more
+// than one feature reads; the administrators' trading export.
 #include "core/network/api.h"
 #include "core/network/api_path_parts.h"
 
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
 
-#include <QSet>
-
 namespace brakenvale {
 
+using api_path::appendDateRange;
 using api_path::num;
 
 namespace {
-
-
-void appendDateRange(QueryBuilder& query, const QString& dateFrom, const QString& dateTo) {
-    query.ifNotBlank("date_from", dateFrom).ifNotBlank("date_to", dateTo);
-}
-
-bool isRealOrderType(const QString& orderType) {
-    const QString trimmed = orderType.trimmed();
-    return !trimmed.isEmpty() && trimmed.toLower() != QLatin1String("all");
-}
-
-// The ids above zero, each once, in first-seen order, joined by ",".
-QString positiveUniqueIds(const QList<qint64>& ids) {
-    QSet<qint64> seen;
-    QStringList out;
-    for (const qint64 id : ids) {
-        if (id > 0 && !seen.contains(id)) {
-            seen.insert(id);
-            out.append(num(id));
-        }
-    }
-    return out.join(u',');
-}
 
 QString joinNumbers(const QList<qint64>& ids) {
     QStringList out;
@@ -54,34 +30,9 @@ QString joinEncoded(const QStringList& items) {
 
 } // namespace
 
-QString Api::orders() const { return at(QStringLiteral("/orders/")); }
-
 QString Api::requestOutcome(const QString& idempotencyKey) const {
     return at(QStringLiteral("/requests/") + UrlEncoding::pathEncode(idempotencyKey));
 }
-
-QString Api::ordersList(const OrdersListQuery& q) const {
-    QueryBuilder query;
-    query.number("pageNumber", q.page)
-        .number("pageSize", q.pageSize)
-        .ifNotBlank("status", q.status)
-        .trimmedText("symbol", q.symbol)
-        .ifNotBlank("username", q.username)
-        .ifPositive("exchange_id", q.exchangeId);
-    if (isRealOrderType(q.orderType))
-        query.ifNotBlank("order_type", q.orderType);
-    const QString profileIds = positiveUniqueIds(q.profileIds);
-    if (!profileIds.isEmpty())
-        query.raw("profile_ids", profileIds);
-    else
-        query.ifPositive("profile_id", q.profileId);
-    appendDateRange(query, q.dateFrom, q.dateTo);
-    return query.appendTo(at(QStringLiteral("/orders")));
-}
-
-QString Api::orderUpdate(qint64 orderId) const { return at(QStringLiteral("/orders/") + num(orderId)); }
-QString Api::orderReject(qint64 orderId) const { return orderUpdate(orderId) + QStringLiteral("/reject"); }
-QString Api::ordersCancelBulk() const { return at(QStringLiteral("/orders/cancel/bulk")); }
 
 QString Api::orderRejectionsList(const QString& dateFrom, const QString& dateTo, int page, int pageSize,
                                  OptionalId profileId) const {
@@ -89,50 +40,6 @@ QString Api::orderRejectionsList(const QString& dateFrom, const QString& dateTo,
     query.number("pageNumber", page).number("pageSize", pageSize).ifPositive("profile_id", profileId);
     appendDateRange(query, dateFrom, dateTo);
     return query.appendTo(at(QStringLiteral("/orders/rejections")));
-}
-
-QString Api::dealsList(const DealsListQuery& q) const {
-    // The deals list takes its texts as URI components (a space is "%20", not "+").
-    const auto component = [](QueryBuilder& query, const char* key, const QString& value) {
-        const QString trimmed = value.trimmed();
-        if (!trimmed.isEmpty())
-            query.raw(key, UrlEncoding::pathEncode(trimmed));
-    };
-    QueryBuilder query;
-    query.number("pageNumber", q.page).number("pageSize", 100).ifPositive("profile_id", q.profileId);
-    component(query, "username", q.username);
-    component(query, "symbol", q.symbol);
-    query.ifPositive("exchange_id", q.exchangeId);
-    if (isRealOrderType(q.orderType))
-        component(query, "order_type", q.orderType);
-    component(query, "date_from", q.dateFrom);
-    component(query, "date_to", q.dateTo);
-    return query.appendTo(at(q.ownDeals ? QStringLiteral("/deals") : QStringLiteral("/admin/deals")));
-}
-
-QString Api::dealDetail(qint64 dealId) const { return at(QStringLiteral("/deals/") + num(dealId)); }
-
-QString Api::positionsList(OptionalId exchangeId, int page, int pageSize, OptionalId profileId, OptionalId symbolId,
-                           const QString& username) const {
-    return QueryBuilder()
-        .number("pageNumber", page)
-        .number("pageSize", pageSize)
-        .raw("status", QStringLiteral("OPEN"))
-        .ifPositive("exchange_id", exchangeId)
-        .ifPositive("symbol_id", symbolId)
-        .ifNotBlank("username", username)
-        .ifPositive("profile_id", profileId)
-        .flag("include_pending_carry")
-        .appendTo(at(QStringLiteral("/positions")));
-}
-
-QString Api::positionsSummary(OptionalId profileId, const QString& username) const {
-    QueryBuilder query;
-    if (profileId && *profileId > 0)
-        query.number("profile_id", *profileId);
-    else
-        query.ifNotBlank("username", username);
-    return query.appendTo(at(QStringLiteral("/positions/summary")));
 }
 
 QString Api::positionsNetSummary(OptionalId exchangeId, OptionalId symbolId,
@@ -150,21 +57,6 @@ QString Api::positionsNetSummary(OptionalId exchangeId, OptionalId symbolId,
     return query.appendTo(at(QStringLiteral("/positions/net-summary")));
 }
 
-QString Api::positionsClose() const { return at(QStringLiteral("/positions/close")); }
-QString Api::positionsRollover() const { return at(QStringLiteral("/positions/rollover")); }
-
-QString Api::walletBalance() const { return at(QStringLiteral("/wallet/balance")); }
-QString Api::walletMarginSummary() const { return at(QStringLiteral("/wallet/margin-summary")); }
-
-QString Api::walletMarginHistory(const QString& exchange, int page, const QString& symbol) const {
-    return QueryBuilder()
-        .number("pageNumber", page)
-        .number("pageSize", 20)
-        .ifNotBlank("symbol", symbol)
-        .ifNotBlank("exchange", exchange)
-        .appendTo(at(QStringLiteral("/wallet/margin-history")));
-}
-
 QString Api::walletTransactions(int page, int pageSize, OptionalId profileId,
                                 const WalletTransactionsOptions& options) const {
     return QueryBuilder()
@@ -176,9 +68,6 @@ QString Api::walletTransactions(int page, int pageSize, OptionalId profileId,
         .ifPositive("profile_id", profileId)
         .appendTo(at(QStringLiteral("/wallet/transactions")));
 }
-
-QString Api::walletTransferCredit() const { return at(QStringLiteral("/wallet/transfer-credit")); }
-QString Api::walletWithdrawClientCredit() const { return at(QStringLiteral("/wallet/withdraw-client-credit")); }
 
 QString Api::marketCandles(const MarketCandlesQuery& q) const {
     return QueryBuilder()
@@ -205,51 +94,7 @@ QString Api::marketTicks(const QString& from, const QString& symbol, const QStri
     return query.appendTo(at(QStringLiteral("/market/ticks")));
 }
 
-QString Api::marketChartHistory(qint64 from, const QString& resolution, const QString& symbol, qint64 to) const {
-    return QueryBuilder()
-        .text("symbol", symbol)
-        .text("resolution", resolution)
-        .number("from", from)
-        .number("to", to)
-        .appendTo(at(QStringLiteral("/market/chart/history")));
-}
-
-QString Api::marketChartResolve(const QString& symbol) const {
-    return QueryBuilder().text("symbol", symbol).appendTo(at(QStringLiteral("/market/chart/resolve")));
-}
-
-QString Api::binaryTimeframes(int page) const {
-    return QueryBuilder().number("pageNumber", page).number("pageSize", 20).appendTo(at(QStringLiteral("/binary/timeframes")));
-}
-
-QString Api::binaryTrades() const { return at(QStringLiteral("/binary/trades")); }
-
-QString Api::binaryTradesList(const QString& from, int page, const QString& status, const QString& to) const {
-    return QueryBuilder()
-        .number("pageNumber", page)
-        .number("pageSize", 20)
-        .ifNotBlank("status", status)
-        .ifNotBlank("from", from)
-        .ifNotBlank("to", to)
-        .appendTo(binaryTrades());
-}
-
 // No filter feeds this list, so the path always goes out bare.
-QString Api::binaryPlSharesOur() const { return QueryBuilder().appendTo(at(QStringLiteral("/binary/pl-shares/our"))); }
-
-QString Api::adminBinaryTrades(const QString& from, int page, const QString& to) const {
-    return QueryBuilder()
-        .raw("status", QStringLiteral("completed"))
-        .text("from", from)
-        .text("to", to)
-        .number("pageNumber", page)
-        .number("pageSize", 20)
-        .appendTo(at(QStringLiteral("/admin/binary/trades")));
-}
-
-QString Api::adminBinaryPriceSteer() const { return at(QStringLiteral("/admin/binary/price-steer")); }
-QString Api::adminManualTrades() const { return at(QStringLiteral("/admin/manual-trades")); }
-QString Api::adminTradesImport() const { return at(QStringLiteral("/admin/trades/import")); }
 
 QString Api::adminTradingExport(const TradingExportQuery& q) const {
     QueryBuilder query;

@@ -25,6 +25,7 @@
 #include "features/settings_views/data/client_breakdown_remote_data_source.h"
 #include "features/settings_views/data/script_master_remote_data_source.h"
 #include "features/settings_views/data/script_quantity_remote_data_source.h"
+#include "features/settings_views/data/settings_views_endpoints.h"
 #include "features/settings_views/presentation/broker_list_bloc.h"
 #include "features/settings_views/presentation/brokerage_bloc.h"
 #include "features/settings_views/presentation/client_breakdown_bloc.h"
@@ -79,8 +80,9 @@ bool svIsClient(const std::function<SectionSessionView()>& session) {
 
 QCoro::Task<QJsonValue> svSettingsBody(RequestLayer* requests, bool margin, std::optional<qint64> exchangeId,
                                        std::optional<qint64> profileId) {
-    const QString url = margin ? requests->api().usersMeMarginSettingsQuery(exchangeId, profileId)
-                               : requests->api().usersMeBrokerageSettingsQuery(exchangeId, profileId);
+    const QString url =
+        margin ? SettingsViewsEndpoints(requests->api()).usersMeMarginSettingsQuery(exchangeId, profileId)
+               : SettingsViewsEndpoints(requests->api()).usersMeBrokerageSettingsQuery(exchangeId, profileId);
     auto request = requests->apiType().getApi(url);
     const ApiResponse reply = co_await request;
     co_return QJsonValue(reply.data);
@@ -281,7 +283,7 @@ public:
             sources.settingsBody = [requests](std::optional<qint64> exchangeId,
                                               std::optional<qint64> profileId) -> QCoro::Task<QJsonValue> {
                 auto request = requests->apiType().getApi(
-                    requests->api().usersMeScriptQuantitySettingsQuery(exchangeId, profileId));
+                    SettingsViewsEndpoints(requests->api()).usersMeScriptQuantitySettingsQuery(exchangeId, profileId));
                 const ApiResponse reply = co_await request;
                 co_return reply.data;
             };

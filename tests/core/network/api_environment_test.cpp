@@ -141,11 +141,11 @@ TEST(ApiEnvironmentStore, EveryReadOfTheMemoryStoreGivesTheSavedValue) {
 TEST(ApiEnvironment, EnvironmentSwitchTakesEffectOnNextUrl) {
     const auto state = stateWith(QStringLiteral("Live_URL=https://live.example\nUAT_URL=https://uat.example/\n"));
     const Url url(*state);
-    EXPECT_EQ(url.api().login(), QStringLiteral("https://live.example/api/v1/auth/login"));
+    EXPECT_EQ(url.api().at(QStringLiteral("/auth/login")), QStringLiteral("https://live.example/api/v1/auth/login"));
     state->setCurrent(ApiEnvironment::uat);
-    EXPECT_EQ(url.api().login(), QStringLiteral("https://uat.example//api/v1/auth/login"));
+    EXPECT_EQ(url.api().at(QStringLiteral("/auth/login")), QStringLiteral("https://uat.example//api/v1/auth/login"));
     state->setCurrent(ApiEnvironment::stage);
-    EXPECT_EQ(url.api().login(), QStringLiteral("/api/v1/auth/login"));
+    EXPECT_EQ(url.api().at(QStringLiteral("/auth/login")), QStringLiteral("/api/v1/auth/login"));
     EXPECT_EQ(Url::dbtName(), QStringLiteral("manage_acc"));
 }
 

@@ -12,6 +12,7 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/deals/data/deals_endpoints.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/order_duration_dialog.h"
@@ -143,8 +144,8 @@ TEST_F(DealsSandboxTest, ListUrlsByRoleAndChoice) {
 }
 
 TEST_F(DealsSandboxTest, ListTextsAreUriComponents) {
-    EXPECT_EQ(layer().api().dealsList(
-                  {.ownDeals = true, .symbol = QStringLiteral("GOLD M"), .username = QStringLiteral("a b")}),
+    EXPECT_EQ(DealsEndpoints(layer().api())
+                  .dealsList({.ownDeals = true, .symbol = QStringLiteral("GOLD M"), .username = QStringLiteral("a b")}),
               layer().api().root() + QStringLiteral("/deals?pageNumber=1&pageSize=100&username=a%20b&symbol=GOLD%20M"));
 }
 

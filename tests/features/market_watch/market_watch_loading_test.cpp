@@ -8,6 +8,7 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/market_watch/data/market_watch_endpoints.h"
 #include "features/market_watch/data/watchlist_items_local_data_source.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "features/market_watch/data/watchlist_repository_impl.h"
@@ -374,7 +375,8 @@ TEST_F(MarketWatchLoadingTest, AFailedWatchlistLookupMakesNoWatchlistAndTheNextL
     ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 3 && sync->personalWatchlistId(); },
                           std::chrono::seconds(20)));
     EXPECT_EQ(made(), 1);
-    const std::optional<ApiResponse> held = runTask(layer().apiType().getApi(layer().api().userWatchlistsList()));
+    const std::optional<ApiResponse> held =
+        runTask(layer().apiType().getApi(MarketWatchEndpoints(layer().api()).userWatchlistsList()));
     ASSERT_TRUE(held);
     int named = 0;
     for (const QJsonValue& record : held->data.toObject().value("data").toObject().value("records").toArray())

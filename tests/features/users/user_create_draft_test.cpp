@@ -607,7 +607,8 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     EXPECT_EQ(submit(admin).failure().message(), QStringLiteral("Exception: This draft has already been submitted."));
 
     const QJsonObject login{{"username", "DRAFTADMIN"}, {"password", "Admin#1"}, {"server_id", 1}};
-    const auto signedIn = runTask(api().postApi(layer().api().login(), QJsonValue(login), {}, kSignInFlags));
+    const auto signedIn =
+        runTask(api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, kSignInFlags));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200) << QJsonDocument(signedIn->data.toObject()).toJson().toStdString();
 
@@ -622,7 +623,10 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     EXPECT_EQ(read.value()->details.role, QStringLiteral("ADMIN"));
 
     const QJsonObject wrong{{"username", "draftadmin"}, {"password", "admin#1"}, {"server_id", 1}};
-    EXPECT_EQ(runTask(api().postApi(layer().api().login(), QJsonValue(wrong), {}, kSignInFlags))->status(), 401);
+    EXPECT_EQ(
+        runTask(api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(wrong), {}, kSignInFlags))
+            ->status(),
+        401);
     signIn(QStringLiteral("superadmin")); // the refusal's refresh took the session
 
     // A client's ids come under the root's "created_user"; the user name is taken only once.

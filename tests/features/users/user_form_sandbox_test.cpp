@@ -112,7 +112,8 @@ TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
                            {"max_login_devices", 2}}));
 
     const QJsonObject login{{"username", username.toUpper()}, {"password", "Admin#12"}, {"server_id", 1}};
-    const auto signedIn = runTask(api().postApi(layer().api().login(), QJsonValue(login), {}, {true, false, true}));
+    const auto signedIn = runTask(
+        api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200);
 }

@@ -1234,7 +1234,8 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
 
     // A client signs in with its user name alone.
     const QJsonObject login{{"username", username.toUpper()}, {"password", "Pass#123"}, {"server_id", 1}};
-    const auto signedIn = runTask(api().postApi(layer().api().login(), QJsonValue(login), {}, {true, false, true}));
+    const auto signedIn = runTask(
+        api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200);
 

@@ -3,6 +3,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/app_version/data/app_version_endpoints.h"
 #include "features/app_version/data/app_version_logging.h"
 
 #include <QPointer>
@@ -10,7 +11,7 @@
 namespace brakenvale {
 
 QCoro::Task<std::optional<LatestAppVersion>> LatestVersionRemoteDataSourceImpl::fetchLatestVersion(QString platform) {
-    const QString url = m_catalogue.latestVersion(platform);
+    const QString url = AppVersionEndpoints(m_catalogue).latestVersion(platform);
     const ApiResponse response = co_await m_api.getApi(url);
     const int status = response.statusCode.value_or(0);
     if (status == 0) {

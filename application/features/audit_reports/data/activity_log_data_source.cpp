@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/data/audit_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -11,8 +12,9 @@ QCoro::Task<Result<ActivityReportPage>> ActivityReportRemoteDataSource::getActiv
                                                                                           int page) {
     const std::optional<qint64> profile =
         audit_query::profileFilter(m_chosenProfile ? m_chosenProfile() : std::nullopt);
-    auto request = m_api.getApi(
-        m_endpoints.adminActivityLogs(audit_query::apiDate(from), audit_query::apiDate(to), page, profile));
+    auto request =
+        m_api.getApi(AuditReportsEndpoints(m_endpoints)
+                         .adminActivityLogs(audit_query::apiDate(from), audit_query::apiDate(to), page, profile));
     const ApiResponse reply = co_await request;
     if (!reply.data.isObject())
         co_return ServerFailure(QStringLiteral("API must return a JSON object."));

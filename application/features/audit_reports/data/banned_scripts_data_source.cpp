@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/data/audit_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -10,7 +11,8 @@ QCoro::Task<Result<BanScriptPage>>
 BanScriptRemoteDataSource::getBanScripts(QString level, std::optional<qint64> exchangeId, int page) {
     const QString serverLevel = banned_scripts::banByQueryFor(level);
     const QString id = exchangeId && *exchangeId >= 1 ? QString::number(*exchangeId) : QString();
-    auto request = m_api.getApi(m_endpoints.scriptSettingsBans(serverLevel, id, page, QString()));
+    auto request =
+        m_api.getApi(AuditReportsEndpoints(m_endpoints).scriptSettingsBans(serverLevel, id, page, QString()));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch ban script data"),
                                                                QStringLiteral("Failed to fetch ban script data: "));

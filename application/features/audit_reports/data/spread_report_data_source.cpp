@@ -4,12 +4,14 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/data/audit_reports_endpoints.h"
 
 namespace brakenvale {
 
 QCoro::Task<Result<SpraedReportPage>>
 SpraedReportRemoteDataSource::getSpraedReportPage(qint64 exchangeId, int page, std::optional<qint64> profileId) {
-    auto request = m_api.getApi(m_endpoints.adminSpreadReport(exchangeId, page, audit_query::profileFilter(profileId)));
+    auto request = m_api.getApi(
+        AuditReportsEndpoints(m_endpoints).adminSpreadReport(exchangeId, page, audit_query::profileFilter(profileId)));
     const ApiResponse reply = co_await request;
     if (!reply.data.isObject())
         co_return ServerFailure(QStringLiteral("API must return a JSON object."));

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/data/audit_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -18,9 +19,9 @@ QCoro::Task<Result<TradeLogPage>> TradeLogRemoteDataSource::getTradeLogs(TradeLo
         if (exchangeId)
             exchange.clear();
     }
-    auto request =
-        m_api.getApi(m_endpoints.adminTradeLogs(audit_query::apiDate(query.from), audit_query::apiDate(query.to),
-                                                exchange, exchangeId, query.page, query.symbol.trimmed()));
+    auto request = m_api.getApi(AuditReportsEndpoints(m_endpoints)
+                                    .adminTradeLogs(audit_query::apiDate(query.from), audit_query::apiDate(query.to),
+                                                    exchange, exchangeId, query.page, query.symbol.trimmed()));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> checked = audit_query::replyRoot(reply, QStringLiteral("Failed to fetch trade logs"),
                                                                QStringLiteral("Failed to fetch trade logs: "));

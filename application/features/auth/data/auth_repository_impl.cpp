@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
 #include "core/network/request_headers.h"
+#include "features/auth/data/auth_endpoints.h"
 #include "features/auth/data/auth_logging.h"
 #include "features/auth/data/auth_request.h"
 #include "features/auth/data/login_reply.h"
@@ -50,10 +51,10 @@ AuthRepositoryImpl::AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceI
 
 QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::login(QString password, qint64 serverId, QString userName) {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
-    const QString url = m_api.login();
-    authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName +
-            QStringLiteral(" serverId=") + QString::number(serverId) + QStringLiteral(" deviceType=") +
-            device.deviceType + QStringLiteral(" deviceId=") + device.deviceId);
+    const QString url = AuthEndpoints(m_api).login();
+    authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName + QStringLiteral(" serverId=") +
+            QString::number(serverId) + QStringLiteral(" deviceType=") + device.deviceType +
+            QStringLiteral(" deviceId=") + device.deviceId);
     const QJsonObject body = AuthRequest::login(device.deviceId, password, serverId, userName);
     const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
     authLog(QStringLiteral("[LOGIN] status=") + QString::number(response.status()));
@@ -67,7 +68,8 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::login(QString password, q
 
 QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::loginMfa(QString code, QString challengeToken) {
     const QJsonObject body = AuthRequest::loginMfa(code, challengeToken);
-    const ApiResponse response = co_await m_apiType.postApi(m_api.loginMfa(), QJsonValue(body), {}, signInFlags());
+    const ApiResponse response =
+        co_await m_apiType.postApi(AuthEndpoints(m_api).loginMfa(), QJsonValue(body), {}, signInFlags());
     if (response.status() == 0) {
         ApiParser<QJsonValue> out = noInternet(response, false);
         co_return out;
@@ -80,7 +82,7 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::demoLogin() {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString demoId = m_deviceIdentity.resolveDemoDeviceId(device);
     const QString location = DeviceIdentity::resolveLoginDeviceLocation();
-    const QString url = m_api.demo();
+    const QString url = AuthEndpoints(m_api).demo();
     authLog(QStringLiteral("[DEMO] POST ") + url + QStringLiteral(" deviceType=") + device.deviceType +
             QStringLiteral(" deviceId=") + demoId + QStringLiteral(" location=") + location);
     const QJsonObject body = AuthRequest::demo(demoId, location);
@@ -95,7 +97,8 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::demoLogin() {
 }
 
 QCoro::Task<Result<Unit>> AuthRepositoryImpl::logout() {
-    const ApiResponse response = co_await m_apiType.postApi(m_api.logout(), QJsonValue(QJsonObject{}), {}, logoutFlags());
+    const ApiResponse response =
+        co_await m_apiType.postApi(AuthEndpoints(m_api).logout(), QJsonValue(QJsonObject{}), {}, logoutFlags());
     Result<Unit> out = readLogoutReply(response.status(), response.data);
     co_return out;
 }
@@ -110,7 +113,7 @@ QCoro::Task<Result<Unit>> AuthRepositoryImpl::logoutWithAccessToken(QString acce
     // session's own token, which would sign out the wrong user.
     ApiTransport::Attempt attempt;
     attempt.method = QStringLiteral("POST");
-    attempt.url = m_api.logout();
+    attempt.url = AuthEndpoints(m_api).logout();
     attempt.headers = bearer(token);
     attempt.body = QJsonValue(QJsonObject{});
     const TransportOutcome outcome = co_await m_apiType.transport().send(attempt);
@@ -119,7 +122,8 @@ QCoro::Task<Result<Unit>> AuthRepositoryImpl::logoutWithAccessToken(QString acce
 }
 
 QCoro::Task<Result<QString>> AuthRepositoryImpl::lockMe() {
-    const ApiResponse response = co_await m_apiType.postApi(m_api.usersMeLock(), QJsonValue(QJsonObject{}));
+    const ApiResponse response =
+        co_await m_apiType.postApi(AuthEndpoints(m_api).usersMeLock(), QJsonValue(QJsonObject{}));
     Result<QString> out = readLockReply(response.status(), response.data);
     co_return out;
 }

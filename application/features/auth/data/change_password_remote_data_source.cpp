@@ -5,6 +5,7 @@
 #include "core/network/api_type.h"
 #include "core/network/guarded_send.h"
 #include "core/utils/api_isolate_parser.h"
+#include "features/auth/data/auth_endpoints.h"
 #include "features/auth/data/auth_request.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@ ChangePasswordRemoteDataSourceImpl::ChangePasswordRemoteDataSourceImpl(ApiType& 
 
 QCoro::Task<QString> ChangePasswordRemoteDataSourceImpl::post(QJsonValue body) {
     ApiType& apiType = m_apiType;
-    const QString url = m_api.changePassword();
+    const QString url = AuthEndpoints(m_api).changePassword();
     const ApiBody payload = body;
     const ApiCallFlags flags = keepSessionOnRefusal();
     auto send = [&apiType, url, payload, flags]() { return apiType.postApi(url, payload, ApiHeaders(), flags); };

@@ -6,6 +6,7 @@
 #include "core/network/guarded_send.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
+#include "features/auth/data/auth_endpoints.h"
 
 #include <QJsonObject>
 
@@ -94,7 +95,7 @@ QCoro::Task<ApiResponse> MfaTotpRemoteDataSourceImpl::post(QString url, QString 
 
 QCoro::Task<bool> MfaTotpRemoteDataSourceImpl::getStatus() {
     ApiType& apiType = m_apiType;
-    const QString url = m_api.mfaTotpStatus();
+    const QString url = AuthEndpoints(m_api).mfaTotpStatus();
     auto send = [&apiType, url]() { return apiType.getApi(url); };
     const QString prefix = kStatusPrefix;
     const ApiResponse response = co_await guardedSend(send, prefix);
@@ -103,7 +104,7 @@ QCoro::Task<bool> MfaTotpRemoteDataSourceImpl::getStatus() {
 }
 
 QCoro::Task<MfaTotpEnrollment> MfaTotpRemoteDataSourceImpl::enroll() {
-    const QString url = m_api.mfaTotpEnroll();
+    const QString url = AuthEndpoints(m_api).mfaTotpEnroll();
     const QString none;
     const QString prefix = kEnrollPrefix;
     const ApiResponse response = co_await post(url, none, false, prefix);
@@ -112,7 +113,7 @@ QCoro::Task<MfaTotpEnrollment> MfaTotpRemoteDataSourceImpl::enroll() {
 }
 
 QCoro::Task<QString> MfaTotpRemoteDataSourceImpl::confirm(QString code) {
-    const QString url = m_api.mfaTotpConfirm();
+    const QString url = AuthEndpoints(m_api).mfaTotpConfirm();
     const QString prefix = kConfirmPrefix;
     const ApiResponse response = co_await post(url, code, true, prefix);
     QString result = readConfirmation(response);
@@ -120,7 +121,7 @@ QCoro::Task<QString> MfaTotpRemoteDataSourceImpl::confirm(QString code) {
 }
 
 QCoro::Task<QString> MfaTotpRemoteDataSourceImpl::disable(QString code) {
-    const QString url = m_api.mfaTotpDisable();
+    const QString url = AuthEndpoints(m_api).mfaTotpDisable();
     const QString prefix = kDisablePrefix;
     const ApiResponse response = co_await post(url, code, true, prefix);
     QString result = readDisabling(response);

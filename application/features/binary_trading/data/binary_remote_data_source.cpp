@@ -6,6 +6,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
+#include "features/binary_trading/data/binary_trading_endpoints.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -169,15 +170,16 @@ QCoro::Task<Result<BinaryPage<BinarySymbol>>> BinaryRemoteDataSourceImpl::getSym
 }
 
 QCoro::Task<Result<BinaryPage<BinaryTimeframe>>> BinaryRemoteDataSourceImpl::getTimeframes(int page) {
-    auto request = getReply(&m_api, m_endpoints.binaryTimeframes(page));
+    auto request = getReply(&m_api, BinaryTradingEndpoints(m_endpoints).binaryTimeframes(page));
     ApiResponse reply = co_await request;
     co_return binary_readers::timeframesPage(reply.data);
 }
 
 QCoro::Task<Result<BinaryPage<BinaryTrade>>> BinaryRemoteDataSourceImpl::getTrades(GetBinaryTradesParams params) {
-    const QString url = m_endpoints.binaryTradesList(params.normalizedFrom().value_or(QString()), params.page,
-                                                     params.normalizedStatus().value_or(QString()),
-                                                     params.normalizedTo().value_or(QString()));
+    const QString url =
+        BinaryTradingEndpoints(m_endpoints)
+            .binaryTradesList(params.normalizedFrom().value_or(QString()), params.page,
+                              params.normalizedStatus().value_or(QString()), params.normalizedTo().value_or(QString()));
     auto request = getReply(&m_api, url);
     ApiResponse reply = co_await request;
     co_return binary_readers::tradesPage(reply.data, reply.statusCode, params.page);
@@ -194,7 +196,8 @@ QCoro::Task<Result<BinaryTrade>> BinaryRemoteDataSourceImpl::placeTrade(PlaceBin
     if (direction != u"UP" && direction != u"DOWN")
         co_return Failure(CacheFailure(QStringLiteral("Direction must be UP or DOWN.")));
     params.direction = direction;
-    auto request = m_api.postApi(m_endpoints.binaryTrades(), QJsonValue(binary_readers::placeBody(params)));
+    auto request = m_api.postApi(BinaryTradingEndpoints(m_endpoints).binaryTrades(),
+                                 QJsonValue(binary_readers::placeBody(params)));
     ApiResponse reply = co_await request;
     co_return binary_readers::placedTrade(reply.data);
 }

@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/state/paged_list_loader.h"
+#include "features/dashboard/data/dashboard_endpoints.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -49,8 +50,8 @@ DashboardRepositoryImpl::DashboardRepositoryImpl(ApiType& api, const Api& endpoi
 QCoro::Task<Result<OrderStatusSummary>>
 DashboardRepositoryImpl::getOrderStatusSummary(std::optional<QString> exchangeIds, QString period,
                                                std::optional<qint64> profileId) {
-    const QString url =
-        m_endpoints.reportsOrderStatusSummary(exchangeIds.value_or(QString()).trimmed(), period, profileId);
+    const QString url = DashboardEndpoints(m_endpoints)
+                            .reportsOrderStatusSummary(exchangeIds.value_or(QString()).trimmed(), period, profileId);
     auto request = m_api.getApi(url);
     ApiResponse reply = co_await request;
     co_return dashboard_readers::orderStatusSummary(reply.data);
@@ -59,8 +60,9 @@ DashboardRepositoryImpl::getOrderStatusSummary(std::optional<QString> exchangeId
 QCoro::Task<Result<WeeklyProgressSummary>>
 DashboardRepositoryImpl::getWeeklyProgress(std::optional<QString> exchangeIds, QString from,
                                            std::optional<qint64> profileId, QString to) {
-    const QString url = m_endpoints.reportsWeeklyProgress(exchangeIds.value_or(QString()).trimmed(), from.trimmed(),
-                                                          profileId, to.trimmed());
+    const QString url =
+        DashboardEndpoints(m_endpoints)
+            .reportsWeeklyProgress(exchangeIds.value_or(QString()).trimmed(), from.trimmed(), profileId, to.trimmed());
     auto request = m_api.getApi(url);
     ApiResponse reply = co_await request;
     co_return dashboard_readers::weeklyProgress(reply.data);

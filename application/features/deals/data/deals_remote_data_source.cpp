@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
+#include "features/deals/data/deals_endpoints.h"
 
 namespace brakenvale {
 namespace {
@@ -86,7 +87,7 @@ QCoro::Task<Result<DealsPage>> DealsRemoteDataSourceImpl::getDealsPage(GetDealsP
     query.symbol = params.symbol.trimmed();
     query.dateFrom = params.dateFrom.trimmed();
     query.dateTo = params.dateTo.trimmed();
-    auto request = m_api.getApi(m_endpoints.dealsList(query));
+    auto request = m_api.getApi(DealsEndpoints(m_endpoints).dealsList(query));
     const ApiResponse reply = co_await request;
     if (const std::optional<QString> refusal = dealsRefusal(reply.data, QStringLiteral("Failed to fetch deals.")))
         co_return dealsFailure(operation, *refusal);
@@ -98,7 +99,7 @@ QCoro::Task<Result<DealsPage>> DealsRemoteDataSourceImpl::getDealsPage(GetDealsP
 
 QCoro::Task<Result<DealDetail>> DealsRemoteDataSourceImpl::getDealDetail(qint64 dealId) {
     const QString operation = QStringLiteral("Failed to fetch deal details: ");
-    auto request = m_api.getApi(m_endpoints.dealDetail(dealId));
+    auto request = m_api.getApi(DealsEndpoints(m_endpoints).dealDetail(dealId));
     const ApiResponse reply = co_await request;
     if (const std::optional<QString> refusal =
             dealsRefusal(reply.data, QStringLiteral("Failed to fetch deal details.")))

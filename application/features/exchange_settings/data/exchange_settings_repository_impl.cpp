@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/exchange_settings/data/exchange_settings_endpoints.h"
 #include "features/exchange_settings/data/exchange_settings_logging.h"
 
 #include <QHash>
@@ -210,7 +211,8 @@ ExchangeSettingsRepositoryImpl::updateExchange(qint64 exchangeId, ExchangeMarket
         co_return exchangeCheckFailed<ExchangeSettingApiRecord>(*invalid);
     QJsonObject body = schedule.baseScheduleApiJson();
     body.insert(QStringLiteral("name"), name.trimmed());
-    auto request = m_api.putApi(m_endpoints.exchangeSettingById(QString::number(exchangeId)), QJsonValue(body));
+    auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
+                                QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<ExchangeSettingApiRecord>(
         reply, {{200}, QStringLiteral("Failed to update exchange."), QStringLiteral("Failed to update exchange")},
@@ -225,8 +227,8 @@ QCoro::Task<ApiParser<ExchangeSettingApiRecord>>
 ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule(qint64 exchangeId, ExchangeMarketScheduleInput schedule) {
     if (auto invalid = schedule.validate())
         co_return exchangeCheckFailed<ExchangeSettingApiRecord>(*invalid);
-    auto request =
-        m_api.putApi(m_endpoints.exchangeSettingById(QString::number(exchangeId)), QJsonValue(schedule.toApiJson()));
+    auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
+                                QJsonValue(schedule.toApiJson()));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<ExchangeSettingApiRecord>(
         reply,
@@ -243,8 +245,9 @@ ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule(qint64 exchangeId, 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(qint64 exchangeId, QString remark) {
     if (remark.trimmed().isEmpty())
         co_return exchangeCheckFailed<QString>(QStringLiteral("Enter a remark for deleting this exchange."));
-    auto request = m_api.deleteApi(m_endpoints.exchangeSettingById(QString::number(exchangeId)),
-                                   QJsonValue(exchangeRemarkBody(remark)));
+    auto request =
+        m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
+                        QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<QString>(
         reply, {{200}, QStringLiteral("Failed to delete exchange."), QStringLiteral("Failed to delete exchange")},
@@ -254,7 +257,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(q
 QCoro::Task<ApiParser<ExchangeSettingsBatchUpdateResponse>>
 ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings(QList<QJsonObject> items) {
     using R = ExchangeSettingsBatchUpdateResponse;
-    auto request = m_api.updateApi(m_endpoints.exchangeSettingsBatch(),
+    auto request = m_api.updateApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingsBatch(),
                                    QJsonValue(QJsonObject{{QStringLiteral("items"), exchangeItemArray(items)}}));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
@@ -305,7 +308,8 @@ QCoro::Task<ApiParser<ExchangeSessionSlot>>
 ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot(ExchangeSessionSlotInput input, qint64 slotId) {
     if (auto invalid = input.validate())
         co_return exchangeCheckFailed<ExchangeSessionSlot>(*invalid);
-    auto request = m_api.putApi(m_endpoints.exchangeSessionSlotById(slotId), QJsonValue(input.toApiJson()));
+    auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSessionSlotById(slotId),
+                                QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<ExchangeSessionSlot>(
         reply,
@@ -319,7 +323,7 @@ ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot(ExchangeSessionSlotInp
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeSessionSlot(qint64 slotId) {
-    auto request = m_api.deleteApi(m_endpoints.exchangeSessionSlotById(slotId));
+    auto request = m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSessionSlotById(slotId));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<QString>(
         reply, {{200}, QStringLiteral("Failed to delete session slot."), QString()}, [](const QJsonObject& b) {
@@ -352,7 +356,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchangeHo
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::updateExchangeHoliday(qint64 holidayId, QString name,
                                                                                       QDateTime start, QDateTime end) {
-    auto request = m_api.putApi(m_endpoints.exchangeHolidayById(holidayId),
+    auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeHolidayById(holidayId),
                                 QJsonValue(holidayCreateOrUpdateBody(name, start, end)));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<QString>(
@@ -361,7 +365,7 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::updateExchangeHo
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeHoliday(qint64 holidayId) {
-    auto request = m_api.deleteApi(m_endpoints.exchangeHolidayById(holidayId));
+    auto request = m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeHolidayById(holidayId));
     const ApiResponse reply = co_await request;
     co_return exchangeCommonReply<QString>(
         reply, {{200}, QStringLiteral("Failed to delete holiday."), QString()},

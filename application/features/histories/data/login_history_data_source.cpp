@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "features/histories/data/histories_endpoints.h"
 
 #include <QJsonArray>
 
@@ -36,7 +37,8 @@ Result<QJsonObject> historyReplyRoot(const ApiResponse& reply, const QString& fa
 
 QCoro::Task<Result<LoginHistoryPageData>> LoginHistoryRemoteSource::getLoginHistory(int pageNumber, int pageSize,
                                                                                     std::optional<qint64> profileId) {
-    auto request = m_api.getApi(m_endpoints.loginHistory(pageNumber, pageSize, historyProfile(profileId)));
+    auto request =
+        m_api.getApi(HistoriesEndpoints(m_endpoints).loginHistory(pageNumber, pageSize, historyProfile(profileId)));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root = historyReplyRoot(reply, QStringLiteral("fetch login history"));
     if (root.isFailure())
@@ -45,7 +47,7 @@ QCoro::Task<Result<LoginHistoryPageData>> LoginHistoryRemoteSource::getLoginHist
 }
 
 QCoro::Task<Result<ActiveSessionsData>> LoginHistoryRemoteSource::getActiveSessions(std::optional<qint64> profileId) {
-    auto request = m_api.getApi(m_endpoints.activeSessions(historyProfile(profileId)));
+    auto request = m_api.getApi(HistoriesEndpoints(m_endpoints).activeSessions(historyProfile(profileId)));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root = historyReplyRoot(reply, QStringLiteral("fetch active sessions"));
     if (root.isFailure())
@@ -73,7 +75,8 @@ QCoro::Task<Result<bool>> LoginHistoryRemoteSource::postLogout(QList<qint64> ses
     const QJsonObject body{{QStringLiteral("session_ids"), ids}};
     ApiCallFlags flags;
     flags.skipUnauthorizedLogout = true;
-    auto request = m_api.postApi(m_endpoints.logoutSession(), ApiBody(QJsonValue(body)), ApiHeaders{}, flags);
+    auto request =
+        m_api.postApi(HistoriesEndpoints(m_endpoints).logoutSession(), ApiBody(QJsonValue(body)), ApiHeaders{}, flags);
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root = historyReplyRoot(reply, what);
     if (root.isFailure())

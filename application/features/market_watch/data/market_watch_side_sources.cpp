@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_response.h"
 #include "core/network/api_type.h"
+#include "features/market_watch/data/market_watch_endpoints.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -36,7 +37,7 @@ QCoro::Task<Result<QList<SpotIndexEntry>>> fetchSpotIndexSelection(ApiType& api,
 
 QCoro::Task<Result<MarketWatchNotificationsPage>> fetchMarketWatchNotificationsPage(ApiType& api, const Api& endpoints,
                                                                                     int pageNumber) {
-    auto request = api.getApi(endpoints.notificationsList(pageNumber));
+    auto request = api.getApi(MarketWatchEndpoints(endpoints).notificationsList(pageNumber));
     const ApiResponse reply = co_await request;
     // The status is not consulted: the body says whether the page was read.
     co_return marketWatchNotificationsPageFromBody(reply.data, QDateTime::currentDateTimeUtc());

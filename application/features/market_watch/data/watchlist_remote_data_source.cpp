@@ -5,6 +5,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
+#include "features/market_watch/data/market_watch_endpoints.h"
 #include "features/market_watch/domain/watchlist_id_utils.h"
 
 namespace brakenvale {
@@ -29,7 +30,7 @@ QJsonObject wlsSymbolBody(qint64 symbolId, std::optional<int> sequence) {
 } // namespace
 
 QCoro::Task<Result<QList<Watchlist>>> WatchlistRemoteDataSourceImpl::getWatchlists() {
-    const QString url = m_endpoints.userWatchlistsList();
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistsList();
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
     Result<QJsonObject> body = wlsReadReply(reply.data, QStringLiteral("Failed to fetch watchlists."));
@@ -48,7 +49,7 @@ QCoro::Task<Result<QList<Watchlist>>> WatchlistRemoteDataSourceImpl::getWatchlis
 QCoro::Task<Result<Watchlist>> WatchlistRemoteDataSourceImpl::createWatchlist(QString name) {
     QJsonObject body;
     body.insert(QStringLiteral("name"), name);
-    const QString url = m_endpoints.userWatchlists();
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlists();
     auto request = m_api.postApi(url, QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return wlsReadWatchlist(reply.data, QStringLiteral("Failed to create watchlist."),
@@ -61,7 +62,7 @@ QCoro::Task<Result<Watchlist>> WatchlistRemoteDataSourceImpl::updateWatchlist(QS
         co_return Result<Watchlist>(CacheFailure(QStringLiteral("Failed to update watchlist.")));
     QJsonObject body;
     body.insert(QStringLiteral("name"), name);
-    const QString url = m_endpoints.userWatchlistById(*number);
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistById(*number);
     auto request = m_api.putApi(url, QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return wlsReadWatchlist(reply.data, QStringLiteral("Failed to update watchlist."),
@@ -72,7 +73,7 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::deleteWatchlist(QString
     const std::optional<qint64> number = watchlist_id_utils::serverWatchlistNumber(watchlistId);
     if (!number)
         co_return Result<bool>(CacheFailure(QStringLiteral("Failed to delete watchlist.")));
-    const QString url = m_endpoints.userWatchlistDeleteById(*number);
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistDeleteById(*number);
     auto request = m_api.deleteApi(url);
     const ApiResponse reply = co_await request;
     co_return wlsReadConfirmation(reply.data, QStringLiteral("Failed to delete watchlist."));
@@ -83,7 +84,7 @@ QCoro::Task<Result<QList<MarketItem>>> WatchlistRemoteDataSourceImpl::listWatchl
         co_return Result<QList<MarketItem>>(CacheFailure(QStringLiteral("Failed to fetch watchlist symbols.")));
     QList<MarketItem> rows;
     for (int page = 1; page <= kSymbolPageCeiling; ++page) {
-        const QString url = m_endpoints.userWatchlistSymbolsList(watchlistId, page);
+        const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistSymbolsList(watchlistId, page);
         auto request = m_api.getApi(url);
         const ApiResponse reply = co_await request;
         Result<WlsPage> read = wlsReadSymbolPage(reply.data, page);
@@ -106,7 +107,7 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::addWatchlistSymbol(QStr
     const QString fallback = QStringLiteral("Failed to add symbol to watchlist.");
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         co_return Result<bool>(CacheFailure(fallback));
-    const QString url = m_endpoints.userWatchlistSymbols(watchlistId);
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistSymbols(watchlistId);
     auto request = m_api.postApi(url, QJsonValue(wlsSymbolBody(symbolId, sequence)));
     const ApiResponse reply = co_await request;
     co_return wlsReadConfirmation(reply.data, fallback);
@@ -116,7 +117,7 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::removeWatchlistSymbol(Q
     const QString fallback = QStringLiteral("Failed to remove symbol from watchlist.");
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         co_return Result<bool>(CacheFailure(fallback));
-    const QString url = m_endpoints.userWatchlistSymbols(watchlistId);
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistSymbols(watchlistId);
     // The symbol travels in the DELETE's JSON body.
     auto request = m_api.deleteApi(url, QJsonValue(wlsSymbolBody(symbolId, std::nullopt)));
     const ApiResponse reply = co_await request;
@@ -128,7 +129,7 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSe
     const QString fallback = QStringLiteral("Failed to update symbol sequence.");
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         co_return Result<bool>(CacheFailure(fallback));
-    const QString url = m_endpoints.userWatchlistSymbols(watchlistId);
+    const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistSymbols(watchlistId);
     auto request = m_api.updateSpecificApi(url, QJsonValue(wlsSymbolBody(symbolId, sequence)));
     const ApiResponse reply = co_await request;
     co_return wlsReadConfirmation(reply.data, fallback);

@@ -3,12 +3,13 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
+#include "features/operations/data/operations_endpoints.h"
 #include "features/operations/domain/operations_reply_rules.h"
 
 namespace brakenvale::operations {
 
 QCoro::Task<Result<QList<binary::BinaryPriceSteer>>> BinaryPriceSteerRepository::getPriceSteers() {
-    auto request = m_api.getApi(m_endpoints.adminBinaryPriceSteer());
+    auto request = m_api.getApi(OperationsEndpoints(m_endpoints).adminBinaryPriceSteer());
     const ApiResponse reply = co_await request;
     const QJsonObject body = reply.data.toObject();
     if (reply.status() != 200) {

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
+#include "features/operations/data/operations_endpoints.h"
 #include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
 
@@ -50,7 +51,7 @@ Result<QList<SpotIndexEntry>> spotIndexFromExternalSettingReply(const ExternalSe
 } // namespace
 
 QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::getVpnRestriction() {
-    auto request = m_api.getApi(m_endpoints.externalSettingsVpnRestriction());
+    auto request = m_api.getApi(OperationsEndpoints(m_endpoints).externalSettingsVpnRestriction());
     const ApiResponse reply = co_await request;
     co_return vpnFromExternalSettingReply(readExternalSettingReply(reply,
                                                                    QStringLiteral("Failed to load VPN restriction"),
@@ -61,7 +62,7 @@ QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::getVpnR
 QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::putVpnRestriction(bool client, bool master) {
     const QJsonObject body{{QStringLiteral("master_restricted"), master},
                            {QStringLiteral("client_restricted"), client}};
-    auto request = m_api.putApi(m_endpoints.externalSettingsVpnRestriction(), QJsonValue(body));
+    auto request = m_api.putApi(OperationsEndpoints(m_endpoints).externalSettingsVpnRestriction(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return vpnFromExternalSettingReply(readExternalSettingReply(reply,
                                                                    QStringLiteral("VPN restriction update failed"),
@@ -90,7 +91,8 @@ ExternalSettingRemoteDataSource::putSpotIndexSelection(QList<qint64> symbolIds) 
 
 QCoro::Task<Result<ExternalSettingPageRead>> ExternalSettingRemoteDataSource::getTradeLimitsPage(QString exchangeId,
                                                                                                  int page) {
-    auto request = m_api.getApi(m_endpoints.externalSettingsTradeLimits(exchangeId.trimmed(), page));
+    auto request =
+        m_api.getApi(OperationsEndpoints(m_endpoints).externalSettingsTradeLimits(exchangeId.trimmed(), page));
     const ApiResponse reply = co_await request;
     const ExternalSettingReply read =
         readExternalSettingReply(reply, QStringLiteral("Failed to load trade SL/limit list"),
@@ -158,7 +160,7 @@ QCoro::Task<Result<Unit>> ExternalSettingRemoteDataSource::putTradeLimitsBulk(QL
         list.append(
             QJsonObject{{QStringLiteral("symbol_id"), symbolId}, {QStringLiteral("trade_sl_limit_pct"), percentage}});
     const QJsonObject body{{QStringLiteral("items"), list}};
-    auto request = m_api.putApi(m_endpoints.externalSettingsTradeLimitsBulk(), QJsonValue(body));
+    auto request = m_api.putApi(OperationsEndpoints(m_endpoints).externalSettingsTradeLimitsBulk(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     const ExternalSettingReply read = readExternalSettingReply(reply, QStringLiteral("Trade SL/Limit update failed"),
                                                                QStringLiteral("Trade SL/Limit update failed."));

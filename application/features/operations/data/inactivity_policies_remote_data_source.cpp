@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/operations/data/operations_endpoints.h"
 #include "features/operations/domain/operations_reply_rules.h"
 
 #include <QJsonObject>
@@ -9,7 +10,7 @@
 namespace brakenvale::operations {
 
 QCoro::Task<Result<QList<InactivityPolicy>>> InactivityPoliciesRemoteDataSourceImpl::fetchPolicies() {
-    auto request = m_api.getApi(m_endpoints.adminInactivityPolicies());
+    auto request = m_api.getApi(OperationsEndpoints(m_endpoints).adminInactivityPolicies());
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return ServerFailure(QStringLiteral("Failed to load inactivity policies (%1).").arg(reply.status()));
@@ -28,7 +29,7 @@ InactivityPoliciesRemoteDataSourceImpl::updatePolicies(int masterDays, int clien
     const QJsonObject body{{QStringLiteral("master_inactive_after_days"), masterDays},
                            {QStringLiteral("client_inactive_after_days"), clientDays},
                            {QStringLiteral("apply_now"), true}};
-    auto request = m_api.putApi(m_endpoints.adminInactivityPolicies(), QJsonValue(body));
+    auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminInactivityPolicies(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     if (reply.status() < 200 || reply.status() > 299)
         co_return ServerFailure(QStringLiteral("Failed to save policies (%1).").arg(reply.status()));

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
+#include "features/operations/data/operations_endpoints.h"
 #include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
 
@@ -28,7 +29,8 @@ MessageSettingsListRemoteDataSourceImpl::getMessageSettings(QString messageType,
             qCWarning(lcOperations, "message settings: stopped after %d pages", kMaxPages);
             co_return ServerFailure(cutShortText(u"The list holds", out.size(), u"messages"));
         }
-        auto request = m_api.getApi(m_endpoints.adminMessageSettingsList(audienceType, messageType, page));
+        auto request =
+            m_api.getApi(OperationsEndpoints(m_endpoints).adminMessageSettingsList(audienceType, messageType, page));
         const ApiResponse reply = co_await request;
         if (!reply.data.isObject())
             co_return ServerFailure(notAnObjectText(reply.data));
@@ -104,7 +106,7 @@ MessageSettingsRemoteDataSourceImpl::createMessageSetting(QString content, QStri
     QJsonObject body = messageSettingBody(messageType, languageCode, title, content, sequence);
     if (!audienceType.isEmpty())
         body.insert(QStringLiteral("audience_type"), audienceType);
-    auto request = m_api.postApi(m_endpoints.adminMessageSettings(), QJsonValue(body));
+    auto request = m_api.postApi(OperationsEndpoints(m_endpoints).adminMessageSettings(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     const std::optional<QString> message = messageSettingServerMessage(reply);
     if (!messageSettingOk(reply))
@@ -121,7 +123,7 @@ QCoro::Task<Result<QString>> MessageSettingsRemoteDataSourceImpl::updateMessageS
                                                                                        QString messageType,
                                                                                        qint64 sequence, QString title) {
     const QJsonObject body = messageSettingBody(messageType, languageCode, title, content, sequence);
-    auto request = m_api.putApi(m_endpoints.adminMessageSettingById(id), QJsonValue(body));
+    auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminMessageSettingById(id), QJsonValue(body));
     const ApiResponse reply = co_await request;
     const std::optional<QString> message = messageSettingServerMessage(reply);
     if (!messageSettingOk(reply))
@@ -134,7 +136,7 @@ QCoro::Task<Result<QString>> MessageSettingsRemoteDataSourceImpl::updateMessageS
 }
 
 QCoro::Task<Result<QString>> MessageSettingsRemoteDataSourceImpl::deleteMessageSetting(QString id) {
-    auto request = m_api.deleteApi(m_endpoints.adminMessageSettingById(id));
+    auto request = m_api.deleteApi(OperationsEndpoints(m_endpoints).adminMessageSettingById(id));
     const ApiResponse reply = co_await request;
     const std::optional<QString> message = messageSettingServerMessage(reply);
     if (!messageSettingOk(reply))

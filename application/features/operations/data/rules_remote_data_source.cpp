@@ -5,6 +5,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
+#include "features/operations/data/operations_endpoints.h"
 #include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
 
@@ -57,7 +58,8 @@ QCoro::Task<Result<QList<RuleEntity>>> RulesRemoteDataSourceImpl::getRules(QStri
             qCWarning(lcOperations, "rules: stopped after %d pages", kMaxPages);
             co_return ServerFailure(cutShortText(u"The list holds", out.size(), u"rules"));
         }
-        auto request = m_api.getApi(m_endpoints.adminRulesAndRegulationsList(language.trimmed(), page));
+        auto request =
+            m_api.getApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationsList(language.trimmed(), page));
         const ApiResponse reply = co_await request;
         const QJsonObject body = reply.data.toObject();
         if (!reply.data.isObject() || !successIsExactlyTrue(body))
@@ -108,15 +110,15 @@ QCoro::Task<Result<QList<RuleEntity>>> RulesRemoteDataSourceImpl::getRules(QStri
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::createRule(QString content, QString language, qint64 sequence,
                                                                    QString title) {
-    auto request =
-        m_api.postApi(m_endpoints.adminRulesAndRegulations(), QJsonValue(ruleBody(content, language, sequence, title)));
+    auto request = m_api.postApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulations(),
+                                 QJsonValue(ruleBody(content, language, sequence, title)));
     const ApiResponse reply = co_await request;
     co_return ruleWriteOutcome(reply, {"Rule saved.", "Failed to save rule.", "Failed to save rule ("});
 }
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::updateRule(QString content, QString id, QString language,
                                                                    qint64 sequence, QString title) {
-    auto request = m_api.putApi(m_endpoints.adminRulesAndRegulationById(id),
+    auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationById(id),
                                 QJsonValue(ruleBody(content, language, sequence, title)));
     const ApiResponse reply = co_await request;
     co_return ruleWriteOutcome(reply, {"Rule updated.", "Failed to update rule.", "Failed to update rule ("});
@@ -124,7 +126,7 @@ QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::updateRule(QString conte
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::deactivateRule(QString id) {
     const QJsonObject body{{QStringLiteral("is_active"), false}};
-    auto request = m_api.putApi(m_endpoints.adminRulesAndRegulationById(id), QJsonValue(body));
+    auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationById(id), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return ruleWriteOutcome(reply, {"Rule removed.", "Failed to remove rule.", "Failed to remove rule ("});
 }

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
+#include "features/operations/data/operations_endpoints.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +125,7 @@ QCoro::Task<Result<Unit>> ServerRemoteDataSourceImpl::updateServerStatus(QString
 }
 
 QCoro::Task<Result<Unit>> ServerRemoteDataSourceImpl::putServerForm(QString id, ApiFormData form) {
-    auto request = m_api.putMultipartApi(m_endpoints.serverById(id), form);
+    auto request = m_api.putMultipartApi(OperationsEndpoints(m_endpoints).serverById(id), form);
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return ServerFailure(

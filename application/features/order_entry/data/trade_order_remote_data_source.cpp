@@ -7,6 +7,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/json_readers.h"
+#include "features/order_entry/data/order_entry_endpoints.h"
 
 #include <QJsonValue>
 
@@ -103,7 +104,7 @@ QCoro::Task<LoginDeviceDetails> TradeOrderRemoteDataSourceImpl::deviceInfo() {
 
 QCoro::Task<Result<PlacedOrder>> TradeOrderRemoteDataSourceImpl::placeOrder(PlaceOrderParams params) {
     const QJsonObject body = buildPlaceOrderBody(params);
-    const QString url = m_endpoints.orders();
+    const QString url = OrderEntryEndpoints(m_endpoints).orders();
     auto resolving = deviceInfo();
     const LoginDeviceDetails device = co_await resolving;
     auto sending = m_api.postApi(url, ApiBody(QJsonValue(body)), device.toApiHeaders());

@@ -6,6 +6,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "features/order_entry/data/order_entry_endpoints.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -34,20 +35,21 @@ QCoro::Task<Result<SymbolTradeContext>>
 TradeWalletRepositoryImpl::getSymbolTradeContext(qint64 symbolId, std::optional<qint64> profileId) {
     if (symbolId < 1)
         co_return Failure(CacheFailure(QStringLiteral("Invalid symbol id.")));
-    co_return co_await walletRead(m_api, m_endpoints.adminSymbolTradeContext(QString::number(symbolId), profileId),
-                                  QStringLiteral("Symbol response is missing payload."),
-                                  QStringLiteral("Failed to fetch symbol trade context."),
-                                  symbolTradeContextFromApiData);
+    co_return co_await walletRead(
+        m_api, OrderEntryEndpoints(m_endpoints).adminSymbolTradeContext(QString::number(symbolId), profileId),
+        QStringLiteral("Symbol response is missing payload."), QStringLiteral("Failed to fetch symbol trade context."),
+        symbolTradeContextFromApiData);
 }
 
 QCoro::Task<Result<MarginSummary>> TradeWalletRepositoryImpl::getMarginSummary() {
-    return walletRead(m_api, m_endpoints.walletMarginSummary(),
+    return walletRead(m_api, OrderEntryEndpoints(m_endpoints).walletMarginSummary(),
                       QStringLiteral("Margin summary response is missing payload."),
                       QStringLiteral("Failed to fetch margin summary."), marginSummaryFromJson);
 }
 
 QCoro::Task<Result<WalletBalance>> TradeWalletRepositoryImpl::getWalletBalance() {
-    return walletRead(m_api, m_endpoints.walletBalance(), QStringLiteral("Wallet balance response is missing payload."),
+    return walletRead(m_api, OrderEntryEndpoints(m_endpoints).walletBalance(),
+                      QStringLiteral("Wallet balance response is missing payload."),
                       QStringLiteral("Failed to fetch wallet balance."), walletBalanceFromJson);
 }
 

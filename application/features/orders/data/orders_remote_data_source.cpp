@@ -5,6 +5,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/decimal_amount.h"
+#include "features/orders/data/orders_endpoints.h"
 
 #include <QJsonArray>
 
@@ -73,7 +74,7 @@ QCoro::Task<Result<OrdersPage>> OrdersRemoteDataSourceImpl::fetchOrders(GetOrder
         query.username = params.username;
     query.dateFrom = params.fromDate.value_or(QString()).trimmed();
     query.dateTo = params.toDate.value_or(QString()).trimmed();
-    auto request = m_api.getApi(m_endpoints.ordersList(query));
+    auto request = m_api.getApi(OrdersEndpoints(m_endpoints).ordersList(query));
     const ApiResponse reply = co_await request;
     if (!reply.data.isObject())
         co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to fetch orders.")));
@@ -104,7 +105,7 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::updateOrder(qint64 orde
     const QJsonObject body = updateBody(orderType, price, quantity, stopPrice);
     if (body.isEmpty())
         co_return ServerFailure(QStringLiteral("No fields to update."));
-    auto request = m_api.updateSpecificApi(m_endpoints.orderUpdate(orderId), QJsonValue(body));
+    auto request = m_api.updateSpecificApi(OrdersEndpoints(m_endpoints).orderUpdate(orderId), QJsonValue(body));
     const ApiResponse reply = co_await request;
     if (reply.status() >= 400)
         co_return ServerFailure(
@@ -117,7 +118,7 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::updateOrder(qint64 orde
 QCoro::Task<Result<QJsonObject>> OrdersRemoteDataSourceImpl::cancelOrdersBulk(QList<qint64> orderIds) {
     if (orderIds.isEmpty())
         co_return CacheFailure(QStringLiteral("No orders selected to cancel."));
-    auto request = m_api.postApi(m_endpoints.ordersCancelBulk(), QJsonValue(bulkCancelBody(orderIds)));
+    auto request = m_api.postApi(OrdersEndpoints(m_endpoints).ordersCancelBulk(), QJsonValue(bulkCancelBody(orderIds)));
     const ApiResponse reply = co_await request;
     if (ordersReplySucceeded(reply.data))
         co_return QJsonObject(reply.data.toObject());
@@ -149,10 +150,10 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::sendTradeAction(TradeAc
         tradeActionBody(reason, removing ? QStringLiteral("Admin delete") : QStringLiteral("Admin reject"));
     ApiResponse reply;
     if (removing) {
-        auto request = m_api.deleteApi(m_endpoints.orderUpdate(orderId), QJsonValue(body), headers);
+        auto request = m_api.deleteApi(OrdersEndpoints(m_endpoints).orderUpdate(orderId), QJsonValue(body), headers);
         reply = co_await request;
     } else {
-        auto request = m_api.postApi(m_endpoints.orderReject(orderId), QJsonValue(body), headers);
+        auto request = m_api.postApi(OrdersEndpoints(m_endpoints).orderReject(orderId), QJsonValue(body), headers);
         reply = co_await request;
     }
     if (reply.status() >= 400)

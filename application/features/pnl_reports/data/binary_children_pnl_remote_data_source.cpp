@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -10,7 +11,8 @@ BinaryChildrenPnlRemoteDataSource::BinaryChildrenPnlRemoteDataSource(Get get, QS
 
 BinaryChildrenPnlRemoteDataSource::BinaryChildrenPnlRemoteDataSource(ApiType& api, const Api& endpoints)
     : BinaryChildrenPnlRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
-                                        endpoints.reportsBinaryChildrenPnl(), endpoints.binaryPlSharesOur()) {}
+                                        PnlReportsEndpoints(endpoints).reportsBinaryChildrenPnl(),
+                                        PnlReportsEndpoints(endpoints).binaryPlSharesOur()) {}
 
 BinaryChildrenPnlRemoteDataSource::~BinaryChildrenPnlRemoteDataSource() {
     if (m_inFlight)

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -13,9 +14,10 @@ ProfitAndLossReportRemoteDataSource::ProfitAndLossReportRemoteDataSource(
     : m_get(std::move(get)), m_url(std::move(url)) {}
 
 ProfitAndLossReportRemoteDataSource::ProfitAndLossReportRemoteDataSource(ApiType& api, const Api& endpoints)
-    : ProfitAndLossReportRemoteDataSource(
-          [&api](QString url) { return api.getApi(std::move(url)); },
-          [&endpoints](std::optional<qint64> profile) { return endpoints.reportsChildrenPnl(profile); }) {}
+    : ProfitAndLossReportRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
+                                          [&endpoints](std::optional<qint64> profile) {
+                                              return PnlReportsEndpoints(endpoints).reportsChildrenPnl(profile);
+                                          }) {}
 
 ProfitAndLossReportRemoteDataSource::~ProfitAndLossReportRemoteDataSource() {
     *m_alive = false;

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
 namespace brakenvale {
 namespace {
@@ -23,7 +24,7 @@ ScriptPositionRemoteDataSource::ScriptPositionRemoteDataSource(Get get, Url url)
 ScriptPositionRemoteDataSource::ScriptPositionRemoteDataSource(ApiType& api, const Api& endpoints)
     : ScriptPositionRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                      [&endpoints](const ScriptPositionQuery& query, int page) {
-                                         return endpoints.adminScriptPositionTracking(
+                                         return PnlReportsEndpoints(endpoints).adminScriptPositionTracking(
                                              query.exchangeId, QString(), page, query.profileId, query.symbol.trimmed(),
                                              QString());
                                      }) {}

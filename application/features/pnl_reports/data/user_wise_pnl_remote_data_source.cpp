@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -13,7 +14,8 @@ UserWisePnlRemoteDataSource::UserWisePnlRemoteDataSource(Get get, Url url)
 UserWisePnlRemoteDataSource::UserWisePnlRemoteDataSource(ApiType& api, const Api& endpoints)
     : UserWisePnlRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                   [&endpoints](const UserWisePnlQuery& query, int page) {
-                                      return endpoints.reportsUsersPnl(query.from, page, query.profileId, query.to);
+                                      return PnlReportsEndpoints(endpoints).reportsUsersPnl(query.from, page,
+                                                                                            query.profileId, query.to);
                                   }) {}
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -13,7 +14,8 @@ WeeklyProfitLossRemoteDataSource::WeeklyProfitLossRemoteDataSource(Get get, Url 
 WeeklyProfitLossRemoteDataSource::WeeklyProfitLossRemoteDataSource(ApiType& api, const Api& endpoints)
     : WeeklyProfitLossRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                        [&endpoints](const QString& groupBy, int page) {
-                                           return endpoints.reportsWeeklyPerformanceSummary(groupBy, page);
+                                           return PnlReportsEndpoints(endpoints).reportsWeeklyPerformanceSummary(
+                                               groupBy, page);
                                        }) {}
 
 } // namespace brakenvale

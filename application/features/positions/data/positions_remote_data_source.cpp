@@ -5,6 +5,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
 #include "features/orders/domain/book_json.h"
+#include "features/positions/data/positions_endpoints.h"
 
 #include <QJsonArray>
 
@@ -70,8 +71,9 @@ QCoro::Task<Result<PositionsPage>> PositionsRemoteDataSourceImpl::fetchPositions
     std::optional<qint64> profile = params.profileId;
     if (!profile)
         profile = m_scope.selectedProfileId();
-    const QString url = m_endpoints.positionsList(params.exchangeId, params.page, params.pageSize, profile,
-                                                  params.symbolId, params.username.trimmed());
+    const QString url = PositionsEndpoints(m_endpoints)
+                            .positionsList(params.exchangeId, params.page, params.pageSize, profile, params.symbolId,
+                                           params.username.trimmed());
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
     if (!positionsReplySucceeded(reply.data))
@@ -93,7 +95,7 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
     auto load = std::make_shared<SharedSummary>();
     m_summaries.insert(key, load);
     const std::weak_ptr<bool> alive = m_alive;
-    auto request = m_api.getApi(m_endpoints.positionsSummary(profile, username.trimmed()));
+    auto request = m_api.getApi(PositionsEndpoints(m_endpoints).positionsSummary(profile, username.trimmed()));
     const ApiResponse reply = co_await request;
     Result<PositionSummary> outcome = ServerFailure(QStringLiteral("Failed to fetch portfolio summary."));
     if (!positionsReplySucceeded(reply.data)) {
@@ -250,7 +252,8 @@ PositionsRemoteDataSourceImpl::closePositions(QList<qint64> positionIds, std::op
     const std::optional<QJsonObject> body = closeBody(positionIds, squareOffFilter);
     if (!body)
         co_return CacheFailure(QStringLiteral("No positions selected to square off."));
-    auto request = m_api.postApi(m_endpoints.positionsClose(), QJsonValue(*body), m_scope.deviceHeaders());
+    auto request =
+        m_api.postApi(PositionsEndpoints(m_endpoints).positionsClose(), QJsonValue(*body), m_scope.deviceHeaders());
     const ApiResponse reply = co_await request;
     if (!positionsReplySucceeded(reply.data))
         co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to close positions.")));
@@ -263,7 +266,8 @@ PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
         co_return CacheFailure(QStringLiteral("No positions selected to roll over."));
     QJsonObject body;
     body.insert(QStringLiteral("position_ids"), positionIdsArray(positionIds));
-    auto request = m_api.postApi(m_endpoints.positionsRollover(), QJsonValue(body), m_scope.deviceHeaders());
+    auto request =
+        m_api.postApi(PositionsEndpoints(m_endpoints).positionsRollover(), QJsonValue(body), m_scope.deviceHeaders());
     const ApiResponse reply = co_await request;
     if (!positionsReplySucceeded(reply.data))
         co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to roll over positions.")));
@@ -272,7 +276,8 @@ PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
 
 QCoro::Task<Result<MarginHistoryPage>> PositionsRemoteDataSourceImpl::fetchMarginHistory(QString exchange, int page,
                                                                                          QString symbol) {
-    auto request = m_api.getApi(m_endpoints.walletMarginHistory(exchange.trimmed(), page, symbol.trimmed()));
+    auto request =
+        m_api.getApi(PositionsEndpoints(m_endpoints).walletMarginHistory(exchange.trimmed(), page, symbol.trimmed()));
     const ApiResponse reply = co_await request;
     const int status = reply.status();
     if (status < 200 || status > 299)

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
+#include "features/settings_views/data/settings_views_endpoints.h"
 
 namespace brakenvale::settings_views {
 
@@ -39,7 +40,7 @@ BrokerRepositoryImpl::getBrokerClients(qint64 brokerId, std::optional<qint64> se
     const OptionalId period =
         settlementPeriodId && *settlementPeriodId >= 1 ? OptionalId(*settlementPeriodId) : OptionalId();
     for (int page = 1; page <= kPageCeiling; ++page) {
-        auto request = m_api.getApi(m_endpoints.brokerClients(brokerId, page, period));
+        auto request = m_api.getApi(SettingsViewsEndpoints(m_endpoints).brokerClients(brokerId, page, period));
         const ApiResponse reply = co_await request;
         const Result<BrokerClientsPage> read = readBrokerClientsReply(reply.status(), reply.data, brokerId);
         if (read.isFailure())

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/settings_views/data/settings_views_endpoints.h"
 
 namespace brakenvale::settings_views {
 
@@ -10,7 +11,7 @@ ClientBreakdownRepositoryImpl::getClientBreakdown(qint64 brokerId, qint64 client
                                                   std::optional<qint64> settlementPeriodId) {
     const OptionalId period =
         settlementPeriodId && *settlementPeriodId >= 1 ? OptionalId(*settlementPeriodId) : OptionalId();
-    auto request = m_api.getApi(m_endpoints.reportsBrokerFees(brokerId, clientId, period));
+    auto request = m_api.getApi(SettingsViewsEndpoints(m_endpoints).reportsBrokerFees(brokerId, clientId, period));
     const ApiResponse reply = co_await request;
     co_return readClientBreakdownReply(reply.statusCode, reply.data, brokerId, clientId);
 }

@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/settlement/data/bhav_copy_requests.h"
+#include "features/settlement/data/settlement_endpoints.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -24,7 +25,8 @@ QCoro::Task<Result<BhavCopyImportResult>> BhavCopyRepositoryImpl::importBhavCopy
     if (!form)
         co_return ServerFailure(form.failure().message());
     const std::optional<std::chrono::milliseconds> timeout = std::chrono::seconds(180);
-    auto request = m_api.postMultipartApi(m_endpoints.adminBhavcopyImport(), form.value(), timeout);
+    auto request =
+        m_api.postMultipartApi(SettlementEndpoints(m_endpoints).adminBhavcopyImport(), form.value(), timeout);
     const ApiResponse reply = co_await request;
     co_return readBhavCopyImportReply(reply);
 }
@@ -40,7 +42,7 @@ QCoro::Task<Result<BhavCopyUpdateResult>> BhavCopyRepositoryImpl::updateBhavCopy
     body.insert(QLatin1String("exchange"), exchange);
     body.insert(QLatin1String("trade_date"), tradeDate);
     const ApiBody sent = QJsonValue(body);
-    auto request = m_api.postApi(m_endpoints.adminBhavcopyUpdate(), sent);
+    auto request = m_api.postApi(SettlementEndpoints(m_endpoints).adminBhavcopyUpdate(), sent);
     const ApiResponse reply = co_await request;
     co_return readBhavCopyUpdateReply(reply);
 }
@@ -52,13 +54,13 @@ QCoro::Task<Result<BhavCopyPricesResult>> BhavCopyRepositoryImpl::getBhavCopyPri
     const QString date = params.date.trimmed();
     if (date.isEmpty())
         co_return ServerFailure(QStringLiteral("Please select a date."));
-    auto request = m_api.getApi(m_endpoints.adminBhavcopyPrices(date, exchange, params.page));
+    auto request = m_api.getApi(SettlementEndpoints(m_endpoints).adminBhavcopyPrices(date, exchange, params.page));
     const ApiResponse reply = co_await request;
     co_return readBhavCopyPricesReply(reply);
 }
 
 QCoro::Task<Result<QList<BhavCopySampleRow>>> BhavCopyRepositoryImpl::getBhavCopySampleRows() {
-    auto request = m_api.getApi(m_endpoints.adminBhavcopySample());
+    auto request = m_api.getApi(SettlementEndpoints(m_endpoints).adminBhavcopySample());
     const ApiResponse reply = co_await request;
     co_return readBhavCopySampleReply(reply);
 }

@@ -2,11 +2,12 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/settlement/data/settlement_endpoints.h"
 
 namespace brakenvale {
 
 QCoro::Task<Result<QList<RootIntroducer>>> SettlementMasterSharingRepositoryImpl::getRootIntroducers() {
-    auto request = m_api.getApi(m_endpoints.rootIntroducersList());
+    auto request = m_api.getApi(SettlementEndpoints(m_endpoints).rootIntroducersList());
     const ApiResponse reply = co_await request;
     co_return readRootIntroducersReply(reply.status(), reply.data);
 }
@@ -17,7 +18,7 @@ SettlementMasterSharingRepositoryImpl::createRootIntroducer(CreateRootIntroducer
     if (!refused.isEmpty())
         co_return ServerFailure(refused);
     const ApiBody body = QJsonValue(params.toJson());
-    auto request = m_api.postApi(m_endpoints.rootIntroducers(), body);
+    auto request = m_api.postApi(SettlementEndpoints(m_endpoints).rootIntroducers(), body);
     const ApiResponse reply = co_await request;
     co_return readCreateRootIntroducerReply(reply.status(), reply.data);
 }
@@ -28,7 +29,7 @@ SettlementMasterSharingRepositoryImpl::assignRootMasterIntroducer(AssignRootMast
     if (!refused.isEmpty())
         co_return ServerFailure(refused);
     const ApiBody body = QJsonValue(params.toJson());
-    auto request = m_api.putApi(m_endpoints.rootMasterIntroducer(params.rootMasterId), body);
+    auto request = m_api.putApi(SettlementEndpoints(m_endpoints).rootMasterIntroducer(params.rootMasterId), body);
     const ApiResponse reply = co_await request;
     co_return readAssignRootMasterReply(reply.status(), reply.data);
 }
@@ -39,7 +40,8 @@ SettlementMasterSharingRepositoryImpl::updateRootMasterIntroducer(UpdateRootMast
     if (!refused.isEmpty())
         co_return ServerFailure(refused);
     const ApiBody body = QJsonValue(params.toJson());
-    auto request = m_api.updateSpecificApi(m_endpoints.rootMasterIntroducer(params.rootMasterId), body);
+    auto request =
+        m_api.updateSpecificApi(SettlementEndpoints(m_endpoints).rootMasterIntroducer(params.rootMasterId), body);
     const ApiResponse reply = co_await request;
     co_return readUpdateRootMasterReply(reply.status(), reply.data);
 }

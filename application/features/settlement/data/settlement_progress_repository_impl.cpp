@@ -7,6 +7,7 @@
 #include "core/utils/json_readers.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/settlement/data/settlement_endpoints.h"
 
 #include <QJsonArray>
 
@@ -60,13 +61,13 @@ SettlementProgressRepositoryImpl::SettlementProgressRepositoryImpl(
     : m_api(api), m_endpoints(endpoints), m_exchanges(std::move(exchanges)) {}
 
 QCoro::Task<Result<QList<SettlementPeriod>>> SettlementProgressRepositoryImpl::getSettlementPeriods() {
-    auto request = m_api.getApi(m_endpoints.adminSettlementPeriods());
+    auto request = m_api.getApi(SettlementEndpoints(m_endpoints).adminSettlementPeriods());
     const ApiResponse reply = co_await request;
     co_return readSettlementPeriodsReply(reply);
 }
 
 QCoro::Task<Result<SettlementPeriod>> SettlementProgressRepositoryImpl::getCurrentSettlementPeriod() {
-    auto request = m_api.getApi(m_endpoints.adminSettlementPeriodCurrent());
+    auto request = m_api.getApi(SettlementEndpoints(m_endpoints).adminSettlementPeriodCurrent());
     const ApiResponse reply = co_await request;
     co_return readCurrentSettlementPeriodReply(reply);
 }
@@ -90,14 +91,15 @@ SettlementProgressRepositoryImpl::haltSettlementMarkets(HaltSettlementMarketsPar
     body.insert(QLatin1String("settlement_period_id"), params.settlementPeriodId);
     body.insert(QLatin1String("exchange_ids"), ids);
     const ApiBody sent = QJsonValue(body);
-    auto request = m_api.postApi(m_endpoints.adminSettlementHalt(), sent);
+    auto request = m_api.postApi(SettlementEndpoints(m_endpoints).adminSettlementHalt(), sent);
     const ApiResponse reply = co_await request;
     co_return readSettlementHaltReply(reply);
 }
 
 QCoro::Task<Result<SettlementBhavcopyReadiness>>
 SettlementProgressRepositoryImpl::getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams params) {
-    auto request = m_api.getApi(m_endpoints.adminSettlementBhavcopyReadiness(params.exchangeId, params.date));
+    auto request =
+        m_api.getApi(SettlementEndpoints(m_endpoints).adminSettlementBhavcopyReadiness(params.exchangeId, params.date));
     const ApiResponse reply = co_await request;
     co_return readSettlementReadinessReply(reply);
 }
@@ -106,13 +108,13 @@ QCoro::Task<Result<SettlementAsyncRun>>
 SettlementProgressRepositoryImpl::startSettlementRunAsync(StartSettlementRunAsyncParams params) {
     params.cancelRestingOrders = true;
     const ApiBody sent = QJsonValue(settlementRunAsyncBody(params));
-    auto request = m_api.postApi(m_endpoints.adminSettlementRunAsync(), sent);
+    auto request = m_api.postApi(SettlementEndpoints(m_endpoints).adminSettlementRunAsync(), sent);
     const ApiResponse reply = co_await request;
     co_return readSettlementRunAsyncReply(reply);
 }
 
 QCoro::Task<Result<SettlementAsyncRun>> SettlementProgressRepositoryImpl::getSettlementRunStatus(qint64 runId) {
-    auto request = m_api.getApi(m_endpoints.adminSettlementRunStatus(runId));
+    auto request = m_api.getApi(SettlementEndpoints(m_endpoints).adminSettlementRunStatus(runId));
     const ApiResponse reply = co_await request;
     co_return readSettlementRunStatusReply(reply);
 }
@@ -122,7 +124,7 @@ SettlementProgressRepositoryImpl::openSettlementPeriod(OpenSettlementPeriodParam
     QJsonObject body;
     body.insert(QLatin1String("settlement_period_id"), params.settlementPeriodId);
     const ApiBody sent = QJsonValue(body);
-    auto request = m_api.postApi(m_endpoints.adminSettlementPeriodOpen(), sent);
+    auto request = m_api.postApi(SettlementEndpoints(m_endpoints).adminSettlementPeriodOpen(), sent);
     const ApiResponse reply = co_await request;
     co_return readSettlementPeriodOpenReply(reply);
 }

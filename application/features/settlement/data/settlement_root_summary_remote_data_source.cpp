@@ -2,13 +2,15 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/settlement/data/settlement_endpoints.h"
 
 namespace brakenvale {
 
 QCoro::Task<Result<SettlementRootSummaryPage>>
 SettlementRootSummaryRemoteDataSourceImpl::getRootSummaries(GetSettlementRootSummariesParams params) {
     const QString url =
-        m_endpoints.accountingSettlementSummaryRoots(params.pageNumber, params.pageSize, params.rootMasterProfileId);
+        SettlementEndpoints(m_endpoints)
+            .accountingSettlementSummaryRoots(params.pageNumber, params.pageSize, params.rootMasterProfileId);
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
     co_return readSettlementRootSummaryPage(reply.data, params);
@@ -17,7 +19,7 @@ SettlementRootSummaryRemoteDataSourceImpl::getRootSummaries(GetSettlementRootSum
 QCoro::Task<Result<QString>>
 SettlementBooksRecognizerImpl::recognizeSettlementBooks(RecognizeSettlementBooksParams params) {
     const ApiBody body = QJsonValue(params.toJson());
-    auto request = m_api.postApi(m_endpoints.accountingSettlementBooksRecognize(), body);
+    auto request = m_api.postApi(SettlementEndpoints(m_endpoints).accountingSettlementBooksRecognize(), body);
     const ApiResponse reply = co_await request;
     co_return readRecognizeSettlementBooksReply(reply.data);
 }

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/settlement_reports/data/settlement_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -13,8 +14,8 @@ SettlementBillRemoteDataSource::SettlementBillRemoteDataSource(Get get, Url url)
 SettlementBillRemoteDataSource::SettlementBillRemoteDataSource(ApiType& api, const Api& endpoints)
     : SettlementBillRemoteDataSource([&api](QString url) { return api.getBytesApi(std::move(url)); },
                                      [&endpoints](const DownloadSettlementBillParams& p) {
-                                         return endpoints.reportsSettlementBill(p.format, p.profileId,
-                                                                                p.settlementPeriodId, p.type);
+                                         return SettlementReportsEndpoints(endpoints).reportsSettlementBill(
+                                             p.format, p.profileId, p.settlementPeriodId, p.type);
                                      }) {}
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/settlement_reports/data/settlement_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -14,7 +15,8 @@ SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(Get get, Url 
 SettlementReportRemoteDataSource::SettlementReportRemoteDataSource(ApiType& api, const Api& endpoints)
     : SettlementReportRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                        [&endpoints](std::optional<qint64> profile, qint64 period) {
-                                           return endpoints.reportsSettlementStatement(profile, period);
+                                           return SettlementReportsEndpoints(endpoints).reportsSettlementStatement(
+                                               profile, period);
                                        }) {}
 
 QCoro::Task<Result<SettlementReport>>

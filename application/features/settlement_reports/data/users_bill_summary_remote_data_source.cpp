@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "features/settlement_reports/data/settlement_reports_endpoints.h"
 
 namespace brakenvale {
 
@@ -14,8 +15,8 @@ UsersBillSummaryRemoteDataSource::UsersBillSummaryRemoteDataSource(Get get, Url 
 UsersBillSummaryRemoteDataSource::UsersBillSummaryRemoteDataSource(ApiType& api, const Api& endpoints)
     : UsersBillSummaryRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
                                        [&endpoints](const GetBillSummaryDataParams& p) {
-                                           return endpoints.reportsSettlementBillSummary(int(p.pageNumber), p.profileId,
-                                                                                         p.settlementPeriodId);
+                                           return SettlementReportsEndpoints(endpoints).reportsSettlementBillSummary(
+                                               int(p.pageNumber), p.profileId, p.settlementPeriodId);
                                        }) {}
 
 } // namespace brakenvale

@@ -5,6 +5,7 @@
 #include "core/network/session_value_store.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/user_roles.h"
+#include "features/support_chat/data/support_chat_endpoints.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -407,14 +408,14 @@ QString SupportRemoteDataSourceImpl::uploadContentType(const QString& kind, cons
 }
 
 QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listContacts(QString search) {
-    auto request = m_api.getApi(m_endpoints.supportContacts(search.trimmed()));
+    auto request = m_api.getApi(SupportChatEndpoints(m_endpoints).supportContacts(search.trimmed()));
     const ApiResponse reply = co_await request;
     co_return conversationsOf(reply, QStringLiteral("Failed to load support contacts."),
                               &SupportConversationEntity::fromContactJson);
 }
 
 QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listConversations() {
-    auto request = m_api.getApi(m_endpoints.supportConversationsList());
+    auto request = m_api.getApi(SupportChatEndpoints(m_endpoints).supportConversationsList());
     const ApiResponse reply = co_await request;
     co_return conversationsOf(reply, QStringLiteral("Failed to load support conversations."),
                               &SupportConversationEntity::fromConversationJson);
@@ -423,7 +424,8 @@ QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImp
 QCoro::Task<Result<SupportConversationEntity>> SupportRemoteDataSourceImpl::openConversation(bool adminDesk,
                                                                                              qint64 peerProfileId) {
     const bool desk = adminDesk || peerProfileId == 0;
-    auto request = m_api.postApi(m_endpoints.supportConversations(), QJsonValue(openBody(desk, peerProfileId)));
+    auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportConversations(),
+                                 QJsonValue(openBody(desk, peerProfileId)));
     const ApiResponse reply = co_await request;
     const Checked checked =
         checkReply(reply, QStringLiteral("Failed to open conversation."), refusedMessage(), Envelope::successTrue);
@@ -437,7 +439,7 @@ QCoro::Task<Result<SupportConversationEntity>> SupportRemoteDataSourceImpl::open
 }
 
 QCoro::Task<Result<QList<SupportMessageEntity>>> SupportRemoteDataSourceImpl::listMessages(QString conversationId) {
-    auto request = m_api.getApi(m_endpoints.supportConversationMessages(conversationId));
+    auto request = m_api.getApi(SupportChatEndpoints(m_endpoints).supportConversationMessages(conversationId));
     const ApiResponse reply = co_await request;
     const Checked checked =
         checkReply(reply, QStringLiteral("Failed to load messages."), refusedMessage(), Envelope::successTrue);
@@ -455,7 +457,7 @@ QCoro::Task<Result<QList<SupportMessageEntity>>> SupportRemoteDataSourceImpl::li
 QCoro::Task<Result<SupportMessageEntity>>
 SupportRemoteDataSourceImpl::sendTextMessage(QString text, qint64 peerProfileId, std::optional<QString> conversationId,
                                              QList<SupportMention> mentions) {
-    auto request = m_api.postApi(m_endpoints.supportMessages(),
+    auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportMessages(),
                                  QJsonValue(textBody(text, peerProfileId, conversationId, mentions)));
     const ApiResponse reply = co_await request;
     const Checked checked =
@@ -468,7 +470,7 @@ SupportRemoteDataSourceImpl::sendTextMessage(QString text, qint64 peerProfileId,
 QCoro::Task<Result<SupportMessageEntity>>
 SupportRemoteDataSourceImpl::sendMediaMessage(QString caption, QString conversationId, QString messageType,
                                               qint64 peerProfileId, QString uploadId) {
-    auto request = m_api.postApi(m_endpoints.supportMessages(),
+    auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportMessages(),
                                  QJsonValue(mediaBody(caption, conversationId, messageType, peerProfileId, uploadId)));
     const ApiResponse reply = co_await request;
     const Checked checked =
@@ -486,7 +488,8 @@ QCoro::Task<Result<SupportUploadResult>> SupportRemoteDataSourceImpl::uploadMedi
     const std::optional<QByteArray> bytes = readUploadFile(upload.path);
     if (!bytes)
         co_return ValidationFailure(QStringLiteral("File not found."));
-    auto request = m_api.postMultipartApi(m_endpoints.supportUploads(), uploadForm(upload, fileName, *bytes));
+    auto request = m_api.postMultipartApi(SupportChatEndpoints(m_endpoints).supportUploads(),
+                                          uploadForm(upload, fileName, *bytes));
     const ApiResponse reply = co_await request;
     const Checked checked =
         checkReply(reply, QStringLiteral("Upload failed."), refusedMessage(), Envelope::unlessFalse);
@@ -503,7 +506,8 @@ QCoro::Task<Result<SupportBulkSendResult>> SupportRemoteDataSourceImpl::sendBulk
     const QList<qint64> ids = supportBulkRecipients(profileIds);
     if (ids.isEmpty())
         co_return ValidationFailure(QStringLiteral("Select at least one user."));
-    auto request = m_api.postApi(m_endpoints.supportMessagesBulk(), QJsonValue(bulkBody(text, ids)));
+    auto request =
+        m_api.postApi(SupportChatEndpoints(m_endpoints).supportMessagesBulk(), QJsonValue(bulkBody(text, ids)));
     const ApiResponse reply = co_await request;
     const Checked checked = checkReply(reply, QStringLiteral("Failed to send bulk messages."),
                                        QStringLiteral("You can't message these users."), Envelope::successTrue);
@@ -513,7 +517,7 @@ QCoro::Task<Result<SupportBulkSendResult>> SupportRemoteDataSourceImpl::sendBulk
 }
 
 QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::editMessage(QString text, QString messageId) {
-    auto request = m_api.updateSpecificApi(m_endpoints.supportMessageById(messageId),
+    auto request = m_api.updateSpecificApi(SupportChatEndpoints(m_endpoints).supportMessageById(messageId),
                                            QJsonValue(singleKey("body", text.trimmed())));
     const ApiResponse reply = co_await request;
     const Checked checked = checkReply(reply, QStringLiteral("Failed to edit message."),
@@ -524,7 +528,7 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::editMessa
 }
 
 QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::deleteMessage(QString messageId) {
-    auto request = m_api.deleteApi(m_endpoints.supportMessageById(messageId));
+    auto request = m_api.deleteApi(SupportChatEndpoints(m_endpoints).supportMessageById(messageId));
     const ApiResponse reply = co_await request;
     const Checked checked = checkReply(reply, QStringLiteral("Failed to delete message."),
                                        QStringLiteral("You can't delete this message."), Envelope::successTrue);
@@ -534,7 +538,8 @@ QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::deleteMes
 }
 
 QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationRead(QString conversationId) {
-    auto request = m_api.postApi(m_endpoints.supportConversationRead(conversationId), QJsonValue(QJsonObject()));
+    auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportConversationRead(conversationId),
+                                 QJsonValue(QJsonObject()));
     const ApiResponse reply = co_await request;
     const Checked checked =
         checkReply(reply, QStringLiteral("Failed to mark as read."), refusedMessage(), Envelope::unlessFalse);
@@ -547,7 +552,8 @@ QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationDelivered
                                                                                  std::optional<QString> upTo) {
     const QString upToId = upTo.value_or(QString()).trimmed();
     const QJsonObject body = upToId.isEmpty() ? QJsonObject() : singleKey("up_to_message_id", upToId);
-    auto request = m_api.postApi(m_endpoints.supportConversationDelivered(conversationId), QJsonValue(body));
+    auto request =
+        m_api.postApi(SupportChatEndpoints(m_endpoints).supportConversationDelivered(conversationId), QJsonValue(body));
     const ApiResponse reply = co_await request;
     const Checked checked =
         checkReply(reply, QStringLiteral("Failed to mark as delivered."), refusedMessage(), Envelope::unlessFalse);

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
+#include "features/surveillance/data/surveillance_endpoints.h"
 
 namespace brakenvale::surveillance {
 
@@ -48,9 +49,10 @@ SurveillanceReplyCheck checkSurveillanceReply(const ApiResponse& reply, const QS
 
 QCoro::Task<Result<SurveillanceAlertPage>>
 SurveillanceAlertRemoteDataSourceImpl::getAlerts(GetSurveillanceAlertsParams params) {
-    const QString url = m_endpoints.surveillanceModuleAlerts(
-        positiveOrNone(params.exchangeId), params.fromDate.trimmed(), params.moduleCode.trimmed(), params.pageNumber,
-        positiveOrNone(params.symbolId), params.toDate.trimmed());
+    const QString url = SurveillanceEndpoints(m_endpoints)
+                            .surveillanceModuleAlerts(positiveOrNone(params.exchangeId), params.fromDate.trimmed(),
+                                                      params.moduleCode.trimmed(), params.pageNumber,
+                                                      positiveOrNone(params.symbolId), params.toDate.trimmed());
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check = checkSurveillanceReply(
@@ -74,7 +76,7 @@ SurveillanceAlertRemoteDataSourceImpl::getInboxAlerts(GetSurveillanceInboxAlerts
     query.exchangeId = positiveOrNone(params.exchangeId);
     query.symbolId = positiveOrNone(params.symbolId);
     query.alertType = params.alertType.value_or(QString()).trimmed();
-    auto request = m_api.getApi(m_endpoints.surveillanceAlertsInbox(query));
+    auto request = m_api.getApi(SurveillanceEndpoints(m_endpoints).surveillanceAlertsInbox(query));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check =
         checkSurveillanceReply(reply, QStringLiteral("Failed to load surveillance alerts (") +
@@ -92,7 +94,8 @@ SurveillanceAlertRemoteDataSourceImpl::investigateAlert(InvestigateSurveillanceA
     QJsonObject body;
     body.insert(QStringLiteral("investigateStatus"), params.status.trimmed().toUpper());
     body.insert(QStringLiteral("investigateComment"), params.comment.trimmed());
-    auto request = m_api.postApi(m_endpoints.surveillanceInvestigateAlert(params.alertId), QJsonValue(body));
+    auto request = m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceInvestigateAlert(params.alertId),
+                                 QJsonValue(body));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check =
         checkSurveillanceReply(reply, QStringLiteral("Failed to update alert investigation (") +
@@ -107,7 +110,8 @@ SurveillanceAlertRemoteDataSourceImpl::investigateAlert(InvestigateSurveillanceA
 }
 
 QCoro::Task<Result<qint64>> SurveillanceAlertRemoteDataSourceImpl::markAlertRead(qint64 alertId) {
-    auto request = m_api.postApi(m_endpoints.surveillanceAlertRead(alertId), QJsonValue(QJsonObject()));
+    auto request =
+        m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceAlertRead(alertId), QJsonValue(QJsonObject()));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check = checkSurveillanceReply(
         reply, QStringLiteral("Failed to mark alert read (") + QString::number(reply.status()) + QStringLiteral(")."));
@@ -117,7 +121,8 @@ QCoro::Task<Result<qint64>> SurveillanceAlertRemoteDataSourceImpl::markAlertRead
 }
 
 QCoro::Task<Result<qint64>> SurveillanceAlertRemoteDataSourceImpl::markAllAlertsRead() {
-    auto request = m_api.postApi(m_endpoints.surveillanceAlertsReadAll(), QJsonValue(QJsonObject()));
+    auto request =
+        m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceAlertsReadAll(), QJsonValue(QJsonObject()));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check =
         checkSurveillanceReply(reply, QStringLiteral("Failed to mark all alerts read (") +

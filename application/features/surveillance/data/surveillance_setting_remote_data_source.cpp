@@ -7,6 +7,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/surveillance/data/surveillance_alert_remote_data_source.h"
+#include "features/surveillance/data/surveillance_endpoints.h"
 #include "features/surveillance/domain/surveillance_alert.h"
 
 #include <QFile>
@@ -46,8 +47,10 @@ QString messageOr(const QJsonObject& body, const QString& fallback) {
 QCoro::Task<Result<SurveillanceSettingList>>
 SurveillanceSettingRemoteDataSourceImpl::getSettingsByType(QString type, std::optional<qint64> exchangeId,
                                                            std::optional<qint64> symbolId) {
-    auto request = m_api.getApi(m_endpoints.surveillanceSettingsByType(
-        type.trimmed(), SurveillanceScopeOptions{settingPositiveOrNone(exchangeId), settingPositiveOrNone(symbolId)}));
+    auto request = m_api.getApi(
+        SurveillanceEndpoints(m_endpoints)
+            .surveillanceSettingsByType(type.trimmed(), SurveillanceScopeOptions{settingPositiveOrNone(exchangeId),
+                                                                                 settingPositiveOrNone(symbolId)}));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check =
         checkSurveillanceReply(reply, QStringLiteral("Failed to load ") + type + QStringLiteral(" settings (") +
@@ -65,7 +68,7 @@ QCoro::Task<Result<qint64>> SurveillanceSettingRemoteDataSourceImpl::saveSetting
     QJsonArray list;
     for (const QJsonObject& row : rows)
         list.append(row);
-    auto request = m_api.postApi(m_endpoints.surveillanceSettingsSave(),
+    auto request = m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceSettingsSave(),
                                  QJsonValue(QJsonObject{{QStringLiteral("settings"), list}}));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check = checkSurveillanceReply(
@@ -81,7 +84,7 @@ QCoro::Task<Result<qint64>> SurveillanceSettingRemoteDataSourceImpl::deleteSetti
         list.append(id);
     QJsonObject body;
     body.insert(QStringLiteral("ids"), list);
-    auto request = m_api.deleteApi(m_endpoints.surveillanceSettingsSave(), QJsonValue(body));
+    auto request = m_api.deleteApi(SurveillanceEndpoints(m_endpoints).surveillanceSettingsSave(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     const SurveillanceReplyCheck check = checkSurveillanceReply(
         reply, QStringLiteral("Failed to delete settings (") + QString::number(reply.status()) + QStringLiteral(")."));
@@ -108,7 +111,8 @@ SurveillanceSettingRemoteDataSourceImpl::importSettings(ImportSurveillanceSettin
         co_return ValidationFailure(QStringLiteral("File is empty or unreadable."));
     ApiFormData form;
     form.files.append(ApiFormFile{QStringLiteral("file"), p.fileName, bytes, tableFileContentType(p.fileName)});
-    auto request = m_api.postMultipartApi(m_endpoints.surveillanceSettingsImport(p.type.trimmed()), form);
+    auto request =
+        m_api.postMultipartApi(SurveillanceEndpoints(m_endpoints).surveillanceSettingsImport(p.type.trimmed()), form);
     const ApiResponse reply = co_await request;
     const int status = reply.status();
     if (status >= 200 && status <= 299) {
@@ -129,7 +133,7 @@ SurveillanceSettingRemoteDataSourceImpl::importSettings(ImportSurveillanceSettin
 }
 
 QCoro::Task<Result<QByteArray>> SurveillanceSettingRemoteDataSourceImpl::downloadSampleCsv(QString type) {
-    auto request = m_api.getBytesApi(m_endpoints.surveillanceSettingsSampleCsv(type.trimmed()));
+    auto request = m_api.getBytesApi(SurveillanceEndpoints(m_endpoints).surveillanceSettingsSampleCsv(type.trimmed()));
     const ApiResponse reply = co_await request;
     if (reply.status() < 200 || reply.status() > 299)
         co_return ServerFailure(QStringLiteral("Failed to download sample (") + QString::number(reply.status()) +

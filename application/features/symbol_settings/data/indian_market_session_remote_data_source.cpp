@@ -3,11 +3,12 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
+#include "features/symbol_settings/data/symbol_settings_endpoints.h"
 
 namespace brakenvale::symbol_settings {
 
 QCoro::Task<Result<IndianMarketSessionStatus>> IndianMarketSessionRemoteDataSourceImpl::fetchStatus() {
-    auto request = m_api.getApi(m_endpoints.adminIndianMarketSessionStatus());
+    auto request = m_api.getApi(SymbolSettingsEndpoints(m_endpoints).adminIndianMarketSessionStatus());
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return ServerFailure(QStringLiteral("Failed to load session status (%1).").arg(reply.status()));
@@ -28,7 +29,7 @@ QCoro::Task<Result<IndianMarketSessionStatus>> IndianMarketSessionRemoteDataSour
 }
 
 QCoro::Task<Result<QString>> IndianMarketSessionRemoteDataSourceImpl::updateSession(QString requestToken) {
-    auto request = m_api.postApi(m_endpoints.adminIndianMarketSession(),
+    auto request = m_api.postApi(SymbolSettingsEndpoints(m_endpoints).adminIndianMarketSession(),
                                  QJsonValue(QJsonObject{{QStringLiteral("request_token"), requestToken}}));
     const ApiResponse reply = co_await request;
     if (reply.status() < 200 || reply.status() > 299)

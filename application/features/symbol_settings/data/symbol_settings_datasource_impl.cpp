@@ -5,6 +5,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
+#include "features/symbol_settings/data/symbol_settings_endpoints.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 
@@ -335,7 +336,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
     if (rows.isEmpty())
         co_return SymbolBulkUpdateResult{};
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
-    auto request = m_api.putApi(m_endpoints.scriptSettingsBansBulk(),
+    auto request = m_api.putApi(SymbolSettingsEndpoints(m_endpoints).scriptSettingsBansBulk(),
                                 QJsonValue(SymbolWriteBodies::scriptBans(masterProfileId, rows)));
     const ApiResponse reply = co_await request;
     Result<SymbolBulkUpdateResult> result =
@@ -348,7 +349,7 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
 
 QCoro::Task<Result<PagedListResult<RolloverMapping>>>
 SymbolSettingsDatasourceImpl::fetchRolloverMappingsPage(int pageNumber) {
-    auto request = m_api.getApi(m_endpoints.adminSymbolRolloverMappings(pageNumber));
+    auto request = m_api.getApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolRolloverMappings(pageNumber));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") + ssdStatus(reply.status()));
@@ -390,7 +391,7 @@ QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUp
     if (items.isEmpty())
         co_return SymbolBulkUpdateResult{};
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
-    auto request = m_api.putApi(m_endpoints.adminSymbolRolloverMappingsBulk(),
+    auto request = m_api.putApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolRolloverMappingsBulk(),
                                 QJsonValue(QJsonObject{{QStringLiteral("items"), items}}));
     const ApiResponse reply = co_await request;
     Result<SymbolBulkUpdateResult> result = ssdBulkResult(
@@ -439,8 +440,9 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
     ApiFormData form;
     form.files.append(file);
     std::shared_ptr<SymbolLookupCache> cache = m_cache;
-    auto request = m_api.postMultipartApi(m_endpoints.adminSymbolImportExcel(exchange.trimmed()), form,
-                                          std::chrono::seconds(kImportTimeoutSeconds));
+    auto request =
+        m_api.postMultipartApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolImportExcel(exchange.trimmed()), form,
+                               std::chrono::seconds(kImportTimeoutSeconds));
     const ApiResponse reply = co_await request;
     if (!ssdOk(reply.status())) {
         const QString error = SymbolSettingReader::refusalMessage(reply.data);

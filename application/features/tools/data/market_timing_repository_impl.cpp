@@ -7,6 +7,7 @@
 #include "core/utils/cut_short_text.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/market_watch/domain/exchange_rules.h"
+#include "features/tools/data/tools_endpoints.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -118,7 +119,7 @@ QCoro::Task<Result<QStringList>> MarketTimingRepositoryImpl::getCurrentlyOpenExc
     QList<Entry> entries;
     QSet<QString> seen; // an id, else the name: what tells a repeated page
     for (int page = 1; page <= kMaxPages; ++page) {
-        auto asking = m_api.getApi(m_endpoints.exchangeSettingsOpenOnly(page));
+        auto asking = m_api.getApi(ToolsEndpoints(m_endpoints).exchangeSettingsOpenOnly(page));
         const ApiResponse reply = co_await asking;
         if (std::optional<Failure> failed = marketTimingReplyFailure(reply, "Failed to fetch open exchanges."))
             co_return *failed;

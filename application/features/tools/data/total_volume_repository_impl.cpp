@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "features/tools/data/tools_endpoints.h"
 
 namespace brakenvale::tools {
 
@@ -36,7 +37,7 @@ QCoro::Task<Result<TotalVolumeEntity>> TotalVolumeRepositoryImpl::getTotalVolume
 
 QCoro::Task<Result<TotalVolumeEntity>> TotalVolumeRepositoryImpl::request(QString exchangeName,
                                                                           std::optional<qint64> exchangeId) {
-    auto asking = m_api.getApi(m_endpoints.reportsVolumeCurrent(exchangeId));
+    auto asking = m_api.getApi(ToolsEndpoints(m_endpoints).reportsVolumeCurrent(exchangeId));
     const ApiResponse reply = co_await asking;
     const QJsonObject body = reply.data.toObject();
     const QJsonValue success = body.value(QLatin1String("success"));

@@ -1,4 +1,5 @@
 #include "features/trade_settings/data/group_model.h"
+#include "features/trade_settings/data/trade_settings_endpoints.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 
 #include "core/network/api.h"
@@ -104,7 +105,7 @@ Result<QJsonObject> groupReadBody(const ApiResponse& reply, const QString& faile
 } // namespace
 
 QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroups() {
-    auto request = m_api.getApi(m_endpoints.groupsOverview());
+    auto request = m_api.getApi(TradeSettingsEndpoints(m_endpoints).groupsOverview());
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> read = groupReadBody(reply, QStringLiteral("Failed to fetch groups"));
     if (read.isFailure())
@@ -127,7 +128,7 @@ QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroups() {
 
 QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroupsForExchange(QString exchangeId,
                                                                                   QString exchangeName, int limit) {
-    auto request = m_api.getApi(m_endpoints.groupsForExchange(exchangeId, limit));
+    auto request = m_api.getApi(TradeSettingsEndpoints(m_endpoints).groupsForExchange(exchangeId, limit));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> read = groupReadBody(reply, QStringLiteral("Failed to fetch exchange groups"));
     if (read.isFailure())
@@ -159,7 +160,7 @@ QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroupsForExchang
 
 QCoro::Task<Result<bool>> GroupRemoteDataSourceImpl::addGroup(QString exchangeId, QString name, bool isDefault,
                                                               bool isHidden) {
-    auto request = m_api.postApi(m_endpoints.groupsCreateForExchange(exchangeId),
+    auto request = m_api.postApi(TradeSettingsEndpoints(m_endpoints).groupsCreateForExchange(exchangeId),
                                  QJsonValue(groupBody(name, isDefault, isHidden)));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200 && reply.status() != 201)
@@ -172,7 +173,7 @@ QCoro::Task<Result<bool>> GroupRemoteDataSourceImpl::addGroup(QString exchangeId
 
 QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::updateGroup(QString exchangeId, QString groupId, QString name,
                                                                     bool isDefault, bool isHidden) {
-    auto request = m_api.putApi(m_endpoints.groupsUpdateForExchange(exchangeId, groupId),
+    auto request = m_api.putApi(TradeSettingsEndpoints(m_endpoints).groupsUpdateForExchange(exchangeId, groupId),
                                 QJsonValue(groupBody(name, isDefault, isHidden)));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200 && reply.status() != 204)
@@ -186,7 +187,7 @@ QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::updateGroup(QString exch
 }
 
 QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::deleteGroup(QString exchangeId, QString groupId) {
-    auto request = m_api.deleteApi(m_endpoints.groupsUpdateForExchange(exchangeId, groupId));
+    auto request = m_api.deleteApi(TradeSettingsEndpoints(m_endpoints).groupsUpdateForExchange(exchangeId, groupId));
     const ApiResponse reply = co_await request;
     if (reply.status() == 204 || (reply.status() == 200 && groupNoBody(reply)))
         co_return QStringLiteral("Group deleted.");
@@ -206,7 +207,8 @@ QCoro::Task<Result<QList<GroupSymbol>>> GroupRemoteDataSourceImpl::getGroupSymbo
     QList<GroupSymbol> out;
     std::optional<qint64> total;
     for (int pageNumber = 1; pageNumber <= kSymbolPageCeiling; ++pageNumber) {
-        auto request = m_api.getApi(m_endpoints.groupsSymbolsForGroup(exchangeId, groupId, pageNumber));
+        auto request =
+            m_api.getApi(TradeSettingsEndpoints(m_endpoints).groupsSymbolsForGroup(exchangeId, groupId, pageNumber));
         const ApiResponse reply = co_await request;
         const Result<QJsonObject> read = groupReadBody(reply, QStringLiteral("Failed to fetch group symbols"));
         if (read.isFailure())
@@ -244,8 +246,9 @@ QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::updateGroupSymbol(GroupS
                            {"lot_max", symbol.lotMax},
                            {"break_quantity", symbol.breakQuantity},
                            {"break_up_lot", symbol.breakUpLot}};
-    auto request = m_api.putApi(m_endpoints.groupsGroupSymbolUpdate(symbol.exchangeId, symbol.groupId, symbol.id),
-                                QJsonValue(body));
+    auto request = m_api.putApi(
+        TradeSettingsEndpoints(m_endpoints).groupsGroupSymbolUpdate(symbol.exchangeId, symbol.groupId, symbol.id),
+        QJsonValue(body));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200 && reply.status() != 204)
         co_return ServerFailure(QStringLiteral("Failed to update symbol (%1).").arg(reply.status()));
@@ -270,7 +273,8 @@ QCoro::Task<Result<QString>> GroupRemoteDataSourceImpl::importGroupSymbolsCsv(QS
         co_return ServerFailure(QStringLiteral("File is empty or unreadable."));
     ApiFormData form;
     form.files.append(ApiFormFile{QStringLiteral("file"), fileName, content, tableFileContentType(fileName)});
-    auto request = m_api.postMultipartApi(m_endpoints.groupsSymbolsImportCsv(exchangeId, groupId), form);
+    auto request =
+        m_api.postMultipartApi(TradeSettingsEndpoints(m_endpoints).groupsSymbolsImportCsv(exchangeId, groupId), form);
     const ApiResponse reply = co_await request;
     if (reply.status() >= 200 && reply.status() < 300) {
         if (groupNoBody(reply) || !reply.data.isObject())

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
 #include "features/trade_settings/data/trade_setting_model.h"
+#include "features/trade_settings/data/trade_settings_endpoints.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
 #include <QJsonArray>
@@ -172,7 +173,7 @@ TradeSettingsRemoteDataSourceImpl::putSymbolChunks(QJsonObject fields, QList<int
     ChunkRun run;
     run.result.success = true;
     run.chunkCount = int((symbolIds.size() + kSymbolChunk - 1) / kSymbolChunk);
-    const QString url = m_endpoints.tradeSettingsSymbolsBulk();
+    const QString url = TradeSettingsEndpoints(m_endpoints).tradeSettingsSymbolsBulk();
     for (qsizetype at = 0; at < symbolIds.size(); at += kSymbolChunk) {
         const QList<int> chunk = symbolIds.mid(at, kSymbolChunk);
         auto request = m_api.putApi(url, QJsonValue(tradeBulkBody("symbol_ids", chunk, fields)));
@@ -220,7 +221,7 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
     if (collected.isFailure())
         co_return collected.failure();
 
-    auto request = m_api.putApi(m_endpoints.tradeSettingsExchangesBulk(),
+    auto request = m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangesBulk(),
                                 QJsonValue(tradeBulkBody("exchange_ids", exchangeIds, payload.toJson())));
     const ApiResponse reply = co_await request;
     Result<TradeSettingsBulkUpdateResult> exchangeResult = tradeBulkReply(reply);
@@ -239,20 +240,23 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
 }
 
 QCoro::Task<Result<Unit>> TradeSettingsRemoteDataSourceImpl::saveSymbol(QJsonObject body, int symbolId) {
-    auto request = m_api.putApi(m_endpoints.tradeSettingsSymbolById(symbolId), QJsonValue(body));
+    auto request =
+        m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsSymbolById(symbolId), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return tradeSaveReply(reply);
 }
 
 QCoro::Task<Result<Unit>> TradeSettingsRemoteDataSourceImpl::saveExchange(QJsonObject body, int exchangeId) {
-    auto request = m_api.putApi(m_endpoints.tradeSettingsExchangeById(exchangeId), QJsonValue(body));
+    auto request =
+        m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangeById(exchangeId), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return tradeSaveReply(reply);
 }
 
 QCoro::Task<Result<QList<TradeSetting>>>
 TradeSettingsRemoteDataSourceImpl::getTradeSettings(int pageNumber, int pageSize, QString search) {
-    auto request = m_api.getApi(m_endpoints.tradeSettingsExchanges(pageNumber, pageSize, search));
+    auto request =
+        m_api.getApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchanges(pageNumber, pageSize, search));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return ServerFailure(QStringLiteral("Failed to fetch trade settings") + tradeReplyStatus(reply.status()));
@@ -266,7 +270,8 @@ TradeSettingsRemoteDataSourceImpl::getTradeSettings(int pageNumber, int pageSize
 
 QCoro::Task<Result<PagedListResult<TradeSetting>>>
 TradeSettingsRemoteDataSourceImpl::getTradeSettingsSymbols(int exchangeId, int pageNumber, QString search) {
-    auto request = m_api.getApi(m_endpoints.tradeSettingsExchangeSymbols(exchangeId, pageNumber, search));
+    auto request =
+        m_api.getApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangeSymbols(exchangeId, pageNumber, search));
     const ApiResponse reply = co_await request;
     if (reply.status() != 200)
         co_return ServerFailure(QStringLiteral("Failed to fetch trade settings symbols") +

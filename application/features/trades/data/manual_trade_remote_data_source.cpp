@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "features/trades/data/trades_endpoints.h"
 
 #include <QHostAddress>
 
@@ -39,7 +40,8 @@ QCoro::Task<Result<QString>> ManualTradeRemoteDataSourceImpl::placeManualTrade(P
         headers.set(QStringLiteral("X-Device-Type"), deviceType);
     if (manualTradeHeaderValueSafe(ip) && !QHostAddress(ip).isNull())
         headers.set(QStringLiteral("X-Forwarded-For"), ip);
-    auto request = m_api.postApi(m_endpoints.adminManualTrades(), QJsonValue(params.toJson()), headers);
+    auto request =
+        m_api.postApi(TradesEndpoints(m_endpoints).adminManualTrades(), QJsonValue(params.toJson()), headers);
     const ApiResponse reply = co_await request;
     if (reply.status() >= 400)
         co_return ServerFailure(

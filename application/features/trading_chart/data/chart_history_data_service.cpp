@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/utils/cut_short_text.h"
 #include "features/trading_chart/data/chart_bar_readers.h"
+#include "features/trading_chart/data/trading_chart_endpoints.h"
 #include "features/trading_chart/domain/chart_candle_cache.h"
 
 #include <QCoroTimer>
@@ -165,7 +166,8 @@ QCoro::Task<OhlcCandles> ChartHistoryDataService::fetchChain(QString symbol, qin
     // Each step reads the service again, so a service gone while a reply was awaited ends the chain.
     const std::shared_ptr<bool> alive = m_alive;
     {
-        auto request = m_get(m_api.marketChartHistory(from, chartResolutionFor(intervalMs), symbol, to));
+        auto request =
+            m_get(TradingChartEndpoints(m_api).marketChartHistory(from, chartResolutionFor(intervalMs), symbol, to));
         const ApiResponse reply = co_await request;
         const Result<OhlcCandles> bars = chart_readers::historyReply(reply.data);
         if (bars.isOk() && !bars.value().isEmpty())
@@ -206,7 +208,7 @@ QCoro::Task<Result<ResolvedChartSymbol>> ChartHistoryDataService::resolve(QStrin
     if (auto it = m_resolved.constFind(key); it != m_resolved.cend())
         co_return Result<ResolvedChartSymbol>(ResolvedChartSymbol(*it));
     const std::shared_ptr<bool> alive = m_alive;
-    auto request = m_get(m_api.marketChartResolve(symbol));
+    auto request = m_get(TradingChartEndpoints(m_api).marketChartResolve(symbol));
     const ApiResponse reply = co_await request;
     Result<ResolvedChartSymbol> resolved = chart_readers::resolveReply(reply.data, symbol);
     if (resolved.isOk() && *alive)

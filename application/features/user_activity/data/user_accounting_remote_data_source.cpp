@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/user_activity/data/settlement_payment_model.h"
+#include "features/user_activity/data/user_activity_endpoints.h"
 
 #include <QDateTime>
 
@@ -34,7 +35,8 @@ QCoro::Task<Result<SettlementPaymentList>> UserAccountingRemoteDataSourceImpl::g
             list.truncated = true;
             break;
         }
-        auto request = m_api.getApi(m_endpoints.accountingSettlementPaymentsList(page, profileId));
+        auto request =
+            m_api.getApi(UserActivityEndpoints(m_endpoints).accountingSettlementPaymentsList(page, profileId));
         const ApiResponse reply = co_await request;
         Result<SettlementPaymentsPage> read = readSettlementPaymentsPage(reply.data);
         if (read.isFailure())
@@ -53,7 +55,7 @@ UserAccountingRemoteDataSourceImpl::submitSettlementPayment(SubmitSettlementPaym
     if (params.rootMasterProfileId < 1)
         co_return ServerFailure(invalidSettlementProfile());
     const QJsonObject body = settlementPaymentSubmitBody(params, m_clock());
-    auto request = m_api.postApi(m_endpoints.accountingSettlementPayments(), QJsonValue(body));
+    auto request = m_api.postApi(UserActivityEndpoints(m_endpoints).accountingSettlementPayments(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return readSettlementPaymentMutation(reply.data, QStringLiteral("Settlement payment saved."),
                                             QStringLiteral("Failed to save settlement payment."));
@@ -62,8 +64,8 @@ UserAccountingRemoteDataSourceImpl::submitSettlementPayment(SubmitSettlementPaym
 QCoro::Task<Result<QString>>
 UserAccountingRemoteDataSourceImpl::modifySettlementPayment(ModifySettlementPaymentParams params) {
     const QJsonObject body = settlementPaymentModifyBody(params);
-    auto request =
-        m_api.updateSpecificApi(m_endpoints.accountingSettlementPaymentById(params.paymentId), QJsonValue(body));
+    auto request = m_api.updateSpecificApi(
+        UserActivityEndpoints(m_endpoints).accountingSettlementPaymentById(params.paymentId), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return readSettlementPaymentMutation(reply.data, QStringLiteral("Settlement payment updated."),
                                             QStringLiteral("Failed to update settlement payment."));

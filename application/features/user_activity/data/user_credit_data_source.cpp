@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
+#include "features/user_activity/data/user_activity_endpoints.h"
 
 #include <algorithm>
 
@@ -30,8 +31,8 @@ UserWalletRemoteDataSourceImpl::fetchTransactions(int page, qint64 profileId) {
 }
 
 QCoro::Task<Result<QString>> UserWalletRemoteDataSourceImpl::submit(UserCreditWriteRequest write) {
-    const QString url =
-        write.isTransfer ? m_endpoints.walletTransferCredit() : m_endpoints.walletWithdrawClientCredit();
+    const QString url = write.isTransfer ? UserActivityEndpoints(m_endpoints).walletTransferCredit()
+                                         : UserActivityEndpoints(m_endpoints).walletWithdrawClientCredit();
     auto request = m_api.postApi(url, QJsonValue(write.body));
     const ApiResponse reply = co_await request;
     co_return readUserCreditWriteReply(reply.data, reply.status() != 0,

@@ -5,6 +5,7 @@
 #include "core/utils/cut_short_text.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/domain/position_reads.h"
+#include "features/user_activity/data/user_activity_endpoints.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -332,7 +333,7 @@ UserPositionDataSourceImpl::importUserPositions(ImportUserPositionsParams params
     form.files.append(ApiFormFile{QStringLiteral("file"), fileName, bytes, QStringLiteral("text/csv")});
     form.fields.append({QStringLiteral("profile_id"), profileId});
     form.fields.append({QStringLiteral("dry_run"), params.dryRun ? QStringLiteral("true") : QStringLiteral("false")});
-    auto sending = m_api.postMultipartApi(m_endpoints.adminTradesImport(), form);
+    auto sending = m_api.postMultipartApi(UserActivityEndpoints(m_endpoints).adminTradesImport(), form);
     const ApiResponse reply = co_await sending;
     const int status = reply.status();
     if (status < 200 || status > 299) {

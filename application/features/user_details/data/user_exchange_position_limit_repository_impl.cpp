@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/user_details/data/allowed_exchange_reads.h"
+#include "features/user_details/data/user_details_endpoints.h"
 #include "features/user_details/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -15,7 +16,7 @@ namespace brakenvale {
 
 QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
 UserExchangeWisePositionLimitDataSource::getUserExchangeWisePositionLimit(QString userId) {
-    auto request = m_api.getApi(m_endpoints.userExchangePositionLimits(userId.trimmed()));
+    auto request = m_api.getApi(UserDetailsEndpoints(m_endpoints).userExchangePositionLimits(userId.trimmed()));
     const ApiResponse reply = co_await request;
     co_return readSettingsReply(reply.data, QStringLiteral("Failed to fetch exchange position limit settings."),
                                 UserExchangeWisePositionLimitModel::listFromApiRoot);
@@ -24,8 +25,8 @@ UserExchangeWisePositionLimitDataSource::getUserExchangeWisePositionLimit(QStrin
 QCoro::Task<Result<QList<UserExchangeWisePositionLimit>>>
 UserExchangeWisePositionLimitDataSource::updateUserExchangeWisePositionLimit(
     UpdateUserExchangeWisePositionLimitParams params) {
-    auto request =
-        m_api.putApi(m_endpoints.userExchangePositionLimits(params.userId.trimmed()), QJsonValue(params.toJson()));
+    auto request = m_api.putApi(UserDetailsEndpoints(m_endpoints).userExchangePositionLimits(params.userId.trimmed()),
+                                QJsonValue(params.toJson()));
     const ApiResponse reply = co_await request;
     co_return readSettingsReply(reply.data, QStringLiteral("Failed to update exchange position limit settings."),
                                 UserExchangeWisePositionLimitModel::listFromApiRoot);

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "features/user_details/data/allowed_exchange_reads.h"
+#include "features/user_details/data/user_details_endpoints.h"
 #include "features/user_details/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -26,7 +27,7 @@ QJsonObject UpdateUserIntradaySquareOffParams::toJson() const {
 
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>
 UserIntradaySquareOffDataSource::getUserIntradaySquareOff(QString userId) {
-    auto request = m_api.getApi(m_endpoints.userExchangeIntradaySquareOff(userId.trimmed()));
+    auto request = m_api.getApi(UserDetailsEndpoints(m_endpoints).userExchangeIntradaySquareOff(userId.trimmed()));
     const ApiResponse reply = co_await request;
     co_return readSettingsReply(reply.data, QStringLiteral("Failed to fetch exchange intraday square-off settings."),
                                 UserIntradaySquareOffModel::listFromApiRoot);
@@ -35,7 +36,8 @@ UserIntradaySquareOffDataSource::getUserIntradaySquareOff(QString userId) {
 QCoro::Task<Result<QList<UserIntradaySquareOff>>>
 UserIntradaySquareOffDataSource::updateUserIntradaySquareOff(UpdateUserIntradaySquareOffParams params) {
     auto request =
-        m_api.putApi(m_endpoints.userExchangeIntradaySquareOff(params.userId.trimmed()), QJsonValue(params.toJson()));
+        m_api.putApi(UserDetailsEndpoints(m_endpoints).userExchangeIntradaySquareOff(params.userId.trimmed()),
+                     QJsonValue(params.toJson()));
     const ApiResponse reply = co_await request;
     co_return readSettingsReply(reply.data, QStringLiteral("Failed to update exchange intraday square-off settings."),
                                 UserIntradaySquareOffModel::listFromApiRoot);

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/json_readers.h"
+#include "features/user_details/data/user_details_endpoints.h"
 #include "features/user_details/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
 
@@ -12,7 +13,8 @@ namespace brakenvale {
 
 QCoro::Task<Result<QList<UserQuantitySetting>>>
 UserQuantitySettingsRepositoryImpl::getUserQuantitySettings(GetUserQuantitySettingsParams params) {
-    auto request = m_api.getApi(m_endpoints.usersMeScriptQuantitySettingsForProfile(params.exchangeId, params.userId));
+    auto request = m_api.getApi(
+        UserDetailsEndpoints(m_endpoints).usersMeScriptQuantitySettingsForProfile(params.exchangeId, params.userId));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root = UserQuantitySettingsReaders::checkedRoot(reply.status(), reply.data);
     if (root.isFailure())
@@ -45,7 +47,7 @@ UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings(GetUserQuantitySe
     QList<UpdateUserQuantitySettingEntry> stored;
     for (qsizetype from = 0; from < update.symbols.size(); from += kBatchSize) {
         const QList<UpdateUserQuantitySettingEntry> batch = update.symbols.mid(from, kBatchSize);
-        auto request = m_api.putApi(m_endpoints.userGroupSymbolSettings(update.userId),
+        auto request = m_api.putApi(UserDetailsEndpoints(m_endpoints).userGroupSymbolSettings(update.userId),
                                     QJsonValue(UpdateUserQuantitySettingsParams{update.userId, batch}.toJson()));
         const ApiResponse reply = co_await request;
         if (reply.status() != 204) {

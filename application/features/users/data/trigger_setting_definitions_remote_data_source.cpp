@@ -3,13 +3,14 @@
 #include "core/network/api.h"
 #include "core/network/api_diagnostics.h"
 #include "core/network/api_type.h"
+#include "features/users/data/users_endpoints.h"
 #include "features/users/data/users_logging.h"
 
 namespace brakenvale {
 
 QCoro::Task<Result<QList<TriggerSettingDefinition>>>
 TriggerSettingDefinitionsRemoteDataSourceImpl::getDefinitions(QString role) {
-    const QString url = m_endpoints.triggerSettingDefinitions(role);
+    const QString url = UsersEndpoints(m_endpoints).triggerSettingDefinitions(role);
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
     usersLog(QStringLiteral("trigger definitions ") + url + QStringLiteral(" → ") + QString::number(reply.status()) +

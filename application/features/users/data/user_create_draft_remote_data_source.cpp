@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "features/users/data/user_create_draft_model.h"
 #include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/users_endpoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,8 @@ QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::saveDr
                                                                                            QString draftId,
                                                                                            QString fallback,
                                                                                            QString sectionKey) {
-    auto request = m_api.updateSpecificApi(m_endpoints.userCreateDraftSection(draftId, sectionKey), QJsonValue(body));
+    auto request = m_api.updateSpecificApi(UsersEndpoints(m_endpoints).userCreateDraftSection(draftId, sectionKey),
+                                           QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return draftFromReply(reply, fallback);
 }
@@ -41,7 +43,7 @@ QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::saveDr
 // A new draft always starts on the personal details, whatever step the caller names.
 QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::createDraft(QString /*currentStep*/,
                                                                                       QString role) {
-    return postDraft(m_endpoints.userCreateDrafts(),
+    return postDraft(UsersEndpoints(m_endpoints).userCreateDrafts(),
                      QJsonObject{{"role", role}, {"current_step", QStringLiteral("personal_details")}},
                      QStringLiteral("Failed to create user draft."));
 }
@@ -104,12 +106,12 @@ QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::saveCl
 }
 
 QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::validateDraft(QString draftId) {
-    return postDraft(m_endpoints.userCreateDraftValidate(draftId), QJsonObject(),
+    return postDraft(UsersEndpoints(m_endpoints).userCreateDraftValidate(draftId), QJsonObject(),
                      QStringLiteral("Failed to validate user draft."));
 }
 
 QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::submitDraft(QString draftId) {
-    return postDraft(m_endpoints.userCreateDraftSubmit(draftId), QJsonObject(),
+    return postDraft(UsersEndpoints(m_endpoints).userCreateDraftSubmit(draftId), QJsonObject(),
                      QStringLiteral("Failed to submit user draft."));
 }
 
@@ -124,7 +126,7 @@ UserCreateDraftRemoteDataSourceImpl::importSpreadSettingsCsv(QString draftId, QS
     if (!file.open(QIODevice::ReadOnly))
         co_return UnknownFailure(QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
     auto request = m_api.postMultipartApi(
-        m_endpoints.userCreateDraftSpreadSettingsImportCsv(draftId),
+        UsersEndpoints(m_endpoints).userCreateDraftSpreadSettingsImportCsv(draftId),
         UserDetailsRemoteDataSource::spreadImportForm(fileName, file.readAll(), exchangeCode.trimmed()));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root =

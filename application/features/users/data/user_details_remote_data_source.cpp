@@ -5,6 +5,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "features/hierarchy/user_records.h"
+#include "features/users/data/users_endpoints.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -128,7 +129,7 @@ void UserDetailsRemoteDataSource::clearDetailsCache(const QString& userId) {
 
 QCoro::Task<> UserDetailsRemoteDataSource::runRead(QString key, std::shared_ptr<UserDetailsFlight> flight) {
     QPointer<UserDetailsRemoteDataSource> self(this);
-    auto request = m_api.getApi(m_endpoints.userDetails(key));
+    auto request = m_api.getApi(UsersEndpoints(m_endpoints).userDetails(key));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
     if (root.isFailure()) {
@@ -215,7 +216,7 @@ UserDetailsRemoteDataSource::getParentConstraints(QString userId, bool forceRefr
 QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString userId, UserSectionUpdate update) {
     QPointer<UserDetailsRemoteDataSource> self(this);
     const QJsonObject body{{"payload", update.payload}};
-    const QString url = m_endpoints.userSection(userId, update.sectionKey);
+    const QString url = UsersEndpoints(m_endpoints).userSection(userId, update.sectionKey);
     ApiResponse reply;
     if (update.check == UserSectionCheck::trigger) {
         const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
@@ -238,8 +239,9 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString use
 QCoro::Task<Result<UserBrokerageUpdateOutcome>>
 UserDetailsRemoteDataSource::updateBrokerageSection(QString userId, QJsonObject payload) {
     QPointer<UserDetailsRemoteDataSource> self(this);
-    auto request = m_api.updateSpecificApi(m_endpoints.userSection(userId, QStringLiteral("brokerage_settings")),
-                                           QJsonValue(QJsonObject{{"payload", payload}}));
+    auto request =
+        m_api.updateSpecificApi(UsersEndpoints(m_endpoints).userSection(userId, QStringLiteral("brokerage_settings")),
+                                QJsonValue(QJsonObject{{"payload", payload}}));
     const ApiResponse reply = co_await request;
     const Result<Unit> checked = userSectionValidated(reply);
     if (checked.isFailure())
@@ -259,7 +261,7 @@ UserDetailsRemoteDataSource::updateBrokerageSection(QString userId, QJsonObject 
 }
 
 QCoro::Task<Result<RentalQuota>> UserDetailsRemoteDataSource::getRentalQuota(QString userId) {
-    auto request = m_api.getApi(m_endpoints.userRentalQuota(userId));
+    auto request = m_api.getApi(UsersEndpoints(m_endpoints).userRentalQuota(userId));
     const ApiResponse reply = co_await request;
     const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
     if (root.isFailure())
@@ -269,7 +271,7 @@ QCoro::Task<Result<RentalQuota>> UserDetailsRemoteDataSource::getRentalQuota(QSt
 
 QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateRentalQuota(QString userId,
                                                                          UpdateRentalQuotaRequest request) {
-    auto sending = m_api.putApi(m_endpoints.userRentalQuota(userId), QJsonValue(request.toJson()));
+    auto sending = m_api.putApi(UsersEndpoints(m_endpoints).userRentalQuota(userId), QJsonValue(request.toJson()));
     const ApiResponse reply = co_await sending;
     const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
     if (root.isFailure())
@@ -300,7 +302,7 @@ UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QStri
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         co_return ServerFailure(QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
-    auto request = m_api.postMultipartApi(m_endpoints.userSpreadSettingsImportCsv(userId),
+    auto request = m_api.postMultipartApi(UsersEndpoints(m_endpoints).userSpreadSettingsImportCsv(userId),
                                           spreadImportForm(fileName, file.readAll(), spreadExchangeCode(exchangeName)));
     const ApiResponse reply = co_await request;
     if (!reply.data.isObject())

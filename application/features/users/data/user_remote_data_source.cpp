@@ -6,6 +6,7 @@
 #include "core/utils/cut_short_text.h"
 #include "core/utils/user_roles.h"
 #include "features/hierarchy/user_records.h"
+#include "features/users/data/users_endpoints.h"
 
 #include <QCoroTimer>
 #include <QHash>
@@ -199,7 +200,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::roleUsers(QString rol
     UserListUrl url;
     if (adminEndpoint) {
         url = [at, role, status, profileId](int page) {
-            return at->adminUsers(page, kRolePageSize, profileId, role, status);
+            return UsersEndpoints(*at).adminUsers(page, kRolePageSize, profileId, role, status);
         };
     } else {
         UsersListOptions options;
@@ -207,7 +208,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::roleUsers(QString rol
         options.role = role;
         options.profileId = profileId;
         options.pageSize = kRolePageSize;
-        url = [at, options](int page) { return at->usersList(page, std::nullopt, options); };
+        url = [at, options](int page) { return UsersEndpoints(*at).usersList(page, std::nullopt, options); };
     }
     auto reading = fetchUserListPages(&m_api, std::move(url), kRolePageSize, m_pageCeiling);
     co_return co_await reading;
@@ -225,8 +226,8 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersWithFilters(U
         options.pageSize = 20;
         const Api* at = &m_endpoints;
         auto reading = fetchUserListPages(
-            &m_api, [at, options](int page) { return at->usersList(page, std::nullopt, options); }, options.pageSize,
-            m_pageCeiling);
+            &m_api, [at, options](int page) { return UsersEndpoints(*at).usersList(page, std::nullopt, options); },
+            options.pageSize, m_pageCeiling);
         co_return co_await reading;
     }
     const QString role = apiRole(params.userType.value_or(QString()));
@@ -251,7 +252,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersByServerId(qi
         co_return QList<User>();
     const Api* at = &m_endpoints;
     auto reading = fetchUserListPages(
-        &m_api, [at, serverId](int page) { return at->usersList(page, serverId); }, 20, m_pageCeiling);
+        &m_api, [at, serverId](int page) { return UsersEndpoints(*at).usersList(page, serverId); }, 20, m_pageCeiling);
     co_return co_await reading;
 }
 
@@ -281,7 +282,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getNestedUsers(QStrin
 
     // The active masters of the master list; with a parent set only those below one of them.
     const auto masterList = [this, wrapped](std::optional<QStringList> parents) -> QCoro::Task<Result<QList<User>>> {
-        auto listing = m_api.getApi(m_endpoints.userList());
+        auto listing = m_api.getApi(UsersEndpoints(m_endpoints).userList());
         const ApiResponse listReply = co_await listing;
         const Result<QJsonObject> listBody = userTreeBody(listReply, QStringLiteral("masters"));
         if (listBody.isFailure())
@@ -351,7 +352,8 @@ QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserActiveStatus(bool 
     const QString id = userId.trimmed();
     if (id.isEmpty())
         co_return ServerFailure(QStringLiteral("User id is required to update status"));
-    auto request = m_api.putApi(m_endpoints.adminUserStatus(id), QJsonValue(QJsonObject{{"is_active", isActive}}));
+    auto request =
+        m_api.putApi(UsersEndpoints(m_endpoints).adminUserStatus(id), QJsonValue(QJsonObject{{"is_active", isActive}}));
     const ApiResponse reply = co_await request;
     co_return readUserUpdateReply(reply, QStringLiteral("Failed to update user status"));
 }
@@ -360,7 +362,8 @@ QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserLockStatus(bool lo
     const QString id = userId.trimmed();
     if (id.isEmpty())
         co_return ServerFailure(QStringLiteral("User id is required to update lock status"));
-    auto request = m_api.putApi(lock ? m_endpoints.userLock(id) : m_endpoints.userUnlock(id));
+    auto request =
+        m_api.putApi(lock ? UsersEndpoints(m_endpoints).userLock(id) : UsersEndpoints(m_endpoints).userUnlock(id));
     const ApiResponse reply = co_await request;
     co_return readUserUpdateReply(reply, QStringLiteral("Failed to update user lock status"));
 }

@@ -5,6 +5,7 @@
 #include "core/network/request_layer.h"
 #include "core/network/token_refresh_service.h"
 #include "core/utils/env_file.h"
+#include "features/auth/data/auth_endpoints.h"
 #include "features/auth/data/change_password_repository_impl.h"
 #include "features/auth/presentation/change_password_bloc.h"
 #include "sandbox/sandbox_accounts.h"
@@ -77,7 +78,8 @@ struct Client {
         flags.disableAuthToken = true;
         flags.skipUnauthorizedLogout = true;
         const QJsonObject body{{"username", user}, {"password", password}, {"server_id", 1}};
-        const auto response = runTask(layer->apiType().postApi(layer->api().login(), QJsonValue(body), {}, flags));
+        const auto response =
+            runTask(layer->apiType().postApi(AuthEndpoints(layer->api()).login(), QJsonValue(body), {}, flags));
         if (!response)
             return {-1, {}};
         return {response->status(), response->data.toObject().value(QLatin1String("data")).toObject()};

@@ -1,0 +1,34 @@
+#include "features/settlement_reports/data/settlement_reports_endpoints.h"
+
+#include "core/network/query_builder.h"
+
+namespace brakenvale {
+
+QString SettlementReportsEndpoints::reportsSettlementStatement(OptionalId profileId, qint64 settlementPeriodId) const {
+    return QueryBuilder()
+        .number("settlement_period_id", settlementPeriodId)
+        .ifPositive("profile_id", profileId)
+        .appendTo(m_api.at(QStringLiteral("/reports/settlement/statement")));
+}
+
+QString SettlementReportsEndpoints::reportsSettlementBill(const QString& format, qint64 profileId,
+                                                          qint64 settlementPeriodId, const QString& type) const {
+    return QueryBuilder()
+        .number("settlement_period_id", settlementPeriodId)
+        .number("profile_id", profileId)
+        .text("format", format)
+        .text("type", type)
+        .appendTo(m_api.at(QStringLiteral("/reports/settlement/bill")));
+}
+
+QString SettlementReportsEndpoints::reportsSettlementBillSummary(int page, OptionalId profileId,
+                                                                 qint64 settlementPeriodId) const {
+    return QueryBuilder()
+        .number("settlement_period_id", settlementPeriodId)
+        .number("pageNumber", page)
+        .number("pageSize", 100)
+        .ifPositive("profile_id", profileId)
+        .appendTo(m_api.at(QStringLiteral("/reports/settlement/bill-summary")));
+}
+
+} // namespace brakenvale
