@@ -341,6 +341,8 @@ void CommonOrderDialog::paintEvent(QPaintEvent*) {
                             label == m_title ? palette.role(VisualRole::title) : palette.role(VisualRole::muted));
     for (QLabel* tile : m_quoteTiles)
         setOrderLabelColour(tile, palette.role(VisualRole::text));
+    // The day's change keeps its tone in the theme shown, between quotes as well.
+    colourChange(palette);
     if (auto* close = m_panel->findChild<QPushButton*>(QStringLiteral("order_close_button"))) {
         QPalette closePalette = close->palette();
         const QColor mark = close->underMouse() ? palette.role(VisualRole::title) : palette.role(VisualRole::muted);

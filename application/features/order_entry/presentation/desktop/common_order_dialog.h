@@ -26,6 +26,7 @@ class QStackedLayout;
 
 namespace brakenvale {
 
+class ThemePalette;
 class CommonDialog;
 class OrderNumberField;
 class OrderPlaceDepthBoard;
@@ -114,6 +115,8 @@ private:
     void build();
     void afterFirstFrame();
     void render();
+    // The day's change and its mark in the tone of `m_changeSign`, in `palette`.
+    void colourChange(const ThemePalette& palette);
     void showChartFor(const QString& symbol, const QString& label);
     void onPlacementState();
     void onMarketChanged();
@@ -172,6 +175,7 @@ private:
     QLabel* m_subtitle = nullptr;
     QLabel* m_change = nullptr;
     QLabel* m_changeArrow = nullptr; // the rise or fall mark in the icon font beside the change
+    int m_changeSign = 0;            // the day's change shown: +1 a rise, -1 a fall, 0 none
     QList<QLabel*> m_quoteTiles;
     QAbstractButton* m_buyTab = nullptr;
     QAbstractButton* m_sellTab = nullptr;

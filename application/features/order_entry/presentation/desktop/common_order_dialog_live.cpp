@@ -64,6 +64,14 @@ std::optional<MarketItem> CommonOrderDialog::liveItem() const {
     return row;
 }
 
+void CommonOrderDialog::colourChange(const ThemePalette& palette) {
+    const QColor tone = m_changeSign > 0   ? palette.role(VisualRole::accentText)
+                        : m_changeSign < 0 ? palette.role(VisualRole::negativeText)
+                                           : palette.role(VisualRole::mutedText);
+    setOrderLabelColour(m_change, tone);
+    setOrderLabelColour(m_changeArrow, tone);
+}
+
 void CommonOrderDialog::render() {
     if (!m_services.dialog)
         return;
@@ -94,11 +102,8 @@ void CommonOrderDialog::render() {
         m_changeArrow->setText(pct > 0   ? AppFonts::iconText(IconGlyph::arrowDropUp)
                                : pct < 0 ? AppFonts::iconText(IconGlyph::arrowDropDown)
                                          : QString());
-        const QColor tone = pct > 0   ? palette.role(VisualRole::accentText)
-                            : pct < 0 ? palette.role(VisualRole::negativeText)
-                                      : palette.role(VisualRole::mutedText);
-        setOrderLabelColour(m_change, tone);
-        setOrderLabelColour(m_changeArrow, tone);
+        m_changeSign = pct > 0 ? 1 : pct < 0 ? -1 : 0;
+        colourChange(palette);
     }
     m_change->setVisible(row.has_value());
     m_changeArrow->setVisible(row.has_value() && !m_changeArrow->text().isEmpty());
