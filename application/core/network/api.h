@@ -314,6 +314,7 @@ public:
     QString reportsWeeklyPerformanceSummary(const QString& groupBy, int page) const;
     QString reportsUsersPnl(const QString& from, int page, OptionalId profileId, const QString& to) const;
     QString reportsChildrenPnl(OptionalId profileId) const;
+    QString reportsChildrenPnlSummary() const;
     QString reportsBinaryChildrenPnl() const;
     QString reportsSettlementStatement(OptionalId profileId, qint64 settlementPeriodId) const;
     QString reportsSettlementBill(const QString& format, qint64 profileId, qint64 settlementPeriodId,

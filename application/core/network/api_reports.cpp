@@ -130,6 +130,11 @@ QString Api::reportsChildrenPnl(OptionalId profileId) const {
     return QueryBuilder().ifGiven("profile_id", profileId).appendTo(at(QStringLiteral("/reports/children/pnl")));
 }
 
+// The report's summary with only its rows that hold open positions, for the live our-net total.
+QString Api::reportsChildrenPnlSummary() const {
+    return at(QStringLiteral("/reports/children/pnl/summary"));
+}
+
 QString Api::reportsBinaryChildrenPnl() const { return at(QStringLiteral("/reports/binary/children/pnl")); }
 
 QString Api::reportsSettlementStatement(OptionalId profileId, qint64 settlementPeriodId) const {
