@@ -26,8 +26,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 
@@ -157,13 +155,14 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     const QString shownOurNet = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("live_pnl_text"), ourNet))->text();
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     ASSERT_GE(waitForRow({QStringLiteral("sm01 (M)")}), 0);
-    // ... and it is the report's own total, as the server sums it (the feed has not moved).
-    const QList<sandbox::SandboxRequest> reports = sandbox().captured(reportPath);
-    ASSERT_FALSE(reports.isEmpty());
-    const double reportOurNet = QJsonDocument::fromJson(reports.last().answeredBody)
-                                    .object()[QLatin1String("data")][QLatin1String("summary")][QLatin1String("our_net")]
-                                    .toDouble();
-    EXPECT_EQ(shownOurNet, NetPositionLivePnlWidget::textFor(reportOurNet));
+    // ... and it is the report's own total, as its "OUR P/L" box shows it over every row (both
+    // priced at the market watch's quotes; the feed has not moved).
+    auto* ourBox = visibleNamed(QStringLiteral("pnl_box_our"));
+    auto* ourTotal = ourBox ? qobject_cast<QLabel*>(visibleNamed(QStringLiteral("pnl_total_value"), ourBox)) : nullptr;
+    ASSERT_NE(ourTotal, nullptr);
+    QString boxed = ourTotal->text();
+    boxed.remove(QLatin1Char(','));
+    EXPECT_EQ(shownOurNet, NetPositionLivePnlWidget::textFor(boxed.toDouble())) << boxed.toStdString();
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
     for (const char* title : {"VIEW", "U. NAME", "RELEASE P/L", "M2M", "NET P/L", "OUR P/L %", "UP LEVEL %"})
