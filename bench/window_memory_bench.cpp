@@ -2,7 +2,7 @@
 // against the sandbox's broker seed (on a thread of its own), signed in as a person signs in.
 // Each bench opens a big screen and closes it eleven times, as a person does (the P&L page of the
 // master's 50,000 clients left for the market watch; Search User with "All" over 100,000 users
-// closed with Escape), and reads the resident memory once the program has settled after each
+// closed), and reads the resident memory once the program has settled after each
 // close: the growth of the last ten cycles over the first (what the first opening loads for
 // good, fonts and code pages, is not the screen's). Nothing is trimmed here: what the program
 // keeps is what the process keeps (with BRAKENVALE_BENCH_TRIM set the bench trims before each
@@ -15,6 +15,7 @@
 #include "core/utils/freed_memory.h"
 #include "sandbox/large_seed.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QEventLoop>
 #include <QMenu>
@@ -173,7 +174,7 @@ bool chooseFromRail(const QString& tab, const QString& entry) {
     return true;
 }
 
-// Search User over the super administrator's 100,000 users, "All" chosen, then closed with Escape.
+// Search User over the super administrator's 100,000 users, "All" chosen, then closed.
 void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
     std::unique_ptr<Program> program = signedIn(seededSandbox(), QStringLiteral("superadmin"));
     if (!program) {
@@ -219,7 +220,13 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
             }
             seededSandbox().clearCaptured();
             state.counters["rows_shown"] = rows->model()->rowCount();
-            QTest::keyClick(rows, Qt::Key_Escape);
+            // Closed by its header's close button, as a person closes it.
+            auto* close = visibleNamed<QAbstractButton>(QStringLiteral("dialog_close"));
+            if (!close) {
+                failBench(state, "Search User has no close button");
+                return;
+            }
+            QTest::mouseClick(close, Qt::LeftButton);
             UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("search_user_rows")) == nullptr; },
                                     1'000'000);
             (cycle == 0 ? first : last) = settledMb(*program);
