@@ -8,7 +8,8 @@
 // keeps is what the process keeps (with BRAKENVALE_BENCH_TRIM set the bench trims before each
 // reading, which tells what the allocator keeps from what the program does). Each cycle's
 // resident and allocated memory go to stderr. The sandbox's record of the requests it answered
-// is cleared while each screen is open, as if it ran apart. Fails when a screen showed none of its
+// is cleared while each screen is open, as if it ran apart; `close_stall_ms` is the longest
+// UI-thread gap from a close to its reading. Fails when a screen showed none of its
 // rows, or when the ten cycles grew more than 20 MB.
 #include "bench/bench_program.h"
 #include "core/router/navigator.h"
@@ -132,6 +133,7 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
         return;
     }
     const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
+    UiStallProbe probe; // over each close and what follows it, the memory given back included
     double first = 0, last = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
@@ -141,13 +143,16 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
                 return;
             }
             seededSandbox().clearCaptured(); // while the page is open, as if the sandbox ran apart
+            probe.begin();
             nav->pushReplacementNamed(QStringLiteral("/market-watch"));
             UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("market_watch_page")); },
                                     10'000'000);
             (cycle == 0 ? first : last) = settledMb(*program);
+            probe.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("pnl_report"));
         }
     }
+    state.counters["close_stall_ms"] = probe.longestMs();
     reportCycles(state, first, last);
 }
 BENCHMARK(BM_WindowPnlPageOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -181,6 +186,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
         failBench(state, "the super administrator's market watch did not open");
         return;
     }
+    UiStallProbe probe; // over each close and what follows it, the memory given back included
     double first = 0, last = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
@@ -226,13 +232,16 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
                 failBench(state, "Search User has no close button");
                 return;
             }
+            probe.begin();
             QTest::mouseClick(close, Qt::LeftButton);
             UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("search_user_rows")) == nullptr; },
                                     1'000'000);
             (cycle == 0 ? first : last) = settledMb(*program);
+            probe.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("user_search_content"));
         }
     }
+    state.counters["close_stall_ms"] = probe.longestMs();
     reportCycles(state, first, last);
 }
 BENCHMARK(BM_WindowSearchUserAllOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -240,7 +249,7 @@ BENCHMARK(BM_WindowSearchUserAllOpenClose)->Iterations(1)->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char** argv) {
-    limitAllocatorArenas(); // as the program's own start does
+    setUpAllocator(); // as the program's own start does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

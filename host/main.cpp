@@ -46,7 +46,7 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 } // namespace
 
 int main(int argc, char** argv) {
-    limitAllocatorArenas();
+    setUpAllocator();
     ignoreBrokenPipes();
     return runHost(argc, argv, [](Host& host, const QString& programDir) {
         // The credential store is one per process, shared by every engine.

@@ -15,9 +15,12 @@ namespace brakenvale {
 
 namespace {
 
-// Measured at a broker's size: with two, the P&L page of 50,000 rows opened and closed ten times
-// ends where it started; the default let the process grow by a hundred MB and more.
+// Measured at a broker's size (the window memory bench): with two arenas and blocks of a MB
+// and more mapped on their own, ten cycles of the P&L page of 50,000 rows or of Search User over
+// 100,000 users end within a few MB of where they started; by default the process grew by tens
+// to hundreds of MB.
 [[maybe_unused]] constexpr int kArenas = 2;
+[[maybe_unused]] constexpr int kMappedFromBytes = 1024 * 1024;
 constexpr int kSettleMs = 1000;
 constexpr int kLaterMs = 4000;
 
@@ -29,11 +32,12 @@ void giveBackFreedMemory() {
 #endif
 }
 
-void limitAllocatorArenas() {
+void setUpAllocator() {
 #if defined(__GLIBC__)
-    // The environment's choice (MALLOC_ARENA_MAX) is kept.
     if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, kArenas);
+    if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
 #endif
 }
 

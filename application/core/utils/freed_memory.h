@@ -13,10 +13,14 @@ void giveBackFreedMemory();
 // memory back on a worker; several closes in that time give it back as one.
 void giveBackFreedMemorySoon();
 
-// Keeps the allocator to a few arenas for the whole process (glibc; elsewhere nothing): by
-// default each worker thread may take one of its own, 8 a core, and a report parsed on one
-// worker and freed on another leaves its arena holding pages no trim can give back. Called at
-// the start of the program, before any thread.
-void limitAllocatorArenas();
+// Sets the allocator up for a program whose screens hold lists of 100,000 rows (glibc; elsewhere
+// nothing): a few arenas for the whole process (by default each worker may take one of its own,
+// 8 a core, and a report parsed on one worker and freed on another leaves pages no trim gives
+// back), and a fixed size from which a block is mapped on its own (by default that size grows
+// with every big block freed, so that the next replies and row arrays of many MB come from the
+// heap and leave it in pieces; mapped, they go back to the system as they are freed). A value
+// the environment gives (MALLOC_ARENA_MAX, MALLOC_MMAP_THRESHOLD_) is kept. Called at the start of
+// the program, before any thread.
+void setUpAllocator();
 
 } // namespace brakenvale
