@@ -9,7 +9,8 @@
 // reading, which tells what the allocator keeps from what the program does). Each cycle's
 // resident and allocated memory go to stderr. The sandbox's record of the requests it answered
 // is cleared while each screen is open, as if it ran apart; `close_stall_ms` is the longest
-// UI-thread gap from a close to its reading. Fails when a screen showed none of its
+// UI-thread gap from a close to its reading (for the P&L page, to the market watch shown, and
+// `settle_stall_ms` from then to the reading). Fails when a screen showed none of its
 // rows, or when the ten cycles grew more than 20 MB.
 #include "bench/bench_program.h"
 #include "core/router/navigator.h"
@@ -133,7 +134,10 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
         return;
     }
     const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
-    UiStallProbe probe; // over each close and what follows it, the memory given back included
+    // Over each close until the market watch shows, and from then to the reading (the memory
+    // given back included).
+    UiStallProbe probe;
+    UiStallProbe settling;
     double first = 0, last = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
@@ -147,12 +151,15 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
             nav->pushReplacementNamed(QStringLiteral("/market-watch"));
             UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("market_watch_page")); },
                                     10'000'000);
-            (cycle == 0 ? first : last) = settledMb(*program);
             probe.end();
+            settling.begin();
+            (cycle == 0 ? first : last) = settledMb(*program);
+            settling.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("pnl_report"));
         }
     }
     state.counters["close_stall_ms"] = probe.longestMs();
+    state.counters["settle_stall_ms"] = settling.longestMs();
     reportCycles(state, first, last);
 }
 BENCHMARK(BM_WindowPnlPageOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
