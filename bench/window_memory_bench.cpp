@@ -160,6 +160,7 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
     }
     state.counters["close_stall_ms"] = probe.longestMs();
     state.counters["settle_stall_ms"] = settling.longestMs();
+    state.counters["settle_stall_cpu_ms"] = settling.longestCpuMs(); // of it, the UI thread's own work
     reportCycles(state, first, last);
 }
 BENCHMARK(BM_WindowPnlPageOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
