@@ -78,12 +78,17 @@ protected:
         if (event->type() == QEvent::Paint)
             ++m_counts[QStringLiteral("paint ") + nameOf(receiver)];
         else if (event->type() == QEvent::Timer)
-            ++m_counts[QStringLiteral("timer ") + nameOf(receiver) +
+            ++m_counts[QStringLiteral("timer ") + nameOf(receiver) + intervalOf(receiver) +
                        (receiver->parent() ? QStringLiteral(" of ") + nameOf(receiver->parent()) : QString())];
         return false;
     }
 
 private:
+    // A QTimer's interval, which tells the timers without a name or an owner apart.
+    static QString intervalOf(const QObject* object) {
+        const auto* timer = qobject_cast<const QTimer*>(object);
+        return timer ? QStringLiteral(" every %1 ms").arg(timer->interval()) : QString();
+    }
     static QString nameOf(const QObject* object) {
         return QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('(') + object->objectName() +
                QLatin1Char(')');

@@ -46,8 +46,18 @@ public:
     QUrl baseUrl() const { return m_server->baseUrl(); }
     // The environment file that points the program at this sandbox.
     QString env() const {
-        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+        // The connectivity check looks up a loopback name: a bench machine without the internet
+        // measures the window a person online sees, not the "No Internet Connection" notice.
+        return QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n"
+                              "connectivity_check_host=localhost\nconnectivity_check_host_fallback=localhost\n")
             .arg(m_server->baseUrl().toString(), m_server->socketUrl().toString());
+    }
+    // Forgets the requests the sandbox keeps for tests, each with the body it answered (a P&L
+    // report of 50,000 clients is 14 MB): a bench that reads the memory of the process reads
+    // the program's, not the sandbox's record of it.
+    void clearCaptured() {
+        QMetaObject::invokeMethod(
+            &m_home, [this] { m_server->clearCaptured(); }, Qt::BlockingQueuedConnection);
     }
     // The CPU time the sandbox's thread has used so far.
     qint64 threadCpuNs() const {

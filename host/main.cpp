@@ -3,6 +3,7 @@
 #include "application/main.h"
 #include "core/security/keychain_secure_storage.h"
 #include "core/storage/hive_path.h"
+#include "core/utils/freed_memory.h"
 #include "core/utils/logging.h"
 #include "core/utils/process_signals.h"
 #include "host/host.h"
@@ -45,6 +46,7 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 } // namespace
 
 int main(int argc, char** argv) {
+    setUpAllocator();
     ignoreBrokenPipes();
     return runHost(argc, argv, [](Host& host, const QString& programDir) {
         // The credential store is one per process, shared by every engine.

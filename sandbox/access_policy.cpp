@@ -240,6 +240,7 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/reports/binary/children/pnl", Audience::backOffice},
         {"GET", "/api/v1/reports/broker-fees", Audience::signedIn},
         {"GET", "/api/v1/reports/children/pnl", Audience::backOffice},
+        {"GET", "/api/v1/reports/children/pnl/summary", Audience::backOffice},
         {"GET", "/api/v1/reports/orders/status-summary", Audience::signedIn},
         {"GET", "/api/v1/reports/performance/weekly-summary", Audience::signedIn},
         {"GET", "/api/v1/reports/positions/summary", Audience::signedIn},

@@ -545,6 +545,88 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
 
 } // namespace
 
+namespace {
+
+// The profit-and-loss report of a profile's children, each row and the summary from the ledger's
+// open period. `summaryOnly` answers the summary with only the rows that hold open positions (the
+// rows whose figures move with the market): what a live our-net total needs, and no more.
+SandboxReply pnlChildrenReply(SandboxServer& server, const SandboxRequest& request, bool summaryOnly) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    UserDirectory* directory = userDirectory(server);
+    if (!directory)
+        return SandboxReply::error(500, QStringLiteral("No users"));
+    int profile = caller->id;
+    const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
+    if (!asked.isEmpty()) {
+        bool ok = false;
+        profile = asked.toInt(&ok);
+        if (!ok || (profile != caller->id && !directory->isWithin(caller->id, profile)))
+            return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
+    }
+    TradingEngine* engine = TradingEngine::of(server);
+    const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(server, directory->scopeOf(profile));
+    QJsonArray records;
+    DecimalAmount realised, brokerage, m2m, ourBrk, ourPnl;
+    qsizetype rows = 0;
+    for (int childId : directory->childrenOf(profile)) {
+        const DirectoryUser* child = directory->byId(childId);
+        // A super administrator's children are its administrators; below them, masters and clients.
+        if (!child || !pnlReportsChild(child->role))
+            continue;
+        // A master's row is its whole downline's, shared up the tree by the ledger's rule.
+        const QSet<int> downline = directory->scopeOf(child->id);
+        const PnlRowFigures row = pnlFiguresOf(ledger, downline, *directory, engine);
+        const DecimalAmount rowRealised = row.realised.rounded(2), rowBrk = row.brokerage.rounded(2),
+                            rowM2m = row.m2m.rounded(2);
+        const LedgerLevelShares shares = ledgerSharesAt(*directory, profile, pnlResultsOf(ledger, downline, engine));
+        const LedgerSharePercents percents =
+            pnlRowPercents(ledgerSharePercentsAt(*directory, profile, child->role == u"CLIENT" ? profile : child->id),
+                           shares, rowRealised + rowM2m);
+        const DecimalAmount rowOurBrk = shares.brokerage.kept;
+        const DecimalAmount rowOurPnl = shares.pnl.kept;
+        realised += rowRealised;
+        brokerage += rowBrk;
+        m2m += rowM2m;
+        ourBrk += rowOurBrk;
+        ourPnl += rowOurPnl;
+        ++rows;
+        if (summaryOnly && row.open.isEmpty())
+            continue;
+        records.append(QJsonObject{
+            {"child_profile_id", child->id},
+            {"username", child->userName},
+            {"child_role", child->role},
+            {"brk_sharing_pct", percents.brokerageKept},
+            {"pnl_sharing_pct", percents.pnlKept},
+            {"upper_brk_sharing_pct", percents.brokeragePassedUp},
+            {"upper_pnl_sharing_pct", percents.pnlPassedUp},
+            {"realised_pnl", ledgerMoney(rowRealised)},
+            {"brk", ledgerMoney(rowBrk)},
+            {"m2m", ledgerMoney(rowM2m)},
+            {"net_pnl", ledgerMoney(rowRealised + rowM2m - rowBrk)},
+            {"our_brk", ledgerMoney(rowOurBrk)},
+            {"our_pnl", ledgerMoney(rowOurPnl)},
+            {"our_net", ledgerMoney(rowOurBrk + rowOurPnl)},
+            {"upper_brk", ledgerMoney(shares.brokerage.passedUp)},
+            {"open_positions", row.open},
+        });
+    }
+    const QJsonObject summary{{"realised_pnl", ledgerMoney(realised)},
+                              {"brk", ledgerMoney(brokerage)},
+                              {"m2m", ledgerMoney(m2m)},
+                              {"net_pnl", ledgerMoney(realised + m2m - brokerage)},
+                              {"our_brk", ledgerMoney(ourBrk)},
+                              {"our_pnl", ledgerMoney(ourPnl)},
+                              {"our_net", ledgerMoney(ourBrk + ourPnl)},
+                              {"record_count", rows}};
+    return SandboxReply::ok(
+        QJsonObject{{"profile_id", profile}, {"summary", summary}, {"records", records}, {"totalRecordCount", rows}});
+}
+
+} // namespace
+
 void registerPnlReportRoutes(SandboxServer& server) {
     registerPnlBinaryRoutes(server);
     {
@@ -571,80 +653,14 @@ void registerPnlReportRoutes(SandboxServer& server) {
                         });
     }
     QPointer<SandboxServer> srv(&server);
-    server.addRoute(
-        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/children/pnl"), [srv](const SandboxRequest& request) {
-            const auto caller = SandboxAccounts::fromRequest(request);
-            if (!caller || !srv)
-                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-            UserDirectory* directory = userDirectory(*srv);
-            if (!directory)
-                return SandboxReply::error(500, QStringLiteral("No users"));
-            int profile = caller->id;
-            const QString asked = request.query.queryItemValue(QStringLiteral("profile_id"));
-            if (!asked.isEmpty()) {
-                bool ok = false;
-                profile = asked.toInt(&ok);
-                if (!ok || (profile != caller->id && !directory->isWithin(caller->id, profile)))
-                    return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
-            }
-            TradingEngine* engine = TradingEngine::of(*srv);
-            const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(*srv, directory->scopeOf(profile));
-            QJsonArray records;
-            DecimalAmount realised, brokerage, m2m, ourBrk, ourPnl;
-            for (int childId : directory->childrenOf(profile)) {
-                const DirectoryUser* child = directory->byId(childId);
-                // A super administrator's children are its administrators; below them, masters and clients.
-                if (!child || !pnlReportsChild(child->role))
-                    continue;
-                // A master's row is its whole downline's, shared up the tree by the ledger's rule.
-                const QSet<int> downline = directory->scopeOf(child->id);
-                const PnlRowFigures row = pnlFiguresOf(ledger, downline, *directory, engine);
-                const DecimalAmount rowRealised = row.realised.rounded(2), rowBrk = row.brokerage.rounded(2),
-                                    rowM2m = row.m2m.rounded(2);
-                const LedgerLevelShares shares =
-                    ledgerSharesAt(*directory, profile, pnlResultsOf(ledger, downline, engine));
-                const LedgerSharePercents percents = pnlRowPercents(
-                    ledgerSharePercentsAt(*directory, profile, child->role == u"CLIENT" ? profile : child->id), shares,
-                    rowRealised + rowM2m);
-                const DecimalAmount rowOurBrk = shares.brokerage.kept;
-                const DecimalAmount rowOurPnl = shares.pnl.kept;
-                records.append(QJsonObject{
-                    {"child_profile_id", child->id},
-                    {"username", child->userName},
-                    {"child_role", child->role},
-                    {"brk_sharing_pct", percents.brokerageKept},
-                    {"pnl_sharing_pct", percents.pnlKept},
-                    {"upper_brk_sharing_pct", percents.brokeragePassedUp},
-                    {"upper_pnl_sharing_pct", percents.pnlPassedUp},
-                    {"realised_pnl", ledgerMoney(rowRealised)},
-                    {"brk", ledgerMoney(rowBrk)},
-                    {"m2m", ledgerMoney(rowM2m)},
-                    {"net_pnl", ledgerMoney(rowRealised + rowM2m - rowBrk)},
-                    {"our_brk", ledgerMoney(rowOurBrk)},
-                    {"our_pnl", ledgerMoney(rowOurPnl)},
-                    {"our_net", ledgerMoney(rowOurBrk + rowOurPnl)},
-                    {"upper_brk", ledgerMoney(shares.brokerage.passedUp)},
-                    {"open_positions", row.open},
-                });
-                realised += rowRealised;
-                brokerage += rowBrk;
-                m2m += rowM2m;
-                ourBrk += rowOurBrk;
-                ourPnl += rowOurPnl;
-            }
-            const QJsonObject summary{{"realised_pnl", ledgerMoney(realised)},
-                                      {"brk", ledgerMoney(brokerage)},
-                                      {"m2m", ledgerMoney(m2m)},
-                                      {"net_pnl", ledgerMoney(realised + m2m - brokerage)},
-                                      {"our_brk", ledgerMoney(ourBrk)},
-                                      {"our_pnl", ledgerMoney(ourPnl)},
-                                      {"our_net", ledgerMoney(ourBrk + ourPnl)},
-                                      {"record_count", records.size()}};
-            return SandboxReply::ok(QJsonObject{{"profile_id", profile},
-                                                {"summary", summary},
-                                                {"records", records},
-                                                {"totalRecordCount", records.size()}});
-        });
+    for (const bool summaryOnly : {false, true})
+        server.addRoute(QStringLiteral("GET"),
+                        summaryOnly ? QStringLiteral("/api/v1/reports/children/pnl/summary")
+                                    : QStringLiteral("/api/v1/reports/children/pnl"),
+                        [srv, summaryOnly](const SandboxRequest& request) {
+                            return srv ? pnlChildrenReply(*srv, request, summaryOnly)
+                                       : SandboxReply::error(500, QStringLiteral("No server"));
+                        });
 }
 
 } // namespace brakenvale::sandbox

@@ -35,6 +35,7 @@ brakenvale_add_library(core_base
         utils/env_file.cpp
         utils/with_timeout.h
         utils/let_go_off_thread.h
+        utils/freed_memory.h
         utils/deferred_module.h
         utils/deferred_module.cpp
         session/session_hub.h
@@ -78,6 +79,7 @@ brakenvale_add_library(core_base
         utils/stable_blocks.h
         utils/stable_blocks.cpp
         utils/let_go_off_thread.cpp
+        utils/freed_memory.cpp
         di/held_with.h
         utils/while_alive.h
         utils/cut_short_text.h

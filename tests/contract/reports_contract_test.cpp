@@ -357,6 +357,17 @@ TEST_F(ReportsContract, ProfitAndLossAndDashboardReports) {
          {test::kReadMessage},
          {},
          trade},
+        {"GET /reports/children/pnl/summary",
+         "GET",
+         kReports + QStringLiteral("/children/pnl/summary"),
+         [](ContractFixture& f) {
+             return contractCall<Result<ProfitAndLossReportResult>>(
+                 [s = source<ProfitAndLossReportRemoteDataSource>(f)] { return s->getOurNetSummary(); });
+         },
+         {},
+         {test::kReadMessage},
+         {},
+         trade},
         {"GET /reports/binary/children/pnl",
          "GET",
          kReports + QStringLiteral("/binary/children/pnl"),

@@ -6,6 +6,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 #include "sandbox/large_seed.h"
 #include "tests/support/run_task.h"
 
@@ -13,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLabel>
 
 #include <algorithm>
 #include <utility>
@@ -166,6 +168,21 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
 TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {
     ASSERT_GT(m_seed.users, 0);
     ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgmaster")));
+    // The market watch's our-net figure comes from the report's summary: the sign-in downloads
+    // no report of the 50,000 clients.
+    QString shownOurNet;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QWidget* figure = visibleNamed(QStringLiteral("admin_our_net"));
+            auto* text =
+                figure ? qobject_cast<QLabel*>(visibleNamed(QStringLiteral("live_pnl_text"), figure)) : nullptr;
+            shownOurNet = text ? text->text() : QString();
+            return shownOurNet.startsWith(QStringLiteral("P/L : ")) && !shownOurNet.contains(QStringLiteral("..."));
+        },
+        30s))
+        << "no our-net figure: " << shownOurNet.toStdString();
+    const QString reportPath = QStringLiteral("/api/v1/reports/children/pnl");
+    EXPECT_TRUE(sandbox().captured(reportPath).isEmpty()) << "the sign-in downloaded the report";
 
     // Profit & Loss: 50,000 clients, read page by page; the first ones show soon after the reply.
     watchReplies(QStringLiteral("pnl"));
@@ -186,6 +203,14 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
     EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() == clients; }, 30s))
         << "the rows stayed at " << (pageTable() ? pageTable()->model()->rowCount() : 0) << " of " << clients;
+    // The figure the sign-in showed is the report's own total, as its "OUR P/L" box shows it over
+    // every row.
+    auto* ourBox = visibleNamed(QStringLiteral("pnl_box_our"));
+    auto* ourTotal = ourBox ? qobject_cast<QLabel*>(visibleNamed(QStringLiteral("pnl_total_value"), ourBox)) : nullptr;
+    ASSERT_NE(ourTotal, nullptr);
+    QString boxed = ourTotal->text();
+    boxed.remove(QLatin1Char(','));
+    EXPECT_EQ(shownOurNet, NetPositionLivePnlWidget::textFor(boxed.toDouble())) << boxed.toStdString();
 
     // User Wise Profit & Loss: its first page of the 50,000 clients, worked out for that page alone.
     watchReplies(QStringLiteral("/reports/users/pnl"));

@@ -8,6 +8,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -147,8 +148,21 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     })) << "no our-net figure";
     const GalleryShots marketShots;
     EXPECT_TRUE(marketShots.save(&window(), QStringLiteral("journey_pnl_our_net")));
+    // The figure came from the report's summary: the sign-in asked for no report.
+    const QString reportPath = QStringLiteral("/api/v1/reports/children/pnl");
+    EXPECT_TRUE(sandbox().captured(reportPath).isEmpty()) << "the sign-in downloaded the report";
+    EXPECT_FALSE(sandbox().captured(reportPath + QStringLiteral("/summary")).isEmpty());
+    const QString shownOurNet = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("live_pnl_text"), ourNet))->text();
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Profit & Loss")}));
     ASSERT_GE(waitForRow({QStringLiteral("sm01 (M)")}), 0);
+    // ... and it is the report's own total, as its "OUR P/L" box shows it over every row (both
+    // priced at the market watch's quotes; the feed has not moved).
+    auto* ourBox = visibleNamed(QStringLiteral("pnl_box_our"));
+    auto* ourTotal = ourBox ? qobject_cast<QLabel*>(visibleNamed(QStringLiteral("pnl_total_value"), ourBox)) : nullptr;
+    ASSERT_NE(ourTotal, nullptr);
+    QString boxed = ourTotal->text();
+    boxed.remove(QLatin1Char(','));
+    EXPECT_EQ(shownOurNet, NetPositionLivePnlWidget::textFor(boxed.toDouble())) << boxed.toStdString();
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
     for (const char* title : {"VIEW", "U. NAME", "RELEASE P/L", "M2M", "NET P/L", "OUR P/L %", "UP LEVEL %"})
@@ -554,8 +568,9 @@ TEST_F(PnlReportsJourney, AUserWiseServerExportShowsItsProgressAndItsCancelSaves
 TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
     const auto reportOf = [](const sandbox::SandboxRequest& request, const char* user) {
         const auto account = sandbox::SandboxAccounts::fromRequest(request);
-        return request.path.endsWith(QLatin1String("/reports/children/pnl")) && account &&
-               account->userName == QLatin1String(user);
+        return (request.path.endsWith(QLatin1String("/reports/children/pnl")) ||
+                request.path.endsWith(QLatin1String("/reports/children/pnl/summary"))) &&
+               account && account->userName == QLatin1String(user);
     };
     // The first master's answers are held on a clock the journey moves: which answer is still out
     // at each step is the journey's choice, however fast the machine runs.
@@ -569,7 +584,7 @@ TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
         return count;
     };
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
-    ASSERT_TRUE(waitUntil([&] { return sent("rm1") > 0; })) << "the our-net figure reads the report";
+    ASSERT_TRUE(waitUntil([&] { return sent("rm1") > 0; })) << "the our-net figure reads the report's summary";
     ASSERT_TRUE(signOut());
 
     ASSERT_TRUE(signIn(QStringLiteral("rm2")));

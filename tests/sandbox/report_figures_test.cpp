@@ -526,5 +526,45 @@ TEST_F(SandboxReportFiguresTest, ALiveAverageIsTheReadsAverage) {
     EXPECT_EQ(sharingAmount(live.value("net_avg_price")), average);
 }
 
+// The report's summary route is the report's own summary, from the same ledger, with only the rows
+// whose figures move with the market: with a position open and after it is closed.
+TEST_F(SandboxReportFiguresTest, TheReportsSummaryIsTheReportsTotalsWithOnlyItsRowsThatHoldPositions) {
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    bid = 950;
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        if (!open) {
+            ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                           {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
+                          .status,
+                      200);
+        }
+        for (const char* user : {"superadmin", "admin", "master"}) {
+            SCOPED_TRACE(user);
+            const QJsonObject report = call("GET", "/api/v1/reports/children/pnl", user).data();
+            const QJsonObject summary = call("GET", "/api/v1/reports/children/pnl/summary", user).data();
+            EXPECT_EQ(summary.value("summary"), report.value("summary"));
+            EXPECT_EQ(summary.value("totalRecordCount"), report.value("totalRecordCount"));
+            QJsonArray moving;
+            for (const QJsonValue& row : report.value("records").toArray())
+                if (!row.toObject().value("open_positions").toArray().isEmpty())
+                    moving.append(row);
+            EXPECT_EQ(summary.value("records").toArray(), moving);
+            EXPECT_EQ(moving.isEmpty(), !open);
+        }
+        // Lost 5,100 and paid 30 (open) or 60 (closed): the figures are the ledger's either way.
+        EXPECT_EQ(sharingAmount(call("GET", "/api/v1/reports/children/pnl/summary", "master")
+                                    .data()
+                                    .value("summary")
+                                    .toObject()
+                                    .value("net_pnl")),
+                  open ? -5'130 : -5'160);
+    }
+    EXPECT_EQ(call("GET", "/api/v1/reports/children/pnl/summary", "client").status, 403);
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -7,8 +7,10 @@
 
 namespace brakenvale {
 
-// Lets go of `held` on a worker of the shared pool (the last owner of it is given up there).
-void letGoOffThreadShared(std::shared_ptr<void> held);
+// Lets go of `held` on a worker of the shared pool (the last owner of it is given up there);
+// with `thenGiveBack`, the last release then in hand gives the freed memory back to the system
+// (`giveBackFreedMemorySoon`).
+void letGoOffThreadShared(std::shared_ptr<void> held, bool thenGiveBack = false);
 
 // Lets go of `held` on a worker of the shared pool: a broker's trees and lists hold 100,000
 // users, whose release would otherwise hold the UI thread as a screen closes or new rows come.

@@ -121,9 +121,8 @@ public:
             std::shared_ptr<ProfitAndLossReportRemoteDataSource> source =
                 registry->get<ProfitAndLossReportRemoteDataSource>();
             const ProfitAndLossServices services = servicesOf(*registry);
-            return std::make_shared<DefaultOurNetCubit>(
-                [source] { return source->getProfitAndLossReport(std::nullopt); }, services.quotes,
-                services.spreadAware);
+            return std::make_shared<DefaultOurNetCubit>([source] { return source->getOurNetSummary(); },
+                                                        services.quotes, services.spreadAware);
         });
         // The binary children report: one reader, and a new holder for whoever asks (no screen).
         sl.registerLazySingleton<BinaryChildrenPnlRemoteDataSource>(

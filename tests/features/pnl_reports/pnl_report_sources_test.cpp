@@ -207,6 +207,42 @@ TEST(DefaultOurNetCubit, LoadsOnceRetriesAfterAFailureAndForgetsOnReset) {
     server->drain();
 }
 
+// A summary with only the rows that hold open positions: the rows it leaves out count at the
+// server's figures (its total less the given rows'), the given rows move with the market.
+TEST(DefaultOurNetCubit, ASummaryCountsTheRowsItLeavesOutAtTheServersTotal) {
+    ProfitAndLossReportResult summary;
+    summary.summary.ourNet = 1234.5; // of 40 rows
+    summary.totalRecordCount = 40;
+    ProfitAndLossReport moving;
+    moving.username = QStringLiteral("c1");
+    moving.pnlSharingPct = 50;
+    moving.ourNet = 20; // the server's figure at its prices: M2M -40
+    ProfitAndLossOpenPosition leg;
+    leg.symbol = QStringLiteral("GOLD");
+    leg.side = QStringLiteral("BUY");
+    leg.quantity = 2;
+    leg.entryPrice = 100;
+    moving.openPositions = {leg};
+    summary.records = {moving};
+    PositionQuoteBook book;
+    book.quotes.insert(QStringLiteral("GOLD"), PositionQuote{.bid = 80, .ask = 80, .last = 80});
+    DefaultOurNetCubit cubit(
+        [summary]() -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+            return [](ProfitAndLossReportResult r) -> QCoro::Task<Result<ProfitAndLossReportResult>> {
+                co_return Result<ProfitAndLossReportResult>(std::move(r));
+            }(summary);
+        },
+        [&book] { return book; }, [] { return false; });
+    cubit.ensureLoaded();
+    ASSERT_TRUE(test::waitUntil([&] { return cubit.isLoaded(); }));
+    EXPECT_TRUE(cubit.hasRows());
+    // 2 x (80 - 100) = -40 M2M, our half of the loss 20: the server's total.
+    EXPECT_DOUBLE_EQ(cubit.liveOurNet(), 1234.5);
+    // GOLD falls to 70: M2M -60, our net 30, ten more than the server's figure.
+    book.quotes.insert(QStringLiteral("GOLD"), PositionQuote{.bid = 70, .ask = 70, .last = 70});
+    EXPECT_DOUBLE_EQ(cubit.liveOurNet(), 1244.5);
+}
+
 // The market watch's our-net figure over a large report: each market change prices again only
 // the rows whose symbols moved, and the figure reads what a pricing of every row reads.
 TEST(DefaultOurNetCubit, AMarketChangePricesOnlyTheRowsOfTheMovedSymbols) {

@@ -10,14 +10,16 @@
 namespace brakenvale {
 
 ProfitAndLossReportRemoteDataSource::ProfitAndLossReportRemoteDataSource(
-    Get get, std::function<QString(std::optional<qint64>)> url)
-    : m_get(std::move(get)), m_url(std::move(url)) {}
+    Get get, std::function<QString(std::optional<qint64>)> url, std::function<QString()> summaryUrl)
+    : m_get(std::move(get)), m_url(std::move(url)), m_summaryUrl(std::move(summaryUrl)) {}
 
 ProfitAndLossReportRemoteDataSource::ProfitAndLossReportRemoteDataSource(ApiType& api, const Api& endpoints)
-    : ProfitAndLossReportRemoteDataSource([&api](QString url) { return api.getApi(std::move(url)); },
-                                          [&endpoints](std::optional<qint64> profile) {
-                                              return PnlReportsEndpoints(endpoints).reportsChildrenPnl(profile);
-                                          }) {}
+    : ProfitAndLossReportRemoteDataSource(
+          [&api](QString url) { return api.getApi(std::move(url)); },
+          [&endpoints](std::optional<qint64> profile) {
+              return PnlReportsEndpoints(endpoints).reportsChildrenPnl(profile);
+          },
+          [&endpoints] { return PnlReportsEndpoints(endpoints).reportsChildrenPnlSummary(); }) {}
 
 ProfitAndLossReportRemoteDataSource::~ProfitAndLossReportRemoteDataSource() {
     *m_alive = false;
@@ -37,6 +39,18 @@ ProfitAndLossReportRemoteDataSource::getProfitAndLossReport(std::optional<qint64
     QFuture<QList<ProfitAndLossReport>> rest = parts.value().records;
     result.records = co_await rest;
     co_return Result<ProfitAndLossReportResult>(std::move(result));
+}
+
+QCoro::Task<Result<ProfitAndLossReportResult>> ProfitAndLossReportRemoteDataSource::getOurNetSummary() {
+    if (!m_summaryUrl)
+        co_return Result<ProfitAndLossReportResult>(
+            ServerFailure(QStringLiteral("Failed to fetch profit and loss report.")));
+    auto request = m_get(m_summaryUrl());
+    ApiResponse reply = co_await request;
+    // Its rows with open positions may still be many: read on the worker pool.
+    auto reading = QtConcurrent::run([body = std::move(reply.data)] { return readReply(body); });
+    Result<ProfitAndLossReportResult> read = co_await reading;
+    co_return read;
 }
 
 QCoro::Task<Result<ProfitAndLossReportParts>>

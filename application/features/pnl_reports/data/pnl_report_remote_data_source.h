@@ -24,7 +24,8 @@ class Api;
 class ProfitAndLossReportRemoteDataSource {
 public:
     using Get = std::function<QCoro::Task<ApiResponse>(QString url)>;
-    ProfitAndLossReportRemoteDataSource(Get get, std::function<QString(std::optional<qint64>)> url);
+    ProfitAndLossReportRemoteDataSource(Get get, std::function<QString(std::optional<qint64>)> url,
+                                        std::function<QString()> summaryUrl = {});
     ProfitAndLossReportRemoteDataSource(ApiType& api, const Api& endpoints);
     ~ProfitAndLossReportRemoteDataSource();
 
@@ -32,6 +33,10 @@ public:
     QCoro::Task<Result<ProfitAndLossReportResult>> getProfitAndLossReport(std::optional<qint64> profileId);
     // The report with its first `kFirstRows` rows read, the others read on the worker pool after.
     QCoro::Task<Result<ProfitAndLossReportParts>> getProfitAndLossReportInParts(std::optional<qint64> profileId);
+
+    // The signed-in user's own report as its summary and only the rows that hold open positions
+    // ("/reports/children/pnl/summary"): what the live our-net total needs, without the report.
+    QCoro::Task<Result<ProfitAndLossReportResult>> getOurNetSummary();
 
     // The rows read before the others: many screenfuls, read in a few milliseconds.
     static constexpr qsizetype kFirstRows = 2000;
@@ -51,6 +56,7 @@ public:
 private:
     Get m_get;
     std::function<QString(std::optional<qint64>)> m_url;
+    std::function<QString()> m_summaryUrl;
     QHash<QString, std::shared_ptr<Pending>> m_inFlight;
     int m_sent = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // false once the source goes

@@ -33,6 +33,10 @@ QString PnlReportsEndpoints::reportsChildrenPnl(OptionalId profileId) const {
     return QueryBuilder().ifGiven("profile_id", profileId).appendTo(m_api.at(QStringLiteral("/reports/children/pnl")));
 }
 
+QString PnlReportsEndpoints::reportsChildrenPnlSummary() const {
+    return m_api.at(QStringLiteral("/reports/children/pnl/summary"));
+}
+
 QString PnlReportsEndpoints::reportsBinaryChildrenPnl() const {
     return m_api.at(QStringLiteral("/reports/binary/children/pnl"));
 }

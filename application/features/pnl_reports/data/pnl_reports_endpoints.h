@@ -17,6 +17,8 @@ public:
     QString reportsWeeklyPerformanceSummary(const QString& groupBy, int page) const;
     QString reportsUsersPnl(const QString& from, int page, OptionalId profileId, const QString& to) const;
     QString reportsChildrenPnl(OptionalId profileId) const;
+    // The report's summary with only its rows that hold open positions, for the live our-net total.
+    QString reportsChildrenPnlSummary() const;
     QString reportsBinaryChildrenPnl() const;
     QString adminScriptPositionTracking(OptionalId exchangeId, const QString& from, int page, OptionalId profileId,
                                         const QString& symbol, const QString& to) const;

@@ -18,12 +18,14 @@ QStringList DefaultOurNetCubit::openPositionSymbols() const {
     return m_symbols;
 }
 
-DefaultOurNetCubit::LiveParts DefaultOurNetCubit::LiveParts::priced(const QList<ProfitAndLossReport>& rows,
+DefaultOurNetCubit::LiveParts DefaultOurNetCubit::LiveParts::priced(const DefaultOurNetState& state,
                                                                     const PositionQuoteBook& book, bool spread) {
+    const QList<ProfitAndLossReport>& rows = state.rows;
     LiveParts live;
     live.valid = true;
     live.spread = spread;
     PositionAmountSum fixed;
+    fixed.add(state.leftOutOurNet);
     for (int i = 0; i < rows.size(); ++i) {
         const ProfitAndLossReport& row = rows.at(i);
         const double ourNet = ProfitAndLossLivePnl::figures(row, book, spread).ourNet;
@@ -53,7 +55,7 @@ double DefaultOurNetCubit::liveOurNet() const {
     const bool spread = m_spreadAware && m_spreadAware();
     LiveParts& live = m_live;
     if (!live.valid || live.spread != spread) {
-        live = LiveParts::priced(m_state.rows, book, spread);
+        live = LiveParts::priced(m_state, book, spread);
     } else {
         std::vector<int> moved;
         for (auto it = live.seen.begin(); it != live.seen.end(); ++it) {
@@ -122,17 +124,26 @@ QCoro::Task<void> DefaultOurNetCubit::run(QPointer<DefaultOurNetCubit> self, Loa
     }
     // A master's report of 50,000 children is priced and its symbols gathered on a worker,
     // against the market as the reply came: the UI thread then prices only what moves.
-    const QList<ProfitAndLossReport> rows = reply.value().records;
+    const ProfitAndLossReportResult& report = reply.value();
+    next.rows = report.records;
+    next.reportRows = std::max<qint64>(report.totalRecordCount, report.records.size());
+    if (next.reportRows > report.records.size()) {
+        // A summary with only some rows: the others count as the server's summary has them.
+        PositionAmountSum leftOut;
+        leftOut.add(report.summary.ourNet);
+        for (const ProfitAndLossReport& row : report.records)
+            leftOut.subtract(row.ourNet);
+        next.leftOutOurNet = leftOut.value();
+    }
+    next.loaded = true;
     const PositionQuoteBook book = self->m_quotes ? self->m_quotes().detached() : PositionQuoteBook{};
     const bool spread = self->m_spreadAware && self->m_spreadAware();
-    auto pricing = QtConcurrent::run([rows, book, spread] {
-        return std::make_pair(LiveParts::priced(rows, book, spread), ProfitAndLossLivePnl::collectSymbols(rows));
+    auto pricing = QtConcurrent::run([next, book, spread] {
+        return std::make_pair(LiveParts::priced(next, book, spread), ProfitAndLossLivePnl::collectSymbols(next.rows));
     });
     std::pair<LiveParts, QStringList> priced = co_await pricing;
     if (!self || self->m_generation != generation)
         co_return;
-    next.rows = rows;
-    next.loaded = true;
     if (next == self->m_state)
         co_return;
     self->m_state = std::move(next);

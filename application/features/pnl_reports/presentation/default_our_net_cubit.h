@@ -15,7 +15,13 @@
 namespace brakenvale {
 
 struct DefaultOurNetState {
+    // The rows the load gave: the whole report, or only those that hold open positions when the
+    // load reads the report's summary.
     QList<ProfitAndLossReport> rows;
+    // The our net of the report's rows the load left out, by the server's figures (summary less
+    // the given rows), and the report's row count.
+    double leftOutOurNet = 0;
+    qint64 reportRows = 0;
     bool loading = false;
     bool loaded = false;
     std::optional<QString> errorMessage;
@@ -23,9 +29,10 @@ struct DefaultOurNetState {
 };
 
 // The signed-in master's own profit-and-loss report, once per session, for the top bar's our-net
-// figure. `ensureLoaded` loads unless a load runs or the report is loaded (a failure keeps the
-// rows and lets the next call try again); `reset` forgets it, and a reply of a load started
-// before a reset is dropped.
+// figure. The load may answer the report's summary with only the rows that hold open positions
+// (the rows that move with the market): the rows it leaves out count at the server's figures. `ensureLoaded` loads
+// unless a load runs or the report is loaded (a failure keeps the rows and lets the next call try again); `reset`
+// forgets it, and a reply of a load started before a reset is dropped.
 class DefaultOurNetCubit final : public DefaultOurNetSource {
     Q_OBJECT
 public:
@@ -36,7 +43,7 @@ public:
     const DefaultOurNetState& state() const { return m_state; }
 
     bool isLoaded() const override { return m_state.loaded; }
-    bool hasRows() const override { return !m_state.rows.isEmpty(); }
+    bool hasRows() const override { return m_state.reportRows > 0 || !m_state.rows.isEmpty(); }
     QStringList openPositionSymbols() const override;
     // A report is priced whole on a worker as it comes, against the market then; each call
     // prices again only the rows that hold a symbol whose quote moved since (on this thread).
@@ -71,7 +78,7 @@ private:
         int repriced = 0;
 
         // Every row priced against `book`.
-        static LiveParts priced(const QList<ProfitAndLossReport>& rows, const PositionQuoteBook& book, bool spread);
+        static LiveParts priced(const DefaultOurNetState& state, const PositionQuoteBook& book, bool spread);
     };
     mutable LiveParts m_live;
 };

@@ -1,5 +1,6 @@
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 
+#include "core/utils/freed_memory.h"
 #include "core/utils/let_go_off_thread.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -520,9 +521,11 @@ ProfitAndLossReportView::~ProfitAndLossReportView() {
     if (s.live)
         s.live->releaseAll();
     // A report of 50,000 rows and what was made of it are freed on a worker as the page closes.
-    if (s.loaded.size() + qsizetype(s.rowFigures.size()) >= qsizetype(kLetGoOffThreadFrom))
+    if (s.loaded.size() + qsizetype(s.rowFigures.size()) >= qsizetype(kLetGoOffThreadFrom)) {
         letGoOffThread(std::make_tuple(std::exchange(s.loaded, {}), std::exchange(s.prepared, {}),
                                        std::exchange(s.rowFigures, {}), std::exchange(s.rowsBySymbol, {})));
+        giveBackFreedMemorySoon(); // what the report took, hundreds of MB at that size
+    }
 }
 
 ProfitAndLossReportView::Mode ProfitAndLossReportView::mode() const {

@@ -1,5 +1,6 @@
 #include "features/user_directory/presentation/desktop/user_search_dialog.h"
 
+#include "core/utils/freed_memory.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/user_directory/presentation/desktop/user_search_directory.h"
 
@@ -91,6 +92,7 @@ UserSearchContent::~UserSearchContent() {
     m_debouncer.reset(); // a pending search is dropped
     if (m_bloc)
         m_bloc->close();
+    giveBackFreedMemorySoon(); // a directory of 100,000 users took hundreds of MB
 }
 
 QSize UserSearchContent::sizeHint() const {

@@ -28,11 +28,11 @@ namespace {
 
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
-// On every second beat of the UI thread's animation beat, about 10 frames a second: at the
-// strip's 42 px/s the scroll moves in even steps of four whole pixels, which a person reads as
-// easily as a smoother glide, for half the paints of a window at rest; the connection dot draws
-// on the same beats.
-constexpr int kTickerStripEveryBeats = 2;
+// On every sixth beat of the UI thread's animation beat, about 3.5 steps a second: at the
+// strip's 42 px/s the scroll moves in even steps of twelve whole pixels, a stepped crawl a person
+// reads as easily as a glide, and the window at rest wakes for the strip a third as often. The
+// connection dot draws on the same beats, so both repaint in one pass.
+constexpr int kTickerStripEveryBeats = 6;
 constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs * kTickerStripEveryBeats;
 constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;

@@ -1,0 +1,68 @@
+#include "core/utils/freed_memory.h"
+
+#include "core/utils/let_go_off_thread.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QtGlobal>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace brakenvale {
+
+namespace {
+
+// Measured at a broker's size (the window memory bench): with two arenas and blocks of a MB
+// and more mapped on their own, ten cycles of the P&L page of 50,000 rows or of Search User over
+// 100,000 users end within a few MB of where they started; by default the process grew by tens
+// to hundreds of MB.
+[[maybe_unused]] constexpr int kArenas = 2;
+[[maybe_unused]] constexpr int kMappedFromBytes = 1024 * 1024;
+constexpr int kSettleMs = 1000;
+constexpr int kLaterMs = 4000;
+
+} // namespace
+
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+void setUpAllocator() {
+#if defined(__GLIBC__)
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, kArenas);
+    if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+#endif
+}
+
+void giveBackFreedMemorySoon() {
+    // A moment after the last close asks, and again a while later: what a screen lets go goes
+    // in several turns (its widgets, then models deleted later, each handing its rows to the
+    // pool), and the screen shown next reads its own lists meanwhile, whose passing buffers are
+    // freed after the first give-back. Each is handed to the pool behind the releases still
+    // there; the last of them gives the memory back.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QPointer<QTimer> settle;
+    static int left = 0;
+    if (!settle) {
+        settle = new QTimer(app);
+        settle->setSingleShot(true);
+        QObject::connect(settle, &QTimer::timeout, [] {
+            letGoOffThreadShared(nullptr, true);
+            if (--left > 0)
+                settle->start(kLaterMs);
+        });
+    }
+    left = 2;
+    settle->start(kSettleMs);
+}
+
+} // namespace brakenvale
