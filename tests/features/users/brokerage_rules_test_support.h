@@ -1,0 +1,53 @@
+#pragma once
+
+// The wizard's brokerage, exchange-setting and symbol-brokerage rules as pure functions over
+// values: type vocabularies and view modes, floors across whole and real amounts, payload
+// values, the exchange-setting table's rows, hints and bulk plan, the allow seed and the
+// section body, and a Master's carry-down of exchange brokerage to its symbols.
+#include "features/users/domain/brokerage_apply_rules.h"
+#include "features/users/domain/brokerage_floor_rules.h"
+#include "features/users/domain/brokerage_rules.h"
+#include "features/users/domain/brokerage_view_modes.h"
+#include "features/users/domain/exchange_settings_rules.h"
+#include "features/users/domain/master_symbol_brokerage.h"
+#include "features/users/domain/user_form_exchange_getters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+
+using OptText = std::optional<QString>;
+
+const QString kTurnover = QStringLiteral("Turnover Wise");
+
+const QString kLot = QStringLiteral("Lot Wise");
+
+const QString kBoth = QStringLiteral("Both");
+
+inline OptText text(const char* s) {
+    return s ? OptText(QString::fromUtf8(s)) : std::nullopt;
+}
+
+inline ExchangeAllowItem allowItem(const char* id, const char* name, QList<ExchangeAllowGroupOption> groups = {},
+                                   const char* kind = "") {
+    return {QString::fromUtf8(id), QString::fromUtf8(name), groups, QString::fromUtf8(kind)};
+}
+
+inline TradeSetting exchangeSetting(int id, const char* exchange, const char* type, const char* kind = "FUTURES") {
+    TradeSetting s;
+    s.id = QString::number(id);
+    s.exchangeId = id;
+    s.exchange = QString::fromUtf8(exchange);
+    s.brokerageType = text(type);
+    s.marketKind = QString::fromUtf8(kind);
+    return s;
+}
+
+using G = UserFormStateBrokerageGetters;
+
+using A = BrokerageApplyRules;
+
+} // namespace brakenvale
