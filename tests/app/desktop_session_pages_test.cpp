@@ -1,3 +1,5 @@
+// The signed-in window's pages: what the menus, the rail, the strip and the tools open, and what a sign-out
+// or a switch of account leaves behind.
 #include "tests/app/desktop_session_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// What one session leaves for the next: the sign-in page while the stores answer, a settlement run,
+// and every feature module's state.
 #include "tests/app/desktop_session_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The desktop session tests' fixture: the window with the session mounted in it over the sandbox.
+
 #include "desktop_session.h"
 #include "feature_modules.h"
 

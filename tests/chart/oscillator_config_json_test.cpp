@@ -1,3 +1,5 @@
+// The oscillators' settings: defaults, titles and summaries, their round trip through the registry and
+// the errors of bad values.
 #include "tests/chart/oscillators_test_support.h"
 
 #include <gtest/gtest.h>

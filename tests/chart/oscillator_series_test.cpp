@@ -1,3 +1,4 @@
+// The oscillator and channel series: their painters, levels, labels, live ticks and repaints.
 #include "tests/chart/oscillators_test_support.h"
 
 #include <gtest/gtest.h>

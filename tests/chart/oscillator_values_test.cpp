@@ -1,3 +1,4 @@
+// The oscillators' values against naive references and hand-checked fixtures, and their bar colours.
 #include "tests/chart/oscillators_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-// The oscillators: the library's values against naive references and hand-checked fixtures, a
-// live tick against a full recompute, and the configurations' JSON forms and series.
+// The bars and naive reference computations the oscillator tests share.
+
 #include "chart/indicators/channel_indicators.h"
 #include "chart/indicators/indicator_config.h"
 #include "chart/indicators/oscillator_indicators.h"

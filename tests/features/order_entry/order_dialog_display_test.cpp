@@ -1,3 +1,5 @@
+// What the order ticket shows: each symbol's row and lot, the positions and figures, the depth board,
+// the layout as the window changes and its texts in both themes.
 #include "tests/features/order_entry/order_dialog_test_support.h"
 
 #include <gtest/gtest.h>

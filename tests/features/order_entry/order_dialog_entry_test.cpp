@@ -1,3 +1,5 @@
+// Entering an order on the ticket: the keys that step prices and lots, the checks, the result card, the
+// price field and the order fields' typing.
 #include "tests/features/order_entry/order_dialog_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The order ticket from the keyboard: Tab order, the focus ring, Escape and Enter, and a price typed
+// while the ticket changes.
 #include "tests/features/order_entry/order_dialog_test_support.h"
 
 #include <gtest/gtest.h>

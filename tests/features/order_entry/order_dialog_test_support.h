@@ -1,5 +1,7 @@
 #pragma once
 
+// The order ticket tests' fixture and its fake market, depth, orders and wallet.
+
 #include "core/network/api_type.h"
 #include "core/router/global_escape_shortcut.h"
 #include "core/router/navigator.h"

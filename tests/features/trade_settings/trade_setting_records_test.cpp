@@ -1,3 +1,4 @@
+// The trade settings' and groups' records, the bodies sent for them and the exchange allow options.
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The trade settings' state holder with late replies, and the header rules' checks and updates.
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Groups over the sandbox: created, edited, deleted, their symbols paged, imported and exported as
+// CSV, and the group page's errors and late replies.
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
 #include <gtest/gtest.h>

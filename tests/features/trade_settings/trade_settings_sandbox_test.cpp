@@ -1,3 +1,4 @@
+// The trade settings' reads over the sandbox and the bulk updates in chunks with their refusals.
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the trade settings tests share: the repositories over the sandbox and a parent's allow entry.
+
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
 #include "core/utils/input_formatters.h"

@@ -1,3 +1,5 @@
+// The brokerage step's getters, the broker fee, applying a mode to the rows and the floors from the
+// parent.
 #include "tests/features/users/brokerage_rules_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,7 @@
 #pragma once
 
-// The wizard's brokerage, exchange-setting and symbol-brokerage rules as pure functions over
-// values: type vocabularies and view modes, floors across whole and real amounts, payload
-// values, the exchange-setting table's rows, hints and bulk plan, the allow seed and the
-// section body, and a Master's carry-down of exchange brokerage to its symbols.
+// The texts and rows the brokerage and exchange-setting rule tests share.
+
 #include "features/users/domain/brokerage_apply_rules.h"
 #include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"

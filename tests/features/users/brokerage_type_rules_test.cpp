@@ -1,3 +1,4 @@
+// The brokerage rules over values: types, view modes, floors, entered amounts and the payload.
 #include "tests/features/users/brokerage_rules_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The exchange settings' and allowed exchanges' rules, their body, a master's symbol brokerage and the
+// exchange names.
 #include "tests/features/users/brokerage_rules_test_support.h"
 
 #include <gtest/gtest.h>

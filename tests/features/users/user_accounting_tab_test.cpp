@@ -1,3 +1,4 @@
+// The accounting tab: payments recorded and corrected, and the balance that follows them.
 #include "tests/features/users/user_activity_tabs_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The activity tabs' loads, the trades' export and upload, the rejections and the pending orders'
+// cancel all.
 #include "tests/features/users/user_activity_tabs_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The positions tab: live quotes in its footer, its filter, the pending orders' prices and a row's
+// way to its pending orders.
 #include "tests/features/users/user_activity_tabs_test_support.h"
 #include "tests/support/table_columns.h"
 

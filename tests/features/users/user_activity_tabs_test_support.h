@@ -1,5 +1,7 @@
 #pragma once
 
+// The activity tabs tests' fixture and its fake repository.
+
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"

@@ -1,3 +1,4 @@
+// The create-user draft's replies and bodies, the trigger definitions and the brokers as read.
 #include "tests/features/users/user_create_draft_test_support.h"
 
 #include <gtest/gtest.h>

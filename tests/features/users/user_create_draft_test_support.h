@@ -1,7 +1,7 @@
 #pragma once
 
-// The create-user draft: its replies read into drafts, the texts of its failures, the section
-// bodies, the trigger definitions and brokers, and the whole draft life against the sandbox.
+// The draft replies and issues the create-user draft tests share.
+
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
 #include "features/users/data/create_broker_remote_data_source.h"

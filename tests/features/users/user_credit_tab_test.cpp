@@ -1,3 +1,4 @@
+// The credit tab: its entries, books, checks, the amount in words and the live credits of its user.
 #include "tests/features/users/user_activity_tabs_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The user form's state holder: every event and where Next goes, and what it emits or drops.
 #include "tests/features/users/user_form_bloc_test_support.h"
 
 #include <gtest/gtest.h>

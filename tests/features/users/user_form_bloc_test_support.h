@@ -1,5 +1,7 @@
 #pragma once
 
+// The user form state holder tests' harness and kinds.
+
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include "core/security/memory_secure_storage.h"

@@ -1,3 +1,4 @@
+// The allowed exchanges', broker fees' and exchange settings' rules of the wizard's trading steps.
 #include "tests/features/users/user_form_trading_test_support.h"
 
 #include <gtest/gtest.h>

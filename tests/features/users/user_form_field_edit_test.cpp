@@ -1,3 +1,4 @@
+// The user form's field edits: their inline messages and the loads that follow them.
 #include "tests/features/users/user_form_rules_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The parent's limits and master choices in the user form, and its trigger switches.
 #include "tests/features/users/user_form_rules_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The personal details and sharing steps as a person types in them.
 #include "tests/features/users/user_form_steps_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,7 @@
 #pragma once
 
-// The wizard's pure rules over its state: field edits with their inline messages and follow-up
-// loads, the checks before the personal details are saved (per kind and mode, first message
-// wins), sharing, rental seats, parent limits and master choices, creation defaults and the
-// trigger switches.
+// The forms, parents and edits the user form rule tests share.
+
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/rental_quota_rules.h"

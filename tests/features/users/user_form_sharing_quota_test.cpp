@@ -1,3 +1,4 @@
+// The user form's sharing, rental seats and creation defaults.
 #include "tests/features/users/user_form_rules_test_support.h"
 
 #include <gtest/gtest.h>

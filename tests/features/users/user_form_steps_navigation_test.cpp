@@ -1,3 +1,5 @@
+// The wizard's steps: Enter moving to what needs attention, what a step waits for and the load
+// problems told on it.
 #include "tests/features/users/user_form_steps_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The wizard step tests' harness and the states they start from.
+
 #include "features/user_wizard/presentation/desktop/broker_form_dialog.h"
 #include "features/user_wizard/presentation/desktop/personal_details_step_view.h"
 #include "features/user_wizard/presentation/desktop/user_form_other_step_views.h"

@@ -1,3 +1,4 @@
+// The trading steps' holder: catalogue reads, group choices, the brokerage save and imports.
 #include "tests/features/users/user_form_trading_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The trading steps' rules applied by the holder, and each trading event's fields.
 #include "tests/features/users/user_form_trading_test_support.h"
 
 #include <gtest/gtest.h>

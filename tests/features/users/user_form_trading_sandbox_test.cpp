@@ -1,3 +1,4 @@
+// Users created and edited through the trading steps over the sandbox.
 #include "tests/features/users/user_form_trading_test_support.h"
 
 #include <gtest/gtest.h>

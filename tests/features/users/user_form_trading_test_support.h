@@ -1,7 +1,7 @@
 #pragma once
 
-// The wizard's trading steps: their rules over values, and a real holder with the trading
-// handlers over fakes where a fault needs a controlled reply.
+// The trading step tests' catalogue, states and holder harness.
+
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
 #include "core/di/engine.h"

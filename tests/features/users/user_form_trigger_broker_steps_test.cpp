@@ -1,3 +1,4 @@
+// The trigger step, the steps drawn for review and the broker form dialog.
 #include "tests/features/users/user_form_steps_test_support.h"
 
 #include <gtest/gtest.h>

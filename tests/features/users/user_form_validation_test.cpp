@@ -1,3 +1,4 @@
+// The checks before the personal details are saved: per kind and mode, the first message wins.
 #include "tests/features/users/user_form_rules_test_support.h"
 
 #include <gtest/gtest.h>
