@@ -87,7 +87,7 @@ TEST(OperationsAccountingPage, FiguresToFourPlacesFiltersAndTheCommentFollowingT
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().rows.size() == 1 && !bloc->state().isLoadingData; }));
     QApplication::processEvents();
     EXPECT_EQ(masters->options().value, QStringLiteral("beta"));
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("beta"));
+    EXPECT_EQ(first("MAIN MASTER"), QStringLiteral("beta"));
 
     comment->lineEdit()->setFocus();
     comment->lineEdit()->selectAll();
