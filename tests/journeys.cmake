@@ -11,7 +11,12 @@ if(TARGET app AND TARGET host_lib)
         core/export/export_test_support.h
         journeys/journey_harness.h
         support/program_stores.h
+        journeys/journey_harness_support.h
+        journeys/journey_stall_watch.h
         journeys/journey_harness.cpp
+        journeys/journey_pointer_keys.cpp
+        journeys/journey_tables.cpp
+        journeys/journey_dialogs_and_reading.cpp
         journeys/journey_files.h
         journeys/journey_files.cpp)
     target_link_libraries(journey_support PUBLIC brakenvale_options test_support app host_lib sandbox)

@@ -16,7 +16,10 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/chart_gallery_test.cpp
     chart/ta_test.cpp
     chart/indicator_series_test.cpp
-    chart/oscillators_test.cpp
+    chart/oscillators_test_support.h
+    chart/oscillator_values_test.cpp
+    chart/oscillator_config_json_test.cpp
+    chart/oscillator_series_test.cpp
     chart/indicator_bars.h
     chart/indicator_bars.cpp
     chart/alligator_indicators_test.cpp

@@ -5,7 +5,10 @@ brakenvale_add_test(feature_order_entry_test
         features/order_entry/trade_rules_test.cpp
         features/order_entry/order_state_test.cpp
         features/order_entry/order_placement_test.cpp
-        features/order_entry/order_dialog_test.cpp
+        features/order_entry/order_dialog_test_support.h
+        features/order_entry/order_dialog_entry_test.cpp
+        features/order_entry/order_dialog_display_test.cpp
+        features/order_entry/order_dialog_keyboard_test.cpp
         features/order_entry/order_entry_wiring_test.cpp
         features/order_entry/order_dialog_sandbox_test.cpp
         features/order_entry/order_contract_test.cpp

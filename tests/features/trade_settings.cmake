@@ -3,7 +3,11 @@ brakenvale_add_test(feature_trade_settings_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         core/export/export_test_support.h
-        features/trade_settings/trade_settings_test.cpp
+        features/trade_settings/trade_settings_test_support.h
+        features/trade_settings/trade_setting_records_test.cpp
+        features/trade_settings/trade_settings_sandbox_test.cpp
+        features/trade_settings/trade_settings_groups_test.cpp
+        features/trade_settings/trade_settings_bloc_test.cpp
     DEPENDS feature_trade_settings feature_trade_settings_module feature_users_module core_storage sandbox
 )
 brakenvale_add_test(feature_trade_settings_screens_test

@@ -9,11 +9,20 @@ brakenvale_add_test(feature_users_test
         features/users/user_hierarchy_cache_test.cpp
         features/users/user_details_test.cpp
         features/users/user_form_state_test.cpp
-        features/users/brokerage_rules_test.cpp
+        features/users/brokerage_rules_test_support.h
+        features/users/brokerage_type_rules_test.cpp
+        features/users/exchange_settings_rules_test.cpp
+        features/users/brokerage_getters_apply_test.cpp
         features/users/offline_draft_engine.h
         features/users/create_user_draft_offline_test.cpp
-        features/users/user_form_rules_test.cpp
-        features/users/user_create_draft_test.cpp
+        features/users/user_form_rules_test_support.h
+        features/users/user_form_field_edit_test.cpp
+        features/users/user_form_validation_test.cpp
+        features/users/user_form_sharing_quota_test.cpp
+        features/users/user_form_parent_trigger_rules_test.cpp
+        features/users/user_create_draft_test_support.h
+        features/users/user_create_draft_records_test.cpp
+        features/users/user_create_draft_sandbox_test.cpp
     DEPENDS feature_users feature_users_module core_storage sandbox
 )
 
@@ -54,10 +63,16 @@ brakenvale_add_test(feature_user_form_test
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/offline_draft_engine.h
-        features/users/user_form_bloc_test.cpp
+        features/users/user_form_bloc_test_support.h
+        features/users/user_form_bloc_events_test.cpp
+        features/users/user_form_bloc_flows_test.cpp
         features/users/users_module_fixture.h
         features/users/user_form_sandbox_test.cpp
-        features/users/user_form_trading_test.cpp
+        features/users/user_form_trading_test_support.h
+        features/users/user_form_exchange_allow_rules_test.cpp
+        features/users/user_form_trading_holder_test.cpp
+        features/users/user_form_trading_rules_test.cpp
+        features/users/user_form_trading_sandbox_test.cpp
         features/users/create_broker_bloc_test.cpp
     DEPENDS feature_users_form feature_users feature_users_module feature_trade_settings_module core_storage sandbox
 )
@@ -103,7 +118,10 @@ brakenvale_add_test(feature_users_wizard_steps_test
         core/request/modules_sandbox_fixture.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
-        features/users/user_form_steps_test.cpp
+        features/users/user_form_steps_test_support.h
+        features/users/user_form_steps_navigation_test.cpp
+        features/users/user_form_personal_details_view_test.cpp
+        features/users/user_form_trigger_broker_steps_test.cpp
         features/users/users_module_fixture.h
         features/users/user_form_steps_sandbox_test.cpp
         features/users/user_form_brokerage_start.h
@@ -118,7 +136,11 @@ brakenvale_add_test(feature_user_activity_screens_test
     SOURCES
         core/export/export_test_support.h
         core/widgets/desktop/common/widget_test_window.h
-        features/users/user_activity_tabs_test.cpp
+        features/users/user_activity_tabs_test_support.h
+        features/users/user_activity_orders_trades_test.cpp
+        features/users/user_activity_positions_test.cpp
+        features/users/user_accounting_tab_test.cpp
+        features/users/user_credit_tab_test.cpp
         features/users/user_activity_filter_bar_test.cpp
         features/users/user_details_table_export_test.cpp
     DEPENDS feature_users_activity_screens feature_users_activity feature_users feature_settlement

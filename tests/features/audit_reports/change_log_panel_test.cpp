@@ -12,6 +12,7 @@
 #include "features/audit_reports/presentation/desktop/change_log_panel.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -187,7 +188,7 @@ TEST(ChangeLogPanelTest, AmountWiseReloadsTheMarginTabWithItsFieldName) {
     QTest::mouseClick(mode, Qt::LeftButton, {}, mode->optionRect(1).center().toPoint());
     auto* panel = window->findChild<ChangeLogPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->table()->columnState().activeColumns.at(1).label, "OLD INT AMT");
+    EXPECT_TRUE(test::columnLabelsOf(panel->table()->columnState().activeColumns).contains("OLD INT AMT"));
     ASSERT_TRUE(waitUntil([&] { return server.calls.size() == 3; }));
     EXPECT_EQ(server.calls[2]->query.fieldName, "margin_amt");
     EXPECT_EQ(server.calls[2]->query.pageNumber, 1);
@@ -306,7 +307,10 @@ TEST(ChangeLogPanelTest, AFurtherPageIsInsertedWithoutResettingTheTable) {
     EXPECT_EQ(model.rowCount(), 199);
     EXPECT_EQ(bar->value(), offset);
     model.flushPendingChanges();
-    EXPECT_EQ(model.data(model.index(4, 1), Qt::DisplayRole).toString(), "changed");
+    EXPECT_EQ(
+        model.data(model.index(4, brakenvale::test::columnTitled(model, QStringLiteral("NEW VALUE"))), Qt::DisplayRole)
+            .toString(),
+        "changed");
     EXPECT_EQ(panel->model().rows.at(4).newValue, "changed");
     EXPECT_EQ(panel->model().rows.size(), 199);
 }

@@ -4,6 +4,7 @@
 #include "features/deals/domain/deal_detail.h"
 #include "features/deals/domain/deals_book_rules.h"
 #include "tests/support/json_text.h"
+#include "tests/support/table_columns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -207,9 +208,17 @@ TEST(DealsBookRules, OrderTypesTotalsAndKeptStreamDeals) {
 }
 
 TEST(DealsBookRules, ColumnSetsByRole) {
-    EXPECT_EQ(DealsBookRules::tableColumns(true, false).size(), 13);
-    EXPECT_EQ(DealsBookRules::tableColumns(false, true).size(), 19);
-    EXPECT_EQ(DealsBookRules::tableColumns(false, false).size(), 18);
+    EXPECT_EQ(test::columnIdsOf(DealsBookRules::tableColumns(true, false)),
+              (QStringList{"exchange", "symbol", "orderDateTime", "buySell", "qty", "lot", "orderType", "pl",
+                           "triggerPrice", "brokerage", "executionDateTime", "rPrice", "orderDuration"}));
+    EXPECT_EQ(test::columnIdsOf(DealsBookRules::tableColumns(false, true)),
+              (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
+                           "orderType", "pl", "triggerPrice", "brokerage", "executionDateTime", "rPrice",
+                           "orderDuration", "deviceId", "device", "city", "ipAddress"}));
+    EXPECT_EQ(test::columnIdsOf(DealsBookRules::tableColumns(false, false)),
+              (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
+                           "orderType", "pl", "triggerPrice", "brokerage", "executionDateTime", "rPrice",
+                           "orderDuration", "deviceId", "device", "ipAddress"}));
     Deal d;
     d.qty = 1234.5;
     d.pl = -250;

@@ -22,6 +22,7 @@
 #include "tests/features/deals/deals_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include "sandbox/deals_routes.h"
 #include "sandbox/sandbox_server.h"
@@ -298,8 +299,11 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
     EXPECT_EQ(empty->view(), OrderDurationContent::View::table);
     EXPECT_EQ(empty->table()->model().rowCount(), 0);
     EXPECT_EQ(loading->table()->model().rowCount(), 2);
-    EXPECT_EQ(OrderDurationContent::columns(true).size(), 7);
-    EXPECT_EQ(OrderDurationContent::columns(false).size(), 13);
+    EXPECT_EQ(test::columnIdsOf(OrderDurationContent::columns(true)),
+              (QStringList{"id", "symbol", "buySell", "qty", "price", "executionDateTime", "pl"}));
+    EXPECT_EQ(test::columnIdsOf(OrderDurationContent::columns(false)),
+              (QStringList{"id", "userName", "pUser", "exchange", "symbol", "buySell", "qty", "price",
+                           "executionDateTime", "pl", "deviceId", "device", "ipAddress"}));
     error->hide();
     empty->hide();
     loading->setGeometry(window->rect());

@@ -22,6 +22,7 @@
 #include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -121,10 +122,22 @@ TEST(DeletedTradeRules, LiveRowsAndColumns) {
         deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, " rejected "), 1)));
     EXPECT_FALSE(
         DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::filled, deletedOrderJson(1, "FILLED"), 1)));
-    EXPECT_EQ(DeletedTradeRules::tableColumns(true).size(), 21);
-    EXPECT_EQ(DeletedTradeRules::tableColumns(false).size(), 20);
-    EXPECT_EQ(DeletedTradeRules::tableColumns(false)[5].width, 220); // "B/S"
-    EXPECT_EQ(DeletedTradeRules::exportColumns().size(), 17);
+    const QStringList administrators = test::columnIdsOf(DeletedTradeRules::tableColumns(true));
+    EXPECT_EQ(administrators,
+              (QStringList{"userName", "parentUser", "exchange",  "symbol",    "orderDateTime",     "buySell",
+                           "qty",      "lot",        "type",      "deletedBy", "deletedAt",         "deleteReason",
+                           "pl",       "tradePrice", "brokerage", "ratePrice", "executionDateTime", "deviceId",
+                           "city",     "device",     "ipAddress"}));
+    QStringList others = administrators;
+    others.removeAll(QStringLiteral("city"));
+    EXPECT_EQ(test::columnIdsOf(DeletedTradeRules::tableColumns(false)), others)
+        << "the location is the administrators'";
+    const QList<ViewTableColumn> columns = DeletedTradeRules::tableColumns(false);
+    EXPECT_EQ(columns[test::columnWithId(columns, QStringLiteral("buySell"))].width, 220);
+    EXPECT_EQ(test::columnIdsOf(DeletedTradeRules::exportColumns()),
+              (QStringList{"userName", "parentUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
+                           "type", "deletedBy", "deletedAt", "deleteReason", "pl", "tradePrice", "brokerage",
+                           "ratePrice", "executionDateTime"}));
 }
 
 class DeletedTradesBookTest : public test::RequestLayerFixture {
@@ -168,7 +181,9 @@ TEST_F(DeletedTradesBookTest, AsksForDeletedOrdersOfTodayAndMergesLiveRowsOnce) 
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(q.queryItemValue("date_from"), today);
     EXPECT_EQ(q.queryItemValue("date_to"), today);
-    EXPECT_EQ(book->screen()->table()->model().columnCount(), 21);
+    EXPECT_EQ(test::columnIdsOf(book->screen()->table()->model().columns()),
+              test::columnIdsOf(DeletedTradeRules::tableColumns(true)))
+        << "an administrator's columns";
 
     const int before = book->screen()->rows()->size();
     const OrderStreamMessage reversed =
@@ -228,7 +243,9 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
     const DeletedTrade* undone = book->screen()->rows()->find(QString::number(second.order->id));
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(undone->reason, QStringLiteral("duplicate"));
-    EXPECT_EQ(book->screen()->table()->model().columnCount(), 20);
+    EXPECT_EQ(test::columnIdsOf(book->screen()->table()->model().columns()),
+              test::columnIdsOf(DeletedTradeRules::tableColumns(false)))
+        << "no location outside an administrator's session";
 }
 
 TEST_F(DeletedTradesBookTest, FilterListsComeFromTheSharedFilterServices) {

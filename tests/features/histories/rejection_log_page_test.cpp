@@ -110,8 +110,11 @@ TEST_F(RejectionLogPageTest, ColumnsExportsAndTheDaysAViewReads) {
             out << c.label;
         return out;
     };
-    EXPECT_EQ(RejectionLogPage::tableColumns(true, false).size(), 7);
-    EXPECT_EQ(RejectionLogPage::tableColumns(false, false).size(), 12);
+    EXPECT_EQ(labels(RejectionLogPage::tableColumns(true, false)),
+              (QStringList{"REJECTED ORDER D/T", "EXCHANGE", "SYMBOL", "B/S", "QTY", "PRICE", "COMMENT"}));
+    EXPECT_EQ(labels(RejectionLogPage::tableColumns(false, false)),
+              (QStringList{"REJECTED ORDER D/T", "STATUS", "U.NAME", "EXCHANGE", "SYMBOL", "TYPE", "QTY", "PRICE",
+                           "COMMENT", "DEVICE ID", "DEVICE", "IP ADDRESS"}));
     EXPECT_TRUE(labels(RejectionLogPage::tableColumns(false, true)).contains(QStringLiteral("LOCATION")));
     RejectionLogModel row;
     row.quantity = 2.5;

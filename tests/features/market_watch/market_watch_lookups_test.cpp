@@ -6,6 +6,7 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_type_ahead.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QKeyEvent>
 
@@ -203,7 +204,7 @@ TEST(MarketWatchRebuildGuards, PriceSliceFallsBackToTheRowWhereTheQuoteHasNothin
     const ExportTable table = marketWatchQuoteExportTable(
         loaded, {QStringLiteral("NSE_INFY"), QStringLiteral("NSE_TCS"), QStringLiteral("gone")},
         {{"symbol", "SYMBOL", true}, {"sellPrice", "SELL PRICE", true}, {"ltp", "LTP", false}}, false);
-    ASSERT_EQ(table.columns.size(), 2);
+    ASSERT_EQ(test::columnLabelsOf(table.columns), (QStringList{"Symbol", "Sell Price"}));
     EXPECT_EQ(table.title, "Market Watch");
     ASSERT_EQ(table.rows.size(), 2);
     // As the table shows them: a row not yet quoted has no price ("--"), not 0.00.

@@ -2,6 +2,7 @@
 // arrangement and font holders (kept in memory for the run), and the table following both.
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
+#include "tests/support/table_columns.h"
 
 #include "core/widgets/desktop/table/view_table_header.h"
 
@@ -181,7 +182,9 @@ TEST_F(QuoteTableColumnsTest, DroppingAHeaderOnAnotherReordersAndSaves) {
     dragHeader(QStringLiteral("high"), QStringLiteral("open"));
     EXPECT_TRUE(arrangement.state().isSaved);
     EXPECT_EQ(idsOf(arrangement.savedColumns()).mid(8, 3), (QStringList{"low", "open", "high"}));
-    EXPECT_EQ(model().columns()[10].id, QStringLiteral("high")) << "the table follows at once";
+    EXPECT_EQ(test::columnWithId(model().columns(), QStringLiteral("high")),
+              test::columnWithId(model().columns(), QStringLiteral("open")) + 1)
+        << "the table follows at once";
     dragHeader(QStringLiteral("high"), QStringLiteral("low"));
     EXPECT_EQ(idsOf(arrangement.savedColumns()).mid(8, 3), (QStringList{"high", "low", "open"}));
     const auto before = arrangement.state();
@@ -191,11 +194,14 @@ TEST_F(QuoteTableColumnsTest, DroppingAHeaderOnAnotherReordersAndSaves) {
 
 TEST_F(QuoteTableColumnsTest, TheTableFollowsTheArrangementAndTheFont) {
     show({quoteRow("A"), quoteRow("B")});
-    EXPECT_EQ(model().columnCount(), 20) << "no position column outside a client session";
+    QStringList shown = idsOf(H::defaultColumns());
+    shown.removeAll(QStringLiteral("netQty"));
+    EXPECT_EQ(test::columnIdsOf(model().columns()), shown) << "no position column outside a client session";
     arrangement.add(LoadColumnsEvent{});
     arrangement.add(ToggleColumnEvent{QStringLiteral("ltp")}); // shown at once, unsaved
     EXPECT_FALSE(idsOf(table->visibleColumns()).contains("ltp"));
-    EXPECT_EQ(model().columnCount(), 19);
+    shown.removeAll(QStringLiteral("ltp"));
+    EXPECT_EQ(test::columnIdsOf(model().columns()), shown);
 
     // A dragged width goes with a reset of the sizes.
     table->table().resizeColumn(QStringLiteral("high"), 60);

@@ -5,6 +5,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_dialogs.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -59,18 +60,31 @@ TEST_F(QuoteTableDialogsTest, ArrangeSymbolsTogglesMovesSavesAndCancels) {
     ASSERT_TRUE(ArrangeSymbolDialog::show(&window, bloc, false));
     auto* list = window.findChild<QListWidget*>(QStringLiteral("arrange_symbol_list"));
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->count(), 20) << "no OPEN POSITION row outside a client session";
+    // The columns the list offers, by the ids of their rows' boxes.
+    const auto rowIds = [](const QListWidget* rows) {
+        QStringList ids;
+        for (int r = 0; r < rows->count(); ++r)
+            if (auto* box = rows->itemWidget(rows->item(r))->findChild<AppCheckbox*>())
+                ids << box->objectName().mid(int(qstrlen("arrange_")));
+        return ids;
+    };
+    QStringList nonClientRows = rowIds(list);
+    EXPECT_FALSE(nonClientRows.contains("netQty")) << "no OPEN POSITION row outside a client session";
+    const auto visible = [&bloc](const char* id) {
+        const QList<ColumnItem>& columns = bloc.state().columns;
+        return columns[test::columnWithId(columns, QLatin1String(id))].isVisible;
+    };
 
     tick(QStringLiteral("symbol")); // a required column: refused
-    EXPECT_TRUE(bloc.state().columns[1].isVisible);
+    EXPECT_TRUE(visible("symbol"));
     tick(QStringLiteral("high"));
-    EXPECT_FALSE(bloc.state().columns[8].isVisible);
+    EXPECT_FALSE(visible("high"));
     press("dialog_cancel"); // the working arrangement stays until the next opening
-    EXPECT_FALSE(bloc.state().columns[8].isVisible);
+    EXPECT_FALSE(visible("high"));
     EXPECT_FALSE(window.findChild<QListWidget*>(QStringLiteral("arrange_symbol_list")));
 
     ASSERT_TRUE(ArrangeSymbolDialog::show(&window, bloc, false));
-    EXPECT_TRUE(bloc.state().columns[8].isVisible) << "opening puts the saved arrangement back";
+    EXPECT_TRUE(visible("high")) << "opening puts the saved arrangement back";
     list = window.findChild<QListWidget*>(QStringLiteral("arrange_symbol_list"));
     // The displayed "SYMBOL" (1) below "BUY PRICE" (3 displayed, 4 in the full list that holds
     // the hidden position column): the full list moves it after "BUY PRICE".
@@ -85,7 +99,12 @@ TEST_F(QuoteTableDialogsTest, ArrangeSymbolsTogglesMovesSavesAndCancels) {
 
     ASSERT_TRUE(ArrangeSymbolDialog::show(&window, bloc, true));
     list = window.findChild<QListWidget*>(QStringLiteral("arrange_symbol_list"));
-    EXPECT_EQ(list->count(), 21) << "a client sees the position row";
+    QStringList clientRows = rowIds(list);
+    EXPECT_TRUE(clientRows.contains("netQty")) << "a client sees the position row";
+    clientRows.removeAll("netQty");
+    clientRows.sort();
+    nonClientRows.sort();
+    EXPECT_EQ(clientRows, nonClientRows) << "and every other row";
 }
 
 TEST_F(QuoteTableDialogsTest, SymbolFontPicksCancelsAndSaves) {

@@ -19,6 +19,7 @@
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/order_books/engine_order_relay.h"
+#include "tests/support/table_columns.h"
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -534,15 +535,26 @@ TEST_F(PendingOrderActionsTest, ColumnsBarAndButtonsByRole) {
     struct Case {
         const char* name;
         bool client, admin, cancel, modify;
-        int columns;
+        QStringList columns;
         QStringList buttons;
     };
+    const QStringList clientColumns{
+        "exchange", "symbol", "buySell", "qty", "lot", "triggerPrice", "orderDateTime", "modifyOrderDateTime", "cmp"};
+    const QStringList staffColumns{"userId",    "upline", "exchange",     "symbol",        "buySell",
+                                   "qty",       "lot",    "triggerPrice", "orderDateTime", "modifyOrderDateTime",
+                                   "orderType", "cmp",    "rPrice",       "deviceId",      "device",
+                                   "ipAddress"};
+    const QStringList administratorColumns{
+        "userId",    "upline",   "exchange",     "symbol",        "buySell",
+        "qty",       "lot",      "triggerPrice", "orderDateTime", "modifyOrderDateTime",
+        "orderType", "cmp",      "rPrice",       "deviceId",      "device",
+        "city",      "ipAddress"};
     const Case cases[] = {
-        {"client", true, false, true, true, 9, {"tradeDetailsModify", "tradeDetailsPendingToSuccess"}},
-        {"client without modify", true, false, false, false, 9, {"tradeDetailsPendingToSuccess"}},
-        {"master", false, false, true, true, 16, {"tradeDetailsModify", "tradeDetailsCancel"}},
-        {"administrator", false, true, true, true, 17, {"tradeDetailsModify", "tradeDetailsCancel"}},
-        {"administrator with both actions off", false, true, false, false, 17, {}},
+        {"client", true, false, true, true, clientColumns, {"tradeDetailsModify", "tradeDetailsPendingToSuccess"}},
+        {"client without modify", true, false, false, false, clientColumns, {"tradeDetailsPendingToSuccess"}},
+        {"master", false, false, true, true, staffColumns, {"tradeDetailsModify", "tradeDetailsCancel"}},
+        {"administrator", false, true, true, true, administratorColumns, {"tradeDetailsModify", "tradeDetailsCancel"}},
+        {"administrator with both actions off", false, true, false, false, administratorColumns, {}},
     };
     const QStringList all{"tradeDetailsModify", "tradeDetailsCancel", "tradeDetailsPendingToSuccess"};
     for (const Case& c : cases) {
@@ -553,13 +565,13 @@ TEST_F(PendingOrderActionsTest, ColumnsBarAndButtonsByRole) {
         mayModify = c.modify;
         PendingOrdersBook* book = open(1);
         const QList<ViewTableColumn> columns = book->screen()->table()->columnState().activeColumns;
-        ASSERT_EQ(columns.size(), c.columns);
+        ASSERT_EQ(test::columnIdsOf(columns), c.columns);
         if (c.client) {
-            EXPECT_EQ(columns[7].label, "MODIFY ORDER");
+            EXPECT_TRUE(test::columnLabelsOf(columns).contains("MODIFY ORDER"));
             EXPECT_EQ(columns.last().id, "cmp");
             EXPECT_EQ(book->screen()->filterBar(), nullptr) << "a client's book has no filters";
         } else {
-            EXPECT_EQ(columns[10].label, "TYPE");
+            EXPECT_TRUE(test::columnLabelsOf(columns).contains("TYPE"));
             EXPECT_EQ(columns.last().label, "IP ADDRESS");
             EXPECT_EQ(std::any_of(columns.begin(), columns.end(), [](const auto& k) { return k.label == "LOCATION"; }),
                       c.admin);

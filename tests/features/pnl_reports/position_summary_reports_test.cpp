@@ -15,6 +15,7 @@
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/table_columns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -376,7 +377,8 @@ TEST(PositionSummaryReportView, TheExchangeReportAndTheClientLayouts) {
     auto* client = new PositionSummaryReportView(f.services(), PositionSummaryGroup::symbol, f.window.get());
     ASSERT_TRUE(waitUntil([&] { return client->table()->model().rowCount() == 1 && !client->loadStatus().loading; }));
     EXPECT_TRUE(client->isClientLayout());
-    EXPECT_EQ(client->table()->model().columnCount(), 6);
+    EXPECT_EQ(test::columnTitles(client->table()->model()),
+              (QStringList{"EXCH", "SYMBOL", "M2M", "REALISED P/L", "BRK", "NET PNL"}));
     client->flushFigures();
     EXPECT_FALSE(client->totals().contains("ourPercent"));
 }

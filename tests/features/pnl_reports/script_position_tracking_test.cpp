@@ -6,6 +6,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QJsonDocument>
 
@@ -85,8 +86,9 @@ TEST(ScriptPositionTrackingView, DatesSortByTimeAndTheSymbolOpensTheUsersTrades)
     ViewDataTableModel& model = view->table()->model();
     model.setSort(QStringLiteral("positionDate"), true);
     // 15/04 before 02/05: by time, not by the text "02/05/24" < "15/04/24".
-    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "a");
-    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "b");
+    const int user = brakenvale::test::columnTitled(model, QStringLiteral("USERNAME"));
+    EXPECT_EQ(model.data(model.index(0, user)).toString(), "a");
+    EXPECT_EQ(model.data(model.index(1, user)).toString(), "b");
 
     int symbolColumn = -1;
     for (int c = 0; c < model.columns().size(); ++c)

@@ -8,6 +8,7 @@
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/table_columns.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -125,7 +126,9 @@ TEST(SymbolWisePositionView, NothingIsFetchedBeforeViewAndOnlyARowWithASymbolIdO
     QApplication::processEvents();
     EXPECT_TRUE(asked.empty()) << "nothing before View";
     EXPECT_EQ(view->table()->model().rowCount(), 0);
-    EXPECT_EQ(view->table()->model().columnCount(), 12);
+    EXPECT_EQ(test::columnTitles(view->table()->model()),
+              (QStringList{"EXCH", "SYMBOL", "N.QTY", "N.QTY%", "LOTS", "LOTS %", "A PRICE", "BRK", "W.B.A.PRICE",
+                           "CMP", "M2M", "OUR %"}));
     ASSERT_TRUE(runTask(view->view()));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], SymbolWisePositionQuery{}) << "no exchange and no symbol: the whole report";
@@ -155,8 +158,11 @@ TEST(SymbolWisePositionView, NothingIsFetchedBeforeViewAndOnlyARowWithASymbolIdO
     const int gold = sheet.findRow({"MCX", "GOLD"});
     ASSERT_GE(gold, 0);
     EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "BROK")), "-4");
-    EXPECT_EQ(SymbolWisePositionView::exportColumns(true).size(), 8);
-    EXPECT_EQ(SymbolWisePositionView::tableColumns(true).size(), 11);
+    EXPECT_EQ(test::columnIdsOf(SymbolWisePositionView::exportColumns(true)),
+              (QStringList{"exchange", "symbol", "netQty", "netMs", "netAvgPrice", "cmp", "m2m", "brokerage"}));
+    EXPECT_EQ(test::columnIdsOf(SymbolWisePositionView::tableColumns(true)),
+              (QStringList{"exchange", "symbol", "netQty", "netMs", "lots", "netLotPct", "netAvgPrice", "brokerage",
+                           "wbaPrice", "cmp", "m2m"}));
     delete view;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -89,7 +90,9 @@ TEST(WeeklyProfitLossView, NothingBeforeATypeThenPagesOfTheChosenGrouping) {
     view->show();
     QTest::qWait(50);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(view->table()->model().columnCount(), 7);
+    EXPECT_EQ(test::columnTitles(view->table()->model()),
+              (QStringList{"USERNAME", "TOTAL WEEK", "TOTAL WEEK LOSS", "TOTAL PROFIT WEEK", "TOTAL WEEK PROFIT",
+                           "TOTAL WEEK LOSS AMT", "TOTAL"}));
     ASSERT_NE(view->filterBar(), nullptr);
     EXPECT_FALSE(view->filterBar()->buttons()->viewButton()->isEnabled()) << "no type chosen";
 
@@ -98,7 +101,9 @@ TEST(WeeklyProfitLossView, NothingBeforeATypeThenPagesOfTheChosenGrouping) {
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.front(), std::make_pair(QStringLiteral("client"), 1));
     EXPECT_EQ(view->groupBy(), "client");
-    EXPECT_EQ(view->table()->model().columnCount(), 9);
+    EXPECT_EQ(test::columnTitles(view->table()->model()),
+              (QStringList{"USERNAME", "P. USER", "M. USER", "TOTAL WEEK", "TOTAL WEEK LOSS", "TOTAL PROFIT WEEK",
+                           "TOTAL WEEK PROFIT", "TOTAL WEEK LOSS AMT", "TOTAL"}));
     view->flushFigures();
     EXPECT_EQ(view->recordCount(), 30);
     ASSERT_TRUE(runTask(view->loadMore()));

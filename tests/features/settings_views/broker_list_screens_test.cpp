@@ -5,6 +5,7 @@
 #include "features/settings_views/presentation/desktop/broker_list_view.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -68,7 +69,8 @@ TEST(BrokerListScreens, theBreakdownNamesThePeriodTheClientsWereLoadedFor) {
     QTableView& brokers = view->table()->view();
     // A count of 0 opens nothing; a count above 0 opens the broker's clients.
     auto clickCount = [&](int row) {
-        const QRect cell = brokers.visualRect(brokers.model()->index(row, 3));
+        const QRect cell = brokers.visualRect(brokers.model()->index(
+            row, brakenvale::test::columnTitled(*brokers.model(), QStringLiteral("CLIENTS COUNT"))));
         QTest::mouseClick(brokers.viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 12, cell.center().y()));
         blsSettle();
     };

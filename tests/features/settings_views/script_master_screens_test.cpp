@@ -5,6 +5,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/settings_views/script_master_fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -104,7 +105,12 @@ TEST_F(ScriptMasterScreens, aMasterTicksRowsByClickAndArrowKeysAndBansFromTheSwi
     bans.answer(0, SymbolBulkUpdateResult{});
     bans.answer(1, SymbolBulkUpdateResult{});
     smsSettle();
-    EXPECT_EQ(table().model()->index(2, 5).data().toString(), u"Yes");
+    EXPECT_EQ(table()
+                  .model()
+                  ->index(2, brakenvale::test::columnTitled(*table().model(), QStringLiteral("BANNED BY MASTER")))
+                  .data()
+                  .toString(),
+              u"Yes");
 }
 
 TEST_F(ScriptMasterScreens, updateWithoutTicksWarnsAndTicksFollowTheHeaderBox) {

@@ -6,6 +6,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -122,13 +123,11 @@ TEST(BillComparisonPage, AFurtherPageInsertsItsRowsWithoutAReset) {
     QApplication::processEvents();
     EXPECT_EQ(resets, 0) << "a merged page is inserted, never a reset";
     EXPECT_EQ(inserted, 3) << "users 3, 4 and 5; user 2 is not added twice";
-    int typeColumn = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == u"TYPE")
-            typeColumn = c;
+    const int typeColumn = test::columnTitled(*model, QStringLiteral("TYPE"));
+    const int userColumn = test::columnTitled(*model, QStringLiteral("USERNAME"));
     QString user2;
     for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data().toString() == u"user2")
+        if (model->index(r, userColumn).data().toString() == u"user2")
             user2 = model->index(r, typeColumn).data().toString();
     EXPECT_EQ(user2, QStringLiteral("Mismatch")) << "the repeated user's row is replaced";
     // Viewing the period again is a new list.

@@ -8,6 +8,7 @@
 #include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/decimal_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -66,13 +67,14 @@ TEST(OperationsAccountingPage, FiguresToFourPlacesFiltersAndTheCommentFollowingT
     QApplication::processEvents();
     QAbstractItemModel* model = page->table()->findChild<QTableView*>()->model();
     ASSERT_EQ(model->rowCount(), 3);
-    // Columns: main master, opening, book (2), collected, paid, received, pending (6), remaining,
-    // current (8).
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("zeta"));
-    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("0.0000"));
-    EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("1234.5000"));
-    EXPECT_EQ(model->index(0, 6).data().toString(), QStringLiteral("1.2346"));
-    EXPECT_EQ(model->index(0, 8).data().toString(), QStringLiteral("-12.5000"));
+    const auto first = [model](const char* column) {
+        return model->index(0, brakenvale::test::columnTitled(*model, QLatin1String(column))).data().toString();
+    };
+    EXPECT_EQ(first("MAIN MASTER"), QStringLiteral("zeta"));
+    EXPECT_EQ(first("OPENING BAL"), QStringLiteral("0.0000"));
+    EXPECT_EQ(first("BOOK AMOUNT"), QStringLiteral("1234.5000"));
+    EXPECT_EQ(first("PENDING"), QStringLiteral("1.2346"));
+    EXPECT_EQ(first("CURRENT BAL"), QStringLiteral("-12.5000"));
     EXPECT_EQ(window->findChild<ViewRecordCount*>(QStringLiteral("operationsAccountingCount"))->count(), 3);
 
     auto* masters = window->findChild<AppDropdown*>(QStringLiteral("operationsAccountingMainMaster"));
@@ -85,7 +87,7 @@ TEST(OperationsAccountingPage, FiguresToFourPlacesFiltersAndTheCommentFollowingT
     ASSERT_TRUE(test::waitUntil([&] { return bloc->state().rows.size() == 1 && !bloc->state().isLoadingData; }));
     QApplication::processEvents();
     EXPECT_EQ(masters->options().value, QStringLiteral("beta"));
-    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("beta"));
+    EXPECT_EQ(first("MAIN MASTER"), QStringLiteral("beta"));
 
     comment->lineEdit()->setFocus();
     comment->lineEdit()->selectAll();

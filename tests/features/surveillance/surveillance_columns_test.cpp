@@ -1,4 +1,5 @@
 #include "features/surveillance/presentation/surveillance_alert_columns.h"
+#include "tests/support/table_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,9 @@ TEST(SurveillanceAlertColumns, OnlyTheSavingRowReadsUpdatingAndBlanksReadDash) {
     EXPECT_EQ(surveillanceTradeExportText(trade, ViewTableColumn{.id = QStringLiteral("side")}), u"BUY");
     EXPECT_EQ(surveillanceTradeExportText(trade, ViewTableColumn{.id = QStringLiteral("time")}), u"-");
     EXPECT_EQ(surveillanceTradeCell(trade, ViewTableColumn{.id = QStringLiteral("time")}).displayText(), QString());
-    EXPECT_EQ(surveillanceTradeColumns().size(), 12);
+    EXPECT_EQ(brakenvale::test::columnIdsOf(surveillanceTradeColumns()),
+              (QStringList{"exchange", "symbol", "username", "parent", "execution", "side", "quantity", "price", "pnl",
+                           "comment", "device", "time"}));
 }
 
 } // namespace

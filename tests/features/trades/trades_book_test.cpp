@@ -21,6 +21,7 @@
 #include "tests/support/book_replies.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 #include "tests/support/text_contrast.h"
 
 #include "sandbox/sandbox_server.h"
@@ -537,15 +538,24 @@ TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {
     t.symbolTitle = "GOLD 25APR";
     EXPECT_EQ(cell("symbol"), "GOLD 25APR");
 
-    EXPECT_EQ(columnIds(TradesTableExport::columns(false, true, true)).mid(11),
+    const QList<ViewTableColumn> equityExport = TradesTableExport::columns(false, true, true);
+    const QStringList equityIds = columnIds(equityExport);
+    EXPECT_EQ(equityIds.mid(equityIds.indexOf("brokerage")),
               (QStringList{"brokerage", "intradayAmount", "cfAmount", "interestPct", "interestStartDay",
                            "executionDateTime"}));
-    EXPECT_EQ(TradesTableExport::columns(false, true, true).at(11).label, "TOTAL BRK");
+    EXPECT_EQ(equityExport.at(test::columnWithId(equityExport, "brokerage")).label, "TOTAL BRK");
     Trade futures = t;
     futures.marketKind.clear();
-    EXPECT_EQ(TradesTableExport::bookColumns({}).at(12).label, "BRK");
-    EXPECT_EQ(TradesTableExport::bookColumns({t, futures}).size(), 14) << "one non-equity trade: no equity columns";
-    EXPECT_EQ(TradesTableExport::bookColumns({t}).size(), 16);
+    const QList<ViewTableColumn> anyBook = TradesTableExport::bookColumns({});
+    EXPECT_EQ(anyBook.at(test::columnWithId(anyBook, "brokerage")).label, "BRK");
+    EXPECT_EQ(columnIds(TradesTableExport::bookColumns({t, futures})),
+              (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "comment", "qty",
+                           "lot", "orderType", "pl", "triggerPrice", "brokerage", "rPrice"}))
+        << "one non-equity trade: no equity columns";
+    EXPECT_EQ(
+        columnIds(TradesTableExport::bookColumns({t})),
+        (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "comment", "qty", "lot",
+                     "orderType", "pl", "triggerPrice", "brokerage", "intradayAmount", "cfAmount", "rPrice"}));
 }
 
 TEST(TradeActionConfirmDialogTest, AReasonIsRequiredAndReachesTheCallerTrimmedOnce) {

@@ -18,6 +18,7 @@
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QAbstractButton>
@@ -614,11 +615,13 @@ TEST_F(UserSettingsTabScreensTest, GroupRowsOfAllowedGroupsWithTheirTimes) {
     EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("user_group_settings_count"))->text(), QStringLiteral("RECORD 2"));
     QAbstractItemModel& model = *tab.table()->view().model();
     ASSERT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("06/03/24 | 01:37 AM"))
+    const int updatedAt = brakenvale::test::columnTitled(model, QStringLiteral("UPDATED AT"));
+    EXPECT_EQ(model.index(0, updatedAt).data().toString(), QStringLiteral("06/03/24 | 01:37 AM"))
         << "a group without a time of its own shows its exchange's";
-    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("-"));
+    EXPECT_EQ(model.index(1, updatedAt).data().toString(), QStringLiteral("-"));
     // A click on VIEW is driven by the journey (the dialog's Quantity Settings opens for that group).
-    EXPECT_EQ(model.index(1, 2).data().toString(), QStringLiteral("View"));
+    EXPECT_EQ(model.index(1, brakenvale::test::columnTitled(model, QStringLiteral("VIEW"))).data().toString(),
+              QStringLiteral("View"));
 }
 
 TEST_F(UserSettingsTabScreensTest, SharingShowsTwoCardsOrSaysThereIsNone) {

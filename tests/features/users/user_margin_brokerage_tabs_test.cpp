@@ -12,6 +12,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -144,18 +145,19 @@ TEST(UserTradeMarginApplyCheckTest, ExportCellsFollowTheNumberRuleAndTheRowsType
     amount.intradayMarginAmount = 5000;
     const ExportTable exchanges = userTradeMarginExportTable({both, amount}, std::nullopt);
     EXPECT_EQ(exchanges.title, QStringLiteral("Trade Margin"));
-    ASSERT_EQ(exchanges.columns.size(), 6);
-    EXPECT_EQ(exchanges.columns[0].label, QStringLiteral("EXCHANGE"));
-    EXPECT_EQ(exchanges.columns[2].label, QStringLiteral("MARGIN (%)"));
-    EXPECT_TRUE(exchanges.columns[2].numeric);
+    ASSERT_EQ(
+        test::columnLabelsOf(exchanges.columns),
+        (QStringList{"EXCHANGE", "MARGIN TYPE", "MARGIN (%)", "MARGIN (Amt.)", "CF MARGIN (%)", "CF MARGIN (Amt.)"}));
+    EXPECT_TRUE(exchanges.columns[test::columnLabelsOf(exchanges.columns).indexOf("MARGIN (%)")].numeric);
     EXPECT_EQ(exchanges.rows[0], (QStringList{"NSE", "Both", "12", "1500.50", "2.35", "0"}));
     EXPECT_EQ(exchanges.rows[1], (QStringList{"MCX", "Amount Wise", "", "5000", "", "0"}))
         << "an amount row leaves its percent sides empty";
 
     const ExportTable symbols = userTradeMarginExportTable({both}, QStringLiteral("NSE"));
     EXPECT_EQ(symbols.title, QStringLiteral("Trade Margin - NSE"));
-    EXPECT_EQ(symbols.columns[0].label, QStringLiteral("SYMBOL"));
-    EXPECT_EQ(symbols.columns[2].label, QStringLiteral("INT MARGIN (%)"));
+    EXPECT_EQ(test::columnLabelsOf(symbols.columns),
+              (QStringList{"SYMBOL", "MARGIN TYPE", "INT MARGIN (%)", "INT MARGIN (Amt.)", "CF MARGIN (%)",
+                           "CF MARGIN (Amt.)"}));
     EXPECT_EQ(symbols.rows[0].first(), QStringLiteral("INFY"));
 }
 

@@ -1,0 +1,380 @@
+// Users created and edited through the trading steps over the sandbox.
+#include "tests/features/users/user_form_trading_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+// ---- the holder against the sandbox -------------------------------------------------------
+
+class UserFormTradingSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("superadmin"));
+        registry.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        for (auto make : {&makeUsersModule, &makeTradeSettingsModule}) {
+            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
+            modules.back()->registerServices(registry);
+        }
+    }
+    void TearDown() override {
+        modules.clear();
+        RequestLayerFixture::TearDown();
+    }
+
+    static bool quiet(const UserFormState& s) {
+        return !isNavigationBusy(s) && !s.isLoadingExchangeGroups && !s.isLoadingBrokerageTradeSettings &&
+               !s.isLoadingBrokerageSymbols && !s.isLoadingExchangeSettingOptions;
+    }
+    // Next, and the step it reaches; a failure message stops the test.
+    static void next(UserFormBloc& bloc, const char* expectedTitle) {
+        const int step = bloc.state().currentStep;
+        bloc.add(NextStepEvent{});
+        ASSERT_TRUE(waitUntil([&] {
+            return (bloc.state().currentStep != step && quiet(bloc.state())) || bloc.state().error;
+        })) << "stuck on "
+            << currentStepTitle(bloc.state()).toStdString();
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+        ASSERT_EQ(currentStepTitle(bloc.state()), QLatin1String(expectedTitle));
+    }
+    static void typePersonalDetails(UserFormBloc& bloc, const QString& username) {
+        const auto type = [&](const char* field, const QString& text) {
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        };
+        type("name", QStringLiteral("Trading User"));
+        type("username", username);
+        type("password", QStringLiteral("Pass#123"));
+        type("confirmPassword", QStringLiteral("Pass#123"));
+        type("mobile", QStringLiteral("9876543210"));
+    }
+    // Allows exactly the named exchanges, each with its default groups.
+    static void allowOnly(UserFormBloc& bloc, const QStringList& names) {
+        bloc.add(LoadExchangeAllowDataEvent{false});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        bloc.add(ToggleAllExchangesEvent{false});
+        for (const QString& name : names)
+            bloc.add(UpdateExchangeSelectionEvent{name, true});
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.size() == names.size(); }));
+    }
+    QJsonObject sectionsOf(qint64 userId) {
+        const std::optional<ApiResponse> read =
+            runTask(api().getApi(url(QStringLiteral("/api/v1/users/%1/details").arg(userId))));
+        return read ? read->data.toObject().value(u"data").toObject().value(u"sections").toObject() : QJsonObject();
+    }
+    static QList<qint64> exchangeIds(const QJsonObject& section) {
+        QList<qint64> out;
+        for (const QJsonValue& e : section.value(u"exchanges").toArray())
+            out.append(e.toObject().value(u"exchange_id").toInteger());
+        return out;
+    }
+    static InitializeFormEvent editStart(const QString& kind, qint64 profileId) {
+        InitializeFormEvent start;
+        start.isEditMode = true;
+        start.userType = kind;
+        start.userData = QVariantMap{{QStringLiteral("profile_id"), QString::number(profileId)}};
+        return start;
+    }
+    static QString uniqueName(const char* stem) {
+        // The sandbox's users live as long as the process: each run takes a new name.
+        static int runs = 0;
+        return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(++runs);
+    }
+
+    // A new Master under the administrator, walked to its brokerage step with `allowed` allowed,
+    // MCX's exchange settings typed and NSE's trade limit switched off.
+    void masterAtBrokerage(UserFormBloc& bloc, const QStringList& allowed) {
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
+                                     QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(
+            waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+        typePersonalDetails(bloc, uniqueName("tradingmaster"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(allowOnly(bloc, allowed));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+        bloc.add(LoadExchangeSettingOptionsEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeSettingOptions.isEmpty(); }));
+        bloc.add(UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("profitSquareOff"),
+                                                 QStringLiteral("5")});
+        bloc.add(UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("timeRestriction"),
+                                                 QStringLiteral("10")});
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+        bloc.add(UpdateTradeLimitEvent{QStringLiteral("1"), false});
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Triggers Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Setting"));
+        bloc.add(PrepareBrokerageStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    }
+    // MCX charges per lot, from 20: `lot` applied exchange-wide.
+    static void applyMcxLot(UserFormBloc& bloc, const char* lot) {
+        bloc.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+        bloc.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+        bloc.add(ApplyBrokerageTableEvent{{}, QLatin1String(lot), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    }
+    int tradeControl(QJsonObject body) {
+        auto reply = runTask(api().postApi(url(QStringLiteral("/api/v1/test/trade-settings")), QJsonValue(body)));
+        return reply ? reply->status() : 0;
+    }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+};
+
+TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreatedAsEntered) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    // NSE is the equity exchange here, MCX a futures one.
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(bloc, "25"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+
+    bloc.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    // At the exchange's floors (30 intraday, 60 carry forward).
+    bloc.add(ApplyEquitySettingsEvent{
+        EquitySettingValues{QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("12"), QStringLiteral("3")}});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedEquityExchanges.contains(QStringLiteral("NSE")); }))
+        << bloc.state().error.value_or(QString()).toStdString();
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("nse-spread.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("symbol_id,spread_pct\n501,0.5\n502,1.25\n");
+    file.close();
+    bloc.add(UpdateSpreadFileEvent{QStringLiteral("NSE"), csv});
+    bloc.add(ImportSpreadSettingsEvent{QStringLiteral("NSE")});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().importedSpreadExchanges.isEmpty() || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Profile Summary"));
+    ASSERT_TRUE(bloc.state().draftPreview);
+    EXPECT_TRUE(bloc.state().draftPreview->isValid);
+
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().draftPreview->createdProfileId);
+    const QJsonObject sections = sectionsOf(*bloc.state().draftPreview->createdProfileId);
+
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), (QList<qint64>{1, 2}));
+    const QJsonArray settings = sections.value(u"exchange_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(settings.size(), 2);
+    EXPECT_EQ(
+        settings[0].toObject(),
+        (QJsonObject{
+            {"exchange_id", 1}, {"profit_square_off", 0}, {"sl_limit_time_restriction", 0}, {"is_allowed", true}}))
+        << "an untouched row goes with its defaults";
+    EXPECT_EQ(settings[1].toObject().value(u"profit_square_off").toInt(), 5);
+    EXPECT_EQ(settings[1].toObject().value(u"sl_limit_time_restriction").toInt(), 10);
+    EXPECT_EQ(exchangeIds(sections.value(u"high_low_trade_limit").toObject()), QList<qint64>{2});
+    const QJsonArray brokerage = sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(brokerage.size(), 2);
+    EXPECT_EQ(brokerage[0].toObject().value(u"exchange_id").toInt(), 2);
+    EXPECT_EQ(brokerage[0].toObject().value(u"brokerage_type").toString(), QStringLiteral("LOT_WISE"));
+    EXPECT_EQ(brokerage[0].toObject().value(u"brokerage_per_lot").toInt(), 25);
+    EXPECT_FALSE(brokerage[0].toObject().value(u"symbols").toArray().isEmpty()) << "the Master's symbols ride along";
+    EXPECT_EQ(brokerage[1].toObject().value(u"intraday_per_cr").toInt(), 30);
+    EXPECT_EQ(brokerage[1].toObject().value(u"carry_forward_per_cr").toInt(), 60);
+    const QJsonArray trade = sections.value(u"trade_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(trade.size(), 1);
+    EXPECT_EQ(trade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 12);
+    EXPECT_EQ(trade[0].toObject().value(u"interest_start_day").toInt(), 3);
+    EXPECT_EQ(sections.value(u"spread_settings").toObject().value(u"symbols").toArray().size(), 2);
+
+    // The edit of the same Master updates its exchange allow, brokerage and equity.
+    const qint64 id = *bloc.state().draftPreview->createdProfileId;
+    const std::shared_ptr<UserFormBloc> editHolder = registry.get<UserFormBloc>();
+    UserFormBloc& edit = *editHolder;
+    edit.add(editStart(QStringLiteral("Master"), id));
+    ASSERT_TRUE(waitUntil([&] {
+        return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() && quiet(edit.state());
+    }));
+    EXPECT_EQ(edit.state().selectedExchanges, (TextSet{"1", "2"}));
+    EXPECT_EQ(edit.state().exchangeSettingTableData.value("MCX").value("profitSquareOff"), QStringLiteral("5"));
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
+    edit.add(UpdateExchangeSelectionEvent{QStringLiteral("COMEX"), true});
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Setting"));
+    EXPECT_EQ(exchangeIds(sectionsOf(id).value(u"exchange_allow").toObject()), (QList<qint64>{1, 2, 3}));
+
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Setting")))});
+    edit.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !edit.state().brokerageTradeSettings.isEmpty() && quiet(edit.state()); }));
+    // COMEX was allowed meanwhile: it needs its brokerage too. An unticked row loses its
+    // brokerage, so MCX takes its new amount after COMEX.
+    edit.add(UpdateBrokerageViewModeEvent{QStringLiteral("Both")});
+    edit.add(UpdateBrokerageEvent{QStringLiteral("MCX"), false});
+    edit.add(UpdateBrokerageEvent{QStringLiteral("COMEX"), true});
+    edit.add(
+        ApplyBrokerageTableEvent{QStringLiteral("150"), QStringLiteral("25"), {}, {}, {}, {}, QStringLiteral("Both")});
+    ASSERT_TRUE(waitUntil([&] { return edit.state().appliedBrokerageExchanges.contains(QStringLiteral("COMEX")); }));
+    EXPECT_FALSE(edit.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(edit, "45"));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
+    const QJsonArray editedBrokerage =
+        sectionsOf(id).value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(editedBrokerage.size(), 3);
+    QJsonObject mcx;
+    for (const QJsonValue& entry : editedBrokerage)
+        if (entry.toObject().value(u"exchange_id").toInt() == 2)
+            mcx = entry.toObject();
+    EXPECT_EQ(mcx.value(u"brokerage_per_lot").toInt(), 45);
+
+    edit.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    edit.add(ApplyEquitySettingsEvent{EquitySettingValues{{}, {}, QStringLiteral("14"), {}}});
+    ASSERT_TRUE(waitUntil([&] {
+        return edit.state().equityExchangeData.value(QStringLiteral("NSE")).interestPct == QStringLiteral("14");
+    }));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Spread Setting"));
+    const QJsonArray editedTrade = sectionsOf(id).value(u"trade_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(editedTrade.size(), 1);
+    EXPECT_EQ(editedTrade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 14);
+    EXPECT_EQ(editedTrade[0].toObject().value(u"interest_start_day").toInt(), 3) << "what was not typed stays";
+}
+
+TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndItsEditUpdatesItsSections) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                 QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+               quiet(bloc.state());
+    }));
+    const QString username = uniqueName("tradingclient");
+    typePersonalDetails(bloc, username);
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    ASSERT_NO_FATAL_FAILURE(allowOnly(bloc, {QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Trigger Settings"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Settings"));
+    bloc.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    bloc.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+    bloc.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+    bloc.add(ApplyBrokerageTableEvent{{}, QStringLiteral("30"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    const QString lot = bloc.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk;
+    // No equity exchange is allowed: no equity step.
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Broker Settings"));
+
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("brokerUserId"), QStringLiteral("102")});
+    bloc.add(
+        UpdateExchangeBrokerFeeValueEvent{QStringLiteral("MCX"), QStringLiteral("Lot Wise"), {}, QStringLiteral("4")});
+    bloc.add(ToggleBrokerFeeExchangeSelectionEvent{QStringLiteral("MCX"), true});
+    bloc.add(AddBrokerFeeEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerFeeExchanges.contains(QStringLiteral("MCX")); }));
+    bloc.add(ValidateDraftForPreviewEvent{});
+    ASSERT_TRUE(waitUntil([&] { return (bloc.state().draftPreview && quiet(bloc.state())) || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    EXPECT_TRUE(bloc.state().draftPreview->isValid);
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().draftPreview->createdProfileId);
+    const qint64 id = *bloc.state().draftPreview->createdProfileId;
+
+    QJsonObject sections = sectionsOf(id);
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), QList<qint64>{2});
+    const QJsonObject brokerage =
+        sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray().at(0).toObject();
+    EXPECT_EQ(brokerage.value(u"brokerage_type").toString(), QStringLiteral("LOT_WISE"));
+    EXPECT_EQ(brokerage.value(u"brokerage_per_lot").toInteger(), lot.toLongLong());
+    EXPECT_FALSE(brokerage.contains(u"symbols")) << "a client's exchange-wide brokerage carries no symbols";
+    const QJsonObject fees = sections.value(u"client_broker_fees").toObject();
+    EXPECT_EQ(fees.value(u"broker_user_id").toInt(), 102);
+    const QJsonObject mcxFees = fees.value(u"exchanges").toArray().at(0).toObject();
+    EXPECT_EQ(mcxFees.value(u"exchange_id").toInt(), 2);
+    EXPECT_FALSE(mcxFees.contains(u"broker_per_cr")) << "a fee only on the side the client pays";
+
+    // A client signs in with its user name alone.
+    const QJsonObject login{{"username", username.toUpper()}, {"password", "Pass#123"}, {"server_id", 1}};
+    const auto signedIn = runTask(
+        api().postApi(layer().api().at(QStringLiteral("/auth/login")), QJsonValue(login), {}, {true, false, true}));
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status(), 200);
+
+    // The edit of the same client updates its exchange allow and brokerage.
+    const std::shared_ptr<UserFormBloc> editHolder = registry.get<UserFormBloc>();
+    UserFormBloc& edit = *editHolder;
+    edit.add(editStart(QStringLiteral("Client"), id));
+    ASSERT_TRUE(waitUntil([&] {
+        return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() && quiet(edit.state());
+    }));
+    EXPECT_EQ(edit.state().selectedExchanges, TextSet{"2"});
+    EXPECT_EQ(edit.state().brokerUserId, QStringLiteral("102"));
+    // Its personal details go back as one payload, not one inside another.
+    edit.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9123456780")});
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Allow"));
+    const QJsonObject personal = sectionsOf(id).value(u"personal_details").toObject();
+    EXPECT_FALSE(personal.contains(u"payload"));
+    EXPECT_EQ(personal.value(u"mobile_no").toString(), QStringLiteral("9123456780"));
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
+    // The parent master allows NSE and MCX.
+    edit.add(UpdateExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    ASSERT_NO_FATAL_FAILURE(next(edit, "High Low Between Trade Limit"));
+    sections = sectionsOf(id);
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), (QList<qint64>{2, 1}));
+
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Settings")))});
+    edit.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !edit.state().brokerageTradeSettings.isEmpty() && quiet(edit.state()); }));
+    edit.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+    edit.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+    edit.add(ApplyBrokerageTableEvent{{}, QStringLiteral("95"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return edit.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk == QStringLiteral("95"); }));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
+    sections = sectionsOf(id);
+    const QJsonArray edited = sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0].toObject().value(u"brokerage_per_lot").toInt(), 95);
+}
+
+TEST_F(UserFormTradingSandboxTest, AFailedSymbolPageStopsAMastersBrokerageSaveWithItsMessage) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(bloc, {QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(bloc, "25"));
+    ASSERT_EQ(tradeControl(QJsonObject{{"fail_symbol_page", 2}, {"fail_status", 502}}), 200);
+    const QString path =
+        QStringLiteral("/api/v1/user-create-drafts/%1/sections/brokerage_settings").arg(*bloc.state().draftId);
+    const int step = bloc.state().currentStep;
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
+    EXPECT_FALSE(bloc.state().error->isEmpty());
+    EXPECT_EQ(bloc.state().currentStep, step);
+    EXPECT_FALSE(bloc.state().isSavingSection);
+    EXPECT_TRUE(server().captured(path).isEmpty()) << "no save with part of the exchange's symbols";
+
+    // Pages that never end are read up to the ceiling, and no save goes on with the part read:
+    // the step says how many it could read.
+    ASSERT_EQ(tradeControl(QJsonObject{{"endless_symbol_pages", true}}), 200);
+    server().clearCaptured();
+    bloc.add(ClearUserFormErrorEvent{});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(
+        waitUntil([&] { return bloc.state().currentStep != step || bloc.state().error; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(bloc.state().error);
+    EXPECT_TRUE(bloc.state().error->contains(u"The exchange has more than 5000 symbols"))
+        << bloc.state().error->toStdString();
+    EXPECT_EQ(bloc.state().currentStep, step);
+    qsizetype pages = 0;
+    for (const sandbox::SandboxRequest& request : server().captured())
+        pages += request.path.contains(u"/symbols") ? 1 : 0;
+    EXPECT_EQ(pages, GetAllTradeSettingsSymbols::kPageCeiling);
+    EXPECT_TRUE(server().captured(path).isEmpty());
+    ASSERT_EQ(tradeControl(QJsonObject{}), 200);
+}
+
+} // namespace
+} // namespace brakenvale

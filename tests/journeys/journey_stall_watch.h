@@ -1,0 +1,222 @@
+#pragma once
+
+#include "tests/journeys/journey_harness_support.h"
+
+namespace brakenvale::test {
+
+// The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
+// late by more than 200 ms of the thread's own time (a journey may set a tighter budget), or by
+// more than two seconds the thread spent waiting on something (asleep off its core: a lock, a
+// blocking call), fails the journey with the event the thread was handling then. The time the
+// thread stood ready while every core ran something else is neither: a busy machine delays a
+// beat without the program stalling. Nor is a wait through which the thread's pages had to be
+// read back from the disk, or through much of which the machine's tasks stalled for memory (the
+// kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
+// and data, or on reclaiming pages for it, which says nothing of the program. Nor is the
+// sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere.
+// The sandbox starts on a request only from the event loop, so its work ends a stretch of the
+// program's: the stretch before it is judged then, and the one after it from its end, when the
+// beat it held up is due at once.
+class JourneyStallWatch : public QObject {
+public:
+    static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
+    static constexpr qint64 kWaitLimitNs = 2'000'000'000;
+    static constexpr int kBeatMs = 20;
+
+    JourneyStallWatch() {
+        m_clock.start();
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(kBeatMs);
+        QObject::connect(&m_beat, &QTimer::timeout, this, [this] { beat(); });
+        qApp->installEventFilter(this);
+        restart();
+        m_lastBeat = m_lastWall;
+        m_beat.start();
+    }
+    ~JourneyStallWatch() override { qApp->removeEventFilter(this); }
+    // Forgets the time since the last beat: what the harness itself did in between (making or
+    // ending the program) is not the program's stall.
+    void restart() {
+        m_lastWall = m_clock.nsecsElapsed();
+        m_lastCpu = threadTimeNs();
+        m_lastQueued = queuedNs(m_schedstat.text());
+        m_lastFaults = majorFaults(m_stat.text());
+        m_lastMemoryStall = memoryStallNs(m_memoryPressure.text());
+    }
+    void pause() { m_paused = true; }
+    void resume() {
+        m_paused = false;
+        restart();
+        m_lastBeat = m_lastWall;
+    }
+    void setBusyLimit(qint64 ns) { m_busyLimitNs = ns; }
+    // The sandbox whose work on requests is left out of the thread's time.
+    void watchServer(sandbox::SandboxServer* server) {
+        QObject::disconnect(m_serverWork);
+        m_serverWork = QObject::connect(server, &sandbox::SandboxServer::handling, this, [this](bool busy) {
+            if (busy)
+                judge();
+            else
+                restart();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        Seen& seen = m_seen[m_next++ % m_seen.size()];
+        seen.at = m_clock.nsecsElapsed();
+        seen.className = watched->metaObject()->className();
+        seen.name = watched->objectName();
+        seen.parentName = watched->parent() ? watched->parent()->objectName() : QString();
+        seen.type = event->type();
+        return false;
+    }
+
+private:
+    struct Seen {
+        qint64 at = -1;
+        const char* className = nullptr;
+        QString name;
+        QString parentName;
+        QEvent::Type type = QEvent::None;
+    };
+
+    static qint64 threadTimeNs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
+    // A file of the kernel's figures, opened once and read again from its start at each look;
+    // empty where the system keeps none.
+    template <std::size_t Size>
+    class KernelFile {
+    public:
+        explicit KernelFile(const char* path) : m_fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
+        ~KernelFile() {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        KernelFile(const KernelFile&) = delete;
+        KernelFile& operator=(const KernelFile&) = delete;
+        QByteArray text() const {
+            std::array<char, Size> text{};
+            if (m_fd < 0 || ::pread(m_fd, text.data(), text.size() - 1, 0) <= 0)
+                return {};
+            return QByteArray(text.data());
+        }
+
+    private:
+        int m_fd;
+    };
+
+    // How long the thread has stood ready to run without a core, from the scheduler's own
+    // account of it (the second figure of the thread's schedstat); 0 where the system keeps
+    // none, so that all of a late beat's time off the core counts as waiting.
+    static qint64 queuedNs(const QByteArray& schedstat) {
+        const QList<QByteArray> figures = schedstat.simplified().split(' ');
+        return figures.size() >= 2 ? figures[1].toLongLong() : 0;
+    }
+
+    // How many of the thread's page faults had to read from the disk (the twelfth figure of its
+    // stat, counted after the name in parentheses); 0 where the system keeps none.
+    static qint64 majorFaults(const QByteArray& stat) {
+        const qsizetype name = stat.lastIndexOf(')');
+        if (name < 0)
+            return 0;
+        // After the name: the state (the third figure), so the twelfth is the tenth from here.
+        const QList<QByteArray> figures = stat.mid(name + 1).simplified().split(' ');
+        return figures.size() > 9 ? figures[9].toLongLong() : 0;
+    }
+
+    // How long, in all, some task of the machine has stalled for memory (the "some" total of the
+    // kernel's memory pressure, in ns); 0 where the system keeps none.
+    static qint64 memoryStallNs(const QByteArray& pressure) {
+        const qsizetype total = pressure.indexOf("total=");
+        if (total < 0)
+            return 0;
+        const qsizetype end = pressure.indexOf('\n', total);
+        return pressure.mid(total + 6, end < 0 ? -1 : end - total - 6).toLongLong() * 1000;
+    }
+
+    void beat() {
+        judge();
+        m_lastBeat = m_lastWall;
+    }
+
+    // Judges the stretch since the last beat (or the end of the sandbox's work) and starts the
+    // next one. The beat was due a beat after the last, or at once when the sandbox held it up.
+    void judge() {
+        const qint64 wall = m_clock.nsecsElapsed();
+        const qint64 due = std::max(m_lastBeat + qint64(kBeatMs) * 1'000'000, m_lastWall);
+        const qint64 cpu = threadTimeNs();
+        const qint64 queuedNow = queuedNs(m_schedstat.text());
+        const qint64 faultsNow = majorFaults(m_stat.text());
+        const qint64 memoryStallNow = memoryStallNs(m_memoryPressure.text());
+        const bool paged = faultsNow > m_lastFaults;
+        const qint64 memoryStalled = memoryStallNow - m_lastMemoryStall;
+        m_lastFaults = faultsNow;
+        m_lastMemoryStall = memoryStallNow;
+        const qint64 late = wall - due;
+        const qint64 busy = cpu - m_lastCpu;
+        const qint64 queued = queuedNow - m_lastQueued;
+        const qint64 waiting = wall - m_lastWall - busy - queued;
+        const qint64 since = m_lastWall;
+        m_lastWall = wall;
+        m_lastCpu = cpu;
+        m_lastQueued = queuedNow;
+        if (m_paused || !((late > m_busyLimitNs && busy > m_busyLimitNs) ||
+                          (!paged && memoryStalled < waiting / 2 && late > kWaitLimitNs && waiting > kWaitLimitNs)))
+            return;
+#ifdef BRAKENVALE_SANITIZED
+        // The instrumented build is many times slower: the budget is the shipped program's.
+        return;
+#endif
+        ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late (" << busy / 1'000'000
+                      << " ms of its own time, " << waiting / 1'000'000 << " ms waiting on something, "
+                      << queued / 1'000'000 << " ms ready without a core); " << where(since, wall).toStdString();
+    }
+
+    // The event that took the longest since `since`: the one followed by the widest gap.
+    QString where(qint64 since, qint64 now) const {
+        const Seen* longest = nullptr;
+        qint64 widest = -1;
+        const std::size_t n = m_seen.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Seen& seen = m_seen[(m_next + i) % n];
+            if (seen.at < since || !seen.className)
+                continue;
+            const Seen& after = m_seen[(m_next + i + 1) % n];
+            const qint64 end = i + 1 < n && after.at >= seen.at ? after.at : now;
+            if (end - seen.at > widest) {
+                widest = end - seen.at;
+                longest = &seen;
+            }
+        }
+        if (!longest)
+            return QStringLiteral("no event was being handled");
+        return QStringLiteral("handling event type %1 for %2 \"%3\" (in \"%4\") for %5 ms")
+            .arg(int(longest->type))
+            .arg(QString::fromLatin1(longest->className), longest->name, longest->parentName)
+            .arg(widest / 1'000'000);
+    }
+
+    QElapsedTimer m_clock;
+    QTimer m_beat;
+    qint64 m_lastWall = 0;
+    qint64 m_lastCpu = 0;
+    KernelFile<96> m_schedstat{"/proc/thread-self/schedstat"};
+    qint64 m_lastQueued = 0;
+    KernelFile<1024> m_stat{"/proc/thread-self/stat"};
+    qint64 m_lastFaults = 0;
+    KernelFile<256> m_memoryPressure{"/proc/pressure/memory"};
+    qint64 m_lastMemoryStall = 0;
+    bool m_paused = false;
+    qint64 m_busyLimitNs = kDefaultBusyLimitNs;
+    QMetaObject::Connection m_serverWork;
+    qint64 m_lastBeat = 0;
+    std::array<Seen, 512> m_seen{};
+    std::size_t m_next = 0;
+};
+
+} // namespace brakenvale::test
