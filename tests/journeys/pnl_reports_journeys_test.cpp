@@ -137,6 +137,11 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     const int held = clientBelow(QStringLiteral("sm01"));
     ASSERT_GT(held, 0);
     tradeFor(held, QStringLiteral("GOLD"));
+    // The feed holds still while the figure at sign-in and the report's are compared.
+    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
+    ASSERT_NE(market, nullptr);
+    for (const QString& symbol : market->symbols())
+        market->hold(symbol, market->priceOf(symbol));
     ASSERT_TRUE(signIn(QStringLiteral("rm1")));
     // The master's own report gives the our-net figure of the market watch's filter bar.
     QWidget* ourNet = waitForNamed(QStringLiteral("admin_our_net"));
@@ -173,11 +178,11 @@ TEST_F(PnlReportsJourney, AMastersChildrenMoveLiveAndTheirDetailsStack) {
     // The feed moves: the children with open positions follow it.
     const int master = findRow(table, {QStringLiteral("sm01 (M)")});
     const QString before = cell(table, master, QStringLiteral("M2M"));
-    sandbox::MarketStream* market = sandbox::MarketStream::of(sandbox());
-    ASSERT_NE(market, nullptr);
+    double gold = market->priceOf(QStringLiteral("GOLD"));
     EXPECT_TRUE(waitUntil(
         [&] {
-            market->step();
+            gold *= 1.001;
+            market->hold(QStringLiteral("GOLD"), gold);
             waitForStill();
             return cell(pageTable(), findRow(pageTable(), {QStringLiteral("sm01 (M)")}), QStringLiteral("M2M")) !=
                    before;
