@@ -246,7 +246,7 @@ TEST_F(ActingRequestTest, AFormWhoseAnswerIsLostActsOnce) {
 
 // Every acting route of the server's table, its answer lost on the way back, cut after its head
 // and half its body, or held back past the client's time-out (as JSON, and as a form where one
-// may be sent; a held answer as JSON): the caller is told what the server did, as the server kept
+// may be sent): the caller is told what the server did, as the server kept
 // it, never "nothing was done" for a request that arrived, and the request is carried out once.
 TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt) {
     ApiFormData form;
@@ -339,10 +339,7 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
     config.transferTimeout = std::chrono::milliseconds(500);
     build();
     signIn(QStringLiteral("superadmin"));
-    QList<Send> held;
-    for (const Send& send : sends)
-        if (!send.isForm)
-            held.append(send);
+    QList<Send> held = sends;
     constexpr qsizetype kConnections = 6;
     while (!held.isEmpty()) {
         QList<Send> round;
