@@ -897,6 +897,8 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
         << "one Next stays on the brokerage: " << where();
     QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
     ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
+    // The step lays itself out (and the strip above it shows or goes) before a person aims at it.
+    settle();
     if (!ticked(QStringLiteral("equityTick_NSE")))
         click(visibleNamed(QStringLiteral("equityTick_NSE"), equity));
     ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_intraday_per_cr"), QStringLiteral("300"), equity));
