@@ -1,0 +1,74 @@
+#include "features/symbol_settings/data/symbol_settings_replies.h"
+
+#include "core/utils/json_readers.h"
+#include "features/symbol_settings/domain/symbol_setting_reader.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace brakenvale::symbol_settings {
+
+namespace {
+
+// A count: a number truncated, a text read as an integer; `fallback` when absent or unreadable.
+int symbolReplyCount(const QJsonObject& data, int fallback) {
+    QJsonValue total = data.value(QLatin1String("totalRecordCount"));
+    if (total.isUndefined() || total.isNull())
+        total = data.value(QLatin1String("total_record_count"));
+    if (total.isDouble()) {
+        const double number = std::trunc(total.toDouble());
+        return std::isfinite(number) && std::fabs(number) < 2e9 ? int(number) : 0;
+    }
+    if (total.isString()) {
+        bool ok = false;
+        const int number = total.toString().trimmed().toInt(&ok);
+        return ok ? number : 0;
+    }
+    return fallback;
+}
+
+} // namespace
+
+bool symbolReplySucceeded(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    return success.isBool() && success.toBool();
+}
+
+QString symbolReplyMessage(const QJsonObject& body) {
+    return jsonScalarText(body.value(QLatin1String("message"))).trimmed();
+}
+
+QString symbolReplyStatusText(int status) {
+    return QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
+}
+
+Result<SymbolAdminPage> readAdminSymbolPageReply(const QJsonValue& body, int status) {
+    if (status != 200)
+        return ServerFailure(QStringLiteral("Failed to fetch symbol settings") + symbolReplyStatusText(status));
+    const QJsonObject root = body.toObject();
+    if (!symbolReplySucceeded(root)) {
+        const QString message = symbolReplyMessage(root);
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol settings request failed.") : message);
+    }
+    SymbolAdminPage page;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject())
+        return page;
+    const QJsonObject map = data.toObject();
+    const QJsonValue records = map.value(QLatin1String("records"));
+    if (records.isArray()) {
+        const QJsonArray list = records.toArray();
+        page.pageRecordCount = int(list.size());
+        page.symbols.reserve(list.size());
+        for (const QJsonValue& record : list)
+            if (record.isObject())
+                page.symbols.append(SymbolSettingReader::fromAdminApiRecord(record.toObject()));
+    }
+    page.totalRecordCount = symbolReplyCount(map, page.pageRecordCount);
+    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
+    page.hasNextPage = next.isBool() && next.toBool();
+    return page;
+}
+
+} // namespace brakenvale::symbol_settings
