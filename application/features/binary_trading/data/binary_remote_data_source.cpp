@@ -21,7 +21,6 @@ namespace {
 using binary_readers::looseBool;
 using binary_readers::replyMessageOr;
 using binary_readers::replySucceeded;
-using binary_readers::symbolSettingFromJson;
 using json::firstOf;
 using json::textOf;
 
@@ -51,18 +50,13 @@ QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsFo
         const QString url = m_endpoints.adminSymbols(QString::number(exchangeId), page, options);
         auto request = getReply(api, url);
         ApiResponse reply = co_await request;
-        const QJsonObject root = reply.data.toObject();
-        if (!reply.data.isObject() || !replySucceeded(root)) {
-            failure = replyMessageOr(root, QStringLiteral("Failed to fetch symbols."));
+        Result<binary_readers::BinaryCataloguePage> read = binary_readers::catalogueSymbolPage(reply.data);
+        if (read.isFailure()) {
+            failure = read.failure().message();
             break;
         }
-        const QJsonValue data = root.value(QLatin1String("data"));
-        const BinaryPagedPayload payload =
-            data.isObject() ? BinaryPagedPayload::fromDataMap(data.toObject()) : BinaryPagedPayload{};
-        const qsizetype before = symbols.size();
-        for (const QJsonObject& record : payload.records)
-            symbols.append(symbolSettingFromJson(record));
-        if (!payload.hasNextPage || symbols.size() == before)
+        symbols.append(read.value().symbols);
+        if (!read.value().hasNextPage || read.value().symbols.isEmpty())
             break;
         if (page == kMaxPages)
             failure = cutShortText(u"The exchange has", symbols.size(), u"symbols");

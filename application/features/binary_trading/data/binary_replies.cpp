@@ -132,6 +132,21 @@ BinarySymbolSetting symbolSettingFromJson(const QJsonObject& m) {
     return s;
 }
 
+Result<BinaryCataloguePage> catalogueSymbolPage(const QJsonValue& body) {
+    const QJsonObject root = body.toObject();
+    if (!body.isObject() || !replySucceeded(root))
+        return Failure(ServerFailure(replyMessageOr(root, QStringLiteral("Failed to fetch symbols."))));
+    const QJsonValue data = root.value(QLatin1String("data"));
+    const BinaryPagedPayload payload =
+        data.isObject() ? BinaryPagedPayload::fromDataMap(data.toObject()) : BinaryPagedPayload{};
+    BinaryCataloguePage page;
+    page.symbols.reserve(payload.records.size());
+    for (const QJsonObject& record : payload.records)
+        page.symbols.append(symbolSettingFromJson(record));
+    page.hasNextPage = payload.hasNextPage;
+    return page;
+}
+
 Result<AdminBinarySymbolPage> adminSymbolPage(const QJsonValue& body, int status) {
     const QJsonObject root = body.toObject();
     if (status != 200 || !body.isObject() || !replySucceeded(root))

@@ -20,6 +20,14 @@ Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body);
 // A 404 (by status or by the body) is an empty page `page`.
 Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page);
 Result<BinaryTrade> placedTrade(const QJsonValue& body);
+// A page of an exchange's symbols as the symbol catalogue reads it: a body that is an object
+// whose "success" is true, else the server's message or "Failed to fetch symbols."; the page's
+// settings, one per record object, and whether a next page follows.
+struct BinaryCataloguePage {
+    QList<BinarySymbolSetting> symbols;
+    bool hasNextPage = false;
+};
+Result<BinaryCataloguePage> catalogueSymbolPage(const QJsonValue& body);
 // "/admin/binary/trades": a list, or a paged "data" object; "success" read leniently.
 Result<BinaryPage<BinaryTrade>> adminTradesPage(const QJsonValue& body);
 
