@@ -1,7 +1,7 @@
-// The symbol settings' readers: a page of an administrator's symbols, an administrator's symbol
-// record and the ban, split and edit rows and bodies made of it, rollover mappings, date settings
-// and the Indian market session, over structured JSON built from the fuzz bytes or over a reply's
-// text.
+// The symbol settings' readers: pages of an administrator's symbols and of rollover mappings, an
+// administrator's symbol record and the ban, split and edit rows and bodies made of it, rollover
+// mappings, date settings and the Indian market session, over structured JSON built from the fuzz
+// bytes or over a reply's text.
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/symbol_settings/domain/date_setting.h"
 #include "features/symbol_settings/domain/indian_market_session.h"
@@ -33,6 +33,7 @@ BV_FUZZ_TARGET(data) {
             BV_FUZZ_CHECK(page.value().symbols.size() <= page.value().pageRecordCount);
         else
             BV_FUZZ_CHECK(!page.failure().message().isEmpty());
+        (void)readRolloverMappingsPageReply(body, status, 1, 50);
     }
     for (const QJsonObject& record : fuzzRecordObjects(root)) {
         const SymbolSetting setting = SymbolSettingReader::fromAdminApiRecord(record);

@@ -298,41 +298,7 @@ QCoro::Task<Result<PagedListResult<RolloverMapping>>>
 SymbolSettingsDatasourceImpl::fetchRolloverMappingsPage(int pageNumber) {
     auto request = m_api.getApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolRolloverMappings(pageNumber));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") +
-                                symbolReplyStatusText(reply.status()));
-    const QJsonObject body = reply.data.toObject();
-    if (!symbolReplySucceeded(body)) {
-        const QString message = symbolReplyMessage(body);
-        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch rollover mappings.") : message);
-    }
-    PagedListResult<RolloverMapping> page;
-    page.pageSize = kRolloverPageSize;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject()) {
-        page.totalRecordCount = 0;
-        page.hasNextPage = false;
-        co_return page;
-    }
-    const QJsonObject map = data.toObject();
-    for (const QJsonValue& record : map.value(QLatin1String("records")).toArray())
-        if (record.isObject())
-            page.items.append(RolloverMapping::fromJson(record.toObject()));
-    page.itemCount = int(page.items.size());
-    const QJsonValue total = map.contains(QLatin1String("totalRecordCount"))
-                                 ? map.value(QLatin1String("totalRecordCount"))
-                                 : map.value(QLatin1String("total_record_count"));
-    if (total.isDouble() || total.isString()) {
-        bool ok = total.isDouble() && checkedWholeNumber(total.toDouble());
-        const qint64 count = total.isDouble() ? checkedWholeNumber(total.toDouble()).value_or(0)
-                                              : total.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            page.totalRecordCount = int(count);
-    }
-    page.pageNumber = pageNumber;
-    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
-    page.hasNextPage = next.isBool() && next.toBool();
-    co_return page;
+    co_return readRolloverMappingsPageReply(reply.data, reply.status(), pageNumber, kRolloverPageSize);
 }
 
 QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings(QJsonArray items) {

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 
@@ -66,6 +67,44 @@ Result<SymbolAdminPage> readAdminSymbolPageReply(const QJsonValue& body, int sta
                 page.symbols.append(SymbolSettingReader::fromAdminApiRecord(record.toObject()));
     }
     page.totalRecordCount = symbolReplyCount(map, page.pageRecordCount);
+    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
+    page.hasNextPage = next.isBool() && next.toBool();
+    return page;
+}
+
+Result<PagedListResult<RolloverMapping>> readRolloverMappingsPageReply(const QJsonValue& body, int status,
+                                                                       int pageNumber, int pageSize) {
+    if (status != 200)
+        return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") + symbolReplyStatusText(status));
+    const QJsonObject root = body.toObject();
+    if (!symbolReplySucceeded(root)) {
+        const QString message = symbolReplyMessage(root);
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch rollover mappings.") : message);
+    }
+    PagedListResult<RolloverMapping> page;
+    page.pageSize = pageSize;
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject()) {
+        page.totalRecordCount = 0;
+        page.hasNextPage = false;
+        return page;
+    }
+    const QJsonObject map = data.toObject();
+    for (const QJsonValue& record : map.value(QLatin1String("records")).toArray())
+        if (record.isObject())
+            page.items.append(RolloverMapping::fromJson(record.toObject()));
+    page.itemCount = int(page.items.size());
+    const QJsonValue total = map.contains(QLatin1String("totalRecordCount"))
+                                 ? map.value(QLatin1String("totalRecordCount"))
+                                 : map.value(QLatin1String("total_record_count"));
+    if (total.isDouble() || total.isString()) {
+        bool ok = total.isDouble() && checkedWholeNumber(total.toDouble());
+        const qint64 count = total.isDouble() ? checkedWholeNumber(total.toDouble()).value_or(0)
+                                              : total.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            page.totalRecordCount = int(count);
+    }
+    page.pageNumber = pageNumber;
     const QJsonValue next = map.value(QLatin1String("hasNextPage"));
     page.hasNextPage = next.isBool() && next.toBool();
     return page;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/utils/paged_list_result.h"
 #include "features/market_watch/domain/market_watch_types.h"
+#include "features/symbol_settings/domain/script_setting.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -32,5 +34,11 @@ QString symbolReplyStatusText(int status);
 // settings (<status>)." or the server's message ("Symbol settings request failed." without one).
 // A "data" that is no object is an empty page.
 Result<SymbolAdminPage> readAdminSymbolPageReply(const QJsonValue& body, int status);
+// A page of rollover mappings: status 200 and "success" true, else "Failed to fetch rollover
+// mappings (<status>)." or the server's message ("Failed to fetch rollover mappings." without
+// one). A "data" that is no object is an empty last page; a count that is no whole number is
+// left as the page's default.
+Result<PagedListResult<RolloverMapping>> readRolloverMappingsPageReply(const QJsonValue& body, int status,
+                                                                       int pageNumber, int pageSize);
 
 } // namespace brakenvale::symbol_settings
