@@ -29,6 +29,19 @@ int symbolReplyCount(const QJsonObject& data, int fallback) {
     return fallback;
 }
 
+// A page's reply once judged: its object when the status is 200 and "success" true; else
+// "<failed> (<status>)." or the server's message (`refused` without one).
+Result<QJsonObject> symbolPageRoot(const QJsonValue& body, int status, const QString& failed, const QString& refused) {
+    if (status != 200)
+        return ServerFailure(failed + symbolReplyStatusText(status));
+    const QJsonObject root = body.toObject();
+    if (!symbolReplySucceeded(root)) {
+        const QString message = symbolReplyMessage(root);
+        return ServerFailure(message.isEmpty() ? refused : message);
+    }
+    return root;
+}
+
 } // namespace
 
 bool symbolReplySucceeded(const QJsonObject& body) {
@@ -45,13 +58,11 @@ QString symbolReplyStatusText(int status) {
 }
 
 Result<SymbolAdminPage> readAdminSymbolPageReply(const QJsonValue& body, int status) {
-    if (status != 200)
-        return ServerFailure(QStringLiteral("Failed to fetch symbol settings") + symbolReplyStatusText(status));
-    const QJsonObject root = body.toObject();
-    if (!symbolReplySucceeded(root)) {
-        const QString message = symbolReplyMessage(root);
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol settings request failed.") : message);
-    }
+    const Result<QJsonObject> judged = symbolPageRoot(body, status, QStringLiteral("Failed to fetch symbol settings"),
+                                                      QStringLiteral("Symbol settings request failed."));
+    if (judged.isFailure())
+        return judged.failure();
+    const QJsonObject& root = judged.value();
     SymbolAdminPage page;
     const QJsonValue data = root.value(QLatin1String("data"));
     if (!data.isObject())
@@ -74,13 +85,11 @@ Result<SymbolAdminPage> readAdminSymbolPageReply(const QJsonValue& body, int sta
 
 Result<PagedListResult<RolloverMapping>> readRolloverMappingsPageReply(const QJsonValue& body, int status,
                                                                        int pageNumber, int pageSize) {
-    if (status != 200)
-        return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") + symbolReplyStatusText(status));
-    const QJsonObject root = body.toObject();
-    if (!symbolReplySucceeded(root)) {
-        const QString message = symbolReplyMessage(root);
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch rollover mappings.") : message);
-    }
+    const Result<QJsonObject> judged = symbolPageRoot(body, status, QStringLiteral("Failed to fetch rollover mappings"),
+                                                      QStringLiteral("Failed to fetch rollover mappings."));
+    if (judged.isFailure())
+        return judged.failure();
+    const QJsonObject& root = judged.value();
     PagedListResult<RolloverMapping> page;
     page.pageSize = pageSize;
     const QJsonValue data = root.value(QLatin1String("data"));
