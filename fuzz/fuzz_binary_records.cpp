@@ -19,7 +19,7 @@ BV_FUZZ_TARGET(data) {
         fuzzKeys("success data message event type payload trade trades id trade_id symbol direction amount stake "
                  "payout result status opened_at expires_at settled_at entry_price exit_price window windows "
                  "by_symbol targets pct up down progress timeframe timeframes seconds duration steer price records "
-                 "items pageNumber pageSize totalRecords");
+                 "items pageNumber pageSize totalRecords hasNextPage name is_active is_deleted is_binary_trade");
     static const char* const kEvents[] = {"trade.created", "trade.settled", "trade.live", "binary_live",
                                           "window.pct",    "snapshot",      "",           "subscribed"};
     const QJsonValue body = fuzzBody(data, kKeys);
@@ -37,6 +37,8 @@ BV_FUZZ_TARGET(data) {
         (void)BinaryTradeWindowPctParser::parseBySymbol(value);
         (void)BinaryTradeWindowPctParser::parseTargets(value);
         (void)binary_readers::adminSymbolPage(value, status);
+        (void)binary_readers::catalogueSymbolPage(value);
+        (void)binary_readers::binaryExchangeCandidates(value, status);
         (void)binary_readers::timeframesPage(value);
         (void)binary_readers::tradesPage(value, status, 1);
         (void)binary_readers::tradesPage(value, std::nullopt, 2);

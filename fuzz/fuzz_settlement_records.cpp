@@ -1,8 +1,10 @@
 // The settlement and bill readers: periods, halts, readiness, runs and their async replies, the
 // root introducers, the bhav copy results, the bill comparison page, the settlement statement,
 // the sharing report, the users' bill summary and the root masters' settlement summaries, the
-// settlement requests' replies as their status and body judge them, over structured JSON built
-// from the fuzz bytes or over a reply's text (the seeds are the sandbox's replies).
+// settlement requests' replies as their status and body judge them, the exchanges a run offers, over structured JSON
+// built from the fuzz bytes or over a reply's text (the seeds are the sandbox's replies).
+#include "core/errors/api_parser.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/settlement/data/settlement_progress_replies.h"
 #include "features/settlement/domain/bhav_copy_records.h"
 #include "features/settlement/domain/bill_comparison_records.h"
@@ -25,7 +27,7 @@ BV_FUZZ_TARGET(data) {
                  "upper_pnl_sharing_pct totalRecordCount total_record_count pageNumber pageSize hasNextPage "
                  "settlement_period_id period_start period_end status exchange_ids halted_exchange_ids "
                  "closed_exchange_ids missing_symbols ready symbol_count id run_id exchange_id symbol masters "
-                 "introducers count updated inserted");
+                 "introducers count updated inserted name is_active is_deleted is_binary_trade sequence");
     const auto [root, inner] = fuzzReply(data, kKeys);
     // A reply's text leaves no bytes: it is read as a 200 for page 1.
     const int status = fuzzStatus(data);
@@ -82,4 +84,14 @@ BV_FUZZ_TARGET(data) {
         (void)readSettlementPeriodOpenReply(reply);
     }
     (void)settlementDataObject(root);
+
+    // The exchanges a run offers, out of the exchange list as the exchange settings read it.
+    ApiParser<exchange_settings::ExchangeSettingsListResponse> listed;
+    listed.data = exchange_settings::ExchangeSettingsListResponse::fromJson(root);
+    listed.statusType = status == 200 ? ApiResponseType::success : ApiResponseType::failure;
+    listed.message = message;
+    const Result<QList<SettlementExchangeOption>> options = settlementExchangeOptionsFrom(listed);
+    if (options.isOk())
+        for (const SettlementExchangeOption& option : options.value())
+            BV_FUZZ_CHECK(!option.name.isEmpty());
 }

@@ -118,6 +118,9 @@ SEEDS = [
     ("fuzz_dashboard_records", "symbol-report", "superadmin", "GET", "/reports/positions/summary?group_by=symbol",
      None),
     ("fuzz_dashboard_records", "exchanges", "superadmin", "GET", "/admin/exchanges", None),
+    ("fuzz_symbol_settings", "admin-symbol-page", "superadmin", "GET", "/admin/symbol?exchange_id=1&pageSize=2", None),
+    ("fuzz_binary_records", "catalogue-page", "superadmin", "GET", "/admin/symbol?exchange_id=1&pageSize=2", None),
+    ("fuzz_settlement_records", "exchanges", "superadmin", "GET", "/admin/exchanges", None),
 ]
 
 

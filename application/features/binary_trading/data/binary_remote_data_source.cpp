@@ -18,13 +18,6 @@ namespace brakenvale::binary {
 
 namespace {
 
-using binary_readers::looseBool;
-using binary_readers::replyMessageOr;
-using binary_readers::replySucceeded;
-using binary_readers::symbolSettingFromJson;
-using json::firstOf;
-using json::textOf;
-
 QCoro::Task<ApiResponse> getReply(ApiType* api, QString url) {
     auto request = api->getApi(url);
     ApiResponse reply = co_await request;
@@ -51,18 +44,13 @@ QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsFo
         const QString url = m_endpoints.adminSymbols(QString::number(exchangeId), page, options);
         auto request = getReply(api, url);
         ApiResponse reply = co_await request;
-        const QJsonObject root = reply.data.toObject();
-        if (!reply.data.isObject() || !replySucceeded(root)) {
-            failure = replyMessageOr(root, QStringLiteral("Failed to fetch symbols."));
+        Result<binary_readers::BinaryCataloguePage> read = binary_readers::catalogueSymbolPage(reply.data);
+        if (read.isFailure()) {
+            failure = read.failure().message();
             break;
         }
-        const QJsonValue data = root.value(QLatin1String("data"));
-        const BinaryPagedPayload payload =
-            data.isObject() ? BinaryPagedPayload::fromDataMap(data.toObject()) : BinaryPagedPayload{};
-        const qsizetype before = symbols.size();
-        for (const QJsonObject& record : payload.records)
-            symbols.append(symbolSettingFromJson(record));
-        if (!payload.hasNextPage || symbols.size() == before)
+        symbols.append(read.value().symbols);
+        if (!read.value().hasNextPage || read.value().symbols.isEmpty())
             break;
         if (page == kMaxPages)
             failure = cutShortText(u"The exchange has", symbols.size(), u"symbols");
@@ -86,48 +74,25 @@ QCoro::Task<Result<qint64>> BinaryRemoteDataSourceImpl::resolveBinaryExchangeId(
         co_return qint64(*m_exchangeId);
     ApiType* api = &m_api;
     std::optional<qint64> named;
-    std::optional<qint64> flagged;
+    std::optional<qint64> first;
     for (int page = 1; page <= kMaxExchangePages; ++page) {
         ExchangeSettingsListOptions options;
         options.pageNumber = page;
         options.pageSize = kExchangePageSize;
         auto request = getReply(api, m_endpoints.exchangeSettingsList(options));
         ApiResponse reply = co_await request;
-        if (reply.status() != 200)
-            co_return Failure(
-                CacheFailure(QStringLiteral("Failed to resolve BINARY exchange (%1).").arg(reply.status())));
-        const QJsonObject root = reply.data.toObject();
-        if (!replySucceeded(root))
-            co_return Failure(CacheFailure(replyMessageOr(root, QStringLiteral("Failed to resolve BINARY exchange."))));
-        const QJsonValue data = root.value(QLatin1String("data"));
-        const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-        int count = 0;
-        for (const QJsonValue& item : records.toArray()) {
-            if (!item.isObject())
-                continue;
-            ++count;
-            const QJsonObject e = item.toObject();
-            const qint64 id = parseBinaryInt(e.value(QLatin1String("id")));
-            if (id < 1)
-                continue;
-            const bool deleted = looseBool(firstOf(e, {"is_deleted", "isDeleted"}), false);
-            const bool active = looseBool(firstOf(e, {"is_active", "isActive"}), true);
-            if (deleted || !active)
-                continue;
-            const QString name = textOf(e.value(QLatin1String("name")));
-            const bool nameMatch = !name.isEmpty() && binary_readers::isBinaryExchangeName(name);
-            const bool flag = looseBool(firstOf(e, {"is_binary_trade", "isBinaryTrade"}), false);
-            if (!nameMatch && !flag)
-                continue;
-            if (!flagged)
-                flagged = id;
-            if (nameMatch && !named)
-                named = id;
-        }
-        if (count < kExchangePageSize)
+        const Result<binary_readers::BinaryExchangeCandidates> read =
+            binary_readers::binaryExchangeCandidates(reply.data, reply.status());
+        if (read.isFailure())
+            co_return Failure(read.failure());
+        if (!first)
+            first = read.value().first;
+        if (!named)
+            named = read.value().named;
+        if (read.value().recordCount < kExchangePageSize)
             break;
     }
-    const std::optional<qint64> found = named ? named : flagged;
+    const std::optional<qint64> found = named ? named : first;
     if (!found)
         co_return Failure(
             CacheFailure(QStringLiteral("Binary exchange is not available. Reload exchanges and try again.")));

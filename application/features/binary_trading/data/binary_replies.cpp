@@ -132,6 +132,55 @@ BinarySymbolSetting symbolSettingFromJson(const QJsonObject& m) {
     return s;
 }
 
+Result<BinaryExchangeCandidates> binaryExchangeCandidates(const QJsonValue& body, int status) {
+    if (status != 200)
+        return cacheFailure(QStringLiteral("Failed to resolve BINARY exchange (%1).").arg(status));
+    const QJsonObject root = body.toObject();
+    if (!replySucceeded(root))
+        return cacheFailure(replyMessageOr(root, QStringLiteral("Failed to resolve BINARY exchange.")));
+    const QJsonValue data = root.value(QLatin1String("data"));
+    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
+    BinaryExchangeCandidates found;
+    for (const QJsonValue& item : records.toArray()) {
+        if (!item.isObject())
+            continue;
+        ++found.recordCount;
+        const QJsonObject e = item.toObject();
+        const qint64 id = parseBinaryInt(e.value(QLatin1String("id")));
+        if (id < 1)
+            continue;
+        const bool deleted = looseBool(firstOf(e, {"is_deleted", "isDeleted"}), false);
+        const bool active = looseBool(firstOf(e, {"is_active", "isActive"}), true);
+        if (deleted || !active)
+            continue;
+        const QString name = textOf(e.value(QLatin1String("name")));
+        const bool nameMatch = !name.isEmpty() && isBinaryExchangeName(name);
+        const bool flag = looseBool(firstOf(e, {"is_binary_trade", "isBinaryTrade"}), false);
+        if (!nameMatch && !flag)
+            continue;
+        if (!found.first)
+            found.first = id;
+        if (nameMatch && !found.named)
+            found.named = id;
+    }
+    return found;
+}
+
+Result<BinaryCataloguePage> catalogueSymbolPage(const QJsonValue& body) {
+    const QJsonObject root = body.toObject();
+    if (!body.isObject() || !replySucceeded(root))
+        return Failure(ServerFailure(replyMessageOr(root, QStringLiteral("Failed to fetch symbols."))));
+    const QJsonValue data = root.value(QLatin1String("data"));
+    const BinaryPagedPayload payload =
+        data.isObject() ? BinaryPagedPayload::fromDataMap(data.toObject()) : BinaryPagedPayload{};
+    BinaryCataloguePage page;
+    page.symbols.reserve(payload.records.size());
+    for (const QJsonObject& record : payload.records)
+        page.symbols.append(symbolSettingFromJson(record));
+    page.hasNextPage = payload.hasNextPage;
+    return page;
+}
+
 Result<AdminBinarySymbolPage> adminSymbolPage(const QJsonValue& body, int status) {
     const QJsonObject root = body.toObject();
     if (status != 200 || !body.isObject() || !replySucceeded(root))

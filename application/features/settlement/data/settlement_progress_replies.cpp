@@ -2,9 +2,13 @@
 // layer, so they build alone (the fuzz targets link them without it).
 #include "features/settlement/data/settlement_progress_replies.h"
 
+#include "core/errors/api_parser.h"
 #include "core/utils/json_readers.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -108,6 +112,27 @@ Result<SettlementAsyncRun> readSettlementRunStatusReply(const ApiResponse& reply
 
 Result<SettlementPeriodOpenResult> readSettlementPeriodOpenReply(const ApiResponse& reply) {
     return settlementObjectReply<SettlementPeriodOpenResult>(reply, QLatin1String("open settlement period"));
+}
+
+Result<QList<SettlementExchangeOption>>
+settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSettingsListResponse>& listed) {
+    if (listed.statusType != ApiResponseType::success || !listed.data) {
+        const QString message = listed.message.value_or(QString());
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load exchanges.") : message);
+    }
+    // A binary exchange settles with its binary trades, not at a closing-price file: the weekly
+    // settlement neither halts nor prices it.
+    QList<exchange_settings::ExchangeSettingApiRecord> records;
+    for (const exchange_settings::ExchangeSettingApiRecord& record : listed.data->data.records) {
+        if (!record.isDeleted && record.isActive && !record.isBinaryTrade && !record.name.trimmed().isEmpty())
+            records.append(record);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    QList<SettlementExchangeOption> options;
+    for (const auto& record : records)
+        options.append({record.id, record.name.trimmed()});
+    return options;
 }
 
 } // namespace brakenvale

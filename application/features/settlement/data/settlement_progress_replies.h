@@ -8,6 +8,13 @@
 
 namespace brakenvale {
 
+namespace exchange_settings {
+struct ExchangeSettingsListResponse;
+} // namespace exchange_settings
+
+template <class T>
+struct ApiParser;
+
 // How a reply of the settlement requests is judged, one reader per operation. A status outside
 // 2xx fails with the body's "message" or "error" (trimmed), its text, or "Failed to <what>
 // (<status>)."; a 2xx body must be an object whose "success" is not the boolean false; a field of
@@ -31,5 +38,9 @@ Result<SettlementBhavcopyReadiness> readSettlementReadinessReply(const ApiRespon
 Result<SettlementAsyncRun> readSettlementRunAsyncReply(const ApiResponse& reply);
 Result<SettlementAsyncRun> readSettlementRunStatusReply(const ApiResponse& reply);
 Result<SettlementPeriodOpenResult> readSettlementPeriodOpenReply(const ApiResponse& reply);
+// The exchanges the wizard offers out of the exchange list: active, not deleted, not binary,
+// named, by sequence; a failed list fails with its message or "Failed to load exchanges.".
+Result<QList<SettlementExchangeOption>>
+settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSettingsListResponse>& listed);
 
 } // namespace brakenvale

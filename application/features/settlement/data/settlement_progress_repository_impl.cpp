@@ -35,27 +35,6 @@ QJsonObject settlementRunAsyncBody(const StartSettlementRunAsyncParams& params) 
     return body;
 }
 
-Result<QList<SettlementExchangeOption>>
-settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSettingsListResponse>& listed) {
-    if (listed.statusType != ApiResponseType::success || !listed.data) {
-        const QString message = listed.message.value_or(QString());
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load exchanges.") : message);
-    }
-    // A binary exchange settles with its binary trades, not at a closing-price file: the weekly
-    // settlement neither halts nor prices it.
-    QList<exchange_settings::ExchangeSettingApiRecord> records;
-    for (const exchange_settings::ExchangeSettingApiRecord& record : listed.data->data.records) {
-        if (!record.isDeleted && record.isActive && !record.isBinaryTrade && !record.name.trimmed().isEmpty())
-            records.append(record);
-    }
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    QList<SettlementExchangeOption> options;
-    for (const auto& record : records)
-        options.append({record.id, record.name.trimmed()});
-    return options;
-}
-
 SettlementProgressRepositoryImpl::SettlementProgressRepositoryImpl(
     ApiType& api, const Api& endpoints, std::shared_ptr<exchange_settings::ExchangeSettingsRepository> exchanges)
     : m_api(api), m_endpoints(endpoints), m_exchanges(std::move(exchanges)) {}

@@ -15,18 +15,10 @@ class ApiType;
 
 namespace exchange_settings {
 class ExchangeSettingsRepository;
-struct ExchangeSettingsListResponse;
 } // namespace exchange_settings
-
-template <class T>
-struct ApiParser;
 
 // The run-async request body.
 QJsonObject settlementRunAsyncBody(const StartSettlementRunAsyncParams& params);
-
-// The exchanges the wizard offers out of the exchange list: active, not deleted, named, by sequence.
-Result<QList<SettlementExchangeOption>>
-settlementExchangeOptionsFrom(const ApiParser<exchange_settings::ExchangeSettingsListResponse>& listed);
 
 class SettlementProgressRepositoryImpl : public SettlementProgressRepository {
 public:

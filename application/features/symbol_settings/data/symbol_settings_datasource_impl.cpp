@@ -6,6 +6,7 @@
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/data/symbol_settings_endpoints.h"
+#include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 
@@ -25,38 +26,8 @@ namespace {
 
 const QString kSsdFormatError = QStringLiteral("Unexpected response format.");
 
-QString ssdStatus(int status) {
-    return QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
-}
-
 bool ssdOk(int status) {
     return status >= 200 && status <= 299;
-}
-
-bool ssdSucceeded(const QJsonObject& body) {
-    const QJsonValue success = body.value(QLatin1String("success"));
-    return success.isBool() && success.toBool();
-}
-
-QString ssdMessage(const QJsonObject& body) {
-    return jsonScalarText(body.value(QLatin1String("message"))).trimmed();
-}
-
-// A count: a number truncated, a text read as an integer; `fallback` when absent or unreadable.
-int ssdCount(const QJsonObject& data, int fallback) {
-    QJsonValue total = data.value(QLatin1String("totalRecordCount"));
-    if (total.isUndefined() || total.isNull())
-        total = data.value(QLatin1String("total_record_count"));
-    if (total.isDouble()) {
-        const double number = std::trunc(total.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 2e9 ? int(number) : 0;
-    }
-    if (total.isString()) {
-        bool ok = false;
-        const int number = total.toString().trimmed().toInt(&ok);
-        return ok ? number : 0;
-    }
-    return fallback;
 }
 
 QString ssdNormalisedExchange(const std::optional<QString>& exchange) {
@@ -76,14 +47,14 @@ Result<SymbolBulkUpdateResult> ssdBulkResult(const ApiResponse& reply, const Ssd
     if (!ssdOk(reply.status())) {
         result.success = false;
         const QString error = SymbolSettingReader::refusalMessage(reply.data);
-        result.message = error.isEmpty() ? texts.failed + ssdStatus(reply.status()) : error;
+        result.message = error.isEmpty() ? texts.failed + symbolReplyStatusText(reply.status()) : error;
         return result;
     }
     if (!reply.data.isObject())
         return Result<SymbolBulkUpdateResult>(ServerFailure(kSsdFormatError));
     const QJsonObject body = reply.data.toObject();
-    const QString message = ssdMessage(body);
-    if (!ssdSucceeded(body)) {
+    const QString message = symbolReplyMessage(body);
+    if (!symbolReplySucceeded(body)) {
         result.success = false;
         result.message = message.isEmpty() ? texts.refused : message;
         return result;
@@ -129,31 +100,7 @@ SymbolSettingsDatasourceImpl::fetchAdminSymbolPage(QString exchangeId, int pageN
     options.includeBanned = includeBanned;
     auto request = m_api.getApi(m_endpoints.adminSymbols(exchangeId.trimmed(), pageNumber, options));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch symbol settings") + ssdStatus(reply.status()));
-    const QJsonObject body = reply.data.toObject();
-    if (!ssdSucceeded(body)) {
-        const QString message = ssdMessage(body);
-        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol settings request failed.") : message);
-    }
-    AdminPage page;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return page;
-    const QJsonObject map = data.toObject();
-    const QJsonValue records = map.value(QLatin1String("records"));
-    if (records.isArray()) {
-        const QJsonArray list = records.toArray();
-        page.pageRecordCount = int(list.size());
-        page.symbols.reserve(list.size());
-        for (const QJsonValue& record : list)
-            if (record.isObject())
-                page.symbols.append(SymbolSettingReader::fromAdminApiRecord(record.toObject()));
-    }
-    page.totalRecordCount = ssdCount(map, page.pageRecordCount);
-    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
-    page.hasNextPage = next.isBool() && next.toBool();
-    co_return page;
+    co_return readAdminSymbolPageReply(reply.data, reply.status());
 }
 
 QCoro::Task<Result<PagedListResult<SymbolSetting>>>
@@ -270,14 +217,14 @@ QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymb
     const ApiResponse reply = co_await request;
     if (!ssdOk(reply.status())) {
         const QString error = SymbolSettingReader::refusalMessage(reply.data);
-        co_return ServerFailure(error.isEmpty() ? QStringLiteral("Symbol update failed") + ssdStatus(reply.status())
-                                                : error);
+        co_return ServerFailure(
+            error.isEmpty() ? QStringLiteral("Symbol update failed") + symbolReplyStatusText(reply.status()) : error);
     }
     if (!reply.data.isObject())
         co_return ServerFailure(kSsdFormatError);
     const QJsonObject body = reply.data.toObject();
-    if (!ssdSucceeded(body)) {
-        const QString message = ssdMessage(body);
+    if (!symbolReplySucceeded(body)) {
+        const QString message = symbolReplyMessage(body);
         co_return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol update failed.") : message);
     }
     const QJsonValue data = body.value(QLatin1String("data"));
@@ -351,40 +298,7 @@ QCoro::Task<Result<PagedListResult<RolloverMapping>>>
 SymbolSettingsDatasourceImpl::fetchRolloverMappingsPage(int pageNumber) {
     auto request = m_api.getApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolRolloverMappings(pageNumber));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") + ssdStatus(reply.status()));
-    const QJsonObject body = reply.data.toObject();
-    if (!ssdSucceeded(body)) {
-        const QString message = ssdMessage(body);
-        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch rollover mappings.") : message);
-    }
-    PagedListResult<RolloverMapping> page;
-    page.pageSize = kRolloverPageSize;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject()) {
-        page.totalRecordCount = 0;
-        page.hasNextPage = false;
-        co_return page;
-    }
-    const QJsonObject map = data.toObject();
-    for (const QJsonValue& record : map.value(QLatin1String("records")).toArray())
-        if (record.isObject())
-            page.items.append(RolloverMapping::fromJson(record.toObject()));
-    page.itemCount = int(page.items.size());
-    const QJsonValue total = map.contains(QLatin1String("totalRecordCount"))
-                                 ? map.value(QLatin1String("totalRecordCount"))
-                                 : map.value(QLatin1String("total_record_count"));
-    if (total.isDouble() || total.isString()) {
-        bool ok = total.isDouble() && checkedWholeNumber(total.toDouble());
-        const qint64 count = total.isDouble() ? checkedWholeNumber(total.toDouble()).value_or(0)
-                                              : total.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            page.totalRecordCount = int(count);
-    }
-    page.pageNumber = pageNumber;
-    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
-    page.hasNextPage = next.isBool() && next.toBool();
-    co_return page;
+    co_return readRolloverMappingsPageReply(reply.data, reply.status(), pageNumber, kRolloverPageSize);
 }
 
 QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings(QJsonArray items) {
@@ -446,13 +360,14 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
     const ApiResponse reply = co_await request;
     if (!ssdOk(reply.status())) {
         const QString error = SymbolSettingReader::refusalMessage(reply.data);
-        co_return ServerFailure(error.isEmpty() ? QStringLiteral("Import failed") + ssdStatus(reply.status()) : error);
+        co_return ServerFailure(
+            error.isEmpty() ? QStringLiteral("Import failed") + symbolReplyStatusText(reply.status()) : error);
     }
     if (!reply.data.isObject())
         co_return ServerFailure(kSsdFormatError);
     const QJsonObject body = reply.data.toObject();
-    const QString message = ssdMessage(body);
-    if (!ssdSucceeded(body))
+    const QString message = symbolReplyMessage(body);
+    if (!symbolReplySucceeded(body))
         co_return ServerFailure(message.isEmpty() ? QStringLiteral("Import failed.") : message);
     SymbolExcelImportResult result;
     result.message = message.isEmpty() ? QStringLiteral("Symbol import finished.") : message;

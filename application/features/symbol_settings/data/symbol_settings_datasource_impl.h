@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
+#include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
 
 #include <memory>
@@ -47,12 +48,7 @@ public:
     void clearLookupCache() override { m_cache->clear(); }
 
 private:
-    struct AdminPage {
-        bool hasNextPage = false;
-        int pageRecordCount = 0;
-        QList<SymbolSetting> symbols;
-        int totalRecordCount = 0;
-    };
+    using AdminPage = SymbolAdminPage;
     QCoro::Task<Result<AdminPage>> fetchAdminSymbolPage(QString exchangeId, int pageNumber, int pageSize,
                                                         QString search, bool includeBanned);
     QCoro::Task<Result<std::optional<SymbolSetting>>> findUncached(QString exchange, std::optional<qint64> exchangeId,
