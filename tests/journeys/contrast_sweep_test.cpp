@@ -79,7 +79,7 @@ bool inShellChrome(const QWidget* widget, const QWidget* page) {
 }
 
 // One part of the sweep: a role, the theme its pages are first built in, and what it walks: the
-// first part of a role its menus, tools and the binary window, each other part a share of the
+// first part of a role its menus and tools, each other part a share of the
 // route table (the routes whose place in it leaves `part` - 1 over `parts` - 1). Parts keep each
 // test's run short on a small machine.
 struct SweepPart {
@@ -536,16 +536,24 @@ protected:
         m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
         ASSERT_TRUE(signIn(account));
         setTheme(startDark);
-        if (m_part == 0) {
-            sweepMenus();
+        if (m_part == kBinaryWindows)
             sweepBinaryWindow();
-        } else {
+        else if (m_part == 0)
+            sweepMenus();
+        else
             sweepRoutes();
-        }
         setTheme(false);
         ASSERT_TRUE(signOut());
     }
 
+public:
+    // The part that reads the binary window, for each role in turn within one program (signed out
+    // and in again, as a person would), run after every other part: a program whose binary window
+    // opened leaves the next program started in the same test process drawing with the
+    // application's style replaced, where outside the tests a process runs one program.
+    static constexpr int kBinaryWindows = -1;
+
+protected:
     struct Fault {
         int places = 0;
         QString first;
@@ -578,7 +586,12 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     const SweepPart part = GetParam();
     m_part = part.part;
     m_parts = part.parts;
-    sweepAs(QString::fromLatin1(part.account), part.startDark);
+    if (m_part == kBinaryWindows) {
+        sweepAs(QStringLiteral("admin"), false);
+        sweepAs(QStringLiteral("client"), true);
+    } else {
+        sweepAs(QString::fromLatin1(part.account), part.startDark);
+    }
     std::cout << "[ contrast ] " << m_pages.size() << " pages, " << m_dialogs.size() << " dialogs and tools, "
               << m_lists << " lists and menus opened, " << m_tabs << " tabs chosen, " << m_rowsWalked
               << " tables' first rows pressed, " << m_texts << " texts measured in both themes; " << m_refused
@@ -587,7 +600,7 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     dialogs.sort();
     std::cout << "[ contrast ] dialogs and windows read: " << dialogs.join(QStringLiteral(", ")).toStdString()
               << std::endl;
-    if (m_part == 0)
+    if (m_part <= 0)
         EXPECT_FALSE(m_dialogs.isEmpty());
     else
         EXPECT_FALSE(m_pages.isEmpty());
@@ -604,8 +617,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
                       SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"admin", false, 3, kSweepParts},
                       SweepPart{"client", true, 0, kSweepParts}, SweepPart{"client", true, 1, kSweepParts},
-                      SweepPart{"client", true, 2, kSweepParts}, SweepPart{"client", true, 3, kSweepParts}),
+                      SweepPart{"client", true, 2, kSweepParts}, SweepPart{"client", true, 3, kSweepParts},
+                      SweepPart{"adminAndClient", false, ContrastSweepTest::kBinaryWindows, kSweepParts}),
     [](const ::testing::TestParamInfo<SweepPart>& info) {
+        if (info.param.part == ContrastSweepTest::kBinaryWindows)
+            return std::string("binaryWindows");
         return std::string(info.param.account) + "Part" + std::to_string(info.param.part);
     });
 
