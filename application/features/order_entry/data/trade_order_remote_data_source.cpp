@@ -63,7 +63,8 @@ QString formatPlaceOrderPrice(std::optional<double> value) {
     const std::optional<qint64> whole = checkedRoundedNumber(*value);
     if (whole && std::abs(*value - std::round(*value)) < 1e-9)
         return QString::number(*whole);
-    return realToFixed(std::round(*value * 100.0) / 100.0);
+    // Rounded once, as the ticket shows the price (a binary pre-rounding could send another paisa).
+    return realToFixed(*value);
 }
 
 QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params) {
