@@ -17,6 +17,7 @@
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository_impl.h"
 #include "core/socket/socket_bootstrap.h"
+#include "core/state/page_choices.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
@@ -289,6 +290,8 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     // The engine's session seam, where features subscribe to sign-ins and sign-outs.
     if (!sl.isRegistered<SessionHub>())
         sl.registerLazySingleton<SessionHub>([] { return std::make_shared<SessionHub>(); });
+    // What the person chose on the pages of this session, gone with it.
+    sl.registerSessionLazySingleton<PageChoices>([] { return std::make_shared<PageChoices>(); });
     if (!sl.isRegistered<EnvironmentStore>())
         sl.registerLazySingleton<EnvironmentStore>(
             [&sl] { return std::make_shared<HiveEnvironmentStore>(sl.get<HiveStorage>()); });

@@ -31,6 +31,7 @@ brakenvale_add_library(core_base
         state/paged_list_loader.cpp
         state/read_into_state.h
         state/live_row_place.h
+        state/page_choices.h
         utils/env_file.h
         utils/env_file.cpp
         utils/with_timeout.h

@@ -120,6 +120,29 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
             << "the statement and its interest column stay";
     }
 
+    // Leaving the page for Market Watch and coming back by its chip builds the page again, on the
+    // closed period the person left it on, with that period's figures and the interest column.
+    const auto statementShown = [this] {
+        auto [view, row] = tableWith(QStringLiteral("master [M - 40]"), &window());
+        const auto* pillShown = visibleNamedAs<QLabel>(QStringLiteral("settlement_total_pill"));
+        if (!view || !pillShown)
+            return QStringList();
+        return QStringList{pillShown->text(), cell(view, row, QStringLiteral("P&L")),
+                           cell(view, row, QStringLiteral("TOTAL")), tableHeader(view).join(QLatin1Char('|'))};
+    };
+    const QStringList closedWeek = statementShown();
+    ASSERT_FALSE(closedWeek.isEmpty());
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }));
+    QWidget* chip = waitForNamed(QStringLiteral("open_page_chip_/settlement"));
+    ASSERT_NE(chip, nullptr) << "the page's chip in the open-pages strip";
+    click(chip);
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/settlement" && !statementShown().isEmpty(); }))
+        << "the statement back";
+    EXPECT_EQ(periodShown(), closedPeriodLabel(1)) << "the closed period the page was left on";
+    EXPECT_EQ(statementShown(), closedWeek) << "the closed period's figures and columns";
+    page = visibleNamed(QStringLiteral("settlement_statement_page"));
+
     // The master's chip opens the master's own statement in a dialog over the page.
     auto [cards, masterRow] = tableWith(QStringLiteral("master [M - 40]"), &window());
     ASSERT_TRUE(clickCell(cards, masterRow, QStringLiteral("Username"), Qt::LeftButton, 0.2));
@@ -148,6 +171,15 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     EXPECT_TRUE(readSavedPdfText(pdfFile).contains(QStringLiteral("Settlement")));
     EXPECT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() >= 2; })) << "both files opened";
+
+    // The choices went with the session: the next one opens on the open period.
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement")}));
+    ASSERT_TRUE(waitUntil([&] { return !statementShown().isEmpty(); })) << "the open period's statement";
+    EXPECT_TRUE(periodShown().endsWith(QStringLiteral("(OPEN)"))) << periodShown().toStdString();
+    EXPECT_FALSE(statementShown().last().contains(QStringLiteral("INT"), Qt::CaseInsensitive))
+        << "the interest switch off again";
 }
 
 TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheetAreSaved) {

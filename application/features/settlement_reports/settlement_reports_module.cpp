@@ -12,6 +12,7 @@
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
+#include "core/state/page_choices.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
@@ -193,6 +194,7 @@ public:
         out.files = registeredOr<SettlementBillFiles>(sl);
         if (std::shared_ptr<FileOpener> opener = registeredOr<FileOpener>(sl))
             out.opener = opener.get();
+        out.choices = registeredOr<PageChoices>(sl);
         return out;
     }
 
@@ -260,6 +262,7 @@ public:
         out.newBloc = [registry] { return registry->get<SettlementReportBloc>(); };
         if (std::shared_ptr<TableExportService> exporter = registeredOr<TableExportService>(sl))
             out.exporter = exporter.get();
+        out.choices = registeredOr<PageChoices>(sl);
         return out;
     }
 

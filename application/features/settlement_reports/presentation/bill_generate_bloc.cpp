@@ -88,8 +88,10 @@ QCoro::Task<> BillGenerateBloc::onLoadPeriods(Emit emit) {
                 if (p.isOpen() || p.isClosed())
                     kept.append(p);
             s.periods = SettlementReportBloc::sortedPeriods(std::move(kept));
-            if (!s.selectedPeriodId && !s.periods.isEmpty())
-                s.selectedPeriodId = s.periods.first().settlementPeriodId;
+            // A period chosen before the list came (the one the page was left on) holds while
+            // the server still has it.
+            if (!periodWithId(s.periods, s.selectedPeriodId))
+                s.selectedPeriodId = firstPeriodId(s.periods);
         });
     co_await reading;
 }

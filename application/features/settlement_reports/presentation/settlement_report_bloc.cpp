@@ -90,7 +90,9 @@ QCoro::Task<> SettlementReportBloc::onLoadPeriods(Emit emit) {
         std::nullopt, [this] { return (*m_getPeriods)(NoParams{}); },
         [](SettlementReportState& s, const QList<SettlementPeriod>& periods) {
             s.periods = sortedPeriods(periods);
-            if (!s.selectedPeriodId)
+            // A period chosen before the list came (the one the page was left on) holds while
+            // the server still has it.
+            if (!periodWithId(s.periods, s.selectedPeriodId))
                 s.selectedPeriodId = firstPeriodId(s.periods);
         });
     if (co_await reading != StateRead::read)

@@ -1,6 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
 
 #include "core/export/export_file_saver.h"
+#include "core/state/page_choices.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
@@ -29,6 +30,10 @@
 namespace brakenvale {
 
 namespace {
+
+// The page's keys in the session's page choices.
+constexpr char kBillPeriodChoice[] = "bill-generate/period";
+constexpr char kBillTypeChoice[] = "bill-generate/billType";
 
 QLabel* billCentred(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -240,11 +245,28 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     column->addWidget(m_body, 1);
 
     connect(m_bloc.get(), &BillGenerateBloc::stateChanged, this, [this] { render(); });
+    // The period and bill type the page was left with in this session (the period read with the
+    // list, the open one when the server no longer has it).
+    if (m_services.choices) {
+        if (const std::optional<qint64> period = m_services.choices->recalledId(QLatin1String(kBillPeriodChoice)))
+            m_bloc->add(SelectBillSettlementPeriodEvent{period});
+        if (const std::optional<QString> type = m_services.choices->recalled(QLatin1String(kBillTypeChoice)))
+            m_bloc->add(SelectBillTypeEvent{type});
+    }
     render();
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->m_bloc->add(LoadBillSettlementPeriodsEvent{});
     });
+}
+
+void BillGeneratePage::rememberChoices() {
+    if (!m_services.choices)
+        return;
+    const BillGenerateState& s = m_bloc->state();
+    if (s.selectedPeriodId)
+        m_services.choices->remember(QLatin1String(kBillPeriodChoice), QString::number(*s.selectedPeriodId));
+    m_services.choices->remember(QLatin1String(kBillTypeChoice), s.selectedBillType);
 }
 
 BillGeneratePage::~BillGeneratePage() {
@@ -297,6 +319,7 @@ void BillGeneratePage::toast(const QString& message, bool error) {
 
 void BillGeneratePage::render() {
     const BillGenerateState& s = m_bloc->state();
+    rememberChoices();
     const SettlementPeriodChoices periods =
         settlementPeriodChoices(s.periods, s.selectedPeriod(), &SettlementPeriod::displayLabel);
     m_period->setItems(periods.labels);

@@ -16,6 +16,7 @@ class AppDropdown;
 class BillGenerateBloc;
 class CustomActionButton;
 class FileOpener;
+class PageChoices;
 class SettlementBillFiles;
 class ViewResetButtons;
 class ViewUserFilterCubit;
@@ -34,6 +35,8 @@ struct BillGenerateServices {
     ViewUserFilterCubit* users = nullptr; // the engine's shared user filter
     std::shared_ptr<SettlementBillFiles> files{};
     FileOpener* opener = nullptr;
+    // The session's page choices: the page starts on the period and bill type it was left with.
+    std::shared_ptr<PageChoices> choices{};
 };
 
 // The bill panel: the application never renders the bill; it writes it to the session's private
@@ -87,6 +90,7 @@ public:
 
 private:
     void render();
+    void rememberChoices();
     void toast(const QString& message, bool error);
 
     BillGenerateServices m_services;

@@ -1,5 +1,6 @@
 #include "features/settlement_reports/presentation/desktop/settlement_statement_screen.h"
 
+#include "core/state/page_choices.h"
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/number_format.h"
@@ -27,6 +28,10 @@ namespace brakenvale {
 namespace {
 
 constexpr char kDialogTitlePrefix[] = "Settlement User: ";
+// The page's keys in the session's page choices.
+constexpr char kPeriodChoice[] = "settlement/period";
+constexpr char kInterestChoice[] = "settlement/interest";
+constexpr char kBrokerFeeChoice[] = "settlement/brokerFee";
 
 SettlementCardReaders<SettlementEntry> statementReaders() {
     SettlementCardReaders<SettlementEntry> r;
@@ -103,6 +108,10 @@ SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices
     column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(8);
     QPointer<SettlementStatementScreen> self(this);
+    if (mode == Mode::page && m_services.choices) {
+        m_showInterest = m_services.choices->recalledSwitch(QLatin1String(kInterestChoice), m_showInterest);
+        m_showBrokerFee = m_services.choices->recalledSwitch(QLatin1String(kBrokerFeeChoice), m_showBrokerFee);
+    }
     if (mode == Mode::page) {
         auto* bar = new QHBoxLayout;
         m_period = new AppDropdown({.hint = QStringLiteral("Settlement Period"), .width = 320, .height = 35}, this);
@@ -167,6 +176,11 @@ SettlementStatementScreen::SettlementStatementScreen(SettlementStatementServices
     connect(m_bloc.get(), &SettlementReportBloc::stateChanged, this, [this] { render(); });
     render();
     if (mode == Mode::page) {
+        // The period the page was left on in this session, read with the periods (the open one
+        // when the server no longer has it).
+        if (const std::optional<qint64> left =
+                m_services.choices ? m_services.choices->recalledId(QLatin1String(kPeriodChoice)) : std::nullopt)
+            m_bloc->add(SelectSettlementPeriod{left});
         m_bloc->add(LoadSettlementPeriods{});
     } else {
         m_bloc->add(LoadSettlementReport{m_user.periodId, m_user.profileId, m_user.username, m_user.userType,
@@ -200,8 +214,10 @@ void SettlementStatementScreen::renderFilterBar(const SettlementReportState& s) 
 
 void SettlementStatementScreen::render() {
     const SettlementReportState& s = m_bloc->state();
-    if (m_period)
+    if (m_period) {
         renderFilterBar(s);
+        rememberChoices();
+    }
     if (m_userCard) {
         const std::optional<QString> label = s.selectedUserHeaderLabel();
         m_userCard->setText(label.value_or(QString()));
@@ -238,12 +254,24 @@ void SettlementStatementScreen::setShowInterest(bool value) {
     m_showInterest = value;
     m_summary->setSwitches(m_showInterest, m_showBrokerFee);
     m_view->setColumns(m_showInterest, m_showBrokerFee);
+    rememberChoices();
 }
 
 void SettlementStatementScreen::setShowBrokerFee(bool value) {
     m_showBrokerFee = value;
     m_summary->setSwitches(m_showInterest, m_showBrokerFee);
     m_view->setColumns(m_showInterest, m_showBrokerFee);
+    rememberChoices();
+}
+
+void SettlementStatementScreen::rememberChoices() {
+    if (m_mode != Mode::page || !m_services.choices)
+        return;
+    PageChoices& choices = *m_services.choices;
+    if (const std::optional<qint64> period = m_bloc->state().selectedPeriodId)
+        choices.remember(QLatin1String(kPeriodChoice), QString::number(*period));
+    choices.rememberSwitch(QLatin1String(kInterestChoice), m_showInterest);
+    choices.rememberSwitch(QLatin1String(kBrokerFeeChoice), m_showBrokerFee);
 }
 
 void SettlementStatementScreen::openUser(const QString& profileId, const QString& username, const QString& userType,

@@ -15,6 +15,7 @@ namespace brakenvale {
 class AppDropdown;
 class CommonDialog;
 class SettlementPnlSummaryBar;
+class PageChoices;
 class SettlementReportBloc;
 class SettlementReportBody;
 class SharedSettlementTable;
@@ -27,6 +28,8 @@ struct SettlementStatementServices {
     // A new state holder for each page and each dialog.
     std::function<std::shared_ptr<SettlementReportBloc>()> newBloc{};
     TableExportService* exporter = nullptr;
+    // The session's page choices: the page starts on the period and switches it was left with.
+    std::shared_ptr<PageChoices> choices{};
 };
 
 // The statement's two cards side by side, equal widths: "PROFIT" and "LOSS", the interest and
@@ -105,6 +108,8 @@ private:
     void renderFilterBar(const SettlementReportState& s);
     void setShowInterest(bool value);
     void setShowBrokerFee(bool value);
+    // The page's choices into the session's (a dialog keeps none).
+    void rememberChoices();
     void openUser(const QString& profileId, const QString& username, const QString& userType, double share);
 
     SettlementStatementServices m_services;
