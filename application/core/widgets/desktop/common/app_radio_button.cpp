@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/app_radio_button.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QMouseEvent>
@@ -12,12 +13,14 @@ namespace wt = widget_tokens;
 namespace {
 constexpr double kRing = 20;
 constexpr double kRadioGap = 8;
-TextStyle labelStyle(const QColor& color) { return wt::openSans({.color = color, .fontSize = 13, .fontWeight = 500}); }
+constexpr double kLabelSize = 13;
+TextStyle labelStyle(const QColor& color) {
+    return wt::openSans({.color = color, .fontSize = kLabelSize, .fontWeight = 500});
+}
 } // namespace
 
-AppRadioButton::AppRadioButton(QVariant value, QVariant groupValue, QString label, Options options, QWidget* parent)
-    : QWidget(parent), m_value(std::move(value)), m_groupValue(std::move(groupValue)), m_label(std::move(label)),
-      m_options(options) {
+AppRadioButton::AppRadioButton(QVariant value, QVariant groupValue, QString label, QWidget* parent)
+    : QWidget(parent), m_value(std::move(value)), m_groupValue(std::move(groupValue)), m_label(std::move(label)) {
     setObjectName(QStringLiteral("AppRadioButton-%1").arg(m_value.toString()));
     setAccessibleName(m_label);
     setCursor(Qt::PointingHandCursor);
@@ -51,17 +54,24 @@ void AppRadioButton::mouseReleaseEvent(QMouseEvent* event) {
         Q_EMIT chosen(m_value);
 }
 
+void AppRadioButton::paintOption(QPainter& p, const ThemePalette& palette, const QRectF& ring, const QRectF& labelArea,
+                                 bool selected, const QString& label, double fontSize) {
+    const QColor accent = palette.role(VisualRole::accent);
+    paintRing(p, ring, selected, selected ? accent : palette.role(VisualRole::muted), accent);
+    const auto style = wt::openSans({.color = palette.role(selected ? VisualRole::accentText : VisualRole::text),
+                                     .fontSize = fontSize,
+                                     .fontWeight = 500});
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(labelArea, Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
 void AppRadioButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor active = m_options.activeColor.value_or(wt::navy());
-    const bool selected = isSelected();
     const QRectF ring(0, (height() - kRing) / 2, kRing, kRing);
-    paintRing(p, ring, selected, selected ? active : wt::inactiveGrey(), active);
-    const auto style = labelStyle(selected ? active : m_options.inactiveColor.value_or(wt::inactiveGrey()));
-    p.setFont(style.font);
-    p.setPen(style.color);
-    p.drawText(QRectF(kRing + kRadioGap, 0, width() - kRing - kRadioGap, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    paintOption(p, ThemePalette::of(this), ring, QRectF(kRing + kRadioGap, 0, width() - kRing - kRadioGap, height()),
+                isSelected(), m_label, kLabelSize);
 }
 
 } // namespace brakenvale

@@ -4,27 +4,22 @@
 #include <QVariant>
 #include <QWidget>
 
-#include <optional>
-
 class QPainter;
 
 namespace brakenvale {
 
-struct AppRadioButtonOptions {
-    std::optional<QColor> activeColor{};   // default the deep header blue
-    std::optional<QColor> inactiveColor{}; // label only; default light grey
-};
+class ThemePalette;
 
 // One radio button with a label. It is selected when its value equals the group value; a click
 // on the row reports its own value through `chosen`, also when it is already selected. The
-// owner moves the selection with `setGroupValue`. It looks the same in both themes.
+// owner moves the selection with `setGroupValue`. It looks as the radio groups do, in the roles of
+// the theme shown: the chosen one in the accent, the others as plain text with a muted ring, so an
+// option not chosen reads as one that can be chosen, never as a disabled one.
 class AppRadioButton : public QWidget {
     Q_OBJECT
 
 public:
-    using Options = AppRadioButtonOptions;
-
-    AppRadioButton(QVariant value, QVariant groupValue, QString label, Options options = {}, QWidget* parent = nullptr);
+    AppRadioButton(QVariant value, QVariant groupValue, QString label, QWidget* parent = nullptr);
 
     bool isSelected() const { return m_groupValue.isValid() && m_value == m_groupValue; }
     void setGroupValue(QVariant groupValue);
@@ -33,6 +28,10 @@ public:
     // The ring (with a dot of half its size when selected) of the radio controls.
     static void paintRing(QPainter& painter, const QRectF& ring, bool selected, const QColor& ringColor,
                           const QColor& dotColor);
+    // One option as the radio controls draw it: the ring in `ring`, the label in `labelArea`
+    // (`fontSize` points), the chosen one in the accent, the others as plain text with a muted ring.
+    static void paintOption(QPainter& painter, const ThemePalette& palette, const QRectF& ring, const QRectF& labelArea,
+                            bool selected, const QString& label, double fontSize);
 
 Q_SIGNALS:
     void chosen(const QVariant& value);
@@ -45,7 +44,6 @@ private:
     QVariant m_value;
     QVariant m_groupValue;
     QString m_label;
-    Options m_options;
 };
 
 } // namespace brakenvale

@@ -70,17 +70,9 @@ void AppRadioGroup::paintEvent(QPaintEvent*) {
     const int selected = selectedIndex();
     for (int i = 0; i < m_options.size(); ++i) {
         const QRectF r = optionRect(i);
-        const bool on = i == selected;
-        const QColor accent = palette.role(VisualRole::accent);
         const QRectF ring(r.left(), r.center().y() - ringSize() / 2, ringSize(), ringSize());
-        AppRadioButton::paintRing(p, ring, on, on ? accent : palette.role(VisualRole::muted), accent);
-        const auto style =
-            wt::openSans({.color = on ? palette.role(VisualRole::accentText) : palette.role(VisualRole::text),
-                          .fontSize = m_look.fontSize,
-                          .fontWeight = 500});
-        p.setFont(style.font);
-        p.setPen(style.color);
-        p.drawText(r.adjusted(ringSize() + kGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_options[i].label);
+        AppRadioButton::paintOption(p, palette, ring, r.adjusted(ringSize() + kGap, 0, 0, 0), i == selected,
+                                    m_options[i].label, m_look.fontSize);
     }
 }
 

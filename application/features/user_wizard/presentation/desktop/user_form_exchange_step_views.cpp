@@ -283,7 +283,7 @@ ExchangeSettingTableStepView::ExchangeSettingTableStepView(UserFormBloc& bloc, Q
                                                           {BulkTarget::timeRestriction, "Time Restriction"},
                                                           {BulkTarget::both, "Both"}};
     for (const auto& [target, caption] : targets) {
-        auto* radio = new AppRadioButton(int(target), int(m_target), QLatin1String(caption), {}, bar);
+        auto* radio = new AppRadioButton(int(target), int(m_target), QLatin1String(caption), bar);
         const BulkTarget chosen = target;
         connect(radio, &AppRadioButton::chosen, this, [this, chosen](const QVariant&) { setTarget(chosen); });
         m_radios.insert(int(target), radio);

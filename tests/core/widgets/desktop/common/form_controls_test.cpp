@@ -1,4 +1,5 @@
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_radio_button.h"
@@ -11,9 +12,12 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "tests/support/run_task.h"
 #include "tests/support/signal_once.h"
+#include "tests/support/text_contrast.h"
 #include "widget_test_window.h"
 
+#include <QApplication>
 #include <QCoroSignal>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -44,7 +48,7 @@ TEST(AppCheckbox, ReportsNegatedValueOnlyWhileEnabled) {
 
 TEST(AppRadio, ReportsValuesAlsoWhenAlreadyChosen) {
     auto win = makeWindow();
-    auto* button = new AppRadioButton("full", "full", "Full", {}, win.get());
+    auto* button = new AppRadioButton("full", "full", "Full", win.get());
     button->resize(button->sizeHint());
     button->show();
     QSignalSpy buttonSpy(button, &AppRadioButton::chosen);
@@ -64,6 +68,47 @@ TEST(AppRadio, ReportsValuesAlsoWhenAlreadyChosen) {
     EXPECT_EQ(group->selectedIndex(), 0);
     group->setGroupValue("block");
     EXPECT_EQ(group->selectedIndex(), -1);
+}
+
+// The options not chosen read as choices one can make: plain text at 4.5:1 on the tinted bar they
+// stand on (the wizard's bulk bar), not the grey of a disabled control, in both themes.
+TEST(AppRadio, OptionsNotChosenLookEnabledInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto win = makeWindow({560, 60}, dark);
+        auto* bar = new QWidget(win.get());
+        bar->setAutoFillBackground(true);
+        QPalette tint = bar->palette();
+        const ThemePalette palette = ThemePalette::of(win.get());
+        tint.setColor(QPalette::Window, palette.color(ColorRole::selectedFill));
+        bar->setPalette(tint);
+        bar->setGeometry(0, 0, 560, 60);
+        bar->show();
+        auto* row = new QHBoxLayout(bar);
+        QList<AppRadioButton*> radios;
+        for (const char* caption : {"Profit Square off", "Time Restriction", "Both"})
+            radios.append(new AppRadioButton(QString::fromLatin1(caption), QStringLiteral("Both"),
+                                             QString::fromLatin1(caption), bar));
+        for (AppRadioButton* radio : radios)
+            row->addWidget(radio);
+        win->show();
+        QApplication::processEvents();
+        QList<test::TextArea> labels;
+        for (AppRadioButton* radio : radios) {
+            ASSERT_TRUE(radio->isEnabled());
+            const QRect label(radio->mapTo(win.get(), QPoint(26, 0)), QSize(radio->width() - 26, radio->height()));
+            labels.append({radio->accessibleName(), label});
+        }
+        QImage picture;
+        EXPECT_TRUE(test::textsReadable(win.get(), labels, 4.5, &picture));
+        const QColor text = palette.role(VisualRole::text);
+        for (int i = 0; i < 2; ++i) {
+            const test::MeasuredText shown = test::measureText(picture, labels[i].area);
+            EXPECT_LT(std::abs(shown.ink.lightness() - text.lightness()), 24)
+                << labels[i].name.toStdString() << " draws " << shown.ink.name().toStdString() << ", the text is "
+                << text.name().toStdString();
+        }
+    }
 }
 
 TEST(AppStepIndicator, ChipAndConnectors) {
