@@ -1,7 +1,7 @@
 // The order ticket as a trader meets it right after an order: the result card beside the page
 // never takes a click meant for the page, a cleared quantity is refused rather than sent as one
-// unit, a lot size edited in Symbol Settings is the ticket's lot, and Escape in a chart window
-// keeps its chart.
+// unit, a lot size edited in Symbol Settings is the ticket's lot, also for a ticket open while it
+// changes, and Escape in a chart window keeps its chart.
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/sandbox_accounts.h"
@@ -237,6 +237,40 @@ TEST_F(OrderTicketJourney, ASymbolMasterEditReachesTheMarketWatchAndTheTicket) {
     ASSERT_TRUE(waitUntil([&] { return clientOrders() == before + 1; }));
     const auto orders = trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id));
     EXPECT_EQ(orders.last().quantity, 10);
+}
+
+// Gold's lot size is changed on the server from 100 to 10 while the client's ticket is open on one
+// lot of 100. Place reads the symbol again first: the ticket takes the lot of 10 and says so, and
+// nothing is sent; the next Place books one lot of 10, never 100 units read as ten lots.
+TEST_F(OrderTicketJourney, ALotSizeChangedWhileTheTicketIsOpenIsTakenBeforeTheOrderGoes) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    QWidget* place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(place->accessibleName().startsWith(QStringLiteral("Buy 100 ")))
+        << place->accessibleName().toStdString();
+    // Another user's edit, as the symbol settings' save leaves it on the server.
+    sandbox::symbolSettingsDesk(sandbox())->edits[1].insert(QStringLiteral("lot_size"), 10);
+    const qsizetype before = clientOrders();
+    click(place);
+    EXPECT_TRUE(
+        waitForToast(QStringLiteral("The lot size of GOLD is now 10. Check the quantity and place the order again.")));
+    EXPECT_TRUE(waitUntil([&] { return fieldText(QStringLiteral("order_quantity_input")) == u"10"; }))
+        << fieldText(QStringLiteral("order_quantity_input")).toStdString();
+    EXPECT_TRUE(fieldText(QStringLiteral("order_lot_input")).startsWith(u'1'))
+        << fieldText(QStringLiteral("order_lot_input")).toStdString();
+    place = enabledPlaceButton();
+    ASSERT_TRUE(place);
+    EXPECT_TRUE(place->accessibleName().startsWith(QStringLiteral("Buy 10 "))) << place->accessibleName().toStdString();
+    EXPECT_EQ(clientOrders(), before) << "nothing was sent at the old lot size";
+    click(place);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("order_success_dialog")))
+        << "the order is placed (toast: " << toastText().toStdString() << ")";
+    ASSERT_TRUE(waitUntil([&] { return clientOrders() == before + 1; }));
+    const sandbox::EngineOrder booked =
+        trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
+    EXPECT_EQ(booked.quantity, 10);
+    EXPECT_EQ(booked.lots, 1);
 }
 
 // Escape in a chart window closes nothing of its chart: the chart stays on show.

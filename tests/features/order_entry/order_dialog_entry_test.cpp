@@ -69,6 +69,27 @@ TEST_F(OrderDialogTest, TheTickSizeIsAskedOncePerSymbol) {
     EXPECT_EQ(market.subscribed, QStringList{"GOLD"});
 }
 
+// A lot size changed on the server while the ticket is open reaches it when its window is active
+// again: the ticket reads the symbol again and keeps one lot, now of the new size.
+TEST_F(OrderDialogTest, TheWindowActiveAgainReadsTheSymbolsLotSizeAgain) {
+    open();
+    ASSERT_TRUE(waitUntil([&] { return wallet.contextCalls >= 1 && dialogBloc.state().lotSize == 100; }));
+    const int before = wallet.contextCalls;
+    wallet.serverLotSize = 10;
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return dialogBloc.state().lotSize == 10; }))
+        << "read again: " << wallet.contextCalls - before;
+    EXPECT_EQ(dialogBloc.state().quantity, 10);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().lot, 1);
+    EXPECT_TRUE(find<QWidget>("order_submit_button")->accessibleName().startsWith("Buy 10 "));
+}
+
 TEST_F(OrderDialogTest, SideKeysChecksSubmissionAndResults) {
     CommonOrderDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);

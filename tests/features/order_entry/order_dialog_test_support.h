@@ -102,7 +102,8 @@ public:
         SymbolTradeContext c;
         c.symbolId = symbolId;
         c.symbol = QStringLiteral("GOLD");
-        c.lotSize = 100;
+        c.lotSize = serverLotSize.value_or(100);
+        c.lotSizeGiven = serverLotSize.has_value();
         c.tickSize = tickSize;
         c.marginSummary.freeMargin = profileId ? freeMarginOf.value(*profileId) : freeMargin;
         c.marginSettings = {.marginPct = 5, .marginPctEnabled = true};
@@ -114,6 +115,7 @@ public:
     int contextCalls = 0;
     QList<std::optional<qint64>> contextProfiles;
     double tickSize = 0;
+    std::optional<qint64> serverLotSize; // the lot size the reply names; none: the reply names none
     double freeMargin = 1234567.8;
     QHash<qint64, double> freeMarginOf; // a client's, by profile id
 };

@@ -123,7 +123,9 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
             break;
         }
     }
-    c.lotSize = walletWhole(data.value(QLatin1String("lot_size")), 1);
+    const QJsonValue lotSize = data.value(QLatin1String("lot_size"));
+    c.lotSizeGiven = !lotSize.isUndefined() && !lotSize.isNull();
+    c.lotSize = walletWhole(lotSize, 1);
     c.tickSize = walletReal(data.value(QLatin1String("tick_size")));
     const QJsonValue free = summary.value(QLatin1String("free_margin"));
     c.marginSummary.freeMargin =

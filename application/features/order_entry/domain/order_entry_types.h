@@ -88,6 +88,8 @@ struct SymbolTradeContext {
     QString tradeAttribute;
     bool oddLot = false;
     qint64 lotSize = 1;
+    // The reply named the symbol's lot size (`lotSize` is then the server's, not the default).
+    bool lotSizeGiven = false;
     double tickSize = 0;
     SymbolTradeMarginSummary marginSummary;
     SymbolTradeMarginSettings marginSettings;

@@ -101,6 +101,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The window active again: the symbol's context is read again (another user may have
+    // changed its lot size meanwhile).
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -131,6 +134,17 @@ private:
                                            std::optional<qint64> profileId = std::nullopt);
     // Loads the margin figures' context for the ticket's symbol and client.
     void loadMarginContext(qint64 symbolId, std::optional<qint64> profileId);
+    // The ticket's symbol id: its own, else its market watch row's; 0 when neither has one.
+    qint64 ticketSymbolId() const;
+    // Takes the lot size a context read of `symbolId` names when it is still the ticket's symbol
+    // and differs from the ticket's: true when the ticket's lot size changed.
+    bool takeServerLotSize(const SymbolTradeContext& context, qint64 symbolId);
+    // Reads the symbol's context again before the order goes: a lot size changed on the server
+    // since the ticket read it is taken and told, and the order is not sent (the quantity it
+    // would send is of the old lot); otherwise `params` are submitted. A failed read sends them:
+    // the server judges the order by its own symbol.
+    static QCoro::Task<> checkLotSizeThenSubmit(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
+                                                PlaceOrderParams params, qint64 symbolId);
     void focusPlaceButton();
     void focusPriceField();
     // Enter: submits the ticket unless a submission is loading.
@@ -156,6 +170,10 @@ private:
     std::optional<qint64> m_contextProfile;
     int m_marginRead = 0;
     int m_tradeContextRequests = 0;
+    // A Place waiting for the symbol's context read before it sends: further presses do nothing.
+    bool m_placeChecking = false;
+    // The window was left (deactivated) since the ticket last read the symbol on its return.
+    bool m_windowLeft = false;
     // Tick sizes asked of the server, by symbol id: present once asked (0 while in flight or
     // when the server had none), so a symbol is asked once for the dialog's life.
     QHash<qint64, double> m_askedTickSizes;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brakenvale {
 
@@ -284,6 +285,7 @@ QCoro::Task<> CommonOrderDialog::fetchTradeContext(QPointer<CommonOrderDialog> s
         self->m_askedTickSizes.insert(symbolId, result.value().tickSize);
         if (forMargin)
             self->m_tradeContext = result.value();
+        self->takeServerLotSize(result.value(), symbolId);
         OrderDialogBloc* bloc = self->m_services.dialog;
         if (bloc && bloc->dialogShown && result.value().tickSize > 0 &&
             std::abs(bloc->state().tickSize - result.value().tickSize) >= 1e-12)
@@ -292,6 +294,37 @@ QCoro::Task<> CommonOrderDialog::fetchTradeContext(QPointer<CommonOrderDialog> s
     if (forMargin)
         self->m_marginLoading = false;
     self->render();
+}
+
+qint64 CommonOrderDialog::ticketSymbolId() const {
+    if (!m_services.dialog)
+        return 0;
+    const OrderDialogState s = m_services.dialog->state();
+    if (s.symbolId && *s.symbolId >= 1)
+        return *s.symbolId;
+    const std::optional<MarketItem> row = liveItem();
+    return row && row->symbolId && *row->symbolId >= 1 ? *row->symbolId : 0;
+}
+
+bool CommonOrderDialog::takeServerLotSize(const SymbolTradeContext& context, qint64 symbolId) {
+    OrderDialogBloc* bloc = m_services.dialog;
+    if (!bloc || !bloc->dialogShown || !context.lotSizeGiven || context.lotSize < 1 || symbolId != ticketSymbolId() ||
+        context.lotSize == bloc->state().lotSize)
+        return false;
+    bloc->add(SetLotSizeEvent{context.lotSize});
+    return true;
+}
+
+bool CommonOrderDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate)
+        m_windowLeft = true;
+    // Back from elsewhere (not the window's first activation): read again, quietly, the margin
+    // figures keeping what they show until the answer.
+    if (event->type() == QEvent::WindowActivate && std::exchange(m_windowLeft, false) && m_contextLoaded &&
+        m_contextSymbol > 0 && m_services.dialog && m_services.dialog->dialogShown)
+        fetchTradeContext(QPointer<CommonOrderDialog>(this), m_services.wallet, m_contextSymbol, true,
+                          m_contextProfile);
+    return QWidget::event(event);
 }
 
 void CommonOrderDialog::onMarketChanged() {

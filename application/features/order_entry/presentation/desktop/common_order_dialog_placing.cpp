@@ -105,7 +105,35 @@ void CommonOrderDialog::submitOrder() {
         params.stopPrice = s.price;
     if (!clientSession)
         params.profileId = s.clientProfileId;
+    if (m_placeChecking)
+        return;
+    if (const qint64 id = ticketSymbolId(); id > 0 && m_services.wallet) {
+        checkLotSizeThenSubmit(QPointer<CommonOrderDialog>(this), m_services.wallet, std::move(params), id);
+        return;
+    }
     m_services.placement->add(SubmitPlaceOrderEvent{params});
+}
+
+QCoro::Task<> CommonOrderDialog::checkLotSizeThenSubmit(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
+                                                        PlaceOrderParams params, qint64 symbolId) {
+    self->m_placeChecking = true;
+    ++self->m_tradeContextRequests;
+    auto reading = wallet->getSymbolTradeContext(symbolId, params.profileId);
+    const Result<SymbolTradeContext> context = co_await reading;
+    if (!self)
+        co_return;
+    self->m_placeChecking = false;
+    if (!self->m_services.dialog || !self->m_services.dialog->dialogShown || !self->m_services.placement)
+        co_return;
+    if (context.isOk() && self->takeServerLotSize(context.value(), symbolId)) {
+        self->warn(QStringLiteral("The lot size of %1 is now %2. Check the quantity and place the order again.")
+                       .arg(params.symbol)
+                       .arg(self->m_services.dialog->state().lotSize));
+        co_return;
+    }
+    if (self->m_services.placement->state().status == PlaceOrderStatus::loading)
+        co_return;
+    self->m_services.placement->add(SubmitPlaceOrderEvent{params});
 }
 
 void CommonOrderDialog::warn(const QString& message) {
