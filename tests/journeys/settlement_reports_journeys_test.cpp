@@ -1,6 +1,7 @@
 // The settlement reports as a person meets them against the sandbox: an administrator's
 // statement of a closed period with its cards and summary bar, a master's chip stacking the
-// master's own statement, and both exports of the page saved, opened and read back.
+// master's own statement, both exports of the page saved, opened and read back, and the periods
+// the statement and bill pages were left on kept for the session.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -172,6 +173,23 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     EXPECT_TRUE(readSavedPdfText(pdfFile).contains(QStringLiteral("Settlement")));
     EXPECT_TRUE(waitUntil([&] { return m_exports.opener.opened.size() >= 2; })) << "both files opened";
 
+    // Bill Generate keeps its period the same way.
+    const auto billPeriodShown = [this] {
+        const auto* chosen = visibleNamedAs<AppDropdown>(QStringLiteral("bill_period"));
+        return chosen && chosen->isEnabled() ? chosen->displayText() : QString();
+    };
+    // The Report tab reads the entry last chosen from it.
+    ASSERT_TRUE(openMenu({QStringLiteral("Settlement"), QStringLiteral("Bill Generate")}));
+    ASSERT_TRUE(waitUntil([&] { return !billPeriodShown().isEmpty(); })) << "the bill's periods";
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("bill_period")), closedPeriodLabel(1)));
+    ASSERT_TRUE(openMenu({QStringLiteral("Market Watch")}));
+    ASSERT_TRUE(waitUntil([&] { return topRoute() == u"/market-watch"; }));
+    QWidget* billChip = waitForNamed(QStringLiteral("open_page_chip_/bill-generate"));
+    ASSERT_NE(billChip, nullptr);
+    click(billChip);
+    EXPECT_TRUE(waitUntil([&] { return billPeriodShown() == closedPeriodLabel(1); }))
+        << billPeriodShown().toStdString();
+
     // The choices went with the session: the next one opens on the open period.
     ASSERT_TRUE(signOut());
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
@@ -180,6 +198,9 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
     EXPECT_TRUE(periodShown().endsWith(QStringLiteral("(OPEN)"))) << periodShown().toStdString();
     EXPECT_FALSE(statementShown().last().contains(QStringLiteral("INT"), Qt::CaseInsensitive))
         << "the interest switch off again";
+    ASSERT_TRUE(openMenu({QStringLiteral("Settlement"), QStringLiteral("Bill Generate")}));
+    EXPECT_TRUE(waitUntil([&] { return billPeriodShown().endsWith(QStringLiteral("(OPEN)")); }))
+        << billPeriodShown().toStdString();
 }
 
 TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheetAreSaved) {
