@@ -1,6 +1,7 @@
 #include "features/positions/presentation/position_summary_bloc.h"
 
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 
 #include <cmath>
 
@@ -53,24 +54,16 @@ QCoro::Task<> PositionSummaryBloc::fetch(Emitter<PositionSummaryState> emit) {
 }
 
 std::optional<double> PositionSummaryUiMapper::parseNumeric(const QString& text) {
-    QString clean = text.trimmed();
-    clean.remove(u',');
+    QString clean = text;
     clean.remove(u'+');
-    bool ok = false;
-    const double value = clean.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(clean, NumberText::grouped);
 }
 
 QString PositionSummaryUiMapper::formatAmount(const QString& text) {
-    QString clean = text.trimmed();
-    clean.remove(u',');
-    bool ok = false;
-    const double value = clean.toDouble(&ok);
-    if (clean.isEmpty() || !ok || !std::isfinite(value))
+    const std::optional<double> value = realFromText(text, NumberText::grouped);
+    if (!value)
         return QStringLiteral("—");
-    return NumberFormatter::formatPrice(std::round(value * 100) / 100);
+    return NumberFormatter::formatPrice(std::round(*value * 100) / 100);
 }
 
 QString PositionSummaryUiMapper::headerEquity(const std::optional<PositionSummary>& summary) {
