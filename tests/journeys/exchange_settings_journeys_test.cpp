@@ -327,11 +327,10 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     // other screen writes dates: day, month, year.
     const QString today = QLocale::c().toString(QDateTime::currentDateTimeUtc().toOffsetFromUtc(5 * 3600 + 1800).date(),
                                                 QStringLiteral("dd/MM/yyyy"));
-    // Columns: tick, exchange, name, date, start, end, actions.
-    for (const QStringList& row : tableRows(pageTable())) {
-        EXPECT_EQ(row.value(2), QStringLiteral("Diwali"));
-        EXPECT_EQ(row.value(4), today + QStringLiteral(" 10:00"));
-        EXPECT_EQ(row.value(5), today + QStringLiteral(" 14:05"));
+    for (int r = 0; r < int(tableRows(pageTable()).size()); ++r) {
+        EXPECT_EQ(cell(pageTable(), r, QStringLiteral("HOLIDAY NAME")), QStringLiteral("Diwali"));
+        EXPECT_EQ(cell(pageTable(), r, QStringLiteral("START TIME (IST)")), today + QStringLiteral(" 10:00"));
+        EXPECT_EQ(cell(pageTable(), r, QStringLiteral("END TIME (IST)")), today + QStringLiteral(" 14:05"));
     }
 
     const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
@@ -383,7 +382,8 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     EXPECT_EQ(onServer(), 3);
 
     // Two ticked: renamed together.
-    const QStringList left{tableRows(pageTable()).at(0).value(1), tableRows(pageTable()).at(1).value(1)};
+    const QStringList left{cell(pageTable(), 0, QStringLiteral("EXCHANGE NAME")),
+                           cell(pageTable(), 1, QStringLiteral("EXCHANGE NAME"))};
     ASSERT_TRUE(clickCell(pageTable(), 0, QString()));
     ASSERT_TRUE(clickCell(pageTable(), 1, QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Bulk Update")));
@@ -396,8 +396,8 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     ASSERT_TRUE(waitForToast(QStringLiteral("Holidays updated.")));
     ASSERT_TRUE(waitUntil([&] {
         int renamed = 0;
-        for (const QStringList& row : tableRows(pageTable()))
-            renamed += row.value(2) == u"Holika" ? 1 : 0;
+        for (int r = 0; r < int(tableRows(pageTable()).size()); ++r)
+            renamed += cell(pageTable(), r, QStringLiteral("HOLIDAY NAME")) == u"Holika" ? 1 : 0;
         return renamed == 2;
     }));
     for (const QString& exchange : left)
@@ -418,7 +418,7 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Holidays deleted successfully")));
     ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 1; }));
-    EXPECT_EQ(tableRows(pageTable()).at(0).value(2), QStringLiteral("Holi"));
+    EXPECT_EQ(cell(pageTable(), 0, QStringLiteral("HOLIDAY NAME")), QStringLiteral("Holi"));
     EXPECT_EQ(onServer(), 1);
 }
 
@@ -433,8 +433,9 @@ TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheck
     ASSERT_GE(exchanges, 3);
     const auto ticked = [&] {
         int n = 0;
+        const int tick = columnOf(pageTable(), QString());
         for (const QStringList& row : tableRows(pageTable()))
-            n += row.value(0) == u"\u2611" ? 1 : 0;
+            n += row.value(tick) == u"\u2611" ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(tickAll());
@@ -453,8 +454,8 @@ TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheck
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
-        for (const QStringList& row : tableRows(pageTable()))
-            if (row.value(2) != u"Yes")
+        for (int r = 0; r < int(tableRows(pageTable()).size()); ++r)
+            if (cell(pageTable(), r, QStringLiteral("ODD LOT")) != u"Yes")
                 return false;
         return true;
     }));
@@ -657,8 +658,9 @@ TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
     // Columns: tick, symbol, market price type, updated on, updated by.
     const auto ticked = [&] {
         int n = 0;
+        const int tick = columnOf(pageTable(), QString());
         for (const QStringList& row : tableRows(pageTable()))
-            n += row.value(0) == u"\u2611" ? 1 : 0;
+            n += row.value(tick) == u"\u2611" ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 120 && ticked() == 120; }))
