@@ -11,7 +11,7 @@ PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject*
     : Bloc(PositionSummaryState{}, parent), m_getSummary(std::move(getSummary)), m_reads(this) {
     on<LoadPositionSummaryEvent>([this](LoadPositionSummaryEvent, Emitter<PositionSummaryState> emit) {
         emit.update([](PositionSummaryState s) {
-            s.status = PositionSummaryStatus::loading;
+            s.status = LoadStatus::loading;
             s.errorMessage.reset();
             return s;
         });
@@ -25,10 +25,10 @@ PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject*
                 PositionSummary empty;
                 empty.openPositionsCount = QStringLiteral("0");
                 empty.accountLeverage = 1;
-                return PositionSummaryState{PositionSummaryStatus::loaded, positionSummaryWithWallet(empty, e.message),
+                return PositionSummaryState{LoadStatus::loaded, positionSummaryWithWallet(empty, e.message),
                                             std::nullopt};
             }
-            s.status = PositionSummaryStatus::loaded;
+            s.status = LoadStatus::loaded;
             s.summary = positionSummaryWithWallet(*s.summary, e.message);
             return s;
         });
@@ -44,13 +44,13 @@ QCoro::Task<> PositionSummaryBloc::fetch(Emitter<PositionSummaryState> emit) {
     if (!reply) {
         const QString message = reply.failure().message();
         emit.update([&](PositionSummaryState s) {
-            s.status = PositionSummaryStatus::failure;
+            s.status = LoadStatus::failure;
             s.errorMessage = message;
             return s;
         });
         co_return;
     }
-    emit(PositionSummaryState{PositionSummaryStatus::loaded, reply.value(), std::nullopt});
+    emit(PositionSummaryState{LoadStatus::loaded, reply.value(), std::nullopt});
 }
 
 std::optional<double> PositionSummaryUiMapper::parseNumeric(const QString& text) {
