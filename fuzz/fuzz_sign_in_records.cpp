@@ -50,13 +50,8 @@ BV_FUZZ_TARGET(data) {
         readOrRefuse([&] { return ServerResponse::fromApi(value); });
         (void)AuthRepositoryImpl::readLogoutReply(status, value);
         (void)AuthRepositoryImpl::readLockReply(status, value);
-        try {
-            BV_FUZZ_CHECK(!ChangePasswordRemoteDataSourceImpl::readConfirmation(status, value).isEmpty());
-        } catch (const ServerException& refused) {
-            BV_FUZZ_CHECK(!refused.message().isEmpty());
-        } catch (const FormatException& refused) {
-            BV_FUZZ_CHECK(!refused.message().isEmpty());
-        }
+        const Result<QString> confirmed = ChangePasswordRemoteDataSourceImpl::readConfirmation(status, value);
+        BV_FUZZ_CHECK(confirmed.isOk() ? !confirmed.value().isEmpty() : !confirmed.failure().message().isEmpty());
         if (const std::optional<LatestAppVersion> latest =
                 parseLatestVersionResponse(value, QStringLiteral("linux"), status))
             BV_FUZZ_CHECK(latest->identity.isValid());

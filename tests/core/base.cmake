@@ -12,6 +12,7 @@ brakenvale_add_test(core_base_test
         utils/checked_number_test.cpp
         utils/lock_file_takeover_test.cpp
         utils/decimal_amount_test.cpp
+        utils/number_readers_test.cpp
         utils/api_isolate_parser_test.cpp
         session/session_hub_test.cpp
         utils/user_roles_test.cpp

@@ -96,10 +96,10 @@ protected:
         click(box);
         return ::testing::AssertionSuccess();
     }
-    QString cellAt(const QString& exchange, int column) {
+    // The cell of `exchange`'s row under the column headed `column`.
+    QString cellAt(const QString& exchange, const QString& column) {
         QAbstractItemView* view = pageTable();
-        const int row = findRow(view, {exchange});
-        return row < 0 ? QString() : tableRows(view).at(row).value(column);
+        return cell(view, findRow(view, {exchange}), column);
     }
     int visibleCount(const QString& objectName) {
         int n = 0;
@@ -143,9 +143,9 @@ TEST_F(ExchangeSettingsJourney, AnExchangeIsAddedWithItsScheduleAndDeletedWithAR
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Add")));
     ASSERT_GE(waitForRow({QStringLiteral("KOLKATA METALS")}), 0);
     // Columns: name, type, sequence, created on, created by, action.
-    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 1), QStringLiteral("INDIAN"));
-    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 2), QStringLiteral("9"));
-    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 4), QStringLiteral("superadmin"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), QStringLiteral("TYPE")), QStringLiteral("INDIAN"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), QStringLiteral("SEQUENCE")), QStringLiteral("9"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), QStringLiteral("CREATED BY")), QStringLiteral("superadmin"));
     EXPECT_TRUE(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeNameEdit"))->text().isEmpty());
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_added")));
@@ -258,14 +258,17 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
 
     // Columns: select, exchange, the switch, updated on, updated by.
     chooseTab(QStringLiteral("High Low Between Trade Limit"));
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"No"; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cellAt(QStringLiteral("MCX"), QStringLiteral("BETWEEN HIGH & LOW LIMIT PLACE")) == u"No"; }));
     for (const char* exchange : {"MCX", "COMEX"})
         ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
-    ASSERT_TRUE(waitUntil(
-        [&] { return cellAt(QStringLiteral("MCX"), 2) == u"Yes" && cellAt(QStringLiteral("COMEX"), 2) == u"Yes"; }));
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("MCX"), QStringLiteral("BETWEEN HIGH & LOW LIMIT PLACE")) == u"Yes" &&
+               cellAt(QStringLiteral("COMEX"), QStringLiteral("BETWEEN HIGH & LOW LIMIT PLACE")) == u"Yes";
+    }));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("BETWEEN HIGH & LOW LIMIT PLACE")), QStringLiteral("No"));
 
     // The ticks stay with the tab they were made on.
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QString()));
@@ -276,26 +279,28 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllow
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
-        return cellAt(QStringLiteral("MCX"), 2) == u"Market, SL, Limit" &&
-               cellAt(QStringLiteral("COMEX"), 2) == u"Market, SL, Limit";
-    })) << cellAt(QStringLiteral("MCX"), 2).toStdString();
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("MARKET, LIMIT"));
+        return cellAt(QStringLiteral("MCX"), QStringLiteral("ORDER TYPE")) == u"Market, SL, Limit" &&
+               cellAt(QStringLiteral("COMEX"), QStringLiteral("ORDER TYPE")) == u"Market, SL, Limit";
+    })) << cellAt(QStringLiteral("MCX"), QStringLiteral("ORDER TYPE")).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("ORDER TYPE")), QStringLiteral("MARKET, LIMIT"));
     chooseTab(QStringLiteral("High Low Between Trade Limit"));
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("BETWEEN HIGH & LOW LIMIT PLACE")), QStringLiteral("No"));
 
     // Allow Trade: "Close" for MCX alone.
     chooseTab(QStringLiteral("Allow Trade"));
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Full"; }))
-        << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("MCX"), QStringLiteral("MARKET PRICE TYPE")) == u"Full";
+    })) << cellAt(QStringLiteral("MCX"), QStringLiteral("MARKET PRICE TYPE")).toStdString();
     auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
     ASSERT_NE(attribute, nullptr);
     EXPECT_TRUE(clickAt(attribute, attribute->optionRect(1).center().toPoint()));
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Close"; }))
-        << cellAt(QStringLiteral("MCX"), 2).toStdString();
-    EXPECT_EQ(cellAt(QStringLiteral("COMEX"), 2), QStringLiteral("Full"));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("MCX"), QStringLiteral("MARKET PRICE TYPE")) == u"Close";
+    })) << cellAt(QStringLiteral("MCX"), QStringLiteral("MARKET PRICE TYPE")).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("COMEX"), QStringLiteral("MARKET PRICE TYPE")), QStringLiteral("Full"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_high_low")));
 }
@@ -327,11 +332,10 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     // other screen writes dates: day, month, year.
     const QString today = QLocale::c().toString(QDateTime::currentDateTimeUtc().toOffsetFromUtc(5 * 3600 + 1800).date(),
                                                 QStringLiteral("dd/MM/yyyy"));
-    // Columns: tick, exchange, name, date, start, end, actions.
-    for (const QStringList& row : tableRows(pageTable())) {
-        EXPECT_EQ(row.value(2), QStringLiteral("Diwali"));
-        EXPECT_EQ(row.value(4), today + QStringLiteral(" 10:00"));
-        EXPECT_EQ(row.value(5), today + QStringLiteral(" 14:05"));
+    for (int r = 0; r < int(tableRows(pageTable()).size()); ++r) {
+        EXPECT_EQ(cell(pageTable(), r, QStringLiteral("HOLIDAY NAME")), QStringLiteral("Diwali"));
+        EXPECT_EQ(cell(pageTable(), r, QStringLiteral("START TIME (IST)")), today + QStringLiteral(" 10:00"));
+        EXPECT_EQ(cell(pageTable(), r, QStringLiteral("END TIME (IST)")), today + QStringLiteral(" 14:05"));
     }
 
     const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
@@ -383,7 +387,8 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     EXPECT_EQ(onServer(), 3);
 
     // Two ticked: renamed together.
-    const QStringList left{tableRows(pageTable()).at(0).value(1), tableRows(pageTable()).at(1).value(1)};
+    const QStringList left{cell(pageTable(), 0, QStringLiteral("EXCHANGE NAME")),
+                           cell(pageTable(), 1, QStringLiteral("EXCHANGE NAME"))};
     ASSERT_TRUE(clickCell(pageTable(), 0, QString()));
     ASSERT_TRUE(clickCell(pageTable(), 1, QString()));
     ASSERT_TRUE(clickButton(QStringLiteral("Bulk Update")));
@@ -396,8 +401,8 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     ASSERT_TRUE(waitForToast(QStringLiteral("Holidays updated.")));
     ASSERT_TRUE(waitUntil([&] {
         int renamed = 0;
-        for (const QStringList& row : tableRows(pageTable()))
-            renamed += row.value(2) == u"Holika" ? 1 : 0;
+        for (int r = 0; r < int(tableRows(pageTable()).size()); ++r)
+            renamed += cell(pageTable(), r, QStringLiteral("HOLIDAY NAME")) == u"Holika" ? 1 : 0;
         return renamed == 2;
     }));
     for (const QString& exchange : left)
@@ -418,7 +423,7 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Holidays deleted successfully")));
     ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 1; }));
-    EXPECT_EQ(tableRows(pageTable()).at(0).value(2), QStringLiteral("Holi"));
+    EXPECT_EQ(cell(pageTable(), 0, QStringLiteral("HOLIDAY NAME")), QStringLiteral("Holi"));
     EXPECT_EQ(onServer(), 1);
 }
 
@@ -428,13 +433,14 @@ TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheck
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
     chooseTab(QStringLiteral("Odd Lot"));
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"No"; }));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), QStringLiteral("ODD LOT")) == u"No"; }));
     const int exchanges = int(tableRows(pageTable()).size());
     ASSERT_GE(exchanges, 3);
     const auto ticked = [&] {
         int n = 0;
+        const int tick = columnOf(pageTable(), QString());
         for (const QStringList& row : tableRows(pageTable()))
-            n += row.value(0) == u"\u2611" ? 1 : 0;
+            n += row.value(tick) == u"\u2611" ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(tickAll());
@@ -453,8 +459,8 @@ TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheck
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
-        for (const QStringList& row : tableRows(pageTable()))
-            if (row.value(2) != u"Yes")
+        for (int r = 0; r < int(tableRows(pageTable()).size()); ++r)
+            if (cell(pageTable(), r, QStringLiteral("ODD LOT")) != u"Yes")
                 return false;
         return true;
     }));
@@ -504,10 +510,10 @@ TEST_F(ExchangeSettingsJourney, ExchangesAreReorderedByDraggingTheirCards) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_sequence")));
 
     chooseTab(QStringLiteral("Add Exchange"));
-    ASSERT_TRUE(waitUntil([&] { return cellAt(expected.first(), 2) == u"1"; }))
-        << cellAt(expected.first(), 2).toStdString();
-    EXPECT_EQ(cellAt(expected.at(1), 2), QStringLiteral("2"));
-    EXPECT_EQ(cellAt(expected.last(), 2), QString::number(expected.size()));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(expected.first(), QStringLiteral("SEQUENCE")) == u"1"; }))
+        << cellAt(expected.first(), QStringLiteral("SEQUENCE")).toStdString();
+    EXPECT_EQ(cellAt(expected.at(1), QStringLiteral("SEQUENCE")), QStringLiteral("2"));
+    EXPECT_EQ(cellAt(expected.last(), QStringLiteral("SEQUENCE")), QString::number(expected.size()));
 }
 
 // Default watchlist symbols: one switched on and dragged to the top of its exchange, another
@@ -617,15 +623,17 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
     EXPECT_EQ(visibleNamedAs<QLabel>(QStringLiteral("marketTimingRecordCount"))->text(), listed);
     EXPECT_EQ(listed, QStringLiteral("RECORD : 12"));
     // Columns: exchange, open days, timing slots, status, crypto, off / on.
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"00:00 - 12:30, 12:30 - 23:59"; }))
-        << cellAt(QStringLiteral("NSE"), 2).toStdString();
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 1), QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat, Sun"));
-    ASSERT_EQ(cellAt(QStringLiteral("MCX"), 5), QStringLiteral("On"));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("NSE"), QStringLiteral("MARKET TIMING SLOT")) == u"00:00 - 12:30, 12:30 - 23:59";
+    })) << cellAt(QStringLiteral("NSE"), QStringLiteral("MARKET TIMING SLOT")).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("OPEN DAYS")),
+              QStringLiteral("Mon, Tue, Wed, Thu, Fri, Sat, Sun"));
+    ASSERT_EQ(cellAt(QStringLiteral("MCX"), QStringLiteral("OFF / ON")), QStringLiteral("On"));
 
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("OFF / ON")));
     ASSERT_TRUE(waitForToast(QStringLiteral("Market timing status updated.")));
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 5) == u"Off"; }));
-    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 5), QStringLiteral("On"));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), QStringLiteral("OFF / ON")) == u"Off"; }));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), QStringLiteral("OFF / ON")), QStringLiteral("On"));
 
     ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}),
                               QStringLiteral("EXCHANGE NAME"),
@@ -640,8 +648,9 @@ TEST_F(ExchangeSettingsJourney, MarketTimingsShowTheSlotsAndSwitchAnExchangeOff)
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_market_timing")));
     ASSERT_TRUE(closeTopDialog());
-    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("NSE"), 2) == u"12:30 - 23:59"; }))
-        << cellAt(QStringLiteral("NSE"), 2).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("NSE"), QStringLiteral("MARKET TIMING SLOT")) == u"12:30 - 23:59";
+    })) << cellAt(QStringLiteral("NSE"), QStringLiteral("MARKET TIMING SLOT")).toStdString();
 }
 
 // Allow Trade for some symbols of one exchange: its symbols all start ticked, two are kept and
@@ -657,13 +666,14 @@ TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
     // Columns: tick, symbol, market price type, updated on, updated by.
     const auto ticked = [&] {
         int n = 0;
+        const int tick = columnOf(pageTable(), QString());
         for (const QStringList& row : tableRows(pageTable()))
-            n += row.value(0) == u"\u2611" ? 1 : 0;
+            n += row.value(tick) == u"\u2611" ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 120 && ticked() == 120; }))
         << tableRows(pageTable()).size();
-    EXPECT_EQ(cellAt(QStringLiteral("Gold"), 2), QStringLiteral("Full"));
+    EXPECT_EQ(cellAt(QStringLiteral("Gold"), QStringLiteral("MARKET PRICE TYPE")), QStringLiteral("Full"));
     ASSERT_TRUE(tickAll());
     EXPECT_EQ(ticked(), 0);
     for (const char* symbol : {"Gold", "Silver"})
@@ -675,9 +685,10 @@ TEST_F(ExchangeSettingsJourney, AllowTradeIsSetForTwoSymbolsOfAnExchange) {
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
     ASSERT_TRUE(waitUntil([&] {
-        return cellAt(QStringLiteral("Gold"), 2) == u"Block" && cellAt(QStringLiteral("Silver"), 2) == u"Block";
-    })) << cellAt(QStringLiteral("Gold"), 2).toStdString();
-    EXPECT_EQ(cellAt(QStringLiteral("Crude Oil"), 2), QStringLiteral("Full"));
+        return cellAt(QStringLiteral("Gold"), QStringLiteral("MARKET PRICE TYPE")) == u"Block" &&
+               cellAt(QStringLiteral("Silver"), QStringLiteral("MARKET PRICE TYPE")) == u"Block";
+    })) << cellAt(QStringLiteral("Gold"), QStringLiteral("MARKET PRICE TYPE")).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("Crude Oil"), QStringLiteral("MARKET PRICE TYPE")), QStringLiteral("Full"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_trade_detail")));
 
@@ -715,8 +726,8 @@ TEST_F(ExchangeSettingsJourney, AnAdministratorAddsASymbolSeesItListedAndDeletes
     ASSERT_TRUE(typeInto(QStringLiteral("addSymbolSearchEdit"), QStringLiteral("ZINC")));
     // Columns: exchange, symbol, title, description, lot size, status, watchlist, allow trade, action.
     ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {QStringLiteral("ZINCMINI")}) >= 0; }));
-    EXPECT_EQ(cellAt(QStringLiteral("ZINCMINI"), 2), QStringLiteral("Zinc Mini"));
-    EXPECT_EQ(cellAt(QStringLiteral("ZINCMINI"), 4), QStringLiteral("5"));
+    EXPECT_EQ(cellAt(QStringLiteral("ZINCMINI"), QStringLiteral("TITLE")), QStringLiteral("Zinc Mini"));
+    EXPECT_EQ(cellAt(QStringLiteral("ZINCMINI"), QStringLiteral("LOT SIZE")), QStringLiteral("5"));
     EXPECT_TRUE(visibleNamedAs<QLineEdit>(QStringLiteral("newSymbolEdit"))->text().isEmpty());
     EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("newSymbolLotEdit"))->text(), QStringLiteral("1"));
     const GalleryShots shots;
@@ -735,8 +746,9 @@ TEST_F(ExchangeSettingsJourney, AnAdministratorAddsASymbolSeesItListedAndDeletes
     ASSERT_TRUE(typeInto(QStringLiteral("symbolEditLotSizeEdit"), QStringLiteral("10"), topDialog()));
     ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Symbol settings updated.")));
-    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && cellAt(QStringLiteral("ZINCMINI"), 4) == u"10"; }))
-        << cellAt(QStringLiteral("ZINCMINI"), 4).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return dialogTitles().isEmpty() && cellAt(QStringLiteral("ZINCMINI"), QStringLiteral("LOT SIZE")) == u"10";
+    })) << cellAt(QStringLiteral("ZINCMINI"), QStringLiteral("LOT SIZE")).toStdString();
 
     // Deleted from its right half.
     ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("ZINCMINI")}), QStringLiteral("ACTION"),

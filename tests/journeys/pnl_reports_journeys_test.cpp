@@ -372,9 +372,12 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     // The file's columns are the screen's.
     const int trackingHeader = tracking.findRow({QStringLiteral("POSITION DATE"), QStringLiteral("USERNAME")});
     ASSERT_GE(trackingHeader, 0);
+    const QStringList trackingColumns = tracking.rows.at(trackingHeader);
+    const qsizetype user = trackingColumns.indexOf(QStringLiteral("USERNAME"));
+    const qsizetype symbol = trackingColumns.indexOf(QStringLiteral("SYMBOL"));
     bool trackedRow = false;
     for (const QStringList& row : tracking.rows)
-        trackedRow = trackedRow || (row.value(1) == client && row.value(2) == u"GOLD");
+        trackedRow = trackedRow || (row.value(user) == client && row.value(symbol) == u"GOLD");
     EXPECT_TRUE(trackedRow) << "the client's GOLD position in the file";
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_script_position_page")));
 }

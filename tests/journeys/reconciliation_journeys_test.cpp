@@ -398,16 +398,20 @@ protected:
         if (!page)
             return std::nullopt;
         std::optional<std::pair<DecimalAmount, DecimalAmount>> sum;
-        for (QAbstractItemView* view : visibleTables(page))
+        for (QAbstractItemView* view : visibleTables(page)) {
+            const int user = columnOf(view, QStringLiteral("Username"));
+            const int pnl = columnOf(view, QStringLiteral("P&L"));
+            const int brokerage = columnOf(view, QStringLiteral("Brk"));
             for (const QStringList& row : tableRows(view)) {
-                const QString who = row.value(0);
+                const QString who = row.value(user);
                 if (who != name && !who.startsWith(name + u' '))
                     continue;
                 if (!sum)
                     sum.emplace();
-                sum->first += amountOf(row.value(1)).value_or(DecimalAmount());
-                sum->second += amountOf(row.value(2)).value_or(DecimalAmount());
+                sum->first += amountOf(row.value(pnl)).value_or(DecimalAmount());
+                sum->second += amountOf(row.value(brokerage)).value_or(DecimalAmount());
             }
+        }
         return sum;
     }
     QString statementShown() {

@@ -300,7 +300,9 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
     ASSERT_EQ(tableHeader(visibleTables(brokerage).first()),
               (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("BROKERAGE TURNOVER")}))
         << "the client's NSE brokerage is turnover-wise";
-    EXPECT_EQ(dialogRows(brokerage).first().at(1).trimmed(), u"500") << "the client's own rate per crore";
+    EXPECT_EQ(JourneyTest::cell(visibleTables(brokerage).first(), 0, QStringLiteral("BROKERAGE TURNOVER")).trimmed(),
+              u"500")
+        << "the client's own rate per crore";
     // Another administrator's change of the client's NSE rate reaches the open dialog.
     const auto push = [&] {
         sandbox::TradingEngine::publish(
@@ -312,8 +314,9 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
     };
     ASSERT_TRUE(waitUntil([&] {
         push();
-        const TableRows rows = dialogRows(brokerage);
-        return !rows.isEmpty() && rows.first().at(1).trimmed() == u"650";
+        return !dialogRows(brokerage).isEmpty() &&
+               JourneyTest::cell(visibleTables(brokerage).first(), 0, QStringLiteral("BROKERAGE TURNOVER")).trimmed() ==
+                   u"650";
     })) << "the live rate in the open dialog";
     EXPECT_EQ(dialogTitles().count(QStringLiteral("Brokerage")), 1) << "updated in place";
     const GalleryShots shots;
@@ -325,7 +328,8 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
     ASSERT_TRUE(waitUntil([&] { return !dialogRows(margin).isEmpty(); }));
     ASSERT_EQ(tableHeader(visibleTables(margin).first()),
               (QStringList{QStringLiteral("SYMBOL"), QStringLiteral("MARGIN (%)")}));
-    EXPECT_EQ(dialogRows(margin).first().at(1).trimmed(), u"10") << "the client's own intraday percentage";
+    EXPECT_EQ(JourneyTest::cell(visibleTables(margin).first(), 0, QStringLiteral("MARGIN (%)")).trimmed(), u"10")
+        << "the client's own intraday percentage";
 
     // The calculator of the first symbol: its price follows the stream.
     ASSERT_TRUE(clickLinkCell(visibleTables(margin).first(), 0, QStringLiteral("SYMBOL"),

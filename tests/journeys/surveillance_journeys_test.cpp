@@ -151,9 +151,10 @@ TEST_F(SurveillanceJourney, AnAlertWithoutAnIdIsOneRowAfterTheQuietRefresh) {
     // The stand-in shows the id made from its key; the stored copy the server's short id.
     const auto rowsOfTheAlert = [this](bool stored) {
         int n = 0;
+        const int alertId = columnOf(pageTable(), QStringLiteral("ALERT ID"));
         for (const QStringList& row : tableRows(pageTable()))
-            if (row.contains(QStringLiteral("High Frequency Trading")) && row.size() > 1)
-                n += (row.at(1).size() < 10) == stored ? 1 : 0;
+            if (row.contains(QStringLiteral("High Frequency Trading")) && alertId >= 0 && row.size() > alertId)
+                n += (row.at(alertId).size() < 10) == stored ? 1 : 0;
         return n;
     };
     ASSERT_TRUE(waitUntil([&] { return rowsOfTheAlert(true) == 1; })) << "the refresh brings the stored copy";

@@ -320,10 +320,11 @@ TEST_P(SquareOffJourney, AnOpenPositionIsSquaredOffFromNetPosition) {
     const int row = waitForRowIn(table, {kGold});
     ASSERT_GE(row, 0) << "the user's open positions are listed";
     // Every listed position comes ticked; an unticked one is ticked by its box.
-    if (tableRows(table()).value(row).value(0) != QStringLiteral("\u2611")) {
+    // The tick column is the one with no title.
+    if (cell(table(), row, QString()) != QStringLiteral("\u2611")) {
         ASSERT_TRUE(clickCell(table(), row, QString()));
     }
-    EXPECT_EQ(tableRows(table()).value(row).value(0), QStringLiteral("\u2611"));
+    EXPECT_EQ(cell(table(), row, QString()), QStringLiteral("\u2611"));
     // Tab and Shift+Tab go round the dialog's controls, never to the page behind it.
     for (const Qt::KeyboardModifiers modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})

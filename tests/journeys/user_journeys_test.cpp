@@ -162,9 +162,9 @@ TEST_F(UserJourney, InactiveUserSwitchesDeactivateAndActivate) {
     ASSERT_TRUE(waitUntil([&] { return listsOnly("on"); })) << "View lists the active users";
     // A client of the administrator's downline.
     QString name;
-    for (const QStringList& row : tableRows(pageTable()))
-        if (row.value(2) == QLatin1String("Client")) {
-            name = row.first();
+    for (int r = 0; r < int(tableRows(pageTable()).size()); ++r)
+        if (cell(pageTable(), r, QStringLiteral("ROLE")) == QLatin1String("Client")) {
+            name = cell(pageTable(), r, QStringLiteral("USER NAME"));
             break;
         }
     ASSERT_FALSE(name.isEmpty());

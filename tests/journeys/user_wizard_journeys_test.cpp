@@ -413,8 +413,8 @@ TEST_F(UserWizardJourney, OneUsersListAndItsStatusSwitchTurnedOff) {
     const auto names = [&] {
         QStringList out;
         if (pageTable())
-            for (const QStringList& row : tableRows(pageTable()))
-                out << row.value(0);
+            for (int r = 0; r < int(tableRows(pageTable()).size()); ++r)
+                out << cell(pageTable(), r, QStringLiteral("USER NAME"));
         return out;
     };
     ASSERT_TRUE(waitUntil([&] { return names() == QStringList{QStringLiteral("client")}; }))

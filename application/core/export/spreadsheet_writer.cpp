@@ -3,6 +3,7 @@
 #include "core/export/export_logging.h"
 #include "core/export/workbook_module.h"
 #include "core/themes/theme_colors.h"
+#include "core/utils/number_readers.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,13 @@ QString sheetName(const QString& title) {
     QString name = title;
     for (QChar& ch : name) {
         switch (ch.unicode()) {
-        case '[': case ']': case ':': case '*': case '?': case '/': case '\\':
+        case '[':
+        case ']':
+        case ':':
+        case '*':
+        case '?':
+        case '/':
+        case '\\':
             ch = QLatin1Char('_');
             break;
         default:
@@ -53,16 +60,7 @@ QString sheetName(const QString& title) {
 }
 
 std::optional<double> numericValue(const QString& text) {
-    QString plain = text;
-    plain.remove(QLatin1Char(','));
-    plain = plain.trimmed();
-    if (plain.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(text, NumberText::grouped);
 }
 
 QList<double> fittedWidths(const ExportTable& table) {

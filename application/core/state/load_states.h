@@ -24,4 +24,8 @@ struct StateError {
     bool operator==(const StateError&) const = default;
 };
 
+// Where a holder keeps what it shows through a reload or a failure (a failed refresh keeps what
+// is shown), its state is one struct holding the data and where its load stands.
+enum class LoadStatus { initial, loading, loaded, failure };
+
 } // namespace brakenvale

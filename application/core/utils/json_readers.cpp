@@ -1,6 +1,7 @@
 #include "core/utils/json_readers.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/number_to_text.h"
 
 #include <QJsonArray>
@@ -53,7 +54,7 @@ QString jsonScalarText(const QJsonValue& value) {
 }
 
 double lenientRealFromJson(const QJsonValue& value) {
-    return lenientRealOf(value);
+    return realFromJson(value).value_or(0);
 }
 
 std::optional<qint64> lenientWholeNumberFromJson(const QJsonValue& value) {

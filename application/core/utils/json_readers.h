@@ -54,8 +54,8 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
     return result;
 }
 
-// A number as it is, a text read as a finite number (blanks around it ignored); 0 for any other
-// value, a text that reads as no number, or one beyond the finite range.
+// realFromJson (number_readers.h), 0 where that gives none: a finite number as it is, a text
+// read as a finite number (blanks around it ignored); 0 for any other value.
 double lenientRealFromJson(const QJsonValue& value);
 // An integer as it is, any other number cut toward zero (checkedWholeNumber), a text holding an
 // integer (blanks around it ignored); none for anything else, a fraction in text included.

@@ -24,9 +24,8 @@
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/app_version/app_version_module.h"
 #include "features/auth/data/auth_repository_impl.h"
-#include "features/auth/data/change_password_repository_impl.h"
+#include "features/auth/data/change_password_services.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
-#include "features/auth/data/mfa_totp_repository_impl.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/password_reset_opener.h"
 #include "features/auth/presentation/auth_bloc.h"
@@ -116,10 +115,8 @@ void registerAuthServices(ServiceRegistry& sl) {
         });
     }
     if (!sl.isRegistered<MfaTotpRepository>()) {
-        sl.registerLazySingleton<MfaTotpRepository>([&sl] {
-            return std::make_shared<MfaTotpRepositoryImpl>(
-                makeOverLayer<MfaTotpRemoteDataSource, MfaTotpRemoteDataSourceImpl>(sl.get<RequestLayer>()));
-        });
+        sl.registerLazySingleton<MfaTotpRepository>(
+            [&sl] { return makeOverLayer<MfaTotpRepository, MfaTotpRemoteDataSourceImpl>(sl.get<RequestLayer>()); });
     }
     registerChangePasswordServices(sl);
     if (!sl.isRegistered<AuthService>()) {

@@ -7,7 +7,6 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
-#include "features/auth/data/mfa_totp_repository_impl.h"
 #include "features/auth/domain/mfa_totp_repository.h"
 #include "features/auth/presentation/mfa_totp_bloc.h"
 #include "sandbox/auth_routes.h"
@@ -32,27 +31,34 @@ ApiResponse reply(int status, const QJsonValue& data) {
     return response;
 }
 
-// What a reader gives: the value's text, or the message of what it raised.
-template <class Read>
-QString outcome(Read read) {
-    try {
-        return read();
-    } catch (const ServerException& e) {
-        return QStringLiteral("server: ") + e.message();
-    } catch (const FormatException& e) {
-        return QStringLiteral("format: ") + e.message();
-    }
+// What a reader gives: the value's text, or its failure's message after the failure's kind
+// ("server: " for a refusal, "format: " for a body that is no object).
+QString outcome(const Result<QString>& read) {
+    if (read.isOk())
+        return read.value();
+    const bool refused = read.failure().kind() == FailureKind::server;
+    return (refused ? QStringLiteral("server: ") : QStringLiteral("format: ")) + read.failure().message();
 }
 
 TEST(MfaTotpReplies, ReadingTable) {
     using DS = MfaTotpRemoteDataSourceImpl;
-    const auto status = [](const ApiResponse& r) { return QString(DS::readStatus(r) ? "on" : "off"); };
-    const auto enroll = [](const ApiResponse& r) { return DS::readEnrollment(r).secret; };
+    const auto status = [](const ApiResponse& r) -> Result<QString> {
+        const Result<bool> on = DS::readStatus(r);
+        if (on.isFailure())
+            return Failure(on.failure());
+        return QString(on.value() ? "on" : "off");
+    };
+    const auto enroll = [](const ApiResponse& r) -> Result<QString> {
+        const Result<MfaTotpEnrollment> enrollment = DS::readEnrollment(r);
+        if (enrollment.isFailure())
+            return Failure(enrollment.failure());
+        return enrollment.value().secret;
+    };
     const auto confirm = [](const ApiResponse& r) { return DS::readConfirmation(r); };
     const auto disable = [](const ApiResponse& r) { return DS::readDisabling(r); };
     struct Case {
         const char* name;
-        std::function<QString(const ApiResponse&)> read;
+        std::function<Result<QString>(const ApiResponse&)> read;
         ApiResponse response;
         QString expected;
     };
@@ -90,7 +96,7 @@ TEST(MfaTotpReplies, ReadingTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(outcome([&] { return c.read(c.response); }), c.expected);
+        EXPECT_EQ(outcome(c.read(c.response)), c.expected);
     }
 }
 
@@ -161,15 +167,18 @@ TEST_F(MfaTotpBlocRules, CodesOutsideReadyAndFailuresKeepTheScreen) {
     settle(LoadMfaTotpStatusEvent{});
     EXPECT_EQ(settle(StartMfaTotpEnrollEvent{}),
               MfaTotpState(MfaTotpReady{false, std::nullopt, false, "Incomplete MFA enroll response.", true}));
-    EXPECT_EQ(settle(ClearMfaTotpMessageEvent{}), MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
+    EXPECT_EQ(settle(ClearMfaTotpMessageEvent{}),
+              MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
 
     // A refused code keeps the enrolment for another try.
     repository->enrollment = MfaTotpEnrollment{"u", "q", "s"};
     settle(StartMfaTotpEnrollEvent{});
     repository->action = ServerFailure(QStringLiteral("Invalid authenticator code."));
     EXPECT_EQ(settle(ConfirmMfaTotpEvent{"000000"}),
-              MfaTotpState(MfaTotpReady{false, MfaTotpEnrollment{"u", "q", "s"}, false, "Invalid authenticator code.", true}));
-    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}), MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
+              MfaTotpState(
+                  MfaTotpReady{false, MfaTotpEnrollment{"u", "q", "s"}, false, "Invalid authenticator code.", true}));
+    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}),
+              MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
 }
 
 TEST_F(MfaTotpBlocRules, AFailedStatusReloadFollowsTheAction) {
@@ -202,7 +211,7 @@ protected:
         store = std::make_unique<HiveSessionValueStore>(storage);
         layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{*store, environment, handover});
         remote = std::make_shared<MfaTotpRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        bloc = std::make_unique<MfaTotpBloc>(std::make_shared<MfaTotpRepositoryImpl>(remote));
+        bloc = std::make_unique<MfaTotpBloc>(remote);
         signInAs("admin");
     }
 

@@ -51,19 +51,19 @@ TEST(DealDetailBloc, DetailWithRelatedDealsAndTheirFailures) {
     RelatedCounting repo;
     DealDetailBloc bloc(&repo);
     ASSERT_TRUE(runTask(bloc.load(42, QStringLiteral(" "), QStringLiteral("c1"), false)));
-    EXPECT_EQ(bloc.state().status, DealDetailState::Status::loaded);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     EXPECT_EQ(repo.related, 0); // a blank symbol asks for none
     EXPECT_TRUE(bloc.state().relatedDeals.isEmpty());
     repo.failRelated = true;
     ASSERT_TRUE(runTask(bloc.load(42, QStringLiteral("GOLD"), QStringLiteral("c1"), false)));
-    EXPECT_EQ(bloc.state().status, DealDetailState::Status::loaded);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     EXPECT_TRUE(bloc.state().relatedDeals.isEmpty());
     repo.failRelated = false;
     ASSERT_TRUE(runTask(bloc.load(42, QStringLiteral("GOLD"), QStringLiteral("c1"), false)));
     EXPECT_EQ(bloc.state().relatedDeals.size(), 1);
     repo.failDetail = true;
     ASSERT_TRUE(runTask(bloc.load(42, QStringLiteral("GOLD"), QStringLiteral("c1"), false)));
-    EXPECT_EQ(bloc.state().status, DealDetailState::Status::failure);
+    EXPECT_EQ(bloc.state().status, LoadStatus::failure);
     EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Exception: Failed to fetch deal details: x"));
     EXPECT_EQ(bloc.state().relatedDeals.size(), 1); // kept from before
 }
@@ -84,7 +84,7 @@ TEST(DealsListBloc, PagesLiveDealsOnceAndOneResyncAfterABurst) {
     repo.page = [&page](const GetDealsPageParams&) { return Result<DealsPage>(page); };
     DealsListBloc bloc(listDeps(repo, clock));
     ASSERT_TRUE(runTask(bloc.load(true)));
-    EXPECT_EQ(bloc.state().status, DealsListState::Status::loaded);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     EXPECT_EQ(bloc.state().exchanges, (QStringList{"All", "NSE", "MCX"}));
     EXPECT_TRUE(repo.asked.last().isClient);
     DealStreamMessage m;

@@ -218,7 +218,7 @@ protected:
     void loadExchanges(const QList<ExchangeSettingApiRecord>& records) {
         repository->exchanges = records;
         bloc->add(LoadExchangeSettingsEvent{});
-        ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+        ASSERT_TRUE(waitUntil([this] { return bloc->state().status == LoadStatus::loaded; }));
     }
     bool settled() const {
         const ExchangeSettingsState& s = bloc->state();
@@ -244,7 +244,7 @@ TEST_F(ExchangeSettingsBlocTest, TheNewestOfTwoSearchesIsShownWhateverOrderTheyA
         // Odd rounds answer the older search last.
         repository->open(round % 2 ? 1 : 0);
         repository->open(round % 2 ? 0 : 1);
-        ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+        ASSERT_TRUE(waitUntil([this] { return bloc->state().status == LoadStatus::loaded; }));
         QCoreApplication::processEvents();
         ASSERT_EQ(bloc->state().exchangeRecords.size(), 1);
         EXPECT_EQ(bloc->state().exchangeRecords.first().name, QStringLiteral("MCX"));
@@ -266,9 +266,9 @@ TEST_F(ExchangeSettingsBlocTest, ALoadOvertakenByAReloadStillEndsItsLoading) {
     ASSERT_TRUE(waitUntil([this] { return repository->held.size() == 2; }));
     repository->open(1);
     ASSERT_TRUE(waitUntil([this] { return bloc->state().errorMessage == u"List unavailable"; }));
-    EXPECT_EQ(bloc->state().status, ExchangeSettingsStatus::loading);
+    EXPECT_EQ(bloc->state().status, LoadStatus::loading);
     repository->open(0);
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == LoadStatus::loaded; }));
     // The load was overtaken: it settles the status but does not bring back its older list.
     EXPECT_EQ(bloc->state().exchangeRecords.size(), 2);
 }

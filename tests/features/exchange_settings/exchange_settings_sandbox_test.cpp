@@ -28,7 +28,7 @@ protected:
         mountModules({&makeExchangeSettingsModule});
         bloc = registry.get<ExchangeSettingsBloc>();
         bloc->add(LoadExchangeSettingsEvent{});
-        ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+        ASSERT_TRUE(waitUntil([this] { return bloc->state().status == LoadStatus::loaded; }));
     }
     void TearDown() override {
         bloc.reset();
@@ -161,7 +161,7 @@ TEST_F(ExchangeSettingsSandboxTest, ExchangeWritesAreRefusedWithoutTheOperations
     ASSERT_TRUE(waitUntil([this] { return bloc->state().errorMessage.has_value(); }));
     signIn();
     bloc->add(LoadExchangeSettingsEvent{});
-    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == LoadStatus::loaded; }));
     EXPECT_FALSE(exchangeStoreRecord(bloc->state(), QStringLiteral("NOPE")).has_value());
     EXPECT_EQ(bloc->state().exchangeRecords.size(), 4);
 }

@@ -95,7 +95,7 @@ TEST_F(BinarySettingsBlocTest, BinaryExchangesAreFlaggedOrNamedAndOnlyNamedOnesA
     EXPECT_EQ(names(s.binaryExchanges), (QStringList{"2:Bin-ary", "3:mcx"}));
     EXPECT_EQ(names(s.marketExchanges), (QStringList{"1:NSE"}));
     EXPECT_EQ(symbolPagesAsked, (QStringList{"2:1"})); // fewer than 100: one page
-    EXPECT_EQ(s.binarySymbolsStatus, BinarySettingsStatus::loaded);
+    EXPECT_EQ(s.binarySymbolsStatus, LoadStatus::loaded);
     QStringList symbols;
     for (const binary::BinarySymbol& symbol : s.binarySymbols)
         symbols.append(symbol.symbol);
@@ -143,7 +143,7 @@ TEST_F(BinarySettingsBlocTest, ExchangePagesStopAtAShortPageATotalOrAFailureThat
 TEST_F(BinarySettingsBlocTest, SymbolLoadsFailPlainlyAndStopOnTheirPagingFlags) {
     bloc->add(LoadBinarySymbolsEvent{});
     settle();
-    EXPECT_EQ(bloc->state().binarySymbolsStatus, BinarySettingsStatus::failure);
+    EXPECT_EQ(bloc->state().binarySymbolsStatus, LoadStatus::failure);
     EXPECT_EQ(bloc->state().errorMessage, u"Binary exchange is not available. Reload exchanges and try again.");
     EXPECT_FALSE(bloc->state().isBinarySymbolsLoading);
 
@@ -188,7 +188,7 @@ TEST_F(BinarySettingsBlocTest, SymbolLoadsFailPlainlyAndStopOnTheirPagingFlags) 
     }
     bloc->add(LoadBinarySymbolsEvent{});
     ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isBinarySymbolsLoading; }));
-    EXPECT_EQ(bloc->state().binarySymbolsStatus, BinarySettingsStatus::failure);
+    EXPECT_EQ(bloc->state().binarySymbolsStatus, LoadStatus::failure);
     EXPECT_EQ(bloc->state().errorMessage, u"The exchange has more than 5000 symbols; only those could be read.");
     EXPECT_EQ(bloc->state().binarySymbols.size(), 200);
 
@@ -212,7 +212,7 @@ TEST_F(BinarySettingsBlocTest, ASecondLoadWhileOneRunsDoesNothing) {
     settle();
     EXPECT_EQ(symbolPagesAsked, (QStringList{"2:1"}));
     EXPECT_EQ(exchangePagesAsked, (QList<int>{1, 1}));
-    EXPECT_EQ(bloc->state().binarySymbolsStatus, BinarySettingsStatus::loaded);
+    EXPECT_EQ(bloc->state().binarySymbolsStatus, LoadStatus::loaded);
 }
 
 TEST_F(BinarySettingsBlocTest, PriceSteersLoadOrFailWithTheirTextAndUnsettledEventsChangeNothing) {
@@ -221,14 +221,14 @@ TEST_F(BinarySettingsBlocTest, PriceSteersLoadOrFailWithTheirTextAndUnsettledEve
     steersAnswer = QList<binary::BinaryPriceSteer>{steer};
     bloc->add(LoadBinaryPriceSteersEvent{});
     settle();
-    EXPECT_EQ(bloc->state().priceSteerStatus, BinarySettingsStatus::loaded);
+    EXPECT_EQ(bloc->state().priceSteerStatus, LoadStatus::loaded);
     EXPECT_EQ(bloc->state().priceSteers.size(), 1);
 
     for (const QString& message : {QStringLiteral("Not allowed"), QString()}) {
         steersAnswer = Result<QList<binary::BinaryPriceSteer>>(ServerFailure(message));
         bloc->add(LoadBinaryPriceSteersEvent{});
         settle();
-        EXPECT_EQ(bloc->state().priceSteerStatus, BinarySettingsStatus::failure);
+        EXPECT_EQ(bloc->state().priceSteerStatus, LoadStatus::failure);
         EXPECT_EQ(bloc->state().errorMessage,
                   message.isEmpty() ? QStringLiteral("Failed to load price settles.") : message);
         EXPECT_EQ(bloc->state().priceSteers.size(), 1);
@@ -315,12 +315,12 @@ TEST_F(BinarySettingsRegistryTest, TheRegisteredHolderReadsTheSandboxsBinarySymb
     bloc->add(LoadBinaryPriceSteersEvent{});
     bloc->add(LoadBinaryExchangesEvent{});
     ASSERT_TRUE(test::waitUntil([&] {
-        return bloc->state().binarySymbolsStatus != BinarySettingsStatus::loading &&
-               bloc->state().binarySymbolsStatus != BinarySettingsStatus::initial &&
-               bloc->state().priceSteerStatus == BinarySettingsStatus::loaded;
+        return bloc->state().binarySymbolsStatus != LoadStatus::loading &&
+               bloc->state().binarySymbolsStatus != LoadStatus::initial &&
+               bloc->state().priceSteerStatus == LoadStatus::loaded;
     }));
     const BinarySettingsState& s = bloc->state();
-    ASSERT_EQ(s.binarySymbolsStatus, BinarySettingsStatus::loaded) << s.errorMessage.value_or(QString()).toStdString();
+    ASSERT_EQ(s.binarySymbolsStatus, LoadStatus::loaded) << s.errorMessage.value_or(QString()).toStdString();
     EXPECT_EQ(s.binaryExchanges, (QList<BinaryExchangeOption>{{4, QStringLiteral("BINARY")}}));
     EXPECT_FALSE(s.marketExchanges.isEmpty());
     EXPECT_FALSE(s.marketExchanges.contains(BinaryExchangeOption{4, QStringLiteral("BINARY")}));

@@ -87,7 +87,7 @@ protected:
     }
     static bool settled(const OrdersListBloc& b) {
         const OrdersListState& s = b.state();
-        return (s.status == OrdersListStatus::loaded || s.status == OrdersListStatus::failure) && !s.isRefreshing &&
+        return (s.status == LoadStatus::loaded || s.status == LoadStatus::failure) && !s.isRefreshing &&
                !s.isLoadingMore;
     }
     static QList<qint64> ids(const OrdersListBloc& b) {
@@ -119,7 +119,7 @@ TEST_F(OrdersListBlocTest, PendingTabLoadsRemovesAndFollowsTheStream) {
     auto list = bloc("PENDING");
     EXPECT_EQ(list->state().startDate, QDate::currentDate());
     list->add(LoadOrdersListEvent{});
-    EXPECT_EQ(list->state().status, OrdersListStatus::loading);
+    EXPECT_EQ(list->state().status, LoadStatus::loading);
     ASSERT_TRUE(waitUntil([&] { return settled(*list); }));
     EXPECT_EQ(ids(*list), (QList<qint64>{b, a}));
     EXPECT_EQ(list->state().totalRecords, 2);
@@ -235,7 +235,7 @@ TEST_F(OrdersListBlocTest, GapsRefreshAtMostOncePerFiveSecondsAndTheLatestPageWi
     const QList<qint64> shown = ids(*list);
     list->add(RefreshOrdersListEvent{});
     ASSERT_TRUE(waitUntil([&] { return settled(*list); }));
-    EXPECT_EQ(list->state().status, OrdersListStatus::failure);
+    EXPECT_EQ(list->state().status, LoadStatus::failure);
     EXPECT_TRUE(list->state().errorMessage.value_or("").contains("Orders are down."));
     EXPECT_EQ(ids(*list), shown);
     for (int round = 0; round < 3; ++round) {

@@ -183,9 +183,9 @@ TEST(WalletMarginBloc, AFailedReloadKeepsTheSummary) {
     FakeWalletRepository wallet;
     WalletMarginBloc bloc{GetMarginSummary(wallet)};
     bloc.add(LoadWalletMarginEvent{});
-    EXPECT_EQ(bloc.state().status, WalletMarginStatus::loaded);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     bloc.add(LoadWalletMarginEvent{});
-    EXPECT_EQ(bloc.state().status, WalletMarginStatus::failure);
+    EXPECT_EQ(bloc.state().status, LoadStatus::failure);
     EXPECT_EQ(bloc.state().summary, (MarginSummary{100, 5, 200, 1}));
     EXPECT_EQ(bloc.state().errorMessage, QString("Failed to fetch margin summary."));
 }

@@ -49,8 +49,8 @@ protected:
         return d;
     }
     static bool settled(const PositionsListBloc& bloc) {
-        const PositionsListStatus s = bloc.state().status;
-        return (s == PositionsListStatus::loaded || s == PositionsListStatus::failure) && !bloc.state().isRefreshing;
+        const LoadStatus s = bloc.state().status;
+        return (s == LoadStatus::loaded || s == LoadStatus::failure) && !bloc.state().isRefreshing;
     }
 
     std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
@@ -90,9 +90,9 @@ TEST_F(PositionsListBlocTest, AClientReadsEveryPageAndAFailedPagePublishesNothin
     server().clearCaptured();
     PositionsListBloc bloc(deps(&reads));
     bloc.add(LoadPositionsListEvent{true});
-    EXPECT_EQ(bloc.state().status, PositionsListStatus::loading);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loading);
     ASSERT_TRUE(waitUntil([&] { return settled(bloc); }));
-    ASSERT_EQ(bloc.state().status, PositionsListStatus::loaded) << bloc.state().errorMessage.value_or("").toStdString();
+    ASSERT_EQ(bloc.state().status, LoadStatus::loaded) << bloc.state().errorMessage.value_or("").toStdString();
     EXPECT_EQ(bloc.state().positions.size(), 250);
     EXPECT_EQ(bloc.state().currentPage, 3);
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/positions")).size(), 3) << "pages of 100, 100 and 50";
@@ -109,7 +109,7 @@ TEST_F(PositionsListBlocTest, AClientReadsEveryPageAndAFailedPagePublishesNothin
     PositionsListBloc second(std::move(failing));
     second.add(LoadPositionsListEvent{true});
     ASSERT_TRUE(waitUntil([&] { return settled(second); }));
-    EXPECT_EQ(second.state().status, PositionsListStatus::failure);
+    EXPECT_EQ(second.state().status, LoadStatus::failure);
     EXPECT_EQ(second.state().errorMessage, "Failed to fetch positions.");
     EXPECT_TRUE(second.state().positions.isEmpty()) << "page 1's records are not published";
 }
@@ -190,7 +190,7 @@ TEST_F(PositionsListBlocTest, OnlyOpenRecordsStayAndEveryRecordCountsTowardsTheP
     cut.add(LoadPositionsListEvent{true});
     ASSERT_TRUE(waitUntil([&] { return settled(cut); }));
     EXPECT_EQ(full, PositionsListBloc::kPageCap);
-    EXPECT_EQ(cut.state().status, PositionsListStatus::failure);
+    EXPECT_EQ(cut.state().status, LoadStatus::failure);
     EXPECT_EQ(cut.state().errorMessage, std::optional<QString>(QStringLiteral(
                                             "The list holds more than 20000 positions; only those could be read.")));
 }
@@ -207,11 +207,11 @@ TEST_F(PositionsListBlocTest, StaffSeeTheNetSummaryMergedLiveAndARefreshRunsOnce
     message.netPosition.netQty = 5;
     message.position.status = QStringLiteral("OPEN");
     bloc.add(HandlePositionStreamMessageEvent{message});
-    EXPECT_EQ(bloc.state().status, PositionsListStatus::initial);
+    EXPECT_EQ(bloc.state().status, LoadStatus::initial);
 
     bloc.add(LoadPositionsListEvent{false});
     ASSERT_TRUE(waitUntil([&] { return settled(bloc); }));
-    ASSERT_EQ(bloc.state().status, PositionsListStatus::loaded);
+    ASSERT_EQ(bloc.state().status, LoadStatus::loaded);
     EXPECT_FALSE(bloc.state().isClientView);
     EXPECT_EQ(bloc.state().netSummaryPositions.size(), 2);
     EXPECT_TRUE(bloc.state().positions.isEmpty());
@@ -241,7 +241,7 @@ TEST_F(PositionsListBlocTest, SummaryLoadsKeepsItThroughAFailureAndTakesWalletMe
     PositionSummaryBloc early([]() -> QCoro::Task<Result<PositionSummary>> { co_return PositionSummary{}; });
     early.add(ApplyWalletUpdatedEvent{positionsListWallet("")});
     ASSERT_TRUE(early.state().summary);
-    EXPECT_EQ(early.state().status, PositionSummaryStatus::loaded);
+    EXPECT_EQ(early.state().status, LoadStatus::loaded);
     EXPECT_EQ(early.state().summary->totalEquity, "5000");
     EXPECT_EQ(early.state().summary->totalRealisedPnl, "100");
     EXPECT_EQ(early.state().summary->openPositionsCount, "0");
@@ -258,23 +258,23 @@ TEST_F(PositionsListBlocTest, SummaryLoadsKeepsItThroughAFailureAndTakesWalletMe
         co_return got;
     });
     bloc.add(LoadPositionSummaryEvent{});
-    EXPECT_EQ(bloc.state().status, PositionSummaryStatus::loading);
-    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == PositionSummaryStatus::loaded; }));
+    EXPECT_EQ(bloc.state().status, LoadStatus::loading);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
     ASSERT_TRUE(bloc.state().summary);
     const PositionSummary loaded = *bloc.state().summary;
     EXPECT_FALSE(loaded.totalEquity.isEmpty());
 
     fail = true;
-    QList<PositionSummaryStatus> seen;
+    QList<LoadStatus> seen;
     QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [&] { seen << bloc.state().status; });
     bloc.add(RefreshPositionSummaryEvent{});
-    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == PositionSummaryStatus::failure; }));
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
     EXPECT_EQ(bloc.state().errorMessage, "Failed to fetch position summary.");
     EXPECT_EQ(bloc.state().summary, loaded) << "the last summary stays";
-    EXPECT_FALSE(seen.contains(PositionSummaryStatus::loading)) << "a refresh shows no loading state";
+    EXPECT_FALSE(seen.contains(LoadStatus::loading)) << "a refresh shows no loading state";
 
     bloc.add(ApplyWalletUpdatedEvent{positionsListWallet("")});
-    EXPECT_EQ(bloc.state().status, PositionSummaryStatus::loaded);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     EXPECT_EQ(bloc.state().errorMessage, "Failed to fetch position summary.") << "a wallet message leaves it";
     EXPECT_EQ(bloc.state().summary->totalMarginUsed, "1,200");
 }

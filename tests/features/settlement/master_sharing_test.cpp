@@ -228,7 +228,7 @@ TEST_F(MasterSharingBlocTest, AnOlderListNeverReplacesTheNewerOne) {
 TEST_F(MasterSharingBlocTest, AFailedFirstLoadIsShown) {
     repo->fail = true;
     bloc->add(LoadMasterSharingDataEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().phase == SettlementMasterSharingState::Phase::error; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().phase == LoadStatus::failure; }));
     EXPECT_EQ(bloc->state().message, QStringLiteral("Failed to load third parties (500)."));
 }
 

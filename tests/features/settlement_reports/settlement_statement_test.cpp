@@ -39,6 +39,11 @@ TEST(SettlementStatementRecords, RolesSharesAndLabels) {
     EXPECT_EQ(client.brokerage, 0) << "a flag is no number";
     EXPECT_EQ(client.brokerFee, 3);
     EXPECT_EQ(client.pnlSharingPct, 9);
+    // A text that reads as no finite figure is no amount, never an infinite P&L on the bill.
+    const SettlementEntry unreadable =
+        SettlementEntry::fromApiJson(jsonObject(R"({"userId": 102, "pnl": "inf", "brokerage": "-inf"})"));
+    EXPECT_EQ(unreadable.pnl, 0);
+    EXPECT_EQ(unreadable.brokerage, 0);
     EXPECT_EQ(client.headerDisplayLabel(), QStringLiteral("c101 [C]"));
     EXPECT_EQ(client.displayUsername(true, false), QStringLiteral("c101 (C)"));
     EXPECT_EQ(client.displayUsername(true, true), QStringLiteral("c101 [C]"));

@@ -107,7 +107,7 @@ TEST(TotalVolumeBlocTest, OnlyTheLatestChoiceLandsAndTheListStartsWithAll) {
         settleFor(std::chrono::milliseconds(100));
         ASSERT_TRUE(bloc.state().totalVolume.has_value());
         EXPECT_EQ(bloc.state().totalVolume->exchange, u"MCX");
-        EXPECT_EQ(bloc.state().status, TotalVolumeStatus::success);
+        EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     }
 }
 
@@ -116,7 +116,7 @@ TEST(TotalVolumeBlocTest, FailuresSayWhatFailed) {
     TotalVolumeBloc bloc(repository);
     bloc.add(GetTotalVolumeEvent{QStringLiteral("LME")});
     settleFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(bloc.state().status, TotalVolumeStatus::error);
+    EXPECT_EQ(bloc.state().status, LoadStatus::failure);
     EXPECT_EQ(bloc.state().errorMessage, u"Exchange not found");
     EXPECT_FALSE(bloc.state().totalVolume.has_value());
 }

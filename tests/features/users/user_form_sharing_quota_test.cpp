@@ -69,6 +69,7 @@ TEST(UserFormSharingTest, CreateDefaultsAndTheUplineSharesOfTheDraft) {
     EXPECT_EQ(UserFormSharingRules::upperSharePercentsFromDraft(draft), (std::pair<double, double>{30, 12.5}));
     EXPECT_EQ(UserFormSharingRules::numFromPayload(QJsonValue(q("x"))), 0);
     EXPECT_EQ(UserFormSharingRules::numFromPayload(QJsonValue(true)), 0);
+    EXPECT_EQ(UserFormSharingRules::numFromPayload(QJsonValue(q("inf"))), 0) << "no share is infinite";
     EXPECT_EQ(UserFormSharingRules::upperSharePercentsFromDraft(UserCreateDraft{}), (std::pair<double, double>{0, 0}));
 }
 

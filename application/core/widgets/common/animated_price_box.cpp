@@ -3,6 +3,7 @@
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,16 +36,7 @@ void AnimatedPriceBox::setFlashDuration(std::chrono::milliseconds duration) {
 }
 
 std::optional<double> AnimatedPriceBox::parsePriceText(const QString& text) {
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(',')); // before trimming, as the texts are written
-    cleaned = cleaned.trimmed();
-    if (cleaned.isEmpty() || cleaned == QLatin1String("-"))
-        return std::nullopt;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(text, NumberText::grouped);
 }
 
 AnimatedPriceBox::Flash AnimatedPriceBox::flashFor(std::optional<double> last, std::optional<double> next) {

@@ -76,28 +76,6 @@ QString firstText(const QJsonObject& map, std::initializer_list<const char*> key
     return {};
 }
 
-std::optional<double> parseDecimal(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-double realOf(const QJsonValue& value) {
-    return realOrNone(value).value_or(0.0);
-}
-
-std::optional<double> realOrNone(const QJsonValue& value) {
-    if (!isPresent(value))
-        return std::nullopt;
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isObject() || value.isArray())
-        return std::nullopt;
-    return parseDecimal(textOf(value));
-}
-
 std::optional<qint64> wholeOrNone(const QJsonValue& value) {
     if (!isPresent(value))
         return std::nullopt;

@@ -24,10 +24,6 @@ bool isBlank(const QJsonValue& value);
 QJsonValue firstPresent(const QJsonObject& map, std::initializer_list<const char*> keys);
 // The trimmed text of the first key whose trimmed text is not empty; empty when none.
 QString firstText(const QJsonObject& map, std::initializer_list<const char*> keys);
-// A number as it is; anything else its trimmed text parsed as a decimal; 0 when it does not parse.
-double realOf(const QJsonValue& value);
-// As realOf, but none for an absent or null value and for text that does not parse.
-std::optional<double> realOrNone(const QJsonValue& value);
 // An integer as it is, another number truncated toward zero, anything else its trimmed text
 // parsed as a whole number; none for absent, null and text that does not parse.
 std::optional<qint64> wholeOrNone(const QJsonValue& value);
@@ -39,7 +35,5 @@ std::optional<qint64> strictWholeOf(const QJsonValue& value);
 QJsonObject mapOf(const QJsonValue& value);
 // A map, or a text that trimmed begins with "{", ends with "}" and decodes to a map; else empty.
 QJsonObject mapOrJsonTextOf(const QJsonValue& value);
-// A trimmed decimal text read as a number; none when it is not one.
-std::optional<double> parseDecimal(const QString& text);
 
 } // namespace brakenvale::streamjson

@@ -1,6 +1,7 @@
 #include "features/account_stream/data/ws_deal_payload_mapper.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/number_readers.h"
 #include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 
@@ -151,9 +152,8 @@ std::optional<RejectionLogStreamMessage> WsRejectionLogPayloadMapper::fromEventM
     if (record.id <= 0)
         return std::nullopt;
     const RejectionLogModel row = rejectionrows::fromRecord(record);
-    const UserRejectionLog user =
-        rejectionrows::userRowOf(row, {}, textOf(data.value(QLatin1String("lots"))),
-                                 streamjson::parseDecimal(record.referencePrice).value_or(0.0));
+    const UserRejectionLog user = rejectionrows::userRowOf(row, {}, textOf(data.value(QLatin1String("lots"))),
+                                                           realFromText(record.referencePrice).value_or(0.0));
 
     RejectionLogStreamMessage message;
     message.sequenceId = sequenceId;

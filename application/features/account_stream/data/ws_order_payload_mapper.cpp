@@ -1,6 +1,8 @@
 #include "features/account_stream/data/ws_order_payload_mapper.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/account_stream/data/stream_json.h"
 
 #include <QJsonValue>
@@ -161,7 +163,7 @@ PositionRecord WsPositionPayloadMapper::toPositionRecord(const QJsonObject& payl
 
 NetPositionModel WsPositionPayloadMapper::toNetPosition(const QJsonObject& payload, const QString& eventName) {
     const QJsonObject n = normalise(payload, eventName);
-    auto real = [&n](std::initializer_list<const char*> keys) { return streamjson::realOf(firstPresent(n, keys)); };
+    auto real = [&n](std::initializer_list<const char*> keys) { return lenientRealFromJson(firstPresent(n, keys)); };
     NetPositionModel row;
     row.id = textOf(n.value(QLatin1String("id")));
     row.userName = netPositionUsernameFromJson(payload);
@@ -175,7 +177,7 @@ NetPositionModel WsPositionPayloadMapper::toNetPosition(const QJsonObject& paylo
     row.buyQty = real({"total_buy_qty", "buy_qty"});
     row.sellQty = real({"total_sell_qty", "sell_qty"});
     row.netQty = real({"net_quantity", "net_qty", "net_position"});
-    row.lots = streamjson::realOf(payload.value(QLatin1String("lots")));
+    row.lots = lenientRealFromJson(payload.value(QLatin1String("lots")));
     row.netAvgPrice = real({"entry_price", "net_avg_price"});
     row.cmp = real({"current_price", "cmp"});
     row.m2mAmount = real({"unrealized_pnl", "m2m_amt"});
@@ -191,10 +193,10 @@ NetPositionModel WsPositionPayloadMapper::toNetPosition(const QJsonObject& paylo
 }
 
 double resolveOrderLot(const OrderRecord& order) {
-    const double lots = streamjson::parseDecimal(order.lots).value_or(0.0);
+    const double lots = realFromText(order.lots).value_or(0.0);
     if (lots > 0)
         return lots;
-    return streamjson::parseDecimal(order.filledLots).value_or(0.0);
+    return realFromText(order.filledLots).value_or(0.0);
 }
 
 QString netPositionUsernameFromJson(const QJsonObject& map) {

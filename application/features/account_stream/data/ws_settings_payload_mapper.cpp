@@ -1,5 +1,7 @@
 #include "features/account_stream/data/ws_settings_payload_mapper.h"
 
+#include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/account_stream/data/orders_stream_message_decoder.h"
 #include "features/account_stream/data/stream_json.h"
 
@@ -85,10 +87,6 @@ QList<MarketStatusExchangeInfo> readStatusExchanges(const QJsonValue& value) {
     return out;
 }
 
-double patchReal(const QJsonValue& value) {
-    return streamjson::parseDecimal(textOf(value)).value_or(value.isDouble() ? value.toDouble() : 0.0);
-}
-
 } // namespace
 
 std::optional<MarketStatusStreamMessage> WsMarketStatusPayloadMapper::fromEventMap(const QJsonObject& event) {
@@ -171,10 +169,10 @@ std::optional<ScriptQuantityStreamMessage> WsScriptQuantityPayloadMapper::fromEv
                     if (p.type.isEmpty())
                         p.type = p.qtyEnabled ? QStringLiteral("QUANTITY") : QStringLiteral("LOT");
                 }
-                p.lotMax = patchReal(s.value(QLatin1String("lot_max")));
-                p.breakUpLot = patchReal(s.value(QLatin1String("break_up_lot")));
-                p.quantityMax = patchReal(s.value(QLatin1String("quantity_max")));
-                p.breakQuantity = patchReal(s.value(QLatin1String("break_quantity")));
+                p.lotMax = lenientRealFromJson(s.value(QLatin1String("lot_max")));
+                p.breakUpLot = lenientRealFromJson(s.value(QLatin1String("break_up_lot")));
+                p.quantityMax = lenientRealFromJson(s.value(QLatin1String("quantity_max")));
+                p.breakQuantity = lenientRealFromJson(s.value(QLatin1String("break_quantity")));
                 m.symbols.append(p);
             }
         }
@@ -196,8 +194,8 @@ std::optional<BrokerageStreamMessage> WsBrokeragePayloadMapper::fromEventMap(con
         p.exchangeId = streamjson::wholeOf(firstPresent(e, {"exchange_id", "exchangeId"}));
         if (p.exchangeId < 1)
             continue;
-        p.brokerageTurnover = streamjson::realOrNone(firstPresent(e, {"brokerage_turnover", "brokerageTurnover"}));
-        p.brokerageLot = streamjson::realOrNone(firstPresent(e, {"brokerage_lot", "brokerageLot"}));
+        p.brokerageTurnover = realFromJson(firstPresent(e, {"brokerage_turnover", "brokerageTurnover"}));
+        p.brokerageLot = realFromJson(firstPresent(e, {"brokerage_lot", "brokerageLot"}));
         p.brokeragePctEnabled = patchFlag(firstPresent(e, {"brokerage_pct_enabled", "brokeragePctEnabled"}), false);
         p.brokerageAmtEnabled = patchFlag(firstPresent(e, {"brokerage_amt_enabled", "brokerageAmtEnabled"}), false);
         m.exchanges.append(p);

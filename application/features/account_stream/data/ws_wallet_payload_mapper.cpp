@@ -2,6 +2,7 @@
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/json_readers.h"
 #include "features/account_stream/data/stream_json.h"
 
 #include <QJsonArray>
@@ -55,7 +56,7 @@ std::optional<QJsonValue> walletField(const QJsonObject& map, WalletKeys keys) {
 }
 
 double walletMoney(const std::optional<QJsonValue>& value) {
-    return value ? streamjson::realOf(*value) : 0.0;
+    return value ? lenientRealFromJson(*value) : 0.0;
 }
 qint64 walletId(const std::optional<QJsonValue>& value) {
     return value ? streamjson::wholeOf(*value) : 0;

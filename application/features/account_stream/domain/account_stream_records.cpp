@@ -1,6 +1,8 @@
 #include "features/account_stream/domain/account_stream_records.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 
+#include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/account_stream/data/stream_json.h"
 
 #include <QRegularExpression>
@@ -89,11 +91,11 @@ QString OrderRecord::displaySymbol() const {
 
 double OrderRecord::displayTriggerPrice() const {
     if (isStopOrder()) {
-        const std::optional<double> stop = streamjson::parseDecimal(stopPrice);
+        const std::optional<double> stop = realFromText(stopPrice);
         if (stop && *stop > 0)
             return std::fabs(*stop);
     }
-    const std::optional<double> plain = streamjson::parseDecimal(price);
+    const std::optional<double> plain = realFromText(price);
     return plain ? std::fabs(*plain) : 0.0;
 }
 
@@ -141,7 +143,7 @@ OrderRecord OrderRecord::fromJson(const QJsonObject& map) {
     r.deviceId = recordText(map, "device_id");
     r.device = recordText(map, "device");
     r.city = recordTextOf(map, {"city", "location", "device_location"});
-    r.spreadPct = streamjson::realOf(firstPresent(map, {"spread_pct", "spreadPct"}));
+    r.spreadPct = lenientRealFromJson(firstPresent(map, {"spread_pct", "spreadPct"}));
     r.spreadUseFloorCeiling = recordFlagOf(map, {"spread_use_floor_ceiling", "use_floor_ceiling"});
     return r;
 }
@@ -171,7 +173,7 @@ PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
     r.username = recordText(map, "username");
     r.authId = recordText(map, "auth_id");
     r.profileId = recordTextOf(map, {"profile_id", "user_id"});
-    r.spreadPct = streamjson::realOf(firstPresent(map, {"spread_pct", "spreadPct"}));
+    r.spreadPct = lenientRealFromJson(firstPresent(map, {"spread_pct", "spreadPct"}));
     r.useFloorCeiling = recordFlagOf(map, {"use_floor_ceiling", "useFloorCeiling"});
     r.spreadInherited = recordFlagOf(map, {"spread_inherited", "spreadInherited"});
     r.spreadSourceProfileId =
@@ -236,7 +238,7 @@ bool WalletCreditStreamMessage::isSupportedTxnType() const {
 }
 
 double WalletUpdatedStreamMessage::parseAmount(const QString& text) {
-    return streamjson::parseDecimal(text).value_or(0.0);
+    return realFromText(text).value_or(0.0);
 }
 
 double WalletUpdatedStreamMessage::headerRealisedPnlAmount() const {

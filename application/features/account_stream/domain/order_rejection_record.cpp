@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/number_readers.h"
 #include "features/account_stream/data/stream_json.h"
 
 #include <QJsonArray>
@@ -22,11 +23,6 @@ QString rejectionTitleCase(const QString& text) {
     QString out = trimmed.toLower();
     out[0] = out[0].toUpper();
     return out;
-}
-
-double rejectionDecimal(const QString& text) {
-    const double value = streamjson::parseDecimal(text).value_or(0.0);
-    return std::isfinite(value) ? value : 0.0;
 }
 
 int rejectionPageInt(const QJsonObject& map, const char* key, int fallback) {
@@ -102,13 +98,13 @@ QString OrderRejectionRecord::resolvedType() const {
 double OrderRejectionRecord::resolvedPrice() const {
     const QString type = orderType.trimmed().toUpper();
     if (type == u"MARKET")
-        return rejectionDecimal(referencePrice);
+        return realFromText(referencePrice).value_or(0);
     if (type == u"SL" || type == u"STOP") {
-        const double stop = rejectionDecimal(stopPrice);
+        const double stop = realFromText(stopPrice).value_or(0);
         if (stop > 0)
             return stop;
     }
-    return rejectionDecimal(price);
+    return realFromText(price).value_or(0);
 }
 
 QString OrderRejectionRecord::resolvedDevice() const {
@@ -145,8 +141,8 @@ RejectionLogModel fromRecord(const OrderRejectionRecord& record) {
     row.symbolTitle = record.symbolTitle;
     row.exchange = record.exchangeName;
     row.type = record.resolvedType();
-    const double quantity = rejectionDecimal(record.quantity);
-    row.quantity = quantity > 0 ? quantity : rejectionDecimal(record.lots);
+    const double quantity = realFromText(record.quantity).value_or(0);
+    row.quantity = quantity > 0 ? quantity : realFromText(record.lots).value_or(0);
     row.price = record.resolvedPrice();
     row.comment = record.comment.isEmpty() ? record.rejectReason : record.comment;
     row.deviceId = record.deviceId;

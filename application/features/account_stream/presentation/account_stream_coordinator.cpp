@@ -1,5 +1,6 @@
 #include "features/account_stream/presentation/account_stream_coordinator.h"
 
+#include "core/utils/number_readers.h"
 #include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
@@ -22,7 +23,7 @@ QString alertKindName(NS kind) {
 // in its shortest form, anything else trimmed as written.
 QString alertNumberText(const QString& text) {
     const QString trimmed = text.trimmed();
-    const std::optional<double> number = streamjson::parseDecimal(trimmed);
+    const std::optional<double> number = realFromText(trimmed);
     if (!number)
         return trimmed;
     if (std::floor(*number) == *number && std::fabs(*number) < 9.0e15)

@@ -1,5 +1,6 @@
 #include "features/audit_reports/domain/spread_report_records.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_readers.h"
 
 #include "features/audit_reports/data/audit_report_query.h"
 
@@ -73,9 +74,7 @@ bool asBool(const QJsonValue& value) {
 }
 
 double spreadNumber(const QString& text) {
-    bool ok = false;
-    const double read = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(read) ? read : 0.0;
+    return realFromText(text).value_or(0.0);
 }
 
 QCoro::Task<QStringList> exchangesFromTradeSettings(TradeSettingExchangePage page,

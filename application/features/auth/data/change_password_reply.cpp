@@ -2,21 +2,23 @@
 // so it builds alone (the fuzz targets link it without it).
 #include "features/auth/data/change_password_remote_data_source.h"
 
-#include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 
 #include <QJsonObject>
 
 namespace brakenvale {
 
-QString ChangePasswordRemoteDataSourceImpl::readConfirmation(int status, const QJsonValue& body) {
-    const QJsonObject map = ApiJsonHelpers::asMap(body);
+Result<QString> ChangePasswordRemoteDataSourceImpl::readConfirmation(int status, const QJsonValue& body) {
+    if (!body.isObject())
+        return UnknownFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
+                              QStringLiteral(")."));
+    const QJsonObject map = body.toObject();
     const QJsonValue success = map.value(QLatin1String("success"));
     const bool ok = status >= 200 && status <= 299 && !(success.isBool() && !success.toBool());
     const std::optional<QString> message = ApiJsonHelpers::apiMessage(map);
     if (!ok) {
-        throw ServerException(message.value_or(QStringLiteral("Failed to change password (") + QString::number(status) +
-                                               QStringLiteral(").")));
+        return ServerFailure(message.value_or(QStringLiteral("Failed to change password (") + QString::number(status) +
+                                              QStringLiteral(").")));
     }
     return message.value_or(QStringLiteral("Password changed."));
 }

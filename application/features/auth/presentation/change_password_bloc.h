@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "features/auth/domain/change_password_repository.h"
 
 #include <QCoroTask>
 
@@ -23,19 +24,6 @@ struct ChangePasswordParams {
 
     bool isAdminChange() const { return authId && !authId->trimmed().isEmpty(); }
     bool operator==(const ChangePasswordParams&) const = default;
-};
-
-// The server side of a password change; each answers the confirmation message or a failure.
-// A 401 or 410 on these calls never ends the session.
-class ChangePasswordRepository {
-public:
-    virtual ~ChangePasswordRepository() = default;
-    virtual QCoro::Task<Result<QString>> changePassword(QString confirmPassword, QString newPassword,
-                                                       QString currentPassword,
-                                                       std::optional<QString> passwordType) = 0;
-    virtual QCoro::Task<Result<QString>> changePasswordForUser(QString confirmPassword, QString newPassword,
-                                                              std::optional<QString> passwordType, QString reason,
-                                                              QString authId) = 0;
 };
 
 // Checks the fields in a fixed order and sends the trimmed values of the form that applies;

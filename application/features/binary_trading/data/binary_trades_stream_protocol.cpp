@@ -1,4 +1,5 @@
 #include "features/binary_trading/data/binary_trades_stream_protocol.h"
+#include "core/utils/number_readers.h"
 #include "features/binary_trading/domain/binary_json.h"
 
 #include <QJsonArray>
@@ -64,20 +65,6 @@ QJsonObject extract(const QJsonValue& value, bool unwrap, int depth) {
         }
     }
     return map;
-}
-
-std::optional<double> targetPriceOf(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return std::nullopt;
-        bool ok = false;
-        const double parsed = text.toDouble(&ok);
-        return ok ? std::optional<double>(parsed) : std::nullopt;
-    }
-    return std::nullopt;
 }
 
 bool looksLikeBucket(const QJsonObject& map) {
@@ -299,7 +286,7 @@ QList<BinaryTradeTarget> BinaryTradeWindowPctParser::parseTargets(const QJsonVal
         if (element.isObject()) {
             const QJsonObject map = element.toObject();
             target.symbol = textOf(firstOf(map, {"symbol", "Symbol"}));
-            target.targetPrice = targetPriceOf(firstOf(map, {"target_price", "targetPrice"}));
+            target.targetPrice = realFromJson(firstOf(map, {"target_price", "targetPrice"}));
         } else {
             target.symbol = textOf(element);
         }

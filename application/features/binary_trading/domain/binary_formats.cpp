@@ -1,6 +1,7 @@
 #include "features/binary_trading/domain/binary_formats.h"
 
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 
 #include <QRegularExpression>
 
@@ -117,13 +118,7 @@ std::optional<double> parseBinaryMoneyInput(const QString& text) {
             continue;
         cleaned.append(c);
     }
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(cleaned);
 }
 
 std::optional<qint64> parseBinaryDurationInput(const QString& text) {

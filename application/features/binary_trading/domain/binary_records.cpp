@@ -4,6 +4,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 
@@ -86,18 +87,7 @@ double parseBinaryDouble(const QJsonValue& value) {
 }
 
 std::optional<double> parseBinaryDoubleOrNull(const QJsonValue& value) {
-    if (!present(value))
-        return std::nullopt;
-    if (value.isDouble())
-        return value.toDouble();
-    const QString text = textOf(value);
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double parsed = text.toDouble(&ok);
-    if (!ok || !std::isfinite(parsed))
-        return std::nullopt;
-    return parsed;
+    return realFromJson(value);
 }
 
 bool parseBinaryBool(const QJsonValue& value, bool fallback) {

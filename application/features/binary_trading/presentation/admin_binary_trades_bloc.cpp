@@ -52,7 +52,7 @@ CompletedBinaryTradesBloc::CompletedBinaryTradesBloc(Dependencies deps, QObject*
         const QDate today = m_deps.today();
         emit.update([&](CompletedBinaryTradesState s) {
             CompletedBinaryTradesState next;
-            next.phase = CompletedBinaryTradesPhase::loading;
+            next.phase = LoadStatus::loading;
             next.symbolChoices = s.symbolChoices;
             next.startDate = today;
             next.endDate = today;
@@ -63,14 +63,14 @@ CompletedBinaryTradesBloc::CompletedBinaryTradesBloc(Dependencies deps, QObject*
     on<ResetCompletedBinaryTradesFilters>([this](ResetCompletedBinaryTradesFilters, Emit emit) {
         const QDate today = m_deps.today();
         emit.update([&](CompletedBinaryTradesState s) {
-            if (s.phase != CompletedBinaryTradesPhase::loaded) {
+            if (s.phase != LoadStatus::loaded) {
                 CompletedBinaryTradesState next;
-                next.phase = CompletedBinaryTradesPhase::loading;
+                next.phase = LoadStatus::loading;
                 next.symbolChoices = s.symbolChoices;
                 return next;
             }
             CompletedBinaryTradesState next;
-            next.phase = CompletedBinaryTradesPhase::loaded;
+            next.phase = LoadStatus::loaded;
             next.pageSize = s.pageSize;
             next.symbolChoices = s.symbolChoices;
             next.isLoading = true;
@@ -82,7 +82,7 @@ CompletedBinaryTradesBloc::CompletedBinaryTradesBloc(Dependencies deps, QObject*
     });
     on<LoadMoreCompletedBinaryTrades>([this](LoadMoreCompletedBinaryTrades, Emit emit) -> QCoro::Task<> {
         const CompletedBinaryTradesState s = state();
-        if (s.phase != CompletedBinaryTradesPhase::loaded || !s.hasNextPage || s.isLoading || s.isLoadingMore)
+        if (s.phase != LoadStatus::loaded || !s.hasNextPage || s.isLoading || s.isLoadingMore)
             return nothingToDo();
         emit.update([](CompletedBinaryTradesState next) {
             next.isLoadingMore = true;
@@ -123,7 +123,7 @@ QCoro::Task<QList<SymbolFilterOption>> CompletedBinaryTradesBloc::loadSymbolOpti
 
 QCoro::Task<> CompletedBinaryTradesBloc::fetchPage(QDate start, QDate end, bool reset, Emit emit) {
     const CompletedBinaryTradesState current = state();
-    const bool hasList = current.phase == CompletedBinaryTradesPhase::loaded;
+    const bool hasList = current.phase == LoadStatus::loaded;
     const int page = reset ? 1 : int(hasList ? current.pageNumber + 1 : 1);
     if (reset)
         ++m_requestCounter;
@@ -144,7 +144,7 @@ QCoro::Task<> CompletedBinaryTradesBloc::fetchPage(QDate start, QDate end, bool 
         const BinaryPage<BinaryTrade> fetched = result.value();
         emit.update([&](CompletedBinaryTradesState s) {
             CompletedBinaryTradesState next;
-            next.phase = CompletedBinaryTradesPhase::loaded;
+            next.phase = LoadStatus::loaded;
             next.trades = reset ? fetched.items : s.trades + fetched.items;
             next.totalRecords = fetched.totalRecords;
             next.pageNumber = fetched.pageNumber;
@@ -159,9 +159,9 @@ QCoro::Task<> CompletedBinaryTradesBloc::fetchPage(QDate start, QDate end, bool 
     }
     const QString message = result.failure().message();
     emit.update([&](CompletedBinaryTradesState s) {
-        if (reset || s.phase != CompletedBinaryTradesPhase::loaded) {
+        if (reset || s.phase != LoadStatus::loaded) {
             CompletedBinaryTradesState next;
-            next.phase = CompletedBinaryTradesPhase::error;
+            next.phase = LoadStatus::failure;
             next.errorMessage = message;
             next.startDate = start;
             next.endDate = end;

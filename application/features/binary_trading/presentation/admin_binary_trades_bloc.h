@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/domain/binary_repository.h"
@@ -13,11 +14,9 @@
 
 namespace brakenvale::binary {
 
-enum class CompletedBinaryTradesPhase { initial, loading, loaded, error };
-
 // A list of completed binary trades over a date range, paged 20 at a time.
 struct CompletedBinaryTradesState {
-    CompletedBinaryTradesPhase phase = CompletedBinaryTradesPhase::initial;
+    LoadStatus phase = LoadStatus::initial;
     QList<BinaryTrade> trades;
     qint64 totalRecords = 0;
     qint64 pageNumber = 1;

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -272,14 +273,8 @@ void ChartProTradingHeader::paintEvent(QPaintEvent*) {
 // ---- quick trade bar ---------------------------------------------------------------------
 
 double ChartProQuickTradeBar::parseDisplayedPrice(const QString& text) {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty() || cleaned == QStringLiteral("—") || cleaned == QLatin1String("-") ||
-        cleaned == QStringLiteral("–"))
-        return 0;
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
+    // A dash of any length ("-", "–", "—") is no price and reads as no number.
+    return realFromText(text, NumberText::grouped).value_or(0);
 }
 
 ChartProQuickTradeBar::ChartProQuickTradeBar(Inputs inputs, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/json_readers.h"
 #include "features/orders/domain/book_json.h"
 
 #include <QJsonArray>
@@ -23,15 +24,6 @@ QString dealFirstNonEmpty(const QJsonObject& map, std::initializer_list<const ch
             return t;
     }
     return {};
-}
-
-// A JSON number as it is; any other value's text parsed; 0 when that fails.
-double dealLenientNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
-    bool ok = false;
-    const double parsed = textOf(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
 // The legacy shape's typed readers: a value of another kind gives the field's default, so that
@@ -96,13 +88,13 @@ Deal dealFromApiShape(const QJsonObject& map, const QDateTime& now) {
         DealRecordLabel::buySell(textOf(map.value(QLatin1String("bs_label"))), textOf(type),
                                  textOf(map.value(QLatin1String("side"))), textOf(map.value(QLatin1String("comment"))));
     d.side = textOf(map.value(QLatin1String("side"))).trimmed().toUpper();
-    d.qty = std::fabs(dealLenientNumber(map.value(QLatin1String("quantity"))));
-    d.lot = std::fabs(dealLenientNumber(firstPresent(map, {"lots", "lot"})));
+    d.qty = std::fabs(lenientRealFromJson(map.value(QLatin1String("quantity"))));
+    d.lot = std::fabs(lenientRealFromJson(firstPresent(map, {"lots", "lot"})));
     d.orderType = isPresent(type) ? textOf(type).trimmed().toUpper() : QStringLiteral("MARKET");
-    d.pl = dealLenientNumber(firstPresent(map, {"net_realized_pnl", "net_pnl", "pnl"}));
-    d.triggerPrice = std::fabs(dealLenientNumber(map.value(QLatin1String("entry_price"))));
-    d.brokerage = dealLenientNumber(firstPresent(map, {"brokerage_realized", "brokerage_total", "fee"}));
-    d.rPrice = std::fabs(dealLenientNumber(firstPresent(map, {"exit_price", "raw_exit_price"})));
+    d.pl = lenientRealFromJson(firstPresent(map, {"net_realized_pnl", "net_pnl", "pnl"}));
+    d.triggerPrice = std::fabs(lenientRealFromJson(map.value(QLatin1String("entry_price"))));
+    d.brokerage = lenientRealFromJson(firstPresent(map, {"brokerage_realized", "brokerage_total", "fee"}));
+    d.rPrice = std::fabs(lenientRealFromJson(firstPresent(map, {"exit_price", "raw_exit_price"})));
     d.executionDateTime = dealTime(map.value(QLatin1String("close_executed_at"))).value_or(closedAt);
     d.deviceId = dealTrimmedOrNone(map.value(QLatin1String("device_id")));
     d.device = dealTrimmedOrNone(firstPresent(map, {"device", "device_type"}));

@@ -2,6 +2,7 @@
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 #include "features/deals/domain/deal.h"
 #include "features/orders/domain/book_json.h"
 
@@ -64,12 +65,6 @@ QString detailFirstOf(std::initializer_list<QJsonValue> values) {
             return textOf(v);
     }
     return {};
-}
-
-std::optional<double> detailParse(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 // Fixed decimals, then trailing zeros and a trailing point dropped.
@@ -284,7 +279,7 @@ std::optional<QString> dealRealizedRaw(const DealDetail& detail, const DealOrder
 
 QString DealDurationTradeUiMapper::qtyFromOrder(const DealOrder& order) {
     const QString source = dealQtySource(order);
-    const std::optional<double> v = detailParse(source);
+    const std::optional<double> v = realFromText(source);
     if (!v)
         return source;
     if (detailIsWhole(*v))
@@ -293,17 +288,17 @@ QString DealDurationTradeUiMapper::qtyFromOrder(const DealOrder& order) {
 }
 
 double DealDurationTradeUiMapper::qtyValueFromOrder(const DealOrder& order) {
-    return detailParse(dealQtySource(order)).value_or(0);
+    return realFromText(dealQtySource(order)).value_or(0);
 }
 
 QString DealDurationTradeUiMapper::priceFromOrder(const DealOrder& order) {
     const QString source = dealPriceSource(order);
-    const std::optional<double> v = detailParse(source);
+    const std::optional<double> v = realFromText(source);
     return v ? detailTrimmedDecimals(*v, 4) : source;
 }
 
 double DealDurationTradeUiMapper::priceValueFromOrder(const DealOrder& order) {
-    return detailParse(dealPriceSource(order)).value_or(0);
+    return realFromText(dealPriceSource(order)).value_or(0);
 }
 
 QString DealDurationTradeUiMapper::executionDateTimeFromOrder(const DealOrder& order) {
@@ -314,7 +309,7 @@ std::optional<QString> DealDurationTradeUiMapper::pnlFromOrder(const DealDetail&
     const std::optional<QString> raw = dealRealizedRaw(detail, order);
     if (!raw)
         return std::nullopt;
-    const std::optional<double> v = detailParse(*raw);
+    const std::optional<double> v = realFromText(*raw);
     if (!v)
         return *raw;
     if (detailIsWhole(*v))
@@ -324,7 +319,7 @@ std::optional<QString> DealDurationTradeUiMapper::pnlFromOrder(const DealDetail&
 
 std::optional<double> DealDurationTradeUiMapper::pnlValueFromOrder(const DealDetail& detail, const DealOrder& order) {
     const std::optional<QString> raw = dealRealizedRaw(detail, order);
-    return raw ? detailParse(*raw) : std::nullopt;
+    return raw ? realFromText(*raw) : std::nullopt;
 }
 
 } // namespace brakenvale

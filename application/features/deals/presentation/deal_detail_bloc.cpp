@@ -12,7 +12,7 @@ QCoro::Task<> DealDetailBloc::load(qint64 dealId, QString symbol, QString userna
         co_return;
     const RequestTicket ticket = m_loads.begin();
     updateState([](DealDetailState s) {
-        s.status = DealDetailState::Status::loading;
+        s.status = LoadStatus::loading;
         s.errorMessage.reset();
         return s;
     });
@@ -37,14 +37,14 @@ QCoro::Task<> DealDetailBloc::load(qint64 dealId, QString symbol, QString userna
         co_return;
     if (detail.isFailure()) {
         updateState([&](DealDetailState s) {
-            s.status = DealDetailState::Status::failure;
+            s.status = LoadStatus::failure;
             s.errorMessage = detail.failure().message();
             return s;
         });
         co_return;
     }
     DealDetailState next;
-    next.status = DealDetailState::Status::loaded;
+    next.status = LoadStatus::loaded;
     next.detail = detail.value();
     next.relatedDeals = related.isOk() ? related.value() : QList<Deal>();
     emitState(std::move(next));

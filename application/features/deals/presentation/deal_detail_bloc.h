@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/deals/domain/deals_repository.h"
 
@@ -13,8 +14,7 @@
 namespace brakenvale {
 
 struct DealDetailState {
-    enum class Status { initial, loading, loaded, failure };
-    Status status = Status::initial;
+    LoadStatus status = LoadStatus::initial;
     std::optional<DealDetail> detail;
     QList<Deal> relatedDeals;
     std::optional<QString> errorMessage;

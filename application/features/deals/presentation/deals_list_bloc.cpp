@@ -37,7 +37,7 @@ int dealsListTotal(int length, int expected, int boundedTotal) {
 
 // A list about to read page 1 afresh: loading, nothing listed.
 DealsListState dealsListEmptied(DealsListState s) {
-    s.status = DealsListState::Status::loading;
+    s.status = LoadStatus::loading;
     s.deals.clear();
     s.errorMessage.reset();
     s.isLoadingMore = false;
@@ -87,8 +87,7 @@ DealsListBloc::DealsListBloc(Deps deps, QObject* parent)
               }
           },
           std::move(m_deps.resyncTimer)) {
-    m_resync.setBusyProbe(
-        [this] { return state().status == DealsListState::Status::loading || state().isLoadingMore; });
+    m_resync.setBusyProbe([this] { return state().status == LoadStatus::loading || state().isLoadingMore; });
     const QDate today = m_deps.today();
     updateState([&](DealsListState s) {
         s.startDate = today;
@@ -155,7 +154,7 @@ QCoro::Task<> DealsListBloc::fetchPage(bool append, int page) {
         co_return;
     if (got.isFailure()) {
         updateState([&](DealsListState s) {
-            s.status = DealsListState::Status::failure;
+            s.status = LoadStatus::failure;
             s.errorMessage = got.failure().message();
             s.isLoadingMore = false;
             s.isRefreshing = false;
@@ -185,7 +184,7 @@ QCoro::Task<> DealsListBloc::fetchPage(bool append, int page) {
             const int expected = append ? int(s.deals.size()) + n : n;
             const bool partial = n > 0 && n < DealsBookRules::kPageSize;
             const int bounded = hasNext && !partial && reference > length ? reference : length;
-            s.status = DealsListState::Status::loaded;
+            s.status = LoadStatus::loaded;
             s.deals = result;
             s.pageNumber = page;
             s.hasNextPage = hasNext;
@@ -203,7 +202,7 @@ QCoro::Task<> DealsListBloc::load(bool isClient) {
     if (isClosed())
         co_return;
     updateState([&](DealsListState s) {
-        s.status = DealsListState::Status::loading;
+        s.status = LoadStatus::loading;
         s.errorMessage.reset();
         s.isLoadingMore = false;
         s.isClient = isClient;
@@ -233,7 +232,7 @@ QCoro::Task<> DealsListBloc::refresh() {
 
 QCoro::Task<> DealsListBloc::loadMore() {
     const DealsListState& s = state();
-    if (isClosed() || s.isLoadingMore || s.status == DealsListState::Status::loading || !s.hasNextPage)
+    if (isClosed() || s.isLoadingMore || s.status == LoadStatus::loading || !s.hasNextPage)
         co_return;
     const int next = s.pageNumber + 1;
     updateState([](DealsListState st) {
@@ -299,8 +298,8 @@ QCoro::Task<> DealsListBloc::clearSession(bool isClient) {
 }
 
 void DealsListBloc::handleDealMessage(const DealStreamMessage& message) {
-    const DealsListState::Status status = state().status;
-    if (isClosed() || status == DealsListState::Status::initial || status == DealsListState::Status::failure)
+    const LoadStatus status = state().status;
+    if (isClosed() || status == LoadStatus::initial || status == LoadStatus::failure)
         return;
     const QString id = message.deal.id.trimmed();
     if (id.isEmpty() || !m_seen.admit(message))
@@ -334,12 +333,12 @@ void DealsListBloc::handleDealMessage(const DealStreamMessage& message) {
 }
 
 QCoro::Task<> DealsListBloc::syncFromStream() {
-    if (isClosed() || state().status != DealsListState::Status::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         co_return;
     QPointer<DealsListBloc> self(this);
     auto exchanges = ensureExchanges();
     co_await exchanges;
-    if (!self || isClosed() || state().status != DealsListState::Status::loaded)
+    if (!self || isClosed() || state().status != LoadStatus::loaded)
         co_return;
     const RequestTicket ticket = m_replacing.begin();
     const quint64 mark = m_reads.open();
@@ -367,7 +366,7 @@ QCoro::Task<> DealsListBloc::syncFromStream() {
         const bool hasNext = reply.totalRecords > 0 ? n < reply.totalRecords : n >= DealsBookRules::kPageSize;
         const bool partial = n > 0 && n < DealsBookRules::kPageSize;
         const int length = int(result.size());
-        s.status = DealsListState::Status::loaded;
+        s.status = LoadStatus::loaded;
         s.deals = result;
         s.pageNumber = 1;
         s.hasNextPage = hasNext;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/deals/domain/deals_book_rules.h"
 #include "features/deals/domain/deals_repository.h"
@@ -17,8 +18,7 @@
 namespace brakenvale {
 
 struct DealsListState {
-    enum class Status { initial, loading, loaded, failure };
-    Status status = Status::initial;
+    LoadStatus status = LoadStatus::initial;
     QList<Deal> deals; // already narrowed to the chosen exchange
     std::optional<QString> errorMessage;
     int pageNumber = 1;

@@ -133,7 +133,7 @@ void ExchangeSettingsBloc::clearSymbolCache() {
 QCoro::Task<> ExchangeSettingsBloc::onLoadExchanges(LoadExchangeSettingsEvent event, Emit emit) {
     const RequestTicket ticket = m_listReads.begin();
     const RequestTicket load = m_listLoads.begin();
-    exchangeApply(emit, [](ExchangeState& s) { s.status = ExchangeSettingsStatus::loading; });
+    exchangeApply(emit, [](ExchangeState& s) { s.status = LoadStatus::loading; });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
     auto request = repository->getExchangeSettings(1, event.pageSize, event.search);
     const ApiParser<ExchangeSettingsListResponse> reply = co_await request;
@@ -142,14 +142,14 @@ QCoro::Task<> ExchangeSettingsBloc::onLoadExchanges(LoadExchangeSettingsEvent ev
     const bool current = ticket.isCurrent();
     if (exchangeSucceeded(reply)) {
         exchangeApply(emit, [&reply, current](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::loaded;
+            s.status = LoadStatus::loaded;
             if (current)
                 s.exchangeRecords = reply.data->data.records;
         });
     } else {
         const QString error = exchangeErrorText(reply, QStringLiteral("Failed to load exchange settings."));
         exchangeApply(emit, [&error](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::failure;
+            s.status = LoadStatus::failure;
             s.errorMessage = error;
         });
     }
@@ -176,7 +176,7 @@ QCoro::Task<> ExchangeSettingsBloc::reloadExchangeList(QString search, QString s
     const bool current = ticket.isCurrent();
     if (exchangeSucceeded(reply)) {
         exchangeApply(emit, [&](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::loaded;
+            s.status = LoadStatus::loaded;
             if (current)
                 s.exchangeRecords = reply.data->data.records;
             exchangeSucceededWith(s, successText);

@@ -53,7 +53,7 @@ QCoro::Task<> ExchangeSettingsBloc::fetchMarketTimings(std::optional<qint64> exc
     if (!exchangeSucceeded(reply)) {
         const QString error = exchangeErrorText(reply, QStringLiteral("Failed to load market timings"));
         exchangeApply(emit, [&error](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::loaded;
+            s.status = LoadStatus::loaded;
             s.marketTimingsLoading = false;
             exchangeFailedWith(s, error);
         });
@@ -84,7 +84,7 @@ QCoro::Task<> ExchangeSettingsBloc::fetchMarketTimings(std::optional<qint64> exc
         co_return;
     const bool listCurrent = listTicket.isCurrent();
     exchangeApply(emit, [&](ExchangeState& s) {
-        s.status = ExchangeSettingsStatus::loaded;
+        s.status = LoadStatus::loaded;
         if (listCurrent)
             s.exchangeRecords = records;
         s.marketTimings = rows;

@@ -71,7 +71,7 @@ QCoro::Task<> ExchangeSettingsBloc::fetchDefaultSymbolsPage(QString exchange, in
         hasNext = page.itemCount >= page.pageSize;
     const int total = page.totalRecordCount.value_or(page.itemCount);
     exchangeApply(emit, [&](ExchangeState& s) {
-        s.status = ExchangeSettingsStatus::loaded;
+        s.status = LoadStatus::loaded;
         s.defaultSymbols =
             !reset && pageNumber != 1
                 ? appendPagedItems(s.defaultSymbols, rows,
@@ -103,7 +103,7 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateWatchlist(UpdateDefaultSymbolWatchli
     const QString text = exchangeTrimmedOr(updated->data->message, QStringLiteral("Watchlist setting updated."));
     const QList<DefaultSymbol> returned{updated->data->symbol};
     exchangeApply(emit, [&](ExchangeState& s) {
-        s.status = ExchangeSettingsStatus::loaded;
+        s.status = LoadStatus::loaded;
         s.defaultSymbols = exchangeWatchlistFiltered(s, exchangeMergeWatchlist(s.defaultSymbols, returned));
         exchangeSucceededWith(s, text);
         s.defaultSymbolWatchlistUpdatingId.reset();
@@ -149,7 +149,7 @@ QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatch
     if (!event.reload) {
         const QList<DefaultSymbol> returned = updated->symbols;
         exchangeApply(emit, [&returned](ExchangeState& s) {
-            s.status = ExchangeSettingsStatus::loaded;
+            s.status = LoadStatus::loaded;
             s.defaultSymbols = exchangeMergeWatchlist(s.defaultSymbols, returned);
             s.defaultSymbolWatchlistBulkUpdating = true;
             s.errorMessage.reset();
@@ -159,7 +159,7 @@ QCoro::Task<> ExchangeSettingsBloc::onBulkWatchlist(BulkUpdateDefaultSymbolWatch
     const QString shown = emit.state().defaultSymbolsExchange.value_or(QString()).trimmed();
     const QString text = exchangeTrimmedOr(updated->message, QStringLiteral("Watchlist setting updated."));
     exchangeApply(emit, [&text](ExchangeState& s) {
-        s.status = ExchangeSettingsStatus::loaded;
+        s.status = LoadStatus::loaded;
         exchangeSucceededWith(s, text);
         s.defaultSymbolWatchlistBulkUpdating = false;
         s.defaultSymbolsShowInWatchlistFilter.reset();
@@ -211,7 +211,7 @@ QCoro::Task<> ExchangeSettingsBloc::onSubmitSymbolSequence(SubmitDefaultSymbolSe
             }
         }
         exchangeSortSymbols(s.defaultSymbols);
-        s.status = ExchangeSettingsStatus::loaded;
+        s.status = LoadStatus::loaded;
         exchangeSucceededWith(s, text);
         s.defaultSymbolWatchlistBulkUpdating = false;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/load_states.h"
 #include "features/exchange_settings/domain/exchange_settings_inputs.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/market_watch/domain/market_watch_types.h"
@@ -14,8 +15,6 @@
 
 namespace brakenvale::exchange_settings {
 
-enum class ExchangeSettingsStatus { initial, loading, loaded, failure };
-
 // The one state of the exchange settings page. `symbolCreateSucceeded` and
 // `symbolDeleteSucceeded` are true in exactly the one state that reports the write: the holder
 // resets them in every other emission. The Add Symbol tab's list of the symbol master
@@ -23,7 +22,7 @@ enum class ExchangeSettingsStatus { initial, loading, loaded, failure };
 // the Allow Trade tab's view of one exchange's symbols (`tradeDetail…`) counts in
 // `tradeDetailReads` the reads it applied, so the tab ticks every symbol of each one.
 struct ExchangeSettingsState {
-    ExchangeSettingsStatus status = ExchangeSettingsStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     QList<ExchangeSettingApiRecord> exchangeRecords;
     QList<DefaultSymbol> defaultSymbols;
     QList<ExchangeMarketTiming> marketTimings;

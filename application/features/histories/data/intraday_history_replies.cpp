@@ -5,6 +5,7 @@
 
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 
 #include <QJsonArray>
@@ -15,14 +16,6 @@
 namespace brakenvale {
 
 namespace {
-
-double lenientDouble(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = value.toVariant().toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
-}
 
 std::optional<int> lenientInt(const QJsonValue& value) {
     if (value.isDouble())
@@ -62,11 +55,11 @@ std::optional<IntradayCandle> candleOf(const QJsonObject& o, int index) {
     IntradayCandle c;
     c.timestamp = time->toUTC();
     c.id = QStringLiteral("candle_%1_%2").arg(c.timestamp.toMSecsSinceEpoch()).arg(index);
-    c.open = lenientDouble(o.value(u"open"));
-    c.high = lenientDouble(o.value(u"high"));
-    c.low = lenientDouble(o.value(u"low"));
-    c.close = lenientDouble(o.value(u"close"));
-    c.volume = lenientDouble(o.value(u"volume"));
+    c.open = lenientRealFromJson(o.value(u"open"));
+    c.high = lenientRealFromJson(o.value(u"high"));
+    c.low = lenientRealFromJson(o.value(u"low"));
+    c.close = lenientRealFromJson(o.value(u"close"));
+    c.volume = lenientRealFromJson(o.value(u"volume"));
     return c;
 }
 

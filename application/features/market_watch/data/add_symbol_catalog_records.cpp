@@ -3,6 +3,7 @@
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonValue>
 #include <QVariant>
@@ -11,17 +12,9 @@ namespace brakenvale {
 
 namespace {
 
-double catalogNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = value.toVariant().toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
-}
-
 // A stored id cut toward zero; 0 when it is no number or beyond a qint64 (a damaged file).
 qint64 catalogWhole(const QJsonValue& value) {
-    return checkedWholeNumber(catalogNumber(value)).value_or(0);
+    return checkedWholeNumber(lenientRealFromJson(value)).value_or(0);
 }
 
 } // namespace
@@ -70,14 +63,14 @@ SymbolSetting AddSymbolCatalogCache::symbolFromRecord(const QJsonObject& o) {
         s.title = o.value(QLatin1String("symbol_title")).toString();
     s.imageUrl = o.value(QLatin1String("image_url")).toString();
     s.expiryDate = o.value(QLatin1String("expiry_date")).toString();
-    s.lotSize = catalogNumber(o.value(QLatin1String("lot_size")));
+    s.lotSize = lenientRealFromJson(o.value(QLatin1String("lot_size")));
     s.tradeAttribute = storedText(o.value(QLatin1String("trade_attribute")));
     s.banned = o.value(QLatin1String("is_banned")).toBool();
     s.banBy = o.value(QLatin1String("ban_by")).toString();
     s.status = o.value(QLatin1String("status")).toString();
     s.marginPercentage = storedText(o.value(QLatin1String("margin_pct")));
     s.marginAmount = storedText(o.value(QLatin1String("margin_amt")));
-    s.spreadPct = catalogNumber(o.value(QLatin1String("spread_pct")));
+    s.spreadPct = lenientRealFromJson(o.value(QLatin1String("spread_pct")));
     s.spreadIsActive = o.value(QLatin1String("spread_is_active")).toBool();
     s.useFloorCeiling = o.value(QLatin1String("use_floor_ceiling")).toBool();
     return s;

@@ -3,6 +3,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/url_opener.h"
 
 #include <QDateTime>
@@ -21,18 +22,6 @@ bool mijAnyTrue(const QJsonObject& json, std::initializer_list<const char*> keys
             return true;
     }
     return false;
-}
-
-std::optional<double> mijLenientReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
 }
 
 QString mijIso(const QDateTime& time) {
@@ -106,7 +95,7 @@ std::optional<MarketItem> fromJson(const QJsonObject& json) {
         item.imageUrl = normalizeRemoteImageUrl(jsonScalarText(image));
     item.symbolId = lenientWholeNumberFromJson(jsonFirstGiven(json, {"symbolId", "symbol_id"}));
     item.lotSize = lenientWholeNumberFromJson(jsonFirstGiven(json, {"lotSize", "lot_size"})).value_or(0);
-    item.spreadPct = mijLenientReal(jsonFirstGiven(json, {"spreadPct", "spread_pct"})).value_or(0);
+    item.spreadPct = realFromJson(jsonFirstGiven(json, {"spreadPct", "spread_pct"})).value_or(0);
     item.spreadIsActive = mijAnyTrue(json, {"spreadIsActive", "spread_is_active"});
     item.useFloorCeiling = mijAnyTrue(json, {"useFloorCeiling", "use_floor_ceiling"});
     item.sequence = lenientWholeNumberFromJson(jsonFirstGiven(json, {"sequence", "seq"})).value_or(0);

@@ -7,6 +7,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/url_opener.h"
 #include "features/market_watch/data/market_item_json.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
@@ -204,13 +205,8 @@ MarketItem WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(const QJsonObj
     if (!expiry.isUndefined() && !expiry.isNull())
         row.expiry = DateFormatter::parseApiDate(expiry.toVariant());
     const QJsonValue strike = json.value(QLatin1String("strike_price"));
-    if (strike.isDouble()) {
-        row.strikePrice = strike.toDouble();
-    } else if (strike.isString()) {
-        bool ok = false;
-        const double d = strike.toString().trimmed().toDouble(&ok);
-        row.strikePrice = ok && std::isfinite(d) ? d : 0;
-    }
+    if (strike.isDouble() || strike.isString())
+        row.strikePrice = realFromJson(strike).value_or(0);
     row.lut = QDateTime::currentDateTimeUtc();
     return row;
 }

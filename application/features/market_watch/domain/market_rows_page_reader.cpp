@@ -15,16 +15,6 @@ namespace brakenvale {
 
 namespace {
 
-double pageNumberRule(const QJsonValue& value) {
-    if (value.isDouble())
-        return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
-    if (!value.isString())
-        return 0;
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
-}
-
 qint64 pageLotSize(const QJsonValue& value) {
     if (value.isDouble())
         return std::max<qint64>(checkedWholeNumber(value.toDouble()).value_or(0), 0);
@@ -97,7 +87,7 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
     if (!image.isEmpty())
         row.imageUrl = image;
     row.lotSize = pageLotSize(pageFirstOf(record, {"lot_size", "lotSize"}));
-    row.spreadPct = pageNumberRule(pageFirstOf(record, {"spread_pct", "spreadPct"}));
+    row.spreadPct = lenientRealFromJson(pageFirstOf(record, {"spread_pct", "spreadPct"}));
     row.spreadIsActive = pageIsTrue(record, "spread_is_active", "spreadIsActive");
     row.useFloorCeiling = pageIsTrue(record, "use_floor_ceiling", "useFloorCeiling");
     row.banned = pageIsTrue(record, "banned", "is_banned");
@@ -105,7 +95,7 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
     if (row.banBy.isEmpty())
         row.banBy = marketJsonText(record.value(QLatin1String("banBy"))).trimmed();
     row.expiry = pageExpiry(record.value(QLatin1String("expiry_date")));
-    row.strikePrice = pageNumberRule(record.value(QLatin1String("strike_price")));
+    row.strikePrice = lenientRealFromJson(record.value(QLatin1String("strike_price")));
     row.lut = now;
     return row;
 }

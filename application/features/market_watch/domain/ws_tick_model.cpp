@@ -14,17 +14,6 @@ namespace brakenvale {
 
 namespace {
 
-double tickLenientReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(parsed) ? parsed : 0.0;
-    }
-    return 0.0;
-}
-
 qint64 tickLenientQuantity(const QJsonValue& value) {
     if (value.isDouble())
         return checkedWholeNumber(value.toDouble()).value_or(0);
@@ -67,7 +56,7 @@ QString tickValueText(const QJsonValue& value) {
 
 DepthEntry DepthEntry::fromJson(const QJsonObject& json) {
     DepthEntry entry;
-    entry.price = tickLenientReal(tickFirstOf(json, "price", "p"));
+    entry.price = lenientRealFromJson(tickFirstOf(json, "price", "p"));
     QJsonValue quantity;
     for (const char* key : {"quantity", "qty", "q", "size"}) {
         quantity = json.value(QLatin1String(key));
@@ -129,25 +118,25 @@ std::optional<QDateTime> readTickTimestamp(const QJsonValue& value, bool* unread
 
 std::optional<WsTickData> WsTickData::fromJson(const QJsonObject& data) {
     WsTickData tick;
-    tick.ask = tickLenientReal(data.value(QLatin1String("ask")));
-    tick.bid = tickLenientReal(data.value(QLatin1String("bid")));
-    tick.last = tickLenientReal(data.value(QLatin1String("last")));
-    tick.high24h = tickLenientReal(data.value(QLatin1String("high_24h")));
-    tick.low24h = tickLenientReal(data.value(QLatin1String("low_24h")));
-    tick.change24h = tickLenientReal(data.value(QLatin1String("change_24h")));
+    tick.ask = lenientRealFromJson(data.value(QLatin1String("ask")));
+    tick.bid = lenientRealFromJson(data.value(QLatin1String("bid")));
+    tick.last = lenientRealFromJson(data.value(QLatin1String("last")));
+    tick.high24h = lenientRealFromJson(data.value(QLatin1String("high_24h")));
+    tick.low24h = lenientRealFromJson(data.value(QLatin1String("low_24h")));
+    tick.change24h = lenientRealFromJson(data.value(QLatin1String("change_24h")));
     if (data.contains(QLatin1String("change_pct_24h")))
-        tick.changePct24h = tickLenientReal(data.value(QLatin1String("change_pct_24h")));
-    tick.close = tickLenientReal(data.value(QLatin1String("close")));
-    tick.prevClose = tickLenientReal(data.value(QLatin1String("prev_close")));
-    tick.open = tickLenientReal(data.value(QLatin1String("open")));
-    tick.volume = tickLenientReal(data.value(QLatin1String("volume")));
-    tick.averagePrice = tickLenientReal(data.value(QLatin1String("average_price")));
+        tick.changePct24h = lenientRealFromJson(data.value(QLatin1String("change_pct_24h")));
+    tick.close = lenientRealFromJson(data.value(QLatin1String("close")));
+    tick.prevClose = lenientRealFromJson(data.value(QLatin1String("prev_close")));
+    tick.open = lenientRealFromJson(data.value(QLatin1String("open")));
+    tick.volume = lenientRealFromJson(data.value(QLatin1String("volume")));
+    tick.averagePrice = lenientRealFromJson(data.value(QLatin1String("average_price")));
     tick.buyQty = tickLenientQuantity(data.value(QLatin1String("buy_qty")));
     tick.sellQty = tickLenientQuantity(data.value(QLatin1String("sell_qty")));
     tick.tbq = tickLenientQuantity(data.value(QLatin1String("tbq")));
     tick.tsq = tickLenientQuantity(data.value(QLatin1String("tsq")));
-    tick.lowerCircuitLimit = tickLenientReal(data.value(QLatin1String("lower_circuit_limit")));
-    tick.upperCircuitLimit = tickLenientReal(data.value(QLatin1String("upper_circuit_limit")));
+    tick.lowerCircuitLimit = lenientRealFromJson(data.value(QLatin1String("lower_circuit_limit")));
+    tick.upperCircuitLimit = lenientRealFromJson(data.value(QLatin1String("upper_circuit_limit")));
     tick.exchange = tickValueText(data.value(QLatin1String("exchange")));
     tick.segment = tickValueText(data.value(QLatin1String("segment")));
     bool unreadable = false;
@@ -198,7 +187,7 @@ std::optional<WsTickModel> WsTickModel::fromJson(const QJsonObject& frame) {
     const std::optional<WsTick> read = readWsTick(frame);
     WsTickModel model = read ? fromWsTick(*read) : WsTickModel{};
     model.data.timestamp = std::move(timestamp);
-    model.data.change24h = tickLenientReal(prices.value(QLatin1String("change_24h")));
+    model.data.change24h = lenientRealFromJson(prices.value(QLatin1String("change_24h")));
     model.data.exchange = tickValueText(prices.value(QLatin1String("exchange")));
     model.data.segment = tickValueText(prices.value(QLatin1String("segment")));
     return model;

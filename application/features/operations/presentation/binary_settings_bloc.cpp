@@ -92,7 +92,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
     on<LoadBinaryPriceSteersEvent>(
         [this](LoadBinaryPriceSteersEvent, Emitter<BinarySettingsState> emit) -> QCoro::Task<> {
             emit.update([](BinarySettingsState s) {
-                s.priceSteerStatus = BinarySettingsStatus::loading;
+                s.priceSteerStatus = LoadStatus::loading;
                 s.errorMessage.reset();
                 s.successMessage.reset();
                 return s;
@@ -101,12 +101,12 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
             const Result<QList<binary::BinaryPriceSteer>> steers = co_await reading;
             emit.update([&](BinarySettingsState s) {
                 if (steers.isFailure()) {
-                    s.priceSteerStatus = BinarySettingsStatus::failure;
+                    s.priceSteerStatus = LoadStatus::failure;
                     const QString message = steers.failure().message();
                     s.errorMessage = message.isEmpty() ? QStringLiteral("Failed to load price settles.") : message;
                     s.successMessage.reset();
                 } else {
-                    s.priceSteerStatus = BinarySettingsStatus::loaded;
+                    s.priceSteerStatus = LoadStatus::loaded;
                     s.priceSteers = steers.value();
                     s.errorMessage.reset();
                 }
@@ -162,7 +162,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
             co_return;
         emit.update([](BinarySettingsState s) {
             s.isBinarySymbolsLoading = true;
-            s.binarySymbolsStatus = BinarySettingsStatus::loading;
+            s.binarySymbolsStatus = LoadStatus::loading;
             return s;
         });
         const QList<qint64> ids = binaryExchangeIds(state().binaryExchanges);
@@ -210,7 +210,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
         if (failure) {
             emit.update([&](BinarySettingsState s) {
                 s.isBinarySymbolsLoading = false;
-                s.binarySymbolsStatus = BinarySettingsStatus::failure;
+                s.binarySymbolsStatus = LoadStatus::failure;
                 s.errorMessage = failure;
                 s.successMessage.reset();
                 return s;
@@ -237,7 +237,7 @@ BinarySettingsBloc::BinarySettingsBloc(BinarySettingsSources sources, QObject* p
                          [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
         emit.update([&](BinarySettingsState s) {
             s.isBinarySymbolsLoading = false;
-            s.binarySymbolsStatus = BinarySettingsStatus::loaded;
+            s.binarySymbolsStatus = LoadStatus::loaded;
             s.binarySymbols = symbols;
             s.binarySymbolNames = names;
             s.errorMessage.reset();

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/operations/domain/binary_settings_sources.h"
 
 #include <optional>
 
 namespace brakenvale::operations {
-
-enum class BinarySettingsStatus { initial, loading, loaded, failure };
 
 struct BinaryExchangeOption {
     qint64 id = 0;
@@ -16,13 +15,13 @@ struct BinaryExchangeOption {
 };
 
 struct BinarySettingsState {
-    BinarySettingsStatus status = BinarySettingsStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     QList<binary::BinaryTimeframe> timeframes;
     QList<binary::BinaryPriceSteer> priceSteers;
-    BinarySettingsStatus priceSteerStatus = BinarySettingsStatus::initial;
+    LoadStatus priceSteerStatus = LoadStatus::initial;
     QStringList binarySymbolNames;
     QList<binary::BinarySymbol> binarySymbols;
-    BinarySettingsStatus binarySymbolsStatus = BinarySettingsStatus::initial;
+    LoadStatus binarySymbolsStatus = LoadStatus::initial;
     QList<BinaryExchangeOption> binaryExchanges;
     QList<BinaryExchangeOption> marketExchanges;
     bool isBinaryExchangesLoading = false;

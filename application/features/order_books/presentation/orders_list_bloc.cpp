@@ -52,7 +52,7 @@ OrdersListState ordersListInitialState(QDate today) {
 
 // New filters: no rows until their first page, the range and exchange given.
 OrdersListState ordersListStartedOver(OrdersListState s, const DateRange& range, std::optional<QString> exchange) {
-    s.status = OrdersListStatus::loading;
+    s.status = LoadStatus::loading;
     s.orders.clear();
     s.errorMessage.reset();
     s.isLoadingMore = false;
@@ -71,12 +71,12 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
 
     on<LoadOrdersListEvent>([this](LoadOrdersListEvent, Emitter<OrdersListState> emit) -> QCoro::Task<> {
         const OrdersListState s = emit.state();
-        if (!s.orders.isEmpty() || s.status == OrdersListStatus::loaded) {
+        if (!s.orders.isEmpty() || s.status == LoadStatus::loaded) {
             add(RefreshOrdersListEvent{});
             return []() -> QCoro::Task<> { co_return; }();
         }
         emit.update([](OrdersListState n) {
-            n.status = OrdersListStatus::loading;
+            n.status = LoadStatus::loading;
             n.errorMessage.reset();
             n.isLoadingMore = false;
             return n;
@@ -88,7 +88,7 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
         EventRule::droppable);
     on<LoadMoreOrdersListEvent>([this](LoadMoreOrdersListEvent, Emitter<OrdersListState> emit) -> QCoro::Task<> {
         const OrdersListState s = emit.state();
-        if (s.isLoadingMore || s.status == OrdersListStatus::loading || !s.hasNextPage)
+        if (s.isLoadingMore || s.status == LoadStatus::loading || !s.hasNextPage)
             return []() -> QCoro::Task<> { co_return; }();
         emit.update([](OrdersListState n) {
             n.isLoadingMore = true;
@@ -118,7 +118,7 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
         m_lastGapRefresh.reset();
         emit.update([&](OrdersListState n) {
             OrdersListState cleared;
-            cleared.status = OrdersListStatus::loading;
+            cleared.status = LoadStatus::loading;
             cleared.startDate = now;
             cleared.endDate = now;
             cleared.exchanges = n.exchanges; // the exchange list stays
@@ -134,7 +134,7 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
             return;
         emit.update([&](OrdersListState n) {
             n.orders.removeAt(ordersListIndexOf(n.orders, e.orderId));
-            n.status = OrdersListStatus::loaded;
+            n.status = LoadStatus::loaded;
             n.errorMessage.reset();
             n.totalRecords = std::max(0, n.totalRecords - 1);
             return n;
@@ -233,7 +233,7 @@ QCoro::Task<> OrdersListBloc::fetchPage(int page, bool loadMore, Emitter<OrdersL
     if (!reply) {
         const QString message = reply.failure().message();
         emit.update([&](OrdersListState s) {
-            s.status = OrdersListStatus::failure;
+            s.status = LoadStatus::failure;
             s.errorMessage = message;
             s.isLoadingMore = false;
             s.isRefreshing = false;
@@ -270,7 +270,7 @@ QCoro::Task<> OrdersListBloc::fetchPage(int page, bool loadMore, Emitter<OrdersL
     const int total = ordersListTotal(got.totalRecordCount, now.totalRecords, loadMore, int(rows.size()),
                                       int(got.records.size()), int(now.orders.size()), got.hasNextPage);
     emit.update([&](OrdersListState s) {
-        s.status = OrdersListStatus::loaded;
+        s.status = LoadStatus::loaded;
         s.orders = rows;
         s.errorMessage.reset();
         s.pageNumber = page;
@@ -307,7 +307,7 @@ void OrdersListBloc::dropRow(qint64 id, Emitter<OrdersListState>& emit) {
         return;
     emit.update([&](OrdersListState s) {
         s.orders.removeAt(ordersListIndexOf(s.orders, id));
-        s.status = OrdersListStatus::loaded;
+        s.status = LoadStatus::loaded;
         s.errorMessage.reset();
         s.totalRecords = std::max(0, s.totalRecords - 1);
         return s;
@@ -331,7 +331,7 @@ void OrdersListBloc::applyPendingRecord(const OrderRecord& record, OrderStreamEv
     emit.update([&](OrdersListState s) {
         const qsizetype before = s.orders.size();
         ordersListUpsert(s.orders, record);
-        s.status = OrdersListStatus::loaded;
+        s.status = LoadStatus::loaded;
         s.errorMessage.reset();
         s.totalRecords = std::max(0, s.totalRecords + int(s.orders.size() - before));
         return s;
@@ -362,7 +362,7 @@ void OrdersListBloc::applyFilledRecord(const OrderRecord& record, OrderStreamEve
     }
     emit.update([&](OrdersListState s) {
         const bool inserted = ordersListUpsert(s.orders, record);
-        s.status = OrdersListStatus::loaded;
+        s.status = LoadStatus::loaded;
         s.errorMessage.reset();
         if (inserted)
             s.totalRecords += 1;

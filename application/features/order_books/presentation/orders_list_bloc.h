@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/orders/domain/orders_repository.h"
@@ -19,10 +20,8 @@
 
 namespace brakenvale {
 
-enum class OrdersListStatus { initial, loading, loaded, failure };
-
 struct OrdersListState {
-    OrdersListStatus status = OrdersListStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     QList<OrderRecord> orders;
     std::optional<QString> errorMessage;
     int pageNumber = 1;

@@ -42,15 +42,15 @@ QCoro::Task<> submitPlaceOrder(PlaceOrder placeOrder, std::function<void(bool)> 
 
 QCoro::Task<> loadWalletMargin(GetMarginSummary get, Emitter<WalletMarginState> emit) {
     const std::optional<MarginSummary> before = emit.state().summary;
-    emit(WalletMarginState{WalletMarginStatus::loading, before, std::nullopt});
+    emit(WalletMarginState{LoadStatus::loading, before, std::nullopt});
     auto loading = get();
     const Result<MarginSummary> result = co_await loading;
     if (!emit.isActive())
         co_return;
     if (result.isOk())
-        emit(WalletMarginState{WalletMarginStatus::loaded, result.value(), std::nullopt});
+        emit(WalletMarginState{LoadStatus::loaded, result.value(), std::nullopt});
     else
-        emit(WalletMarginState{WalletMarginStatus::failure, before, result.failure().message()});
+        emit(WalletMarginState{LoadStatus::failure, before, result.failure().message()});
 }
 
 } // namespace

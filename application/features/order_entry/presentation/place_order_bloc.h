@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
 
 #include <functional>
@@ -38,10 +39,8 @@ private:
     std::function<void(bool)> m_playSound;
 };
 
-enum class WalletMarginStatus { initial, loading, loaded, failure };
-
 struct WalletMarginState {
-    WalletMarginStatus status = WalletMarginStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     std::optional<MarginSummary> summary;
     std::optional<QString> errorMessage;
     bool operator==(const WalletMarginState&) const = default;

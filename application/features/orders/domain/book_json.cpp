@@ -2,6 +2,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,9 +61,7 @@ std::optional<qint64> optionalIntegerOf(const QJsonValue& value) {
 }
 
 double numberOf(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    return amountOf(textOf(value));
+    return lenientRealFromJson(value);
 }
 
 bool flagOf(const QJsonValue& value) {
@@ -74,9 +73,7 @@ double amountOf(const QString& text) {
 }
 
 std::optional<double> amountOrNone(const QString& text) {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    return realFromText(text);
 }
 
 } // namespace brakenvale::bookjson

@@ -1,5 +1,6 @@
 #include "features/positions/presentation/net_position_footer_figures.h"
 
+#include "core/utils/number_readers.h"
 #include "features/orders/domain/book_json.h"
 
 #include <cmath>
@@ -23,12 +24,6 @@ FooterOverrides footerOverridesOf(const NetPositionFooterInputs& in) {
     if (!in.result || in.filtersActive)
         return {};
     return {in.result->totalBrokerage, in.result->totalRealisedPnl, in.result->equityInterest};
-}
-
-std::optional<double> footerAmountOf(const QString& text) {
-    QString cleaned = text.trimmed();
-    cleaned.remove(u',');
-    return bookjson::amountOrNone(cleaned);
 }
 
 QString footerAmountText(std::optional<double> amount) {
@@ -55,7 +50,7 @@ double NetPositionFormulaFigures::result() const {
 }
 
 QString netPositionFooterAmount(const QString& text) {
-    return footerAmountText(footerAmountOf(text));
+    return footerAmountText(realFromText(text, NumberText::grouped));
 }
 
 bool netPositionFooterValueNegative(const QString& text) {
@@ -130,11 +125,12 @@ NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs&
     if (equity) {
         f.margin = footerAmountText(*equity * leverage);
     } else {
-        const std::optional<double> stored = footerAmountOf(summary ? summary->totalEquity : QString());
+        const std::optional<double> stored =
+            realFromText(summary ? summary->totalEquity : QString(), NumberText::grouped);
         f.margin = stored ? footerAmountText(*stored * leverage) : QStringLiteral("\u2014");
     }
     if (summary) {
-        const std::optional<double> cf = footerAmountOf(summary->totalCfMarginUsed);
+        const std::optional<double> cf = realFromText(summary->totalCfMarginUsed, NumberText::grouped);
         if (cf && *cf != 0)
             f.cfMargin = netPositionFooterAmount(summary->totalCfMarginUsed);
     }

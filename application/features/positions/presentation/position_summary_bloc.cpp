@@ -1,6 +1,7 @@
 #include "features/positions/presentation/position_summary_bloc.h"
 
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject*
     : Bloc(PositionSummaryState{}, parent), m_getSummary(std::move(getSummary)), m_reads(this) {
     on<LoadPositionSummaryEvent>([this](LoadPositionSummaryEvent, Emitter<PositionSummaryState> emit) {
         emit.update([](PositionSummaryState s) {
-            s.status = PositionSummaryStatus::loading;
+            s.status = LoadStatus::loading;
             s.errorMessage.reset();
             return s;
         });
@@ -24,10 +25,10 @@ PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject*
                 PositionSummary empty;
                 empty.openPositionsCount = QStringLiteral("0");
                 empty.accountLeverage = 1;
-                return PositionSummaryState{PositionSummaryStatus::loaded, positionSummaryWithWallet(empty, e.message),
+                return PositionSummaryState{LoadStatus::loaded, positionSummaryWithWallet(empty, e.message),
                                             std::nullopt};
             }
-            s.status = PositionSummaryStatus::loaded;
+            s.status = LoadStatus::loaded;
             s.summary = positionSummaryWithWallet(*s.summary, e.message);
             return s;
         });
@@ -43,34 +44,26 @@ QCoro::Task<> PositionSummaryBloc::fetch(Emitter<PositionSummaryState> emit) {
     if (!reply) {
         const QString message = reply.failure().message();
         emit.update([&](PositionSummaryState s) {
-            s.status = PositionSummaryStatus::failure;
+            s.status = LoadStatus::failure;
             s.errorMessage = message;
             return s;
         });
         co_return;
     }
-    emit(PositionSummaryState{PositionSummaryStatus::loaded, reply.value(), std::nullopt});
+    emit(PositionSummaryState{LoadStatus::loaded, reply.value(), std::nullopt});
 }
 
 std::optional<double> PositionSummaryUiMapper::parseNumeric(const QString& text) {
-    QString clean = text.trimmed();
-    clean.remove(u',');
+    QString clean = text;
     clean.remove(u'+');
-    bool ok = false;
-    const double value = clean.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(clean, NumberText::grouped);
 }
 
 QString PositionSummaryUiMapper::formatAmount(const QString& text) {
-    QString clean = text.trimmed();
-    clean.remove(u',');
-    bool ok = false;
-    const double value = clean.toDouble(&ok);
-    if (clean.isEmpty() || !ok || !std::isfinite(value))
+    const std::optional<double> value = realFromText(text, NumberText::grouped);
+    if (!value)
         return QStringLiteral("—");
-    return NumberFormatter::formatPrice(std::round(value * 100) / 100);
+    return NumberFormatter::formatPrice(std::round(*value * 100) / 100);
 }
 
 QString PositionSummaryUiMapper::headerEquity(const std::optional<PositionSummary>& summary) {

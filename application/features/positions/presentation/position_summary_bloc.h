@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/positions/domain/position_records.h"
@@ -14,10 +15,8 @@
 
 namespace brakenvale {
 
-enum class PositionSummaryStatus { initial, loading, loaded, failure };
-
 struct PositionSummaryState {
-    PositionSummaryStatus status = PositionSummaryStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     std::optional<PositionSummary> summary;
     std::optional<QString> errorMessage;
     bool operator==(const PositionSummaryState&) const = default;

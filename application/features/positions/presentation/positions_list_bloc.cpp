@@ -10,7 +10,7 @@ namespace {
 
 void publishPositionsListFailure(Emitter<PositionsListState>& emit, const QString& message, bool endRefresh) {
     emit.update([&](PositionsListState s) {
-        s.status = PositionsListStatus::failure;
+        s.status = LoadStatus::failure;
         s.errorMessage = message;
         s.isLoadingMore = false;
         if (endRefresh)
@@ -29,7 +29,7 @@ struct PositionsListTotals {
 // A finished read over the state current now: the search text stays, everything else is the read's.
 PositionsListState positionsListLoaded(PositionsListState s, bool clientView, QList<PositionRecord> positions,
                                        QList<NetPosition> net, int page, PositionsListTotals totals) {
-    s.status = PositionsListStatus::loaded;
+    s.status = LoadStatus::loaded;
     s.isClientView = clientView;
     s.positions = std::move(positions);
     s.netSummaryPositions = std::move(net);
@@ -51,7 +51,7 @@ PositionsListBloc::PositionsListBloc(Deps deps, QObject* parent)
     : Bloc(PositionsListState{}, parent), m_deps(std::move(deps)), m_reads(this) {
     on<LoadPositionsListEvent>([this](LoadPositionsListEvent e, Emitter<PositionsListState> emit) -> QCoro::Task<> {
         emit.update([&](PositionsListState s) {
-            s.status = PositionsListStatus::loading;
+            s.status = LoadStatus::loading;
             s.isClientView = e.isClientView;
             s.isLoadingMore = false;
             s.errorMessage.reset();
@@ -88,7 +88,7 @@ PositionsListBloc::PositionsListBloc(Deps deps, QObject* parent)
     });
     on<HandlePositionStreamMessageEvent>([](HandlePositionStreamMessageEvent e, Emitter<PositionsListState> emit) {
         const PositionsListState now = emit.state();
-        if (now.status == PositionsListStatus::initial || now.status == PositionsListStatus::failure)
+        if (now.status == LoadStatus::initial || now.status == LoadStatus::failure)
             return;
         const bool closed = e.message.isClosed();
         emit.update([&](PositionsListState s) {
@@ -97,13 +97,13 @@ PositionsListBloc::PositionsListBloc(Deps deps, QObject* parent)
             else
                 s.netSummaryPositions = mergeNetPositionWsUpdate(
                     s.netSummaryPositions, NetPosition::fromStreamRow(e.message.netPosition), closed);
-            s.status = PositionsListStatus::loaded;
+            s.status = LoadStatus::loaded;
             return s;
         });
     });
     on<HandleWalletUpdatedStreamMessageEvent>(
         [](HandleWalletUpdatedStreamMessageEvent e, Emitter<PositionsListState> emit) {
-            if (emit.state().status != PositionsListStatus::loaded)
+            if (emit.state().status != LoadStatus::loaded)
                 return;
             const WalletUpdatedStreamMessage& m = e.message;
             emit.update([&](PositionsListState s) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/positions/domain/position_records.h"
@@ -15,10 +16,8 @@
 
 namespace brakenvale {
 
-enum class PositionsListStatus { initial, loading, loaded, failure };
-
 struct PositionsListState {
-    PositionsListStatus status = PositionsListStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     bool isClientView = true;               // the user's own open positions, else the net summary
     QList<PositionRecord> positions;        // client view
     QList<NetPosition> netSummaryPositions; // net-summary view

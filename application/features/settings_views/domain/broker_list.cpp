@@ -61,11 +61,7 @@ int brokerLenientInt(const QJsonValue& value, int fallback) {
 }
 
 double brokerLenientReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = jsonScalarText(value).trimmed().toDouble(&ok);
-    return ok && value.isString() && std::isfinite(parsed) ? parsed : 0;
+    return lenientRealFromJson(value);
 }
 
 Broker brokerFromApiRecord(const QJsonObject& record, const QDateTime& now) {

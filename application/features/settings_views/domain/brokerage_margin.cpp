@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/settings_views/domain/settings_reply.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
@@ -27,20 +28,6 @@ qint64 bmInt(const QJsonValue& value) {
     return ok ? parsed : 0;
 }
 
-std::optional<double> bmNullableReal(const QJsonValue& value) {
-    if (!bmPresent(value))
-        return std::nullopt;
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = jsonScalarText(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
-}
-
-double bmReal(const QJsonValue& value) {
-    return bmNullableReal(value).value_or(0);
-}
-
 QString bmText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     return bmPresent(value) ? jsonScalarText(value) : QString();
@@ -48,14 +35,7 @@ QString bmText(const QJsonObject& map, const char* key) {
 
 // A trade setting's rate text: missing, blank or "-" is none; else the number it reads as.
 std::optional<double> bmSettingValue(const std::optional<QString>& text) {
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    if (trimmed.isEmpty() || trimmed == u"-")
-        return std::nullopt;
-    bool ok = false;
-    const double parsed = trimmed.toDouble(&ok);
-    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+    return text ? realFromText(*text) : std::nullopt;
 }
 
 qint64 bmSymbolId(const trade_settings::TradeSetting& setting) {
@@ -113,8 +93,8 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
         BrokerageSettingsExchange exchange;
         exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
         exchange.name = names.value(exchange.exchangeId, QStringLiteral("Exchange %1").arg(exchange.exchangeId));
-        exchange.brokerageLot = bmNullableReal(e.value(QLatin1String("brokerage_lot")));
-        exchange.brokerageTurnover = bmNullableReal(e.value(QLatin1String("brokerage_turnover")));
+        exchange.brokerageLot = realFromJson(e.value(QLatin1String("brokerage_lot")));
+        exchange.brokerageTurnover = realFromJson(e.value(QLatin1String("brokerage_turnover")));
         exchange.amountEnabled = jsonLenientFlag(e.value(QLatin1String("brokerage_amt_enabled")));
         exchange.percentageEnabled = jsonLenientFlag(e.value(QLatin1String("brokerage_pct_enabled")));
         for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
@@ -122,8 +102,8 @@ Result<BrokerageSettings> readBrokerageSettingsReply(const QJsonValue& body, con
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
             symbol.symbol = bmText(s, "symbol");
             symbol.title = bmText(s, "title");
-            symbol.brokerageLot = bmNullableReal(s.value(QLatin1String("brokerage_lot")));
-            symbol.brokerageTurnover = bmNullableReal(s.value(QLatin1String("brokerage_turnover")));
+            symbol.brokerageLot = realFromJson(s.value(QLatin1String("brokerage_lot")));
+            symbol.brokerageTurnover = realFromJson(s.value(QLatin1String("brokerage_turnover")));
             symbol.amountEnabled = jsonLenientFlag(s.value(QLatin1String("brokerage_amt_enabled")));
             symbol.percentageEnabled = jsonLenientFlag(s.value(QLatin1String("brokerage_pct_enabled")));
             exchange.symbols.append(std::move(symbol));
@@ -315,14 +295,14 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
     for (auto it = names.cbegin(); it != names.cend(); ++it)
         idsByName.insert(it.value().trimmed().toUpper(), it.key());
     MarginSettings settings;
-    settings.accountLeverage = bmReal(data.value().value(QLatin1String("account_leverage")));
+    settings.accountLeverage = lenientRealFromJson(data.value().value(QLatin1String("account_leverage")));
     settings.profileId = bmInt(data.value().value(QLatin1String("profile_id")));
     for (const QJsonObject& e : jsonObjectsOf(data.value().value(QLatin1String("exchanges")))) {
         MarginSettingsExchange exchange;
         exchange.exchangeId = bmInt(e.value(QLatin1String("exchange_id")));
         exchange.exchangeName = bmText(e, "exchange_name");
-        exchange.marginAmt = bmNullableReal(e.value(QLatin1String("margin_amt")));
-        exchange.marginPct = bmReal(e.value(QLatin1String("margin_pct")));
+        exchange.marginAmt = realFromJson(e.value(QLatin1String("margin_amt")));
+        exchange.marginPct = lenientRealFromJson(e.value(QLatin1String("margin_pct")));
         exchange.amountEnabled = jsonLenientFlag(e.value(QLatin1String("margin_amt_enabled")));
         exchange.percentEnabled = jsonLenientFlag(e.value(QLatin1String("margin_pct_enabled")));
         for (const QJsonObject& s : jsonObjectsOf(e.value(QLatin1String("symbols")))) {
@@ -330,10 +310,10 @@ Result<MarginSettings> readMarginSettingsReply(const QJsonValue& body, const QHa
             symbol.symbolId = bmInt(s.value(QLatin1String("symbol_id")));
             symbol.symbol = bmText(s, "symbol");
             symbol.title = bmPresent(s.value(QLatin1String("title"))) ? bmText(s, "title") : bmText(s, "symbol_title");
-            symbol.marginPct = bmReal(s.value(QLatin1String("margin_pct")));
-            symbol.marginAmt = bmReal(s.value(QLatin1String("margin_amt")));
-            symbol.cfMarginPct = bmReal(s.value(QLatin1String("cf_margin_pct")));
-            symbol.cfMarginAmt = bmReal(s.value(QLatin1String("cf_margin_amt")));
+            symbol.marginPct = lenientRealFromJson(s.value(QLatin1String("margin_pct")));
+            symbol.marginAmt = lenientRealFromJson(s.value(QLatin1String("margin_amt")));
+            symbol.cfMarginPct = lenientRealFromJson(s.value(QLatin1String("cf_margin_pct")));
+            symbol.cfMarginAmt = lenientRealFromJson(s.value(QLatin1String("cf_margin_amt")));
             symbol.amountEnabled = jsonLenientFlag(s.value(QLatin1String("margin_amt_enabled")));
             symbol.percentEnabled = jsonLenientFlag(s.value(QLatin1String("margin_pct_enabled")));
             exchange.symbols.append(std::move(symbol));

@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -33,11 +34,7 @@ QString cbText(const std::optional<QJsonValue>& value) {
 double cbFee(const std::optional<QJsonValue>& value) {
     if (!value)
         return 0;
-    if (value->isDouble())
-        return value->toDouble();
-    bool ok = false;
-    const double parsed = jsonScalarText(*value).remove(u',').trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
+    return realFromJson(*value, NumberText::grouped).value_or(0);
 }
 
 bool cbTrue(const QJsonObject& map, const char* key) {

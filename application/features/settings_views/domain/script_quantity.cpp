@@ -26,18 +26,6 @@ qint64 sqLenientInt(const QJsonValue& value) {
     return 0;
 }
 
-// Any number, else text parsed as a real, else 0.
-double sqLenientReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
-}
-
 ScriptQuantitySettingsSymbol sqReadSymbol(const QJsonObject& json) {
     ScriptQuantitySettingsSymbol symbol;
     symbol.symbolId = sqLenientInt(json.value(QLatin1String("symbol_id")));
@@ -48,15 +36,15 @@ ScriptQuantitySettingsSymbol sqReadSymbol(const QJsonObject& json) {
         type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : jsonScalarText(type).trimmed().toUpper();
     symbol.qtyEnabled = jsonLenientFlag(json.value(QLatin1String("qty_enabled")));
     symbol.lotEnabled = jsonLenientFlag(json.value(QLatin1String("lot_enabled")));
-    symbol.breakQuantity = sqLenientReal(json.value(QLatin1String("break_quantity")));
+    symbol.breakQuantity = lenientRealFromJson(json.value(QLatin1String("break_quantity")));
     symbol.breakQuantityEnabled = jsonLenientFlag(json.value(QLatin1String("break_quantity_enabled")));
-    symbol.quantityMax = sqLenientReal(json.value(QLatin1String("quantity_max")));
+    symbol.quantityMax = lenientRealFromJson(json.value(QLatin1String("quantity_max")));
     symbol.quantityMaxEnabled = jsonLenientFlag(json.value(QLatin1String("quantity_max_enabled")));
-    symbol.breakUpLot = sqLenientReal(json.value(QLatin1String("break_up_lot")));
+    symbol.breakUpLot = lenientRealFromJson(json.value(QLatin1String("break_up_lot")));
     symbol.breakUpLotEnabled = jsonLenientFlag(json.value(QLatin1String("break_up_lot_enabled")));
-    symbol.lotMax = sqLenientReal(json.value(QLatin1String("lot_max")));
+    symbol.lotMax = lenientRealFromJson(json.value(QLatin1String("lot_max")));
     symbol.lotMaxEnabled = jsonLenientFlag(json.value(QLatin1String("lot_max_enabled")));
-    symbol.lotSize = sqLenientReal(json.value(QLatin1String("lot_size")));
+    symbol.lotSize = lenientRealFromJson(json.value(QLatin1String("lot_size")));
     return symbol;
 }
 

@@ -32,7 +32,7 @@ SettlementMasterSharingState SettlementMasterSharingBloc::loadedState(std::optio
                                                                       std::optional<QString> selectedName,
                                                                       bool selectedIsMaster) const {
     SettlementMasterSharingState s;
-    s.phase = SettlementMasterSharingState::Phase::loaded;
+    s.phase = LoadStatus::loaded;
     s.users = m_users;
     if (!selectedIsMaster) {
         for (const RootIntroducer& user : m_users) {
@@ -62,7 +62,7 @@ SettlementMasterSharingState SettlementMasterSharingBloc::loadedState(std::optio
 QCoro::Task<> SettlementMasterSharingBloc::onLoad(Emit emit) {
     const RequestTicket ticket = m_listQuery.begin();
     SettlementMasterSharingState loading;
-    loading.phase = SettlementMasterSharingState::Phase::loading;
+    loading.phase = LoadStatus::loading;
     emit(loading);
     auto pending = (*m_getUsers)(NoParams{});
     const Result<QList<RootIntroducer>> users = co_await pending;
@@ -70,7 +70,7 @@ QCoro::Task<> SettlementMasterSharingBloc::onLoad(Emit emit) {
         co_return;
     if (!users) {
         SettlementMasterSharingState failed;
-        failed.phase = SettlementMasterSharingState::Phase::error;
+        failed.phase = LoadStatus::failure;
         failed.message = users.failure().message();
         emit(failed);
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/settlement/domain/master_sharing_records.h"
 
@@ -34,8 +35,7 @@ struct MasterSharingEntry {
 };
 
 struct SettlementMasterSharingState {
-    enum class Phase { initial, loading, loaded, error };
-    Phase phase = Phase::initial;
+    LoadStatus phase = LoadStatus::initial;
     // Loaded: every user read, every one as a choice, the root introducers' rows and the selection.
     QList<RootIntroducer> users;
     QList<MasterUser> assignableUsers;
@@ -46,7 +46,7 @@ struct SettlementMasterSharingState {
     // Error: the first load's failure.
     QString message;
 
-    bool isLoaded() const { return phase == Phase::loaded; }
+    bool isLoaded() const { return phase == LoadStatus::loaded; }
     bool operator==(const SettlementMasterSharingState&) const = default;
 };
 

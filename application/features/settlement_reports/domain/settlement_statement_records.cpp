@@ -89,14 +89,7 @@ std::optional<SettlementTotalModel> settlementExactTotals(const QList<Settlement
 } // namespace
 
 double settlementReal(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
+    return lenientRealFromJson(value);
 }
 
 QString settlementDisplayRole(const QString& role) {

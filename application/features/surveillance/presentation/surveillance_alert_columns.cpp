@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 
 namespace brakenvale::surveillance {
 
@@ -13,12 +14,6 @@ ViewTableColumn col(const char* id, const char* label, double width, bool sortab
 
 QString dashIfEmpty(const QString& text) {
     return surveillanceDash(text);
-}
-
-double decimalOrZero(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
 }
 
 CellContent sideCell(const QString& side) {
@@ -274,11 +269,11 @@ SortValue surveillanceAlertSortValue(const SurveillanceAlert& a, const QString& 
     if (id == u"trades")
         return qint64(a.trades.size());
     if (id == u"entry")
-        return decimalOrZero(a.entryPrice);
+        return realFromText(a.entryPrice).value_or(0);
     if (id == u"exit")
-        return decimalOrZero(a.exitPrice);
+        return realFromText(a.exitPrice).value_or(0);
     if (id == u"qty")
-        return decimalOrZero(a.quantity);
+        return realFromText(a.quantity).value_or(0);
     if (id == u"usage")
         return a.usagePct;
     if (id == u"cutoff")
@@ -388,11 +383,11 @@ SortValue surveillanceTradeSortValue(const SurveillanceTrade& t, const QString& 
     if (id == u"execution")
         return t.executionId;
     if (id == u"quantity")
-        return decimalOrZero(t.quantity);
+        return realFromText(t.quantity).value_or(0);
     if (id == u"price")
-        return decimalOrZero(t.price);
+        return realFromText(t.price).value_or(0);
     if (id == u"pnl")
-        return decimalOrZero(t.pnl);
+        return realFromText(t.pnl).value_or(0);
     if (id == u"time")
         return surveillanceSortInstant(t.executionAt);
     if (id == u"side")

@@ -20,7 +20,7 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
     on<GetTotalVolumeExchangesEvent>([this](GetTotalVolumeExchangesEvent, Emitter<TotalVolumeState>) -> QCoro::Task<> {
         const RequestTicket ticket = m_exchangeRequests.begin();
         updateState([](TotalVolumeState s) {
-            s.exchangeStatus = TotalVolumeExchangeStatus::loading;
+            s.exchangeStatus = LoadStatus::loading;
             return s;
         });
         std::shared_ptr<TotalVolumeRepository> repository = m_repository;
@@ -30,7 +30,7 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
             co_return;
         if (read.isFailure()) {
             updateState([&read](TotalVolumeState s) {
-                s.exchangeStatus = TotalVolumeExchangeStatus::error;
+                s.exchangeStatus = LoadStatus::failure;
                 s.errorMessage = messageOr(read.failure(), "Failed to load exchanges");
                 return s;
             });
@@ -38,7 +38,7 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
         }
         const QStringList exchanges = TotalVolumeConstants::withAllOption(read.value());
         updateState([&exchanges](TotalVolumeState s) {
-            s.exchangeStatus = TotalVolumeExchangeStatus::success;
+            s.exchangeStatus = LoadStatus::loaded;
             s.exchanges = exchanges;
             return s;
         });
@@ -47,7 +47,7 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
     on<GetTotalVolumeEvent>([this](GetTotalVolumeEvent event, Emitter<TotalVolumeState>) -> QCoro::Task<> {
         const RequestTicket ticket = m_volumeRequests.begin();
         updateState([](TotalVolumeState s) {
-            s.status = TotalVolumeStatus::loading;
+            s.status = LoadStatus::loading;
             s.totalVolume.reset();
             return s;
         });
@@ -58,7 +58,7 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
             co_return;
         if (read.isFailure()) {
             updateState([&read](TotalVolumeState s) {
-                s.status = TotalVolumeStatus::error;
+                s.status = LoadStatus::failure;
                 s.errorMessage = messageOr(read.failure(), "Failed to load total volume");
                 return s;
             });
@@ -66,7 +66,7 @@ TotalVolumeBloc::TotalVolumeBloc(std::shared_ptr<TotalVolumeRepository> reposito
         }
         const TotalVolumeEntity volume = read.value();
         updateState([&volume](TotalVolumeState s) {
-            s.status = TotalVolumeStatus::success;
+            s.status = LoadStatus::loaded;
             s.totalVolume = volume;
             return s;
         });

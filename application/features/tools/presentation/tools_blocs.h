@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/tools/domain/tools_records.h"
 
@@ -39,12 +40,9 @@ private:
     Source m_source;
 };
 
-enum class TotalVolumeStatus { initial, loading, success, error };
-enum class TotalVolumeExchangeStatus { initial, loading, success, error };
-
 struct TotalVolumeState {
-    TotalVolumeStatus status = TotalVolumeStatus::initial;
-    TotalVolumeExchangeStatus exchangeStatus = TotalVolumeExchangeStatus::initial;
+    LoadStatus status = LoadStatus::initial;
+    LoadStatus exchangeStatus = LoadStatus::initial;
     QStringList exchanges;
     std::optional<TotalVolumeEntity> totalVolume;
     QString errorMessage;

@@ -1,6 +1,7 @@
 #include "features/trades/domain/trade.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/number_readers.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/orders/domain/order_record_model.h"
 
@@ -11,12 +12,6 @@
 namespace brakenvale {
 namespace {
 
-double tradeDecimalOf(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
 std::optional<QDateTime> tradeTimeOf(const QString& text) {
     if (text.trimmed().isEmpty())
         return std::nullopt;
@@ -25,10 +20,10 @@ std::optional<QDateTime> tradeTimeOf(const QString& text) {
 
 // A stop order with a positive stop price is priced at it; any other order at its price.
 double tradeEffectivePrice(const OrderRecord& r) {
-    const double stop = tradeDecimalOf(r.stopPrice);
+    const double stop = realFromText(r.stopPrice).value_or(0);
     if (r.isStopOrder() && stop > 0)
         return stop;
-    return tradeDecimalOf(r.price);
+    return realFromText(r.price).value_or(0);
 }
 
 std::optional<QString> tradeOptionalText(const QString& text) {
@@ -97,9 +92,9 @@ QJsonObject TradeModel::toJson() const {
 TradeModel OrderToTradeMapper::fromOrderRecord(const OrderRecord& r, const QDateTime& now) {
     TradeModel t;
     const double effective = tradeEffectivePrice(r);
-    const double execution = tradeDecimalOf(r.executionPrice);
-    const double raw = tradeDecimalOf(r.rawPrice);
-    const double placement = tradeDecimalOf(r.placementMarketPrice);
+    const double execution = realFromText(r.executionPrice).value_or(0);
+    const double raw = realFromText(r.rawPrice).value_or(0);
+    const double placement = realFromText(r.placementMarketPrice).value_or(0);
     t.triggerPrice = execution > 0 ? execution : effective > 0 ? effective : raw;
     t.rPrice = raw > 0 ? raw : placement > 0 ? placement : effective;
     t.orderDateTime = tradeTimeOf(r.createdAt).value_or(now);
@@ -116,16 +111,16 @@ TradeModel OrderToTradeMapper::fromOrderRecord(const OrderRecord& r, const QDate
     t.symbolTitle = r.symbolTitle;
     t.buySell = orderBuySellLabel(r);
     t.comment = r.comment.trimmed();
-    const double quantity = std::fabs(tradeDecimalOf(r.quantity));
+    const double quantity = std::fabs(realFromText(r.quantity).value_or(0));
     t.qty = orderIsBuy(r) ? quantity : -quantity;
     t.lot = orderLots(r);
-    t.pl = tradeDecimalOf(r.realizedGrossPnl);
+    t.pl = realFromText(r.realizedGrossPnl).value_or(0);
     QString brokerageText = r.brokerageTotal.trimmed();
     if (brokerageText.isEmpty())
         brokerageText = r.fee.trimmed();
     if (brokerageText.isEmpty() && !orderIsEquity(r))
         brokerageText = r.brokerageIntradayPerCr;
-    t.brokerage = tradeDecimalOf(brokerageText);
+    t.brokerage = realFromText(brokerageText).value_or(0);
     t.deviceId = tradeOptionalText(r.deviceId);
     t.device = tradeOptionalText(r.device);
     t.city = tradeOptionalText(r.city);

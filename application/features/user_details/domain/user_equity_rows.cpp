@@ -2,6 +2,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/number_readers.h"
 #include "features/user_details/domain/user_brokerage_setting.h"
 
 #include <cmath>
@@ -72,12 +73,6 @@ std::optional<qint64> equityRounded(const QString& text) {
     if (!number || number->asDouble() < 0)
         return std::nullopt;
     return checkedRoundedNumber(number->asDouble());
-}
-
-std::optional<double> equityDecimal(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 std::optional<qint64> equityWhole(const QString& text) {
@@ -299,7 +294,7 @@ std::optional<QString> UserEquityRules::validate(const QList<UserEquityRow>& row
             if (const std::optional<qint64> whole = equityWhole(interest))
                 value = double(*whole);
             else
-                value = equityDecimal(interest);
+                value = realFromText(interest);
             if (!value || *value < 0 || *value > 100)
                 return label + QStringLiteral(": Interest % per month must be between 0 and 100.");
         }
@@ -368,7 +363,7 @@ UpdateUserTradeSettingsExchangePayload UserEquityRules::marginFields(const UserE
     payload.marginType = type;
     if (!catalogue)
         return payload;
-    const auto decimal = [](const std::optional<QString>& text) { return equityDecimal(text.value_or(QString())); };
+    const auto decimal = [](const std::optional<QString>& text) { return realFromText(text.value_or(QString())); };
     if (type != u"AMOUNT") {
         payload.marginPct = decimal(catalogue->intMarginPercentage);
         payload.cfMarginPct = decimal(catalogue->cfMarginPercentage);
@@ -392,14 +387,14 @@ QList<UpdateUserTradeSettingsExchangePayload> UserEquityRules::tradePayloads(con
                 continue;
             UpdateUserTradeSettingsSymbolPayload entry;
             entry.symbolId = *symbol.symbolId;
-            entry.interestPctPerAnnum = equityDecimal(symbol.interestPct);
+            entry.interestPctPerAnnum = realFromText(symbol.interestPct);
             entry.interestStartDay = equityWhole(symbol.interestStartDay);
             payload.symbols.append(entry);
         }
         if (exchange.interestPct.trimmed().isEmpty() && exchange.interestStartDay.trimmed().isEmpty() &&
             payload.symbols.isEmpty())
             continue;
-        payload.interestPctPerAnnum = equityDecimal(exchange.interestPct);
+        payload.interestPctPerAnnum = realFromText(exchange.interestPct);
         payload.interestStartDay = equityWhole(exchange.interestStartDay);
         out.append(payload);
     }

@@ -1,4 +1,5 @@
 #include "features/user_details/domain/user_trade_margin.h"
+#include "core/utils/number_readers.h"
 
 #include <QHash>
 #include <QLocale>
@@ -132,14 +133,7 @@ std::optional<QString> UserTradeMarginMapper::marginTypeApiToUiOrNull(const std:
 }
 
 std::optional<double> UserTradeMarginMapper::nullableParseMarginValue(const std::optional<QString>& text) {
-    const QString t = text.value_or(QString()).trimmed();
-    if (t.isEmpty() || t == u"-")
-        return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return realFromText(text.value_or(QString()));
 }
 
 QList<UserDetailsTradeSettingEntry>

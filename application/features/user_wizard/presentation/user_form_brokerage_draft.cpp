@@ -4,6 +4,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 
@@ -16,19 +17,10 @@ namespace {
 // A JSON amount as the wizard's text: whole numbers without a fraction; none when absent, null
 // or not a number.
 std::optional<QString> brkJsonAmount(const QJsonValue& value) {
-    double number = 0;
-    if (value.isDouble()) {
-        number = value.toDouble();
-    } else if (value.isString()) {
-        bool ok = false;
-        number = value.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-    } else {
+    const std::optional<double> read = realFromJson(value);
+    if (!read)
         return std::nullopt;
-    }
-    if (!std::isfinite(number))
-        return std::nullopt;
+    const double number = *read;
     if (std::floor(number) == number && std::abs(number) < 1e15)
         return QString::number(qint64(number));
     return QString::number(number, 'g', 15);

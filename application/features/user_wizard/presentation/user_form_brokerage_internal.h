@@ -21,12 +21,6 @@ using BrkExchanges = UserFormStateExchangeGetters;
 
 inline const QString kBrkFillAll = QStringLiteral("Please fill all required fields.");
 
-inline std::optional<double> brkReal(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
 // Every per-mode applied exchange is in the applied set.
 UserFormState brkAppliedSynced(const UserFormState& state);
 

@@ -1,5 +1,6 @@
 // The brokerage, equity and broker-fee request bodies, read from a wizard state.
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 #include "features/user_wizard/presentation/user_form_brokerage_internal.h"
 
 namespace brakenvale {
@@ -12,11 +13,10 @@ const QString kBrkNoBroker = QStringLiteral("Broker can't be empty.");
 
 // An entered brokerage amount: trimmed, a number not below 0, rounded half away from zero.
 std::optional<qint64> brkAmount(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !(value >= 0))
+    const std::optional<double> value = realFromText(text);
+    if (!value || !(*value >= 0))
         return std::nullopt;
-    return checkedRoundedNumber(value);
+    return checkedRoundedNumber(*value);
 }
 
 std::optional<qint64> brkWhole(const QString& text) {
@@ -26,7 +26,7 @@ std::optional<qint64> brkWhole(const QString& text) {
 }
 
 bool brkPositive(const std::optional<QString>& text) {
-    const std::optional<double> value = brkReal(text.value_or(QString()));
+    const std::optional<double> value = realFromText(text.value_or(QString()));
     return value && *value > 0;
 }
 
@@ -181,24 +181,24 @@ UpdateUserTradeSettingsSectionRequest UserFormBrokerageRequests::equityTradeSett
         const QString seededType = seed.value(QStringLiteral("margin_type")).trimmed().toUpper();
         if (!seededType.isEmpty()) {
             payload.marginType = seededType;
-            payload.marginPct = brkReal(seed.value(QStringLiteral("margin_pct")));
-            payload.marginAmt = brkReal(seed.value(QStringLiteral("margin_amt")));
-            payload.cfMarginPct = brkReal(seed.value(QStringLiteral("cf_margin_pct")));
-            payload.cfMarginAmt = brkReal(seed.value(QStringLiteral("cf_margin_amt")));
+            payload.marginPct = realFromText(seed.value(QStringLiteral("margin_pct")));
+            payload.marginAmt = realFromText(seed.value(QStringLiteral("margin_amt")));
+            payload.cfMarginPct = realFromText(seed.value(QStringLiteral("cf_margin_pct")));
+            payload.cfMarginAmt = realFromText(seed.value(QStringLiteral("cf_margin_amt")));
         } else {
             payload.marginType = trade_settings::TradeMarginTypeLabels::toApi(
                                      trade_settings::TradeMarginTypeLabels::fromApi(setting->marginType))
                                      .value_or(QStringLiteral("PERCENTAGE"));
             if (payload.marginType != u"AMOUNT") {
-                payload.marginPct = brkReal(setting->intMarginPercentage.value_or(QString()));
-                payload.cfMarginPct = brkReal(setting->cfMarginPercentage.value_or(QString()));
+                payload.marginPct = realFromText(setting->intMarginPercentage.value_or(QString()));
+                payload.cfMarginPct = realFromText(setting->cfMarginPercentage.value_or(QString()));
             }
             if (payload.marginType != u"PERCENTAGE") {
-                payload.marginAmt = brkReal(setting->intMarginAmt.value_or(QString()));
-                payload.cfMarginAmt = brkReal(setting->cfMarginAmt.value_or(QString()));
+                payload.marginAmt = realFromText(setting->intMarginAmt.value_or(QString()));
+                payload.cfMarginAmt = realFromText(setting->cfMarginAmt.value_or(QString()));
             }
         }
-        payload.interestPctPerAnnum = brkReal(values.interestPct);
+        payload.interestPctPerAnnum = realFromText(values.interestPct);
         payload.interestStartDay = brkWhole(values.interestStartDay);
         const OrderedMap<QString, EquitySettingValues> symbols = state.equitySymbolData.value(name);
         for (const QString& key : state.appliedEquitySymbols.value(name)) {
@@ -207,7 +207,7 @@ UpdateUserTradeSettingsSectionRequest UserFormBrokerageRequests::equityTradeSett
             if (!symbolId || (own.interestPct.trimmed().isEmpty() && own.interestStartDay.trimmed().isEmpty()))
                 continue;
             payload.symbols.append(
-                {*symbolId, {}, {}, {}, {}, brkReal(own.interestPct), brkWhole(own.interestStartDay)});
+                {*symbolId, {}, {}, {}, {}, realFromText(own.interestPct), brkWhole(own.interestStartDay)});
         }
         if (values.interestPct.trimmed().isEmpty() && values.interestStartDay.trimmed().isEmpty() &&
             payload.symbols.isEmpty())
@@ -224,7 +224,7 @@ std::optional<QString> UserFormBrokerageRequests::brokerFeesError(const UserForm
     const auto badFee = [](const QString& text) {
         if (text.trimmed().isEmpty())
             return false;
-        const std::optional<double> value = brkReal(text);
+        const std::optional<double> value = realFromText(text);
         return !value || *value < 0;
     };
     for (const QString& exchange : state.appliedBrokerFeeExchanges) {

@@ -1,6 +1,7 @@
 #include "features/users/domain/user_create_draft_sections.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 
@@ -38,9 +39,7 @@ void putDraftOptionalNumber(QJsonObject& into, const char* key, const std::optio
 }
 
 bool isDraftNumberText(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    return realFromText(text).has_value();
 }
 
 // "equity_credit" goes only as a number; "equity_leverage" only when above 0.

@@ -1,4 +1,5 @@
 // The broker-fee members of the wizard's exchange getters.
+#include "core/utils/number_readers.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/user_form_exchange_getters.h"
@@ -50,15 +51,6 @@ bool feeSymbolHasMode(const UserFormState& state, const QString& mode, const QSt
     return holds(mode) || holds(kFeeBoth);
 }
 
-std::optional<double> feeNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
-}
-
 // The symbol's own amount under the first key matching the exchange that has one, else none.
 std::optional<std::optional<double>> feeSymbolAmount(const OrderedMap<QString, TextMap>& amounts,
                                                      const QString& exchange, const QString& symbolId) {
@@ -67,7 +59,7 @@ std::optional<std::optional<double>> feeSymbolAmount(const OrderedMap<QString, T
             continue;
         const QString* text = amounts.find(key)->find(symbolId);
         if (text && !text->trimmed().isEmpty())
-            return feeNumber(*text);
+            return realFromText(*text);
     }
     return std::nullopt;
 }
@@ -107,7 +99,7 @@ std::optional<double> UserFormStateExchangeGetters::clientBrokerageTurnoverTarge
     if (!hasAppliedTurnoverBrokerageForExchange(state, exchange))
         return std::nullopt;
     const BrokerageData* row = clientBrokerageForExchange(state, exchange);
-    return row ? feeNumber(row->turnoverWise) : std::nullopt;
+    return row ? realFromText(row->turnoverWise) : std::nullopt;
 }
 
 std::optional<double> UserFormStateExchangeGetters::clientBrokerageLotTarget(const UserFormState& state,
@@ -115,7 +107,7 @@ std::optional<double> UserFormStateExchangeGetters::clientBrokerageLotTarget(con
     if (!hasAppliedLotBrokerageForExchange(state, exchange))
         return std::nullopt;
     const BrokerageData* row = clientBrokerageForExchange(state, exchange);
-    return row ? feeNumber(row->symbolWiseBrk) : std::nullopt;
+    return row ? realFromText(row->symbolWiseBrk) : std::nullopt;
 }
 
 std::optional<double> UserFormStateExchangeGetters::clientBrokerageSymbolTurnoverTarget(const UserFormState& state,

@@ -2,6 +2,7 @@
 
 #include "core/errors/err_str.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/validators.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/user_creation_defaults.h"
@@ -37,12 +38,6 @@ using PdCheck = std::optional<QString>;
 
 bool isPdClientKind(const QString& userType) {
     return userType == kPdClientKind || userType == kPdMastersClientKind;
-}
-
-std::optional<double> pdNumberOf(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 std::optional<qint64> pdIntegerOf(const QString& text) {
@@ -91,7 +86,7 @@ UserFormState withAllowedDeviceRule(UserFormState next) {
 
 UserFormState withCutOffRule(UserFormState next) {
     const QString t = next.cutOff.trimmed();
-    const std::optional<double> n = pdNumberOf(t);
+    const std::optional<double> n = realFromText(t);
     if (t.isEmpty()) {
         // no message
     } else if (n && *n > 100) {
@@ -108,7 +103,7 @@ UserFormState withCutOffRule(UserFormState next) {
 // except for a master creating a sub-master, who keeps the value beside the message.
 UserFormState withCreditRule(const UserFormState& state, const QString& value) {
     const std::optional<double> max = UserFormPersonalDetails::parentMaxCredit(state);
-    const std::optional<double> number = pdNumberOf(value);
+    const std::optional<double> number = realFromText(value);
     const bool exceeds = !value.trimmed().isEmpty() && number && max && *number > *max;
     return state.copyWith([&](UserFormState& s) {
         if (!exceeds) {
@@ -239,7 +234,7 @@ PdCheck creditFieldCheck(const UserFormState& state) {
 
 PdCheck creditAgainstParentCheck(const UserFormState& state) {
     const std::optional<double> max = UserFormPersonalDetails::parentMaxCredit(state);
-    const std::optional<double> value = pdNumberOf(state.credit);
+    const std::optional<double> value = realFromText(state.credit);
     if (max && value && *value > *max)
         return ErrStr::userFormCreditExceedsParent(*max);
     return std::nullopt;
@@ -256,7 +251,7 @@ PdCheck creditLimitFieldCheck(const UserFormState& state) {
 
 PdCheck creditLimitAgainstParentCheck(const UserFormState& state) {
     const std::optional<double> max = UserFormPersonalDetails::parentMaxCreditLimitPerClient(state);
-    const std::optional<double> value = pdNumberOf(state.creditLimit);
+    const std::optional<double> value = realFromText(state.creditLimit);
     if (max && value && *value > *max)
         return ErrStr::userFormCreditLimitExceedsParent(*max);
     return std::nullopt;
@@ -272,7 +267,7 @@ PdCheck equityCreditLimitAgainstParentCheck(const UserFormState& state, bool sho
     if (!showEquity)
         return std::nullopt;
     const std::optional<double> max = UserFormPersonalDetails::parentMaxEquityCreditLimitPerClient(state);
-    const std::optional<double> value = pdNumberOf(state.equityCreditLimit);
+    const std::optional<double> value = realFromText(state.equityCreditLimit);
     if (max && value && *value > *max)
         return ErrStr::userFormEquityCreditLimitExceedsParent(*max);
     return std::nullopt;
@@ -357,7 +352,7 @@ PdCheck cutOffFieldCheck(const UserFormState& state) {
     const QString t = state.cutOff.trimmed();
     if (t.isEmpty() || PersonalDetailsInputFormatters::isValidCutOffPercent(t))
         return std::nullopt;
-    const std::optional<double> n = pdNumberOf(t);
+    const std::optional<double> n = realFromText(t);
     return n && *n < 50 ? kCutOffBelow50 : kCutOffRange;
 }
 

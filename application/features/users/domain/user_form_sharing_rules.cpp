@@ -2,6 +2,7 @@
 
 #include "core/errors/err_str.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/json_readers.h"
 #include "features/users/domain/user_creation_defaults.h"
 #include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/domain/user_form_state.h"
@@ -56,14 +57,7 @@ std::pair<double, double> UserFormSharingRules::upperSharePercentsFromDraft(cons
 }
 
 double UserFormSharingRules::numFromPayload(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toDouble();
-    if (value.isString()) {
-        bool ok = false;
-        const double number = value.toString().trimmed().toDouble(&ok);
-        return ok ? number : 0;
-    }
-    return 0;
+    return lenientRealFromJson(value);
 }
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #include "features/users/domain/user_form_trigger_rules.h"
 
 #include "core/session/trigger_setting_key_util.h"
+#include "core/utils/number_readers.h"
 #include "features/users/domain/user_creation_defaults.h"
 #include "features/users/domain/user_form_state.h"
 
@@ -103,9 +104,7 @@ bool UserFormTriggerRules::hasTriggerDefinitionsForRole(const UserFormState& sta
 }
 
 bool UserFormTriggerRules::hasCutOffForAutoSquareOff(const UserFormState& state) {
-    bool ok = false;
-    const double value = state.cutOff.trimmed().toDouble(&ok);
-    return ok && value > 0;
+    return realFromText(state.cutOff).value_or(0) > 0;
 }
 
 bool UserFormTriggerRules::shouldApplyParentTriggerRestrictions(const UserFormState& state,

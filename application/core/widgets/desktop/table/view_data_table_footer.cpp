@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QFontMetricsF>
@@ -13,8 +14,7 @@
 namespace brakenvale {
 
 ViewDataTableFooter::ViewDataTableFooter(Options options, QWidget* parent)
-    : QWidget(parent), m_options(std::move(options)),
-      m_theme(new ThemeFollower(this, [this] { update(); })) {}
+    : QWidget(parent), m_options(std::move(options)), m_theme(new ThemeFollower(this, [this] { update(); })) {}
 
 ThemePalette ViewDataTableFooter::themePalette() const {
     return m_options.forceDark || m_tableDark ? ThemePalette(true) : m_theme->palette();
@@ -48,10 +48,8 @@ QColor ViewDataTableFooter::colorFor(int i) const {
     if (m_options.valueColors.contains(c.id)) {
         chosen = m_options.valueColors.value(c.id);
     } else if (c.numeric) {
-        QString text = m_options.values.value(c.id);
-        bool ok = false;
-        const double v = text.remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-        chosen = ViewTableCellStyles::getValueColor(palette, ok ? v : 0);
+        const double v = realFromText(m_options.values.value(c.id), NumberText::grouped).value_or(0);
+        chosen = ViewTableCellStyles::getValueColor(palette, v);
     } else {
         chosen = m_options.textColor.value_or(palette.color(ColorRole::cellText));
     }

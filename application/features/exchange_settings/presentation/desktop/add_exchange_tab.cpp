@@ -163,7 +163,7 @@ void AddExchangeTab::render() {
         if (!record.isDeleted)
             records.append(record);
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
-    const bool loading = s.status == ExchangeSettingsStatus::loading && records.isEmpty();
+    const bool loading = s.status == LoadStatus::loading && records.isEmpty();
     if (!showPlaceholder(loading             ? QStringLiteral("Loading...")
                          : records.isEmpty() ? QStringLiteral("No exchanges found")
                                              : QString()))

@@ -90,8 +90,8 @@ void ExchangeSequenceTab::render() {
         if (query.isEmpty() || r.name.toLower().contains(query))
             cards.append({r.id, i + 1, r.name, ExchangeSettingModel::fromApiRecord(r).updatedOn});
     }
-    const bool loading = s.status == ExchangeSettingsStatus::loading && s.exchangeRecords.isEmpty();
-    const bool draggable = query.isEmpty() && !s.batchSubmitting && s.status != ExchangeSettingsStatus::loading;
+    const bool loading = s.status == LoadStatus::loading && s.exchangeRecords.isEmpty();
+    const bool draggable = query.isEmpty() && !s.batchSubmitting && s.status != LoadStatus::loading;
     m_saving->setVisible(s.batchSubmitting);
     m_hint->setVisible(!query.isEmpty());
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(cards.size()));

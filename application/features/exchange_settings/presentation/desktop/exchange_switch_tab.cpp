@@ -314,7 +314,7 @@ void ExchangeSwitchTab::renderExchanges() {
     }
     const QList<ExchangeSettingApiRecord> records = rows();
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
-    const bool loading = s.status == ExchangeSettingsStatus::loading && s.exchangeRecords.isEmpty();
+    const bool loading = s.status == LoadStatus::loading && s.exchangeRecords.isEmpty();
     if (!showPlaceholder(loading             ? QStringLiteral("Loading...")
                          : records.isEmpty() ? QStringLiteral("No exchanges found")
                                              : QString()))

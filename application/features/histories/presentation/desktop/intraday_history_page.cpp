@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -77,12 +78,6 @@ QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRemote
     if (reply.isFailure())
         co_return reply.failure();
     co_return listPageOf(reply.value().ticks, reply.value());
-}
-
-double tickNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0; // "-" sorts with the zeros
 }
 
 QString candleExportText(const IntradayCandle& c, const QString& id) {
@@ -283,13 +278,13 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     };
     t.rows.sortValue = [](const IntradayTick& r, const QString& id) -> SortValue {
         if (id == u"bid")
-            return SortValue(tickNumber(r.bid));
+            return SortValue(realFromText(r.bid).value_or(0));
         if (id == u"ask")
-            return SortValue(tickNumber(r.ask));
+            return SortValue(realFromText(r.ask).value_or(0));
         if (id == u"ltp")
-            return SortValue(tickNumber(r.last));
+            return SortValue(realFromText(r.last).value_or(0));
         if (id == u"volume")
-            return SortValue(tickNumber(r.volume));
+            return SortValue(realFromText(r.volume).value_or(0));
         return SortValue(double(r.time.toMSecsSinceEpoch()));
     };
     m_ticks = new ListScreen<IntradayTick>(std::move(t), m_seconds);

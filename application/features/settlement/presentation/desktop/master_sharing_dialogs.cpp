@@ -1,5 +1,6 @@
 #include "features/settlement/presentation/desktop/master_sharing_dialogs.h"
 
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -15,10 +16,6 @@
 namespace brakenvale {
 
 namespace {
-
-std::optional<DecimalAmount> sharingShareText(const QString& text) {
-    return DecimalAmount::fromText(text.trimmed());
-}
 
 qint64 sharingIdOf(const std::optional<QString>& id) {
     bool ok = false;
@@ -165,7 +162,7 @@ void AssignMasterDialog::notify(const QString& message, int tone) {
 }
 
 void AssignMasterDialog::applyBulkShare() {
-    const std::optional<DecimalAmount> share = sharingShareText(m_bulk->text());
+    const std::optional<DecimalAmount> share = amountFromText(m_bulk->text());
     if (!share) {
         notify(QStringLiteral("Enter a valid % sharing value."), int(SnackBarTone::warning));
         return;
@@ -210,7 +207,7 @@ QCoro::Task<> AssignMasterDialog::update() {
         const QString name = row.selectedMasterName.value_or(QString()).trimmed();
         if (name.isEmpty())
             continue;
-        const std::optional<DecimalAmount> share = sharingShareText(row.percent->text());
+        const std::optional<DecimalAmount> share = amountFromText(row.percent->text());
         if (!share) {
             notify(QStringLiteral("Enter a valid % sharing for %1.").arg(name), int(SnackBarTone::warning));
             co_return;

@@ -139,16 +139,13 @@ void SettlementMasterSharingPage::render() {
     m_count->setVisible(s.isLoaded());
     m_count->setCount(int(s.entries.size()));
     QPalette palette = m_message->palette();
-    palette.setColor(
-        QPalette::WindowText,
-        themeColor(s.phase == SettlementMasterSharingState::Phase::error ? ColorRole::negative : ColorRole::mutedText,
-                   false));
+    palette.setColor(QPalette::WindowText,
+                     themeColor(s.phase == LoadStatus::failure ? ColorRole::negative : ColorRole::mutedText, false));
     m_message->setPalette(palette);
-    const bool table = s.phase != SettlementMasterSharingState::Phase::loading &&
-                       s.phase != SettlementMasterSharingState::Phase::error && !s.entries.isEmpty();
-    if (s.phase == SettlementMasterSharingState::Phase::loading)
+    const bool table = s.phase != LoadStatus::loading && s.phase != LoadStatus::failure && !s.entries.isEmpty();
+    if (s.phase == LoadStatus::loading)
         m_message->setText(QStringLiteral("Loading..."));
-    else if (s.phase == SettlementMasterSharingState::Phase::error)
+    else if (s.phase == LoadStatus::failure)
         m_message->setText(s.message);
     else
         m_message->setText(known ? QStringLiteral("No master assignments found")

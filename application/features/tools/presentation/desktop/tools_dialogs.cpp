@@ -365,12 +365,12 @@ private:
             delete item;
         }
         const TotalVolumeState& state = m_bloc->state();
-        if (state.exchangeStatus == TotalVolumeExchangeStatus::loading) {
+        if (state.exchangeStatus == LoadStatus::loading) {
             m_dropdown->hide();
             m_areaLayout->addWidget(loadingCard());
             return;
         }
-        if (state.exchangeStatus == TotalVolumeExchangeStatus::error) {
+        if (state.exchangeStatus == LoadStatus::failure) {
             m_dropdown->hide();
             m_areaLayout->addWidget(toolsText(state.errorMessage, VisualRole::negativeText, 13, QFont::Normal, m_area,
                                               QStringLiteral("totalVolumeError")));
@@ -385,21 +385,21 @@ private:
         if (m_dropdown->options().value != m_selected)
             m_dropdown->setValue(m_selected);
         switch (state.status) {
-        case TotalVolumeStatus::loading:
+        case LoadStatus::loading:
             m_areaLayout->addWidget(loadingCard());
             break;
-        case TotalVolumeStatus::success:
+        case LoadStatus::loaded:
             if (state.totalVolume)
                 m_areaLayout->addWidget(new TotalVolumeCard(*state.totalVolume, m_area));
             break;
-        case TotalVolumeStatus::error: {
+        case LoadStatus::failure: {
             QLabel* text = toolsText(state.errorMessage, VisualRole::negativeText, 13, QFont::Normal, m_area,
                                      QStringLiteral("totalVolumeError"));
             text->setAlignment(Qt::AlignCenter);
             m_areaLayout->addWidget(text);
             break;
         }
-        case TotalVolumeStatus::initial:
+        case LoadStatus::initial:
             break;
         }
     }

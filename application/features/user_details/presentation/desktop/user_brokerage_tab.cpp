@@ -1,6 +1,7 @@
 #include "features/user_details/presentation/desktop/user_brokerage_tab.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/table_cell_editors.h"
@@ -445,11 +446,10 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
     connect(cell, &QLineEdit::textEdited, this, [self, id, isTurnover](const QString& text) {
         if (!self || !self->isVisible())
             return;
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
+        const double value = realFromText(text).value_or(0);
         UpdateBrokerageRowValue event;
         event.rowId = id;
-        (isTurnover ? event.turnoverWiseBrk : event.symbolWiseBrk) = ok ? value : 0;
+        (isTurnover ? event.turnoverWiseBrk : event.symbolWiseBrk) = value;
         self->m_bloc->add(std::move(event));
     });
     refreshEditor(*state, rowKey, columnId, holder);

@@ -3,6 +3,7 @@
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_formatter.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -83,11 +84,10 @@ private:
 int userSharePercentWeight(const QString& share) {
     QString text = share;
     text.remove(u'%');
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = realFromText(text);
+    if (!value)
         return 0;
-    return int(std::round(value)); // halves away from zero
+    return int(std::round(*value)); // halves away from zero
 }
 
 QList<UserShareSegment> userShareSegments(const QList<UserSharingInfo>& entries) {

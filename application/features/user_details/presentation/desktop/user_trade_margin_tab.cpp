@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -40,12 +41,6 @@ const QString kMarginAmtMessage = QStringLiteral("Margin amount must be a whole 
 
 bool marginIsWhole(double v) {
     return std::isfinite(v) && std::floor(v) == v;
-}
-
-std::optional<double> marginBulkValue(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 // A floor written the way the parent-floor messages give it: 10 reads "10.0".
@@ -104,12 +99,12 @@ std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& st
     event.rowIds = state.selectedRowIds;
     event.viewMode = state.marginViewMode;
     if (pct) {
-        event.intradayMarginPercentage = marginBulkValue(bulk.marginPct);
-        event.carryForwardMarginPercentage = marginBulkValue(bulk.cfMarginPct);
+        event.intradayMarginPercentage = realFromText(bulk.marginPct);
+        event.carryForwardMarginPercentage = realFromText(bulk.cfMarginPct);
     }
     if (amt) {
-        event.intradayMarginAmount = marginBulkValue(bulk.marginAmt);
-        event.carryForwardMarginAmount = marginBulkValue(bulk.cfMarginAmt);
+        event.intradayMarginAmount = realFromText(bulk.marginAmt);
+        event.carryForwardMarginAmount = realFromText(bulk.cfMarginAmt);
     }
     for (const std::optional<double>& v : {event.intradayMarginPercentage, event.carryForwardMarginPercentage})
         if (v && (!marginIsWhole(*v) || *v < 0 || *v > 100))

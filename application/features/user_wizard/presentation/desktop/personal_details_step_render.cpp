@@ -3,6 +3,7 @@
 #include "core/errors/err_str.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/amount_in_words.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/number_to_text.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -134,9 +135,8 @@ void PersonalDetailsStepView::onCeilingFieldChanged(const QString& key, const QS
             shown = state.equityCreditLimit;
             message = &ErrStr::userFormEquityCreditLimitExceedsParent;
         }
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        if (ok && ceiling && value > *ceiling) {
+        const std::optional<double> value = realFromText(text);
+        if (value && ceiling && *value > *ceiling) {
             setUserFormFieldText(m_fields[key]->lineEdit(), shown);
             send(ShowUserFormErrorEvent{message(*ceiling)});
             return;

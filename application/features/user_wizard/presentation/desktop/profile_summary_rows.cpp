@@ -4,6 +4,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_rules.h"
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 #include "features/users/domain/brokerage_floor_rules.h"
@@ -205,13 +206,11 @@ QStringList ProfileSummaryRows::enabledTriggerLabels(const UserFormState& state,
 }
 
 QString ProfileSummaryRows::sumValues(const QString& a, const QString& b) {
-    bool aOk = false;
-    bool bOk = false;
-    const double x = a.trimmed().toDouble(&aOk);
-    const double y = b.trimmed().toDouble(&bOk);
-    if (!aOk && !bOk)
+    const std::optional<double> x = realFromText(a);
+    const std::optional<double> y = realFromText(b);
+    if (!x && !y)
         return QStringLiteral("-");
-    return summaryNumberText((aOk ? x : 0) + (bOk ? y : 0));
+    return summaryNumberText(x.value_or(0) + y.value_or(0));
 }
 
 // ---- sections ----

@@ -2,6 +2,7 @@
 
 #include "core/errors/err_str.h"
 #include "core/session/trigger_setting_key_util.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/number_to_text.h"
 #include "core/utils/user_roles.h"
 #include "core/utils/validators.h"
@@ -277,9 +278,8 @@ std::optional<qint64> parentMaxDevices(const UserFormState& state) {
 std::optional<QString> personalDetailsFieldError(const QString& key, const DesktopPersonalEnterTexts& texts,
                                                  const UserFormState& state) {
     const auto numberAbove = [](const QString& text, std::optional<double> ceiling) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        return ok && ceiling && value > *ceiling;
+        const std::optional<double> value = realFromText(text);
+        return value && ceiling && *value > *ceiling;
     };
     if (key == QStringLiteral("name")) {
         if (stepRulesBlank(texts.name))
@@ -327,11 +327,10 @@ std::optional<QString> personalDetailsFieldError(const QString& key, const Deskt
         const QString text = texts.cutOff.trimmed();
         if (text.isEmpty())
             return std::nullopt;
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok && value >= 50 && value <= 100)
+        const std::optional<double> value = realFromText(text);
+        if (value && *value >= 50 && *value <= 100)
             return std::nullopt;
-        if (ok && value < 50)
+        if (value && *value < 50)
             return QStringLiteral("Cut off must be at least 50%.");
         return QStringLiteral("Cut off must be between 50% and 100%.");
     } else if (key == QStringLiteral("leverage")) {
@@ -594,10 +593,7 @@ std::optional<QString> SharingStepRules::maxOurShareHint(double uplineShare) {
 }
 
 QString SharingStepRules::breakdownLabel(const QString& shareText, double uplineShare) {
-    bool ok = false;
-    double ours = shareText.trimmed().toDouble(&ok);
-    if (!ok)
-        ours = 0;
+    const double ours = realFromText(shareText).value_or(0);
     const double downline = (100 - uplineShare) - ours;
     return QStringLiteral("Our: %1 | Downline: %2 | Upline: %3")
         .arg(numberToText(ours), numberToText(downline), numberToText(uplineShare));

@@ -6,7 +6,7 @@
 #include "core/network/token_refresh_service.h"
 #include "core/utils/env_file.h"
 #include "features/auth/data/auth_endpoints.h"
-#include "features/auth/data/change_password_repository_impl.h"
+#include "features/auth/data/change_password_services.h"
 #include "features/auth/presentation/change_password_bloc.h"
 #include "sandbox/sandbox_accounts.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -51,8 +51,7 @@ struct Client {
     explicit Client(const QUrl& base) {
         environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + base.toString()));
         layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{store, environment, handover});
-        remote = std::make_shared<ChangePasswordRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        repository = std::make_shared<ChangePasswordRepositoryImpl>(remote);
+        repository = std::make_shared<ChangePasswordRemoteDataSourceImpl>(layer->apiType(), layer->api());
         useCase = std::make_shared<ChangePasswordUseCase>(repository);
     }
 
@@ -89,8 +88,7 @@ struct Client {
     MemorySessionValueStore store;
     CountingHandover handover;
     std::unique_ptr<RequestLayer> layer;
-    std::shared_ptr<ChangePasswordRemoteDataSourceImpl> remote;
-    std::shared_ptr<ChangePasswordRepositoryImpl> repository;
+    std::shared_ptr<ChangePasswordRemoteDataSourceImpl> repository;
     std::shared_ptr<ChangePasswordUseCase> useCase;
 };
 
