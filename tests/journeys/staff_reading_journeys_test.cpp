@@ -1,0 +1,206 @@
+// An administrator meets a master of the standard seed as the back office does: its books read
+// from its details, and its edit saved unchanged, against the sandbox.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/screens/wizard_stepper.h"
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+
+#include <functional>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The tabs of a master's details as an administrator sees them, in order.
+const QStringList kReadMasterTabs{
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",        "Brk",
+    "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
+
+class StaffReadingJourney : public JourneyTest {
+protected:
+    // Opens Search User and clicks the row that names `userName` in brackets.
+    ::testing::AssertionResult openDetailsOf(const QString& userName) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
+            return opened;
+        int row = -1;
+        const auto rows = [] {
+            return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
+        };
+        const bool found = waitUntil([&] {
+            QAbstractItemView* view = rows();
+            for (int r = 0; view && r < view->model()->rowCount(); ++r)
+                if (view->model()->index(r, 0).data().toString().contains(
+                        QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive)) {
+                    row = r;
+                    return true;
+                }
+            return false;
+        });
+        if (!found)
+            return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
+        QAbstractItemView* view = rows();
+        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
+        return waitForDialog(QStringLiteral("User Details"));
+    }
+    ::testing::AssertionResult chooseTab(const QString& text) {
+        const auto tabBar = [this] {
+            return qobject_cast<AppTabBar*>(
+                visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        };
+        const qsizetype index = kReadMasterTabs.indexOf(text);
+        if (index < 0)
+            return ::testing::AssertionFailure() << "no tab " << text.toStdString();
+        // The Equity tab joins the row once the equity check has answered: the last place then
+        // holds a tab with a text.
+        const int last = int(kReadMasterTabs.size()) - 1;
+        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
+            return ::testing::AssertionFailure() << "no full tab row";
+        return clickTabOf(tabBar(), int(index));
+    }
+    // The hosted activity tab's table.
+    QAbstractItemView* activityTable() {
+        QWidget* holder =
+            visibleNamed(QStringLiteral("activityTabTable"), dialogTitled(QStringLiteral("User Details")));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    }
+
+    QAbstractButton* primary() const {
+        return qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next")));
+    }
+    bool primaryReady() const {
+        QAbstractButton* button = primary();
+        return button && button->property("pressable").toBool();
+    }
+    QString wizardMessage() const {
+        QWidget* message = visibleNamed(QStringLiteral("wizard_message"));
+        if (message && !message->accessibleName().isEmpty())
+            return message->accessibleName();
+        QStringList texts;
+        if (message)
+            for (QLabel* label : message->findChildren<QLabel*>())
+                if (label->isVisible() && !label->text().isEmpty())
+                    texts << label->text();
+        return texts.join(u' ');
+    }
+    // The title of the wizard's current step, empty when none shows.
+    static QString currentStep() {
+        auto* stepper = qobject_cast<WizardStepper*>(visibleNamed(QStringLiteral("wizard_stepper")));
+        return stepper && stepper->currentStep() >= 0 && stepper->currentStep() < stepper->count()
+                   ? stepper->title(stepper->currentStep())
+                   : QString();
+    }
+    // Presses the wizard's primary button, whenever it can be pressed, until `reached` holds or
+    // the wizard shows a message (what refused the step); every step passed is noted in `steps`.
+    bool pressPrimaryUntil(const std::function<bool()>& reached, QStringList& steps,
+                           std::chrono::milliseconds limit = 40s) {
+        return waitUntil(
+            [&] {
+                if (const QString step = currentStep(); !step.isEmpty() && !steps.contains(step))
+                    steps << step;
+                if (reached() || !wizardMessage().isEmpty())
+                    return true;
+                if (primaryReady())
+                    click(primary());
+                settle();
+                return false;
+            },
+            limit);
+    }
+
+    // The money and rules of a user's saved sections that an edit saved unchanged must keep: per
+    // exchange (and symbol) its brokerage rates and types, margins and interest, and the sharing.
+    static QJsonObject savedFigures(const sandbox::DirectoryUser& user, const sandbox::DirectoryUser* parent) {
+        const QJsonObject sections =
+            user.sections.isEmpty() ? sandbox::directoryDefaultSections(user, parent) : user.sections;
+        const auto pick = [](const QJsonObject& from, std::initializer_list<const char*> keys) {
+            QJsonObject out;
+            for (const char* key : keys)
+                if (from.contains(QLatin1String(key)) && !from.value(QLatin1String(key)).isNull())
+                    out.insert(QLatin1String(key), from.value(QLatin1String(key)).toDouble());
+            return out;
+        };
+        QJsonObject out;
+        for (const char* section : {"brokerage_settings", "trade_settings"}) {
+            QJsonObject exchanges;
+            for (const QJsonValue& e :
+                 sections.value(QLatin1String(section)).toObject().value(u"exchanges").toArray()) {
+                const QJsonObject entry = e.toObject();
+                QJsonObject figures = pick(entry, {"brokerage_per_cr", "brokerage_per_lot", "intraday_per_cr",
+                                                   "carry_forward_per_cr", "margin_pct", "margin_amt", "cf_margin_pct",
+                                                   "cf_margin_amt", "interest_pct_per_annum", "interest_start_day"});
+                for (const QJsonValue& s : entry.value(u"symbols").toArray())
+                    figures.insert(QStringLiteral("symbol %1").arg(s[u"symbol_id"].toInteger()),
+                                   pick(s.toObject(), {"brokerage_per_cr", "brokerage_per_lot", "intraday_per_cr",
+                                                       "carry_forward_per_cr"}));
+                exchanges.insert(QString::number(entry.value(u"exchange_id").toInteger()), figures);
+            }
+            out.insert(QLatin1String(section), exchanges);
+        }
+        out.insert(QStringLiteral("profit_loss_sharing"),
+                   pick(sections.value(u"profit_loss_sharing").toObject(), {"pl_share_pct", "brokerage_share_pct"}));
+        return out;
+    }
+};
+
+// An administrator opens the seeded master's details: its users' positions, its own fills and its
+// pending order read on the Position, Trades and Pending Orders tabs (reading a master is within the
+// administrator's tree, trading for it is not asked). Then its edit, saved through every step
+// without a change, is taken, and the sandbox holds the same brokerage, margins, interest and
+// sharing as before.
+TEST_F(StaffReadingJourney, AnAdministratorReadsTheSeededMastersBooksAndSavesItsEditUnchanged) {
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5; // the master's client: its positions are the master's book
+    order.symbol = QStringLiteral("GOLD");
+    order.lots = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "the master's client holds GOLD";
+    order.profileId = 3; // the master trades for itself too
+    ASSERT_TRUE(trading.place(order).ok()) << "the master holds GOLD";
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1;
+    ASSERT_TRUE(trading.place(order).ok()) << "and has a pending GOLD order";
+
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openDetailsOf(QStringLiteral("master")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    for (const char* tab : {"Position", "Trades", "Pending Orders"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(chooseTab(QLatin1String(tab)));
+        EXPECT_GE(waitForRowIn([&] { return activityTable(); }, {QStringLiteral("GOLD")}), 0)
+            << "the master's GOLD row; toast: " << toastText().toStdString();
+        EXPECT_FALSE(showsText(QStringLiteral("You are not allowed to trade for this client."), details));
+        EXPECT_FALSE(toastText().contains(QStringLiteral("not allowed")));
+    }
+    ASSERT_TRUE(closeTopDialog());
+
+    sandbox::UserDirectory& directory = *sandbox::userDirectory(sandbox());
+    const QJsonObject before = savedFigures(*directory.byId(3), directory.byId(2));
+    ASSERT_TRUE(openUserEdit(QStringLiteral("master")));
+    QStringList steps;
+    ASSERT_TRUE(pressPrimaryUntil(
+        [&] { return toastText().contains(QStringLiteral("User Details Saved Successfully")); }, steps))
+        << "the wizard says: " << wizardMessage().toStdString();
+    // A master allowed NSE alone checks its equity settings on this step.
+    EXPECT_TRUE(steps.contains(QStringLiteral("Brokerage & Spread"))) << steps.join(u',').toStdString();
+    EXPECT_TRUE(wizardMessage().isEmpty()) << wizardMessage().toStdString();
+    EXPECT_TRUE(toastText().contains(QStringLiteral("User Details Saved Successfully"))) << toastText().toStdString();
+    const QJsonObject after = savedFigures(*directory.byId(3), directory.byId(2));
+    EXPECT_EQ(after, before) << "before " << QJsonDocument(before).toJson().toStdString() << "after "
+                             << QJsonDocument(after).toJson().toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test
