@@ -1,9 +1,13 @@
-// An administrator meets a master of the standard seed as the back office does: its books read
-// from its details, and its edit saved unchanged, against the sandbox.
+// The staff read the books of their tree as the back office does, against the sandbox: an
+// administrator a seeded master's books from its details and its edit saved unchanged; a master
+// its share of a client's day on Net Position, its drill-down and its Roll Over dialog.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
+#include "sandbox/market_stream.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
@@ -200,6 +204,110 @@ TEST_F(StaffReadingJourney, AnAdministratorReadsTheSeededMastersBooksAndSavesIts
     const QJsonObject after = savedFigures(*directory.byId(3), directory.byId(2));
     EXPECT_EQ(after, before) << "before " << QJsonDocument(before).toJson().toStdString() << "after "
                              << QJsonDocument(after).toJson().toStdString();
+}
+
+// A figure of a shown cell, grouping removed, as an exact amount; none when it shows no number.
+std::optional<DecimalAmount> shownAmount(const QAbstractItemView* view, int row, const QString& column) {
+    QString text = JourneyTest::cell(view, row, column).remove(u',').trimmed();
+    return row < 0 || text.isEmpty() ? std::nullopt : DecimalAmount::fromText(text);
+}
+
+// The master (keeping 40 % of its client's P&L and 25 % of its brokerage) reads its share of a
+// client's day: the client bought 2 GOLD lots and sold one, so it realised (sell - buy) x 100 by
+// hand from its fills and holds the other lot at the M2M shown. OUR % on Net Position and in the
+// symbol's drill-down is the house's side of both, minus (realised + M2M) x 40 %, plus 25 % of
+// the day's brokerage, to the paisa. The Roll Over dialog for the client shows its prices whole.
+TEST_F(StaffReadingJourney, TheMastersShareOfAClientsDayIsItsRealisedAndOpenPnlByHand) {
+    const QString gold = QStringLiteral("GOLD");
+    sandbox::UserDirectory& directory = *sandbox::userDirectory(sandbox());
+    sandbox::DirectoryUser* master = directory.byId(3);
+    ASSERT_TRUE(master);
+    master->plSharePct = 40;
+    master->brokerageSharePct = 25;
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::MarketStream& market = *sandbox::MarketStream::of(sandbox());
+    market.hold(gold, 71'000);
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5;
+    order.symbol = gold;
+    order.lots = 2;
+    const sandbox::EngineResult bought = trading.place(order);
+    ASSERT_TRUE(bought.ok() && bought.order) << bought.message.toStdString();
+    market.hold(gold, 70'500);
+    order.side = sandbox::EngineOrderSide::sell;
+    order.lots = 1;
+    const sandbox::EngineResult sold = trading.place(order);
+    ASSERT_TRUE(sold.ok() && sold.order) << sold.message.toStdString();
+    market.hold(gold, 70'800);
+
+    // By hand from the fills: what the sold lot realised and the day's brokerage.
+    const auto amount = [](double value) { return DecimalAmount::fromReal(value).value_or(DecimalAmount()); };
+    const qint64 closed = sold.order->quantity;
+    ASSERT_EQ(bought.order->quantity, 2 * closed);
+    const DecimalAmount realised =
+        (amount(sold.order->executionPrice) - amount(bought.order->executionPrice)).times(closed).value();
+    const DecimalAmount brokerage = amount(bought.order->brokerage) + amount(sold.order->brokerage);
+    ASSERT_FALSE(realised.isZero()) << "the lot was sold below its buy";
+    const DecimalAmount pct = DecimalAmount::fromInteger(40);
+    const auto houseShare = [&](DecimalAmount m2m) {
+        return (-(realised + m2m).times(pct).value().dividedBy(100).value() +
+                brokerage.times(DecimalAmount::fromInteger(25)).value().dividedBy(100).value())
+            .rounded(2);
+    };
+
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    ASSERT_GE(waitForRow({gold}), 0);
+    std::optional<DecimalAmount> m2m, share;
+    EXPECT_TRUE(waitUntil([&] {
+        const int row = findRow(pageTable(), {gold});
+        m2m = shownAmount(pageTable(), row, QStringLiteral("M2M AMT"));
+        share = shownAmount(pageTable(), row, QStringLiteral("OUR %"));
+        return m2m && share && *share == houseShare(*m2m);
+    })) << "OUR % "
+        << (share ? share->toText().toStdString() : "none") << " for realised " << realised.toText().toStdString()
+        << ", M2M " << (m2m ? m2m->toText().toStdString() : "none") << " and brokerage "
+        << brokerage.toText().toStdString() << " (by hand " << (m2m ? houseShare(*m2m).toText().toStdString() : "-")
+        << ")";
+
+    // The symbol's drill-down shows the client's row with the same share.
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {gold}), QStringLiteral("NET QTY"),
+                              [&] { return dialogTitles().contains(QStringLiteral("Open Position - GOLD")); }));
+    QWidget* drill = dialogTitled(QStringLiteral("Open Position - GOLD"));
+    const auto children = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(drill);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    ASSERT_GE(waitForRowIn(children, {QStringLiteral("client"), gold}), 0);
+    std::optional<DecimalAmount> drilled, drilledM2m;
+    EXPECT_TRUE(waitUntil([&] {
+        const int row = findRow(children(), {QStringLiteral("client"), gold});
+        drilledM2m = shownAmount(children(), row, QStringLiteral("M2M AMT"));
+        drilled = shownAmount(children(), row, QStringLiteral("OUR %"));
+        return drilledM2m && drilled && *drilled == houseShare(*drilledM2m);
+    })) << "the drill-down's OUR % "
+        << (drilled ? drilled->toText().toStdString() : "none") << " for M2M "
+        << (drilledM2m ? drilledM2m->toText().toStdString() : "none");
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Open Position - GOLD")); }));
+
+    // Roll Over for the client: every price the dialog lists shows whole in its cell.
+    ASSERT_TRUE(clickButton(QStringLiteral("Roll Over"), visibleNamed(QStringLiteral("netPositionMarginFooter"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Select User")));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("selectUserDropdown")), QStringLiteral("client")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Roll Over")));
+    QWidget* roll = dialogTitled(QStringLiteral("Roll Over"));
+    const auto rolled = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(roll);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    const int row = waitForRowIn(rolled, {gold});
+    ASSERT_GE(row, 0);
+    for (const char* column : {"SYMBOL", "ROLL OVER TO", "QTY", "CMP", "ROLL OVER PRICE"}) {
+        SCOPED_TRACE(column);
+        EXPECT_FALSE(cell(rolled(), row, QLatin1String(column)).isEmpty());
+        EXPECT_TRUE(cellShownWhole(rolled(), row, QLatin1String(column)));
+    }
 }
 
 } // namespace
