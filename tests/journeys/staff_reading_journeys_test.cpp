@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLabel>
 
+#include <algorithm>
 #include <functional>
 
 namespace brakenvale::test {
@@ -115,6 +116,21 @@ protected:
                     steps << step;
                 if (reached() || !wizardMessage().isEmpty())
                     return true;
+                // A person reads the equity table before going on: its exchanges are the ones
+                // the step's save checks, and they come with the page's trade settings.
+                if (QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"))) {
+                    const QList<QAbstractItemView*> tables = visibleTables(equity);
+                    const TableRows rows = tables.isEmpty() ? TableRows{} : tableRows(tables.first());
+                    if (std::none_of(rows.begin(), rows.end(), [](const QStringList& row) {
+                            return std::any_of(row.begin(), row.end(),
+                                               [](const QString& cell) { return cell.startsWith(u"NSE"); });
+                        })) {
+                        settle();
+                        return false;
+                    }
+                    if (!steps.contains(QStringLiteral("equity table with NSE")))
+                        steps << QStringLiteral("equity table with NSE");
+                }
                 if (primaryReady())
                     click(primary());
                 settle();
@@ -196,9 +212,18 @@ TEST_F(StaffReadingJourney, AnAdministratorReadsTheSeededMastersBooksAndSavesIts
     QStringList steps;
     ASSERT_TRUE(pressPrimaryUntil(
         [&] { return toastText().contains(QStringLiteral("User Details Saved Successfully")); }, steps))
-        << "the wizard says: " << wizardMessage().toStdString();
-    // A master allowed NSE alone checks its equity settings on this step.
+        << "the wizard says: " << wizardMessage().toStdString() << "; passed " << steps.join(u',').toStdString()
+        << "; on " << currentStep().toStdString() << "; equity rows " << [&] {
+               QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
+               const QList<QAbstractItemView*> tables = equity ? visibleTables(equity) : QList<QAbstractItemView*>{};
+               QStringList out;
+               for (const QStringList& r : tables.isEmpty() ? TableRows{} : tableRows(tables.first()))
+                   out << r.join(u'|');
+               return out.join(u';').toStdString();
+           }();
+    // A master allowed NSE alone checks its equity settings on this step, NSE's among them.
     EXPECT_TRUE(steps.contains(QStringLiteral("Brokerage & Spread"))) << steps.join(u',').toStdString();
+    EXPECT_TRUE(steps.contains(QStringLiteral("equity table with NSE"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(wizardMessage().isEmpty()) << wizardMessage().toStdString();
     EXPECT_TRUE(toastText().contains(QStringLiteral("User Details Saved Successfully"))) << toastText().toStdString();
     const QJsonObject after = savedFigures(*directory.byId(3), directory.byId(2));
