@@ -381,6 +381,16 @@ std::optional<SandboxAccount> liveCaller(SandboxServer& server, const SandboxReq
     return liveCallerOf(server, request.header(QStringLiteral("authorization")));
 }
 
+std::optional<QString> accessReadRefusal(SandboxServer& server, const SandboxRequest& request, int target) {
+    const std::optional<SandboxAccount> caller = liveCaller(server, request);
+    if (!caller)
+        return QStringLiteral("Unauthorized");
+    const UserDirectory* directory = userDirectory(server);
+    if (!accessReaches(directory ? *directory : UserDirectory::standard(), *caller, target))
+        return outsideTreeMessage(request.path);
+    return std::nullopt;
+}
+
 std::optional<SandboxReply> accessRefusal(SandboxServer& server, const SandboxRequest& request, const QString& method,
                                           const QString& pattern) {
     if (isOpenPath(pattern))

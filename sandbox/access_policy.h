@@ -49,6 +49,12 @@ bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller,
 // reach everyone and are not listed.
 QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller);
 
+// Why the caller of `request` may not read what user `target` holds (its books, deals, wallet,
+// trade context): none signed in, or `target` outside the tree rule of `accessReaches`; none when
+// it may. Reading reaches the whole tree, masters included; acting for a user is the acting
+// route's own, narrower rule (staff trade only for clients).
+std::optional<QString> accessReadRefusal(SandboxServer& server, const SandboxRequest& request, int target);
+
 // The user of a live access token ("Bearer <token>"): issued by the sandbox, not expired, not
 // ended by a logout or a password change, of a user not deactivated; none otherwise.
 std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString& authorization);

@@ -118,17 +118,20 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
 }
 
 // One summary node per symbol of per-user net-summary rows, in the order the symbols first come:
-// the quantities, M2M and the caller's shares summed, the average over the open units, the users
-// counted, every user's open legs beneath it.
+// the quantities, M2M, realised P&L (exactly) and the caller's shares summed, the average over the
+// open units, the users counted, every user's open legs beneath it.
 QJsonArray booksSymbolNodes(const QJsonArray& rows) {
     QList<qint64> order;
     QHash<qint64, QJsonObject> nodes;
     QHash<qint64, double> weighted;
+    QHash<qint64, DecimalAmount> realised;
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
         const qint64 symbolId = row.value(QStringLiteral("symbol_id")).toInteger();
         const double net = row.value(QStringLiteral("net_qty")).toDouble();
         weighted[symbolId] += row.value(QStringLiteral("net_avg_price")).toDouble() * std::fabs(net);
+        realised[symbolId] +=
+            DecimalAmount::fromJson(row.value(QStringLiteral("realized_pnl"))).value_or(DecimalAmount());
         if (!nodes.contains(symbolId)) {
             order << symbolId;
             QJsonObject node = row;
@@ -159,6 +162,7 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
             units += leg.toObject().value(QStringLiteral("quantity")).toDouble();
         if (units > 0)
             node.insert(QStringLiteral("net_avg_price"), weighted.value(symbolId) / units);
+        node.insert(QStringLiteral("realized_pnl"), ledgerMoney(realised.value(symbolId)));
         out.append(node);
     }
     return out;
@@ -233,9 +237,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 periodBrokerage += p.brokerage;
             const DecimalAmount credit =
                 ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(*srv, profile).rounded(2);
-            const DecimalAmount equity =
-                credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) + ledgerAmount(wallet.binaryPnl) -
-                periodBrokerage;
+            const DecimalAmount equity = credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) +
+                                         ledgerAmount(wallet.binaryPnl) - periodBrokerage;
             const DecimalAmount free = equity - ledgerAmount(wallet.usedMargin);
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("total_equity"), equity.toFixed(2)},
@@ -329,6 +332,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                            {QStringLiteral("cmp"), cmp},
                                            {QStringLiteral("m2m_amt"), unrealised},
                                            {QStringLiteral("user_count"), 1},
+                                           {QStringLiteral("realized_pnl"), ledgerMoney(booked.realised)},
                                            {QStringLiteral("our_pnl"), ledgerMoney(ours.pnl.kept)},
                                            {QStringLiteral("our_brk"), ledgerMoney(ours.brokerage.kept)},
                                            {QStringLiteral("open_positions"), QJsonArray{leg}}});

@@ -68,7 +68,7 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     bool ok = false;
     const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
     if (ok && asked > 0) {
-        scope.refusal = orderProfileRefusal(caller, asked);
+        scope.refusal = accessReadRefusal(server, request, asked);
         scope.profile = asked;
         return scope;
     }
@@ -86,7 +86,7 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
                 }
         scope.profile = named.value_or(-1);
         if (named)
-            scope.refusal = orderProfileRefusal(caller, *named);
+            scope.refusal = accessReadRefusal(server, request, *named);
         return scope;
     }
     // Nobody's books without a valid token.

@@ -1,5 +1,6 @@
 #include "sandbox/deals_routes.h"
 
+#include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
@@ -352,7 +353,7 @@ void registerDealsRoutes(SandboxServer& server) {
             if (caller.signedIn && caller.role == u"CLIENT")
                 profile = caller.ownProfile; // a client never reads another's deals
             if (profile && *profile > 0)
-                if (const std::optional<QString> refusal = orderProfileRefusal(caller, *profile))
+                if (const std::optional<QString> refusal = accessReadRefusal(*srv, request, *profile))
                     return SandboxReply::error(403, *refusal);
         }
         QJsonArray all;

@@ -25,12 +25,12 @@ int orderEntryQueryProfile(const SandboxRequest& request, const OrderCaller& cal
     return ok && asked > 0 ? asked : caller.ownProfile;
 }
 
-// The wallet a wallet read asks for (see orderEntryQueryProfile), or the 403 of a profile the
-// caller may not read.
+// The wallet a wallet read asks for (see orderEntryQueryProfile), or the 403 of a profile outside
+// the caller's tree.
 std::variant<EngineWallet, SandboxReply> orderEntryWallet(SandboxServer& server, const SandboxRequest& request) {
     const OrderCaller caller = orderCallerOf(request, server);
     const int profile = orderEntryQueryProfile(request, caller);
-    if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
+    if (const std::optional<QString> refusal = accessReadRefusal(server, request, profile))
         return SandboxReply::error(403, *refusal);
     TradingEngine* engine = TradingEngine::of(server);
     return engine ? engine->wallet(profile) : EngineWallet{profile};
@@ -102,10 +102,11 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             const CatalogueSymbol* symbol = ok ? catalogueSymbolById(id) : nullptr;
             if (!symbol)
                 return SandboxReply::error(404, QStringLiteral("Symbol not found."));
-            // The caller's own context, or that of the client it names ("profile_id") and may trade for.
+            // The caller's own context, or that of the user it names ("profile_id") and reaches; the
+            // order itself is refused for a user the caller may not trade for.
             const OrderCaller caller = orderCallerOf(request, *srv);
             const int profile = orderEntryQueryProfile(request, caller);
-            if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
+            if (const std::optional<QString> refusal = accessReadRefusal(*srv, request, profile))
                 return SandboxReply::error(403, *refusal);
             const EngineWallet wallet =
                 TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(profile) : EngineWallet{profile};

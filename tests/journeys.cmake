@@ -37,6 +37,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/user_details_journeys_test.cpp
             journeys/user_wizard_journeys_test.cpp
             journeys/user_activity_journeys_test.cpp
+            journeys/staff_reading_journeys_test.cpp
             journeys/session_journeys_test.cpp
         DEPENDS journey_support
     )

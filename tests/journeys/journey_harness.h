@@ -162,6 +162,10 @@ public:
     static int columnOf(const QAbstractItemView* view, const QString& title);
     // The text of row `row` under `column`; empty where there is none.
     static QString cell(const QAbstractItemView* view, int row, const QString& column);
+    // Whether the cell of `row` under `column` shows its whole text as a person sees it: the cell
+    // lies inside the table's visible width and its text is painted without elision; the failure
+    // names the text and what the cell shows of it.
+    static ::testing::AssertionResult cellShownWhole(const QAbstractItemView* view, int row, const QString& column);
     // The index of the first row of `view` whose cells contain every one of `cells`, or -1.
     static int findRow(const QAbstractItemView* view, const QStringList& cells);
     // Waits until the page's table shows a row with every one of `cells`; its index or -1.

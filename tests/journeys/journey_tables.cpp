@@ -78,6 +78,28 @@ QString JourneyTest::cell(const QAbstractItemView* view, int row, const QString&
     return row >= 0 && row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
 }
 
+::testing::AssertionResult JourneyTest::cellShownWhole(const QAbstractItemView* view, int row, const QString& column) {
+    const int c = columnOf(view, column);
+    if (!view || c < 0 || row < 0 || row >= view->model()->rowCount())
+        return ::testing::AssertionFailure() << "no cell " << column.toStdString() << " of row " << row;
+    const QModelIndex index = view->model()->index(row, c);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect place = view->visualRect(index);
+    const int visible = view->viewport()->width();
+    if (place.left() < 0 || place.right() >= visible)
+        return ::testing::AssertionFailure()
+               << column.toStdString() << " \"" << text.toStdString() << "\" lies at " << place.left() << ".."
+               << place.right() << ", the table shows 0.." << visible - 1;
+    const auto* delegate = qobject_cast<const ViewTableDelegate*>(view->itemDelegateForIndex(index));
+    if (!delegate)
+        return ::testing::AssertionFailure() << "the table paints no cells of its own";
+    const QString shown = delegate->shownText(index, place);
+    if (shown != text)
+        return ::testing::AssertionFailure() << column.toStdString() << " \"" << text.toStdString() << "\" shows as \""
+                                             << shown.toStdString() << "\" in " << place.width() << " pixels";
+    return ::testing::AssertionSuccess();
+}
+
 int JourneyTest::findRow(const QAbstractItemView* view, const QStringList& cells) {
     const TableRows rows = tableRows(view);
     for (int r = 0; r < rows.size(); ++r) {

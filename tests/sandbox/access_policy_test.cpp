@@ -290,6 +290,46 @@ TEST_F(AccessPolicyTest, NoRouteThatMovesMoneyOrRightsActsOnItsCaller) {
     }
 }
 
+// Reading reaches the whole tree: every read of the table that names a user by "profile_id" is
+// answered for a user below the caller, a master too (an administrator opening a master's
+// details reads its positions, orders, deals and wallet), and refused for one outside it.
+TEST_F(AccessPolicyTest, EveryReadNamingAUserAnswersForTheCallersTreeAndRefusesOutsideIt) {
+    struct Case {
+        const char* caller;
+        int target;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"admin", 3, true},      // an administrator reads a master
+        {"superadmin", 2, true}, // and the super administrator an administrator
+        {"master", 5, true},     // a master its client
+        {"master", 2, false},    // but not its upline
+        {"client", 6, false},    // a client no one but itself
+    };
+    int reads = 0;
+    for (const AccessRule& rule : sandbox::accessRules()) {
+        if (rule.method != u"GET" || rule.audience == Audience::anyone || rule.pathUser)
+            continue;
+        ++reads;
+        for (const Case& c : cases) {
+            if (!audienceAdmits(rule.audience, QString::fromLatin1(c.caller)))
+                continue;
+            const QString own = sandboxSamplePath(rule.pattern);
+            const QString path = own + QStringLiteral("?profile_id=%1").arg(c.target);
+            SCOPED_TRACE(QString(path + QStringLiteral(" as ") + QLatin1String(c.caller)).toStdString());
+            const Answer answer = call("GET", path, QString::fromLatin1(c.caller));
+            // A handler's own role rule refuses the caller whoever it names: only what the
+            // caller may read of itself is judged for the users below it.
+            if (!c.reaches) {
+                EXPECT_EQ(answer.status, 403) << answer.message().toStdString();
+            } else if (call("GET", own, QString::fromLatin1(c.caller)).status != 403) {
+                EXPECT_NE(answer.status, 403) << answer.message().toStdString();
+            }
+        }
+    }
+    EXPECT_GT(reads, 0);
+}
+
 TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownline) {
     auto* engine = sandbox::TradingEngine::of(server());
     ASSERT_NE(engine, nullptr);

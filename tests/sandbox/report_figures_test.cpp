@@ -410,6 +410,40 @@ TEST_F(SandboxReportFiguresTest, TheOpenPositionDrillDownCarriesTheLevelsShareOf
     }
 }
 
+// The drill-down row carries what its user realised on the symbol, from the ledger: the client
+// buys 200 GOLD at the ask 1001 and sells 100 at the bid 950, realising (950 - 1001) x 100 =
+// -5,100, and 100 stay open, -5,100 at that bid. The master keeping 40 % shares both: the
+// house's share of the row is -(-5,100 - 5,100) x 40 / 100 = +4,080 before brokerage, and its
+// P&L part (+2,040) is the ledger's own "our_pnl".
+TEST_F(SandboxReportFiguresTest, TheDrillDownRowCarriesTheRealisedPnlTheHousesShareIsTakenFrom) {
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
+                  .status,
+              200);
+    bid = 950;
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const QJsonArray rows =
+        call("GET", "/api/v1/positions/net-summary?profile_id=5", "master").data().value("records").toArray();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows.first().toObject();
+    EXPECT_EQ(sharingAmount(row.value("realized_pnl")), -5'100);
+    const QJsonObject leg = row.value("open_positions").toArray().first().toObject();
+    EXPECT_EQ(sharingAmount(leg.value("unrealized_pnl")), -5'100);
+    const double pct = sharingAmount(leg.value("pnl_sharing_pct"));
+    EXPECT_EQ(pct, 40);
+    EXPECT_EQ(-sharingAmount(row.value("realized_pnl")) * pct / 100, sharingAmount(row.value("our_pnl")));
+    EXPECT_EQ(-(sharingAmount(row.value("realized_pnl")) + sharingAmount(leg.value("unrealized_pnl"))) * pct / 100,
+              4'080);
+
+    // The administrator's symbol node sums its users' realised P&L.
+    const QJsonArray nodes = call("GET", "/api/v1/positions/net-summary", "admin").data().value("records").toArray();
+    ASSERT_EQ(nodes.size(), 1);
+    EXPECT_EQ(sharingAmount(nodes.first().toObject().value("realized_pnl")), -5'100);
+}
+
 // A client of the broker's book sits under another master than the demo's: every book names
 // its own parent.
 TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {

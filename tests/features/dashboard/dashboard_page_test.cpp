@@ -132,6 +132,40 @@ TEST(DashboardFormats, AmountsFiguresAndGreeting) {
     EXPECT_EQ(dashboardKpis(s, ThemePalette(true))[2].gradient.second, QColor(0x5B8BFF));
 }
 
+// The Symbol P&L tile adds the symbols' totals as money: rows that binary cannot hold, many of
+// them, come to the paisa reckoned by hand (half a paisa away from zero), never a paisa off.
+TEST(DashboardFormats, TheSymbolPnlTileSumsItsRowsToThePaisa) {
+    struct Case {
+        const char* name;
+        QList<double> totals;
+        const char* shown;
+    };
+    QList<double> tenths;
+    for (int i = 0; i < 3000; ++i)
+        tenths << (i % 2 ? 0.2 : 0.1);
+    QList<double> halves;
+    for (int i = 0; i < 5; ++i)
+        halves << 1.015;
+    const Case cases[] = {
+        {"3,000 rows of 0.1 and 0.2 (1,500 x 0.3 = 450)", tenths, "+450.00"},
+        {"five half-paisa rows of 0.045", {0.045, 0.045, 0.045, 0.045, 0.045}, "+0.23"},
+        {"five of 1.015 (5.075)", halves, "+5.08"},
+        {"three losses of 2.675 (8.025)", {-2.675, -2.675, -2.675}, "-8.03"},
+        {"a profit and a loss that cancel", {0.1, 0.2, -0.3}, "+0.00"},
+        {"lakhs grouped", {123456.785, 0.01}, "+1,23,456.80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DashboardLoaded s;
+        for (qsizetype i = 0; i < c.totals.size(); ++i)
+            s.symbolReports.append(SymbolReportData{QStringLiteral("S%1").arg(i), c.totals.at(i), 0, int(i)});
+        const DashboardKpi pnl = dashboardKpis(s, ThemePalette(false)).at(2);
+        ASSERT_EQ(pnl.title, QStringLiteral("Symbol P&L"));
+        EXPECT_EQ(formatKpiValue(pnl.value, pnl.decimals, pnl.signedFigure), QString::fromLatin1(c.shown));
+        EXPECT_EQ(pnl.icon, QString::fromLatin1(c.shown[0] == '-' ? "trending_down" : "trending_up"));
+    }
+}
+
 // Use cases answering at once from fixed data, for the page.
 template <class T, class P>
 class FixedDashboardCall : public UseCase<T, P> {

@@ -79,6 +79,16 @@ TEST(PositionRecords, NetSummaryRowsAndIds) {
     EXPECT_DOUBLE_EQ(ids.ourPercentage, -13);
     EXPECT_DOUBLE_EQ(ids.netQty, -3);
     EXPECT_EQ(NetPosition::fromNetSummaryJson({}).id, "|");
+
+    // A drill-down row's realised P&L is read: the house's share is minus its user's realised and
+    // open P&L times the share, and the brokerage it keeps: -(-5,100 - 5,100) x 40 / 100 + 12.
+    const NetPosition drilled = NetPosition::fromNetSummaryJson(jsonObject(
+        R"({"exchange_name": "MCX", "symbol": "GOLD", "profile_id": 5, "symbol_id": 3, "realized_pnl": -5100,
+            "our_pnl": 2040, "our_brk": 12, "net_qty": 100,
+            "open_positions": [{"symbol": "GOLD", "side": "BUY", "quantity": 100, "entry_price": 1001,
+                                "unrealized_pnl": -5100, "pnl_sharing_pct": 40}]})"));
+    EXPECT_DOUBLE_EQ(drilled.realizedPnl, -5100);
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::displayOurShare(drilled, PositionQuoteBook{}, false), 4092);
     EXPECT_EQ(NetPositionUsernameResolver::fromJson(jsonObject(R"({"name": " ", "client": {"client_code": "C1"}})")),
               "C1");
 }

@@ -171,6 +171,8 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     r.netAvgPrice = positionNumber(map, {"net_avg_price", "netAvgPrice"});
     r.cmp = positionNumber(map, {"cmp"});
     r.m2mAmount = positionNumber(map, {"m2m_amt", "m2mAmount"});
+    // What the row's user realised on the symbol this period: the P&L part of the house's share.
+    r.realizedPnl = positionNumber(map, {"realized_pnl", "realised_pnl"});
     r.userCount = positionsLenientInt(firstPresent(map, {"user_count", "userCount"}), 0);
     r.days = positionsLenientInt(map.value(QLatin1String("days")), 0);
     r.lastUpdated = now;

@@ -179,11 +179,20 @@ UserFormState UserFormTradingSteps::applyEditSections(const UserFormState& state
                                   {QStringLiteral("margin_amt"), editAmountText(entry.values.marginAmt)},
                                   {QStringLiteral("cf_margin_pct"), editAmountText(entry.values.cfMarginPct)},
                                   {QStringLiteral("cf_margin_amt"), editAmountText(entry.values.cfMarginAmt)}});
-            EquitySettingValues values = next.equityExchangeData.value(name);
-            values.interestPct = editAmountText(entry.values.interestPctPerAnnum);
-            values.interestStartDay =
+            // The saved interest fills what is still blank, and an exchange that holds any was
+            // applied: its equity settings were saved, so the step does not ask for them again.
+            const QString interest = editAmountText(entry.values.interestPctPerAnnum);
+            const QString startDay =
                 entry.values.interestStartDay ? QString::number(*entry.values.interestStartDay) : QString();
+            if (interest.isEmpty() && startDay.isEmpty())
+                continue;
+            EquitySettingValues values = next.equityExchangeData.value(name);
+            if (values.interestPct.trimmed().isEmpty())
+                values.interestPct = interest;
+            if (values.interestStartDay.trimmed().isEmpty())
+                values.interestStartDay = startDay;
             next.equityExchangeData.insert(name, values);
+            next.appliedEquityExchanges.insert(name);
         }
     }
 

@@ -101,6 +101,27 @@ bool singleRun(const QString& text) {
     return true;
 }
 
+// Where a text or number cell's text goes in its content area: the box it is fitted (and
+// elided) to and its alignment there.
+struct TextPlace {
+    QRectF box;
+    Qt::Alignment align;
+};
+TextPlace textPlace(const CellContent& cell, const Drawn& d, const QRectF& area, double textWidth) {
+    TextPlace place{area, horizontal(d.align) == Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft};
+    const bool centred = horizontal(d.align) == Qt::AlignHCenter;
+    if (cell.kind == CellContent::Kind::dateTime && centred)
+        place.align = Qt::AlignHCenter;
+    if (centred &&
+        (cell.kind == CellContent::Kind::number || (cell.kind == CellContent::Kind::text && cell.centered))) {
+        place.box = centredStartBlock(area, textWidth);
+        place.align = Qt::AlignLeft;
+    } else if (centred && cell.kind == CellContent::Kind::text) {
+        place.align = Qt::AlignHCenter;
+    }
+    return place;
+}
+
 struct TextKey {
     QFont font;
     QString text;
@@ -190,6 +211,22 @@ QRectF ViewTableDelegate::linkRect(const QModelIndex& index, const QRectF& cell)
     return QRectF(x, area.center().y() - fm.height() / 2, w, fm.height() + 3);
 }
 
+QString ViewTableDelegate::shownText(const QModelIndex& index, const QRectF& cell) const {
+    const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
+    if (cellSpec.kind == CellContent::Kind::custom || cellSpec.kind == CellContent::Kind::iconLink)
+        return QString();
+    const Drawn d = describe(cellSpec, m_model.columns()[index.column()], m_state.dark());
+    if (cellSpec.kind == CellContent::Kind::buySell)
+        return d.text; // a badge as wide as its text
+    const QFontMetricsF fm(d.font);
+    const QRectF area = contentRect(index, cell);
+    if (cellSpec.kind == CellContent::Kind::link)
+        return fm.elidedText(d.text, Qt::ElideRight, area.width());
+    const double width = singleRun(d.text) ? m_texts->get(d.font, d.text).width : fm.horizontalAdvance(d.text);
+    const QRectF box = textPlace(cellSpec, d, area, width).box;
+    return width > box.width() ? fm.elidedText(d.text, Qt::ElideRight, box.width()) : d.text;
+}
+
 void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool dark = m_state.dark();
     const QRectF cell = option.rect;
@@ -248,18 +285,9 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     }
     const bool laidOut = singleRun(d.text);
     const TextCache::Entry* shaped = laidOut ? &m_texts->get(d.font, d.text) : nullptr;
-    QRectF box = area;
-    const bool centred = horizontal(d.align) == Qt::AlignHCenter;
-    Qt::Alignment textAlign = horizontal(d.align) == Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
-    if (cellSpec.kind == CellContent::Kind::dateTime && centred)
-        textAlign = Qt::AlignHCenter;
-    if (centred && (cellSpec.kind == CellContent::Kind::number ||
-                    (cellSpec.kind == CellContent::Kind::text && cellSpec.centered))) {
-        box = centredStartBlock(area, shaped ? shaped->width : fm.horizontalAdvance(d.text));
-        textAlign = Qt::AlignLeft;
-    } else if (centred && cellSpec.kind == CellContent::Kind::text) {
-        textAlign = Qt::AlignHCenter;
-    }
+    const TextPlace place = textPlace(cellSpec, d, area, shaped ? shaped->width : fm.horizontalAdvance(d.text));
+    const QRectF box = place.box;
+    const Qt::Alignment textAlign = place.align;
     p->setPen(d.color);
     if (shaped && shaped->width > box.width())
         shaped = &m_texts->get(d.font, fm.elidedText(d.text, Qt::ElideRight, box.width()));

@@ -27,6 +27,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The text a cell shows in `cell` as it is painted: its whole text, or the elided form where
+    // its room is too narrow; empty for a cell that paints no text of its own (icons, custom).
+    QString shownText(const QModelIndex& index, const QRectF& cell) const;
     // Where the tappable text or icon of a link cell is drawn in `cell` (empty when none).
     QRectF linkRect(const QModelIndex& index, const QRectF& cell) const;
     // The background of a row: row colour, else selected, else hovered, else plain.

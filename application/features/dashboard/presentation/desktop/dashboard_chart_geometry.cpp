@@ -116,12 +116,16 @@ QString formatDashboardAmount(double value) {
 }
 
 QString formatKpiValue(double value, int decimals, bool signedFigure) {
-    const QString fixed = QString::number(std::fabs(value), 'f', std::clamp(decimals, 0, 8));
-    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
-    QString text = NumberFormatter::groupIndian(dot < 0 ? QStringView(fixed) : QStringView(fixed).left(dot));
+    // Rounded as a person reads the figure (half away from zero from its decimal text), and a
+    // figure that rounds to zero carries no minus.
+    const QString fixed = realToFixed(value, std::clamp(decimals, 0, 8));
+    const bool negative = fixed.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? QStringView(fixed).mid(1) : QStringView(fixed);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString text = NumberFormatter::groupIndian(dot < 0 ? digits : digits.left(dot));
     if (dot >= 0)
-        text += fixed.mid(dot);
-    if (value < 0)
+        text += digits.mid(dot);
+    if (negative)
         return QStringLiteral("-") + text;
     return signedFigure ? QStringLiteral("+") + text : text;
 }

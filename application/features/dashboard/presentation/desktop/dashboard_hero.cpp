@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/desktop/dashboard_hero.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 #include "features/dashboard/presentation/desktop/dashboard_motion.h"
@@ -35,9 +36,12 @@ QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, const ThemePalette& 
         success += r.success;
         stopped += r.cancelled + r.deleted;
     }
-    double pnl = 0;
+    // The symbols' totals are money: summed exactly, so that many rows of amounts binary cannot
+    // hold (0.1, 0.045) add up to the paisa the person would reckon.
+    DecimalAmount total;
     for (const SymbolReportData& r : s.symbolReports)
-        pnl += r.value;
+        total += DecimalAmount::fromReal(r.value).value_or(DecimalAmount());
+    const double pnl = total.toDouble();
     double progress = 0;
     for (const WeeklyProgressData& r : s.weeklyProgress)
         progress += r.value;
@@ -46,7 +50,7 @@ QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, const ThemePalette& 
     accentSoft.setAlphaF(0.8);
     QColor negativeSoft = colors.negative;
     negativeSoft.setAlphaF(0.8);
-    const bool loss = pnl < 0;
+    const bool loss = total.isNegative();
     return {
         DashboardKpi{QStringLiteral("Success Trades"),
                      success,

@@ -29,7 +29,8 @@ QImage blank(QSize size) {
 
 // A cell's text is drawn from its laid-out copy where it can be: each must land on exactly the
 // pixels Qt's aligned rectangle drawing gives that text, elided where the cell is too narrow,
-// and again so when the same texts are drawn a second time from the kept copies.
+// and again so when the same texts are drawn a second time from the kept copies; the text it
+// reports as shown is the one drawn.
 TEST(ViewTableDelegateTest, CellTextsLandWhereAlignedTextDrawingPutsThem) {
     const QString longText = QStringLiteral("A comment far too long for its narrow column");
     const std::vector<Line> lines = {
@@ -84,6 +85,11 @@ TEST(ViewTableDelegateTest, CellTextsLandWhereAlignedTextDrawingPutsThem) {
                            fm.elidedText(l.text, Qt::ElideRight, cell.width()));
             }
             EXPECT_TRUE(drawn == expected);
+            // What it reports as shown is the text it drew (the break leaves the single-line path).
+            if (!lines[std::size_t(c)].text.contains(u'\n')) {
+                EXPECT_EQ(delegate.shownText(model.index(0, c), cell),
+                          fm.elidedText(lines[std::size_t(c)].text, Qt::ElideRight, cell.width()));
+            }
         }
     }
 }
