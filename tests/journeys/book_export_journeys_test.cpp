@@ -265,9 +265,10 @@ TEST_F(BookExportJourney, EveryBookOfTheViewMenuExportsTheScreensColumnsAndTexts
     exportEveryBookOf(QStringLiteral("View"), QStringLiteral("Trades"));
 }
 
-// Disabled while the trade logs, settlement, profit-and-loss, position, expiry, spread and ban
-// reports write export columns and texts of their own, or save no file.
-TEST_F(BookExportJourney, DISABLED_EveryReportOfTheReportMenuExportsTheScreensColumnsAndTextsForStaffAndClient) {
+// Every report of the Report menu, as the menu lists it for the administrator and for a client,
+// exported both ways through the top bar: the same reading as the books' (the administrator's
+// user-wise report through the server's document of every page).
+TEST_F(BookExportJourney, EveryReportOfTheReportMenuExportsTheScreensColumnsAndTextsForStaffAndClient) {
     seedTheClientsBooks();
     exportEveryBookOf(QStringLiteral("Report"), QString());
 }
@@ -297,7 +298,12 @@ void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& su
                 continue;
             }
             const QStringList header = tableHeader(view);
-            const TableRows shown = tableRows(view);
+            // A page of cards side by side under one header (the settlement's profit and loss)
+            // is one list: its cards' rows in their order.
+            TableRows shown;
+            for (QAbstractItemView* card : visibleTables(&window()))
+                if (card == view || tableHeader(card) == header)
+                    shown << tableRows(card);
             const QString base = m_exports.dir.filePath(user + u'_' + QString(entry).replace(u' ', u'_'));
             const qsizetype asked = sandbox().captured(QStringLiteral("/api/v1/admin/trading/export")).size();
             if (!exportBook(QStringLiteral("XLS"), base + QStringLiteral(".xlsx"))) {
@@ -319,8 +325,10 @@ void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& su
 
             // The PDF of the same rows names the book.
             ASSERT_TRUE(exportBook(QStringLiteral("PDF"), base + QStringLiteral(".pdf")));
-            EXPECT_TRUE(readSavedPdfText(base + QStringLiteral(".pdf")).contains(sheet.rows.first().value(0)))
-                << "the PDF's title";
+            const QString pdf = readSavedPdfText(base + QStringLiteral(".pdf"));
+            EXPECT_TRUE(pdf.contains(sheet.rows.first().value(0)))
+                << "the PDF's title " << sheet.rows.first().value(0).toStdString() << "; it begins "
+                << pdf.left(200).toStdString();
             books << entry;
         }
         if (!surely.isEmpty()) {

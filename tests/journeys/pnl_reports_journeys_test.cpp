@@ -443,7 +443,8 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     const QString serverFile = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), serverFile));
     const SavedSheet server = readSavedSheet(serverFile);
-    EXPECT_GE(server.findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
+    EXPECT_EQ(server.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
+    EXPECT_GE(server.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")}), 0);
 
     // The bar's export ends after the file is saved; signing out waits for it.
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
@@ -564,7 +565,8 @@ TEST_F(PnlReportsJourney, AUserWiseServerExportShowsItsProgressAndItsCancelSaves
 
     // The next export runs whole.
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), file));
-    EXPECT_GE(readSavedSheet(file).findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
+    EXPECT_EQ(readSavedSheet(file).rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss"))
+        << "the server's file";
     EXPECT_FALSE(visibleNamed(QStringLiteral("list_export_progress")));
 }
 

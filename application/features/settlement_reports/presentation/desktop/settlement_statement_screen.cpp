@@ -8,6 +8,8 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settlement_reports/presentation/desktop/settlement_dialog_export.h"
@@ -58,6 +60,29 @@ std::optional<double> entryAmount(const SettlementEntry& row, const QString& id)
     if (id == u"total")
         return row.total;
     return std::nullopt;
+}
+
+// The texts of `cards` as they show them: the first card's columns in their order and, card by
+// card, every row's cell texts.
+ExportTable settlementCardsExport(const QList<SharedSettlementTable*>& cards) {
+    ExportTable table;
+    if (cards.isEmpty() || !cards.first())
+        return table;
+    const QList<ViewTableColumn> columns = cards.first()->table()->model().columns();
+    for (const ViewTableColumn& c : columns)
+        table.columns.append({c.label, c.numeric});
+    for (SharedSettlementTable* card : cards) {
+        if (!card)
+            continue;
+        ViewDataTableModel& model = card->table()->model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList texts;
+            for (int c = 0; c < columns.size(); ++c)
+                texts.append(model.data(model.index(r, c), Qt::DisplayRole).toString());
+            table.rows.append(std::move(texts));
+        }
+    }
+    return table;
 }
 
 } // namespace
@@ -293,16 +318,6 @@ CommonDialog* SettlementStatementScreen::openUserDialog(QWidget* context, Settle
     return CommonDialog::show(context, std::move(dialog));
 }
 
-QList<ViewTableColumn> SettlementStatementScreen::pageExportColumns() {
-    return {settlementExportColumn("username", "U.NAME", 120, false),
-            settlementExportColumn("userType", "TYPE", 80, false),
-            settlementExportColumn("pnl", "P&L", 100, true),
-            settlementExportColumn("brokerage", "BROK", 100, true),
-            settlementExportColumn("interest", "INT", 100, true),
-            settlementExportColumn("broker_fee", "Broker Fee", 100, true),
-            settlementExportColumn("total", "TOTAL", 100, true)};
-}
-
 QList<ViewTableColumn> SettlementStatementScreen::dialogExportColumns() {
     return {settlementExportColumn("username", "USERNAME", 150, false),
             settlementExportColumn("pnl", "P&L", 100, true),
@@ -310,10 +325,6 @@ QList<ViewTableColumn> SettlementStatementScreen::dialogExportColumns() {
             settlementExportColumn("interest", "INT", 100, true),
             settlementExportColumn("broker_fee", "Broker Fee", 100, true),
             settlementExportColumn("total", "TOTAL", 100, true)};
-}
-
-QString SettlementStatementScreen::pageExportText(const SettlementEntry& row, const ViewTableColumn& column) {
-    return settlementPageExportText(row, column, &entryAmount);
 }
 
 QString SettlementStatementScreen::dialogExportText(const SettlementEntry& row, const ViewTableColumn& column) {
@@ -339,10 +350,18 @@ QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExport
                                      s.selectedUserHeaderLabel().value_or(
                                          dialogTitle(m_user.username, m_user.userType, m_user.upperPnlSharingPct)
                                              .mid(int(qstrlen(kDialogTitlePrefix))));
+    if (page) {
+        // The page's file reads as its two cards: their columns as shown, the profit card's rows
+        // then the loss card's, each cell's text as the card shows it.
+        ExportTable table = settlementCardsExport({m_view->profitCard(), m_view->lossCard()});
+        table.title = pageTitle;
+        auto pending = m_services.exporter->exportTable(std::move(table), format);
+        Result<bool> done = co_await pending;
+        co_return done;
+    }
     std::function<QString(const SettlementEntry&, const ViewTableColumn&)> text =
-        page ? &SettlementStatementScreen::pageExportText : &SettlementStatementScreen::dialogExportText;
-    const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
-    auto pending = exportProfitThenLoss(*m_services.exporter, format, text, columns, s.report->profitRows,
+        &SettlementStatementScreen::dialogExportText;
+    auto pending = exportProfitThenLoss(*m_services.exporter, format, text, dialogExportColumns(), s.report->profitRows,
                                         s.report->lossRows, title);
     Result<bool> done = co_await pending;
     co_return done;
