@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -49,9 +48,13 @@ protected:
         placeForClient(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, QStringLiteral("CRUDEOIL"));
         placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, QStringLiteral("GOLD"));
         placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, QStringLiteral("SILVER"));
-        // The feed holds still, so that the live figures (CMP, M2M) read the same on the screen
-        // and in the files.
-        sandbox::MarketStream::of(sandbox())->setTicking(false);
+        // The feed ticks every symbol of the books at a price held still, so that the live
+        // figures (CMP, M2M) read the same on the screen and in the files, and every session
+        // signed in later hears them.
+        sandbox::MarketStream* feed = sandbox::MarketStream::of(sandbox());
+        for (const char* symbol : {"CRUDEOIL", "GOLD", "SILVER", "NIFTY"})
+            if (const std::optional<sandbox::EngineQuote> now = trading().quote(QLatin1String(symbol)))
+                feed->hold(QLatin1String(symbol), now->bid);
     }
 
     static QString plain(QString text) { return text.remove(u',').simplified(); }
@@ -154,8 +157,8 @@ protected:
         }
     }
     // The server's document of every page against the screen: its header row (the row naming
-    // the most of the screen's columns) and, for each row shown, in the screen's order, the text
-    // of every column both carry. The screen's columns it leaves out are noted for the book.
+    // the most of the screen's columns) and, for each row shown, every column of the screen
+    // with the text the screen shows.
     static void expectServerSheetReadsAsScreen(const SavedSheet& sheet, const QStringList& header,
                                                const TableRows& shown, const QString& book) {
         int headerRow = -1, most = 0;
@@ -183,9 +186,8 @@ protected:
                     << sheet.rows[headerRow + 1 + r].value(at).toStdString() << ", the screen "
                     << shown[r].value(c).toStdString();
         }
-        if (!missing.isEmpty())
-            std::cout << "[ server export ] " << book.toStdString() << " leaves out "
-                      << missing.join(u'|').toStdString() << '\n';
+        EXPECT_TRUE(missing.isEmpty()) << book.toStdString() << "'s server document leaves out "
+                                       << missing.join(u'|').toStdString();
     }
 
     // A column a file carries: one with a title that holds values, not the row's buttons.
