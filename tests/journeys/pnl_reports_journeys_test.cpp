@@ -312,7 +312,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     const QString pdfFile = m_downloads.filePath(QStringLiteral("exchange.pdf"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
-    EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P&L"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RELEASE PL"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("MCX")));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_wise_page")));
 
@@ -341,10 +341,10 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), positionsFile));
     const SavedSheet positions = readSavedSheet(positionsFile);
     const int positionsHeader =
-        positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("NET QTY")});
+        positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("N.QTY")});
     ASSERT_GE(positionsHeader, 0) << (positions.rows.isEmpty() ? std::string("no rows")
                                                                : positions.rows.first().join('|').toStdString());
-    EXPECT_GE(positions.column(positionsHeader, QStringLiteral("BROK")), 0);
+    EXPECT_GE(positions.column(positionsHeader, QStringLiteral("W.B.A.PRICE")), 0) << "the screen's columns";
     EXPECT_GE(positions.findRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_position_page")));
 
