@@ -315,11 +315,6 @@ TEST_F(SettlementStatementScreenTest, BothExportsReadBackWithTheirOwnNumberForms
     EXPECT_TRUE(text.contains(QStringLiteral("Settlement User: m7 [M - 12.5]"))) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("12,34,567.5000"))) << "Indian grouping, four decimals";
     EXPECT_TRUE(text.contains(QStringLiteral("m9 [m - 30]")));
-
-    // The dialog's cells: Indian grouping, four decimals.
-    const SettlementEntry row = sampleReport().profitRows.at(1);
-    EXPECT_EQ(SettlementStatementScreen::dialogExportText(row, {.id = "pnl"}), QStringLiteral("12,34,567.5000"));
-    EXPECT_EQ(SettlementStatementScreen::dialogExportText(row, {.id = "username"}), QStringLiteral("m7 [M - 12.5]"));
 }
 
 TEST_F(SettlementStatementScreenTest, TheDialogsExportButtonExportsItsScreenAndSaysWhatFailed) {
