@@ -170,6 +170,29 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
 
 } // namespace
 
+QHash<LedgerKey, LedgerPosition> booksOpenPeriodOf(SandboxServer& server, const QList<EnginePosition>& open) {
+    QSet<int> held;
+    for (const EnginePosition& p : open)
+        held.insert(p.profileId);
+    QHash<LedgerKey, LedgerPosition> ledger;
+    for (const LedgerPosition& p : ledgerOpenPeriod(server, [&held](int id) { return held.contains(id); }))
+        ledger.insert(LedgerKey(p.profileId, p.symbolId), p);
+    return ledger;
+}
+
+BooksPositionShare booksPositionShare(SandboxServer& server, const OrderCaller& caller, const EnginePosition& position,
+                                      const LedgerPosition& booked) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* trader = directory ? directory->byId(position.profileId) : nullptr;
+    if (caller.role == u"CLIENT" || !directory || !trader)
+        return {};
+    const LedgerLevelShares ours =
+        ledgerSharesAt(*directory, caller.ownProfile, position.profileId, booked.realised, booked.brokerage);
+    return {.pnl = ledgerMoney(ours.pnl.kept),
+            .brokerage = ledgerMoney(ours.brokerage.kept),
+            .pct = ledgerSharePercentsAt(*directory, caller.ownProfile, trader->parentId).pnlKept};
+}
+
 void registerBooksPositionRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/positions"), [srv](const SandboxRequest& request) {
@@ -277,12 +300,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             // open period from the ledger.
             const OrderCaller caller = orderCallerOf(request);
             const QList<EnginePosition> open = booksOpenPositions(*engine, scope);
-            QSet<int> held;
-            for (const EnginePosition& p : open)
-                held.insert(p.profileId);
-            QHash<LedgerKey, LedgerPosition> ledger;
-            for (const LedgerPosition& p : ledgerOpenPeriod(*srv, [&held](int id) { return held.contains(id); }))
-                ledger.insert(LedgerKey(p.profileId, p.symbolId), p);
+            const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(*srv, open);
             QJsonArray records;
             double m2m = 0;
             for (const EnginePosition& p : open) {
@@ -291,16 +309,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 if (under && !under->contains(p.profileId))
                     continue;
                 const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
-                // The caller's part of the position's result, by the ledger's sharing rule (a
-                // client takes none of its own book).
-                const UserDirectory* directory = userDirectory(*srv);
-                const DirectoryUser* trader = directory ? directory->byId(p.profileId) : nullptr;
-                const bool shares = caller.role != u"CLIENT" && directory && trader;
-                const LedgerLevelShares ours = shares ? ledgerSharesAt(*directory, caller.ownProfile, p.profileId,
-                                                                       booked.realised, booked.brokerage)
-                                                      : LedgerLevelShares{};
-                const double ourPct =
-                    shares ? ledgerSharePercentsAt(*directory, caller.ownProfile, trader->parentId).pnlKept : 0.0;
+                const BooksPositionShare ours = booksPositionShare(*srv, caller, p, booked);
+                const double ourPct = ours.pct;
                 const double unrealised = booksUnrealised(*engine, p);
                 m2m += unrealised;
                 const std::optional<EngineQuote> now = engine->quote(p.symbol);
@@ -333,8 +343,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                            {QStringLiteral("m2m_amt"), unrealised},
                                            {QStringLiteral("user_count"), 1},
                                            {QStringLiteral("realized_pnl"), ledgerMoney(booked.realised)},
-                                           {QStringLiteral("our_pnl"), ledgerMoney(ours.pnl.kept)},
-                                           {QStringLiteral("our_brk"), ledgerMoney(ours.brokerage.kept)},
+                                           {QStringLiteral("our_pnl"), ours.pnl},
+                                           {QStringLiteral("our_brk"), ours.brokerage},
                                            {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
             // Staff asking for no one symbol, user or parent see one node per symbol over their

@@ -35,16 +35,15 @@ QSet<QString> booksExportList(const SandboxRequest& request, const char* key) {
     return out;
 }
 
+} // namespace
+
 QString booksExportAmount(double value) {
     return QString::number(value, 'f', 2);
 }
 
-// A time as the books show it: the local day and clock, "dd/MM/yyyy | hh:mm:ss AM"; "-" for none.
 QString booksExportTime(const QDateTime& at) {
     return at.isValid() ? at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy | hh:mm:ss AP")) : QStringLiteral("-");
 }
-
-} // namespace
 
 int booksQueryInt(const SandboxRequest& request, const char* key, int fallback) {
     bool ok = false;
@@ -220,13 +219,23 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     QList<QStringList> rows;
     if (type == u"net_position") {
         // The book's columns, one row a user's position, marked at the price the book marks it at.
-        rows << QStringList{"U. NAME", "EXCH",    "SYMBOL",        "BUY QTY", "SELL QTY",
-                            "NET QTY", "NET LOT", "NET AVG PRICE", "CMP",     "M2M AMT"};
-        for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
+        // OUR % is the caller's part of the position's result: its kept share of the realised P&L
+        // and the brokerage of the open period, less its share of the M2M.
+        rows << QStringList{"U. NAME", "EXCH",          "SYMBOL", "BUY QTY", "SELL QTY", "NET QTY",
+                            "NET LOT", "NET AVG PRICE", "CMP",    "M2M AMT", "OUR %",    "USER"};
+        const OrderCaller caller = orderCallerOf(request);
+        const QList<EnginePosition> open = booksOpenPositions(*engine, scope);
+        const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(server, open);
+        for (const EnginePosition& p : open) {
             if (!kept(p.profileId, p.exchange, p.symbol, p.symbolId))
                 continue;
             const std::optional<EngineQuote> now = engine->quote(p.symbol);
             const double mark = !now ? 0 : p.netQuantity > 0 ? now->bid : now->ask;
+            const double unrealised = booksUnrealised(*engine, p);
+            const BooksPositionShare ours =
+                booksPositionShare(server, caller, p, ledger.value(LedgerKey(p.profileId, p.symbolId)));
+            const DecimalAmount ourResult = ledgerAmount(ours.pnl) + ledgerAmount(std::fabs(ours.brokerage)) -
+                                            ledgerShare(ledgerAmount(unrealised), ours.pct);
             rows << QStringList{booksUserName(p.profileId),
                                 p.exchange,
                                 p.symbol,
@@ -236,7 +245,9 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
                                 QString::number(p.netLots),
                                 booksExportAmount(p.averagePrice),
                                 booksExportAmount(mark),
-                                booksExportAmount(booksUnrealised(*engine, p))};
+                                booksExportAmount(unrealised),
+                                booksExportAmount(ledgerMoney(ourResult)),
+                                QStringLiteral("1")};
         }
         return rows;
     }
@@ -251,12 +262,12 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     // The book's columns and texts, as its screen shows them: the side with the order's type, a
     // quantity signed by its side (the trades), the clock of the order and of its execution.
     const QStringList header =
-        trades ? QStringList{"ORDER ID", "U. NAME",       "P USER",    "EXCH",   "SYMBOL",   "ORDER D/T",
-                             "B/S",      "COMMENT",       "QTY",       "LOT",    "TYPE",     "T. PRICE",
+        trades ? QStringList{"ORDER ID", "U. NAME",       "P USER",    "EXCH",   "SYMBOL",   "ORDER D/T", "B/S",
+                             "COMMENT",  "QTY",           "LOT",       "TYPE",   "P/L",      "R. PRICE",  "T. PRICE",
                              "BRK",      "EXECUTION D/T", "DEVICE ID", "DEVICE", "LOCATION", "IP ADDRESS"}
-               : QStringList{"USER ID", "UPLINE",    "EXCH",     "SYMBOL",    "B/S",
-                             "QTY",     "LOT",       "T. PRICE", "ORDER D/T", "MODIFY ORDER D/T",
-                             "TYPE",    "DEVICE ID", "DEVICE",   "LOCATION",  "IP ADDRESS"};
+               : QStringList{"USER ID", "UPLINE",    "EXCH",   "SYMBOL",   "B/S",       "QTY",
+                             "LOT",     "T. PRICE",  "CMP",    "R.PRICE",  "ORDER D/T", "MODIFY ORDER D/T",
+                             "TYPE",    "DEVICE ID", "DEVICE", "LOCATION", "IP ADDRESS"};
     rows << header;
     QList<EngineOrder> orders = engine->orders(scope.profile);
     std::reverse(orders.begin(), orders.end()); // newest first, as the books list them
@@ -268,27 +279,20 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             (status != EngineOrderStatus::pending && !inDays(at)))
             continue;
         const QString side = TradingEngine::sideText(o.side) + QStringLiteral(" - ") + TradingEngine::typeText(o.type);
+        // The price the order was placed at (its limit or stop); a market order names none.
+        const double requested = o.type == EngineOrderType::market ? 0 : o.price;
         if (trades) {
             const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
-            rows << QStringList{QString::number(o.id),
-                                booksUserName(o.profileId),
-                                booksParentUserName(server, o.profileId),
-                                o.exchange,
-                                o.symbol,
-                                booksExportTime(o.createdAt),
-                                side,
-                                o.remark.trimmed().isEmpty() ? none : o.remark,
-                                booksExportAmount(signedQuantity),
-                                booksExportAmount(o.lots),
-                                TradingEngine::typeText(o.type),
-                                booksExportAmount(o.executionPrice),
-                                booksExportAmount(o.brokerage),
-                                booksExportTime(o.filledAt),
-                                none,
-                                none,
-                                none,
-                                none};
+            rows << QStringList{
+                QString::number(o.id), booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
+                o.symbol, booksExportTime(o.createdAt), side, o.remark.trimmed().isEmpty() ? none : o.remark,
+                booksExportAmount(signedQuantity), booksExportAmount(o.lots), TradingEngine::typeText(o.type),
+                // The trade records book no realised P&L of their own.
+                booksExportAmount(0), booksExportAmount(requested), booksExportAmount(o.executionPrice),
+                booksExportAmount(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
         } else {
+            // The market the order waits on: a buy at the ask, a sell at the bid.
+            const std::optional<EngineQuote> now = engine->quote(o.symbol);
             rows << QStringList{booksUserName(o.profileId),
                                 booksParentUserName(server, o.profileId),
                                 o.exchange,
@@ -297,6 +301,10 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
                                 QString::number(o.quantity),
                                 booksExportAmount(o.lots),
                                 booksExportAmount(o.price),
+                                booksExportAmount(!now                             ? 0
+                                                  : o.side == EngineOrderSide::buy ? now->ask
+                                                                                   : now->bid),
+                                booksExportAmount(requested),
                                 booksExportTime(o.createdAt),
                                 booksExportTime(o.updatedAt.isValid() ? o.updatedAt : o.createdAt),
                                 TradingEngine::typeText(o.type),

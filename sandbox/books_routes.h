@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,10 @@ void registerBooksRoutes(SandboxServer& server);
 // filters ("profile_id", "exchange_names", "exchange_ids", "symbols", "symbol_ids", "from" and
 // "to" as yyyy-MM-dd). None for another type; a caller refused the asked profile gets none and
 // the refusal's words in `refusal`.
+// The texts of the staff exports: an amount with two decimals, a time as the books show it (the
+// local day and clock, "dd/MM/yyyy | hh:mm:ss AM"; "-" for none).
+QString booksExportAmount(double value);
+QString booksExportTime(const QDateTime& at);
 std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,
                                                   const QString& type, QString* refusal = nullptr);
 

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the books' route files (the orders, the positions, the exports): the caller's scope
 // of profiles, the paging and the readers of a request more than one of them uses.
+#include "sandbox/ledger.h"
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
@@ -62,6 +64,19 @@ SandboxReply booksNoEngine();
 // One item of a bulk action marked: "status" `doneStatus` and counted in `done` when `error` is
 // empty, else "FAILED" with the error, counted in `failed`.
 void booksMarkBulkItem(QJsonObject& item, const QString& error, const QString& doneStatus, int& done, int& failed);
+
+// The open period's ledger positions of the profiles holding `open`, by profile and symbol.
+QHash<LedgerKey, LedgerPosition> booksOpenPeriodOf(SandboxServer& server, const QList<EnginePosition>& open);
+// The caller's part of an open position, by the ledger's sharing rule (a client takes none of
+// its own book): the kept share of the position's realised P&L and brokerage of the open period
+// (`booked`), and the percent of its result the caller keeps.
+struct BooksPositionShare {
+    double pnl = 0;
+    double brokerage = 0;
+    double pct = 0;
+};
+BooksPositionShare booksPositionShare(SandboxServer& server, const OrderCaller& caller, const EnginePosition& position,
+                                      const LedgerPosition& booked);
 
 void registerBooksOrderRoutes(SandboxServer& server);
 void registerBooksPositionRoutes(SandboxServer& server);

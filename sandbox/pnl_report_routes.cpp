@@ -1,5 +1,6 @@
 #include "sandbox/pnl_report_routes.h"
 
+#include "sandbox/books_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/market_stream.h"
@@ -12,6 +13,7 @@
 
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
@@ -544,6 +546,56 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
 }
 
 } // namespace
+
+QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal) {
+    // The report's own rows, page by page (bounded by the directory's size): the document holds
+    // what the screen lists, in its columns and texts.
+    QList<QStringList> rows{{"U. NAME", "P.USER", "MTM", "REL.PL", "BRK", "NET P/L", "CRD", "EQTY", "MARGIN",
+                             "USED MARGIN", "FREE MARGIN", "STANDING VOL", "MARGIN LEVEL%", "CREATED BY",
+                             "CREATE DATE"}};
+    SandboxRequest asked = request;
+    asked.query.removeAllQueryItems(QStringLiteral("pageSize"));
+    asked.query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("500"));
+    constexpr int kMostPages = 400; // a broker's 50,000 clients are 100 pages
+    const auto amount = [](const QJsonObject& r, const char* key, int decimals = 2) {
+        return QString::number(r.value(QLatin1String(key)).toDouble(), 'f', decimals);
+    };
+    for (int page = 1; page <= kMostPages; ++page) {
+        asked.query.removeAllQueryItems(QStringLiteral("pageNumber"));
+        asked.query.addQueryItem(QStringLiteral("pageNumber"), QString::number(page));
+        const SandboxReply reply = pnlUsersReply(server, asked);
+        const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+        if (reply.status != 200) {
+            if (refusal)
+                *refusal = body.value(QStringLiteral("message")).toString();
+            return {};
+        }
+        const QJsonObject data = body.value(QStringLiteral("data")).toObject();
+        for (const QJsonValue& value : data.value(QStringLiteral("records")).toArray()) {
+            const QJsonObject r = value.toObject();
+            const QString createdBy = r.value(QStringLiteral("created_by_username")).toString().trimmed();
+            rows << QStringList{
+                r.value(QStringLiteral("username")).toString(),
+                r.value(QStringLiteral("parent_username")).toString(),
+                amount(r, "mtm"),
+                amount(r, "released_pl"),
+                QString::number(std::fabs(r.value(QStringLiteral("brk")).toDouble()), 'f', 2),
+                amount(r, "net_pnl"),
+                amount(r, "credit", 0),
+                amount(r, "equity"),
+                amount(r, "margin_pool"),
+                amount(r, "used_margin"),
+                amount(r, "free_margin"),
+                amount(r, "standing_volume"),
+                amount(r, "margin_level_pct"),
+                createdBy.isEmpty() ? QStringLiteral("-") : createdBy,
+                booksExportTime(QDateTime::fromString(r.value(QStringLiteral("created_at")).toString(), Qt::ISODate))};
+        }
+        if (!data.value(QStringLiteral("hasNextPage")).toBool())
+            break;
+    }
+    return rows;
+}
 
 namespace {
 

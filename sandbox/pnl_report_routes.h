@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
@@ -20,6 +24,10 @@ void registerPnlReportRoutes(SandboxServer& server);
 struct SandboxReply;
 struct SandboxRequest;
 SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxRequest& request);
+// The rows of the staff export of "/api/v1/reports/users/pnl" under the same query (every page):
+// a header row of the report's columns, then one row a client with the texts its screen shows.
+// None, with the refusal's words in `refusal`, when the report refuses the request.
+QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal = nullptr);
 
 // "/api/v1/reports/performance/weekly-summary" (administrators and super administrators only;
 // 403 otherwise): per root master ("group_by=root_master") or per client of the caller's tree,

@@ -43,6 +43,7 @@ QByteArray tablePdfOf(const QStringList& title, const QList<QStringList>& rows) 
     QPainter painter(&writer);
     QFont body = painter.font();
     body.setPointSizeF(7);
+    body.setStyleStrategy(QFont::PreferNoShaping); // no ligatures: the text reads as written
     QFont bold = body;
     bold.setBold(true);
     QFont heading = body;

@@ -1,6 +1,7 @@
 #include "sandbox/trading_export_routes.h"
 
 #include "sandbox/books_routes.h"
+#include "sandbox/pnl_report_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/text_pdf.h"
@@ -27,7 +28,7 @@ QStringList exportTitleLines(const QString& type, const QUrlQuery& query) {
                                                 {"deals", "Deals"},
                                                 {"trades", "Trades"},
                                                 {"net_position", "Net Position"},
-                                                {"user_wise_pnl", "User Wise P&L"}};
+                                                {"user_wise_pnl", "User Wise Profit & Loss"}};
     QStringList lines{titles.value(type, type)};
     const QDate from = QDate::fromString(query.queryItemValue(QStringLiteral("from")), QStringLiteral("yyyy-MM-dd"));
     const QDate to = QDate::fromString(query.queryItemValue(QStringLiteral("to")), QStringLiteral("yyyy-MM-dd"));
@@ -66,7 +67,9 @@ void registerTradingExportRoutes(SandboxServer& server) {
                         // types say which filters they were asked with.
                         QList<QStringList> rows;
                         QString refusal;
-                        const std::optional<QList<QStringList>> book = booksExportRows(*srv, request, type, &refusal);
+                        const std::optional<QList<QStringList>> book =
+                            type == u"user_wise_pnl" ? std::optional(pnlUsersExportRows(*srv, request, &refusal))
+                                                     : booksExportRows(*srv, request, type, &refusal);
                         if (!refusal.isEmpty())
                             return SandboxReply::error(403, refusal);
                         if (book) {

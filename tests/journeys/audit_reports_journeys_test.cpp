@@ -228,7 +228,7 @@ TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     EXPECT_TRUE(shots.save(details, QStringLiteral("journey_trade_log_details")));
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Trade Log Details")) == nullptr; }));
-    exportsHold(QStringLiteral("trade_logs"), {QStringLiteral("U.NAME"), QStringLiteral("EXCH")},
+    exportsHold(QStringLiteral("trade_logs"), {QStringLiteral("U. NAME"), QStringLiteral("EXCH")},
                 {QStringLiteral("client"), QStringLiteral("GOLD")});
 }
 

@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 
 using namespace std::chrono_literals;
 
@@ -49,9 +48,13 @@ protected:
         placeForClient(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, QStringLiteral("CRUDEOIL"));
         placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, QStringLiteral("GOLD"));
         placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, QStringLiteral("SILVER"));
-        // The feed holds still, so that the live figures (CMP, M2M) read the same on the screen
-        // and in the files.
-        sandbox::MarketStream::of(sandbox())->setTicking(false);
+        // The feed ticks every symbol of the books at a price held still, so that the live
+        // figures (CMP, M2M) read the same on the screen and in the files, and every session
+        // signed in later hears them.
+        sandbox::MarketStream* feed = sandbox::MarketStream::of(sandbox());
+        for (const char* symbol : {"CRUDEOIL", "GOLD", "SILVER", "NIFTY"})
+            if (const std::optional<sandbox::EngineQuote> now = trading().quote(QLatin1String(symbol)))
+                feed->hold(QLatin1String(symbol), now->bid);
     }
 
     static QString plain(QString text) { return text.remove(u',').simplified(); }
@@ -154,8 +157,8 @@ protected:
         }
     }
     // The server's document of every page against the screen: its header row (the row naming
-    // the most of the screen's columns) and, for each row shown, in the screen's order, the text
-    // of every column both carry. The screen's columns it leaves out are noted for the book.
+    // the most of the screen's columns) and, for each row shown, every column of the screen
+    // with the text the screen shows.
     static void expectServerSheetReadsAsScreen(const SavedSheet& sheet, const QStringList& header,
                                                const TableRows& shown, const QString& book) {
         int headerRow = -1, most = 0;
@@ -183,9 +186,8 @@ protected:
                     << sheet.rows[headerRow + 1 + r].value(at).toStdString() << ", the screen "
                     << shown[r].value(c).toStdString();
         }
-        if (!missing.isEmpty())
-            std::cout << "[ server export ] " << book.toStdString() << " leaves out "
-                      << missing.join(u'|').toStdString() << '\n';
+        EXPECT_TRUE(missing.isEmpty()) << book.toStdString() << "'s server document leaves out "
+                                       << missing.join(u'|').toStdString();
     }
 
     // A column a file carries: one with a title that holds values, not the row's buttons.
@@ -265,9 +267,10 @@ TEST_F(BookExportJourney, EveryBookOfTheViewMenuExportsTheScreensColumnsAndTexts
     exportEveryBookOf(QStringLiteral("View"), QStringLiteral("Trades"));
 }
 
-// Disabled while the trade logs, settlement, profit-and-loss, position, expiry, spread and ban
-// reports write export columns and texts of their own, or save no file.
-TEST_F(BookExportJourney, DISABLED_EveryReportOfTheReportMenuExportsTheScreensColumnsAndTextsForStaffAndClient) {
+// Every report of the Report menu, as the menu lists it for the administrator and for a client,
+// exported both ways through the top bar: the same reading as the books' (the administrator's
+// user-wise report through the server's document of every page).
+TEST_F(BookExportJourney, EveryReportOfTheReportMenuExportsTheScreensColumnsAndTextsForStaffAndClient) {
     seedTheClientsBooks();
     exportEveryBookOf(QStringLiteral("Report"), QString());
 }
@@ -297,7 +300,12 @@ void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& su
                 continue;
             }
             const QStringList header = tableHeader(view);
-            const TableRows shown = tableRows(view);
+            // A page of cards side by side under one header (the settlement's profit and loss)
+            // is one list: its cards' rows in their order.
+            TableRows shown;
+            for (QAbstractItemView* card : visibleTables(&window()))
+                if (card == view || tableHeader(card) == header)
+                    shown << tableRows(card);
             const QString base = m_exports.dir.filePath(user + u'_' + QString(entry).replace(u' ', u'_'));
             const qsizetype asked = sandbox().captured(QStringLiteral("/api/v1/admin/trading/export")).size();
             if (!exportBook(QStringLiteral("XLS"), base + QStringLiteral(".xlsx"))) {
@@ -319,8 +327,10 @@ void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& su
 
             // The PDF of the same rows names the book.
             ASSERT_TRUE(exportBook(QStringLiteral("PDF"), base + QStringLiteral(".pdf")));
-            EXPECT_TRUE(readSavedPdfText(base + QStringLiteral(".pdf")).contains(sheet.rows.first().value(0)))
-                << "the PDF's title";
+            const QString pdf = readSavedPdfText(base + QStringLiteral(".pdf"));
+            EXPECT_TRUE(pdf.contains(sheet.rows.first().value(0)))
+                << "the PDF's title " << sheet.rows.first().value(0).toStdString() << "; it begins "
+                << pdf.left(200).toStdString();
             books << entry;
         }
         if (!surely.isEmpty()) {

@@ -312,7 +312,7 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     const QString pdfFile = m_downloads.filePath(QStringLiteral("exchange.pdf"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));
     const QString text = readSavedPdfText(pdfFile);
-    EXPECT_TRUE(text.contains(QStringLiteral("RELEASE P&L"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("RELEASE PL"))) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("MCX")));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_wise_page")));
 
@@ -341,10 +341,10 @@ TEST_F(PnlReportsJourney, SymbolAndExchangeWiseShowLiveM2mAndOpenTheirPopUps) {
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), positionsFile));
     const SavedSheet positions = readSavedSheet(positionsFile);
     const int positionsHeader =
-        positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("NET QTY")});
+        positions.findRow({QStringLiteral("EXCH"), QStringLiteral("SYMBOL"), QStringLiteral("N.QTY")});
     ASSERT_GE(positionsHeader, 0) << (positions.rows.isEmpty() ? std::string("no rows")
                                                                : positions.rows.first().join('|').toStdString());
-    EXPECT_GE(positions.column(positionsHeader, QStringLiteral("BROK")), 0);
+    EXPECT_GE(positions.column(positionsHeader, QStringLiteral("W.B.A.PRICE")), 0) << "the screen's columns";
     EXPECT_GE(positions.findRow({QStringLiteral("MCX"), QStringLiteral("GOLD")}), 0);
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_symbol_wise_position_page")));
 
@@ -446,7 +446,8 @@ TEST_F(PnlReportsJourney, WeeklyAndUserWiseForAnAdministratorAndAMaster) {
     const QString serverFile = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), serverFile));
     const SavedSheet server = readSavedSheet(serverFile);
-    EXPECT_GE(server.findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
+    EXPECT_EQ(server.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
+    EXPECT_GE(server.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")}), 0);
 
     // The bar's export ends after the file is saved; signing out waits for it.
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
@@ -567,7 +568,8 @@ TEST_F(PnlReportsJourney, AUserWiseServerExportShowsItsProgressAndItsCancelSaves
 
     // The next export runs whole.
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), file));
-    EXPECT_GE(readSavedSheet(file).findRow({QStringLiteral("type: user_wise_pnl")}), 0) << "the server's file";
+    EXPECT_EQ(readSavedSheet(file).rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss"))
+        << "the server's file";
     EXPECT_FALSE(visibleNamed(QStringLiteral("list_export_progress")));
 }
 

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace brakenvale::test {
 namespace {
 
@@ -165,8 +167,10 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
         << m_saveDialog.suggested.toStdString();
     EXPECT_TRUE(waitForToast(QStringLiteral("Spreadsheet exported successfully.")));
     const SavedSheet sheet = readSavedSheet(sheetFile);
-    EXPECT_GE(sheet.findRow({QStringLiteral("U.NAME"), QStringLiteral("TYPE"), QStringLiteral("P&L")}), 0);
-    EXPECT_GE(sheet.findRow({QStringLiteral("master"), QStringLiteral("M")}), 0);
+    // The cards' columns and rows as they show them.
+    EXPECT_GE(sheet.findRow({QStringLiteral("Username"), QStringLiteral("P&L")}), 0);
+    EXPECT_TRUE(std::any_of(sheet.rows.begin(), sheet.rows.end(),
+                            [](const QStringList& row) { return row.value(0).startsWith(QStringLiteral("master")); }));
     waitForStill();
     const QString pdfFile = m_downloads.filePath(QStringLiteral("settlement.pdf"));
     ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("PDF"), pdfFile));

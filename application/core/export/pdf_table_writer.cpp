@@ -34,6 +34,9 @@ QFont pointFont(double points, bool bold) {
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
+    // No ligatures: the document's text reads, searches and copies as the screen's ("Profit", not
+    // "Pro\uFB01t"); scripts that need shaping keep it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -122,9 +122,9 @@ TEST_F(ExportFixture, PdfHasTitleRecordsOnEveryPageAndTheRows) {
     std::vector<Order> rows;
     for (int i = 0; i < 150; ++i)
         rows.push_back({QString("SYM%1").arg(i), QString::number(i), "1,234.50"});
-    const auto result = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), rows, "Trades Book"));
+    const auto result = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), rows, "Office Profit Book"));
     ASSERT_TRUE(result && result->isOk());
-    EXPECT_EQ(dialog.title, "Save PDF — Trades Book");
+    EXPECT_EQ(dialog.title, "Save PDF — Office Profit Book");
     ASSERT_EQ(opener.opened, QStringList{out.filePath("orders.PDF")}) << "an upper-case extension is kept";
     const QString text = runTool("pdftotext", {"-layout", out.filePath("orders.PDF"), "-"});
     const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
@@ -133,7 +133,8 @@ TEST_F(ExportFixture, PdfHasTitleRecordsOnEveryPageAndTheRows) {
     EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1").arg(pages.size()))));
     EXPECT_TRUE(info.contains("842 x 595 pts")) << "A4 landscape: " << info.toStdString();
     for (const auto& page : pages) {
-        EXPECT_TRUE(page.contains("Trades Book"));
+        // The text reads as written, with no ligature in place of "ffi" or "fi".
+        EXPECT_TRUE(page.contains("Office Profit Book")) << page.left(200).toStdString();
         EXPECT_TRUE(page.contains("Records: 150"));
     }
     EXPECT_TRUE(pages.first().contains("Symbol"));

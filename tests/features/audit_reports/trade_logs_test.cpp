@@ -4,7 +4,10 @@
 
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "sandbox/trading_engine.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
 
 #include <QJsonArray>
 
@@ -109,10 +112,12 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     ASSERT_TRUE(placed.ok() && placed.order);
     ASSERT_TRUE(engine->modify(placed.order->id, {.quantity = 3, .price = 2}).ok());
 
+    test::ScriptedTableExports exports;
     AuditPageServices services;
     services.api = &layer().apiType();
     services.endpoints = &layer().api();
     services.role = QStringLiteral("admin");
+    services.exporter = &exports.exporter;
     TradeLogsReportView view(services);
     ASSERT_TRUE(test::waitUntil([&] { return view.rows() && view.rows()->size() == 1; }));
     const TradeLog& row = view.shownRows()[0];
@@ -123,6 +128,19 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     EXPECT_EQ(row.price, 2.0);
     EXPECT_EQ(row.changes.size(), 2);
     EXPECT_EQ(TradeLogsReportView::exportText(row, QStringLiteral("qty")), QStringLiteral("3.00"));
+    // The file reads as the table: its titled columns but the row's link, each cell as shown.
+    exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("logs.xlsx"));
+    ASSERT_EQ(test::runTask(view.exportReport(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+    const test::SavedSheet sheet = test::readSavedSheet(exports.dir.filePath(QStringLiteral("logs.xlsx")));
+    QStringList titles;
+    for (const ViewTableColumn& c : view.table()->model().columns())
+        if (c.id != u"view")
+            titles << c.label;
+    const int header = sheet.findRow(titles);
+    ASSERT_GE(header, 0) << sheet.rows.value(1).join(u'|').toStdString();
+    EXPECT_EQ(sheet.rows.value(header).size(), titles.size());
+    EXPECT_EQ(sheet.rows.value(header + 1).value(int(titles.indexOf(QStringLiteral("O.U. Type")))),
+              view.table()->model().cellAt(0, int(titles.indexOf(QStringLiteral("O.U. Type"))) + 1).displayText());
     const QUrlQuery asked = server().captured(QStringLiteral("/api/v1/admin/trade-logs")).last().query;
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_from")), QDate::currentDate().toString(Qt::ISODate));
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("20"));

@@ -368,9 +368,6 @@ TEST(PositionSummaryReportView, TheExchangeReportAndTheClientLayouts) {
     EXPECT_EQ(ids(View::tableColumns(PositionSummaryGroup::exchange, false)),
               "exchange:EXCH,releasePL:RELEASE PL,m2m:M2M,brokerage:BRK,netPL:NET PNL,ourPnl:OUR PNL,"
               "ourM2m:OUR M2M,ourBrk:OUR BRK,ourPercent:OUR %");
-    EXPECT_EQ(ids(View::exportColumns(PositionSummaryGroup::exchange, false)),
-              "exchange:EXCH,releasePL:RELEASE P&L,m2m:M2M,brokerage:BROK,netPL:NET PNL,ourPnl:OUR PNL,"
-              "ourM2m:OUR M2M,ourBrk:OUR BRK,ourPercent:OUR %");
 
     f.role = "Client";
     f.replies.push_back(SummaryViewFixture::result({SummaryViewFixture::row("MCX", "GOLD", 2, 0)}));

@@ -148,18 +148,24 @@ TEST(SymbolWisePositionView, NothingIsFetchedBeforeViewAndOnlyARowWithASymbolIdO
     view->flushFigures();
     EXPECT_EQ(view->totals().value("brokerage"), "-10.00");
 
-    // The export keeps the brokerage's sign and puts OUR % between M2M and BROK.
+    // The export reads as the table: its columns in its order, each cell as it shows it (the
+    // brokerage's sign kept).
     exports.saveDialog.answer = exports.dir.filePath("swp.xlsx");
     ASSERT_EQ(runTask(view->exportReport(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
     const SavedSheet sheet = readSavedSheet(exports.dir.filePath("swp.xlsx"));
-    const int header = sheet.findRow({"EXCH", "SYMBOL", "NET QTY"});
-    ASSERT_GE(header, 0);
-    EXPECT_EQ(sheet.column(header, "OUR %") + 1, sheet.column(header, "BROK"));
+    const QStringList titles = test::columnTitles(model);
+    const int header = sheet.findRow(titles);
+    ASSERT_GE(header, 0) << titles.join(u'|').toStdString();
+    EXPECT_EQ(sheet.rows[header].size(), titles.size());
     const int gold = sheet.findRow({"MCX", "GOLD"});
     ASSERT_GE(gold, 0);
-    EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "BROK")), "-4");
-    EXPECT_EQ(test::columnIdsOf(SymbolWisePositionView::exportColumns(true)),
-              (QStringList{"exchange", "symbol", "netQty", "netMs", "netAvgPrice", "cmp", "m2m", "brokerage"}));
+    EXPECT_EQ(sheet.rows[gold].value(sheet.column(header, "BRK")), "-4");
+    EXPECT_DOUBLE_EQ(sheet.rows[gold].value(sheet.column(header, "M2M")).toDouble(),
+                     model.cellAt(model.displayRowOfKey("5|MCX|GOLD"), int(titles.indexOf("M2M")))
+                         .displayText()
+                         .remove(u',')
+                         .toDouble())
+        << "a live column as shown";
     EXPECT_EQ(test::columnIdsOf(SymbolWisePositionView::tableColumns(true)),
               (QStringList{"exchange", "symbol", "netQty", "netMs", "lots", "netLotPct", "netAvgPrice", "brokerage",
                            "wbaPrice", "cmp", "m2m"}));

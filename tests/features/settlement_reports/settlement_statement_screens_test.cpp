@@ -267,12 +267,36 @@ TEST_F(SettlementStatementScreenTest, BothExportsReadBackWithTheirOwnNumberForms
     const auto saved = test::runTask(page->exportStatement(TableExportService::Format::xlsx));
     ASSERT_TRUE(saved && saved->isOk() && saved->value());
     const test::SavedSheet sheet = test::readSavedSheet(sheetFile);
-    const int header = sheet.findRow({"U.NAME", "TYPE", "P&L", "BROK", "INT", "Broker Fee", "TOTAL"});
-    ASSERT_GE(header, 0) << "the switches do not hide exported columns";
-    const int m7 = sheet.findRow({"m7", "M"});
+    // The page's file reads as its cards: their columns as shown (a switched-off column is left
+    // out), the profit rows then the loss rows, each cell as the card shows it.
+    const QList<ViewTableColumn>& shown = page->view()->profitCard()->table()->model().columns();
+    QStringList labels;
+    for (const ViewTableColumn& c : shown)
+        labels << c.label;
+    const int header = sheet.findRow(labels);
+    ASSERT_GE(header, 0) << labels.join(u'|').toStdString();
+    EXPECT_EQ(sheet.rows.at(header).size(), labels.size());
+    EXPECT_EQ(sheet.column(header, QStringLiteral("INT")), -1) << "the interest switch is off";
+    ViewDataTableModel& profit = page->view()->profitCard()->table()->model();
+    ViewDataTableModel& loss = page->view()->lossCard()->table()->model();
+    ASSERT_EQ(sheet.rows.size(), header + 1 + profit.rowCount() + loss.rowCount());
+    for (int r = 0; r < profit.rowCount() + loss.rowCount(); ++r) {
+        ViewDataTableModel& card = r < profit.rowCount() ? profit : loss;
+        const int at = r < profit.rowCount() ? r : r - profit.rowCount();
+        for (int c = 0; c < labels.size(); ++c) {
+            const QString screen = card.data(card.index(at, c), Qt::DisplayRole).toString();
+            const QString cell = sheet.rows.at(header + 1 + r).value(c);
+            EXPECT_TRUE(cell == screen || cell.toDouble() == QString(screen).remove(u',').toDouble())
+                << "row " << r << ", " << labels[c].toStdString() << ": " << cell.toStdString() << " / "
+                << screen.toStdString();
+        }
+    }
+    int m7 = -1;
+    for (int r = header + 1; r < sheet.rows.size() && m7 < 0; ++r)
+        if (sheet.rows.at(r).value(0).startsWith(QStringLiteral("m7")))
+            m7 = r;
     ASSERT_GE(m7, 0);
-    EXPECT_EQ(sheet.rows.at(m7).at(2), QStringLiteral("1234567.5")) << "numbers stored as numbers";
-    EXPECT_GE(sheet.findRow({"odd", "M"}), 0) << "the loss rows follow the profit rows";
+    EXPECT_EQ(sheet.rows.at(m7).at(1), QStringLiteral("1234567.5")) << "numbers stored as numbers";
 
     // Cancelled: neither success nor failure.
     exports.saveDialog.answer.reset();
@@ -291,13 +315,6 @@ TEST_F(SettlementStatementScreenTest, BothExportsReadBackWithTheirOwnNumberForms
     EXPECT_TRUE(text.contains(QStringLiteral("Settlement User: m7 [M - 12.5]"))) << text.left(300).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("12,34,567.5000"))) << "Indian grouping, four decimals";
     EXPECT_TRUE(text.contains(QStringLiteral("m9 [m - 30]")));
-
-    // The page's cells: two decimals, no grouping, "-" for an unknown key.
-    const SettlementEntry row = sampleReport().profitRows.at(1);
-    EXPECT_EQ(SettlementStatementScreen::pageExportText(row, {.id = "pnl"}), QStringLiteral("1234567.50"));
-    EXPECT_EQ(SettlementStatementScreen::dialogExportText(row, {.id = "pnl"}), QStringLiteral("12,34,567.5000"));
-    EXPECT_EQ(SettlementStatementScreen::dialogExportText(row, {.id = "username"}), QStringLiteral("m7 [M - 12.5]"));
-    EXPECT_EQ(SettlementStatementScreen::pageExportText(row, {.id = "what"}), QStringLiteral("-"));
 }
 
 TEST_F(SettlementStatementScreenTest, TheDialogsExportButtonExportsItsScreenAndSaysWhatFailed) {

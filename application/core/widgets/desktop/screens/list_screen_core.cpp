@@ -523,9 +523,11 @@ QString exportCutShortText(int written, std::optional<int> total, int bound) {
 
 QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService::Format format) {
     QPointer<ListScreenCore> self(this);
-    const QList<ViewTableColumn> columns = m_config.exporting.columnsNow          ? m_config.exporting.columnsNow()
-                                           : m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns
-                                                                                  : m_config.exporting.columns;
+    QList<ViewTableColumn> columns = m_config.exporting.columnsNow          ? m_config.exporting.columnsNow()
+                                     : m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns
+                                                                            : m_config.exporting.columns;
+    if (!m_config.exporting.columnsNow && m_config.exporting.columns.isEmpty())
+        columns.removeIf([&](const ViewTableColumn& c) { return m_config.exporting.leftOut.contains(c.id); });
     TableExportService* service = m_config.exporting.local;
     const QString title = m_config.title;
     const bool announceSaved = m_config.exporting.announceSaved;

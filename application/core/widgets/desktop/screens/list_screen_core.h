@@ -69,7 +69,10 @@ struct ScreenExport {
     bool allowMaster = false;
     // The server export's parameters from the applied filters and the format ("xlsx" or "pdf").
     std::function<QCoro::Task<AdminTradingExportParams>(ScreenFilters filters, QString format)> serverParams{};
-    QList<ViewTableColumn> columns{}; // empty: the table's columns
+    QList<ViewTableColumn> columns{}; // empty: the table's columns, in the order shown
+    // With the table's columns: the ids of those that hold no value to export (a row's link or
+    // buttons), left out of the file.
+    QStringList leftOut{};
     // The columns at the moment of the export, where they follow the screen's state (a tab);
     // takes the place of `columns` when given.
     std::function<QList<ViewTableColumn>()> columnsNow{};

@@ -81,6 +81,8 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
     o.frame.title = QStringLiteral("Ban Script");
     o.frame.table.columns = banColumns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
+    // The top bar's buttons write the table as it shows it.
+    o.frame.exporting.local = state->services.exporter;
     o.exportControl = false;
     o.choices.dateRange = false;
     o.withFilterBar = !state->services.isClient();

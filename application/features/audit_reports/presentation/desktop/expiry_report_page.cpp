@@ -82,6 +82,8 @@ ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<Exp
     o.frame.title = QStringLiteral("Expiry Report");
     o.frame.table.columns = ExpiryReportView::tableColumns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
+    // The top bar's buttons write the table as it shows it.
+    o.frame.exporting.local = state->services.exporter;
     o.exportControl = false;
     o.choices.dateRange = false;
     o.choices.fields = {

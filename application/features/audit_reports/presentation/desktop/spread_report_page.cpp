@@ -103,6 +103,8 @@ ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<Sp
     o.frame.title = QStringLiteral("Spread Report");
     o.frame.table.columns = SpraedReportView::tableColumns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
+    // The top bar's buttons write the table as it shows it.
+    o.frame.exporting.local = state->services.exporter;
     o.exportControl = false;
     o.choices.dateRange = false;
     QList<ScreenFilterField> fields;

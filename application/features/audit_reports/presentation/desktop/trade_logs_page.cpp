@@ -129,7 +129,8 @@ ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& sta
     o.frame.table.initialSortColumn = QStringLiteral("updateTime");
     o.frame.table.sortAscending = false;
     o.frame.exporting.local = state->services.exporter;
-    o.frame.exporting.columns = TradeLogsReportView::exportColumns();
+    // The file reads as the table: its columns as shown, but the row's link.
+    o.frame.exporting.leftOut = {QStringLiteral("view")};
     o.exportControl = false;
     o.choices.dateRange = true;
     QList<ScreenFilterField> fields;
@@ -267,19 +268,6 @@ QList<ViewTableColumn> TradeLogsReportView::tableColumns(bool withUser) {
     out.append({.id = "updateTime", .label = "UPDATE TIME", .width = 210});
     out.append({.id = "modifyBy", .label = "MODIFY BY", .width = 100});
     return out;
-}
-
-QList<ViewTableColumn> TradeLogsReportView::exportColumns() {
-    return {{.id = "userName", .label = "U.NAME", .width = 100},
-            {.id = "exchange", .label = "EXCH", .width = 70},
-            {.id = "symbol", .label = "SYMBOL", .width = 120},
-            {.id = "orderUpdateType", .label = "TYPE", .width = 120},
-            {.id = "oldQty", .label = "OLD QTY", .width = 80, .numeric = true},
-            {.id = "qty", .label = "QTY", .width = 80, .numeric = true},
-            {.id = "oldPrice", .label = "OLD PRICE", .width = 90, .numeric = true},
-            {.id = "price", .label = "PRICE", .width = 90, .numeric = true},
-            {.id = "updateTime", .label = "UPD TIME", .width = 210},
-            {.id = "modifyBy", .label = "MOD BY", .width = 100}};
 }
 
 QString TradeLogsReportView::exportText(const TradeLog& row, const QString& id) {

@@ -20,7 +20,6 @@ public:
     struct State;
 
     static QList<ViewTableColumn> tableColumns(bool withUser);
-    static QList<ViewTableColumn> exportColumns();
     static QString exportText(const TradeLog& row, const QString& columnId);
     // Opens "Trade Log Details" for `record` over `context`, holding the record as it is now.
     static void openDetails(QWidget* context, const TradeLog& record);

@@ -177,7 +177,6 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
     o.frame.table.emptyMessage = QStringLiteral("No reports found");
     o.frame.errorState = true;
     o.frame.exporting.local = state->services.common.exporter;
-    o.frame.exporting.columns = PositionSummaryReportView::exportColumns(state->group, state->client);
     o.exportControl = false; // the top bar's buttons run the exports
     std::weak_ptr<SummaryState> weak = state;
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
@@ -240,24 +239,6 @@ QList<ViewTableColumn> PositionSummaryReportView::tableColumns(Group group, bool
         << summaryColumn("ourPnl", "OUR PNL", 100) << summaryColumn("ourM2m", "OUR M2M", 100)
         << summaryColumn("ourBrk", "OUR BRK", 100) << summaryColumn("ourPercent", "OUR %", 100);
     return out;
-}
-
-QList<ViewTableColumn> PositionSummaryReportView::exportColumns(Group group, bool client) {
-    if (group == Group::symbol)
-        return tableColumns(group, client);
-    if (client)
-        return {summaryColumn("exchange", "EXCH", 70, false), summaryColumn("m2m", "M2M", 90),
-                summaryColumn("releasePL", "REALISED P/L", 110), summaryColumn("brokerage", "BRK", 90),
-                summaryColumn("netPL", "NET PNL", 90)};
-    return {summaryColumn("exchange", "EXCH", 70, false),
-            summaryColumn("releasePL", "RELEASE P&L", 110),
-            summaryColumn("m2m", "M2M", 90),
-            summaryColumn("brokerage", "BROK", 90),
-            summaryColumn("netPL", "NET PNL", 90),
-            summaryColumn("ourPnl", "OUR PNL", 90),
-            summaryColumn("ourM2m", "OUR M2M", 90),
-            summaryColumn("ourBrk", "OUR BRK", 90),
-            summaryColumn("ourPercent", "OUR %", 80)};
 }
 
 const QStringList& PositionSummaryReportView::liveColumnIds() {

@@ -35,7 +35,6 @@ public:
     static QString titleOf(Group group);
     // The columns of the table and of the exports, by group and role.
     static QList<ViewTableColumn> tableColumns(Group group, bool client);
-    static QList<ViewTableColumn> exportColumns(Group group, bool client);
     static const QStringList& liveColumnIds();
     // The exported text of a cell priced against `book` ("-" for an unknown key).
     static QString exportText(const PositionSummaryPLRow& row, const QString& columnId, const PositionQuoteBook& book,

@@ -180,7 +180,6 @@ ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr
     o.frame.errorState = true;
     o.frame.loadOnStart = false; // nothing is fetched before "View"
     o.frame.exporting.local = state->services.common.exporter;
-    o.frame.exporting.columns = SymbolWisePositionView::exportColumns(state->client);
     o.exportControl = false;
     std::weak_ptr<SwpState> weak = state;
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
@@ -224,20 +223,6 @@ QList<ViewTableColumn> SymbolWisePositionView::tableColumns(bool client) {
                                swpColumn("m2m", "M2M", 120)};
     if (!client)
         out.append(swpColumn("ourM2m", "OUR %", 120));
-    return out;
-}
-
-QList<ViewTableColumn> SymbolWisePositionView::exportColumns(bool client) {
-    QList<ViewTableColumn> out{swpColumn("exchange", "EXCH", 70, false),
-                               swpColumn("symbol", "SYMBOL", 150, false),
-                               swpColumn("netQty", "NET QTY", 80),
-                               swpColumn("netMs", "NET MS", 90),
-                               swpColumn("netAvgPrice", "AVG PRICE", 100),
-                               swpColumn("cmp", "CMP", 90),
-                               swpColumn("m2m", "M2M", 100)};
-    if (!client)
-        out.append(swpColumn("ourM2m", "OUR %", 100));
-    out.append(swpColumn("brokerage", "BROK", 90));
     return out;
 }
 

@@ -23,7 +23,6 @@ class SymbolWisePositionView final : public ReportScreen<SymbolWisePositionRepor
 public:
     static QString title() { return QStringLiteral("Symbol Wise Position Report"); }
     static QList<ViewTableColumn> tableColumns(bool client);
-    static QList<ViewTableColumn> exportColumns(bool client);
     static const QStringList& liveColumnIds();
     static QString exportText(const SymbolWisePositionReport& row, const QString& columnId,
                               const PositionQuoteBook& book, bool spread);

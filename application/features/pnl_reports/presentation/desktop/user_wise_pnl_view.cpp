@@ -239,7 +239,7 @@ QCoro::Task<AdminTradingExportParams> uwServerParams(std::weak_ptr<UwState> weak
 
 ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_ptr<UwState>& state) {
     ReportScreen<UserWiseProfitAndLossReport>::Options o;
-    o.frame.title = QStringLiteral("User Wise P&L");
+    o.frame.title = UserWisePnlView::title();
     o.frame.table.columns = UserWisePnlView::columns();
     o.frame.table.emptyMessage = QStringLiteral("No records found");
     o.frame.errorState = true;

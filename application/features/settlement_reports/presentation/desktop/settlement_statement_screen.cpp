@@ -1,19 +1,19 @@
 #include "features/settlement_reports/presentation/desktop/settlement_statement_screen.h"
 
+#include "core/export/export_table.h"
 #include "core/state/page_choices.h"
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
-#include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settlement_reports/presentation/desktop/settlement_dialog_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_body.h"
-#include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/settlement_report_bloc.h"
@@ -51,18 +51,27 @@ SettlementCardReaders<SettlementEntry> statementReaders() {
     return r;
 }
 
-std::optional<double> entryAmount(const SettlementEntry& row, const QString& id) {
-    if (id == u"pnl")
-        return row.pnl;
-    if (id == u"brokerage")
-        return row.brokerage;
-    if (id == u"interest")
-        return row.interest;
-    if (id == u"broker_fee")
-        return row.brokerFee;
-    if (id == u"total")
-        return row.total;
-    return std::nullopt;
+// The texts of `cards` as they show them: the first card's columns in their order and, card by
+// card, every row's cell texts.
+ExportTable settlementCardsExport(const QList<SharedSettlementTable*>& cards) {
+    ExportTable table;
+    if (cards.isEmpty() || !cards.first())
+        return table;
+    const QList<ViewTableColumn> columns = cards.first()->table()->model().columns();
+    for (const ViewTableColumn& c : columns)
+        table.columns.append({c.label, c.numeric});
+    for (SharedSettlementTable* card : cards) {
+        if (!card)
+            continue;
+        ViewDataTableModel& model = card->table()->model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList texts;
+            for (int c = 0; c < columns.size(); ++c)
+                texts.append(model.data(model.index(r, c), Qt::DisplayRole).toString());
+            table.rows.append(std::move(texts));
+        }
+    }
+    return table;
 }
 
 } // namespace
@@ -321,37 +330,6 @@ CommonDialog* SettlementStatementScreen::openUserDialog(QWidget* context, Settle
     return CommonDialog::show(context, std::move(dialog));
 }
 
-QList<ViewTableColumn> SettlementStatementScreen::pageExportColumns() {
-    return {settlementExportColumn("username", "U.NAME", 120, false),
-            settlementExportColumn("userType", "TYPE", 80, false),
-            settlementExportColumn("pnl", "P&L", 100, true),
-            settlementExportColumn("brokerage", "BROK", 100, true),
-            settlementExportColumn("interest", "INT", 100, true),
-            settlementExportColumn("broker_fee", "Broker Fee", 100, true),
-            settlementExportColumn("total", "TOTAL", 100, true)};
-}
-
-QList<ViewTableColumn> SettlementStatementScreen::dialogExportColumns() {
-    return {settlementExportColumn("username", "USERNAME", 150, false),
-            settlementExportColumn("pnl", "P&L", 100, true),
-            settlementExportColumn("brokerage", "Brk", 100, true),
-            settlementExportColumn("interest", "INT", 100, true),
-            settlementExportColumn("broker_fee", "Broker Fee", 100, true),
-            settlementExportColumn("total", "TOTAL", 100, true)};
-}
-
-QString SettlementStatementScreen::pageExportText(const SettlementEntry& row, const ViewTableColumn& column) {
-    return settlementPageExportText(row, column, &entryAmount);
-}
-
-QString SettlementStatementScreen::dialogExportText(const SettlementEntry& row, const ViewTableColumn& column) {
-    if (column.id == u"username")
-        return row.displayUsername(false, true);
-    if (const std::optional<double> v = entryAmount(row, column.id))
-        return NumberFormatter::formatIndianDecimal(*v, 4);
-    return QStringLiteral("-");
-}
-
 QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExportService::Format format) {
     const SettlementReportState& s = m_bloc->state();
     if (!s.report || !m_services.exporter)
@@ -367,11 +345,11 @@ QCoro::Task<Result<bool>> SettlementStatementScreen::exportStatement(TableExport
                                      s.selectedUserHeaderLabel().value_or(
                                          dialogTitle(m_user.username, m_user.userType, m_user.upperPnlSharingPct)
                                              .mid(int(qstrlen(kDialogTitlePrefix))));
-    std::function<QString(const SettlementEntry&, const ViewTableColumn&)> text =
-        page ? &SettlementStatementScreen::pageExportText : &SettlementStatementScreen::dialogExportText;
-    const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
-    auto pending = exportProfitThenLoss(*m_services.exporter, format, text, columns, s.report->profitRows,
-                                        s.report->lossRows, title);
+    // The file reads as the two cards: their columns as shown, the profit card's rows then the
+    // loss card's, each cell's text as the card shows it.
+    ExportTable table = settlementCardsExport({m_view->profitCard(), m_view->lossCard()});
+    table.title = title;
+    auto pending = m_services.exporter->exportTable(std::move(table), format);
     Result<bool> done = co_await pending;
     co_return done;
 }

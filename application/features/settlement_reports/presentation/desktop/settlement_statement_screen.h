@@ -86,14 +86,11 @@ public:
     // The dialog title of a user.
     static QString dialogTitle(const QString& username, const QString& userType, double upperPnlSharingPct);
 
-    // The page's export ("Settlement": two decimals, no grouping) or a dialog's ("Settlement
-    // User: <label>": Indian grouping, four decimals). Nothing without a statement; true when
-    // saved, false when cancelled.
+    // The export of what the two cards show (their columns as shown, the profit rows then the
+    // loss rows, each cell as its card shows it), titled "Settlement" and the period on the page,
+    // "Settlement User: <label>" in a dialog. Nothing without a statement; true when saved, false
+    // when cancelled.
     QCoro::Task<Result<bool>> exportStatement(TableExportService::Format format);
-    static QList<ViewTableColumn> pageExportColumns();
-    static QList<ViewTableColumn> dialogExportColumns();
-    static QString pageExportText(const SettlementEntry& row, const ViewTableColumn& column);
-    static QString dialogExportText(const SettlementEntry& row, const ViewTableColumn& column);
 
     Mode mode() const { return m_mode; }
     SettlementReportBloc* bloc() const { return m_bloc.get(); }
