@@ -15,7 +15,9 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
+#include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 
 #include <QAbstractAnimation>
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonObject>
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
@@ -148,6 +151,25 @@ protected:
         place(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
         place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "GOLD");
         place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, "SILVER");
+        // The binary window's part: the client's open binary trade, so that the window's figures
+        // show it by its symbol as well.
+        if (GetParam().part == kBinaryWindows) {
+            qint64 symbolId = 0;
+            for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
+                if (symbol.exchangeId == 4 && symbolId == 0)
+                    symbolId = symbol.id;
+            const std::optional<sandbox::SandboxAccount> client =
+                sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
+            sandbox::BinaryDeskTrade placed;
+            const std::optional<QString> refused =
+                sandbox::BinaryDesk::of(server)->place(client->id, client->userName, client->role,
+                                                       QJsonObject{{QStringLiteral("symbol_id"), symbolId},
+                                                                   {QStringLiteral("timeframe_id"), 3},
+                                                                   {QStringLiteral("direction"), QStringLiteral("UP")},
+                                                                   {QStringLiteral("amount"), 150}},
+                                                       &placed);
+            ASSERT_FALSE(refused.has_value()) << refused.value_or(QString()).toStdString();
+        }
     }
 
     // Measures every visible window (the main one and any popup or list open over it). A text

@@ -96,6 +96,10 @@ public:
         const bool icon = paintedIsIconGlyph(text, font);
         if (!icon && !paintedHoldsWord(text))
             return;
+        // A text drawn in a clear ink (a label kept for its place, another layer drawing what it
+        // says) shows nothing to read.
+        if (painter() != nullptr && (painter()->pen().color().alpha() == 0 || painter()->opacity() <= 0))
+            return;
         const double scale = painter() != nullptr ? std::abs(painter()->deviceTransform().m22()) : 1.0;
         const double pixels = QFontInfo(font).pixelSize() * scale;
         const bool bold = font.weight() >= QFont::Bold;
