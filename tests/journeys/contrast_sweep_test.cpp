@@ -44,8 +44,6 @@ using namespace std::chrono_literals;
 namespace brakenvale::test {
 namespace {
 
-// Routes that are no screen of the signed-in window: the sign-in page, which the session
-// leaves, and the chart window's own page.
 // Where two pictures of a size differ (all of them when the sizes differ); empty when they are alike.
 QRect differingArea(const QImage& one, const QImage& other) {
     if (one.size() != other.size())
@@ -58,6 +56,8 @@ QRect differingArea(const QImage& one, const QImage& other) {
     return area;
 }
 
+// Routes that are no screen of the signed-in window: the sign-in page, which the session
+// leaves, and the chart window's own page.
 bool sweepSkipsRoute(const QString& route) {
     return route == QLatin1String("/") || route == QLatin1String("/chart-window");
 }
@@ -683,6 +683,7 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
         const QStyle* style = QApplication::style();
         const QList<QImage> before = drawnPages();
         sweepAs(QStringLiteral("admin"), false);
+        sweepAs(QStringLiteral("master"), true);
         sweepAs(QStringLiteral("client"), true);
         restartProgram();
         const QList<QImage> after = drawnPages();
@@ -722,7 +723,7 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
 constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
     EveryRoleAndPart, ContrastSweepTest,
-    ::testing::Values(SweepPart{"adminAndClient", false, ContrastSweepTest::kBinaryWindows, kSweepParts},
+    ::testing::Values(SweepPart{"everyRole", false, ContrastSweepTest::kBinaryWindows, kSweepParts},
                       SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
                       SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"admin", false, 3, kSweepParts},
                       SweepPart{"master", true, 0, kSweepParts}, SweepPart{"master", true, 1, kSweepParts},
