@@ -17,6 +17,7 @@
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/enter_presses_buttons.h"
+#include "core/widgets/desktop/common/tool_tip_look.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "desktop_session.h"
 #include "features/chart_windows/domain/chart_window_args.h"
@@ -32,10 +33,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QNetworkProxyFactory>
-#include <QPalette>
 #include <QScreen>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -82,23 +81,6 @@ void registerProcessRestart(Engine& engine, PlatformMessenger& messenger) {
             process.reset();
         });
     });
-}
-
-// Tooltips are drawn by our own rule, opaque and square: the platform's translucent, rounded
-// tooltip turns into a black box on an X display without a compositor.
-void installToolTipLook() {
-    QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::ToolTipBase, QColor(0x1F, 0x29, 0x37));
-    palette.setColor(QPalette::ToolTipText, QColor(0xF9, 0xFA, 0xFB));
-    QToolTip::setPalette(palette);
-    const QString rule = QStringLiteral("QToolTip { background-color: #1F2937; color: #F9FAFB; "
-                                        "border: 1px solid #374151; padding: 4px 8px; font-size: 12px; }");
-    // A style sheet on the application stops palettes from reaching child widgets (a themed
-    // table's viewport kept the light base in the dark theme): keep them propagating as they do
-    // without one.
-    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app && !app->styleSheet().contains(rule))
-        app->setStyleSheet(app->styleSheet() + rule);
 }
 
 // The main window opens at the size and place the desktop configuration gives it once the

@@ -89,6 +89,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/app_dropdown_field.cpp
         widgets/desktop/common/search_input_field.h
         widgets/desktop/common/search_input_field.cpp
+        widgets/desktop/common/tool_tip_look.h
+        widgets/desktop/common/tool_tip_look.cpp
     DEPENDS core_mobile_widgets core_themes core_base Qt6::Svg Qt6::SvgWidgets
 )
 set_target_properties(core_widgets PROPERTIES AUTORCC ON)

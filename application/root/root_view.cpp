@@ -5,6 +5,7 @@
 #include "core/socket/socket_manager.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/enter_presses_buttons.h"
+#include "core/widgets/desktop/common/tool_tip_look.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -32,6 +33,7 @@ const char* layerName(FrameLayer which) {
 RootView::RootView(Dependencies dependencies, QWidget* parent) : QWidget(parent), m_deps(std::move(dependencies)) {
     setObjectName(QStringLiteral("root_view"));
     installEnterPressesButtons();
+    installToolTipLook();
     m_pages = new QStackedWidget(this);
     m_startPage = buildStartPage();
     m_pages->addWidget(m_startPage);

@@ -15,7 +15,9 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "root/root_view.h"
+#include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
 
 #include <QAbstractAnimation>
@@ -24,10 +26,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QJsonObject>
 #include <QMap>
+#include <QPainter>
 #include <QPointer>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStyle>
 #include <QTableView>
 
 #include <iostream>
@@ -36,6 +43,18 @@ using namespace std::chrono_literals;
 
 namespace brakenvale::test {
 namespace {
+
+// Where two pictures of a size differ (all of them when the sizes differ); empty when they are alike.
+QRect differingArea(const QImage& one, const QImage& other) {
+    if (one.size() != other.size())
+        return one.rect() | other.rect();
+    QRect area;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            if (one.pixel(x, y) != other.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
 
 // Routes that are no screen of the signed-in window: the sign-in page, which the session
 // leaves, and the chart window's own page.
@@ -78,6 +97,27 @@ bool inShellChrome(const QWidget* widget, const QWidget* page) {
     return false;
 }
 
+// The single-choice lists that stand with nothing chosen in the nearest box around `button`
+// (within `page`) that holds any list: a press there (a filter bar's View) waits on their choice.
+QList<QPointer<AppDropdown>> unchosenListsBeside(QAbstractButton* button, QWidget* page) {
+    QList<QPointer<AppDropdown>> unchosen;
+    for (QWidget* box = button->parentWidget(); box != nullptr; box = box->parentWidget()) {
+        bool anyList = false;
+        for (AppDropdown* list : box->findChildren<AppDropdown*>()) {
+            if (!list->isVisible() || inShellChrome(list, page))
+                continue;
+            anyList = true;
+            const AppDropdownType type = list->options().type;
+            if (list->isEnabled() && (type == AppDropdownType::simple || type == AppDropdownType::search) &&
+                !list->somethingChosen() && !list->options().items.isEmpty())
+                unchosen << list;
+        }
+        if (anyList || box == page)
+            break;
+    }
+    return unchosen;
+}
+
 // One part of the sweep: a role, the theme its pages are first built in, and what it walks: the
 // first part of a role its menus and tools, each other part a share of the
 // route table (the routes whose place in it leaves `part` - 1 over `parts` - 1). Parts keep each
@@ -111,6 +151,25 @@ protected:
         place(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
         place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "GOLD");
         place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, "SILVER");
+        // The binary window's part: the client's open binary trade, so that the window's figures
+        // show it by its symbol as well.
+        if (GetParam().part == kBinaryWindows) {
+            qint64 symbolId = 0;
+            for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
+                if (symbol.exchangeId == 4 && symbolId == 0)
+                    symbolId = symbol.id;
+            const std::optional<sandbox::SandboxAccount> client =
+                sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
+            sandbox::BinaryDeskTrade placed;
+            const std::optional<QString> refused =
+                sandbox::BinaryDesk::of(server)->place(client->id, client->userName, client->role,
+                                                       QJsonObject{{QStringLiteral("symbol_id"), symbolId},
+                                                                   {QStringLiteral("timeframe_id"), 3},
+                                                                   {QStringLiteral("direction"), QStringLiteral("UP")},
+                                                                   {QStringLiteral("amount"), 150}},
+                                                       &placed);
+            ASSERT_FALSE(refused.has_value()) << refused.value_or(QString()).toStdString();
+        }
     }
 
     // Measures every visible window (the main one and any popup or list open over it). A text
@@ -409,8 +468,10 @@ protected:
     }
 
     // Presses each button of the page that a person reaches there (one of a kind per role: the
-    // filter bar's View and Reset are on every report) and reads each dialog it opens. A press that
-    // leads to another page brings the route back and ends the page.
+    // filter bar's View and Reset are on every report) and reads each dialog it opens. A button
+    // whose box holds lists with nothing chosen is pressed as a person does, once the first entry
+    // of each is chosen, on every page (what it opens depends on the page: a margin view's
+    // dialog). A press that leads to another page brings the route back and ends the page.
     void sweepButtons(const QString& route, QWidget* page) {
         QList<QPointer<QAbstractButton>> buttons;
         for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
@@ -422,9 +483,15 @@ protected:
                 continue;
             const QString name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
             const QString kind = QString::fromLatin1(button->metaObject()->className()) + button->objectName() + name;
-            if (!m_buttonsPressed.insert(m_account + kind).second)
+            const QList<QPointer<AppDropdown>> unchosen = unchosenListsBeside(button, page);
+            if (!m_buttonsPressed.insert(m_account + kind + (unchosen.isEmpty() ? QString() : route)).second)
                 continue;
-            if (!clickAt(button, button->rect().center()))
+            for (const QPointer<AppDropdown>& list : unchosen)
+                if (list && list->isVisible() && !list->options().items.isEmpty())
+                    chooseFromDropdown(list, list->options().items.first());
+            if (!unchosen.isEmpty())
+                settleScreen();
+            if (!button || !button->isVisible() || !button->isEnabled() || !clickAt(button, button->rect().center()))
                 continue;
             settleScreen();
             if (readWhatOpened(m_account + QLatin1Char(' ') + route, name, route, 0, 0, 0))
@@ -546,11 +613,37 @@ protected:
         ASSERT_TRUE(signOut());
     }
 
+    // Two pages of the staff account as the program draws them in the light theme (signed in
+    // and out again): a program of the process draws them as any other does.
+    QList<QImage> drawnPages() {
+        QList<QImage> pictures;
+        if (!signIn(QStringLiteral("admin")))
+            return pictures;
+        setTheme(false);
+        for (const char* route : {"/brokerage", "/exchange-settings"}) {
+            navigator()->pushNamedAndRemoveAll(QString::fromLatin1(route));
+            settleScreen();
+            QWidget* page = navigator()->topPage();
+            if (!page || topRoute() != QLatin1String(route))
+                continue;
+            // The page's own body: the shell around it (the rail's connection dots, the strip of
+            // open pages) shows what the session does at the moment.
+            QImage picture = page->grab().toImage();
+            QPainter cover(&picture);
+            for (QWidget* part : page->findChildren<QWidget*>())
+                if (part->isVisible() && inShellChrome(part, page))
+                    cover.fillRect(QRect(part->mapTo(page, QPoint()), part->size()), Qt::black);
+            cover.end();
+            pictures << picture;
+        }
+        EXPECT_TRUE(signOut());
+        return pictures;
+    }
+
 public:
     // The part that reads the binary window, for each role in turn within one program (signed out
-    // and in again, as a person would), run after every other part: a program whose binary window
-    // opened leaves the next program started in the same test process drawing with the
-    // application's style replaced, where outside the tests a process runs one program.
+    // and in again, as a person would). A binary window starts its program through the program's
+    // own entry point, in the same process: the program started after it draws as the one before.
     static constexpr int kBinaryWindows = -1;
 
 protected:
@@ -587,8 +680,21 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     m_part = part.part;
     m_parts = part.parts;
     if (m_part == kBinaryWindows) {
+        const QStyle* style = QApplication::style();
+        const QList<QImage> before = drawnPages();
         sweepAs(QStringLiteral("admin"), false);
+        sweepAs(QStringLiteral("master"), true);
         sweepAs(QStringLiteral("client"), true);
+        restartProgram();
+        const QList<QImage> after = drawnPages();
+        EXPECT_EQ(QApplication::style(), style) << "the application's style was replaced";
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_FALSE(before.isEmpty());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const QRect area = differingArea(before.at(i), after.at(i));
+            EXPECT_TRUE(area.isEmpty()) << "page " << i << " draws otherwise in the next program, within " << area.x()
+                                        << "," << area.y() << " " << area.width() << "x" << area.height();
+        }
     } else {
         sweepAs(QString::fromLatin1(part.account), part.startDark);
     }
@@ -596,6 +702,9 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
               << m_lists << " lists and menus opened, " << m_tabs << " tabs chosen, " << m_rowsWalked
               << " tables' first rows pressed, " << m_texts << " texts measured in both themes; " << m_refused
               << " routes refused to a role" << std::endl;
+    QStringList pages(m_pages.cbegin(), m_pages.cend());
+    pages.sort();
+    std::cout << "[ contrast ] pages read: " << pages.join(QStringLiteral(", ")).toStdString() << std::endl;
     QStringList dialogs(m_dialogs.cbegin(), m_dialogs.cend());
     dialogs.sort();
     std::cout << "[ contrast ] dialogs and windows read: " << dialogs.join(QStringLiteral(", ")).toStdString()
@@ -614,11 +723,13 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
 constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
     EveryRoleAndPart, ContrastSweepTest,
-    ::testing::Values(SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
+    ::testing::Values(SweepPart{"everyRole", false, ContrastSweepTest::kBinaryWindows, kSweepParts},
+                      SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
                       SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"admin", false, 3, kSweepParts},
+                      SweepPart{"master", true, 0, kSweepParts}, SweepPart{"master", true, 1, kSweepParts},
+                      SweepPart{"master", true, 2, kSweepParts}, SweepPart{"master", true, 3, kSweepParts},
                       SweepPart{"client", true, 0, kSweepParts}, SweepPart{"client", true, 1, kSweepParts},
-                      SweepPart{"client", true, 2, kSweepParts}, SweepPart{"client", true, 3, kSweepParts},
-                      SweepPart{"adminAndClient", false, ContrastSweepTest::kBinaryWindows, kSweepParts}),
+                      SweepPart{"client", true, 2, kSweepParts}, SweepPart{"client", true, 3, kSweepParts}),
     [](const ::testing::TestParamInfo<SweepPart>& info) {
         if (info.param.part == ContrastSweepTest::kBinaryWindows)
             return std::string("binaryWindows");

@@ -67,7 +67,8 @@ bool paintedIsGlyphPicture(const QImage& picture, const QRectF& target) {
 
 struct RecordedText {
     QString text;
-    QRectF area; // in the drawn widget's coordinates
+    QRectF area;           // in the drawn widget's coordinates, cut to the painter's clip
+    double lineHeight = 0; // of the whole line, uncut
     bool large = false;
     bool icon = false;
 };
@@ -95,6 +96,10 @@ public:
         const bool icon = paintedIsIconGlyph(text, font);
         if (!icon && !paintedHoldsWord(text))
             return;
+        // A text drawn in a clear ink (a label kept for its place, another layer drawing what it
+        // says) shows nothing to read.
+        if (painter() != nullptr && (painter()->pen().color().alpha() == 0 || painter()->opacity() <= 0))
+            return;
         const double scale = painter() != nullptr ? std::abs(painter()->deviceTransform().m22()) : 1.0;
         const double pixels = QFontInfo(font).pixelSize() * scale;
         const bool bold = font.weight() >= QFont::Bold;
@@ -108,16 +113,16 @@ public:
 private:
     void record(const QString& text, const QRectF& logical, bool large, bool icon) {
         QRectF area = logical;
-        if (QPainter* p = painter()) {
-            const QTransform toDevice = p->deviceTransform();
-            area = toDevice.mapRect(logical);
-            if (p->hasClipping())
-                area &= toDevice.mapRect(p->clipBoundingRect());
-        }
+        QPainter* p = painter();
+        if (p != nullptr)
+            area = p->deviceTransform().mapRect(logical);
+        const double lineHeight = area.height();
+        if (p != nullptr && p->hasClipping())
+            area &= p->deviceTransform().mapRect(p->clipBoundingRect());
         if (!systemClip().isEmpty())
             area &= QRectF(systemClip().boundingRect());
         if (area.width() >= 2 && area.height() >= 3)
-            texts.append({text, area, large, icon});
+            texts.append({text, area, lineHeight, large, icon});
     }
 };
 
@@ -205,7 +210,9 @@ QList<PaintedText> paintedTexts(QWidget* window) {
             if (recorded.icon && !iconsMean)
                 continue;
             const QRect inside = recorded.area.toAlignedRect() & shown;
-            if (inside.width() < 2 || inside.height() < 3)
+            // A line less than half of which shows (a row scrolled out at a list's edge) is read
+            // once it is brought in, not there.
+            if (inside.width() < 2 || inside.height() < 3 || inside.height() * 2 < recorded.lineHeight)
                 continue;
             const QRect area(widget->mapTo(window, inside.topLeft()), inside.size());
             // A text another widget lies over, even in part (a page's row under a dialog's edge),

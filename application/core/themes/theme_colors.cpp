@@ -77,6 +77,8 @@ Pair pairOf(ColorRole role) {
         return {0xFF38668C, 0xFF6E9EC6};
     case ColorRole::roleBroker:
         return {0xFF755E00, 0xFFFFCC00};
+    case ColorRole::roleMyClients:
+        return {0xFF1F4A66, 0xFF7FB2D6};
     case ColorRole::statusActive:
         return {0xFF147237, 0xFF22C55E};
     case ColorRole::statusInactive:

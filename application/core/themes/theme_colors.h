@@ -46,6 +46,7 @@ enum class ColorRole {
     roleSubMaster,  // masters below a master: 0xFFC10101 / 0xFFE77676
     roleClient,     // clients: 0xFF38668C / 0xFF6E9EC6
     roleBroker,     // brokers: 0xFF755E00 / 0xFFFFCC00
+    roleMyClients,  // the own clients' chip, and a user of no known role: 0xFF1F4A66 / 0xFF7FB2D6
     statusActive,   // an active user's status: 0xFF147237 / 0xFF22C55E
     statusInactive, // an inactive user's status: 0xFFB13232 / 0xFFF36D6D
     treeConnector,  // tree connector lines and the own user's label: 0xFF656565 / 0xFF9E9E9E

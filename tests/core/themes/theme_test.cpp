@@ -233,8 +233,9 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
     }
 }
 
-// The texts of the trading chart's controls, of binary trading and of a filled mobile button read
-// at 4.5:1 on what they are drawn on, in both themes.
+// The texts of the trading chart's controls, of binary trading (on the window's surface and on its
+// cards), of a filled mobile button and a mobile field's hint read at 4.5:1 on what they are drawn
+// on, in both themes.
 TEST(ThemePalette, ChartTradingAndMobileButtonTextsReadOnTheirFills) {
     struct Case {
         VisualRole text;
@@ -249,6 +250,12 @@ TEST(ThemePalette, ChartTradingAndMobileButtonTextsReadOnTheirFills) {
         {VisualRole::tradingLoss, VisualRole::tradingSurface},
         {VisualRole::tradingNeutral, VisualRole::tradingSurface},
         {VisualRole::tradingLink, VisualRole::tradingSurface},
+        {VisualRole::tradingText, VisualRole::tradingCard},
+        {VisualRole::tradingWin, VisualRole::tradingCard},
+        {VisualRole::tradingLoss, VisualRole::tradingCard},
+        {VisualRole::tradingNeutral, VisualRole::tradingCard},
+        {VisualRole::tradingLink, VisualRole::tradingCard},
+        {VisualRole::mobileHint, VisualRole::surface},
     };
     for (const bool dark : {false, true}) {
         const ThemePalette palette(dark);
@@ -274,9 +281,9 @@ TEST(ThemePalette, FollowsTheWindowsController) {
 // The user screens draw role and status names as text on the card surface and on the role's own
 // light tint (chips): each reads at 4.5:1 or better in both themes.
 TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
-    for (const ColorRole role :
-         {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster, ColorRole::roleClient,
-          ColorRole::roleBroker, ColorRole::statusActive, ColorRole::statusInactive, ColorRole::treeConnector}) {
+    for (const ColorRole role : {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster,
+                                 ColorRole::roleClient, ColorRole::roleBroker, ColorRole::roleMyClients,
+                                 ColorRole::statusActive, ColorRole::statusInactive, ColorRole::treeConnector}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "role " << int(role) << (dark ? " dark" : " light"));
             const QColor text = themeColor(role, dark);

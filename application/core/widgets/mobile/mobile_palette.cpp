@@ -11,9 +11,6 @@ QColor MobilePalette::white() {
 QColor MobilePalette::black() {
     return QColor::fromRgba(0xFF000000);
 }
-QColor MobilePalette::hintGrey() {
-    return QColor::fromRgba(0xFF9E9E9E);
-}
 QColor MobilePalette::successMessageText() {
     return QColor::fromRgba(0xFF757575);
 }

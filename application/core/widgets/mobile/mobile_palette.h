@@ -14,8 +14,6 @@ class MobilePalette {
 public:
     static QColor white();
     static QColor black();
-    // The plain grey of hints (before the dark theme's readable-text rule).
-    static QColor hintGrey();
     // Grey 600: the success notice's message.
     static QColor successMessageText();
 

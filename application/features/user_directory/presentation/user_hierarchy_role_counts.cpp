@@ -256,7 +256,7 @@ QList<UserHierarchyNode> UserHierarchyRoleCounts::displayForSearchUser(const QLi
 
 QColor UserHierarchyRoleColors::forRole(const QString& type, bool isMainMaster, bool dark) {
     const QString display = UserRoles::displayTypeFromApiRole(type);
-    ColorRole role = ColorRole::brandDeepBlue;
+    ColorRole role = ColorRole::roleMyClients;
     if (display == QLatin1String("Admin") || display == QLatin1String("Super Admin"))
         role = ColorRole::roleAdmin;
     else if (display == QLatin1String("Master"))

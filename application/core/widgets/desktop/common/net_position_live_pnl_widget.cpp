@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_fonts.h"
@@ -28,6 +29,7 @@ NetPositionLivePnlWidget::NetPositionLivePnlWidget(QWidget* parent)
     row->setSpacing(8);
     row->addWidget(m_icon);
     row->addWidget(m_text);
+    m_theme = new ThemeFollower(this, [this] { refresh(); });
     refresh();
 }
 
@@ -50,10 +52,11 @@ void NetPositionLivePnlWidget::setFigure(std::optional<double> figure) {
 }
 
 void NetPositionLivePnlWidget::refresh() {
-    const ThemePalette palette = ThemePalette::of(this);
-    const QColor color = !m_figure        ? palette.role(VisualRole::muted)
-                         : *m_figure >= 0 ? palette.role(VisualRole::accent)
-                                          : palette.role(VisualRole::negative);
+    // The text tones: the figure sits on the filter card's tinted gradient as well as on plain surfaces.
+    const ThemePalette palette = m_theme ? m_theme->palette() : ThemePalette::of(this);
+    const QColor color = !m_figure        ? palette.role(VisualRole::mutedText)
+                         : *m_figure >= 0 ? palette.role(VisualRole::accentText)
+                                          : palette.role(VisualRole::negativeText);
     QPalette colours = m_text->palette();
     colours.setColor(QPalette::WindowText, color);
     m_text->setPalette(colours);

@@ -8,6 +8,8 @@ class QLabel;
 
 namespace brakenvale {
 
+class ThemeFollower;
+
 // The live profit-and-loss figure: a money symbol, then "P/L : " and the signed figure, blue
 // at zero or more and red below, or "P/L : ..." in grey while it loads.
 class NetPositionLivePnlWidget : public QWidget {
@@ -28,6 +30,7 @@ private:
 
     QLabel* m_icon;
     QLabel* m_text;
+    ThemeFollower* m_theme = nullptr;
     std::optional<double> m_figure;
 };
 

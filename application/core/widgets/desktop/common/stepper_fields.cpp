@@ -146,7 +146,9 @@ void OrderStepperField::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(rect, 6, 6);
     QPalette text = m_input->palette();
     text.setColor(QPalette::Text, palette.role(VisualRole::text));
+    // The selection is a pale wash of the accent: the selected text keeps the field's ink on it.
     text.setColor(QPalette::Highlight, QColor(accent.red(), accent.green(), accent.blue(), 71));
+    text.setColor(QPalette::HighlightedText, palette.role(VisualRole::text));
     m_input->setPalette(text);
     if (m_caption) {
         QPalette caption = m_caption->palette();

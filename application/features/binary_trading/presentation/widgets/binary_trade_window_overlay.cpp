@@ -80,6 +80,10 @@ BinaryTradeWindowOverlay::BinaryTradeWindowOverlay(bool dark, QWidget* parent) :
     m_bySymbolHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_bySymbolHeader->setLayoutDirection(Qt::RightToLeft); // the fold mark after the words
     m_bySymbolHeader->setText(QStringLiteral("BY SYMBOL"));
+    // In the card's text tone, as its fold mark: the window around it keeps the program's palette.
+    QPalette header = m_bySymbolHeader->palette();
+    header.setColor(QPalette::ButtonText, c.text);
+    m_bySymbolHeader->setPalette(header);
     card->addWidget(m_bySymbolHeader);
     m_bySymbol = figure(c.text, 10, m_card);
     m_bySymbol->setAlignment(Qt::AlignLeft);

@@ -56,7 +56,11 @@ void ScriptSettingsPage::setListColumns() {
         const int rows = self->m_ban.table->model().rowCount();
         const bool all = rows > 0 && self->m_selected.size() == rows;
         TableSelectionCheckbox::paint(p, QRectF(cell.left() + 4, cell.top(), 20, cell.height()), all ? 1.0 : 0.0, dark);
+        // On the header's accent band, in the white the header's own labels take.
+        p.save();
+        p.setPen(themeColor(ColorRole::onAccent, dark));
         p.drawText(cell.adjusted(27, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SYMBOL"));
+        p.restore();
     };
     header.onTap = [self] {
         if (!self)

@@ -25,7 +25,7 @@ const FooterChipKind kFooterChips[] = {
      "Main Master"},
     {"footer_chip_master", UserHierarchyRoleFilter::master, ColorRole::roleSubMaster, "Master", "Masters"},
     {"footer_chip_client", UserHierarchyRoleFilter::client, ColorRole::roleClient, "Client", "Clients"},
-    {"footer_chip_my_clients", UserHierarchyRoleFilter::myClients, ColorRole::brandDeepBlue, "My Clients",
+    {"footer_chip_my_clients", UserHierarchyRoleFilter::myClients, ColorRole::roleMyClients, "My Clients",
      "My Clients"},
 };
 

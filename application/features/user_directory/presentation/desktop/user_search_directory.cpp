@@ -85,7 +85,7 @@ const SearchUserChipKind kSearchUserChips[] = {
     {"chip_main_master", UserHierarchyRoleFilter::mainMaster, ColorRole::roleMainMaster, "Main Master", "Main Master"},
     {"chip_sub_master", UserHierarchyRoleFilter::master, ColorRole::roleSubMaster, "Sub Master", "Sub Masters"},
     {"chip_client", UserHierarchyRoleFilter::client, ColorRole::roleClient, "Client", "Clients"},
-    {"chip_my_clients", UserHierarchyRoleFilter::myClients, ColorRole::brandDeepBlue, "My Clients", "My Clients"},
+    {"chip_my_clients", UserHierarchyRoleFilter::myClients, ColorRole::roleMyClients, "My Clients", "My Clients"},
 };
 
 void paintDirectoryDots(QPainter& p, const QRectF& cell, const QColor& color) {

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/dialog_connectivity.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "core/widgets/desktop/common/tool_tip_look.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "tests/support/run_task.h"
@@ -12,7 +13,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <QtMath>
 
 #include <gtest/gtest.h>
@@ -268,4 +272,29 @@ TEST(NoInternetDesktopDialog, TheWaitEndsWhenTheNoticeGoesWithoutAClose) {
         }
         EXPECT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(2)));
     }
+}
+
+// A tooltip is drawn by its own rule (its opaque dark ground) and the application keeps its
+// style: no style sheet goes on the application, which would replace the style of every window.
+TEST(ToolTipLook, DrawsTheTipByItsRuleAndLeavesTheApplicationsStyle) {
+    const QStyle* style = QApplication::style();
+    installToolTipLook();
+    installToolTipLook();
+    auto host = makeWindow();
+    host->resize(240, 120);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    QToolTip::showText(host->mapToGlobal(QPoint(20, 20)), QStringLiteral("Cancel the order"), host.get());
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible())
+                tip = top;
+        return tip != nullptr;
+    }));
+    const QImage drawn = tip->grab().toImage();
+    EXPECT_EQ(QColor(drawn.pixel(3, 3)), QColor(0x1F, 0x29, 0x37));
+    EXPECT_EQ(QApplication::style(), style);
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    QToolTip::hideText();
 }
