@@ -1,11 +1,10 @@
 // The trades book's column description as the table reads it: each layout's columns, the
 // table's order by each sortable column, and the texts its export writes.
-#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/trades/presentation/trades_book_columns.h"
+#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <variant>
 
@@ -65,32 +64,8 @@ TEST(TradesBookColumns, TheTableSortsEachColumnByTheValueItShows) {
     }
     const TableColumnSpecs<Trade> specs =
         tradesBookColumns({.roles = staffRoles(true, false), .tab = TradesBookTab::equity});
-    TableRows<Trade>::Functions fn;
-    fn.rowKey = [](const Trade& t) { return t.id; };
-    fn.cellBuilder = [&specs](const Trade& t, const ViewTableColumn& c) { return specs.cell(t, c); };
-    fn.sortValue = [&specs](const Trade& t, const QString& id) { return specs.sortKey(t, id); };
-    auto source = std::make_shared<TableRows<Trade>>(rows, fn);
-    ViewDataTableModel model;
-    model.setColumns(specs.columns());
-    model.setRows(source, 1);
-    for (const auto& [column, keyOf] : columns) {
-        ASSERT_NE(specs.find(column), nullptr) << column.toStdString();
-        for (const bool ascending : {true, false}) {
-            std::vector<int> expected(rows.size());
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                expected[i] = int(i);
-            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-                const Key x = keyOf(rows[std::size_t(a)]);
-                const Key y = keyOf(rows[std::size_t(b)]);
-                return ascending ? x < y : y < x;
-            });
-            model.setSort(column, ascending);
-            std::vector<int> shown;
-            for (int i = 0; i < model.rowCount(); ++i)
-                shown.push_back(model.sourceRow(i));
-            EXPECT_EQ(shown, expected) << column.toStdString() << (ascending ? " ascending" : " descending");
-        }
-    }
+    for (const auto& [column, keyOf] : columns)
+        test::expectTableOrderByColumn<Trade, Key>(specs, rows, column, keyOf);
     EXPECT_EQ(specs.sortKey(rows.front(), "nope"), SortValue()) << "a column the table lacks sorts nothing";
 }
 
@@ -128,11 +103,7 @@ TEST(TradesBookColumns, TheExportWritesTheScreensColumnsAndTexts) {
             for (const ViewTableColumn& c : specs.exportColumns())
                 exportIds << c.id;
             EXPECT_EQ(exportIds, screenIds);
-            const ExportTable table = specs.exportTable({t}, "Trades");
-            ASSERT_EQ(table.rows.size(), 1);
-            const QList<ViewTableColumn> exported = specs.exportColumns();
-            for (qsizetype i = 0; i < exported.size(); ++i)
-                EXPECT_EQ(table.rows[0][i], specs.cell(t, exported[i]).displayText()) << exported[i].id.toStdString();
+            test::expectExportShowsTheCells(specs, std::vector<Trade>{t});
         }
     }
     const TableColumnSpecs<Trade> equity = tradesBookColumns(
