@@ -40,11 +40,6 @@ PendingSpec pendingTime(ViewTableColumn column, QDateTime PendingOrder::*field) 
             .sortKey = [field](const PendingOrder& r) { return SortValue(double((r.*field).toMSecsSinceEpoch())); }};
 }
 
-ViewTableColumn pendingColumn(const char* id, const char* label, double width, bool numeric = false) {
-    return ViewTableColumn{
-        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
-}
-
 } // namespace
 
 TableColumnSpecs<PendingOrder> pendingOrderColumns(const PendingColumnsInput& in) {
@@ -52,10 +47,10 @@ TableColumnSpecs<PendingOrder> pendingOrderColumns(const PendingColumnsInput& in
     const auto quotes = in.quotes;
     const auto spreadAware = in.spreadAware;
     const PendingSpec qty{
-        .column = pendingColumn("qty", "QTY", 90, true),
+        .column = tableColumn("qty", "QTY", 90, true),
         .cell = [](const PendingOrder& r) { return pendingSideToned(CellContent::numberCell(r.qty), r); },
         .sortKey = [](const PendingOrder& r) { return SortValue(r.qty); }};
-    const PendingSpec lot{.column = pendingColumn("lot", "LOT", 80, true),
+    const PendingSpec lot{.column = tableColumn("lot", "LOT", 80, true),
                           .cell =
                               [](const PendingOrder& r) {
                                   CellContent c = CellContent::numberCell(r.lot);
@@ -64,10 +59,10 @@ TableColumnSpecs<PendingOrder> pendingOrderColumns(const PendingColumnsInput& in
                               },
                           .sortKey = [](const PendingOrder& r) { return SortValue(r.lot); }};
     const PendingSpec price{
-        .column = pendingColumn("triggerPrice", client ? "PRICE" : "T. PRICE", 110, true),
+        .column = tableColumn("triggerPrice", client ? "PRICE" : "T. PRICE", 110, true),
         .cell = [](const PendingOrder& r) { return pendingSideToned(CellContent::priceCell(r.triggerPrice), r); },
         .sortKey = [](const PendingOrder& r) { return SortValue(r.triggerPrice); }};
-    const PendingSpec cmp{.column = pendingColumn("cmp", "CMP", 120, true),
+    const PendingSpec cmp{.column = tableColumn("cmp", "CMP", 120, true),
                           .cell =
                               [quotes, spreadAware](const PendingOrder& r) {
                                   const PositionQuoteBook book = quotes ? quotes() : PositionQuoteBook();
@@ -80,19 +75,19 @@ TableColumnSpecs<PendingOrder> pendingOrderColumns(const PendingColumnsInput& in
                                   return c;
                               },
                           .sortKey = [](const PendingOrder& r) { return SortValue(r.cmp); }};
-    PendingSpec symbol = pendingText(pendingColumn("symbol", "SYMBOL", 120), &PendingOrder::symbol);
+    PendingSpec symbol = pendingText(tableColumn("symbol", "SYMBOL", 120), &PendingOrder::symbol);
     symbol.cell = [](const PendingOrder& r) { return pendingSideToned(CellContent::textCell(r.symbol), r); };
-    PendingSpec buySell = pendingText(pendingColumn("buySell", "B/S", 250), &PendingOrder::buySell);
+    PendingSpec buySell = pendingText(tableColumn("buySell", "B/S", 250), &PendingOrder::buySell);
     buySell.cell = [](const PendingOrder& r) { return CellContent::buySellCell(r.buySell); };
-    const PendingSpec ordered = pendingTime(pendingColumn("orderDateTime", "ORDER D/T", 200), &PendingOrder::orderDt);
+    const PendingSpec ordered = pendingTime(tableColumn("orderDateTime", "ORDER D/T", 200), &PendingOrder::orderDt);
     const PendingSpec modified =
-        pendingTime(pendingColumn("modifyOrderDateTime", client ? "MODIFY ORDER" : "MODIFY ORDER D/T", 200),
+        pendingTime(tableColumn("modifyOrderDateTime", client ? "MODIFY ORDER" : "MODIFY ORDER D/T", 200),
                     &PendingOrder::modifyOrderDt);
     if (client)
         return TableColumnSpecs<PendingOrder>(
-            {pendingText(pendingColumn("exchange", "EXCH", 100), &PendingOrder::exchange), symbol, buySell, qty, lot,
+            {pendingText(tableColumn("exchange", "EXCH", 100), &PendingOrder::exchange), symbol, buySell, qty, lot,
              price, ordered, modified, cmp});
-    const PendingSpec rPrice{.column = pendingColumn("rPrice", "R.PRICE", 110, true),
+    const PendingSpec rPrice{.column = tableColumn("rPrice", "R.PRICE", 110, true),
                              .cell =
                                  [](const PendingOrder& r) {
                                      CellContent c = CellContent::priceCell(r.rPrice);
@@ -100,25 +95,24 @@ TableColumnSpecs<PendingOrder> pendingOrderColumns(const PendingColumnsInput& in
                                      return c;
                                  },
                              .sortKey = [](const PendingOrder& r) { return SortValue(r.rPrice); }};
-    QList<PendingSpec> staff{
-        pendingText(pendingColumn("userId", "USER ID", 100), &PendingOrder::userId),
-        pendingText(pendingColumn("upline", "UPLINE", 100), &PendingOrder::upline),
-        pendingText(pendingColumn("exchange", "EXCH", 90), &PendingOrder::exchange),
-        symbol,
-        buySell,
-        qty,
-        lot,
-        price,
-        ordered,
-        modified,
-        pendingText(pendingColumn("orderType", "TYPE", 100), &PendingOrder::orderType),
-        cmp,
-        rPrice,
-        pendingOptional(pendingColumn("deviceId", "DEVICE ID", 220), &PendingOrder::deviceId, false),
-        pendingOptional(pendingColumn("device", "DEVICE", 100), &PendingOrder::device, true)};
+    QList<PendingSpec> staff{pendingText(tableColumn("userId", "USER ID", 100), &PendingOrder::userId),
+                             pendingText(tableColumn("upline", "UPLINE", 100), &PendingOrder::upline),
+                             pendingText(tableColumn("exchange", "EXCH", 90), &PendingOrder::exchange),
+                             symbol,
+                             buySell,
+                             qty,
+                             lot,
+                             price,
+                             ordered,
+                             modified,
+                             pendingText(tableColumn("orderType", "TYPE", 100), &PendingOrder::orderType),
+                             cmp,
+                             rPrice,
+                             pendingOptional(tableColumn("deviceId", "DEVICE ID", 220), &PendingOrder::deviceId, false),
+                             pendingOptional(tableColumn("device", "DEVICE", 100), &PendingOrder::device, true)};
     if (in.admin)
-        staff << pendingOptional(pendingColumn("city", "LOCATION", 220), &PendingOrder::city, true);
-    staff << pendingOptional(pendingColumn("ipAddress", "IP ADDRESS", 130), &PendingOrder::ipAddress, false);
+        staff << pendingOptional(tableColumn("city", "LOCATION", 220), &PendingOrder::city, true);
+    staff << pendingOptional(tableColumn("ipAddress", "IP ADDRESS", 130), &PendingOrder::ipAddress, false);
     return TableColumnSpecs<PendingOrder>(std::move(staff));
 }
 

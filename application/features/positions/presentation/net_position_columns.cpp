@@ -7,11 +7,6 @@ namespace {
 
 using NetPositionSpec = TableColumnSpec<NetPosition>;
 
-ViewTableColumn netPositionColumn(const char* id, const char* label, double width, bool numeric = true) {
-    return ViewTableColumn{
-        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
-}
-
 // A figure of the row as it is: its cell and the value it sorts by.
 NetPositionSpec netPositionFigure(ViewTableColumn column, std::function<CellContent(const NetPosition&)> cell,
                                   std::function<double(const NetPosition&)> value) {
@@ -35,23 +30,23 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
         in.quotes ? in.quotes : std::function<PositionQuoteBook()>([] { return PositionQuoteBook(); });
     const auto order = in.order;
     const auto drill = in.drill;
-    const NetPositionSpec exchange{.column = netPositionColumn("exchange", "EXCH", client ? 70 : 110, false),
+    const NetPositionSpec exchange{.column = tableColumn("exchange", "EXCH", client ? 70 : 110),
                                    .cell = [](const NetPosition& r) { return CellContent::textCell(r.exchange); },
                                    .sortKey = [](const NetPosition& r) { return SortValue(r.exchange); }};
-    const NetPositionSpec symbol{.column = netPositionColumn("symbol", "SYMBOL", client ? 140 : 160, false),
+    const NetPositionSpec symbol{.column = tableColumn("symbol", "SYMBOL", client ? 140 : 160),
                                  .cell = [](const NetPosition& r) { return CellContent::textCell(r.displaySymbol()); },
                                  .sortKey = [](const NetPosition& r) { return SortValue(r.displaySymbol()); }};
     const double qtyWidth = client ? 110 : 130;
     const NetPositionSpec buyQty = netPositionFigure(
-        netPositionColumn("buyQty", "BUY QTY", qtyWidth),
+        tableColumn("buyQty", "BUY QTY", qtyWidth, true),
         [](const NetPosition& r) { return netPositionTonedCell(r.buyQty, r.buyQty > 0 ? 1 : 0); },
         [](const NetPosition& r) { return r.buyQty; });
     const NetPositionSpec sellQty = netPositionFigure(
-        netPositionColumn("sellQty", "SELL QTY", qtyWidth),
+        tableColumn("sellQty", "SELL QTY", qtyWidth, true),
         [](const NetPosition& r) { return netPositionTonedCell(r.sellQty, r.sellQty > 0 ? -1 : 0); },
         [](const NetPosition& r) { return r.sellQty; });
     const NetPositionSpec netQty = netPositionFigure(
-        netPositionColumn("netQty", "NET QTY", qtyWidth),
+        tableColumn("netQty", "NET QTY", qtyWidth, true),
         [client, drill](const NetPosition& r) {
             if (!client && netPositionDrillable(r)) {
                 const NetPosition row = r;
@@ -64,20 +59,20 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
         },
         [](const NetPosition& r) { return r.netQty; });
     const NetPositionSpec lots = netPositionFigure(
-        netPositionColumn("lots", "NET LOT", client ? 90 : 110),
+        tableColumn("lots", "NET LOT", client ? 90 : 110, true),
         [](const NetPosition& r) {
             return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
         },
         [](const NetPosition& r) { return r.lots; });
     const NetPositionSpec average = netPositionFigure(
-        netPositionColumn("netAvgPrice", client ? "NET AVG.PRICE" : "NET AVG PRICE", client ? 130 : 220),
+        tableColumn("netAvgPrice", client ? "NET AVG.PRICE" : "NET AVG PRICE", client ? 130 : 220, true),
         [](const NetPosition& r) {
             return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0, priceCellDecimals(r.netAvgPrice));
         },
         [](const NetPosition& r) { return r.netAvgPrice; });
     // The live figures, priced from the quotes of now.
     const NetPositionSpec cmp{
-        .column = netPositionColumn("cmp", "CMP", 130),
+        .column = tableColumn("cmp", "CMP", 130, true),
         .cell =
             [quotes](const NetPosition& r) {
                 const PositionQuoteBook book = quotes();
@@ -101,14 +96,14 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
         return NetPositionLivePnl::liveM2m(r, NetPositionLivePnl::quoteFor(book, r), book, false);
     };
     const NetPositionSpec m2m = netPositionFigure(
-        netPositionColumn("m2mAmount", client ? "M2M" : "M2M AMT", client ? 110 : 150),
+        tableColumn("m2mAmount", client ? "M2M" : "M2M AMT", client ? 110 : 150, true),
         [m2mOf](const NetPosition& r) {
             const double value = m2mOf(r);
             return netPositionTonedCell(value, value >= 0 ? 1 : -1, 2);
         },
         m2mOf);
     if (client) {
-        NetPositionSpec action{.column = netPositionColumn("orderAction", "", 62, false),
+        NetPositionSpec action{.column = tableColumn("orderAction", "", 62),
                                .cell =
                                    [order](const NetPosition& r) {
                                        const bool isLong = r.netQty > 0;
@@ -124,7 +119,7 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
                                .sortKey = [](const NetPosition& r) { return SortValue(r.netQty); },
                                .exported = false};
         const NetPositionSpec days = netPositionFigure(
-            netPositionColumn("days", "DAY", 50),
+            tableColumn("days", "DAY", 50, true),
             [](const NetPosition& r) { return netPositionTonedCell(double(r.days), 0, 0); },
             [](const NetPosition& r) { return double(r.days); });
         return TableColumnSpecs<NetPosition>(
@@ -134,14 +129,14 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
         return NetPositionLivePnl::displayOurShare(r, quotes(), false);
     };
     const NetPositionSpec share = netPositionFigure(
-        netPositionColumn("ourPercentage", "OUR %", 150),
+        tableColumn("ourPercentage", "OUR %", 150, true),
         [shareOf](const NetPosition& r) {
             const double value = shareOf(r);
             return netPositionTonedCell(value, value >= 0 ? 1 : -1, 2);
         },
         shareOf);
     const NetPositionSpec users = netPositionFigure(
-        netPositionColumn("userCount", "USER", 90),
+        tableColumn("userCount", "USER", 90, true),
         [](const NetPosition& r) { return netPositionTonedCell(double(r.userCount), 0, 0); },
         [](const NetPosition& r) { return double(r.userCount); });
     return TableColumnSpecs<NetPosition>(

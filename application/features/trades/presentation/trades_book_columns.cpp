@@ -11,11 +11,6 @@
 namespace brakenvale {
 namespace {
 
-ViewTableColumn tradesColumn(const char* id, const char* label, double width, bool numeric = false) {
-    return ViewTableColumn{
-        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
-}
-
 ViewTableColumn tradesRightAligned(ViewTableColumn column) {
     column.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return column;
@@ -108,16 +103,16 @@ QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
                                     .sortKey = std::move(sortKey),
                                     .fitText = std::move(fitText)};
     };
-    TradesSpec& selection = add(tradesColumn("checkbox", "", 48), in.selection);
+    TradesSpec& selection = add(tableColumn("checkbox", "", 48), in.selection);
     selection.column.sortable = false;
     selection.column.noCellPadding = true;
     selection.exported = false;
-    TradesSpec& actions = add(tradesColumn("actions", "ACTION", 180), in.actions);
+    TradesSpec& actions = add(tableColumn("actions", "ACTION", 180), in.actions);
     actions.column.sortable = false;
     actions.exported = false;
 
     add(
-        tradesColumn("orderId", "ORDER ID", 100, true),
+        tableColumn("orderId", "ORDER ID", 100, true),
         [](const Trade& t) {
             CellContent c = tradesCentred(CellContent::textCell(tradesDashIfBlank(t.id)));
             // The secondary tone, which the table draws in the muted text role of the theme it paints in.
@@ -126,16 +121,16 @@ QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
         },
         [](const Trade& t) { return SortValue(qint64(t.id.toLongLong())); });
     add(
-        tradesColumn("userName", "U. NAME", 100), [](const Trade& t) { return CellContent::textCell(t.userName); },
+        tableColumn("userName", "U. NAME", 100), [](const Trade& t) { return CellContent::textCell(t.userName); },
         [](const Trade& t) { return SortValue(t.userName); });
     add(
-        tradesColumn("pUser", "P USER", 90), [](const Trade& t) { return CellContent::textCell(t.pUser); },
+        tableColumn("pUser", "P USER", 90), [](const Trade& t) { return CellContent::textCell(t.pUser); },
         [](const Trade& t) { return SortValue(t.pUser); });
     add(
-        tradesColumn("exchange", "EXCH", 120), [](const Trade& t) { return CellContent::textCell(t.exchange); },
+        tableColumn("exchange", "EXCH", 120), [](const Trade& t) { return CellContent::textCell(t.exchange); },
         [](const Trade& t) { return SortValue(t.exchange); });
     add(
-        tradesColumn("symbol", "SYMBOL", 170),
+        tableColumn("symbol", "SYMBOL", 170),
         [symbols](const Trade& t) {
             CellContent c = CellContent::textCell(
                 TradesTableExport::symbolLabel(t, symbols ? symbols() : QList<SymbolFilterOption>()));
@@ -144,11 +139,11 @@ QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
         },
         [](const Trade& t) { return SortValue(tradesDisplaySymbol(t)); }, tradesDisplaySymbol);
     add(
-        tradesRightAligned(tradesColumn("orderDateTime", client ? "Order D/T" : "ORDER D/T", 200)),
+        tradesRightAligned(tableColumn("orderDateTime", client ? "Order D/T" : "ORDER D/T", 200)),
         [](const Trade& t) { return CellContent::dateTimeCell(t.orderDateTime); },
         [](const Trade& t) { return SortValue(t.orderDateTime); });
     add(
-        tradesColumn("buySell", "B/S", 180),
+        tableColumn("buySell", "B/S", 180),
         [](const Trade& t) {
             CellContent c = CellContent::buySellCell(t.buySell);
             c.startAligned = true;
@@ -156,60 +151,60 @@ QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
         },
         [](const Trade& t) { return SortValue(t.buySell); }, [](const Trade& t) { return t.buySell; });
     add(
-        tradesColumn("comment", "COMMENT", 150),
+        tableColumn("comment", "COMMENT", 150),
         [](const Trade& t) { return CellContent::textCell(tradesDashIfBlank(t.comment)); },
         [](const Trade& t) { return SortValue(t.comment); },
         [](const Trade& t) { return tradesDashIfBlank(t.comment); });
     add(
-        tradesColumn("qty", "QTY", 90, true), [](const Trade& t) { return tradesNumber(t.qty, true); },
+        tableColumn("qty", "QTY", 90, true), [](const Trade& t) { return tradesNumber(t.qty, true); },
         [](const Trade& t) { return SortValue(t.qty); });
     add(
-        tradesColumn("lot", client ? "Lot" : "LOT", 70, true),
-        [](const Trade& t) { return tradesNumber(t.lot, false); }, [](const Trade& t) { return SortValue(t.lot); });
+        tableColumn("lot", client ? "Lot" : "LOT", 70, true), [](const Trade& t) { return tradesNumber(t.lot, false); },
+        [](const Trade& t) { return SortValue(t.lot); });
     add(
-        tradesColumn("orderType", client ? "Type" : "TYPE", 100),
+        tableColumn("orderType", client ? "Type" : "TYPE", 100),
         [](const Trade& t) { return CellContent::textCell(t.orderType); },
         [](const Trade& t) { return SortValue(t.orderType); }, [](const Trade& t) { return t.orderType; });
     add(
-        tradesColumn("pl", "P/L", 90, true), [](const Trade& t) { return tradesNumber(t.pl, true); },
+        tableColumn("pl", "P/L", 90, true), [](const Trade& t) { return tradesNumber(t.pl, true); },
         [](const Trade& t) { return SortValue(t.pl); });
     add(
-        tradesColumn("rPrice", "R. PRICE", client ? 100 : 90, true),
+        tableColumn("rPrice", "R. PRICE", client ? 100 : 90, true),
         [](const Trade& t) { return CellContent::priceCell(t.rPrice); },
         [](const Trade& t) { return SortValue(t.rPrice); });
     add(
-        tradesColumn("triggerPrice", "T. PRICE", 100, true),
+        tableColumn("triggerPrice", "T. PRICE", 100, true),
         [](const Trade& t) { return CellContent::priceCell(t.triggerPrice); },
         [](const Trade& t) { return SortValue(t.triggerPrice); });
     add(
-        equity ? tradesColumn("brokerage", "TOTAL BRK", 110, true)
-               : tradesColumn("brokerage", client ? "Brk" : "BRK", 90, true),
+        equity ? tableColumn("brokerage", "TOTAL BRK", 110, true)
+               : tableColumn("brokerage", client ? "Brk" : "BRK", 90, true),
         [](const Trade& t) { return tradesNumber(t.brokerage, false); },
         [](const Trade& t) { return SortValue(t.brokerage); });
     add(
-        tradesColumn("intradayAmount", "INTRADAY BRK AMOUNT", 170, true),
+        tableColumn("intradayAmount", "INTRADAY BRK AMOUNT", 170, true),
         [](const Trade& t) { return tradesRawNumber(t.brokerageIntradayAmount); },
         [](const Trade& t) { return tradesNumberText(t.brokerageIntradayAmount); },
         [](const Trade& t) { return t.brokerageIntradayAmount; });
     add(
-        tradesColumn("cfAmount", "CF BRK AMOUNT", 150, true),
+        tableColumn("cfAmount", "CF BRK AMOUNT", 150, true),
         [](const Trade& t) { return tradesRawNumber(t.brokerageCarryForwardAmount); },
         [](const Trade& t) { return tradesNumberText(t.brokerageCarryForwardAmount); },
         [](const Trade& t) { return t.brokerageCarryForwardAmount; });
     TradesSpec& interest = add(
-        tradesColumn("interestPct", "INTEREST %\n(PER MONTH)", 130, true),
+        tableColumn("interestPct", "INTEREST %\n(PER MONTH)", 130, true),
         [](const Trade& t) { return tradesRawNumber(t.interestPctPerAnnum); },
         [](const Trade& t) { return tradesNumberText(t.interestPctPerAnnum); },
         [](const Trade& t) { return t.interestPctPerAnnum; });
     interest.column.headerLines = 2;
     interest.exportLabel = QStringLiteral("INTEREST % (PER MONTH)");
     add(
-        tradesColumn("interestStartDay", "INT. START DAY", 120, true),
+        tableColumn("interestStartDay", "INT. START DAY", 120, true),
         [](const Trade& t) { return tradesCentred(CellContent::textCell(tradesDashIfBlank(t.interestStartDay))); },
         [](const Trade& t) { return tradesNumberText(t.interestStartDay); },
         [](const Trade& t) { return t.interestStartDay; });
     add(
-        tradesRightAligned(tradesColumn("executionDateTime", client ? "Execution D/T" : "EXECUTION D/T", 200)),
+        tradesRightAligned(tableColumn("executionDateTime", client ? "Execution D/T" : "EXECUTION D/T", 200)),
         [](const Trade& t) {
             if (t.executionDateTime)
                 return CellContent::dateTimeCell(*t.executionDateTime);
@@ -218,14 +213,14 @@ QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
             return dash;
         },
         [](const Trade& t) { return t.executionDateTime ? SortValue(*t.executionDateTime) : SortValue(); });
-    add(tradesColumn("deviceId", "DEVICE ID", 300), [](const Trade& t) { return tradesTextOrDash(t.deviceId); });
+    add(tableColumn("deviceId", "DEVICE ID", 300), [](const Trade& t) { return tradesTextOrDash(t.deviceId); });
     add(
-        tradesColumn("device", "DEVICE", 100), [](const Trade& t) { return tradesTextOrDash(t.device); },
+        tableColumn("device", "DEVICE", 100), [](const Trade& t) { return tradesTextOrDash(t.device); },
         [](const Trade& t) { return SortValue(t.device.value_or(QString())); });
     add(
-        tradesColumn("city", "LOCATION", 220), [](const Trade& t) { return tradesTextOrDash(t.city); },
+        tableColumn("city", "LOCATION", 220), [](const Trade& t) { return tradesTextOrDash(t.city); },
         [](const Trade& t) { return SortValue(t.city.value_or(QString())); });
-    add(tradesColumn("ipAddress", "IP ADDRESS", 130, true),
+    add(tableColumn("ipAddress", "IP ADDRESS", 130, true),
         [](const Trade& t) { return tradesCentred(tradesTextOrDash(t.ipAddress)); });
     return all;
 }

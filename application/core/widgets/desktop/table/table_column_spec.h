@@ -12,6 +12,12 @@
 
 namespace brakenvale {
 
+// A column's header as a description declares it: its id, its label (UTF-8), width and kind.
+inline ViewTableColumn tableColumn(const char* id, const char* label, double width, bool numeric = false) {
+    return ViewTableColumn{
+        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
+}
+
 // Everything one column of a table says of a row: its header (id, label, width, alignment),
 // its cell, the value it sorts by and the text it exports. A table is a list of these: the
 // screen, its export and its tests read the one list, so a column is added in one place.
