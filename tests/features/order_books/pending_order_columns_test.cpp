@@ -1,5 +1,7 @@
-// The pending orders book's column description as its table reads it: the two layouts, the
-// table's order by each sortable column, and the texts of its export, the live price's too.
+// The order books' column descriptions as their tables read them: the pending book's two
+// layouts, the table's order by each sortable column and the texts of its export, the live
+// price's too; the cancelled and rejected books' columns, order and texts.
+#include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
 #include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 #include "tests/support/table_columns.h"
@@ -89,4 +91,39 @@ TEST(PendingOrderColumns, TheExportWritesWhatTheCellsShowTheLivePriceIncluded) {
     EXPECT_EQ(text(priced, "orderDateTime"), "07/03/2025 | 02:05:09 PM");
     EXPECT_EQ(text(priced, "deviceId"), "-");
     test::expectExportShowsTheCells(priced, std::vector<PendingOrder>{o});
+}
+
+TEST(AdminOrderColumns, TheCancelledAndRejectedBooksSortAndExportWhatTheyShow) {
+    const TableColumnSpecs<AdminOrderRow> cancelled = adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"});
+    EXPECT_EQ(test::columnLabelsOf(cancelled.columns()),
+              (QStringList{"U.NAME", "P.USER", "EXCH", "SYMBOL", "ORDER D/T", "B/S", "QTY", "LOT", "PRICE", "REASON",
+                           "CANCELLED BY", "CANCELLED AT"}));
+    EXPECT_EQ(test::columnLabelsOf(adminOrderColumns({"REJECT REASON", "REJECTED BY", "REJECTED AT"}).columns()).mid(9),
+              (QStringList{"REJECT REASON", "REJECTED BY", "REJECTED AT"}));
+    using Key = std::variant<double, QString>;
+    std::vector<AdminOrderRow> rows(6);
+    const QStringList names{"zed", "amy", "", "bob", "amy", "cy"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].userName = names[qsizetype(i)];
+        rows[i].symbol = QStringLiteral("S%1").arg(5 - i);
+        rows[i].buySell = i % 2 ? "buy" : "SELL";
+        rows[i].lot = double((i * 7) % 4);
+        if (i % 3)
+            rows[i].actedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 - qint64(i) * 1000, Qt::UTC);
+    }
+    const std::vector<std::pair<QString, std::function<Key(const AdminOrderRow&)>>> columns{
+        {"userName", [](const AdminOrderRow& r) { return Key(r.userName); }},
+        {"buySell", [](const AdminOrderRow& r) { return Key(r.buySell.toUpper()); }},
+        {"lot", [](const AdminOrderRow& r) { return Key(r.lot); }},
+        // No action time first, then by time.
+        {"actedAt",
+         [](const AdminOrderRow& r) { return Key(r.actedAt ? double(r.actedAt->toMSecsSinceEpoch()) : -1.0); }},
+    };
+    for (const auto& [column, keyOf] : columns)
+        test::expectTableOrderByColumn<AdminOrderRow, Key>(cancelled, rows, column, keyOf);
+    const auto text = [&](const char* id) { return cancelled.exportText(rows[0], cancelled.find(id)->column); };
+    EXPECT_EQ(text("reason"), "-");
+    EXPECT_EQ(text("actedAt"), "-");
+    EXPECT_EQ(text("buySell"), "SELL");
+    test::expectExportShowsTheCells(cancelled, rows);
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
+#include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/orders/domain/order_book_rows_page.h"
@@ -94,69 +95,18 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
     co_return out;
 }
 
-CellContent orderBookNumber(double value, int decimals = 2) {
-    CellContent c = CellContent::numberCell(value);
-    c.decimals = decimals;
-    return c;
-}
-
-QList<ViewTableColumn> adminColumns(const QString& reasonLabel, const QString& byLabel, const QString& atLabel) {
-    return {{.id = "userName", .label = "U.NAME", .width = 100},
-            {.id = "parentUser", .label = "P.USER", .width = 100},
-            {.id = "exchange", .label = "EXCH", .width = 70},
-            {.id = "symbol", .label = "SYMBOL", .width = 120},
-            {.id = "orderDateTime", .label = "ORDER D/T", .width = 140},
-            {.id = "buySell", .label = "B/S", .width = 120},
-            {.id = "qty", .label = "QTY", .width = 80, .numeric = true},
-            {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
-            {.id = "tradePrice", .label = "PRICE", .width = 100, .numeric = true},
-            {.id = "reason", .label = reasonLabel, .width = 180},
-            {.id = "actedBy", .label = byLabel, .width = 110},
-            {.id = "actedAt", .label = atLabel, .width = 140}};
-}
-
 template <class Row>
-typename LiveTableRows<Row>::Functions adminRowFunctions() {
+typename LiveTableRows<Row>::Functions adminRowFunctions(const AdminOrderActionLabels& labels) {
+    const TableColumnSpecs<AdminOrderRow> columns = adminOrderColumns(labels);
     typename LiveTableRows<Row>::Functions fn;
     fn.rowKey = [](const Row& r) { return r.id; };
-    fn.cellBuilder = [](const Row& r, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"qty")
-            return orderBookNumber(r.qty, 0);
-        if (id == u"lot")
-            return orderBookNumber(r.lot, 2);
-        if (id == u"tradePrice")
-            return CellContent::priceCell(r.tradePrice);
-        if (id == u"buySell")
-            return CellContent::buySellCell(r.buySell);
-        // The times read as in every other book (one date-time cell, its 12-hour clock).
-        if (id == u"orderDateTime")
-            return CellContent::dateTimeCell(r.orderDateTime);
-        if (id == u"actedAt")
-            return r.actedAt ? CellContent::dateTimeCell(*r.actedAt) : CellContent::textCell(QStringLiteral("-"));
-        if (id == u"userName")
-            return CellContent::textCell(r.userName);
-        if (id == u"parentUser")
-            return CellContent::textCell(r.parentUser);
-        if (id == u"exchange")
-            return CellContent::textCell(r.exchange);
-        if (id == u"reason")
-            return CellContent::textCell(r.reason.isEmpty() ? QStringLiteral("-") : r.reason);
-        if (id == u"actedBy")
-            return CellContent::textCell(r.actedBy.isEmpty() ? QStringLiteral("-") : r.actedBy);
-        return CellContent::textCell(r.symbol);
-    };
-    fn.sortValue = [](const Row& r, const QString& id) -> SortValue {
-        if (id == u"qty")
-            return SortValue(r.qty);
-        if (id == u"tradePrice")
-            return SortValue(r.tradePrice);
-        if (id == u"orderDateTime")
-            return SortValue(double(r.orderDateTime.toMSecsSinceEpoch()));
-        return SortValue(r.symbol);
-    };
+    fn.cellBuilder = [columns](const Row& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    fn.sortValue = [columns](const Row& r, const QString& id) { return columns.sortKey(r, id); };
     return fn;
 }
+
+constexpr AdminOrderActionLabels kCancelledLabels{"REASON", "CANCELLED BY", "CANCELLED AT"};
+constexpr AdminOrderActionLabels kRejectedLabels{"REJECT REASON", "REJECTED BY", "REJECTED AT"};
 
 std::optional<QString> orderIdText(const OrderStreamMessage& message) {
     if (!message.order || message.order->id <= 0)
@@ -496,8 +446,7 @@ void PendingOrdersBook::quotesChanged() {
 BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent) {
     BookScreen<CancelledOrder>::Options o;
     o.frame.title = QStringLiteral("Cancelled Orders");
-    o.frame.table.columns =
-        adminColumns(QStringLiteral("REASON"), QStringLiteral("CANCELLED BY"), QStringLiteral("CANCELLED AT"));
+    o.frame.table.columns = adminOrderColumns(kCancelledLabels).columns();
     o.frame.exporting.local = context.exporter;
     o.choices = context.choices;
     o.choices.userFilter = !context.isClient();
@@ -509,7 +458,7 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     o.source = [orders, today](ScreenFilters filters, int page) {
         return fetchCancelledOrdersPage(orders, std::move(filters), page, today());
     };
-    o.rows = adminRowFunctions<CancelledOrder>();
+    o.rows = adminRowFunctions<CancelledOrder>(kCancelledLabels);
     o.matches = [](const CancelledOrder& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
     auto screen = std::make_shared<QPointer<BookScreen<CancelledOrder>>>();
     if (StreamPagesHold pages = context.pages) {
@@ -539,8 +488,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     : QWidget(parent), m_context(std::move(context)) {
     BookScreen<RejectedTrade>::Options o;
     o.frame.title = QStringLiteral("Rejected Trades");
-    o.frame.table.columns =
-        adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"), QStringLiteral("REJECTED AT"));
+    o.frame.table.columns = adminOrderColumns(kRejectedLabels).columns();
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.announceSaved = true;
     o.choices = m_context.choices;
@@ -553,7 +501,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     o.source = [orders](ScreenFilters filters, int page) {
         return fetchRejectedTradesPage(orders, std::move(filters), page);
     };
-    o.rows = adminRowFunctions<RejectedTrade>();
+    o.rows = adminRowFunctions<RejectedTrade>(kRejectedLabels);
     o.matches = [](const RejectedTrade& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
     if (StreamPagesHold pages = m_context.pages) {
         QPointer<RejectedTradesBook> self(this);

@@ -27,7 +27,8 @@ struct TableColumnSpec {
     std::function<CellContent(const Row&)> cell;
     // None: every row sorts as equal (the table keeps their order).
     std::function<SortValue(const Row&)> sortKey{};
-    // None: the cell's text, as the table shows it.
+    // An export writes the cell's text as the table shows it; this is the text of a cell that
+    // shows none (a painted cell, or a blank that exports "-"). None: the blank stays blank.
     std::function<QString(const Row&)> exportText{};
     // The text the table measures to fit the column to its content; none: the column is not
     // measured.
@@ -96,9 +97,10 @@ public:
         const Spec* s = find(column.id);
         if (!s)
             return QString();
-        if (s->exportText)
+        QString shown = s->cell ? s->cell(row).displayText() : QString();
+        if (shown.isEmpty() && s->exportText)
             return s->exportText(row);
-        return s->cell ? s->cell(row).displayText() : QString();
+        return shown;
     }
     QString fitText(const Row& row, const ViewTableColumn& column) const {
         const Spec* s = find(column.id);

@@ -44,16 +44,20 @@ void expectTableOrderByColumn(const TableColumnSpecs<Row>& specs, const std::vec
     }
 }
 
-// Every text of an export of `rows` is the text its cell shows, in the exported columns.
+// Every text of an export of `rows` is the text its cell shows, in the exported columns, where
+// the cell shows one.
 template <class Row>
 void expectExportShowsTheCells(const TableColumnSpecs<Row>& specs, const std::vector<Row>& rows) {
     const ExportTable table = specs.exportTable(rows, QStringLiteral("export"));
     const QList<ViewTableColumn> exported = specs.exportColumns();
     ASSERT_EQ(table.rows.size(), qsizetype(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (qsizetype c = 0; c < exported.size(); ++c)
-            EXPECT_EQ(table.rows[qsizetype(r)][c], specs.cell(rows[r], exported[c]).displayText())
-                << exported[c].id.toStdString() << " of row " << r;
+        for (qsizetype c = 0; c < exported.size(); ++c) {
+            const QString shown = specs.cell(rows[r], exported[c]).displayText();
+            if (!shown.isEmpty()) {
+                EXPECT_EQ(table.rows[qsizetype(r)][c], shown) << exported[c].id.toStdString() << " of row " << r;
+            }
+        }
     }
 }
 
