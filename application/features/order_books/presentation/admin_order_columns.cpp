@@ -11,17 +11,6 @@ AdminSpec adminText(ViewTableColumn column, std::function<QString(const AdminOrd
             .sortKey = [text](const AdminOrderRow& r) { return SortValue(text(r)); }};
 }
 
-AdminSpec adminNumber(ViewTableColumn column, double AdminOrderRow::*field, int decimals) {
-    return {.column = std::move(column),
-            .cell =
-                [field, decimals](const AdminOrderRow& r) {
-                    CellContent c = CellContent::numberCell(r.*field);
-                    c.decimals = decimals;
-                    return c;
-                },
-            .sortKey = [field](const AdminOrderRow& r) { return SortValue(r.*field); }};
-}
-
 QString adminOrDash(const QString& text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
@@ -42,8 +31,8 @@ TableColumnSpecs<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& 
          .cell = [](const AdminOrderRow& r) { return CellContent::dateTimeCell(r.orderDateTime); },
          .sortKey = [](const AdminOrderRow& r) { return SortValue(double(r.orderDateTime.toMSecsSinceEpoch())); }},
         buySell,
-        adminNumber(tableColumn("qty", "QTY", 80, true), &AdminOrderRow::qty, 0),
-        adminNumber(tableColumn("lot", "LOT", 70, true), &AdminOrderRow::lot, 2),
+        numberColumnSpec<AdminOrderRow>(tableColumn("qty", "QTY", 80, true), &AdminOrderRow::qty, 0),
+        numberColumnSpec<AdminOrderRow>(tableColumn("lot", "LOT", 70, true), &AdminOrderRow::lot, 2),
         {.column = tableColumn("tradePrice", "PRICE", 100, true),
          .cell = [](const AdminOrderRow& r) { return CellContent::priceCell(r.tradePrice); },
          .sortKey = [](const AdminOrderRow& r) { return SortValue(r.tradePrice); }},

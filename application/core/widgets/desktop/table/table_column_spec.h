@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace brakenvale {
@@ -38,6 +39,28 @@ struct TableColumnSpec {
     // A column only the screen has (a check box, a cell of buttons) stays out of exports.
     bool exported = true;
 };
+
+// A number of the row (a `double` member of it or of its base) and the value it sorts by,
+// shown with `decimals` places (none: a whole number bare, any other with two).
+template <class Row, class Base>
+TableColumnSpec<Row> numberColumnSpec(ViewTableColumn column, double Base::*field, std::optional<int> decimals) {
+    return {.column = std::move(column),
+            .cell =
+                [field, decimals](const Row& r) {
+                    CellContent c = CellContent::numberCell(r.*field);
+                    c.decimals = decimals;
+                    return c;
+                },
+            .sortKey = [field](const Row& r) { return SortValue(r.*field); }};
+}
+
+// A price of the row with the places of its column's prices, sorted by value.
+template <class Row, class Base>
+TableColumnSpec<Row> priceColumnSpec(ViewTableColumn column, double Base::*field) {
+    return {.column = std::move(column),
+            .cell = [field](const Row& r) { return CellContent::priceCell(r.*field); },
+            .sortKey = [field](const Row& r) { return SortValue(r.*field); }};
+}
 
 // The columns of one table in their order, found by id through an index built once: a cell,
 // a sort key or a text costs one hash look-up and one call, whatever the number of columns.

@@ -18,25 +18,6 @@ DealSpec dealsText(ViewTableColumn column, std::function<QString(const Deal&)> t
             .sortKey = [text](const Deal& d) { return SortValue(text(d)); }};
 }
 
-// A number, sorted by its value; `decimals` none: whole numbers without decimals.
-DealSpec dealsNumber(ViewTableColumn column, double Deal::*field, std::optional<int> decimals, bool bySign = false) {
-    return {.column = std::move(column),
-            .cell =
-                [field, decimals, bySign](const Deal& d) {
-                    CellContent c = CellContent::numberCell(d.*field);
-                    c.decimals = decimals;
-                    c.colorBySign = bySign;
-                    return c;
-                },
-            .sortKey = [field](const Deal& d) { return SortValue(d.*field); }};
-}
-
-DealSpec dealsPrice(ViewTableColumn column, double Deal::*field) {
-    return {.column = std::move(column),
-            .cell = [field](const Deal& d) { return CellContent::priceCell(d.*field); },
-            .sortKey = [field](const Deal& d) { return SortValue(d.*field); }};
-}
-
 DealSpec dealsTime(ViewTableColumn column, std::function<QString(const Deal&)> text) {
     column.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return {.column = std::move(column), .cell = [text](const Deal& d) {
@@ -70,19 +51,25 @@ TableColumnSpecs<Deal> dealsBookColumns(const DealsColumnsInput& in) {
         cell.startAligned = true;
         return cell;
     };
-    const DealSpec qty = dealsNumber(tableColumn("qty", "QTY", 110, true), &Deal::qty, std::nullopt);
-    const DealSpec lot = dealsNumber(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Deal::lot, 2);
+    const DealSpec qty = numberColumnSpec<Deal>(tableColumn("qty", "QTY", 110, true), &Deal::qty, std::nullopt);
+    const DealSpec lot = numberColumnSpec<Deal>(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Deal::lot, 2);
     const DealSpec type =
         dealsText(tableColumn("orderType", client ? "Type" : "TYPE", 100), [](const Deal& d) { return d.orderType; });
-    const DealSpec pl = dealsNumber(tableColumn("pl", "P/L", 90, true), &Deal::pl, std::nullopt, true);
-    const DealSpec price = dealsPrice(tableColumn("triggerPrice", "T. PRICE", 110, true), &Deal::triggerPrice);
-    const DealSpec brokerage =
-        dealsNumber(tableColumn("brokerage", client ? "Brk" : "BRK", 90, true), &Deal::brokerage, std::nullopt);
+    DealSpec pl = numberColumnSpec<Deal>(tableColumn("pl", "P/L", 90, true), &Deal::pl, std::nullopt);
+    pl.cell = [](const Deal& d) {
+        CellContent cell = CellContent::numberCell(d.pl);
+        cell.colorBySign = true;
+        return cell;
+    };
+    const DealSpec price =
+        priceColumnSpec<Deal>(tableColumn("triggerPrice", "T. PRICE", 110, true), &Deal::triggerPrice);
+    const DealSpec brokerage = numberColumnSpec<Deal>(tableColumn("brokerage", client ? "Brk" : "BRK", 90, true),
+                                                      &Deal::brokerage, std::nullopt);
     const DealSpec executed =
         dealsTime(tableColumn("executionDateTime", client ? "Execution D/T" : "EXECUTION D/T", 200), [](const Deal& d) {
             return d.executionDateTime ? DealsBookRules::dateTimeText(*d.executionDateTime) : QStringLiteral("-");
         });
-    const DealSpec rPrice = dealsPrice(tableColumn("rPrice", "R. PRICE", 110, true), &Deal::rPrice);
+    const DealSpec rPrice = priceColumnSpec<Deal>(tableColumn("rPrice", "R. PRICE", 110, true), &Deal::rPrice);
     DealSpec duration =
         dealsText(tableColumn("orderDuration", "ORDER DURATION", 220), [](const Deal& d) { return d.orderDuration; });
     duration.cell = [open](const Deal& d) {
