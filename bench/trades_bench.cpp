@@ -1,12 +1,15 @@
 // The trades book over 100,000 trades: a tab's trades picked out and put in the order of a
-// column (the trades holder's rules: places in the held list, no row copied), and one live
-// trade upserted into the keyed rows under a shown table sorted by price, with the frame's
-// flush (the page's path).
+// column by the book's column description (its sort key of each row, then the table's order),
+// every cell of a screenful of rows built through the description, and one live trade upserted
+// into the keyed rows under a shown table sorted by price, with the frame's flush (the page's
+// path).
 #include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/sort_order.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/trades/domain/trade.h"
 #include "features/trades/domain/trades_book_rules.h"
+#include "features/trades/presentation/trades_book_columns.h"
 
 #include <QApplication>
 
@@ -37,17 +40,52 @@ QList<Trade> benchTrades(int count) {
     return out;
 }
 
-void BM_TradesFilterAndSort100k(benchmark::State& state) {
+TableColumnSpecs<Trade> benchColumns() {
+    return tradesBookColumns({.roles = TradesBookRoles{.admin = true}, .tab = TradesBookTab::equity});
+}
+
+// The screen's sort of one tab: each row's key read once through the description, then ordered.
+void tradesSortBench(benchmark::State& state, const QString& column) {
     const QList<Trade> all = benchTrades(100'000);
+    const TableColumnSpecs<Trade> specs = benchColumns();
     bool ascending = true;
     for (auto _ : state) {
         const QList<int> equity = tradesOfMarket(all, true);
-        const QList<int> sorted = tradesOrderByColumn(all, equity, QStringLiteral("qty"), ascending);
-        benchmark::DoNotOptimize(sorted.size());
+        std::vector<SortValue> keys;
+        keys.reserve(std::size_t(equity.size()));
+        for (const int place : equity)
+            keys.push_back(specs.sortKey(all.at(place), column));
+        std::vector<SortItem> items;
+        items.reserve(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            items.push_back(SortItem{&keys[i], qint64(i), equity.at(qsizetype(i))});
+        const std::vector<int> sorted = sortedItemIds(std::move(items), ascending);
+        benchmark::DoNotOptimize(sorted.data());
         ascending = !ascending;
     }
 }
-BENCHMARK(BM_TradesFilterAndSort100k)->Unit(benchmark::kMillisecond);
+void BM_TradesFilterAndSortByQty100k(benchmark::State& state) {
+    tradesSortBench(state, QStringLiteral("qty"));
+}
+BENCHMARK(BM_TradesFilterAndSortByQty100k)->Unit(benchmark::kMillisecond);
+void BM_TradesFilterAndSortBySymbol100k(benchmark::State& state) {
+    tradesSortBench(state, QStringLiteral("symbol"));
+}
+BENCHMARK(BM_TradesFilterAndSortBySymbol100k)->Unit(benchmark::kMillisecond);
+
+// Every cell of 40 rows (a screenful) of the administrator's equity layout.
+void BM_TradesScreenfulOfCells(benchmark::State& state) {
+    const QList<Trade> all = benchTrades(40);
+    const TableColumnSpecs<Trade> specs = benchColumns();
+    const QList<ViewTableColumn> columns = specs.columns();
+    for (auto _ : state) {
+        for (const Trade& t : all) {
+            for (const ViewTableColumn& c : columns)
+                benchmark::DoNotOptimize(specs.cell(t, c));
+        }
+    }
+}
+BENCHMARK(BM_TradesScreenfulOfCells)->Unit(benchmark::kMicrosecond);
 
 void BM_TradesLiveUpsertInto100k(benchmark::State& state) {
     const QList<Trade> all = benchTrades(100'000);

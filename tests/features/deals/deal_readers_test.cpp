@@ -3,6 +3,8 @@
 #include "features/deals/domain/deal.h"
 #include "features/deals/domain/deal_detail.h"
 #include "features/deals/domain/deals_book_rules.h"
+#include "features/deals/presentation/desktop/deals_book_columns.h"
+#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/table_columns.h"
 
@@ -10,6 +12,8 @@
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 
@@ -207,27 +211,67 @@ TEST(DealsBookRules, OrderTypesTotalsAndKeptStreamDeals) {
     EXPECT_EQ(kept[1].id, QStringLiteral("b"));
 }
 
-TEST(DealsBookRules, ColumnSetsByRole) {
-    EXPECT_EQ(test::columnIdsOf(DealsBookRules::tableColumns(true, false)),
+TEST(DealsBookColumns, ColumnSetsByRoleAndTheirTexts) {
+    EXPECT_EQ(test::columnIdsOf(dealsBookColumns({.client = true}).columns()),
               (QStringList{"exchange", "symbol", "orderDateTime", "buySell", "qty", "lot", "orderType", "pl",
                            "triggerPrice", "brokerage", "executionDateTime", "rPrice", "orderDuration"}));
-    EXPECT_EQ(test::columnIdsOf(DealsBookRules::tableColumns(false, true)),
+    EXPECT_EQ(test::columnIdsOf(dealsBookColumns({.showLocation = true}).columns()),
               (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
                            "orderType", "pl", "triggerPrice", "brokerage", "executionDateTime", "rPrice",
                            "orderDuration", "deviceId", "device", "city", "ipAddress"}));
-    EXPECT_EQ(test::columnIdsOf(DealsBookRules::tableColumns(false, false)),
+    const TableColumnSpecs<Deal> staff = dealsBookColumns({});
+    EXPECT_EQ(test::columnIdsOf(staff.columns()),
               (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
                            "orderType", "pl", "triggerPrice", "brokerage", "executionDateTime", "rPrice",
                            "orderDuration", "deviceId", "device", "ipAddress"}));
+    EXPECT_EQ(test::columnIdsOf(staff.exportColumns()), test::columnIdsOf(staff.columns()));
     Deal d;
+    d.symbol = "GOLD";
+    d.symbolTitle = "Gold Mini";
+    d.buySell = "sell";
     d.qty = 1234.5;
     d.pl = -250;
-    EXPECT_EQ(DealsBookRules::tableExportCell(d, {.id = "qty"}), QStringLiteral("1234.50"));
-    EXPECT_EQ(DealsBookRules::tableExportCell(d, {.id = "pl"}), QStringLiteral("-250.00"));
-    EXPECT_EQ(DealsBookRules::tableExportCell(d, {.id = "executionDateTime"}), QStringLiteral("-"));
-    EXPECT_EQ(DealsBookRules::tableExportCell(d, {.id = "city"}), QStringLiteral("-"));
+    d.lot = 3;
+    const auto text = [&](const char* id) { return staff.exportText(d, staff.find(id)->column); };
+    EXPECT_EQ(text("qty"), QStringLiteral("1234.50"));
+    EXPECT_EQ(text("pl"), QStringLiteral("-250"));
+    EXPECT_EQ(text("lot"), QStringLiteral("3.00"));
+    EXPECT_EQ(text("symbol"), QStringLiteral("Gold Mini"));
+    EXPECT_EQ(text("buySell"), QStringLiteral("SELL"));
+    EXPECT_EQ(text("executionDateTime"), QStringLiteral("-"));
+    EXPECT_EQ(text("deviceId"), QStringLiteral("-"));
+    test::expectExportShowsTheCells(staff, std::vector<Deal>{d});
     EXPECT_EQ(DealsBookRules::dateTimeText(QDateTime(QDate(2025, 3, 3), QTime(0, 30, 0))),
               QStringLiteral("03/03/2025 | 12:30:00 AM"));
     EXPECT_EQ(DealsBookRules::dateTimeText(QDateTime(QDate(2025, 3, 3), QTime(12, 0, 0))),
               QStringLiteral("03/03/2025 | 12:00:00 PM"));
+}
+
+// The table's order by a column, through the model over the description's sort keys: numbers
+// and the order time by value, texts by what they show (the side upper-cased), the symbol by
+// its code, the execution time nowhere.
+TEST(DealsBookColumns, TheTableSortsByTheColumnsValue) {
+    using Key = std::variant<double, QString>;
+    std::vector<Deal> rows;
+    for (int i = 0; i < 60; ++i) {
+        Deal d;
+        d.id = QString::number(i);
+        d.symbol = QStringLiteral("S%1").arg((i * 7) % 5);
+        d.symbolTitle = QStringLiteral("T%1").arg((i * 3) % 4);
+        d.buySell = i % 3 ? "buy" : "SELL";
+        d.pl = double((i * 11) % 13) - 6;
+        d.orderDateTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64((i * 5) % 7) * 1000, Qt::UTC);
+        d.executionDateTime = d.orderDateTime.addSecs(60 - i);
+        rows.push_back(d);
+    }
+    const TableColumnSpecs<Deal> specs = dealsBookColumns({});
+    const std::vector<std::pair<QString, std::function<Key(const Deal&)>>> columns{
+        {"pl", [](const Deal& d) { return Key(d.pl); }},
+        {"symbol", [](const Deal& d) { return Key(d.symbol); }},
+        {"buySell", [](const Deal& d) { return Key(d.buySell.toUpper()); }},
+        {"orderDateTime", [](const Deal& d) { return Key(double(d.orderDateTime.toMSecsSinceEpoch())); }},
+        {"executionDateTime", [](const Deal&) { return Key(0.0); }},
+    };
+    for (const auto& [column, keyOf] : columns)
+        test::expectTableOrderByColumn<Deal, Key>(specs, rows, column, keyOf);
 }

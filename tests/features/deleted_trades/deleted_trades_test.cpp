@@ -14,11 +14,13 @@
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
+#include "features/deleted_trades/presentation/desktop/deleted_trades_columns.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -79,11 +81,20 @@ TEST(DeletedTradeRules, RowTotalsAndFilters) {
     const DeletedTrade bare =
         DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(8, "DELETED", "")));
     EXPECT_FALSE(bare.actedAt);
-    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deletedBy"}), QStringLiteral("-"));
-    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deleteReason"}), QStringLiteral("-"));
-    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deletedAt"}), QStringLiteral("-"));
-    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "userName"}), QString());
-    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "qty"}), QStringLiteral("-5.00"));
+    // An export writes what the cells show.
+    const TableColumnSpecs<DeletedTrade> columns = deletedTradesColumns(true);
+    const auto text = [&](const char* id) { return columns.exportText(bare, columns.find(id)->column); };
+    EXPECT_EQ(text("deletedBy"), QStringLiteral("-"));
+    EXPECT_EQ(text("deleteReason"), QStringLiteral("-"));
+    EXPECT_EQ(text("deletedAt"), QStringLiteral("-"));
+    EXPECT_EQ(text("userName"), QString());
+    EXPECT_EQ(text("qty"), QStringLiteral("-5"));
+    EXPECT_EQ(text("lot"), QStringLiteral("1.00"));
+    test::expectExportShowsTheCells(columns, std::vector<DeletedTrade>{row, bare});
+    // The table's order by the deletion time: a row without one first, as the epoch's start.
+    test::expectTableOrderByColumn<DeletedTrade, double>(
+        columns, std::vector<DeletedTrade>{row, bare, row}, "deletedAt",
+        [](const DeletedTrade& r) { return r.actedAt ? double(r.actedAt->toMSecsSinceEpoch()) : 0.0; });
 
     struct Case {
         int rows, pageRows, total;
@@ -122,7 +133,7 @@ TEST(DeletedTradeRules, LiveRowsAndColumns) {
         deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, " rejected "), 1)));
     EXPECT_FALSE(
         DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::filled, deletedOrderJson(1, "FILLED"), 1)));
-    const QStringList administrators = test::columnIdsOf(DeletedTradeRules::tableColumns(true));
+    const QStringList administrators = test::columnIdsOf(deletedTradesColumns(true).columns());
     EXPECT_EQ(administrators,
               (QStringList{"userName", "parentUser", "exchange",  "symbol",    "orderDateTime",     "buySell",
                            "qty",      "lot",        "type",      "deletedBy", "deletedAt",         "deleteReason",
@@ -130,14 +141,10 @@ TEST(DeletedTradeRules, LiveRowsAndColumns) {
                            "city",     "device",     "ipAddress"}));
     QStringList others = administrators;
     others.removeAll(QStringLiteral("city"));
-    EXPECT_EQ(test::columnIdsOf(DeletedTradeRules::tableColumns(false)), others)
-        << "the location is the administrators'";
-    const QList<ViewTableColumn> columns = DeletedTradeRules::tableColumns(false);
-    EXPECT_EQ(columns[test::columnWithId(columns, QStringLiteral("buySell"))].width, 220);
-    EXPECT_EQ(test::columnIdsOf(DeletedTradeRules::exportColumns()),
-              (QStringList{"userName", "parentUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
-                           "type", "deletedBy", "deletedAt", "deleteReason", "pl", "tradePrice", "brokerage",
-                           "ratePrice", "executionDateTime"}));
+    const TableColumnSpecs<DeletedTrade> shownToOthers = deletedTradesColumns(false);
+    EXPECT_EQ(test::columnIdsOf(shownToOthers.columns()), others) << "the location is the administrators'";
+    EXPECT_EQ(shownToOthers.find("buySell")->column.width, 220);
+    EXPECT_EQ(test::columnIdsOf(shownToOthers.exportColumns()), others) << "the export writes the book's columns";
 }
 
 class DeletedTradesBookTest : public test::RequestLayerFixture {
@@ -182,7 +189,7 @@ TEST_F(DeletedTradesBookTest, AsksForDeletedOrdersOfTodayAndMergesLiveRowsOnce) 
     EXPECT_EQ(q.queryItemValue("date_from"), today);
     EXPECT_EQ(q.queryItemValue("date_to"), today);
     EXPECT_EQ(test::columnIdsOf(book->screen()->table()->model().columns()),
-              test::columnIdsOf(DeletedTradeRules::tableColumns(true)))
+              test::columnIdsOf(deletedTradesColumns(true).columns()))
         << "an administrator's columns";
 
     const int before = book->screen()->rows()->size();
@@ -244,7 +251,7 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(undone->reason, QStringLiteral("duplicate"));
     EXPECT_EQ(test::columnIdsOf(book->screen()->table()->model().columns()),
-              test::columnIdsOf(DeletedTradeRules::tableColumns(false)))
+              test::columnIdsOf(deletedTradesColumns(false).columns()))
         << "no location outside an administrator's session";
 }
 

@@ -1,10 +1,12 @@
 #include "features/histories/data/login_history_data_source.h"
 #include "features/histories/domain/login_history_records.h"
+#include "features/histories/presentation/desktop/login_history_columns.h"
 #include "features/histories/presentation/desktop/login_history_page.h"
 #include "features/histories/presentation/login_history_bloc.h"
 #include "sandbox/sandbox_accounts.h"
 
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 #include "tests/support/json_text.h"
 
 #include <QCoroTimer>
@@ -332,12 +334,25 @@ TEST(LoginHistoryPageTest, ColumnsAndChipFollowTheRole) {
             out << c.label;
         return out;
     };
-    EXPECT_EQ(ids(LoginHistoryPage::historyColumns(true, false)),
+    EXPECT_EQ(ids(loginHistoryColumns(true, false).columns()),
               (QStringList{QStringLiteral("LOGIN TIME"), QStringLiteral("LOGOUT TIME")}));
-    EXPECT_FALSE(ids(LoginHistoryPage::historyColumns(false, false)).contains(QStringLiteral("LOCATION")));
-    EXPECT_EQ(ids(LoginHistoryPage::historyColumns(false, true)).last(), QStringLiteral("LOCATION"));
-    EXPECT_EQ(ids(LoginHistoryPage::sessionColumns(true)),
+    EXPECT_FALSE(ids(loginHistoryColumns(false, false).columns()).contains(QStringLiteral("LOCATION")));
+    EXPECT_EQ(ids(loginHistoryColumns(false, true).columns()).last(), QStringLiteral("LOCATION"));
+    EXPECT_EQ(ids(activeSessionColumns({.client = true}).columns()),
               (QStringList{QStringLiteral("LOGIN TIME"), QStringLiteral("LOGOUT TIME"), QString()}));
+    // The history's order: a session still open before every logout time; its export writes
+    // what the cells show.
+    const TableColumnSpecs<LoginHistoryEntry> staff = loginHistoryColumns(false, true);
+    std::vector<LoginHistoryEntry> rows(3);
+    rows[0].logoutTime = QDateTime::fromMSecsSinceEpoch(1'700'000'002'000, Qt::UTC);
+    rows[2].logoutTime = QDateTime::fromMSecsSinceEpoch(1'700'000'001'000, Qt::UTC);
+    rows[1].userName = "amy";
+    test::expectTableOrderByColumn<LoginHistoryEntry, double>(
+        staff, rows, "logoutTime",
+        [](const LoginHistoryEntry& r) { return r.logoutTime ? double(r.logoutTime->toMSecsSinceEpoch()) : -1.0; });
+    EXPECT_EQ(staff.exportText(rows[1], staff.find("logoutTime")->column), QStringLiteral("-"));
+    EXPECT_EQ(staff.exportText(rows[1], staff.find("city")->column), QStringLiteral("-"));
+    test::expectExportShowsTheCells(staff, rows);
     EXPECT_EQ(LoginHistoryPage::sessionsChipText(0), QStringLiteral("Active Sessions"));
     EXPECT_EQ(LoginHistoryPage::sessionsChipText(3), QStringLiteral("Active Sessions (3)"));
 }

@@ -4,9 +4,11 @@
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/histories/data/rejection_log_data_source.h"
+#include "features/histories/presentation/desktop/rejection_log_columns.h"
 
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -110,18 +112,40 @@ TEST_F(RejectionLogPageTest, ColumnsExportsAndTheDaysAViewReads) {
             out << c.label;
         return out;
     };
-    EXPECT_EQ(labels(RejectionLogPage::tableColumns(true, false)),
+    EXPECT_EQ(labels(rejectionLogColumns(true, false).columns()),
               (QStringList{"REJECTED ORDER D/T", "EXCHANGE", "SYMBOL", "B/S", "QTY", "PRICE", "COMMENT"}));
-    EXPECT_EQ(labels(RejectionLogPage::tableColumns(false, false)),
+    const TableColumnSpecs<RejectionLogModel> staff = rejectionLogColumns(false, false);
+    EXPECT_EQ(labels(staff.columns()),
               (QStringList{"REJECTED ORDER D/T", "STATUS", "U.NAME", "EXCHANGE", "SYMBOL", "TYPE", "QTY", "PRICE",
                            "COMMENT", "DEVICE ID", "DEVICE", "IP ADDRESS"}));
-    EXPECT_TRUE(labels(RejectionLogPage::tableColumns(false, true)).contains(QStringLiteral("LOCATION")));
+    const TableColumnSpecs<RejectionLogModel> administrator = rejectionLogColumns(false, true);
+    EXPECT_TRUE(labels(administrator.columns()).contains(QStringLiteral("LOCATION")));
+    // An export writes what the cells show; a blank status, user or device writes "-".
     RejectionLogModel row;
     row.quantity = 2.5;
     row.price = 0;
-    EXPECT_EQ(RejectionLogPage::exportText(row, QStringLiteral("qty")), QStringLiteral("3"));
-    EXPECT_EQ(RejectionLogPage::exportText(row, QStringLiteral("price")), QStringLiteral("-"));
-    EXPECT_EQ(RejectionLogPage::exportText(row, QStringLiteral("city")), QStringLiteral("-"));
+    row.symbol = "GOLD";
+    row.symbolTitle = "GOLD 25APR";
+    const auto text = [&row](const TableColumnSpecs<RejectionLogModel>& specs, const char* id) {
+        return specs.exportText(row, specs.find(id)->column);
+    };
+    EXPECT_EQ(text(staff, "qty"), QStringLiteral("2.50"));
+    EXPECT_EQ(text(staff, "price"), QStringLiteral("-"));
+    EXPECT_EQ(text(staff, "symbol"), QStringLiteral("GOLD 25APR"));
+    EXPECT_EQ(text(staff, "userName"), QStringLiteral("-"));
+    EXPECT_EQ(text(staff, "deviceId"), QStringLiteral("-"));
+    EXPECT_EQ(text(administrator, "city"), QStringLiteral("-"));
+    // The table's order: the user by name (blank first), the device's id nowhere.
+    std::vector<RejectionLogModel> rows(4);
+    rows[0].userName = "zed";
+    rows[1].userName = "amy";
+    rows[3].userName = "bob";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].deviceId = QString::number(3 - i);
+    test::expectTableOrderByColumn<RejectionLogModel, QString>(staff, rows, "userName",
+                                                               [](const RejectionLogModel& r) { return r.userName; });
+    test::expectTableOrderByColumn<RejectionLogModel, QString>(staff, rows, "deviceId",
+                                                               [](const RejectionLogModel&) { return QString(); });
 
     const QDate wednesday(2026, 12, 16);
     const DateRange clamped = RejectionLogPage::clampedDays(QDate(2026, 11, 1), QDate(2026, 12, 20), wednesday);

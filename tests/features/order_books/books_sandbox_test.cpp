@@ -25,6 +25,7 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_columns.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "features/positions/presentation/open_position_dialog.h"
@@ -32,10 +33,12 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/table_columns.h"
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -605,7 +608,9 @@ TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesN
     }
 }
 
-TEST(NetPositionExportCells, QuantitiesPricesAndColumns) {
+// The export of each layout writes its screen columns, less a client's order action, with the
+// texts the cells show: quantities as the table shows them, the live price "-" without one.
+TEST(NetPositionColumns, TheExportWritesTheScreensColumnsAndTexts) {
     NetPosition row;
     row.exchange = "MCX";
     row.symbol = "GOLD";
@@ -617,20 +622,23 @@ TEST(NetPositionExportCells, QuantitiesPricesAndColumns) {
     row.cmp = 0;
     row.userCount = 3;
     row.days = 2;
+    for (const bool client : {true, false}) {
+        SCOPED_TRACE(client ? "client" : "staff");
+        const TableColumnSpecs<NetPosition> specs = netPositionColumns({.client = client});
+        QStringList shown = test::columnIdsOf(specs.columns());
+        shown.removeAll("orderAction");
+        EXPECT_EQ(test::columnIdsOf(specs.exportColumns()), shown);
+        EXPECT_EQ(specs.exportColumns().last().label, client ? "DAY" : "USER");
+        test::expectExportShowsTheCells(specs, std::vector<NetPosition>{row});
+    }
+    const TableColumnSpecs<NetPosition> staff = netPositionColumns({.client = false});
     const struct {
         const char* id;
         const char* text;
-    } cases[] = {{"buyQty", "10.0"},        {"sellQty", "2.5"}, {"netQty", "7.5"},  {"lots", "1.0"},
-                 {"netAvgPrice", "100.00"}, {"cmp", "0.00"},    {"userCount", "3"}, {"days", "2"},
-                 {"exchange", "MCX"},       {"unknown", "-"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.id);
-        EXPECT_EQ(netPositionExportCell(row, ViewTableColumn{.id = c.id}, PositionQuoteBook()), c.text);
-    }
-    EXPECT_EQ(netPositionExportColumns(true).size(), 10);
-    EXPECT_EQ(netPositionExportColumns(true).last().label, "DAY");
-    EXPECT_EQ(netPositionExportColumns(false).size(), 11);
-    EXPECT_EQ(netPositionExportColumns(false).last().label, "USER");
+    } cases[] = {{"buyQty", "10"},          {"sellQty", "2.50"}, {"netQty", "7.50"}, {"lots", "1"},
+                 {"netAvgPrice", "100.00"}, {"cmp", "-"},        {"userCount", "3"}, {"exchange", "MCX"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(staff.exportText(row, staff.find(c.id)->column), c.text) << c.id;
 }
 
 TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedLocally) {

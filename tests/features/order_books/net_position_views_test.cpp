@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_columns.h"
 #include "features/positions/presentation/net_position_dialog.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
@@ -438,13 +439,15 @@ TEST(NetPositionExport, OurShareHasTheTablesSign) {
     leg.unrealizedPnl = 40;
     leg.pnlSharingPct = 50;
     row.openPositions = {leg};
-    const ViewTableColumn share{.id = "ourPercentage", .label = "OUR %"};
-    const CellContent cell = netPositionCell(row, share.id, {}, false, {}, {});
-    EXPECT_EQ(cell.text, "-70.00");
-    EXPECT_EQ(netPositionExportCell(row, share, {}), cell.text);
+    const TableColumnSpecs<NetPosition> specs = netPositionColumns({.client = false});
+    const ViewTableColumn& share = specs.find("ourPercentage")->column;
+    EXPECT_EQ(specs.cell(row, share).text, "-70.00");
+    EXPECT_EQ(specs.exportText(row, share), "-70.00");
     row.openPositions.clear(); // without open legs both take the stored share
-    EXPECT_EQ(netPositionExportCell(row, share, {}), "70.00");
-    EXPECT_EQ(netPositionCell(row, share.id, {}, false, {}, {}).text, "70.00");
+    EXPECT_EQ(specs.exportText(row, share), "70.00");
+    EXPECT_EQ(specs.cell(row, share).text, "70.00");
+    // The table sorts by the share it shows.
+    EXPECT_EQ(specs.sortKey(row, "ourPercentage"), SortValue(70.0));
 }
 
 TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {

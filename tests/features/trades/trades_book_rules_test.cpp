@@ -1,13 +1,7 @@
-// The trades book's pure rules: totals, filter values, merging, clients, the market tabs and
-// column sorting.
+// The trades book's pure rules: totals, filter values, merging, clients and the market tabs.
 #include "features/trades/domain/trades_book_rules.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
-#include <random>
-#include <variant>
 
 using namespace brakenvale;
 
@@ -62,20 +56,13 @@ TEST(TradesBookRules, FilterValuesAsTheListReadsThem) {
     EXPECT_EQ(tradesExchangeApiValue(" MCX "), "MCX");
 }
 
-TEST(TradesBookRules, MergeClientsAndSort) {
+TEST(TradesBookRules, MergeAndClients) {
     const QList<Trade> existing{ruleTrade("1", "zed"), ruleTrade("2", "amy")};
     const QList<Trade> merged =
         mergeTrades(existing, {ruleTrade("2"), ruleTrade("3", "Bob"), ruleTrade("3"), ruleTrade("4", " ")});
     EXPECT_EQ(ruleIds(merged), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(mergeTrades(existing, {}), existing);
     EXPECT_EQ(clientsFromTrades(merged), (QStringList{"Bob", "amy", "zed"})) << "character-code order, blanks dropped";
-
-    const QList<Trade> rows{ruleTrade("10", "b", -2), ruleTrade("x", "a", 5), ruleTrade("3", "c", 1)};
-    EXPECT_EQ(ruleIds(sortTradesByColumn(rows, "orderId", true)), (QStringList{"x", "3", "10"}))
-        << "an unreadable id sorts as 0";
-    EXPECT_EQ(ruleIds(sortTradesByColumn(rows, "qty", false)), (QStringList{"x", "3", "10"}));
-    EXPECT_EQ(ruleIds(sortTradesByColumn(rows, "userName", true)), (QStringList{"x", "10", "3"}));
-    EXPECT_EQ(ruleIds(sortTradesByColumn(rows, "nope", true)), ruleIds(rows));
 }
 
 TEST(TradesBookRules, MarketTabs) {
@@ -96,64 +83,4 @@ TEST(TradesBookRules, MarketTabs) {
     }
     EXPECT_EQ(tradesOfMarket(rows, true), equity);
     EXPECT_EQ(tradesOfMarket(rows, true).size() + tradesOfMarket(rows, false).size(), rows.size());
-}
-
-// The order of a tab against a plain stable sort of its rows by the column's value: random
-// trades with repeated values, blanks and unreadable numbers, both directions.
-TEST(TradesBookRules, ColumnOrderIsAStableSortByTheColumnsValue) {
-    using Key = std::variant<double, qint64, QString>;
-    const auto numberOf = [](const QString& text) {
-        bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        return ok ? v : 0.0;
-    };
-    const std::vector<std::pair<QString, std::function<Key(const Trade&)>>> columns{
-        {"qty", [](const Trade& t) { return Key(t.qty); }},
-        {"triggerPrice", [](const Trade& t) { return Key(t.triggerPrice); }},
-        {"userName", [](const Trade& t) { return Key(t.userName); }},
-        {"city", [](const Trade& t) { return Key(t.city.value_or(QString())); }},
-        {"orderId",
-         [](const Trade& t) {
-             bool ok = false;
-             const qint64 id = t.id.trimmed().toLongLong(&ok);
-             return Key(ok ? id : 0);
-         }},
-        {"intradayAmount", [numberOf](const Trade& t) { return Key(numberOf(t.brokerageIntradayAmount)); }},
-    };
-    std::mt19937 rng(9);
-    const QStringList names{"", " ", "amy", "Amy", "bob", "client10", "client9"};
-    const QStringList amounts{"", "x", "10", " 2.5 ", "-3", "0", "-0"};
-    QList<Trade> rows;
-    for (int i = 0; i < 600; ++i) {
-        Trade t = ruleTrade(i % 17 == 0 ? "x" : QByteArray::number(int(rng() % 300)).constData(),
-                            names[qsizetype(rng() % names.size())].toUtf8().constData(), double(int(rng() % 9) - 4));
-        t.triggerPrice = double(rng() % 40) / 4;
-        if (rng() % 3)
-            t.city = names[qsizetype(rng() % names.size())];
-        t.brokerageIntradayAmount = amounts[qsizetype(rng() % amounts.size())];
-        t.marketKind = rng() % 2 ? "EQUITY" : "FUTURE";
-        rows << t;
-    }
-    const QList<int> tab = tradesOfMarket(rows, true);
-    for (const auto& [column, keyOf] : columns) {
-        for (const bool ascending : {true, false}) {
-            QList<int> expected = tab;
-            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-                const Key x = keyOf(rows.at(a));
-                const Key y = keyOf(rows.at(b));
-                return ascending ? x < y : y < x;
-            });
-            EXPECT_EQ(tradesOrderByColumn(rows, tab, column, ascending), expected)
-                << column.toStdString() << (ascending ? " ascending" : " descending");
-            QList<Trade> picked;
-            for (const int place : tab)
-                picked << rows.at(place);
-            QStringList ids;
-            for (const int place : expected)
-                ids << rows.at(place).id;
-            EXPECT_EQ(ruleIds(sortTradesByColumn(std::move(picked), column, ascending)), ids)
-                << column.toStdString() << ": rows handed over come out in the same order";
-        }
-    }
-    EXPECT_EQ(tradesOrderByColumn(rows, tab, "nope", true), tab);
 }

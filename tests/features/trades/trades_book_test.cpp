@@ -15,6 +15,7 @@
 #include "features/trades/domain/trades_table_export.h"
 #include "features/trades/presentation/trade_action_confirm_dialog.h"
 #include "features/trades/presentation/trades_book.h"
+#include "features/trades/presentation/trades_book_columns.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -195,8 +196,9 @@ TEST_F(TradesBookTest, ColumnsFollowTheRoleAndTheTab) {
         deleteAllowed = c.deleteAllowed;
         rejectAllowed = c.rejectAllowed;
         const TradesBookRoles roles = TradesBookRoles::of(context(c.role));
-        const QList<ViewTableColumn> futures = tradesBookColumns(roles, TradesBookTab::futures);
-        const QList<ViewTableColumn> equity = tradesBookColumns(roles, TradesBookTab::equity);
+        const QList<ViewTableColumn> futures = tradesBookColumns({.roles = roles}).columns();
+        const QList<ViewTableColumn> equity =
+            tradesBookColumns({.roles = roles, .tab = TradesBookTab::equity}).columns();
         EXPECT_EQ(futures.size(), c.futures);
         EXPECT_EQ(equity.size(), c.equity);
         EXPECT_EQ(columnIds(futures).contains("orderId"), c.orderId);
@@ -508,6 +510,7 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
     EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "a failed export keeps the book";
 }
 
+// The plain texts of the realised P&L drill-down, which lists trades as texts only.
 TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {
     Trade t;
     t.id = "17";
@@ -544,18 +547,6 @@ TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {
               (QStringList{"brokerage", "intradayAmount", "cfAmount", "interestPct", "interestStartDay",
                            "executionDateTime"}));
     EXPECT_EQ(equityExport.at(test::columnWithId(equityExport, "brokerage")).label, "TOTAL BRK");
-    Trade futures = t;
-    futures.marketKind.clear();
-    const QList<ViewTableColumn> anyBook = TradesTableExport::bookColumns({});
-    EXPECT_EQ(anyBook.at(test::columnWithId(anyBook, "brokerage")).label, "BRK");
-    EXPECT_EQ(columnIds(TradesTableExport::bookColumns({t, futures})),
-              (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "comment", "qty",
-                           "lot", "orderType", "pl", "triggerPrice", "brokerage", "rPrice"}))
-        << "one non-equity trade: no equity columns";
-    EXPECT_EQ(
-        columnIds(TradesTableExport::bookColumns({t})),
-        (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "comment", "qty", "lot",
-                     "orderType", "pl", "triggerPrice", "brokerage", "intradayAmount", "cfAmount", "rPrice"}));
 }
 
 TEST(TradeActionConfirmDialogTest, AReasonIsRequiredAndReachesTheCallerTrimmedOnce) {

@@ -17,14 +17,6 @@ std::optional<QString> dealsNormalized(const std::optional<QString>& value) {
     return value;
 }
 
-QString dealsTwoDecimals(double v) {
-    return realToFixed(v);
-}
-
-QString dealsOrDash(const std::optional<QString>& text) {
-    return text ? *text : QStringLiteral("-");
-}
-
 template <class T>
 int dealsCompare(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -169,91 +161,8 @@ QList<Deal> DealsBookRules::sortByColumn(const QList<Deal>& deals, const QString
     return out;
 }
 
-QList<ViewTableColumn> DealsBookRules::tableColumns(bool isClient, bool showLocation) {
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    if (isClient)
-        return {{.id = "exchange", .label = "EXCH", .width = 90},
-                {.id = "symbol", .label = "SYMBOL", .width = 130},
-                {.id = "orderDateTime", .label = "Order D/T", .width = 200, .alignment = right},
-                {.id = "buySell", .label = "B/S", .width = 200},
-                {.id = "qty", .label = "QTY", .width = 110, .numeric = true},
-                {.id = "lot", .label = "Lot", .width = 70, .numeric = true},
-                {.id = "orderType", .label = "Type", .width = 100},
-                {.id = "pl", .label = "P/L", .width = 90, .numeric = true},
-                {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
-                {.id = "brokerage", .label = "Brk", .width = 90, .numeric = true},
-                {.id = "executionDateTime", .label = "Execution D/T", .width = 200, .alignment = right},
-                {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
-                {.id = "orderDuration", .label = "ORDER DURATION", .width = 220}};
-    QList<ViewTableColumn> columns{
-        {.id = "userName", .label = "U. NAME", .width = 120},
-        {.id = "pUser", .label = "P USER", .width = 120},
-        {.id = "exchange", .label = "EXCH", .width = 100},
-        {.id = "symbol", .label = "SYMBOL", .width = 130},
-        {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
-        {.id = "buySell", .label = "B/S", .width = 200},
-        {.id = "qty", .label = "QTY", .width = 110, .numeric = true},
-        {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
-        {.id = "orderType", .label = "TYPE", .width = 100},
-        {.id = "pl", .label = "P/L", .width = 90, .numeric = true},
-        {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
-        {.id = "brokerage", .label = "BRK", .width = 90, .numeric = true},
-        {.id = "executionDateTime", .label = "EXECUTION D/T", .width = 200, .alignment = right},
-        {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
-        {.id = "orderDuration", .label = "ORDER DURATION", .width = 220},
-        {.id = "deviceId", .label = "DEVICE ID", .width = 220},
-        {.id = "device", .label = "DEVICE", .width = 100}};
-    if (showLocation)
-        columns << ViewTableColumn{.id = "city", .label = "LOCATION", .width = 220};
-    columns << ViewTableColumn{.id = "ipAddress", .label = "IP ADDRESS", .width = 130, .numeric = true};
-    return columns;
-}
-
 QString DealsBookRules::dateTimeText(const QDateTime& at) {
     return DateFormatter::formatToPipeDateTime(at);
-}
-
-QString DealsBookRules::tableExportCell(const Deal& d, const ViewTableColumn& column) {
-    const QString& c = column.id;
-    if (c == u"userName")
-        return d.userName;
-    if (c == u"pUser")
-        return d.pUser;
-    if (c == u"exchange")
-        return d.exchange;
-    if (c == u"symbol")
-        return d.displaySymbol();
-    if (c == u"orderDateTime")
-        return dateTimeText(d.orderDateTime);
-    if (c == u"buySell")
-        return d.buySell.toUpper();
-    if (c == u"qty")
-        return dealsTwoDecimals(d.qty);
-    if (c == u"lot")
-        return dealsTwoDecimals(d.lot);
-    if (c == u"pl")
-        return dealsTwoDecimals(d.pl);
-    if (c == u"triggerPrice")
-        return dealsTwoDecimals(d.triggerPrice);
-    if (c == u"brokerage")
-        return dealsTwoDecimals(d.brokerage);
-    if (c == u"rPrice")
-        return dealsTwoDecimals(d.rPrice);
-    if (c == u"orderType")
-        return d.orderType;
-    if (c == u"orderDuration")
-        return d.orderDuration;
-    if (c == u"executionDateTime")
-        return d.executionDateTime ? dateTimeText(*d.executionDateTime) : QStringLiteral("-");
-    if (c == u"deviceId")
-        return dealsOrDash(d.deviceId);
-    if (c == u"device")
-        return dealsOrDash(d.device);
-    if (c == u"city")
-        return dealsOrDash(d.city);
-    if (c == u"ipAddress")
-        return dealsOrDash(d.ipAddress);
-    return QStringLiteral("-");
 }
 
 DealsResyncTimer::DealsResyncTimer(std::function<void()> run, std::unique_ptr<DebounceTimer> timer,

@@ -61,10 +61,6 @@ public:
     // A sorted copy by a column key; texts by character code; an unknown key keeps the order.
     static QList<Deal> sortByColumn(const QList<Deal>& deals, const QString& column, bool ascending);
 
-    // The deals table's columns: 13 for a client, 19 for administrator-like sessions
-    // (administrators, super administrators, masters), 18 for the others (no "LOCATION").
-    static QList<ViewTableColumn> tableColumns(bool isClient, bool showLocation);
-    static QString tableExportCell(const Deal& deal, const ViewTableColumn& column);
     // "dd/MM/yyyy | hh:mm:ss AM" in local time.
     static QString dateTimeText(const QDateTime& at);
 };

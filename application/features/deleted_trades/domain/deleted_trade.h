@@ -51,11 +51,6 @@ public:
     // The row of an order message when it deletes or reverses a trade: the kind deleted, or the
     // status "DELETED" or "REVERSED"; never a rejection.
     static std::optional<DeletedTrade> liveRow(const OrderStreamMessage& message);
-    // The table's 21 columns; "LOCATION" for administrator sessions only.
-    static QList<ViewTableColumn> tableColumns(bool administrator);
-    static QList<ViewTableColumn> exportColumns();
-    static QString exportCell(const DeletedTrade& row, const ViewTableColumn& column);
-    static QString cellText(const DeletedTrade& row, const QString& column);
 };
 
 // Order messages delivered twice are applied once.

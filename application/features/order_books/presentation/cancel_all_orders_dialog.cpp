@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/pending_order_columns.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
 
 #include <QHBoxLayout>
@@ -166,7 +167,12 @@ private:
         fn.rowKey = [](const PendingOrder& r) { return r.id; };
         QPointer<CancelAllContent> self(this);
         QPointer<PendingOrderActionHost> book = m_book;
-        fn.cellBuilder = [self, book](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
+        // The columns it shares with the pending book show what the book shows.
+        const auto pending = std::make_shared<const TableColumnSpecs<PendingOrder>>(
+            pendingOrderColumns({.client = false,
+                                 .quotes = [book] { return book ? book->context().quotes() : PositionQuoteBook(); },
+                                 .spreadAware = [book] { return book && book->context().spreadAware(); }}));
+        fn.cellBuilder = [self, pending](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
             if (c.id == u"checkbox") {
                 const bool ticked = self && self->m_selected.contains(r.id);
                 CellContent box = CellContent::customCell(
@@ -198,9 +204,7 @@ private:
             }
             if (c.id == u"modifyOrderDateTime" && r.modifyOrderDt == r.orderDt)
                 return CellContent::textCell(QStringLiteral("-"));
-            const PositionQuoteBook quotes = book ? book->context().quotes() : PositionQuoteBook();
-            const bool spread = book && book->context().spreadAware();
-            return pendingOrderCellFor(r, c.id, quotes, spread);
+            return pending->cell(r, c);
         };
         fn.sortValue = [](const PendingOrder& r, const QString& id) -> SortValue {
             if (id == u"exchange")

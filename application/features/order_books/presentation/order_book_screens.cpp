@@ -1,13 +1,12 @@
 #include "features/order_books/presentation/order_book_screens.h"
 
-#include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
-#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
-#include "features/order_books/domain/pending_order_live_cmp.h"
+#include "features/order_books/presentation/admin_order_columns.h"
+#include "features/order_books/presentation/pending_order_columns.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/orders/domain/order_book_rows_page.h"
 #include "features/orders/domain/orders_repository.h"
@@ -96,167 +95,23 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
     co_return out;
 }
 
-CellContent orderBookNumber(double value, int decimals = 2) {
-    CellContent c = CellContent::numberCell(value);
-    c.decimals = decimals;
-    return c;
-}
-
-QList<ViewTableColumn> adminColumns(const QString& reasonLabel, const QString& byLabel, const QString& atLabel) {
-    return {{.id = "userName", .label = "U.NAME", .width = 100},
-            {.id = "parentUser", .label = "P.USER", .width = 100},
-            {.id = "exchange", .label = "EXCH", .width = 70},
-            {.id = "symbol", .label = "SYMBOL", .width = 120},
-            {.id = "orderDateTime", .label = "ORDER D/T", .width = 140},
-            {.id = "buySell", .label = "B/S", .width = 120},
-            {.id = "qty", .label = "QTY", .width = 80, .numeric = true},
-            {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
-            {.id = "tradePrice", .label = "PRICE", .width = 100, .numeric = true},
-            {.id = "reason", .label = reasonLabel, .width = 180},
-            {.id = "actedBy", .label = byLabel, .width = 110},
-            {.id = "actedAt", .label = atLabel, .width = 140}};
-}
-
 template <class Row>
-typename LiveTableRows<Row>::Functions adminRowFunctions() {
+typename LiveTableRows<Row>::Functions adminRowFunctions(const AdminOrderActionLabels& labels) {
+    const TableColumnSpecs<AdminOrderRow> columns = adminOrderColumns(labels);
     typename LiveTableRows<Row>::Functions fn;
     fn.rowKey = [](const Row& r) { return r.id; };
-    fn.cellBuilder = [](const Row& r, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"qty")
-            return orderBookNumber(r.qty, 0);
-        if (id == u"lot")
-            return orderBookNumber(r.lot, 2);
-        if (id == u"tradePrice")
-            return CellContent::priceCell(r.tradePrice);
-        if (id == u"buySell")
-            return CellContent::buySellCell(r.buySell);
-        // The times read as in every other book (one date-time cell, its 12-hour clock).
-        if (id == u"orderDateTime")
-            return CellContent::dateTimeCell(r.orderDateTime);
-        if (id == u"actedAt")
-            return r.actedAt ? CellContent::dateTimeCell(*r.actedAt) : CellContent::textCell(QStringLiteral("-"));
-        if (id == u"userName")
-            return CellContent::textCell(r.userName);
-        if (id == u"parentUser")
-            return CellContent::textCell(r.parentUser);
-        if (id == u"exchange")
-            return CellContent::textCell(r.exchange);
-        if (id == u"reason")
-            return CellContent::textCell(r.reason.isEmpty() ? QStringLiteral("-") : r.reason);
-        if (id == u"actedBy")
-            return CellContent::textCell(r.actedBy.isEmpty() ? QStringLiteral("-") : r.actedBy);
-        return CellContent::textCell(r.symbol);
-    };
-    fn.sortValue = [](const Row& r, const QString& id) -> SortValue {
-        if (id == u"qty")
-            return SortValue(r.qty);
-        if (id == u"tradePrice")
-            return SortValue(r.tradePrice);
-        if (id == u"orderDateTime")
-            return SortValue(double(r.orderDateTime.toMSecsSinceEpoch()));
-        return SortValue(r.symbol);
-    };
+    fn.cellBuilder = [columns](const Row& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    fn.sortValue = [columns](const Row& r, const QString& id) { return columns.sortKey(r, id); };
     return fn;
 }
+
+constexpr AdminOrderActionLabels kCancelledLabels{"REASON", "CANCELLED BY", "CANCELLED AT"};
+constexpr AdminOrderActionLabels kRejectedLabels{"REJECT REASON", "REJECTED BY", "REJECTED AT"};
 
 std::optional<QString> orderIdText(const OrderStreamMessage& message) {
     if (!message.order || message.order->id <= 0)
         return std::nullopt;
     return QString::number(message.order->id);
-}
-
-QString pendingOptionalText(const std::optional<QString>& text) {
-    return text && !text->trimmed().isEmpty() ? *text : QStringLiteral("-");
-}
-
-CellContent pendingOrderCell(const PendingOrder& r, const QString& id, const PositionQuoteBook& quotes,
-                             bool spreadAware) {
-    if (id == u"qty" || id == u"triggerPrice") {
-        CellContent c = id == u"qty" ? CellContent::numberCell(r.qty) : CellContent::priceCell(r.triggerPrice);
-        c.sideTone = isBuySide(r.buySell); // the buy or sell text tone of the theme painted in
-        return c;
-    }
-    if (id == u"lot")
-        return orderBookNumber(r.lot, 2);
-    if (id == u"rPrice") {
-        CellContent c = CellContent::priceCell(r.rPrice);
-        c.color = themeColor(ColorRole::brandDeepBlue, false);
-        return c;
-    }
-    if (id == u"cmp") {
-        const std::optional<double> price =
-            PendingOrderLiveCmp::markPrice(r, PendingOrderLiveCmp::quoteFor(quotes, r), quotes, spreadAware);
-        if (!price)
-            return CellContent::textCell(QStringLiteral("-"));
-        CellContent c = CellContent::numberCell(*price);
-        c.text = PendingOrderLiveCmp::formatPrice(price);
-        return c;
-    }
-    if (id == u"buySell")
-        return CellContent::buySellCell(r.buySell);
-    if (id == u"orderDateTime")
-        return CellContent::dateTimeCell(r.orderDt);
-    if (id == u"modifyOrderDateTime")
-        return CellContent::dateTimeCell(r.modifyOrderDt);
-    if (id == u"symbol") {
-        CellContent c = CellContent::textCell(r.symbol);
-        c.sideTone = isBuySide(r.buySell); // the buy or sell text tone of the theme painted in
-        return c;
-    }
-    if (id == u"userId")
-        return CellContent::textCell(r.userId);
-    if (id == u"upline")
-        return CellContent::textCell(r.upline);
-    if (id == u"exchange")
-        return CellContent::textCell(r.exchange);
-    if (id == u"orderType")
-        return CellContent::textCell(r.orderType);
-    if (id == u"deviceId")
-        return CellContent::textCell(pendingOptionalText(r.deviceId));
-    if (id == u"device")
-        return CellContent::textCell(pendingOptionalText(r.device));
-    if (id == u"city")
-        return CellContent::textCell(pendingOptionalText(r.city));
-    if (id == u"ipAddress")
-        return CellContent::textCell(pendingOptionalText(r.ipAddress));
-    return CellContent::textCell(QString());
-}
-
-// Texts by character codes, numbers and times by value; the device's id and address sort
-// nowhere (every row equal).
-SortValue pendingOrderSortValue(const PendingOrder& r, const QString& id) {
-    if (id == u"qty")
-        return SortValue(r.qty);
-    if (id == u"lot")
-        return SortValue(r.lot);
-    if (id == u"triggerPrice")
-        return SortValue(r.triggerPrice);
-    if (id == u"cmp")
-        return SortValue(r.cmp);
-    if (id == u"rPrice")
-        return SortValue(r.rPrice);
-    if (id == u"orderDateTime")
-        return SortValue(double(r.orderDt.toMSecsSinceEpoch()));
-    if (id == u"modifyOrderDateTime")
-        return SortValue(double(r.modifyOrderDt.toMSecsSinceEpoch()));
-    if (id == u"userId")
-        return SortValue(r.userId);
-    if (id == u"upline")
-        return SortValue(r.upline);
-    if (id == u"exchange")
-        return SortValue(r.exchange);
-    if (id == u"symbol")
-        return SortValue(r.symbol);
-    if (id == u"buySell")
-        return SortValue(r.buySell);
-    if (id == u"orderType")
-        return SortValue(r.orderType);
-    if (id == u"device")
-        return SortValue(r.device.value_or(QString()));
-    if (id == u"city")
-        return SortValue(r.city.value_or(QString()));
-    return SortValue(QString());
 }
 
 // The pending book's bar: the user (staff only), exchange, symbol and the four pending types;
@@ -353,84 +208,6 @@ std::optional<LiveChange<RejectedTrade>> rejectedTradeChange(const OrderStreamMe
     return std::nullopt;
 }
 
-QList<ViewTableColumn> pendingOrderColumns(bool isClient, bool isAdmin) {
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    if (isClient)
-        return {{.id = "exchange", .label = "EXCH", .width = 100},
-                {.id = "symbol", .label = "SYMBOL", .width = 120},
-                {.id = "buySell", .label = "B/S", .width = 250},
-                {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
-                {.id = "lot", .label = "LOT", .width = 80, .numeric = true},
-                {.id = "triggerPrice", .label = "PRICE", .width = 110, .numeric = true},
-                {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
-                {.id = "modifyOrderDateTime", .label = "MODIFY ORDER", .width = 200, .alignment = right},
-                {.id = "cmp", .label = "CMP", .width = 120, .numeric = true}};
-    QList<ViewTableColumn> columns{
-        {.id = "userId", .label = "USER ID", .width = 100},
-        {.id = "upline", .label = "UPLINE", .width = 100},
-        {.id = "exchange", .label = "EXCH", .width = 90},
-        {.id = "symbol", .label = "SYMBOL", .width = 120},
-        {.id = "buySell", .label = "B/S", .width = 250},
-        {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
-        {.id = "lot", .label = "LOT", .width = 80, .numeric = true},
-        {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
-        {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
-        {.id = "modifyOrderDateTime", .label = "MODIFY ORDER D/T", .width = 200, .alignment = right},
-        {.id = "orderType", .label = "TYPE", .width = 100},
-        {.id = "cmp", .label = "CMP", .width = 120, .numeric = true},
-        {.id = "rPrice", .label = "R.PRICE", .width = 110, .numeric = true},
-        {.id = "deviceId", .label = "DEVICE ID", .width = 220},
-        {.id = "device", .label = "DEVICE", .width = 100}};
-    if (isAdmin)
-        columns << ViewTableColumn{.id = "city", .label = "LOCATION", .width = 220};
-    columns << ViewTableColumn{.id = "ipAddress", .label = "IP ADDRESS", .width = 130};
-    return columns;
-}
-
-CellContent pendingOrderCellFor(const PendingOrder& order, const QString& columnId, const PositionQuoteBook& quotes,
-                                bool spreadAware) {
-    return pendingOrderCell(order, columnId, quotes, spreadAware);
-}
-
-QString pendingOrderExportText(const PendingOrder& order, const QString& id, const PositionQuoteBook& quotes,
-                               bool spreadAware) {
-    if (id == u"userId")
-        return order.userId;
-    if (id == u"upline")
-        return order.upline;
-    if (id == u"exchange")
-        return order.exchange;
-    if (id == u"symbol")
-        return order.symbol;
-    if (id == u"orderType")
-        return order.orderType;
-    if (id == u"buySell")
-        return order.buySell.toUpper();
-    if (id == u"qty")
-        return realToFixed(order.qty);
-    if (id == u"lot")
-        return realToFixed(order.lot);
-    if (id == u"triggerPrice")
-        return realToFixed(order.triggerPrice);
-    if (id == u"rPrice")
-        return realToFixed(order.rPrice);
-    if (id == u"orderDateTime")
-        return order.orderDt.isValid() ? dateTimeCellText(order.orderDt) : QStringLiteral("-");
-    if (id == u"modifyOrderDateTime")
-        return order.modifyOrderDt.isValid() ? dateTimeCellText(order.modifyOrderDt) : QStringLiteral("-");
-    if (id == u"cmp")
-        return PendingOrderLiveCmp::displayCmp(order, quotes, spreadAware);
-    if (id == u"deviceId")
-        return pendingOptionalText(order.deviceId);
-    if (id == u"device")
-        return pendingOptionalText(order.device);
-    if (id == u"city")
-        return pendingOptionalText(order.city);
-    if (id == u"ipAddress")
-        return pendingOptionalText(order.ipAddress);
-    return QStringLiteral("-");
-}
-
 QStringList PendingOrdersBook::orderTypes() {
     return {QStringLiteral("Buy Limit"), QStringLiteral("Buy SL"), QStringLiteral("Sell Limit"),
             QStringLiteral("Sell SL")};
@@ -441,7 +218,11 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     const bool client = m_context.isClient();
     BookScreen<PendingOrder>::Options o;
     o.frame.title = QStringLiteral("Pending Orders");
-    o.frame.table.columns = pendingOrderColumns(client, m_context.isAdmin());
+    const TableColumnSpecs<PendingOrder> columns = pendingOrderColumns({.client = client,
+                                                                        .admin = m_context.isAdmin(),
+                                                                        .quotes = m_context.quotes,
+                                                                        .spreadAware = m_context.spreadAware});
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No pending orders found");
     o.frame.table.onRowTap = [this](int sourceRow) { rowTapped(sourceRow, false); };
     o.frame.table.onRowSecondaryTap = [this](int sourceRow) { rowTapped(sourceRow, true); };
@@ -467,15 +248,9 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
         return fetchPendingOrdersPage(orders, std::move(filters), page);
     };
     o.rows.rowKey = [](const PendingOrder& r) { return r.id; };
-    std::function<PositionQuoteBook()> quotes = m_context.quotes;
-    std::function<bool()> spreadAware = m_context.spreadAware;
-    o.rows.cellBuilder = [quotes, spreadAware](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
-        return pendingOrderCell(r, c.id, quotes(), spreadAware());
-    };
-    o.rows.sortValue = [](const PendingOrder& r, const QString& id) { return pendingOrderSortValue(r, id); };
-    o.exportText = [quotes, spreadAware](const PendingOrder& r, const ViewTableColumn& c) {
-        return pendingOrderExportText(r, c.id, quotes(), spreadAware());
-    };
+    o.rows.cellBuilder = [columns](const PendingOrder& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const PendingOrder& r, const QString& id) { return columns.sortKey(r, id); };
+    o.exportText = [columns](const PendingOrder& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     o.matches = [](const PendingOrder& row, const ScreenFilters& filters) { return pendingOrderMatches(row, filters); };
     StreamPagesHold pages = m_context.pages;
     if (pages) {
@@ -671,8 +446,7 @@ void PendingOrdersBook::quotesChanged() {
 BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent) {
     BookScreen<CancelledOrder>::Options o;
     o.frame.title = QStringLiteral("Cancelled Orders");
-    o.frame.table.columns =
-        adminColumns(QStringLiteral("REASON"), QStringLiteral("CANCELLED BY"), QStringLiteral("CANCELLED AT"));
+    o.frame.table.columns = adminOrderColumns(kCancelledLabels).columns();
     o.frame.exporting.local = context.exporter;
     o.choices = context.choices;
     o.choices.userFilter = !context.isClient();
@@ -684,7 +458,7 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     o.source = [orders, today](ScreenFilters filters, int page) {
         return fetchCancelledOrdersPage(orders, std::move(filters), page, today());
     };
-    o.rows = adminRowFunctions<CancelledOrder>();
+    o.rows = adminRowFunctions<CancelledOrder>(kCancelledLabels);
     o.matches = [](const CancelledOrder& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
     auto screen = std::make_shared<QPointer<BookScreen<CancelledOrder>>>();
     if (StreamPagesHold pages = context.pages) {
@@ -714,8 +488,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     : QWidget(parent), m_context(std::move(context)) {
     BookScreen<RejectedTrade>::Options o;
     o.frame.title = QStringLiteral("Rejected Trades");
-    o.frame.table.columns =
-        adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"), QStringLiteral("REJECTED AT"));
+    o.frame.table.columns = adminOrderColumns(kRejectedLabels).columns();
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.announceSaved = true;
     o.choices = m_context.choices;
@@ -728,7 +501,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     o.source = [orders](ScreenFilters filters, int page) {
         return fetchRejectedTradesPage(orders, std::move(filters), page);
     };
-    o.rows = adminRowFunctions<RejectedTrade>();
+    o.rows = adminRowFunctions<RejectedTrade>(kRejectedLabels);
     o.matches = [](const RejectedTrade& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
     if (StreamPagesHold pages = m_context.pages) {
         QPointer<RejectedTradesBook> self(this);

@@ -75,16 +75,6 @@ std::optional<LiveChange<RejectedTrade>> rejectedTradeChange(const OrderStreamMe
 bool pendingOrderMatches(const PendingOrder& row, const ScreenFilters& filters);
 bool adminOrderMatches(const AdminOrderRow& row, const ScreenFilters& filters);
 
-// The columns of the pending book and its export: a client's nine, the staff's sixteen
-// ("LOCATION" only for administrators).
-QList<ViewTableColumn> pendingOrderColumns(bool isClient, bool isAdmin);
-// The cell of an order in the pending book's column `columnId`.
-CellContent pendingOrderCellFor(const PendingOrder& order, const QString& columnId, const PositionQuoteBook& quotes,
-                                bool spreadAware);
-// The text of an order's cell in an export of the pending book.
-QString pendingOrderExportText(const PendingOrder& order, const QString& columnId, const PositionQuoteBook& quotes,
-                               bool spreadAware);
-
 // The pending orders book: the pending orders, live from the account stream, with their live
 // market price, and the actions on them: a row opens its trade details (modify, cancel,
 // pending to success by role), "Cancel All Orders" the bulk cancel.

@@ -83,9 +83,24 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     const bool client = m_context.isClient();
     BookScreen<NetPosition>::Options o;
     o.frame.title = QStringLiteral("Net Position");
-    o.frame.table.columns = netPositionColumns(client);
+    QPointer<NetPositionBook> self(this);
+    std::function<void(QWidget*, const NetPosition&, bool)> openOrder = m_context.openOrder;
+    const TableColumnSpecs<NetPosition> columns =
+        netPositionColumns({.client = client,
+                            .quotes = m_context.quotes,
+                            .order =
+                                [self, openOrder](const NetPosition& row, bool isSell) {
+                                    if (self && openOrder)
+                                        openOrder(self, row, isSell);
+                                },
+                            .drill =
+                                [self](const NetPosition& row) {
+                                    if (self)
+                                        OpenPositionDialog::show(self, row);
+                                }});
+    o.frame.table.columns = columns.columns();
     o.frame.exporting.local = m_context.exporter;
-    o.frame.exporting.columns = netPositionExportColumns(client);
+    o.frame.exporting.columns = columns.exportColumns();
     o.frame.exporting.announceSaved = true;
     o.frame.exporting.server = m_context.server;
     o.frame.exporting.serverFileTitle = QStringLiteral("Net_Position");
@@ -109,29 +124,13 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     o.pageSize = 100000;
     PositionsRemoteDataSourceImpl* positions = m_context.positions;
     std::function<bool()> isClient = m_context.isClient;
-    QPointer<NetPositionBook> self(this);
     o.source = [self, positions, isClient](ScreenFilters filters, int page) {
         return fetchNetPositionsList(self, positions, isClient(), std::move(filters), page);
     };
     std::function<PositionQuoteBook()> quotes = m_context.quotes;
     o.rows.rowKey = [](const NetPosition& r) { return r.id; };
-    std::function<void(QWidget*, const NetPosition&, bool)> openOrder = m_context.openOrder;
-    o.rows.cellBuilder = [quotes, client, self, openOrder](const NetPosition& r,
-                                                           const ViewTableColumn& c) -> CellContent {
-        return netPositionCell(
-            r, c.id, quotes(), client,
-            [self, openOrder](const NetPosition& row, bool isSell) {
-                if (self && openOrder)
-                    openOrder(self, row, isSell);
-            },
-            [self](const NetPosition& row) {
-                if (self)
-                    OpenPositionDialog::show(self, row);
-            });
-    };
-    o.rows.sortValue = [quotes](const NetPosition& r, const QString& id) -> SortValue {
-        return netPositionSortValue(r, id, quotes());
-    };
+    o.rows.cellBuilder = [columns](const NetPosition& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const NetPosition& r, const QString& id) { return columns.sortKey(r, id); };
     if (!client) {
         // Of the rows held now, priced by the quotes of now: the totals follow both.
         o.totals = [self, quotes](const ShownRows<NetPosition>&) {
@@ -144,9 +143,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
         };
     }
     o.matches = [](const NetPosition& row, const ScreenFilters& filters) { return netPositionMatches(row, filters); };
-    o.exportText = [quotes](const NetPosition& row, const ViewTableColumn& column) {
-        return netPositionExportCell(row, column, quotes());
-    };
+    o.exportText = [columns](const NetPosition& row, const ViewTableColumn& c) { return columns.exportText(row, c); };
     if (StreamPagesHold pages = m_context.pages) {
         o.subscribe = [self, pages](std::function<void(LiveChange<NetPosition>)> deliver) {
             if (self)

@@ -1,11 +1,8 @@
 #include "features/trades/domain/trades_book_rules.h"
 
-#include "core/widgets/desktop/table/sort_order.h"
-
 #include <QSet>
 
 #include <algorithm>
-#include <functional>
 
 namespace brakenvale {
 namespace {
@@ -18,82 +15,6 @@ int tradesShownTotal(int count, int passing, int effective) {
     if (passing == count)
         return std::max(count, effective);
     return passing;
-}
-
-double tradesSortNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
-}
-
-// How a column's key is read from a trade: a number (the common case, sorted without a
-// SortValue per row) or any other value.
-struct TradesColumnKey {
-    std::function<double(const Trade&)> number;
-    std::function<SortValue(const Trade&)> value;
-    explicit operator bool() const { return number || value; }
-};
-
-TradesColumnKey tradesKeyFor(const QString& column) {
-    auto text = [](QString Trade::*field) {
-        return TradesColumnKey{{}, [field](const Trade& t) { return SortValue(t.*field); }};
-    };
-    auto number = [](double Trade::*field) {
-        return TradesColumnKey{[field](const Trade& t) { return t.*field; }, {}};
-    };
-    auto numericText = [](QString Trade::*field) {
-        return TradesColumnKey{[field](const Trade& t) { return tradesSortNumber(t.*field); }, {}};
-    };
-    auto optionalText = [](std::optional<QString> Trade::*field) {
-        return TradesColumnKey{{}, [field](const Trade& t) { return SortValue((t.*field).value_or(QString())); }};
-    };
-    if (column == u"userName")
-        return text(&Trade::userName);
-    if (column == u"pUser")
-        return text(&Trade::pUser);
-    if (column == u"orderId")
-        return TradesColumnKey{{}, [](const Trade& t) {
-                                   bool ok = false;
-                                   const qint64 id = t.id.trimmed().toLongLong(&ok);
-                                   return SortValue(ok ? id : qint64(0));
-                               }};
-    if (column == u"exchange")
-        return text(&Trade::exchange);
-    if (column == u"symbol")
-        return text(&Trade::symbol);
-    if (column == u"orderDateTime")
-        return TradesColumnKey{{}, [](const Trade& t) { return SortValue(t.orderDateTime.toMSecsSinceEpoch()); }};
-    if (column == u"buySell")
-        return text(&Trade::buySell);
-    if (column == u"comment")
-        return text(&Trade::comment);
-    if (column == u"qty")
-        return number(&Trade::qty);
-    if (column == u"lot")
-        return number(&Trade::lot);
-    if (column == u"orderType")
-        return text(&Trade::orderType);
-    if (column == u"pl")
-        return number(&Trade::pl);
-    if (column == u"triggerPrice")
-        return number(&Trade::triggerPrice);
-    if (column == u"brokerage")
-        return number(&Trade::brokerage);
-    if (column == u"rPrice")
-        return number(&Trade::rPrice);
-    if (column == u"device")
-        return optionalText(&Trade::device);
-    if (column == u"city")
-        return optionalText(&Trade::city);
-    if (column == u"intradayAmount")
-        return numericText(&Trade::brokerageIntradayAmount);
-    if (column == u"cfAmount")
-        return numericText(&Trade::brokerageCarryForwardAmount);
-    if (column == u"interestPct")
-        return numericText(&Trade::interestPctPerAnnum);
-    if (column == u"interestStartDay")
-        return numericText(&Trade::interestStartDay);
-    return {};
 }
 
 } // namespace
@@ -186,50 +107,6 @@ QList<int> tradesOfMarket(const QList<Trade>& rows, bool equity) {
             out.append(int(i));
     }
     return out;
-}
-
-QList<int> tradesOrderByColumn(const QList<Trade>& rows, const QList<int>& places, const QString& column,
-                               bool ascending) {
-    const TradesColumnKey key = tradesKeyFor(column);
-    if (!key)
-        return places;
-    // Each row's key once, then an order of plain keys: no row is copied.
-    std::vector<int> order;
-    if (key.number) {
-        std::vector<KeyedSortItem> items;
-        items.reserve(size_t(places.size()));
-        for (qsizetype i = 0; i < places.size(); ++i) {
-            const int place = places.at(i);
-            items.push_back(KeyedSortItem{orderedSortKey(key.number(rows.at(place))), i, place});
-        }
-        order = sortedKeyedIds(std::move(items), ascending);
-    } else {
-        std::vector<SortValue> keys;
-        keys.reserve(size_t(places.size()));
-        for (const int place : places)
-            keys.push_back(key.value(rows.at(place)));
-        std::vector<SortItem> items;
-        items.reserve(keys.size());
-        for (qsizetype i = 0; i < places.size(); ++i)
-            items.push_back(SortItem{&keys[size_t(i)], i, places.at(i)});
-        order = sortedItemIds(std::move(items), ascending);
-    }
-    return QList<int>(order.begin(), order.end());
-}
-
-QList<Trade> sortTradesByColumn(QList<Trade> rows, const QString& column, bool ascending) {
-    QList<int> all;
-    all.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        all.append(int(i));
-    const QList<int> order = tradesOrderByColumn(rows, all, column, ascending);
-    if (order == all)
-        return rows;
-    QList<Trade> sorted;
-    sorted.reserve(rows.size());
-    for (const int place : order)
-        sorted.append(std::move(rows[place])); // copies only when the caller still shares the rows
-    return sorted;
 }
 
 QString tradesActionMessage(int succeeded, int total, const QString& lastError, const QString& lastSuccess,

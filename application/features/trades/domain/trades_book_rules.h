@@ -34,14 +34,6 @@ QList<Trade> mergeTrades(const QList<Trade>& existing, const QList<Trade>& incom
 QStringList clientsFromTrades(const QList<Trade>& rows);
 // The places in `rows` of the trades of one market tab (equity or futures), in their order.
 QList<int> tradesOfMarket(const QList<Trade>& rows, bool equity);
-// `places` (of `rows`) in the order of a column key ("userName", "orderId", "qty", ...), equal
-// keys in the order given, descending too; an unknown key keeps the order. Texts compare by
-// character code. No row is copied.
-QList<int> tradesOrderByColumn(const QList<Trade>& rows, const QList<int>& places, const QString& column,
-                               bool ascending);
-// The rows sorted so; rows handed over (moved in) are moved into place, not copied.
-QList<Trade> sortTradesByColumn(QList<Trade> rows, const QString& column, bool ascending);
-
 // What a delete or reject of `total` trades says when `succeeded` of them went through: the last
 // reply (or `successText`) when all did, the count with the last error when some did, the last
 // error (or "Action failed.") when none did.

@@ -102,44 +102,12 @@ QString TradesTableExport::cellValue(const Trade& t, const ViewTableColumn& colu
         return tradesOptionalOrDash(t.city);
     if (key == u"ipAddress")
         return tradesOptionalOrDash(t.ipAddress);
-    return bookCellValue(t, column);
-}
-
-QList<ViewTableColumn> TradesTableExport::bookColumns(const QList<Trade>& trades) {
-    const bool allEquity =
-        !trades.isEmpty() && std::all_of(trades.begin(), trades.end(), [](const Trade& t) { return t.isEquity(); });
-    QList<ViewTableColumn> out{tradesExportColumn("userName", "U.NAME", 100),
-                               tradesExportColumn("pUser", "P USER", 90),
-                               tradesExportColumn("exchange", "EXCH", 70),
-                               tradesExportColumn("symbol", "SYMBOL", 120),
-                               tradesExportColumn("orderDateTime", "ORDER D/T", 150),
-                               tradesExportColumn("buySell", "B/S", 180),
-                               tradesExportColumn("comment", "COMMENT", 160),
-                               tradesExportColumn("qty", "QTY", 80, true),
-                               tradesExportColumn("lot", "LOT", 70, true),
-                               tradesExportColumn("orderType", "TYPE", 80),
-                               tradesExportColumn("pl", "P/L", 90, true),
-                               tradesExportColumn("triggerPrice", "T.PRICE", 90, true)};
-    if (allEquity)
-        out << tradesExportColumn("brokerage", "TOTAL BRK", 110, true)
-            << tradesExportColumn("intradayAmount", "INTRADAY BRK AMOUNT", 170, true)
-            << tradesExportColumn("cfAmount", "CF BRK AMOUNT", 150, true);
-    else
-        out << tradesExportColumn("brokerage", "BRK", 70, true);
-    out << tradesExportColumn("rPrice", "R.PRICE", 90, true);
-    return out;
-}
-
-QString TradesTableExport::bookCellValue(const Trade& t, const ViewTableColumn& column) {
-    const QString& key = column.id;
     if (key == u"userName")
         return t.userName;
     if (key == u"pUser")
         return t.pUser;
     if (key == u"exchange")
         return t.exchange;
-    if (key == u"symbol")
-        return t.symbol;
     if (key == u"buySell")
         return t.buySell;
     if (key == u"orderType")

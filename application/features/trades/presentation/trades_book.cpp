@@ -10,8 +10,7 @@
 #include "features/orders/domain/order_book_rows_page.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/trades/domain/trades_book_rules.h"
-#include "features/trades/domain/trades_table_export.h"
-#include "features/trades/presentation/trades_book_internal.h"
+#include "features/trades/presentation/trades_book_columns.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -156,14 +155,10 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
         };
     }
     o.frame.exporting.columnsNow = [self] {
-        if (!self)
-            return QList<ViewTableColumn>();
-        return TradesTableExport::columns(self->m_roles.admin, self->m_roles.client,
-                                          self->m_tab == TradesBookTab::equity);
+        return self && self->m_columns ? self->m_columns->exportColumns() : QList<ViewTableColumn>();
     };
     o.exportText = [self](const Trade& t, const ViewTableColumn& c) {
-        return TradesTableExport::cellValue(
-            t, c, self && self->m_feed ? self->m_feed->symbolOptions() : QList<SymbolFilterOption>());
+        return self && self->m_columns ? self->m_columns->exportText(t, c) : QString();
     };
     o.choices = m_context.choices;
     o.choices.userFilter = !m_roles.client;
@@ -182,30 +177,15 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     };
     o.rows.rowKey = [](const Trade& t) { return t.id; };
     o.rows.cellBuilder = [self](const Trade& t, const ViewTableColumn& c) {
-        return self ? self->cellFor(t, c) : CellContent::textCell(QString());
+        return self && self->m_columns ? self->m_columns->cell(t, c) : CellContent::textCell(QString());
     };
     o.rows.filter = [self](const Trade& t) { return self && t.isEquity() == (self->m_tab == TradesBookTab::equity); };
-    o.rows.fitText = [](const Trade& t, const ViewTableColumn& c) -> QString {
-        const QString& id = c.id;
-        if (id == u"intradayAmount")
-            return t.brokerageIntradayAmount;
-        if (id == u"cfAmount")
-            return t.brokerageCarryForwardAmount;
-        if (id == u"interestPct")
-            return t.interestPctPerAnnum;
-        if (id == u"interestStartDay")
-            return t.interestStartDay;
-        if (id == u"buySell")
-            return t.buySell;
-        if (id == u"comment")
-            return t.comment.trimmed().isEmpty() ? QStringLiteral("-") : t.comment;
-        if (id == u"orderType")
-            return t.orderType;
-        if (id == u"symbol")
-            return tradesDisplaySymbol(t);
-        return QString();
+    o.rows.fitText = [self](const Trade& t, const ViewTableColumn& c) {
+        return self && self->m_columns ? self->m_columns->fitText(t, c) : QString();
     };
-    o.rows.sortValue = [](const Trade& t, const QString& id) -> SortValue { return tradesSortValue(t, id); };
+    o.rows.sortValue = [self](const Trade& t, const QString& id) {
+        return self && self->m_columns ? self->m_columns->sortKey(t, id) : SortValue();
+    };
     o.matches = matches;
     if (StreamPagesHold pages = m_context.pages) {
         const bool client = m_roles.client;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -25,6 +26,8 @@ class CustomActionButton;
 class CustomOutlinedActionButton;
 class OrdersRepository;
 class TableExportService;
+template <class Row>
+class TableColumnSpecs;
 
 enum class TradesBookTab { futures, equity };
 
@@ -66,11 +69,6 @@ struct TradesBookRoles {
 
     static TradesBookRoles of(const TradesBookContext& context);
 };
-
-// The table's columns for the roles and the tab: the client's thirteen (seventeen on the
-// equity tab), or the back office's with order id and location for administrators and the
-// selection and action columns with bulk selection.
-QList<ViewTableColumn> tradesBookColumns(const TradesBookRoles& roles, TradesBookTab tab);
 
 // Whether a trade belongs under the applied filters (dates, client unless a user is chosen in
 // the shared user filter, exchange, symbol, order type).
@@ -128,6 +126,7 @@ private:
                                     bool bulk);
     // The ids of the rows shown, in the table's order (the rows themselves are not copied).
     QStringList visibleTradeIds() const;
+    // The columns of the roles and the tab, their description kept for the cells, sort and export.
     QList<ViewTableColumn> tableColumns();
     bool allVisibleSelected() const;
     QStringList selectedInRowOrder() const;
@@ -135,10 +134,12 @@ private:
     void confirmBulkAction(bool removing);
     void refreshBulkBar();
     void repaintRows(const QSet<QString>& ids);
-    CellContent cellFor(const Trade& trade, const ViewTableColumn& column) const;
+    CellContent selectionCell(const Trade& trade) const;
+    CellContent actionsCell(const Trade& trade) const;
 
     TradesBookContext m_context;
     TradesBookRoles m_roles;
+    std::shared_ptr<const TableColumnSpecs<Trade>> m_columns;
     BookScreen<Trade>* m_screen = nullptr;
     BookFilterFeed* m_feed = nullptr;
     AppTabBar* m_tabs = nullptr;

@@ -3,8 +3,9 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/orders/domain/orders_repository.h"
+#include "features/trades/domain/trades_book_rules.h"
 #include "features/trades/presentation/trade_action_confirm_dialog.h"
-#include "features/trades/presentation/trades_book_internal.h"
+#include "features/trades/presentation/trades_book_columns.h"
 
 namespace brakenvale {
 namespace {

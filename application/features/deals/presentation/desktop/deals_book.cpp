@@ -1,6 +1,7 @@
 #include "features/deals/presentation/desktop/deals_book.h"
 
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/deals/presentation/desktop/deals_book_columns.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -38,18 +39,6 @@ QCoro::Task<Result<ListPage<Deal>>> fetchDealsBookPage(DealsRepository* deals, S
     co_return out;
 }
 
-CellContent dealsNumberCell(double value, std::optional<int> decimals) {
-    CellContent c = CellContent::numberCell(value);
-    c.decimals = decimals;
-    return c;
-}
-
-std::optional<qint64> dealsIntegerId(const QString& id) {
-    bool ok = false;
-    const qint64 n = id.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
-}
-
 } // namespace
 
 GetDealsPageParams dealsQuery(const ScreenFilters& filters, int page, QDate today, bool isClient) {
@@ -71,7 +60,15 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
     const bool client = m_context.isClient();
     BookScreen<Deal>::Options o;
     o.frame.title = QStringLiteral("Deals");
-    o.frame.table.columns = DealsBookRules::tableColumns(client, !client && m_context.isAdminLike());
+    QPointer<DealsBook> self(this);
+    std::function<void(QWidget*, qint64)> open = m_context.openOrderDuration;
+    const TableColumnSpecs<Deal> columns = dealsBookColumns({.client = client,
+                                                             .showLocation = !client && m_context.isAdminLike(),
+                                                             .openOrderDuration = [self, open](qint64 dealId) {
+                                                                 if (self && open)
+                                                                     open(self, dealId);
+                                                             }});
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No deals found");
     // Newest first: a deal that just closed lands on top, pages keep the server's order.
     o.frame.table.initialSortColumn = QStringLiteral("orderDateTime");
@@ -90,71 +87,9 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
         return fetchDealsBookPage(deals, std::move(filters), page, today(), client);
     };
     o.rows.rowKey = [](const Deal& d) { return d.id; };
-    QPointer<DealsBook> self(this);
-    std::function<void(QWidget*, qint64)> open = m_context.openOrderDuration;
-    o.rows.cellBuilder = [self, open](const Deal& d, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"qty")
-            return dealsNumberCell(d.qty, std::nullopt);
-        if (id == u"pl") {
-            CellContent cell = dealsNumberCell(d.pl, std::nullopt);
-            cell.colorBySign = true;
-            return cell;
-        }
-        if (id == u"lot")
-            return dealsNumberCell(d.lot, 2);
-        if (id == u"triggerPrice")
-            return CellContent::priceCell(d.triggerPrice);
-        if (id == u"brokerage")
-            return dealsNumberCell(d.brokerage, std::nullopt);
-        if (id == u"rPrice")
-            return CellContent::priceCell(d.rPrice);
-        if (id == u"buySell") {
-            CellContent cell = CellContent::buySellCell(d.buySell);
-            cell.startAligned = true;
-            return cell;
-        }
-        if (id == u"orderDuration") {
-            const std::optional<qint64> dealId = dealsIntegerId(d.id);
-            // Only a deal with an integer id has its orders to show.
-            return CellContent::linkCell(d.orderDuration, [self, open, dealId] {
-                if (self && open && dealId)
-                    open(self, *dealId);
-            });
-        }
-        if (id == u"orderDateTime" || id == u"executionDateTime") {
-            const QString text = DealsBookRules::tableExportCell(d, c);
-            CellContent cell = CellContent::textCell(text);
-            cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            return cell;
-        }
-        CellContent cell = CellContent::textCell(DealsBookRules::tableExportCell(d, c));
-        if (id == u"ipAddress")
-            cell.centered = true;
-        return cell;
-    };
-    o.rows.sortValue = [](const Deal& d, const QString& id) -> SortValue {
-        if (id == u"qty")
-            return SortValue(d.qty);
-        if (id == u"lot")
-            return SortValue(d.lot);
-        if (id == u"pl")
-            return SortValue(d.pl);
-        if (id == u"triggerPrice")
-            return SortValue(d.triggerPrice);
-        if (id == u"brokerage")
-            return SortValue(d.brokerage);
-        if (id == u"rPrice")
-            return SortValue(d.rPrice);
-        if (id == u"orderDateTime")
-            return SortValue(double(d.orderDateTime.toMSecsSinceEpoch()));
-        if (id == u"executionDateTime" || id == u"deviceId" || id == u"ipAddress")
-            return SortValue(); // these compare equal
-        if (id == u"symbol")
-            return SortValue(d.symbol);
-        return SortValue(DealsBookRules::tableExportCell(d, ViewTableColumn{.id = id}));
-    };
-    o.exportText = [](const Deal& d, const ViewTableColumn& c) { return DealsBookRules::tableExportCell(d, c); };
+    o.rows.cellBuilder = [columns](const Deal& d, const ViewTableColumn& c) { return columns.cell(d, c); };
+    o.rows.sortValue = [columns](const Deal& d, const QString& id) { return columns.sortKey(d, id); };
+    o.exportText = [columns](const Deal& d, const ViewTableColumn& c) { return columns.exportText(d, c); };
     o.matches = [today](const Deal& d, const ScreenFilters& filters) {
         const DealsFilters f = dealsFiltersOf(filters, today());
         return DealsBookRules::passes(d, f, false) && DealsBookRules::inRange(d, f.startDate, f.endDate, today());

@@ -1,5 +1,6 @@
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 
+#include "features/deleted_trades/presentation/desktop/deleted_trades_columns.h"
 #include "features/orders/domain/order_book_rows_page.h"
 #include "features/orders/domain/orders_repository.h"
 
@@ -40,12 +41,6 @@ QCoro::Task<Result<ListPage<DeletedTrade>>> fetchDeletedTradesPage(OrdersReposit
     co_return out;
 }
 
-CellContent deletedTradeNumber(double value, std::optional<int> decimals) {
-    CellContent c = CellContent::numberCell(value);
-    c.decimals = decimals;
-    return c;
-}
-
 } // namespace
 
 GetOrdersParams deletedTradesQuery(const ScreenFilters& filters, int page, QDate today) {
@@ -65,7 +60,8 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
     : QWidget(parent), m_context(std::move(context)) {
     BookScreen<DeletedTrade>::Options o;
     o.frame.title = QStringLiteral("Deleted Trades");
-    o.frame.table.columns = DeletedTradeRules::tableColumns(m_context.isAdministrator());
+    const TableColumnSpecs<DeletedTrade> columns = deletedTradesColumns(m_context.isAdministrator());
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No deleted trades found");
     // Latest deletion first: a trade deleted now lands on top.
     o.frame.table.initialSortColumn = QStringLiteral("deletedAt");
@@ -86,50 +82,9 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
         return fetchDeletedTradesPage(orders, std::move(filters), page, today());
     };
     o.rows.rowKey = [](const DeletedTrade& r) { return r.id; };
-    o.rows.cellBuilder = [](const DeletedTrade& r, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"qty")
-            return deletedTradeNumber(r.qty, std::nullopt);
-        if (id == u"tradePrice")
-            return CellContent::priceCell(r.tradePrice);
-        if (id == u"brokerage")
-            return deletedTradeNumber(r.brokerage, std::nullopt);
-        if (id == u"ratePrice")
-            return CellContent::priceCell(r.ratePrice);
-        if (id == u"lot")
-            return deletedTradeNumber(r.lot, 2);
-        if (id == u"pl") {
-            CellContent cell = deletedTradeNumber(r.pl, std::nullopt);
-            cell.colorBySign = true;
-            cell.fontWeight = 600;
-            return cell;
-        }
-        if (id == u"buySell")
-            return CellContent::buySellCell(r.buySell);
-        return CellContent::textCell(DeletedTradeRules::cellText(r, id));
-    };
-    o.rows.sortValue = [](const DeletedTrade& r, const QString& id) -> SortValue {
-        if (id == u"qty")
-            return SortValue(r.qty);
-        if (id == u"lot")
-            return SortValue(r.lot);
-        if (id == u"pl")
-            return SortValue(r.pl);
-        if (id == u"tradePrice")
-            return SortValue(r.tradePrice);
-        if (id == u"brokerage")
-            return SortValue(r.brokerage);
-        if (id == u"ratePrice")
-            return SortValue(r.ratePrice);
-        if (id == u"orderDateTime")
-            return SortValue(double(r.orderDateTime.toMSecsSinceEpoch()));
-        if (id == u"executionDateTime")
-            return SortValue(double(r.executionDateTime.toMSecsSinceEpoch()));
-        if (id == u"deletedAt") // a missing time sorts as the epoch's start
-            return SortValue(r.actedAt ? double(r.actedAt->toMSecsSinceEpoch()) : 0.0);
-        return SortValue(DeletedTradeRules::cellText(r, id));
-    };
-    o.exportText = [](const DeletedTrade& r, const ViewTableColumn& c) { return DeletedTradeRules::exportCell(r, c); };
+    o.rows.cellBuilder = [columns](const DeletedTrade& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const DeletedTrade& r, const QString& id) { return columns.sortKey(r, id); };
+    o.exportText = [columns](const DeletedTrade& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     o.matches = [today](const DeletedTrade& row, const ScreenFilters& filters) {
         return DeletedTradeRules::passesLive(row, deletedTradeFiltersOf(filters, today()));
     };

@@ -1,17 +1,14 @@
 #include "features/histories/presentation/desktop/intraday_history_page.h"
 
-#include "core/themes/theme_colors.h"
 #include "core/utils/date_filter_defaults.h"
-#include "core/utils/decimal_amount.h"
-#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/screens/report_screen.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/histories/presentation/desktop/intraday_history_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -24,16 +21,6 @@ namespace brakenvale {
 namespace {
 
 constexpr auto kDayFormat = "dd/MM/yyyy";
-
-ViewTableColumn intradayColumn(const char* id, const char* label, double width, bool numeric, bool sortable = true) {
-    ViewTableColumn c;
-    c.id = QString::fromLatin1(id);
-    c.label = QString::fromLatin1(label);
-    c.width = width;
-    c.numeric = numeric;
-    c.sortable = sortable;
-    return c;
-}
 
 QDate dayOf(const ScreenFilters& filters, QDate today) {
     const QDate day = QDate::fromString(filters.value(QString::fromLatin1(IntradayHistoryPage::kDateField)),
@@ -80,22 +67,6 @@ QCoro::Task<Result<ListPage<IntradayTick>>> fetchTicksPage(IntradayHistoryRemote
     co_return listPageOf(reply.value().ticks, reply.value());
 }
 
-QString candleExportText(const IntradayCandle& c, const QString& id) {
-    if (id == u"timestamp")
-        return dateTimeCellText(c.timestamp.toLocalTime());
-    if (id == u"open")
-        return realToFixed(c.open);
-    if (id == u"high")
-        return realToFixed(c.high);
-    if (id == u"low")
-        return realToFixed(c.low);
-    if (id == u"close")
-        return realToFixed(c.close);
-    if (id == u"volume")
-        return QString::number(c.volume, 'f', 4);
-    return QStringLiteral("-");
-}
-
 } // namespace
 
 QList<QDate> IntradayHistoryPage::allowedDays(QDate today) {
@@ -104,16 +75,6 @@ QList<QDate> IntradayHistoryPage::allowedDays(QDate today) {
     for (QDate d = today; d >= sunday; d = d.addDays(-1))
         days.append(d);
     return days;
-}
-
-QList<ViewTableColumn> IntradayHistoryPage::candleColumns(bool isClient) {
-    QList<ViewTableColumn> columns;
-    if (!isClient)
-        columns.append(intradayColumn("view", "VIEW", 80, false, false));
-    columns << intradayColumn("timestamp", "TIME STAMP", 200, false) << intradayColumn("open", "OPEN", 150, true)
-            << intradayColumn("high", "HIGH", 150, true) << intradayColumn("low", "LOW", 150, true)
-            << intradayColumn("close", "CLOSE", 150, true) << intradayColumn("volume", "VOLUME", 150, true);
-    return columns;
 }
 
 IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWidget* parent)
@@ -127,19 +88,26 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     ReportScreen<IntradayCandle>::Options o;
     o.frame.title = QStringLiteral("Intraday History");
     o.frame.loadOnStart = false;
-    o.frame.table.columns = candleColumns(m_context.isClient);
+    QPointer<IntradayHistoryPage> self(this);
+    const TableColumnSpecs<IntradayCandle> candleColumns =
+        intradayCandleColumns(m_context.isClient, [self](const IntradayCandle& c) {
+            if (self)
+                self->openSeconds(c);
+        });
+    o.frame.table.columns = candleColumns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No intraday history found");
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.announceSaved = true;
-    // The columns as shown, but for the "View" buttons.
-    QPointer<IntradayHistoryPage> shown(this);
-    o.frame.exporting.columnsNow = [shown] {
+    // The columns as shown, but for those on screen only (the "View" buttons).
+    o.frame.exporting.columnsNow = [self, candleColumns] {
         QList<ViewTableColumn> columns;
-        if (!shown || !shown->m_candles || !shown->m_candles->table())
+        if (!self || !self->m_candles || !self->m_candles->table())
             return columns;
-        for (const ViewTableColumn& c : shown->m_candles->table()->columnState().activeColumns)
-            if (c.id != u"view")
+        for (const ViewTableColumn& c : self->m_candles->table()->columnState().activeColumns) {
+            const TableColumnSpec<IntradayCandle>* spec = candleColumns.find(c.id);
+            if (spec && spec->exported)
                 columns << c;
+        }
         return columns;
     };
     QStringList days;
@@ -157,7 +125,6 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     o.frame.defaults.set(QString::fromLatin1(kTimingField), QStringLiteral("1 Minute"));
     o.pageSize = IntradayHistoryRemoteSource::kWindow;
     o.pageCap = 1000; // a day of one-minute candles, 100 at a time
-    QPointer<IntradayHistoryPage> self(this);
     o.source = [source, today, self](ScreenFilters filters, int page) {
         // A later page asks for the candles before the oldest shown.
         std::optional<qint64> before;
@@ -173,58 +140,14 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
                                 filters.value(QString::fromLatin1(book_filter::kSymbol)), timingOf(filters), before);
     };
     o.rows.rowKey = [](const IntradayCandle& c) { return QString::number(c.timestamp.toMSecsSinceEpoch()); };
-    o.rows.cellBuilder = [self](const IntradayCandle& c, const ViewTableColumn& column) -> CellContent {
-        if (column.id == u"view") {
-            // A small round plus that opens the candle's seconds view; a tap anywhere in the cell.
-            CellContent cell = CellContent::customCell(
-                [](QPainter& p, const QRectF& rect, bool dark) {
-                    const QRectF dot(rect.center().x() - 8, rect.center().y() - 8, 16, 16);
-                    p.save();
-                    p.setRenderHint(QPainter::Antialiasing);
-                    p.setPen(QPen(themeColor(ColorRole::accent, dark), 1.4));
-                    p.drawEllipse(dot);
-                    p.drawLine(QPointF(dot.center().x() - 4, dot.center().y()),
-                               QPointF(dot.center().x() + 4, dot.center().y()));
-                    p.drawLine(QPointF(dot.center().x(), dot.center().y() - 4),
-                               QPointF(dot.center().x(), dot.center().y() + 4));
-                    p.restore();
-                },
-                QStringLiteral("+"));
-            cell.onTapAt = [self, c](QPointF, QSizeF) {
-                if (self)
-                    self->openSeconds(c);
-            };
-            return cell;
-        }
-        if (column.id == u"timestamp")
-            return CellContent::dateTimeCell(c.timestamp.toLocalTime());
-        if (column.id == u"open")
-            return CellContent::numberCell(c.open);
-        if (column.id == u"high")
-            return CellContent::numberCell(c.high);
-        if (column.id == u"low")
-            return CellContent::numberCell(c.low);
-        if (column.id == u"close")
-            return CellContent::numberCell(c.close);
-        if (column.id == u"volume")
-            return CellContent::numberCell(c.volume);
-        return CellContent::textCell(QStringLiteral("-"));
+    o.rows.cellBuilder = [candleColumns](const IntradayCandle& c, const ViewTableColumn& column) {
+        return candleColumns.cell(c, column);
     };
-    o.rows.sortValue = [](const IntradayCandle& c, const QString& id) -> SortValue {
-        if (id == u"open")
-            return SortValue(c.open);
-        if (id == u"high")
-            return SortValue(c.high);
-        if (id == u"low")
-            return SortValue(c.low);
-        if (id == u"close")
-            return SortValue(c.close);
-        if (id == u"volume")
-            return SortValue(c.volume);
-        return SortValue(double(c.timestamp.toMSecsSinceEpoch()));
+    o.rows.sortValue = [candleColumns](const IntradayCandle& c, const QString& id) {
+        return candleColumns.sortKey(c, id);
     };
-    o.exportText = [](const IntradayCandle& c, const ViewTableColumn& column) {
-        return candleExportText(c, column.id);
+    o.exportText = [candleColumns](const IntradayCandle& c, const ViewTableColumn& column) {
+        return candleColumns.exportText(c, column);
     };
     m_candles = new ReportScreen<IntradayCandle>(std::move(o), this);
     m_candles->setObjectName(QStringLiteral("intraday_candles"));
@@ -250,9 +173,8 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     ListScreenOptions<IntradayTick> t;
     t.frame.title = QStringLiteral("Intraday History In Seconds");
     t.frame.loadOnStart = false;
-    t.frame.table.columns = {intradayColumn("timestamp", "TIME STAMP", 200, false),
-                             intradayColumn("bid", "BUY", 150, true), intradayColumn("ask", "SELL", 150, true),
-                             intradayColumn("ltp", "LTP", 150, true), intradayColumn("volume", "VOLUME", 150, true)};
+    const TableColumnSpecs<IntradayTick> tickColumns = intradayTickColumns();
+    t.frame.table.columns = tickColumns.columns();
     t.frame.table.emptyMessage = QStringLiteral("No data found");
     t.pageSize = 500;
     t.source = [source, self](ScreenFilters, int page) {
@@ -261,32 +183,10 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
         return fetchTicksPage(source, self->m_tickSymbol, self->m_tickFrom, self->m_tickTo, page);
     };
     t.rows.rowKey = [](const IntradayTick& r) { return r.id; };
-    t.rows.cellBuilder = [](const IntradayTick& r, const ViewTableColumn& column) -> CellContent {
-        if (column.id == u"timestamp")
-            return CellContent::dateTimeCell(r.time.toLocalTime());
-        // BUY is the bid, SELL the ask, as the server sent them, each in its side's tone.
-        if (column.id == u"bid" || column.id == u"ask") {
-            CellContent cell = CellContent::textCell(column.id == u"bid" ? r.bid : r.ask);
-            cell.sideTone = column.id == u"bid";
-            return cell;
-        }
-        if (column.id == u"ltp")
-            return CellContent::textCell(r.last);
-        if (column.id == u"volume")
-            return CellContent::textCell(r.volume);
-        return CellContent::textCell(QStringLiteral("-"));
+    t.rows.cellBuilder = [tickColumns](const IntradayTick& r, const ViewTableColumn& column) {
+        return tickColumns.cell(r, column);
     };
-    t.rows.sortValue = [](const IntradayTick& r, const QString& id) -> SortValue {
-        if (id == u"bid")
-            return SortValue(realFromText(r.bid).value_or(0));
-        if (id == u"ask")
-            return SortValue(realFromText(r.ask).value_or(0));
-        if (id == u"ltp")
-            return SortValue(realFromText(r.last).value_or(0));
-        if (id == u"volume")
-            return SortValue(realFromText(r.volume).value_or(0));
-        return SortValue(double(r.time.toMSecsSinceEpoch()));
-    };
+    t.rows.sortValue = [tickColumns](const IntradayTick& r, const QString& id) { return tickColumns.sortKey(r, id); };
     m_ticks = new ListScreen<IntradayTick>(std::move(t), m_seconds);
     m_ticks->setObjectName(QStringLiteral("intraday_ticks"));
     auto* secondsColumn = new QVBoxLayout(m_seconds);

@@ -47,7 +47,6 @@ public:
 
     // The days the date field offers: this week's Sunday through today, newest first.
     static QList<QDate> allowedDays(QDate today);
-    static QList<ViewTableColumn> candleColumns(bool isClient);
 
 private:
     IntradayHistoryPageContext m_context;

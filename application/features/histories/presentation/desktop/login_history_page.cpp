@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/histories/data/login_history_data_source.h"
+#include "features/histories/presentation/desktop/login_history_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +17,6 @@
 
 namespace brakenvale {
 namespace {
-
-constexpr auto kDash = "-";
-
-QString orDash(const QString& text) {
-    return text.trimmed().isEmpty() ? QString::fromLatin1(kDash) : text;
-}
 
 std::optional<qint64> profileFor(const LoginHistoryPageContext& context, const ScreenFilters& filters) {
     const QString user = filters.value(QString::fromLatin1(book_filter::kUser)).trimmed();
@@ -61,57 +56,6 @@ QCoro::Task<Result<ListPage<ActiveSessionEntry>>> fetchSessions(LoginHistoryRemo
     co_return out;
 }
 
-QString historyCellText(const LoginHistoryEntry& row, const QString& id) {
-    if (id == u"index")
-        return QString::number(row.index);
-    if (id == u"loginTime")
-        return dateTimeCellText(row.loginTime);
-    if (id == u"logoutTime")
-        return row.logoutTime ? dateTimeCellText(*row.logoutTime) : QString::fromLatin1(kDash);
-    if (id == u"userName")
-        return row.userName;
-    if (id == u"userType")
-        return row.userType;
-    if (id == u"ipAddress")
-        return row.ipAddress;
-    if (id == u"deviceId")
-        return orDash(row.deviceId);
-    if (id == u"device")
-        return orDash(row.deviceLabel());
-    if (id == u"city")
-        return orDash(row.city);
-    return QString::fromLatin1(kDash);
-}
-
-QString sessionCellText(const ActiveSessionEntry& row, const QString& id) {
-    if (id == u"loginTime")
-        return dateTimeCellText(row.createdAt);
-    if (id == u"expiresAt")
-        return row.expiresAt ? dateTimeCellText(*row.expiresAt) : QString::fromLatin1(kDash);
-    if (id == u"userName")
-        return row.userName;
-    if (id == u"userRole")
-        return row.role;
-    if (id == u"ipAddress")
-        return row.ipAddress;
-    if (id == u"deviceId")
-        return orDash(row.deviceId);
-    if (id == u"device")
-        return orDash(row.deviceLabel());
-    return {};
-}
-
-ViewTableColumn historyColumn(const char* id, const char* label, double width, bool numeric = false,
-                              bool sortable = true) {
-    ViewTableColumn c;
-    c.id = QString::fromLatin1(id);
-    c.label = QString::fromLatin1(label);
-    c.width = width;
-    c.numeric = numeric;
-    c.sortable = sortable;
-    return c;
-}
-
 // The user filter of a staff session: the shared user filter's list, "All" first.
 std::optional<ReportFilterChoices> userFilterChoices(bool offered) {
     if (!offered)
@@ -141,35 +85,6 @@ ListScreen<Row>* makeScreen(ListScreenOptions<Row> options, std::optional<Report
 
 } // namespace
 
-QList<ViewTableColumn> LoginHistoryPage::historyColumns(bool isClient, bool isAdministrator) {
-    if (isClient)
-        return {historyColumn("loginTime", "LOGIN TIME", 200), historyColumn("logoutTime", "LOGOUT TIME", 200)};
-    QList<ViewTableColumn> columns{
-        historyColumn("index", "INDEX", 70, true),       historyColumn("loginTime", "LOGIN TIME", 200),
-        historyColumn("logoutTime", "LOGOUT TIME", 200), historyColumn("userName", "USER NAME", 120),
-        historyColumn("userType", "USER TYPE", 120),     historyColumn("ipAddress", "IP ADDRESS", 130, true),
-        historyColumn("deviceId", "DEVICE ID", 280),     historyColumn("device", "DEVICE", 140)};
-    if (isAdministrator)
-        columns.append(historyColumn("city", "LOCATION", 220));
-    return columns;
-}
-
-QList<ViewTableColumn> LoginHistoryPage::sessionColumns(bool isClient) {
-    const ViewTableColumn actions = historyColumn("actions", "", 90, false, false);
-    if (isClient)
-        return {historyColumn("loginTime", "LOGIN TIME", 200, false, false),
-                historyColumn("expiresAt", "LOGOUT TIME", 200, false, false), actions};
-    return {historyColumn("index", "INDEX", 70, true, false),
-            historyColumn("loginTime", "LOGIN TIME", 200, false, false),
-            historyColumn("expiresAt", "EXPIRES AT", 200, false, false),
-            historyColumn("userName", "USER NAME", 120, false, false),
-            historyColumn("userRole", "USER TYPE", 120, false, false),
-            historyColumn("ipAddress", "IP ADDRESS", 130, true, false),
-            historyColumn("deviceId", "DEVICE ID", 280, false, false),
-            historyColumn("device", "DEVICE", 140, false, false),
-            actions};
-}
-
 QString LoginHistoryPage::sessionsChipText(int total) {
     return total >= 1 ? QStringLiteral("Active Sessions (%1)").arg(total) : QStringLiteral("Active Sessions");
 }
@@ -183,7 +98,9 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     // The history: pages of 50, every column sortable over the rows held.
     ListScreenOptions<LoginHistoryEntry> history;
     history.frame.title = QStringLiteral("Login History");
-    history.frame.table.columns = historyColumns(m_context.isClient, m_context.isAdministrator);
+    const TableColumnSpecs<LoginHistoryEntry> historyColumns =
+        loginHistoryColumns(m_context.isClient, m_context.isAdministrator);
+    history.frame.table.columns = historyColumns.columns();
     history.frame.table.emptyMessage = QStringLiteral("No login history found");
     history.frame.exporting.local = m_context.exporter;
     history.frame.exporting.announceSaved = true;
@@ -192,32 +109,14 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
         return fetchHistoryPage(source, profileFor(*self, filters), page);
     };
     history.rows.rowKey = [](const LoginHistoryEntry& r) { return QString::number(r.index); };
-    history.rows.cellBuilder = [](const LoginHistoryEntry& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"loginTime") {
-            CellContent cell = CellContent::dateTimeCell(r.loginTime);
-            return cell;
-        }
-        if (c.id == u"logoutTime" && r.logoutTime)
-            return CellContent::dateTimeCell(*r.logoutTime);
-        return CellContent::textCell(historyCellText(r, c.id));
+    history.rows.cellBuilder = [historyColumns](const LoginHistoryEntry& r, const ViewTableColumn& c) {
+        return historyColumns.cell(r, c);
     };
-    history.rows.sortValue = [](const LoginHistoryEntry& r, const QString& id) -> SortValue {
-        if (id == u"index")
-            return SortValue(double(r.index));
-        if (id == u"loginTime")
-            return SortValue(double(r.loginTime.toMSecsSinceEpoch()));
-        if (id == u"logoutTime") // a session still open sorts before every logout time
-            return SortValue(r.logoutTime ? double(r.logoutTime->toMSecsSinceEpoch()) : -1.0);
-        return SortValue(historyCellText(r, id));
+    history.rows.sortValue = [historyColumns](const LoginHistoryEntry& r, const QString& id) {
+        return historyColumns.sortKey(r, id);
     };
-    history.exportText = [](const LoginHistoryEntry& r, const ViewTableColumn& c) {
-        if (c.id == u"device")
-            return r.deviceLabel();
-        if (c.id == u"deviceId")
-            return r.deviceId;
-        if (c.id == u"city")
-            return r.city;
-        return historyCellText(r, c.id);
+    history.exportText = [historyColumns](const LoginHistoryEntry& r, const ViewTableColumn& c) {
+        return historyColumns.exportText(r, c);
     };
     m_history = makeScreen(std::move(history), userFilterChoices(!m_context.isClient), this);
     m_history->setObjectName(QStringLiteral("login_history_table"));
@@ -225,7 +124,6 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     // The live sessions: read whenever the tab is chosen; logouts act on the rows held.
     ListScreenOptions<ActiveSessionEntry> sessions;
     sessions.frame.title = QStringLiteral("Active Sessions");
-    sessions.frame.table.columns = sessionColumns(m_context.isClient);
     sessions.frame.table.emptyMessage = QStringLiteral("No active sessions found");
     sessions.frame.loadOnStart = false;
     sessions.source = [source, self](ScreenFilters filters, int) {
@@ -233,29 +131,31 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     };
     sessions.rows.rowKey = [](const ActiveSessionEntry& r) { return r.id; };
     QPointer<LoginHistoryPage> page(this);
-    sessions.rows.cellBuilder = [page](const ActiveSessionEntry& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"actions") {
-            if (page && page->m_bloc->state().loggingOutSessionId == r.id)
-                return CellContent::textCell(QStringLiteral("Logging out..."));
-            if (r.id.trimmed().isEmpty())
-                return CellContent::textCell(QString());
-            const QString id = r.id;
-            return CellContent::linkCell(QStringLiteral("Logout"), [page, id] {
-                if (page)
-                    page->m_bloc->logoutSession(id, page->heldSessions());
-            });
-        }
-        if (c.id == u"index" && page && page->m_sessions && page->m_sessions->rows()) {
-            const auto* rows = page->m_sessions->rows();
-            for (int i = 0; i < rows->size(); ++i)
-                if (rows->row(i).id == r.id)
-                    return CellContent::textCell(QString::number(i + 1));
-        }
-        if (c.id == u"loginTime")
-            return CellContent::dateTimeCell(r.createdAt);
-        if (c.id == u"expiresAt" && r.expiresAt)
-            return CellContent::dateTimeCell(*r.expiresAt);
-        return CellContent::textCell(sessionCellText(r, c.id));
+    ActiveSessionColumnsInput sessionInput{.client = m_context.isClient};
+    sessionInput.place = [page](const ActiveSessionEntry& r) -> std::optional<int> {
+        if (!page || !page->m_sessions || !page->m_sessions->rows())
+            return std::nullopt;
+        const auto* rows = page->m_sessions->rows();
+        for (int i = 0; i < rows->size(); ++i)
+            if (rows->row(i).id == r.id)
+                return i + 1;
+        return std::nullopt;
+    };
+    sessionInput.actions = [page](const ActiveSessionEntry& r) {
+        if (page && page->m_bloc->state().loggingOutSessionId == r.id)
+            return CellContent::textCell(QStringLiteral("Logging out..."));
+        if (r.id.trimmed().isEmpty())
+            return CellContent::textCell(QString());
+        const QString id = r.id;
+        return CellContent::linkCell(QStringLiteral("Logout"), [page, id] {
+            if (page)
+                page->m_bloc->logoutSession(id, page->heldSessions());
+        });
+    };
+    const TableColumnSpecs<ActiveSessionEntry> sessionColumns = activeSessionColumns(sessionInput);
+    sessions.frame.table.columns = sessionColumns.columns();
+    sessions.rows.cellBuilder = [sessionColumns](const ActiveSessionEntry& r, const ViewTableColumn& c) {
+        return sessionColumns.cell(r, c);
     };
     m_sessions = makeScreen(std::move(sessions), userFilterChoices(m_context.isAdministrator), this);
     m_sessions->setObjectName(QStringLiteral("active_sessions_table"));

@@ -53,10 +53,6 @@ public:
     LoginHistoryBloc* bloc() const { return m_bloc; }
     QCoro::Task<ScreenExportOutcome> exportHistory(TableExportService::Format format);
 
-    // The columns by role: a client's "LOGIN TIME" and "LOGOUT TIME"; "LOCATION" only for
-    // administrators.
-    static QList<ViewTableColumn> historyColumns(bool isClient, bool isAdministrator);
-    static QList<ViewTableColumn> sessionColumns(bool isClient);
     // "Active Sessions", with " (N)" from one session on.
     static QString sessionsChipText(int total);
 

@@ -1,7 +1,6 @@
 #include "features/histories/presentation/desktop/rejection_log_page.h"
 
 #include "core/utils/date_filter_defaults.h"
-#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
@@ -12,6 +11,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/histories/data/rejection_log_data_source.h"
 #include "features/histories/domain/login_history_records.h"
+#include "features/histories/presentation/desktop/rejection_log_columns.h"
 #include "features/order_books/domain/cancelled_orders_book_maker.h"
 
 #include <QHBoxLayout>
@@ -19,19 +19,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace brakenvale {
 namespace {
-
-ViewTableColumn rejectionColumn(const char* id, const char* label, double width, bool numeric = false) {
-    ViewTableColumn c;
-    c.id = QString::fromLatin1(id);
-    c.label = QString::fromLatin1(label);
-    c.width = width;
-    c.numeric = numeric;
-    return c;
-}
 
 std::optional<QString> chosenText(const ScreenFilters& filters, const char* id) {
     return filters.chosen(QString::fromLatin1(id));
@@ -65,68 +55,7 @@ QCoro::Task<Result<ListPage<RejectionLogModel>>> fetchRejectionsPage(RejectionLo
     co_return out;
 }
 
-QString quantityText(double qty) {
-    return qty == std::floor(qty) ? QString::number(qint64(qty)) : realToFixed(qty);
-}
-
 } // namespace
-
-QList<ViewTableColumn> RejectionLogPage::tableColumns(bool isClient, bool isAdministrator) {
-    if (isClient)
-        return {rejectionColumn("orderDateTime", "REJECTED ORDER D/T", 260),
-                rejectionColumn("exchange", "EXCHANGE", 120),
-                rejectionColumn("symbol", "SYMBOL", 160),
-                rejectionColumn("type", "B/S", 160),
-                rejectionColumn("qty", "QTY", 110, true),
-                rejectionColumn("price", "PRICE", 120, true),
-                rejectionColumn("comment", "COMMENT", 560)};
-    QList<ViewTableColumn> columns{rejectionColumn("orderDateTime", "REJECTED ORDER D/T", 260),
-                                   rejectionColumn("status", "STATUS", 110),
-                                   rejectionColumn("userName", "U.NAME", 120),
-                                   rejectionColumn("exchange", "EXCHANGE", 120),
-                                   rejectionColumn("symbol", "SYMBOL", 160),
-                                   rejectionColumn("type", "TYPE", 160),
-                                   rejectionColumn("qty", "QTY", 110, true),
-                                   rejectionColumn("price", "PRICE", 120, true),
-                                   rejectionColumn("comment", "COMMENT", 560),
-                                   rejectionColumn("deviceId", "DEVICE ID", 260),
-                                   rejectionColumn("device", "DEVICE", 100)};
-    if (isAdministrator)
-        columns.append(rejectionColumn("city", "LOCATION", 220));
-    columns.append(rejectionColumn("ipAddress", "IP ADDRESS", 140, true));
-    return columns;
-}
-
-QList<ViewTableColumn> RejectionLogPage::exportColumns() {
-    return {rejectionColumn("orderDateTime", "REJECTED ORDER D/T", 180),
-            rejectionColumn("exchange", "EXCH", 70),
-            rejectionColumn("symbol", "SYMBOL", 120),
-            rejectionColumn("type", "B/S", 80),
-            rejectionColumn("qty", "QTY", 80, true),
-            rejectionColumn("price", "PRICE", 90, true),
-            rejectionColumn("comment", "COMMENT", 200),
-            rejectionColumn("city", "LOCATION", 220)};
-}
-
-QString RejectionLogPage::exportText(const RejectionLogModel& row, const QString& id) {
-    if (id == u"orderDateTime")
-        return dateTimeCellText(row.time);
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return rejectionrows::displayLabel(row);
-    if (id == u"type")
-        return row.type;
-    if (id == u"qty") // halves away from zero
-        return QString::number(qint64(std::llround(row.quantity)));
-    if (id == u"price")
-        return rejectionrows::formatPriceValue(row.price);
-    if (id == u"comment")
-        return row.comment;
-    if (id == u"city")
-        return row.location.trimmed().isEmpty() ? QStringLiteral("-") : row.location;
-    return QStringLiteral("-");
-}
 
 DateRange RejectionLogPage::clampedDays(std::optional<QDate> from, std::optional<QDate> to, QDate today) {
     DateRange days = DateFilterDefaults::resolveOrderListRange(from, to, today);
@@ -143,7 +72,9 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
         m_context.today = [] { return DateFilterDefaults::today(); };
     BookScreen<RejectionLogModel>::Options o;
     o.frame.title = QStringLiteral("Rejection Log");
-    o.frame.table.columns = tableColumns(m_context.isClient, m_context.isAdministrator);
+    const TableColumnSpecs<RejectionLogModel> columns =
+        rejectionLogColumns(m_context.isClient, m_context.isAdministrator);
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No rejection logs found");
     // Newest first: a rejection arriving now lands on top.
     o.frame.table.initialSortColumn = QStringLiteral("orderDateTime");
@@ -164,48 +95,9 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
         return fetchRejectionsPage(source, days, profile, std::move(filters), page);
     };
     o.rows.rowKey = [](const RejectionLogModel& r) { return r.id; };
-    o.rows.cellBuilder = [](const RejectionLogModel& r, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"orderDateTime")
-            return CellContent::dateTimeCell(r.time);
-        if (id == u"type")
-            return CellContent::buySellCell(r.type);
-        if (id == u"qty") {
-            CellContent cell = CellContent::numberCell(r.quantity);
-            cell.text = quantityText(r.quantity);
-            return cell;
-        }
-        if (id == u"price") {
-            CellContent cell = CellContent::numberCell(r.price);
-            cell.text = rejectionrows::formatPriceValue(r.price);
-            return cell;
-        }
-        if (id == u"status")
-            return CellContent::textCell(r.status);
-        if (id == u"userName")
-            return CellContent::textCell(r.userName);
-        if (id == u"comment")
-            return CellContent::textCell(r.comment.trimmed());
-        if (id == u"deviceId")
-            return CellContent::textCell(r.deviceId);
-        if (id == u"device")
-            return CellContent::textCell(r.device);
-        if (id == u"ipAddress")
-            return CellContent::textCell(r.ipAddress);
-        if (id == u"exchange" || id == u"symbol" || id == u"city")
-            return CellContent::textCell(exportText(r, id));
-        return CellContent::textCell(QStringLiteral("-"));
-    };
-    o.rows.sortValue = [](const RejectionLogModel& r, const QString& id) -> SortValue {
-        if (id == u"orderDateTime")
-            return SortValue(double(r.time.toMSecsSinceEpoch()));
-        if (id == u"qty")
-            return SortValue(r.quantity);
-        if (id == u"price")
-            return SortValue(r.price);
-        return SortValue(exportText(r, id));
-    };
-    o.exportText = [](const RejectionLogModel& r, const ViewTableColumn& c) { return exportText(r, c.id); };
+    o.rows.cellBuilder = [columns](const RejectionLogModel& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const RejectionLogModel& r, const QString& id) { return columns.sortKey(r, id); };
+    o.exportText = [columns](const RejectionLogModel& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     o.matches = [self](const RejectionLogModel& row, const ScreenFilters& filters) {
         return rejectionPasses(row, filters, clampedDays(filters.from, filters.to, self->today()));
     };

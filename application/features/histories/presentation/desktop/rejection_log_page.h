@@ -58,10 +58,6 @@ public:
     void showCancelOrders(bool show);
     void handleRejection(const RejectionLogStreamMessage& message);
 
-    // The columns by role: a client's seven, the staff's thirteen ("LOCATION" for administrators).
-    static QList<ViewTableColumn> tableColumns(bool isClient, bool isAdministrator);
-    static QList<ViewTableColumn> exportColumns();
-    static QString exportText(const RejectionLogModel& row, const QString& columnId);
     // The days a View reads: both clamped into Sunday of the previous week … today.
     static DateRange clampedDays(std::optional<QDate> from, std::optional<QDate> to, QDate today);
 

@@ -3,6 +3,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/table/table_column_spec.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -19,9 +20,58 @@ namespace brakenvale::settings_views {
 
 namespace {
 
-ViewTableColumn blvColumn(const char* key, const char* title, double width, bool numeric) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .numeric = numeric};
-    return c;
+// The clients table's one column description: the name (a link to the client's breakdown
+// through `open`) and the brokerage, sorted by name and by amount.
+TableColumnSpecs<BrokerClient> blvClientColumns(std::function<void(const BrokerClient&)> open = {}) {
+    using Spec = TableColumnSpec<BrokerClient>;
+    return TableColumnSpecs<BrokerClient>(
+        {Spec{.column = tableColumn("name", "CLIENT NAME", 100),
+              .cell =
+                  [open](const BrokerClient& c) {
+                      return CellContent::linkCell(c.clientName, [open, c] {
+                          if (open)
+                              open(c);
+                      });
+                  },
+              .sortKey = [](const BrokerClient& c) { return SortValue(c.clientName); }},
+         Spec{.column = tableColumn("brokerage", "BROKERAGE", 100, true),
+              .cell =
+                  [](const BrokerClient& c) {
+                      CellContent cell = CellContent::numberCell(c.fee);
+                      cell.text = BrokerListView::formatBrokerage(c.fee);
+                      return cell;
+                  },
+              .sortKey = [](const BrokerClient& c) { return SortValue(c.fee); }}});
+}
+
+// The brokers table's one column description; the clients count is a link to the broker's
+// clients through `showClients` (for a broker with any).
+TableColumnSpecs<Broker> blvBrokerColumns(std::function<void(const Broker&)> showClients = {}) {
+    using Spec = TableColumnSpec<Broker>;
+    return TableColumnSpecs<Broker>(
+        {Spec{.column = tableColumn("index", "INDEX", 100, true),
+              .cell = [](const Broker& b) { return CellContent::numberCell(b.serialNumber); },
+              .sortKey = [](const Broker& b) { return SortValue(qint64(b.serialNumber)); }},
+         Spec{.column = tableColumn("createdAt", "CREATED AT", 200),
+              .cell = [](const Broker& b) { return CellContent::dateTimeCell(b.createdAt); },
+              .sortKey = [](const Broker& b) { return SortValue(b.createdAt); }},
+         Spec{.column = tableColumn("name", "BROKER NAME", 200),
+              .cell = [](const Broker& b) { return CellContent::textCell(b.name); },
+              .sortKey = [](const Broker& b) { return SortValue(b.name); }},
+         Spec{.column = tableColumn("clientsCount", "CLIENTS COUNT", 200, true),
+              .cell =
+                  [showClients](const Broker& b) {
+                      CellContent cell = CellContent::linkCell(QString::number(b.clientsCount), [showClients, b] {
+                          if (showClients && b.clientsCount >= 1)
+                              showClients(b);
+                      });
+                      cell.rightAligned = true;
+                      return cell;
+                  },
+              .sortKey = [](const Broker& b) { return SortValue(qint64(b.clientsCount)); }},
+         Spec{.column = tableColumn("totalBrokerage", "TOTAL BROKERAGE", 200, true),
+              .cell = [](const Broker& b) { return CellContent::numberCell(b.totalBrokerage); },
+              .sortKey = [](const Broker& b) { return SortValue(b.totalBrokerage); }}});
 }
 
 // The client dialog's content: the period choice and the clients of its broker.
@@ -44,8 +94,7 @@ public:
         options.emptyMessage = QStringLiteral("No data found");
         m_table = new ViewDataTable(std::move(options), this);
         m_table->setObjectName(QStringLiteral("brokerClientsTable"));
-        m_table->setColumns(
-            {blvColumn("name", "CLIENT NAME", 100, false), blvColumn("brokerage", "BROKERAGE", 100, true)});
+        m_table->setColumns(blvClientColumns().columns());
         column->addWidget(m_table, 1);
         m_total = new QLabel(this);
         m_total->setObjectName(QStringLiteral("brokerClientsTotal"));
@@ -110,22 +159,15 @@ private:
         QPointer<BrokerClientsContent> self(this);
         TableRows<BrokerClient>::Functions f;
         f.rowKey = [](const BrokerClient& c) { return QString::number(c.id); };
-        f.cellBuilder = [self, brokerId, period](const BrokerClient& c, const ViewTableColumn& column) -> CellContent {
-            if (column.id == u"name") {
-                const qint64 clientId = c.id;
-                const QString name = c.clientName;
-                return CellContent::linkCell(name, [self, brokerId, clientId, name, period] {
-                    if (self && self->m_openBreakdown)
-                        self->m_openBreakdown(self, brokerId, clientId, name, period);
-                });
-            }
-            CellContent cell = CellContent::numberCell(c.fee);
-            cell.text = BrokerListView::formatBrokerage(c.fee);
-            return cell;
+        const TableColumnSpecs<BrokerClient> columns =
+            blvClientColumns([self, brokerId, period](const BrokerClient& c) {
+                if (self && self->m_openBreakdown)
+                    self->m_openBreakdown(self, brokerId, c.id, c.clientName, period);
+            });
+        f.cellBuilder = [columns](const BrokerClient& c, const ViewTableColumn& column) {
+            return columns.cell(c, column);
         };
-        f.sortValue = [](const BrokerClient& c, const QString& key) -> SortValue {
-            return key == u"name" ? SortValue(c.clientName) : SortValue(c.fee);
-        };
+        f.sortValue = [columns](const BrokerClient& c, const QString& key) { return columns.sortKey(c, key); };
         m_table->setRows(std::make_shared<TableRows<BrokerClient>>(
                              std::vector<BrokerClient>(loaded->clients.begin(), loaded->clients.end()), std::move(f)),
                          ++m_generation);
@@ -187,10 +229,7 @@ BrokerListView::BrokerListView(std::shared_ptr<BrokerListBloc> bloc, ClientBreak
     options.emptyMessage = QStringLiteral("No data found");
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(QStringLiteral("brokerListTable"));
-    m_table->setColumns({blvColumn("index", "INDEX", 100, true), blvColumn("createdAt", "CREATED AT", 200, false),
-                         blvColumn("name", "BROKER NAME", 200, false),
-                         blvColumn("clientsCount", "CLIENTS COUNT", 200, true),
-                         blvColumn("totalBrokerage", "TOTAL BROKERAGE", 200, true)});
+    m_table->setColumns(blvBrokerColumns().columns());
     column->addWidget(m_table, 1);
     connect(m_brokerChoice, &AppDropdown::changed, this, [this](const QString& name) {
         m_selectedName = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
@@ -248,37 +287,12 @@ void BrokerListView::render() {
     QPointer<BrokerListView> self(this);
     TableRows<Broker>::Functions f;
     f.rowKey = [](const Broker& b) { return QString::number(b.id); };
-    f.cellBuilder = [self](const Broker& b, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"index")
-            return CellContent::numberCell(b.serialNumber);
-        if (c.id == u"createdAt")
-            return CellContent::dateTimeCell(b.createdAt);
-        if (c.id == u"name")
-            return CellContent::textCell(b.name);
-        if (c.id == u"clientsCount") {
-            const qint64 id = b.id;
-            const QString name = b.name;
-            const bool any = b.clientsCount >= 1;
-            CellContent cell = CellContent::linkCell(QString::number(b.clientsCount), [self, id, name, any] {
-                if (self && any)
-                    BrokerListView::showClients(self, self->m_bloc, id, name, self->m_openBreakdown);
-            });
-            cell.rightAligned = true;
-            return cell;
-        }
-        return CellContent::numberCell(b.totalBrokerage);
-    };
-    f.sortValue = [](const Broker& b, const QString& key) -> SortValue {
-        if (key == u"index")
-            return qint64(b.serialNumber);
-        if (key == u"name")
-            return b.name;
-        if (key == u"clientsCount")
-            return qint64(b.clientsCount);
-        if (key == u"totalBrokerage")
-            return b.totalBrokerage;
-        return b.createdAt;
-    };
+    const TableColumnSpecs<Broker> columns = blvBrokerColumns([self](const Broker& b) {
+        if (self)
+            BrokerListView::showClients(self, self->m_bloc, b.id, b.name, self->m_openBreakdown);
+    });
+    f.cellBuilder = [columns](const Broker& b, const ViewTableColumn& c) { return columns.cell(b, c); };
+    f.sortValue = [columns](const Broker& b, const QString& key) { return columns.sortKey(b, key); };
     m_table->setRows(
         std::make_shared<TableRows<Broker>>(std::vector<Broker>(m_shown.begin(), m_shown.end()), std::move(f)),
         ++m_generation);

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_column_spec.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -32,27 +33,62 @@ ViewTableColumn bmvColumn(const char* key, const char* title, double width, bool
     return c;
 }
 
-QList<ViewTableColumn> bmvBrokerageColumns(bool amount, bool percentage) {
-    QList<ViewTableColumn> columns{bmvColumn("symbol", "SYMBOL", 200, false)};
+// The brokerage table's one column description: the symbol, and the turnover and lot
+// brokerages where they are in force, each shown whole (12.5 shows 13) and sorted by value.
+TableColumnSpecs<Brokerage> bmvBrokerageColumns(bool amount, bool percentage) {
+    using Spec = TableColumnSpec<Brokerage>;
+    QList<Spec> columns{Spec{.column = bmvColumn("symbol", "SYMBOL", 200, false),
+                             .cell =
+                                 [](const Brokerage& r) {
+                                     CellContent cell = CellContent::textCell(r.displayName());
+                                     cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                                     return cell;
+                                 },
+                             .sortKey = [](const Brokerage& r) { return SortValue(r.displayName()); }}};
     if (percentage)
-        columns.append(bmvColumn("brokerageTurnover", "BROKERAGE TURNOVER", 160, true));
+        columns.append(
+            Spec{.column = bmvColumn("brokerageTurnover", "BROKERAGE TURNOVER", 160, true),
+                 .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageTurnover)); },
+                 .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageTurnover); }});
     if (amount)
-        columns.append(bmvColumn("brokerageLot", "BROKERAGE LOT", 160, true));
-    return columns;
+        columns.append(
+            Spec{.column = bmvColumn("brokerageLot", "BROKERAGE LOT", 160, true),
+                 .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageLot)); },
+                 .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageLot); }});
+    return TableColumnSpecs<Brokerage>(std::move(columns));
 }
 
-QList<ViewTableColumn> bmvMarginColumns(bool amount, bool percent) {
-    QList<ViewTableColumn> columns{bmvColumn("symbol", "SYMBOL", 200, false)};
+// The trade margin table's one column description: the symbol (a link to the margin
+// calculator through `calculate`), and the percentage and amount margins where in force.
+TableColumnSpecs<TradeMargin> bmvMarginColumns(bool amount, bool percent,
+                                               std::function<void(const TradeMargin&)> calculate = {}) {
+    using Spec = TableColumnSpec<TradeMargin>;
+    QList<Spec> columns{Spec{.column = bmvColumn("symbol", "SYMBOL", 200, false),
+                             .cell =
+                                 [calculate](const TradeMargin& r) {
+                                     CellContent cell = CellContent::linkCell(r.displaySymbol(), [calculate, r] {
+                                         if (calculate)
+                                             calculate(r);
+                                     });
+                                     cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                                     return cell;
+                                 },
+                             .sortKey = [](const TradeMargin& r) { return SortValue(r.displaySymbol()); }}};
     if (percent)
-        columns.append(bmvColumn("marginPct", "MARGIN (%)", 140, true));
+        columns.append(Spec{.column = bmvColumn("marginPct", "MARGIN (%)", 140, true),
+                            .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginPct); },
+                            .sortKey = [](const TradeMargin& r) { return SortValue(r.marginPct); }});
     if (amount)
-        columns.append(bmvColumn("marginAmt", "MARGIN (AMT)", 160, true));
-    return columns;
+        columns.append(Spec{.column = bmvColumn("marginAmt", "MARGIN (AMT)", 160, true),
+                            .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginAmt); },
+                            .sortKey = [](const TradeMargin& r) { return SortValue(r.marginAmt); }});
+    return TableColumnSpecs<TradeMargin>(std::move(columns));
 }
 
-QStringList bmvTitles(const QList<ViewTableColumn>& columns) {
+template <class Row>
+QStringList bmvTitles(const TableColumnSpecs<Row>& specs) {
     QStringList titles;
-    for (const ViewTableColumn& column : columns)
+    for (const ViewTableColumn& column : specs.columns())
         titles.append(column.label);
     return titles;
 }
@@ -124,33 +160,14 @@ private:
 };
 
 void bmvFillBrokerage(ViewDataTable* table, const BrokerageDialogData& data, quint64 generation) {
-    table->setColumns(bmvBrokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled));
+    const TableColumnSpecs<Brokerage> columns = bmvBrokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled);
+    table->setColumns(columns.columns());
     TableRows<Brokerage>::Functions f;
     f.rowKey = [](const Brokerage& r) -> QString {
         return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
     };
-    f.cellBuilder = [](const Brokerage& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"symbol") {
-            CellContent cell = CellContent::textCell(r.displayName());
-            cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            return cell;
-        }
-        // Whole numbers: 12.5 shows 13.
-        if (c.id == u"brokerageTurnover")
-            return CellContent::numberCell(std::round(r.brokerageTurnover));
-        if (c.id == u"brokerageLot")
-            return CellContent::numberCell(std::round(r.brokerageLot));
-        return CellContent::textCell(QString());
-    };
-    f.sortValue = [](const Brokerage& r, const QString& id) -> SortValue {
-        if (id == u"symbol")
-            return r.displayName();
-        if (id == u"brokerageTurnover")
-            return r.brokerageTurnover;
-        if (id == u"brokerageLot")
-            return r.brokerageLot;
-        return QString();
-    };
+    f.cellBuilder = [columns](const Brokerage& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.sortValue = [columns](const Brokerage& r, const QString& id) { return columns.sortKey(r, id); };
     table->setRows(std::make_shared<TableRows<Brokerage>>(
                        std::vector<Brokerage>(data.brokerages.begin(), data.brokerages.end()), std::move(f)),
                    generation);
@@ -223,36 +240,21 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
         this, &m_open, &m_data, context, "Trade Margin", 880, "trade_margin", "tradeMarginDialogExchange",
         QStringLiteral("No trade margin data found"), [](QPointer<TradeMarginDialogHolder> self) {
             auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
-                table->setColumns(bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled));
+                QPointer<ViewDataTable> where(table);
+                const TableColumnSpecs<TradeMargin> columns =
+                    bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled, [self, where](const TradeMargin& r) {
+                        if (self && where && self->calculator())
+                            self->calculator()(where, r);
+                    });
+                table->setColumns(columns.columns());
                 TableRows<TradeMargin>::Functions f;
                 f.rowKey = [](const TradeMargin& r) -> QString {
                     return r.exchangeName + u'|' + r.symbol + u'|' + QString::number(r.symbolId);
                 };
-                QPointer<ViewDataTable> where(table);
-                f.cellBuilder = [self, where](const TradeMargin& r, const ViewTableColumn& c) -> CellContent {
-                    if (c.id == u"symbol") {
-                        CellContent cell = CellContent::linkCell(r.displaySymbol(), [self, where, r] {
-                            if (self && where && self->calculator())
-                                self->calculator()(where, r);
-                        });
-                        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                        return cell;
-                    }
-                    if (c.id == u"marginPct")
-                        return CellContent::numberCell(r.marginPct);
-                    if (c.id == u"marginAmt")
-                        return CellContent::numberCell(r.marginAmt);
-                    return CellContent::textCell(QString());
+                f.cellBuilder = [columns](const TradeMargin& r, const ViewTableColumn& c) {
+                    return columns.cell(r, c);
                 };
-                f.sortValue = [](const TradeMargin& r, const QString& id) -> SortValue {
-                    if (id == u"symbol")
-                        return r.displaySymbol();
-                    if (id == u"marginPct")
-                        return r.marginPct;
-                    if (id == u"marginAmt")
-                        return r.marginAmt;
-                    return QString();
-                };
+                f.sortValue = [columns](const TradeMargin& r, const QString& id) { return columns.sortKey(r, id); };
                 table->setRows(
                     std::make_shared<TableRows<TradeMargin>>(
                         std::vector<TradeMargin>(data.tradeMargins.begin(), data.tradeMargins.end()), std::move(f)),

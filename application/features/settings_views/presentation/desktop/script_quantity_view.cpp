@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_column_spec.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -38,20 +39,46 @@ bool sqvAllLots(const QList<ScriptQuantity>& rows) {
     return true;
 }
 
-QList<ViewTableColumn> sqvColumns(const QList<ScriptQuantity>& rows) {
+// The table's one column description, its layout by the rows: a type column when both kinds
+// are there, the lot or quantity headings otherwise.
+TableColumnSpecs<ScriptQuantity> sqvColumns(const QList<ScriptQuantity>& rows) {
+    using Spec = TableColumnSpec<ScriptQuantity>;
     auto column = [](const char* key, const char* title, double width, bool left = false) {
-        ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width};
+        ViewTableColumn c = tableColumn(key, title, width);
         c.alignment = left ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
         return c;
     };
-    if (sqvHasMixedTypes(rows))
-        return {column("symbol", "SYMBOL", 160, true), column("type", "TYPE", 90), column("breakup", "BREAKUP", 120),
-                column("max", "MAX", 120)};
+    const Spec symbol{.column = column("symbol", "SYMBOL", 160, true),
+                      .cell =
+                          [](const ScriptQuantity& r) {
+                              CellContent cell = CellContent::textCell(r.displaySymbol());
+                              cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                              return cell;
+                          },
+                      .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displaySymbol().toUpper()); }};
+    const auto breakup = [&column](const char* title, double width) {
+        return Spec{.column = column("breakup", title, width),
+                    .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayBreakup()); },
+                    .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayBreakup()); }};
+    };
+    const auto max = [&column](const char* title, double width) {
+        return Spec{.column = column("max", title, width),
+                    .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayMax()); },
+                    .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayMax()); }};
+    };
+    if (sqvHasMixedTypes(rows)) {
+        const Spec type{.column = column("type", "TYPE", 90),
+                        .cell =
+                            [](const ScriptQuantity& r) {
+                                return CellContent::textCell(r.isQuantity ? QStringLiteral("QUANTITY")
+                                                                          : QStringLiteral("LOT"));
+                            },
+                        .sortKey = [](const ScriptQuantity& r) { return SortValue(r.type); }};
+        return TableColumnSpecs<ScriptQuantity>({symbol, type, breakup("BREAKUP", 120), max("MAX", 120)});
+    }
     if (sqvAllLots(rows))
-        return {column("symbol", "SYMBOL", 160, true), column("breakup", "BREAKUP LOT", 140),
-                column("max", "MAX LOT", 140)};
-    return {column("symbol", "SYMBOL", 160, true), column("breakup", "BREAKUP QTY", 140),
-            column("max", "MAX QTY", 140)};
+        return TableColumnSpecs<ScriptQuantity>({symbol, breakup("BREAKUP LOT", 140), max("MAX LOT", 140)});
+    return TableColumnSpecs<ScriptQuantity>({symbol, breakup("BREAKUP QTY", 140), max("MAX QTY", 140)});
 }
 
 bool sqvAmong(const QStringList& names, const QString& name) {
@@ -107,34 +134,12 @@ private:
     void fill(const ScriptQuantityDialogData& data) override {
         if (m_count)
             m_count->setCount(data.totalRecords);
-        m_table->setColumns(sqvColumns(data.rows));
+        const TableColumnSpecs<ScriptQuantity> columns = sqvColumns(data.rows);
+        m_table->setColumns(columns.columns());
         TableRows<ScriptQuantity>::Functions f;
         f.rowKey = [](const ScriptQuantity& r) { return r.symbol; };
-        f.cellBuilder = [](const ScriptQuantity& r, const ViewTableColumn& c) -> CellContent {
-            if (c.id == u"symbol") {
-                CellContent cell = CellContent::textCell(r.displaySymbol());
-                cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                return cell;
-            }
-            if (c.id == u"type")
-                return CellContent::textCell(r.isQuantity ? QStringLiteral("QUANTITY") : QStringLiteral("LOT"));
-            if (c.id == u"breakup")
-                return CellContent::numberCell(r.displayBreakup());
-            if (c.id == u"max")
-                return CellContent::numberCell(r.displayMax());
-            return CellContent::textCell(QString());
-        };
-        f.sortValue = [](const ScriptQuantity& r, const QString& id) -> SortValue {
-            if (id == u"symbol")
-                return r.displaySymbol().toUpper();
-            if (id == u"type")
-                return r.type;
-            if (id == u"breakup")
-                return r.displayBreakup();
-            if (id == u"max")
-                return r.displayMax();
-            return {};
-        };
+        f.cellBuilder = [columns](const ScriptQuantity& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+        f.sortValue = [columns](const ScriptQuantity& r, const QString& id) { return columns.sortKey(r, id); };
         auto rows = std::make_shared<TableRows<ScriptQuantity>>(
             std::vector<ScriptQuantity>(data.rows.begin(), data.rows.end()), std::move(f));
         m_table->setRows(rows, ++m_generation);
@@ -150,7 +155,7 @@ private:
 
 QList<QString> scriptQuantityColumnTitles(const QList<ScriptQuantity>& rows) {
     QList<QString> titles;
-    for (const ViewTableColumn& column : sqvColumns(rows))
+    for (const ViewTableColumn& column : sqvColumns(rows).columns())
         titles.append(column.label);
     return titles;
 }

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/export/export_table.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace brakenvale {
+
+// A column's header as a description declares it: its id, its label (UTF-8), width and kind.
+inline ViewTableColumn tableColumn(const char* id, const char* label, double width, bool numeric = false) {
+    return ViewTableColumn{
+        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
+}
+
+// Everything one column of a table says of a row: its header (id, label, width, alignment),
+// its cell, the value it sorts by and the text it exports. A table is a list of these: the
+// screen, its export and its tests read the one list, so a column is added in one place.
+template <class Row>
+struct TableColumnSpec {
+    ViewTableColumn column;
+    std::function<CellContent(const Row&)> cell;
+    // None: every row sorts as equal (the table keeps their order).
+    std::function<SortValue(const Row&)> sortKey{};
+    // An export writes the cell's text as the table shows it; this is the text of a cell that
+    // shows none (a painted cell, or a blank that exports "-"). None: the blank stays blank.
+    std::function<QString(const Row&)> exportText{};
+    // The text the table measures to fit the column to its content; none: the column is not
+    // measured.
+    std::function<QString(const Row&)> fitText{};
+    // The column's heading in an export; empty: its label.
+    QString exportLabel{};
+    // A column only the screen has (a check box, a cell of buttons) stays out of exports.
+    bool exported = true;
+};
+
+// A number of the row (a `double` member of it or of its base) and the value it sorts by,
+// shown with `decimals` places (none: a whole number bare, any other with two).
+template <class Row, class Base>
+TableColumnSpec<Row> numberColumnSpec(ViewTableColumn column, double Base::*field, std::optional<int> decimals) {
+    return {.column = std::move(column),
+            .cell =
+                [field, decimals](const Row& r) {
+                    CellContent c = CellContent::numberCell(r.*field);
+                    c.decimals = decimals;
+                    return c;
+                },
+            .sortKey = [field](const Row& r) { return SortValue(r.*field); }};
+}
+
+// A price of the row with the places of its column's prices, sorted by value.
+template <class Row, class Base>
+TableColumnSpec<Row> priceColumnSpec(ViewTableColumn column, double Base::*field) {
+    return {.column = std::move(column),
+            .cell = [field](const Row& r) { return CellContent::priceCell(r.*field); },
+            .sortKey = [field](const Row& r) { return SortValue(r.*field); }};
+}
+
+// The columns of one table in their order, found by id through an index built once: a cell,
+// a sort key or a text costs one hash look-up and one call, whatever the number of columns.
+template <class Row>
+class TableColumnSpecs {
+public:
+    using Spec = TableColumnSpec<Row>;
+
+    TableColumnSpecs() = default;
+    explicit TableColumnSpecs(QList<Spec> specs) : m_specs(std::move(specs)) {
+        m_index.reserve(m_specs.size());
+        for (qsizetype i = 0; i < m_specs.size(); ++i)
+            m_index.insert(m_specs.at(i).column.id, int(i));
+    }
+
+    const QList<Spec>& specs() const { return m_specs; }
+    qsizetype size() const { return m_specs.size(); }
+
+    // The columns as the table shows them.
+    QList<ViewTableColumn> columns() const {
+        QList<ViewTableColumn> out;
+        out.reserve(m_specs.size());
+        for (const Spec& s : m_specs)
+            out.append(s.column);
+        return out;
+    }
+    // The columns of an export, in the table's declared order, with their export headings.
+    QList<ViewTableColumn> exportColumns() const {
+        QList<ViewTableColumn> out;
+        for (const Spec& s : m_specs) {
+            if (!s.exported)
+                continue;
+            ViewTableColumn c = s.column;
+            if (!s.exportLabel.isEmpty())
+                c.label = s.exportLabel;
+            out.append(std::move(c));
+        }
+        return out;
+    }
+
+    // The column with `id`; none when the table has no such column.
+    const Spec* find(const QString& id) const {
+        const auto at = m_index.constFind(id);
+        return at == m_index.cend() ? nullptr : &m_specs.at(*at);
+    }
+
+    // An unknown column shows an empty text, sorts as equal, exports and measures nothing.
+    CellContent cell(const Row& row, const ViewTableColumn& column) const {
+        const Spec* s = find(column.id);
+        return s && s->cell ? s->cell(row) : CellContent::textCell(QString());
+    }
+    SortValue sortKey(const Row& row, const QString& id) const {
+        const Spec* s = find(id);
+        return s && s->sortKey ? s->sortKey(row) : SortValue();
+    }
+    QString exportText(const Row& row, const ViewTableColumn& column) const {
+        const Spec* s = find(column.id);
+        if (!s)
+            return QString();
+        QString shown = s->cell ? s->cell(row).displayText() : QString();
+        if (shown.isEmpty() && s->exportText)
+            return s->exportText(row);
+        return shown;
+    }
+    QString fitText(const Row& row, const ViewTableColumn& column) const {
+        const Spec* s = find(column.id);
+        return s && s->fitText ? s->fitText(row) : QString();
+    }
+
+    // The export of `rows` under `title`: the exported columns and their texts.
+    ExportTable exportTable(const std::vector<Row>& rows, const QString& title) const {
+        return ExportTable::from<Row>([this](const Row& row, const ViewTableColumn& c) { return exportText(row, c); },
+                                      exportColumns(), rows, title);
+    }
+
+private:
+    QList<Spec> m_specs;
+    QHash<QString, int> m_index;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,52 @@
+#include "features/order_books/presentation/admin_order_columns.h"
+
+namespace brakenvale {
+namespace {
+
+using AdminSpec = TableColumnSpec<AdminOrderRow>;
+
+AdminSpec adminText(ViewTableColumn column, std::function<QString(const AdminOrderRow&)> text) {
+    return {.column = std::move(column),
+            .cell = [text](const AdminOrderRow& r) { return CellContent::textCell(text(r)); },
+            .sortKey = [text](const AdminOrderRow& r) { return SortValue(text(r)); }};
+}
+
+QString adminOrDash(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+} // namespace
+
+TableColumnSpecs<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& labels) {
+    AdminSpec buySell =
+        adminText(tableColumn("buySell", "B/S", 120), [](const AdminOrderRow& r) { return r.buySell.toUpper(); });
+    buySell.cell = [](const AdminOrderRow& r) { return CellContent::buySellCell(r.buySell); };
+    return TableColumnSpecs<AdminOrderRow>({
+        adminText(tableColumn("userName", "U.NAME", 100), [](const AdminOrderRow& r) { return r.userName; }),
+        adminText(tableColumn("parentUser", "P.USER", 100), [](const AdminOrderRow& r) { return r.parentUser; }),
+        adminText(tableColumn("exchange", "EXCH", 70), [](const AdminOrderRow& r) { return r.exchange; }),
+        adminText(tableColumn("symbol", "SYMBOL", 120), [](const AdminOrderRow& r) { return r.symbol; }),
+        // The times read as in every other book (one date-time cell, its 12-hour clock).
+        {.column = tableColumn("orderDateTime", "ORDER D/T", 140),
+         .cell = [](const AdminOrderRow& r) { return CellContent::dateTimeCell(r.orderDateTime); },
+         .sortKey = [](const AdminOrderRow& r) { return SortValue(double(r.orderDateTime.toMSecsSinceEpoch())); }},
+        buySell,
+        numberColumnSpec<AdminOrderRow>(tableColumn("qty", "QTY", 80, true), &AdminOrderRow::qty, 0),
+        numberColumnSpec<AdminOrderRow>(tableColumn("lot", "LOT", 70, true), &AdminOrderRow::lot, 2),
+        {.column = tableColumn("tradePrice", "PRICE", 100, true),
+         .cell = [](const AdminOrderRow& r) { return CellContent::priceCell(r.tradePrice); },
+         .sortKey = [](const AdminOrderRow& r) { return SortValue(r.tradePrice); }},
+        adminText(tableColumn("reason", labels.reason, 180),
+                  [](const AdminOrderRow& r) { return adminOrDash(r.reason); }),
+        adminText(tableColumn("actedBy", labels.by, 110),
+                  [](const AdminOrderRow& r) { return adminOrDash(r.actedBy); }),
+        {.column = tableColumn("actedAt", labels.at, 140),
+         .cell =
+             [](const AdminOrderRow& r) {
+                 return r.actedAt ? CellContent::dateTimeCell(*r.actedAt) : CellContent::textCell(QStringLiteral("-"));
+             },
+         .sortKey = [](const AdminOrderRow& r) { return r.actedAt ? SortValue(*r.actedAt) : SortValue(); }},
+    });
+}
+
+} // namespace brakenvale
