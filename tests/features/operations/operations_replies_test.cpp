@@ -81,6 +81,8 @@ TEST(OperationsReplies, EachReplyIsReadOrRefusedWithAMessage) {
          R"({"success": true, "data": {"records": [{"symbol_id": 1, "interval_time": "soon"}]}})",
          "refused: FormatException: Trade limits record has an unreadable \"interval_time\"."},
         {"a trade-limit page with no reply", tradeLimits, 0, "", "refused: Exception: Failed to load (0)."},
+        {"price steers failed with a null message", steers, 502, R"({"message": null})",
+         "refused: Failed to load price settles (502)."},
         {"price steers as a bare number", steers, 200, "7",
          "refused: API must return a JSON object (got number)."},
     };

@@ -59,8 +59,10 @@ Result<QList<binary::BinaryPriceSteer>> BinaryPriceSteerRepository::priceSteersF
                                                                                         const QJsonValue& reply) {
     const QJsonObject body = reply.toObject();
     if (status != 200) {
-        if (reply.isObject() && body.contains(QLatin1String("message")))
-            return ServerFailure(jsonScalarText(body.value(QLatin1String("message"))));
+        // A blank or null "message" would be an empty error: the status says more.
+        const QString message = jsonScalarText(body.value(QLatin1String("message")));
+        if (!message.trimmed().isEmpty())
+            return ServerFailure(message);
         return ServerFailure(QStringLiteral("Failed to load price settles (%1).").arg(status));
     }
     if (!reply.isObject())
