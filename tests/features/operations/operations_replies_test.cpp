@@ -27,8 +27,8 @@ QString outcome(const Result<T>& read) {
 TEST(OperationsReplies, EachReplyIsReadOrRefusedWithAMessage) {
     using Reader = std::function<QString(int, const QJsonValue&)>;
     const Reader ruleSave = [](int status, const QJsonValue& body) {
-        const Result<QString> saved = ruleWriteOutcome(status, body, {"Rule saved.", "Failed to save rule.",
-                                                                      "Failed to save rule ("});
+        const Result<QString> saved =
+            ruleWriteOutcome(status, body, {"Rule saved.", "Failed to save rule.", "Failed to save rule ("});
         return saved.isFailure() ? outcome(saved) : saved.value();
     };
     const Reader messageSave = [](int status, const QJsonValue& body) {
@@ -83,8 +83,7 @@ TEST(OperationsReplies, EachReplyIsReadOrRefusedWithAMessage) {
         {"a trade-limit page with no reply", tradeLimits, 0, "", "refused: Exception: Failed to load (0)."},
         {"price steers failed with a null message", steers, 502, R"({"message": null})",
          "refused: Failed to load price settles (502)."},
-        {"price steers as a bare number", steers, 200, "7",
-         "refused: API must return a JSON object (got number)."},
+        {"price steers as a bare number", steers, 200, "7", "refused: API must return a JSON object (got number)."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.read(c.status, bodyOf(c.body)), c.expected) << c.name;

@@ -33,9 +33,9 @@ TEST(SurveillanceReplies, EachReplyIsReadOrRefusedWithAMessage) {
                                [](const qint64& n) { return QString::number(n); });
     };
     const Reader saved = [](int status, const QJsonValue& body) {
-        return outcome<qint64>(settingsChangedFromReply(status, body, QStringLiteral("Failed to save."),
-                                                        "upsertedCount", 2),
-                               [](const qint64& n) { return QString::number(n); });
+        return outcome<qint64>(
+            settingsChangedFromReply(status, body, QStringLiteral("Failed to save."), "upsertedCount", 2),
+            [](const qint64& n) { return QString::number(n); });
     };
     const Reader imported = [](int status, const QJsonValue& body) {
         return outcome<QString>(settingsImportedFromReply(status, body), [](const QString& m) { return m; });

@@ -56,7 +56,7 @@ QList<binary::BinaryPriceSteer> BinaryPriceSteerRepository::priceSteersFromRoot(
 }
 
 Result<QList<binary::BinaryPriceSteer>> BinaryPriceSteerRepository::priceSteersFromReply(int status,
-                                                                                        const QJsonValue& reply) {
+                                                                                         const QJsonValue& reply) {
     const QJsonObject body = reply.toObject();
     if (status != 200) {
         // A blank or null "message" would be an empty error: the status says more.

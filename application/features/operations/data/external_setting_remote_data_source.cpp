@@ -14,8 +14,8 @@ QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::getVpnR
     auto request = m_api.getApi(OperationsEndpoints(m_endpoints).externalSettingsVpnRestriction());
     const ApiResponse reply = co_await request;
     co_return vpnFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
-                                                                   QStringLiteral("Failed to load VPN restriction"),
-                                                                   QStringLiteral("Failed to load VPN restriction.")),
+                                                                  QStringLiteral("Failed to load VPN restriction"),
+                                                                  QStringLiteral("Failed to load VPN restriction.")),
                                           QStringLiteral("VPN restriction response missing data."));
 }
 
@@ -25,16 +25,17 @@ QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::putVpnR
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).externalSettingsVpnRestriction(), QJsonValue(body));
     const ApiResponse reply = co_await request;
     co_return vpnFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
-                                                                   QStringLiteral("VPN restriction update failed"),
-                                                                   QStringLiteral("VPN restriction update failed.")),
+                                                                  QStringLiteral("VPN restriction update failed"),
+                                                                  QStringLiteral("VPN restriction update failed.")),
                                           QStringLiteral("VPN restriction update missing data."));
 }
 
 QCoro::Task<Result<QList<SpotIndexEntry>>> ExternalSettingRemoteDataSource::getSpotIndexSelection() {
     auto request = m_api.getApi(m_endpoints.externalSettingsSpotIndex());
     const ApiResponse reply = co_await request;
-    co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(
-        reply.status(), reply.data, QStringLiteral("Failed to load spot index"), QStringLiteral("Failed to load spot index.")));
+    co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
+                                                                        QStringLiteral("Failed to load spot index"),
+                                                                        QStringLiteral("Failed to load spot index.")));
 }
 
 QCoro::Task<Result<QList<SpotIndexEntry>>>
@@ -45,8 +46,9 @@ ExternalSettingRemoteDataSource::putSpotIndexSelection(QList<qint64> symbolIds) 
     const QJsonObject body{{QStringLiteral("symbol_ids"), ids}};
     auto request = m_api.putApi(m_endpoints.externalSettingsSpotIndex(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(
-        reply.status(), reply.data, QStringLiteral("Spot index update failed"), QStringLiteral("Spot index update failed.")));
+    co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
+                                                                        QStringLiteral("Spot index update failed"),
+                                                                        QStringLiteral("Spot index update failed.")));
 }
 
 QCoro::Task<Result<ExternalSettingPageRead>> ExternalSettingRemoteDataSource::getTradeLimitsPage(QString exchangeId,

@@ -165,7 +165,8 @@ QString serverReplyMessage(const QJsonValue& reply) {
 
 Result<QList<ServerEntity>> serversFromReply(int status, const QJsonValue& reply) {
     if (status != 200)
-        return ServerFailure(QStringLiteral("Failed to fetch servers (%1). %2").arg(status).arg(serverReplyMessage(reply)));
+        return ServerFailure(
+            QStringLiteral("Failed to fetch servers (%1). %2").arg(status).arg(serverReplyMessage(reply)));
     const QJsonObject body = reply.toObject();
     if (!reply.isObject() || !serverSuccessIsTrue(body))
         return ServerFailure(serverBodyMessage(body, QStringLiteral("Failed to fetch servers.")));

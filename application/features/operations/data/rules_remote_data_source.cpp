@@ -59,7 +59,8 @@ QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::createRule(QString conte
     auto request = m_api.postApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulations(),
                                  QJsonValue(ruleBody(content, language, sequence, title)));
     const ApiResponse reply = co_await request;
-    co_return ruleWriteOutcome(reply.status(), reply.data, {"Rule saved.", "Failed to save rule.", "Failed to save rule ("});
+    co_return ruleWriteOutcome(reply.status(), reply.data,
+                               {"Rule saved.", "Failed to save rule.", "Failed to save rule ("});
 }
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::updateRule(QString content, QString id, QString language,
@@ -67,14 +68,16 @@ QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::updateRule(QString conte
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationById(id),
                                 QJsonValue(ruleBody(content, language, sequence, title)));
     const ApiResponse reply = co_await request;
-    co_return ruleWriteOutcome(reply.status(), reply.data, {"Rule updated.", "Failed to update rule.", "Failed to update rule ("});
+    co_return ruleWriteOutcome(reply.status(), reply.data,
+                               {"Rule updated.", "Failed to update rule.", "Failed to update rule ("});
 }
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::deactivateRule(QString id) {
     const QJsonObject body{{QStringLiteral("is_active"), false}};
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationById(id), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return ruleWriteOutcome(reply.status(), reply.data, {"Rule removed.", "Failed to remove rule.", "Failed to remove rule ("});
+    co_return ruleWriteOutcome(reply.status(), reply.data,
+                               {"Rule removed.", "Failed to remove rule.", "Failed to remove rule ("});
 }
 
 } // namespace brakenvale::operations

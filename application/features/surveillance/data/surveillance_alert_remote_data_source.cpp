@@ -62,20 +62,18 @@ QCoro::Task<Result<qint64>> SurveillanceAlertRemoteDataSourceImpl::markAlertRead
     auto request =
         m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceAlertRead(alertId), QJsonValue(QJsonObject()));
     const ApiResponse reply = co_await request;
-    co_return alertsMarkedReadFromReply(reply.status(), reply.data,
-                                        QStringLiteral("Failed to mark alert read (") +
-                                            QString::number(reply.status()) + QStringLiteral(")."),
-                                        1);
+    co_return alertsMarkedReadFromReply(
+        reply.status(), reply.data,
+        QStringLiteral("Failed to mark alert read (") + QString::number(reply.status()) + QStringLiteral(")."), 1);
 }
 
 QCoro::Task<Result<qint64>> SurveillanceAlertRemoteDataSourceImpl::markAllAlertsRead() {
     auto request =
         m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceAlertsReadAll(), QJsonValue(QJsonObject()));
     const ApiResponse reply = co_await request;
-    co_return alertsMarkedReadFromReply(reply.status(), reply.data,
-                                        QStringLiteral("Failed to mark all alerts read (") +
-                                            QString::number(reply.status()) + QStringLiteral(")."),
-                                        0);
+    co_return alertsMarkedReadFromReply(
+        reply.status(), reply.data,
+        QStringLiteral("Failed to mark all alerts read (") + QString::number(reply.status()) + QStringLiteral(")."), 0);
 }
 
 } // namespace brakenvale::surveillance

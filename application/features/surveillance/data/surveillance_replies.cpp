@@ -54,8 +54,8 @@ Result<SurveillanceAlertPage> alertPageFromReply(int status, const QJsonValue& r
 }
 
 Result<SurveillanceAlert> investigatedAlertFromReply(int status, const QJsonValue& reply, qint64 alertId) {
-    const Result<QJsonObject> body =
-        surveillanceEnvelope(status, reply, statusText(QStringLiteral("Failed to update alert investigation ("), status));
+    const Result<QJsonObject> body = surveillanceEnvelope(
+        status, reply, statusText(QStringLiteral("Failed to update alert investigation ("), status));
     if (body.isFailure())
         return body.failure();
     const QJsonValue data = body.value().value(QLatin1String("data"));

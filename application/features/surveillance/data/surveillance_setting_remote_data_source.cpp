@@ -42,10 +42,10 @@ QCoro::Task<Result<qint64>> SurveillanceSettingRemoteDataSourceImpl::saveSetting
     auto request = m_api.postApi(SurveillanceEndpoints(m_endpoints).surveillanceSettingsSave(),
                                  QJsonValue(QJsonObject{{QStringLiteral("settings"), list}}));
     const ApiResponse reply = co_await request;
-    co_return settingsChangedFromReply(
-        reply.status(), reply.data,
-        QStringLiteral("Failed to save settings (") + QString::number(reply.status()) + QStringLiteral(")."),
-        "upsertedCount", rows.size());
+    co_return settingsChangedFromReply(reply.status(), reply.data,
+                                       QStringLiteral("Failed to save settings (") + QString::number(reply.status()) +
+                                           QStringLiteral(")."),
+                                       "upsertedCount", rows.size());
 }
 
 QCoro::Task<Result<qint64>> SurveillanceSettingRemoteDataSourceImpl::deleteSettings(QList<qint64> ids) {
@@ -56,10 +56,10 @@ QCoro::Task<Result<qint64>> SurveillanceSettingRemoteDataSourceImpl::deleteSetti
     body.insert(QStringLiteral("ids"), list);
     auto request = m_api.deleteApi(SurveillanceEndpoints(m_endpoints).surveillanceSettingsSave(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return settingsChangedFromReply(
-        reply.status(), reply.data,
-        QStringLiteral("Failed to delete settings (") + QString::number(reply.status()) + QStringLiteral(")."),
-        "deletedCount", ids.size());
+    co_return settingsChangedFromReply(reply.status(), reply.data,
+                                       QStringLiteral("Failed to delete settings (") + QString::number(reply.status()) +
+                                           QStringLiteral(")."),
+                                       "deletedCount", ids.size());
 }
 
 QCoro::Task<Result<QString>>
