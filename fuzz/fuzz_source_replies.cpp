@@ -1,8 +1,11 @@
 // The replies as the features' sources hand them to their readers, status and body together:
-// the surveillance alerts, investigations, mark-read counts, settings and imports. Each reader is
+// the surveillance alerts, investigations, mark-read counts, settings and imports; the symbol
+// master's bulk writes, edits, imports, rollover pages, date settings, the exchange looked up by
+// name and the Indian market session. Each reader is
 // given any JSON body (a reply's text when the last byte is odd) with any status, and either reads
 // it or refuses it with a message.
 #include "features/surveillance/data/surveillance_replies.h"
+#include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;
@@ -29,17 +32,44 @@ void surveillanceReplies(int status, const QJsonValue& body, qint64 id) {
     checkRead(settingsImportedFromReply(status, body));
 }
 
+void symbolSettingsReplies(int status, const QJsonValue& body, bool named) {
+    using namespace brakenvale::symbol_settings;
+    const Result<SymbolBulkUpdateResult> bulk = readSymbolBulkReply(
+        body, status, {QStringLiteral("Done."), QStringLiteral("Refused."), QStringLiteral("Failed"), named});
+    checkRead(bulk);
+    if (!bulk.isFailure())
+        BV_FUZZ_CHECK(!bulk.value().message.isEmpty());
+    checkRead(readSymbolEditReply(body, status));
+    checkRead(readSymbolImportReply(body, status));
+    const Result<PagedListResult<RolloverMapping>> rollover = readRolloverMappingsPageReply(body, status, 1, 50);
+    checkRead(rollover);
+    if (!rollover.isFailure() && rollover.value().totalRecordCount)
+        BV_FUZZ_CHECK(*rollover.value().totalRecordCount >= 0);
+    checkRead(readDateSettingsPageReply(body, status, 1, 50, named ? QStringLiteral("NSE") : QString(), !named));
+    QSet<QString> seen;
+    const ExchangeNamePage page = readExchangeNamePage(body, status, QStringLiteral("NSE"), seen);
+    BV_FUZZ_CHECK(page.fresh <= page.recordCount);
+    if (page.found)
+        BV_FUZZ_CHECK(*page.found > 0);
+    checkRead(readSessionStatusReply(body, status));
+    checkRead(readSessionUpdateReply(body, status));
+}
+
 } // namespace
 
 BV_FUZZ_TARGET(data) {
-    static const QStringList kKeys =
-        fuzzKeys("success data message error records alert alerts id updatedCount upsertedCount deletedCount "
-                 "settings totalRecordCount pageNumber pageSize status investigateStatus investigateComment");
+    static const QStringList kKeys = fuzzKeys(
+        "success data message error records alert alerts id updatedCount upsertedCount deletedCount "
+        "settings totalRecordCount total_record_count pageNumber pageSize hasNextPage status investigateStatus "
+        "investigateComment failures symbol_id reason created_count updated_count name exchange_id "
+        "exchangeId ok");
     const int status = fuzzStatus(data);
     const qint64 id = fuzzIntegralOr<qint64>(data, 7);
     const QJsonValue body = fuzzBody(data, kKeys);
 
     for (const QJsonValue& value : fuzzBodies(body))
-        for (const int given : {status, 200})
+        for (const int given : {status, 200}) {
             surveillanceReplies(given, value, id);
+            symbolSettingsReplies(given, value, id % 2 == 0);
+        }
 }
