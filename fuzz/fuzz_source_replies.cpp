@@ -1,11 +1,13 @@
 // The replies as the features' sources hand them to their readers, status and body together:
 // the surveillance alerts, investigations, mark-read counts, settings and imports; the symbol
 // master's bulk writes, edits, imports, rollover pages, date settings, the exchange looked up by
-// name and the Indian market session. Each reader is
+// name and the Indian market session; the tools' exchanges, session slots, open exchanges,
+// holidays and total volume. Each reader is
 // given any JSON body (a reply's text when the last byte is odd) with any status, and either reads
 // it or refuses it with a message.
 #include "features/surveillance/data/surveillance_replies.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"
+#include "features/tools/data/tools_replies.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;
@@ -55,6 +57,23 @@ void symbolSettingsReplies(int status, const QJsonValue& body, bool named) {
     checkRead(readSessionUpdateReply(body, status));
 }
 
+void toolsReplies(const QJsonValue& body) {
+    using namespace brakenvale::tools;
+    const Result<QList<ExchangeModel>> exchanges = marketExchangesFromReply(body, "Failed.");
+    checkRead(exchanges);
+    if (!exchanges.isFailure())
+        for (const ExchangeModel& exchange : exchanges.value())
+            BV_FUZZ_CHECK(exchange.id != 0 && !exchange.name.isEmpty());
+    checkRead(marketSessionSlotsFromReply(body));
+    const Result<QList<OpenExchangeRecord>> open = openExchangesFromReply(body);
+    checkRead(open);
+    if (!open.isFailure())
+        for (const OpenExchangeRecord& record : open.value())
+            BV_FUZZ_CHECK(!record.key.isEmpty() && !record.name.isEmpty());
+    checkRead(marketHolidaysFromReply(body));
+    checkRead(totalVolumeFromReply(body, QStringLiteral("NSE")));
+}
+
 } // namespace
 
 BV_FUZZ_TARGET(data) {
@@ -62,14 +81,17 @@ BV_FUZZ_TARGET(data) {
         "success data message error records alert alerts id updatedCount upsertedCount deletedCount "
         "settings totalRecordCount total_record_count pageNumber pageSize hasNextPage status investigateStatus "
         "investigateComment failures symbol_id reason created_count updated_count name exchange_id "
-        "exchangeId ok");
+        "exchangeId ok is_deleted is_active sequence settings value start_at_ist startAtIst reason turnover quantity "
+        "trade_count week_start week_end");
     const int status = fuzzStatus(data);
     const qint64 id = fuzzIntegralOr<qint64>(data, 7);
     const QJsonValue body = fuzzBody(data, kKeys);
 
-    for (const QJsonValue& value : fuzzBodies(body))
+    for (const QJsonValue& value : fuzzBodies(body)) {
+        toolsReplies(value);
         for (const int given : {status, 200}) {
             surveillanceReplies(given, value, id);
             symbolSettingsReplies(given, value, id % 2 == 0);
         }
+    }
 }
