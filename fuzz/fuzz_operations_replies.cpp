@@ -14,12 +14,15 @@ using namespace brakenvale::operations;
 
 namespace {
 
+// A refusal says something; the line of the reader that did not is printed with the failure.
 template <class T>
-void checkRead(const Result<T>& read) {
+void checkReadAt(int line, const Result<T>& read) {
+    if (read.isFailure() && read.failure().message().trimmed().isEmpty())
+        std::fprintf(stderr, "an empty refusal from the reader at line %d\n", line);
     if (read.isFailure())
-        BV_FUZZ_CHECK(!read.failure().message().isEmpty());
+        BV_FUZZ_CHECK(!read.failure().message().trimmed().isEmpty());
 }
-
+#define BV_CHECK_READ(read) checkReadAt(__LINE__, read)
 } // namespace
 
 BV_FUZZ_TARGET(data) {
@@ -36,36 +39,36 @@ BV_FUZZ_TARGET(data) {
         for (const int given : {status, 200}) {
             const Result<QJsonObject> envelope =
                 externalSettingEnvelope(given, value, QStringLiteral("Failed"), QStringLiteral("Refused."));
-            checkRead(envelope);
-            checkRead(vpnFromExternalSettingReply(envelope, QStringLiteral("Missing.")));
-            checkRead(spotIndexFromExternalSettingReply(envelope));
+            BV_CHECK_READ(envelope);
+            BV_CHECK_READ(vpnFromExternalSettingReply(envelope, QStringLiteral("Missing.")));
+            BV_CHECK_READ(spotIndexFromExternalSettingReply(envelope));
             const Result<ExternalSettingPageRead> page = tradeLimitsFromExternalSettingReply(envelope);
-            checkRead(page);
+            BV_CHECK_READ(page);
             if (!page.isFailure())
                 BV_FUZZ_CHECK(page.value().data.bulkOrders.size() <= page.value().rawRecordCount);
 
             const auto rules = rulesPageFromReply(value);
-            checkRead(rules);
+            BV_CHECK_READ(rules);
             if (!rules.isFailure())
                 BV_FUZZ_CHECK(rules.value().kept.size() <= rules.value().ids.size());
-            checkRead(ruleWriteOutcome(given, value, {"Saved.", "Failed.", "Failed ("}));
+            BV_CHECK_READ(ruleWriteOutcome(given, value, {"Saved.", "Failed.", "Failed ("}));
             const auto messages = messageSettingsPageFromReply(value, fuzzNow(), includeInactive);
-            checkRead(messages);
+            BV_CHECK_READ(messages);
             if (!messages.isFailure())
                 BV_FUZZ_CHECK(messages.value().kept.size() <= messages.value().ids.size());
-            checkRead(messageSettingSaved(given, value, QStringLiteral("Failed (%1)."), QStringLiteral("Refused."),
-                                          QStringLiteral("Saved.")));
-            checkRead(messageSettingDeleted(given, value));
+            BV_CHECK_READ(messageSettingSaved(given, value, QStringLiteral("Failed (%1)."), QStringLiteral("Refused."),
+                                              QStringLiteral("Saved.")));
+            BV_CHECK_READ(messageSettingDeleted(given, value));
 
             (void)serverReplyMessage(value);
-            checkRead(serverCreatedFromReply(given, value));
+            BV_CHECK_READ(serverCreatedFromReply(given, value));
             const Result<Unit> updated = serverUpdatedFromReply(given, value);
             (void)updated;
             (void)serversFromReply(given, value);
 
-            checkRead(inactivityPoliciesFromReply(given, value));
-            checkRead(inactivityPoliciesSavedFromReply(given, value));
-            checkRead(BinaryPriceSteerRepository::priceSteersFromReply(given, value));
+            BV_CHECK_READ(inactivityPoliciesFromReply(given, value));
+            BV_CHECK_READ(inactivityPoliciesSavedFromReply(given, value));
+            BV_CHECK_READ(BinaryPriceSteerRepository::priceSteersFromReply(given, value));
         }
     }
 }

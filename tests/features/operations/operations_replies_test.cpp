@@ -49,6 +49,9 @@ TEST(OperationsReplies, EachReplyIsReadOrRefusedWithAMessage) {
         return outcome(tradeLimitsFromExternalSettingReply(
             externalSettingEnvelope(status, body, QStringLiteral("Failed to load"), QStringLiteral("Refused."))));
     };
+    const Reader policiesSaved = [](int status, const QJsonValue& body) {
+        return outcome(inactivityPoliciesSavedFromReply(status, body));
+    };
     const Reader steers = [](int status, const QJsonValue& body) {
         return outcome(BinaryPriceSteerRepository::priceSteersFromReply(status, body));
     };
@@ -81,6 +84,8 @@ TEST(OperationsReplies, EachReplyIsReadOrRefusedWithAMessage) {
          R"({"success": true, "data": {"records": [{"symbol_id": 1, "interval_time": "soon"}]}})",
          "refused: FormatException: Trade limits record has an unreadable \"interval_time\"."},
         {"a trade-limit page with no reply", tradeLimits, 0, "", "refused: Exception: Failed to load (0)."},
+        {"policies refused with a blank message", policiesSaved, 200, R"({"success": false, "message": "  "})",
+         "refused: Failed to save inactivity policies."},
         {"price steers failed with a null message", steers, 502, R"({"message": null})",
          "refused: Failed to load price settles (502)."},
         {"price steers as a bare number", steers, 200, "7", "refused: API must return a JSON object (got number)."},

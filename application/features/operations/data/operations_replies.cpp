@@ -211,7 +211,8 @@ Result<QList<InactivityPolicy>> inactivityPoliciesFromReply(int status, const QJ
     const QJsonObject body = reply.toObject();
     if (!successIsExactlyTrue(body)) {
         const QString message = replyMessageText(body);
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load inactivity policies.") : message);
+        return ServerFailure(message.trimmed().isEmpty() ? QStringLiteral("Failed to load inactivity policies.")
+                                                         : message);
     }
     return inactivityPoliciesFromDataField(body.value(QLatin1String("data")));
 }
@@ -224,7 +225,8 @@ Result<InactivityPoliciesUpdateResult> inactivityPoliciesSavedFromReply(int stat
     const QJsonObject answer = reply.toObject();
     if (!successIsExactlyTrue(answer)) {
         const QString message = replyMessageText(answer);
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to save inactivity policies.") : message);
+        return ServerFailure(message.trimmed().isEmpty() ? QStringLiteral("Failed to save inactivity policies.")
+                                                         : message);
     }
     const QJsonValue data = answer.value(QLatin1String("data"));
     InactivityPoliciesUpdateResult result;
