@@ -3,12 +3,16 @@
 // master's bulk writes, edits, imports, rollover pages, date settings, the exchange looked up by
 // name and the Indian market session; the tools' exchanges, session slots, open exchanges,
 // holidays and total volume; the trade settings' pages, saves and bulk updates and the symbol
-// groups with their symbols. Each reader is given any JSON body (a reply's text when the last
+// groups with their symbols; the users' lists, tree, updates, brokers, details, section saves and
+// spread imports. Each reader is given any JSON body (a reply's text when the last
 // byte is odd) with any status, and either reads it or refuses it with a message.
 #include "features/surveillance/data/surveillance_replies.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/tools/data/tools_replies.h"
 #include "features/trade_settings/data/trade_settings_replies.h"
+#include "features/users/data/create_broker_remote_data_source.h"
+#include "features/users/data/user_details_replies.h"
+#include "features/users/data/user_list_replies.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;
@@ -104,6 +108,27 @@ void tradeSettingsReplies(int status, const QJsonValue& body) {
     BV_CHECK_READ(exchangeSettingsFromReply(status, body));
 }
 
+void usersReplies(int status, const QJsonValue& body) {
+    BV_CHECK_READ(BrokerListItemModel::listFromReply(status, body));
+    BV_CHECK_READ(CreatedBrokerModel::fromReply(status, body, CreateBrokerRequest{}));
+    BV_CHECK_READ(userDetailsRoot(status, body, QStringLiteral("Failed.")));
+    for (const UserSectionCheck check :
+         {UserSectionCheck::plain, UserSectionCheck::validating, UserSectionCheck::trigger})
+        BV_CHECK_READ(userSectionChecked(status, body, check));
+    (void)brokerageConstraintsOfDetails(body.toObject());
+    const Result<UserDetailsSpreadSettingsImportResult> spreads = spreadImportFromReply(status, body);
+    BV_CHECK_READ(spreads);
+    if (!spreads.isFailure())
+        BV_FUZZ_CHECK(spreads.value().savedCount >= 0);
+    const Result<UserListPage> page = readUserListPage(status, body, 1, 100);
+    if (!page.isFailure() && page.value().totalRecords)
+        BV_FUZZ_CHECK(*page.value().totalRecords >= 0);
+    (void)userTreeBody(status, body, QStringLiteral("masters"));
+    (void)userRecordIsMaster(body.toObject());
+    (void)readUserUpdateReply(status, body, QStringLiteral("Failed."));
+    (void)hierarchyNodeUserAliases(body.toObject());
+}
+
 } // namespace
 
 BV_FUZZ_TARGET(data) {
@@ -113,7 +138,9 @@ BV_FUZZ_TARGET(data) {
         "investigateComment failures symbol_id reason created_count updated_count name exchange_id "
         "exchangeId ok is_deleted is_active sequence settings value start_at_ist startAtIst reason turnover quantity "
         "trade_count week_start week_end groups meta total symbols page_size symbol_name quantity_max lot_max "
-        "updated_count updated_symbol_ids updated_exchange_ids is_default is_hidden");
+        "updated_count updated_symbol_ids updated_exchange_ids is_default is_hidden sections section_key "
+        "validation_errors issues is_valid saved_count savedCount totalRecords total_records totalPageCount "
+        "has_next_page users user type user_type role parent_id broker_id");
     const int status = fuzzStatus(data);
     const qint64 id = fuzzIntegralOr<qint64>(data, 7);
     const QJsonValue body = fuzzBody(data, kKeys);
@@ -124,6 +151,7 @@ BV_FUZZ_TARGET(data) {
             surveillanceReplies(given, value, id);
             symbolSettingsReplies(given, value, id % 2 == 0);
             tradeSettingsReplies(given, value);
+            usersReplies(given, value);
         }
     }
 }

@@ -8,6 +8,7 @@ brakenvale_add_test(feature_users_test
         features/users/user_lists_sandbox_test.cpp
         features/users/user_hierarchy_cache_test.cpp
         features/users/user_details_test.cpp
+        features/users/user_details_replies_test.cpp
         features/users/user_form_state_test.cpp
         features/users/brokerage_rules_test_support.h
         features/users/brokerage_type_rules_test.cpp
