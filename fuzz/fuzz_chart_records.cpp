@@ -2,6 +2,7 @@
 // a symbol's resolution, intraday login history and the active sessions, the intraday history's
 // candles of a day and the ticks inside a candle, over any JSON body or a reply's text; and the
 // candle cache's stored entries, as the text of such a body.
+#include "features/histories/data/history_replies.h"
 #include "features/histories/data/intraday_history_replies.h"
 #include "features/histories/domain/login_history_records.h"
 #include "features/trading_chart/data/chart_bar_readers.h"
@@ -24,6 +25,10 @@ BV_FUZZ_TARGET(data) {
         index % 2 == 0 ? std::optional<QDate>(QDate(2024, 1, 5)) : std::optional<QDate>(std::nullopt);
 
     for (const QJsonValue& value : fuzzBodies(body)) {
+        for (const int status : {200, index % 2 == 0 ? 401 : 204}) {
+            const Result<QJsonObject> root = historyReplyRoot(status, value, QStringLiteral("fetch login history"));
+            BV_FUZZ_CHECK(!root.isFailure() || !root.failure().message().trimmed().isEmpty());
+        }
         if (value.isObject()) {
             const StoredCandlesRead stored =
                 readStoredCandles(QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)));

@@ -32,8 +32,6 @@ BV_FUZZ_TARGET(data) {
         for (const int status : {200, answered ? 201 : 422}) {
             const Result<TradeImportResult> imported = tradeImportFromReply(status, value);
             BV_FUZZ_CHECK(!imported.isFailure() || !imported.failure().message().trimmed().isEmpty());
-            const Result<OrderRejectionsPage> rejections = userRejectionsPageFromReply(status, value);
-            BV_FUZZ_CHECK(!rejections.isFailure() || !rejections.failure().message().trimmed().isEmpty());
         }
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {

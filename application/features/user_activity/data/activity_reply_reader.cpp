@@ -99,14 +99,4 @@ Result<TradeImportResult> tradeImportFromReply(int status, const QJsonValue& rep
     return TradeImportResult::fromReply(root);
 }
 
-Result<OrderRejectionsPage> userRejectionsPageFromReply(int status, const QJsonValue& reply) {
-    if (status < 200 || status > 299)
-        return ServerFailure(QStringLiteral("Failed to fetch order rejections (%1).").arg(status));
-    const QJsonObject root = reply.toObject();
-    if (root.value(u"success") == QJsonValue(false))
-        return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch order rejections.")));
-    return OrderRejectionsPage::fromApiRoot(root);
-}
-
 } // namespace brakenvale

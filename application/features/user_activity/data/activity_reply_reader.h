@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/account_stream/domain/order_rejection_record.h"
 #include "features/user_activity/domain/user_positions.h"
 
 #include <QJsonObject>
@@ -31,10 +30,5 @@ Result<QString> activityWriteReply(const QJsonValue& reply, FailureKind refused,
 // success without figures; a text that is no JSON object, or an object whose "success" is false,
 // is refused; else the rows and counts of the reply. A refusal reads "Exception: <reason>".
 Result<TradeImportResult> tradeImportFromReply(int status, const QJsonValue& body);
-
-// A page of a user's order rejections: a 2xx status ("Failed to fetch order rejections
-// (<status>).") whose "success" is not false (its message, else "Failed to fetch order
-// rejections."), then the page as the rejection reader reads it.
-Result<OrderRejectionsPage> userRejectionsPageFromReply(int status, const QJsonValue& body);
 
 } // namespace brakenvale

@@ -6,7 +6,6 @@
 #include "core/utils/json_readers.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/orders/domain/book_json.h"
-#include "features/user_activity/data/activity_reply_reader.h"
 
 #include <algorithm>
 
@@ -35,7 +34,7 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
     for (int page = 1; page <= kMaxPages; ++page) {
         auto request = m_api.getApi(m_endpoints.orderRejectionsList(from, to, page, kPageSize, profileId));
         const ApiResponse reply = co_await request;
-        const Result<OrderRejectionsPage> read = userRejectionsPageFromReply(reply.status(), reply.data);
+        const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromReply(reply.status(), reply.data);
         if (read.isFailure())
             co_return rejectionLogError(read.failure().message());
         const OrderRejectionsPage& onePage = read.value();
