@@ -71,7 +71,9 @@ QString walletExpiry(const QJsonValue& v) {
 Result<PlacedOrder> placedOrderFromReply(int status, const QJsonValue& body, const QString& noAnswer) {
     if (status != 0 && !body.isObject() && status >= 200 && status < 300)
         return Failure(ServerFailure(QStringLiteral("Unexpected error: the reply is no JSON object.")));
-    const QJsonObject map = ApiJsonHelpers::asMap(body);
+    // A refusal or no answer may come with any body (a proxy's page, nothing at all): read as an
+    // empty object, never raised.
+    const QJsonObject map = body.isObject() ? body.toObject() : QJsonObject();
     if (map.value(QLatin1String("success")) == QJsonValue(true)) {
         const QJsonValue data = map.value(QLatin1String("data"));
         if (!data.isObject())
