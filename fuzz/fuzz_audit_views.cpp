@@ -4,6 +4,7 @@
 #include "features/audit_reports/data/activity_query.h"
 #include "features/audit_reports/data/activity_replies.h"
 #include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/data/audit_report_replies.h"
 #include "features/audit_reports/domain/backoffice_activity_records.h"
 #include "features/audit_reports/domain/banned_scripts_records.h"
 #include "features/audit_reports/domain/credit_history_records.h"
@@ -37,6 +38,10 @@ BV_FUZZ_TARGET(data) {
         (void)activity_replies::readBackOfficeChanges(value);
         (void)spread_report::formatSpread(value);
         (void)spread_report::asBool(value);
+        const Result<ActivityReportPage> activity = activityReportFromReply(value, itemsRead + 1);
+        BV_FUZZ_CHECK(!activity.isFailure() || !activity.failure().message().trimmed().isEmpty());
+        const Result<SpraedReportPage> spreads = spreadReportFromReply(value);
+        BV_FUZZ_CHECK(!spreads.isFailure() || !spreads.failure().message().trimmed().isEmpty());
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)activity_query::readPageFields(object, itemsRead);

@@ -2,6 +2,7 @@
 // and rejections from the stream and their pages, the support chat's live messages, the market's
 // dates, the order books' rows and a bulk cancel's outcome, margin history, a trade import's
 // result and a user's rejection log, over any JSON body or a reply's text.
+#include "features/account_stream/data/exchange_symbol_filter_replies.h"
 #include "features/account_stream/data/stream_json.h"
 #include "features/account_stream/domain/account_stream_records.h"
 #include "features/account_stream/domain/order_rejection_record.h"
@@ -36,8 +37,18 @@ BV_FUZZ_TARGET(data) {
         (void)streamjson::mapOrJsonTextOf(value);
         (void)MarketApiDateTime::tryParse(value);
         (void)MarketApiDateTime::parse(value);
+        const Result<OrderRejectionsPage> rejections = OrderRejectionsPage::fromReply(idsSent % 2 ? 200 : 500, value);
+        if (!rejections.isFailure())
+            BV_FUZZ_CHECK(rejections.value().totalRecordCount >= 0 && rejections.value().pageSize >= 0);
+        const Result<FilterPageRecords> filter =
+            readFilterPageRecords(idsSent % 2 ? 200 : 404, value, QStringLiteral("Failed."), 100);
+        if (filter.isFailure())
+            BV_FUZZ_CHECK(!filter.failure().message().isEmpty());
+        else
+            BV_FUZZ_CHECK(!filter.value().hasNextPage || !filter.value().records.isEmpty());
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
+        (void)readSymbolFilterOption(object);
         const OrderRecord order = OrderRecord::fromJson(object);
         (void)OrderToPendingOrderMapper::fromOrderRecord(order, now);
         (void)OrderToAdminTradeMapper::toCancelled(order, now);

@@ -43,6 +43,9 @@ BV_FUZZ_TARGET(data) {
     BV_FUZZ_CHECK(!message || (!message->isEmpty() && *message == message->trimmed()));
     (void)ApiJsonHelpers::apiErrorCode(map);
     BV_FUZZ_CHECK(!ApiJsonHelpers::typeName(value).isEmpty());
+    BV_FUZZ_CHECK(ApiJsonHelpers::messageOr(value, QStringLiteral("x")) == message.value_or(QStringLiteral("x")));
+    BV_FUZZ_CHECK(!(ApiJsonHelpers::succeeded(value) && ApiJsonHelpers::refused(value)));
+    BV_FUZZ_CHECK(value.isObject() || ApiJsonHelpers::dataOf(value).isUndefined());
     try {
         const QJsonObject object = ApiJsonHelpers::asMap(value);
         BV_FUZZ_CHECK(value.isObject() && object == map);

@@ -39,6 +39,9 @@ BV_FUZZ_TARGET(data) {
         (void)readTickTimestamp(value, &unreadable);
         (void)readMarketKind(value);
         (void)spotIndexEntriesFromBody(value);
+        const Result<QList<SpotIndexEntry>> spot = spotIndexSelectionFromReply(status, value);
+        BV_FUZZ_CHECK(!spot.isFailure() || !spot.failure().message().isEmpty());
+        (void)watchlist_replies::wlsReadWatchlists(value);
         (void)marketWatchNotificationsPageFromBody(value, now);
         (void)isOpenSymbolStatus(value);
         (void)marketItemsPageFromReply(status, value, page, now);

@@ -1,4 +1,4 @@
-// The order entry's readers: the placed order's record, a symbol's trade context, the margin
+// The order entry's readers: the placed order's reply and its record, a symbol's trade context, the margin
 // summary, the wallet balance and the wallet replies' envelope, over any JSON body or a reply's
 // text.
 #include "features/order_entry/data/order_entry_replies.h"
@@ -22,6 +22,9 @@ BV_FUZZ_TARGET(data) {
             walletEnvelope(status, value, QStringLiteral("No payload."), QStringLiteral("Failed."));
         if (envelope.isFailure())
             BV_FUZZ_CHECK(!envelope.failure().message().isEmpty());
+        const Result<PlacedOrder> placed = placedOrderFromReply(status, value, QStringLiteral("No answer."));
+        if (placed.isFailure())
+            BV_FUZZ_CHECK(!placed.failure().message().isEmpty());
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)placedOrderFromJson(object);

@@ -10,6 +10,7 @@
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 #include "features/auth/data/login_reply.h"
+#include "features/auth/data/mfa_totp_remote_data_source.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/domain/managed_account.h"
 #include "features/auth/domain/server_data.h"
@@ -55,6 +56,26 @@ BV_FUZZ_TARGET(data) {
         if (const std::optional<LatestAppVersion> latest =
                 parseLatestVersionResponse(value, QStringLiteral("linux"), status))
             BV_FUZZ_CHECK(latest->identity.isValid());
+        ApiResponse reply;
+        reply.statusCode = status;
+        reply.data = value;
+        try {
+            (void)MfaTotpRemoteDataSourceImpl::readStatus(reply);
+            const MfaTotpEnrollment enrollment = MfaTotpRemoteDataSourceImpl::readEnrollment(reply);
+            BV_FUZZ_CHECK(!enrollment.secret.isEmpty() && !enrollment.qrCode.isEmpty());
+        } catch (const ServerException& refused) {
+            BV_FUZZ_CHECK(!refused.message().isEmpty());
+        } catch (const FormatException& refused) {
+            BV_FUZZ_CHECK(!refused.message().isEmpty());
+        }
+        try {
+            BV_FUZZ_CHECK(!MfaTotpRemoteDataSourceImpl::readConfirmation(reply).isEmpty());
+            BV_FUZZ_CHECK(!MfaTotpRemoteDataSourceImpl::readDisabling(reply).isEmpty());
+        } catch (const ServerException& refused) {
+            BV_FUZZ_CHECK(!refused.message().isEmpty());
+        } catch (const FormatException& refused) {
+            BV_FUZZ_CHECK(!refused.message().isEmpty());
+        }
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         readOrRefuse([&] { return LoginData::fromJson(object); });

@@ -14,7 +14,8 @@ BV_FUZZ_TARGET(data) {
         fuzzKeys("success data message detail error records items summary id user_id profile_id username amount "
                  "balance credit debit type transaction_type remark note narration created_at updated_at date "
                  "payment_date mode reference total_credit total_debit opening_balance closing_balance "
-                 "pageNumber pageSize totalRecords hasNextPage");
+                 "pageNumber pageSize totalRecords hasNextPage row_number order_id execution_id symbol status imported "
+                 "failed skipped rows");
     const QJsonValue body = fuzzBody(data, kKeys);
     const bool answered = fuzzIntegralOr<uint8_t>(data, 1) % 2 == 1;
     const QString done = QStringLiteral("Saved.");
@@ -28,6 +29,10 @@ BV_FUZZ_TARGET(data) {
         (void)readSettlementPaymentMutation(value, done, failed);
         (void)readWalletTransactionsPage(value);
         (void)readUserCreditWriteReply(value, answered, done);
+        for (const int status : {200, answered ? 201 : 422}) {
+            const Result<TradeImportResult> imported = tradeImportFromReply(status, value);
+            BV_FUZZ_CHECK(!imported.isFailure() || !imported.failure().message().trimmed().isEmpty());
+        }
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)SettlementPaymentModel::fromJson(object);

@@ -31,6 +31,16 @@ BV_FUZZ_TARGET(data) {
     for (const QJsonValue& value : fuzzBodies(body)) {
         (void)UserQuantitySettingsReaders::checkedRoot(status, value);
         (void)UserQuantitySettingsReaders::toInt(value);
+        for (const int given : {status, 200}) {
+            const auto rowsRead = UserQuantitySettingsReaders::rowsFromReply(given, value, params);
+            BV_FUZZ_CHECK(!rowsRead.isFailure() || !rowsRead.failure().message().trimmed().isEmpty());
+            const auto stored = UserQuantitySettingsReaders::storedRecordsFromReply(given, value);
+            BV_FUZZ_CHECK(!stored.isFailure() || !stored.failure().message().trimmed().isEmpty());
+            const auto symbols = UserSettingsExchangeSymbolReaders::pageFromReply(given, value);
+            BV_FUZZ_CHECK(!symbols.isFailure() || !symbols.failure().message().trimmed().isEmpty());
+            if (!symbols.isFailure())
+                BV_FUZZ_CHECK(symbols.value().symbols.size() == symbols.value().recordCount);
+        }
     }
     const QList<QJsonObject> objects = fuzzBodyObjects(body);
     const QList<UserQuantitySetting> rows = UserQuantitySettingsReaders::rowsForGroup(objects.constFirst(), params);

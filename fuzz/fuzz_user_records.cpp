@@ -18,7 +18,7 @@ BV_FUZZ_TARGET(data) {
                  "name role status is_active isActive parent_id parent_profile_id credit balance count counts total "
                  "masters brokers clients created_at settings enabled value user role pl_share_pct "
                  "upper_pl_share_pct brokerage_share_pct isExpanded key label sort_order default_value type "
-                 "broker_id broker mobile email");
+                 "broker_id broker mobile email owner_id roots admin_count client_count");
     const QJsonObject root = fuzzObjectOrText(data, kKeys);
     const QJsonValue reply(root);
     const int status = fuzzStatus(data);
@@ -28,6 +28,10 @@ BV_FUZZ_TARGET(data) {
     (void)TriggerSettingDefinitionModel::fromJson(root);
     (void)TriggerSettingDefinitionModel::parseResponse(status, reply);
     (void)TriggerSettingDefinitionModel::parseResponse(status, root.value(QLatin1String("data")));
+    const UserHierarchyOfflineCacheImpl::StoredTreeRead stored = UserHierarchyOfflineCacheImpl::storedTreeRead(
+        QCborValue(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact))),
+        root.value(QLatin1String("owner_id")).toString());
+    BV_FUZZ_CHECK(!stored.tree || stored.error.isEmpty());
     const Result<UserHierarchyNode> node = UserHierarchyOfflineCacheImpl::nodeFromCache(root);
     if (!node.isFailure()) {
         // What is stored reads back as the same tree (collapsed).

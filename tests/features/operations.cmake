@@ -11,6 +11,7 @@ brakenvale_add_test(feature_operations_test
         features/operations/price_steer_test.cpp
         features/operations/external_setting_test.cpp
         features/operations/binary_settings_test.cpp
+        features/operations/operations_replies_test.cpp
         features/operations/operations_source_test.h
     DEPENDS feature_operations feature_operations_module core_storage sandbox
 )

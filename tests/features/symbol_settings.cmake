@@ -5,6 +5,7 @@ brakenvale_add_test(feature_symbol_settings_test
         core/request/modules_sandbox_fixture.h
         features/symbol_settings/symbol_records_test.cpp
         features/symbol_settings/symbol_master_source_test.cpp
+        features/symbol_settings/symbol_settings_replies_test.cpp
         features/symbol_settings/symbol_settings_bloc_test.cpp
         features/symbol_settings/date_settings_bloc_test.cpp
         features/symbol_settings/script_settings_bloc_test.cpp

@@ -8,6 +8,7 @@ brakenvale_add_test(feature_trade_settings_test
         features/trade_settings/trade_settings_sandbox_test.cpp
         features/trade_settings/trade_settings_groups_test.cpp
         features/trade_settings/trade_settings_bloc_test.cpp
+        features/trade_settings/trade_settings_replies_test.cpp
     DEPENDS feature_trade_settings feature_trade_settings_module feature_users_module core_storage sandbox
 )
 brakenvale_add_test(feature_trade_settings_screens_test

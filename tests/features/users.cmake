@@ -8,6 +8,7 @@ brakenvale_add_test(feature_users_test
         features/users/user_lists_sandbox_test.cpp
         features/users/user_hierarchy_cache_test.cpp
         features/users/user_details_test.cpp
+        features/users/user_details_replies_test.cpp
         features/users/user_form_state_test.cpp
         features/users/brokerage_rules_test_support.h
         features/users/brokerage_type_rules_test.cpp
@@ -39,6 +40,7 @@ brakenvale_add_test(feature_user_activity_test
         features/users/user_positions_test.cpp
         features/users/user_rejection_log_test.cpp
         features/users/user_order_tabs_test.cpp
+        features/users/activity_replies_test.cpp
     DEPENDS feature_users feature_users_activity feature_users_module feature_settlement feature_settlement_module
             feature_positions_module feature_orders_module sandbox
 )

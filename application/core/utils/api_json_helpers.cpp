@@ -71,4 +71,23 @@ std::optional<qint64> ApiJsonHelpers::apiErrorCode(const QJsonObject& map) {
     return parsed;
 }
 
+QString ApiJsonHelpers::messageOr(const QJsonValue& body, const QString& fallback) {
+    if (body.isObject())
+        if (std::optional<QString> message = apiMessage(body.toObject()))
+            return *message;
+    return fallback;
+}
+
+bool ApiJsonHelpers::succeeded(const QJsonValue& body) {
+    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(true);
+}
+
+bool ApiJsonHelpers::refused(const QJsonValue& body) {
+    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(false);
+}
+
+QJsonValue ApiJsonHelpers::dataOf(const QJsonValue& body) {
+    return body.isObject() ? body.toObject().value(QLatin1String("data")) : QJsonValue(QJsonValue::Undefined);
+}
+
 } // namespace brakenvale

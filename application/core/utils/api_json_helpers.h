@@ -23,6 +23,13 @@ public:
     static std::optional<qint64> apiErrorCode(const QJsonObject& map);
     // The JSON type's name as used in messages ("object", "array", "string", ...).
     static QString typeName(const QJsonValue& value);
+    // A body's message as apiMessage reads it (a body that is no object has none), else `fallback`.
+    static QString messageOr(const QJsonValue& body, const QString& fallback);
+    // A body that is an object whose "success" is exactly true, or exactly false.
+    static bool succeeded(const QJsonValue& body);
+    static bool refused(const QJsonValue& body);
+    // The "data" of a body that is an object; undefined otherwise.
+    static QJsonValue dataOf(const QJsonValue& body);
 };
 
 } // namespace brakenvale

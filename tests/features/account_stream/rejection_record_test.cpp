@@ -110,6 +110,33 @@ TEST(OrderRejectionsPage, ReadsObjectsOnlyWithDefaultsAndAStrictNextFlag) {
     }
 }
 
+// A page figure beyond an int was shown wrapped; one below 0 is no figure either.
+TEST(OrderRejectionsPage, TheWholeReplyAndFiguresOutOfRange) {
+    struct Case {
+        const char* name;
+        int status;
+        QJsonValue body;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a page", 200, jsonObject(R"({"data":{"records":[],"totalRecordCount":7}})"), "7"},
+        {"a count beyond an int", 200, jsonObject(R"({"data":{"records":[],"totalRecordCount":4294967303}})"),
+         "refused: Order rejections page figures are out of range."},
+        {"a page size below 0", 200, jsonObject(R"({"data":{"records":[],"pageSize":-20}})"),
+         "refused: Order rejections page figures are out of range."},
+        {"a body that is a list", 200, QJsonArray{1}, "refused: API must return a JSON object."},
+        {"a refusal", 200, jsonObject(R"({"success":false,"message":"Not yours."})"), "refused: Not yours."},
+        {"a failed status", 503, jsonObject(R"({"success":true})"), "refused: Failed to fetch order rejections (503)."},
+    };
+    for (const Case& c : cases) {
+        const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromReply(c.status, c.body);
+        EXPECT_EQ(read.isFailure() ? QStringLiteral("refused: ") + read.failure().message()
+                                   : QString::number(read.value().totalRecordCount),
+                  c.expected)
+            << c.name;
+    }
+}
+
 TEST(RejectionLogRows, FilterKeepsLocalDaysBothEndsAndMatchesIgnoringCase) {
     const auto at = [](const char* id, QDate day, QTime time, const char* user, const char* exchange,
                        const char* symbol, const char* title) {

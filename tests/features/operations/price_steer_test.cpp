@@ -62,7 +62,8 @@ TEST_F(PriceSteerDataTest, FailuresKeepTheirTexts) {
         {200, {{"success", false}, {"message", "  "}}, QStringLiteral("Failed to load price settles.")},
         {200, {{"success", "no"}, {"message", " Closed "}}, QStringLiteral("Closed")},
         {503, {}, QStringLiteral("Failed to load price settles (503).")},
-        {403, {{"message", ""}}, QString()},
+        // A blank message would be an empty error: the status is named instead.
+        {403, {{"message", ""}}, QStringLiteral("Failed to load price settles (403).")},
     };
     for (const Case& c : cases) {
         server().script(QStringLiteral("GET"), path, sandbox::SandboxReply::json(c.body, c.status), 1);

@@ -1,3 +1,4 @@
+#include "features/order_entry/data/order_entry_replies.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "sandbox/trading_engine.h"
@@ -207,6 +208,34 @@ TEST(WalletEnvelope, EachBodyIsItsDataOrTheFailureToShow) {
             ASSERT_TRUE(read.isFailure());
             EXPECT_EQ(read.failure().message(), c.failure);
         }
+    }
+}
+
+// A placed order's reply with any body: a refusal or a lost answer whose body is no object (a
+// proxy's page, nothing at all) raised out of the read instead of telling the person.
+TEST(PlacedOrderReply, EachBodyIsTheOrderOrTheFailureToShow) {
+    const QString noAnswer = QStringLiteral("No answer came; the order may have reached the server.");
+    struct Case {
+        const char* name;
+        int status;
+        QJsonValue body;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the order", 201, QJsonObject{{"success", true}, {"data", QJsonObject{{"symbol", "GOLD"}}}}, "GOLD"},
+        {"no record", 200, QJsonObject{{"success", true}}, "refused: Order response is missing payload."},
+        {"a 2xx that is no object", 200, QJsonValue(QStringLiteral("ok")),
+         "refused: Unexpected error: the reply is no JSON object."},
+        {"a text page", 502, QJsonValue(QStringLiteral("<html>Bad gateway</html>")), "refused: Failed to place order."},
+        {"no answer and no body", 0, QJsonValue(), QStringLiteral("refused: ") + noAnswer},
+        {"a refusal with its message", 422, QJsonObject{{"success", false}, {"message", "Market closed"}},
+         "refused: Market closed"},
+    };
+    for (const Case& c : cases) {
+        const Result<PlacedOrder> read = placedOrderFromReply(c.status, c.body, noAnswer);
+        EXPECT_EQ(read.isFailure() ? QStringLiteral("refused: ") + read.failure().message() : read.value().symbol,
+                  c.expected)
+            << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // A user's script quantity settings: the rows of one group with the user's saved values, the
 // writes in batches, the symbol filter, the refusals and the live patches.
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/user_details/data/user_settings_exchange_symbols.h"
 #include "features/user_details/presentation/user_quantity_settings_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/json_text.h"
@@ -132,6 +133,40 @@ TEST(UserQuantitySettingsReaders, RootCheckTexts) {
         const Result<QJsonObject> root = UserQuantitySettingsReaders::checkedRoot(
             c.status, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(QString::fromUtf8(c.body)));
         EXPECT_EQ(root.isOk() ? QString() : root.failure().message(), QString::fromUtf8(c.failure));
+    }
+}
+
+// The whole replies: a success without "data" names what is missing (a blank message would say
+// nothing), and a symbol page whose status failed says so even when its body reads as a success.
+TEST(UserQuantitySettingsReaders, WholeRepliesAreReadOrRefusedWithAMessage) {
+    const GetUserQuantitySettingsParams params{QStringLiteral("5"), 1, 1, QStringLiteral("Default")};
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        const char* failure; // empty: read
+    };
+    const Case rows[] = {
+        {"no data and a blank message", 200, R"({"success":true,"message":" "})",
+         "FormatException: Script quantity settings response is missing data."},
+        {"no data with a message", 200, R"({"success":true,"message":"Later."})", "FormatException: Later."},
+        {"data of the group", 200, R"({"success":true,"data":{"exchanges":[]}})", ""},
+    };
+    for (const Case& c : rows) {
+        const Result<QList<UserQuantitySetting>> read = UserQuantitySettingsReaders::rowsFromReply(
+            c.status, QJsonDocument::fromJson(QByteArray(c.body)).object(), params);
+        EXPECT_EQ(read.isOk() ? QString() : read.failure().message(), QString::fromUtf8(c.failure)) << c.name;
+    }
+    const Case pages[] = {
+        {"a failed status whose body reads as a success", 500, R"({"success":true,"data":{"records":[]}})",
+         "Failed to fetch symbols (500)."},
+        {"a refusal with its message", 200, R"({"success":false,"message":"Not yours."})", "Not yours."},
+        {"a page", 200, R"({"success":true,"data":{"records":[{"id":4}]}})", ""},
+    };
+    for (const Case& c : pages) {
+        const auto read = UserSettingsExchangeSymbolReaders::pageFromReply(
+            c.status, QJsonDocument::fromJson(QByteArray(c.body)).object());
+        EXPECT_EQ(read.isOk() ? QString() : read.failure().message(), QString::fromUtf8(c.failure)) << c.name;
     }
 }
 

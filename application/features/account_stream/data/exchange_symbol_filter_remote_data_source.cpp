@@ -3,12 +3,9 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/state/paged_list_loader.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
-#include "core/utils/json_readers.h"
-#include "features/account_stream/data/stream_json.h"
+#include "features/account_stream/data/exchange_symbol_filter_replies.h"
 
-#include <QJsonArray>
 #include <QPointer>
 #include <QSet>
 
@@ -20,43 +17,17 @@ namespace {
 
 using SharedFilterLoad = ExchangeSymbolFilterRemoteDataSourceImpl::SharedLoad;
 
-// The page's failure message: the reply's message, else its "error" text, else `fallback`.
-QString filterReplyMessage(const QJsonValue& body, const QString& fallback) {
-    const QJsonObject map = body.toObject();
-    if (std::optional<QString> message = ApiJsonHelpers::apiMessage(map))
-        return *message;
-    const QString error = map.value(QLatin1String("error")).toString().trimmed();
-    return error.isEmpty() ? fallback : error;
-}
-
-// The records of one list page, with whether a next page follows ("hasNextPage" when the reply
-// says, else a full page).
+// The rows of one list page read by `read`.
 template <class Row, class ReadRecord>
 Result<ListPage<Row>> readFilterPage(const ApiResponse& reply, const QString& fallback, ReadRecord read) {
-    if (!reply.data.isObject())
-        return ServerFailure(reply.status() == 200 ? QStringLiteral("API must return a JSON object.")
-                                                   : filterReplyMessage(reply.data, fallback));
-    const QJsonObject body = reply.data.toObject();
-    if (body.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(filterReplyMessage(body, fallback));
-    const QJsonObject data = streamjson::mapOf(body.value(QLatin1String("data")));
-    const QJsonValue records = data.value(QLatin1String("records"));
+    const Result<FilterPageRecords> records = readFilterPageRecords(
+        reply.status(), reply.data, fallback, ExchangeSymbolFilterRemoteDataSourceImpl::kPageSize);
+    if (records.isFailure())
+        return records.failure();
     ListPage<Row> page;
-    if (!records.isArray() || records.toArray().isEmpty()) {
-        page.hasNextPage = false;
-        return page;
-    }
-    const QJsonArray list = records.toArray();
-    for (const QJsonValue& element : list) {
-        if (element.isObject())
-            page.rows.push_back(read(element.toObject()));
-    }
-    const std::optional<bool> hasNext = pagedHasNextFromApi(data);
-    page.hasNextPage = hasNext ? *hasNext : list.size() >= ExchangeSymbolFilterRemoteDataSourceImpl::kPageSize;
-    if (page.rows.empty() && *page.hasNextPage) {
-        // A page of nothing readable adds nothing: stop rather than walk on.
-        page.hasNextPage = false;
-    }
+    for (const QJsonObject& record : records.value().records)
+        page.rows.push_back(read(record));
+    page.hasNextPage = records.value().hasNextPage;
     return page;
 }
 
@@ -67,20 +38,11 @@ QCoro::Task<Result<ListPage<ExchangeModel>>> fetchExchangeFilterPage(ApiType* ap
                                             [](const QJsonObject& map) { return ExchangeModel::fromJson(map); });
 }
 
-SymbolFilterOption readSymbolOption(const QJsonObject& map) {
-    SymbolFilterOption option;
-    option.symbol = streamjson::textOf(map.value(QLatin1String("symbol"))).trimmed();
-    option.title =
-        streamjson::textOf(streamjson::firstPresent(map, {"symbol_title", "symbolTitle", "title"})).trimmed();
-    const QJsonValue id = streamjson::firstPresent(map, {"symbol_id", "id"});
-    option.id = streamjson::strictWholeOf(id);
-    return option;
-}
-
 QCoro::Task<Result<ListPage<SymbolFilterOption>>> fetchSymbolFilterPage(ApiType* api, QString url) {
     auto request = api->getApi(url);
     ApiResponse reply = co_await request;
-    co_return readFilterPage<SymbolFilterOption>(reply, QStringLiteral("Failed to fetch symbols."), readSymbolOption);
+    co_return readFilterPage<SymbolFilterOption>(reply, QStringLiteral("Failed to fetch symbols."),
+                                                 readSymbolFilterOption);
 }
 
 Failure failureOfPages(const PagedListStatus& status, const QString& fallback) {

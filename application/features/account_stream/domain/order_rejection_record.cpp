@@ -1,5 +1,6 @@
 #include "features/account_stream/domain/order_rejection_record.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/number_readers.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 
 #include <cmath>
+#include <limits>
 
 namespace brakenvale {
 namespace {
@@ -25,9 +27,19 @@ QString rejectionTitleCase(const QString& text) {
     return out;
 }
 
-int rejectionPageInt(const QJsonObject& map, const char* key, int fallback) {
+double rejectionDecimal(const QString& text) {
+    const double value = streamjson::parseDecimal(text).value_or(0.0);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// A page figure: `fallback` when absent or no whole number; none when below 0 or beyond an int.
+std::optional<int> rejectionPageInt(const QJsonObject& map, const char* key, int fallback) {
     const std::optional<qint64> value = streamjson::strictWholeOf(map.value(QLatin1String(key)));
-    return value ? int(*value) : fallback;
+    if (!value)
+        return fallback;
+    if (*value < 0 || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
 }
 
 } // namespace
@@ -111,6 +123,18 @@ QString OrderRejectionRecord::resolvedDevice() const {
     return device.isEmpty() ? deviceType : device;
 }
 
+Result<OrderRejectionsPage> OrderRejectionsPage::fromReply(int status, const QJsonValue& body) {
+    if (status < 200 || status > 299)
+        return Failure(ServerFailure(QStringLiteral("Failed to fetch order rejections (%1).").arg(status)));
+    if (!body.isObject())
+        return Failure(ServerFailure(QStringLiteral("API must return a JSON object.")));
+    const QJsonObject root = body.toObject();
+    if (root.value(u"success") == QJsonValue(false))
+        return Failure(ServerFailure(
+            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch order rejections."))));
+    return fromApiRoot(root);
+}
+
 Result<OrderRejectionsPage> OrderRejectionsPage::fromApiRoot(const QJsonObject& root) {
     const QJsonValue dataValue = root.value(u"data");
     if (!dataValue.isObject())
@@ -122,9 +146,14 @@ Result<OrderRejectionsPage> OrderRejectionsPage::fromApiRoot(const QJsonObject& 
         if (record.isObject())
             page.records.append(OrderRejectionRecord::fromJson(record.toObject()));
     }
-    page.pageNumber = rejectionPageInt(data, "pageNumber", 1);
-    page.pageSize = rejectionPageInt(data, "pageSize", 20);
-    page.totalRecordCount = rejectionPageInt(data, "totalRecordCount", int(page.records.size()));
+    const std::optional<int> pageNumber = rejectionPageInt(data, "pageNumber", 1);
+    const std::optional<int> pageSize = rejectionPageInt(data, "pageSize", 20);
+    const std::optional<int> total = rejectionPageInt(data, "totalRecordCount", int(page.records.size()));
+    if (!pageNumber || !pageSize || !total)
+        return Failure(ServerFailure(QStringLiteral("Order rejections page figures are out of range.")));
+    page.pageNumber = *pageNumber;
+    page.pageSize = *pageSize;
+    page.totalRecordCount = *total;
     page.hasNextPage = data.value(u"hasNextPage") == QJsonValue(true);
     return page;
 }

@@ -72,8 +72,13 @@ struct OrderRejectionsPage {
     int totalRecordCount = 0;
     bool hasNextPage = false;
 
-    // The reply's root object; a failure when its "data" is not an object.
+    // The reply's root object; a failure when its "data" is not an object, or when a page figure
+    // is a whole number below 0 or beyond an int (it would be shown as another number).
     static Result<OrderRejectionsPage> fromApiRoot(const QJsonObject& root);
+    // The whole reply: a 2xx status ("Failed to fetch order rejections (<status>)."), a JSON
+    // object ("API must return a JSON object.") whose "success" is not false (its message, else
+    // "Failed to fetch order rejections."), then its root as above.
+    static Result<OrderRejectionsPage> fromReply(int status, const QJsonValue& body);
     bool operator==(const OrderRejectionsPage&) const = default;
 };
 

@@ -2,8 +2,8 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/audit_reports/data/audit_report_query.h"
+#include "features/audit_reports/data/audit_report_replies.h"
 #include "features/audit_reports/data/audit_reports_endpoints.h"
 
 namespace brakenvale {
@@ -16,13 +16,7 @@ QCoro::Task<Result<ActivityReportPage>> ActivityReportRemoteDataSource::getActiv
         m_api.getApi(AuditReportsEndpoints(m_endpoints)
                          .adminActivityLogs(audit_query::apiDate(from), audit_query::apiDate(to), page, profile));
     const ApiResponse reply = co_await request;
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("API must return a JSON object."));
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") != QJsonValue(true))
-        co_return ServerFailure(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch activity logs.")));
-    co_return ActivityReportPage::fromApiRoot(root, page);
+    co_return activityReportFromReply(reply.data, page);
 }
 
 } // namespace brakenvale

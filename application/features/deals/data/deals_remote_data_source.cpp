@@ -29,10 +29,9 @@ QString dealsJsonTypeName(const QJsonValue& value) {
 std::optional<QString> dealsRefusal(const QJsonValue& body, const QString& fallback) {
     if (!body.isObject())
         return QStringLiteral("FormatException: API must return a JSON object (got %1).").arg(dealsJsonTypeName(body));
-    const QJsonObject root = body.toObject();
-    if (root.value(QLatin1String("success")) == QJsonValue(true))
+    if (ApiJsonHelpers::succeeded(body))
         return std::nullopt;
-    return QStringLiteral("Exception: ") + ApiJsonHelpers::apiMessage(root).value_or(fallback);
+    return QStringLiteral("Exception: ") + ApiJsonHelpers::messageOr(body, fallback);
 }
 
 Failure dealsFailure(const QString& operation, const QString& cause) {

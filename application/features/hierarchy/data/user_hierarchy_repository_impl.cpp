@@ -23,7 +23,7 @@ std::optional<Failure> hierarchyReplyRefusal(const ApiResponse& reply) {
         return ServerFailure(QStringLiteral("Exception: Failed to fetch user hierarchy (") + QString::number(status) +
                              QStringLiteral("). ") + message);
     }
-    if (body.value(QLatin1String("success")) != QJsonValue(true))
+    if (!ApiJsonHelpers::succeeded(reply.data))
         return ServerFailure(QStringLiteral("Exception: ") +
                              (message.isEmpty() ? QStringLiteral("Failed to fetch user hierarchy") : message));
     return std::nullopt;

@@ -1,8 +1,5 @@
 #include "features/hierarchy/user_records.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent>
-
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_dom_reader.h"
@@ -615,16 +612,6 @@ std::optional<UserHierarchyTreeResult> mapHierarchyTreeFromText(const QList<QByt
             out = hierarchyTreeOf(reply);
     });
     return out;
-}
-
-QCoro::Task<UserHierarchyTreeResult> mapHierarchyTreeOffThread(QJsonObject body) {
-    QFuture<UserHierarchyTreeResult> mapping =
-        QtConcurrent::run([body = std::move(body)] { return mapHierarchyTree(body); });
-    auto finished = qCoro(mapping).waitForFinished();
-    co_await finished;
-    // Taken out, not copied: a copy left in the future would be let go of on the UI thread when
-    // the wait's watcher goes, the whole tree if the caller has dropped its own by then.
-    co_return mapping.takeResult();
 }
 
 } // namespace brakenvale

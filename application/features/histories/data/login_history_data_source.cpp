@@ -2,35 +2,16 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/histories/data/histories_endpoints.h"
+#include "features/histories/data/history_replies.h"
 
 #include <QJsonArray>
 
 namespace brakenvale {
 namespace {
 
-Failure historyError(const QString& message) {
-    return ServerFailure(QStringLiteral("Exception: ") + message);
-}
-
 std::optional<qint64> historyProfile(std::optional<qint64> profileId) {
     return profileId && *profileId >= 1 ? profileId : std::nullopt;
-}
-
-// The reply's object when it is a success, else the failure of `what` ("login history", ...).
-Result<QJsonObject> historyReplyRoot(const ApiResponse& reply, const QString& failedTo) {
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        return historyError(QStringLiteral("Failed to %1 (%2).").arg(failedTo).arg(status));
-    if (!reply.data.isObject()) {
-        return historyError(QStringLiteral("API must return a JSON object (got %1).")
-                                .arg(reply.data.isArray() ? QStringLiteral("list") : QStringLiteral("other")));
-    }
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") == QJsonValue(false))
-        return historyError(ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to %1.").arg(failedTo)));
-    return root;
 }
 
 } // namespace
@@ -40,7 +21,8 @@ QCoro::Task<Result<LoginHistoryPageData>> LoginHistoryRemoteSource::getLoginHist
     auto request =
         m_api.getApi(HistoriesEndpoints(m_endpoints).loginHistory(pageNumber, pageSize, historyProfile(profileId)));
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> root = historyReplyRoot(reply, QStringLiteral("fetch login history"));
+    const Result<QJsonObject> root =
+        historyReplyRoot(reply.status(), reply.data, QStringLiteral("fetch login history"));
     if (root.isFailure())
         co_return root.failure();
     co_return LoginHistoryPageData::fromApiRoot(root.value());
@@ -49,7 +31,8 @@ QCoro::Task<Result<LoginHistoryPageData>> LoginHistoryRemoteSource::getLoginHist
 QCoro::Task<Result<ActiveSessionsData>> LoginHistoryRemoteSource::getActiveSessions(std::optional<qint64> profileId) {
     auto request = m_api.getApi(HistoriesEndpoints(m_endpoints).activeSessions(historyProfile(profileId)));
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> root = historyReplyRoot(reply, QStringLiteral("fetch active sessions"));
+    const Result<QJsonObject> root =
+        historyReplyRoot(reply.status(), reply.data, QStringLiteral("fetch active sessions"));
     if (root.isFailure())
         co_return root.failure();
     co_return ActiveSessionsData::fromApiRoot(root.value());
@@ -78,7 +61,7 @@ QCoro::Task<Result<bool>> LoginHistoryRemoteSource::postLogout(QList<qint64> ses
     auto request =
         m_api.postApi(HistoriesEndpoints(m_endpoints).logoutSession(), ApiBody(QJsonValue(body)), ApiHeaders{}, flags);
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> root = historyReplyRoot(reply, what);
+    const Result<QJsonObject> root = historyReplyRoot(reply.status(), reply.data, what);
     if (root.isFailure())
         co_return root.failure();
     co_return true;

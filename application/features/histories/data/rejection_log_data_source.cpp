@@ -2,7 +2,6 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 
@@ -24,17 +23,7 @@ RejectionLogRemoteSource::getRejectionLogsPage(std::optional<QDate> startDate, s
                                                                 DateFilterDefaults::apiDate(range.end), pageNumber,
                                                                 pageSize, profile));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        co_return rejectionLogFetchError(QStringLiteral("Failed to fetch order rejections (%1).").arg(status));
-    if (!reply.data.isObject())
-        co_return rejectionLogFetchError(QStringLiteral("API must return a JSON object."));
-    const QJsonObject root = reply.data.toObject();
-    if (root.value(u"success") == QJsonValue(false)) {
-        co_return rejectionLogFetchError(
-            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch order rejections.")));
-    }
-    const Result<OrderRejectionsPage> page = OrderRejectionsPage::fromApiRoot(root);
+    const Result<OrderRejectionsPage> page = OrderRejectionsPage::fromReply(reply.status(), reply.data);
     if (page.isFailure())
         co_return rejectionLogFetchError(page.failure().message());
     RejectionLogPageData rows;

@@ -10,29 +10,10 @@
 
 namespace brakenvale {
 
-namespace {
-
-QString sideReplyMessage(const QJsonValue& data, const QString& fallback) {
-    const QJsonObject body = data.toObject();
-    QString message = body.value(QLatin1String("message")).toString().trimmed();
-    if (message.isEmpty())
-        message = body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().trimmed();
-    if (message.isEmpty() && data.isObject())
-        message = body.value(QLatin1String("error")).toString().trimmed();
-    return message.isEmpty() ? fallback : message;
-}
-
-} // namespace
-
 QCoro::Task<Result<QList<SpotIndexEntry>>> fetchSpotIndexSelection(ApiType& api, const Api& endpoints) {
     auto request = api.getApi(endpoints.externalSettingsSpotIndex());
     const ApiResponse reply = co_await request;
-    const QString fallback = QStringLiteral("Failed to fetch the spot index.");
-    if (reply.status() != 200 || !reply.data.isObject() ||
-        reply.data.toObject().value(QLatin1String("success")) != QJsonValue(true))
-        co_return Result<QList<SpotIndexEntry>>(Failure(ServerFailure(sideReplyMessage(reply.data, fallback))));
-    std::optional<QList<SpotIndexEntry>> entries = spotIndexEntriesFromBody(reply.data);
-    co_return Result<QList<SpotIndexEntry>>(entries.value_or(QList<SpotIndexEntry>{}));
+    co_return spotIndexSelectionFromReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<MarketWatchNotificationsPage>> fetchMarketWatchNotificationsPage(ApiType& api, const Api& endpoints,

@@ -12,12 +12,11 @@ namespace brakenvale {
 
 namespace {
 
-using watchlist_replies::wlsDataObject;
 using watchlist_replies::WlsPage;
 using watchlist_replies::wlsReadConfirmation;
-using watchlist_replies::wlsReadReply;
 using watchlist_replies::wlsReadSymbolPage;
 using watchlist_replies::wlsReadWatchlist;
+using watchlist_replies::wlsReadWatchlists;
 
 QJsonObject wlsSymbolBody(qint64 symbolId, std::optional<int> sequence) {
     QJsonObject body;
@@ -33,17 +32,7 @@ QCoro::Task<Result<QList<Watchlist>>> WatchlistRemoteDataSourceImpl::getWatchlis
     const QString url = MarketWatchEndpoints(m_endpoints).userWatchlistsList();
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
-    Result<QJsonObject> body = wlsReadReply(reply.data, QStringLiteral("Failed to fetch watchlists."));
-    if (!body)
-        co_return Result<QList<Watchlist>>(body.failure());
-    Result<QJsonObject> data = wlsDataObject(body.value());
-    if (!data)
-        co_return Result<QList<Watchlist>>(data.failure());
-    QList<Watchlist> lists;
-    for (Watchlist& list : jsonObjectList(data.value().value(QLatin1String("records")), watchlistFromJson))
-        if (!list.id.isEmpty() && !list.name.isEmpty() && !list.deleted)
-            lists.append(std::move(list));
-    co_return Result<QList<Watchlist>>(lists);
+    co_return wlsReadWatchlists(reply.data);
 }
 
 QCoro::Task<Result<Watchlist>> WatchlistRemoteDataSourceImpl::createWatchlist(QString name) {

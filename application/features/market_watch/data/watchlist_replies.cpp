@@ -67,6 +67,21 @@ Result<QJsonObject> wlsDataObject(const QJsonObject& body) {
     return data.toObject();
 }
 
+Result<QList<Watchlist>> wlsReadWatchlists(const QJsonValue& reply) {
+    Result<QJsonObject> body = wlsReadReply(reply, QStringLiteral("Failed to fetch watchlists."));
+    if (!body)
+        return body.failure();
+    Result<QJsonObject> data = wlsDataObject(body.value());
+    if (!data)
+        return data.failure();
+    QList<Watchlist> lists;
+    for (Watchlist& list :
+         jsonObjectList(data.value().value(QLatin1String("records")), WatchlistRemoteDataSourceImpl::watchlistFromJson))
+        if (!list.id.isEmpty() && !list.name.isEmpty() && !list.deleted)
+            lists.append(std::move(list));
+    return lists;
+}
+
 Result<Watchlist> wlsReadWatchlist(const QJsonValue& reply, const QString& fallback, const QString& invalid) {
     Result<QJsonObject> body = wlsReadReply(reply, fallback);
     if (!body)

@@ -16,6 +16,9 @@ Result<QJsonObject> wlsReadReply(const QJsonValue& reply, const QString& fallbac
 // The reply's "data" object, or the failure naming what came instead.
 Result<QJsonObject> wlsDataObject(const QJsonObject& body);
 // A created or renamed watchlist; one without an id or a name fails with `invalid`.
+// The user's watchlists: the reply checked as above, then the records of its "data" that have an
+// id and a name and are not deleted.
+Result<QList<Watchlist>> wlsReadWatchlists(const QJsonValue& reply);
 Result<Watchlist> wlsReadWatchlist(const QJsonValue& reply, const QString& fallback, const QString& invalid);
 // A reply that only confirms.
 Result<bool> wlsReadConfirmation(const QJsonValue& reply, const QString& fallback);

@@ -50,6 +50,26 @@ SpotIndexEntry SpotIndexEntry::fromJson(const QJsonObject& json) {
     return entry;
 }
 
+namespace {
+
+QString sideReplyMessage(const QJsonValue& data, const QString& fallback) {
+    const QJsonObject body = data.toObject();
+    QString message = body.value(QLatin1String("message")).toString().trimmed();
+    if (message.isEmpty())
+        message = body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().trimmed();
+    if (message.isEmpty() && data.isObject())
+        message = body.value(QLatin1String("error")).toString().trimmed();
+    return message.isEmpty() ? fallback : message;
+}
+
+} // namespace
+
+Result<QList<SpotIndexEntry>> spotIndexSelectionFromReply(int status, const QJsonValue& body) {
+    if (status != 200 || !body.isObject() || body.toObject().value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(sideReplyMessage(body, QStringLiteral("Failed to fetch the spot index.")));
+    return spotIndexEntriesFromBody(body).value_or(QList<SpotIndexEntry>{});
+}
+
 std::optional<QList<SpotIndexEntry>> spotIndexEntriesFromBody(const QJsonValue& body) {
     QJsonValue list = body;
     if (body.isObject())

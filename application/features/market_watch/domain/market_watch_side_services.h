@@ -30,6 +30,10 @@ struct SpotIndexEntry {
 // The spot-index choice in a reply body: a list of entries, directly or under "data" (objects
 // only); none when the body holds no list.
 std::optional<QList<SpotIndexEntry>> spotIndexEntriesFromBody(const QJsonValue& body);
+// The spot-index reply: status 200 and "success" true, then its entries (none is an empty
+// choice); else the server's "message" (or the "error" object's, or an "error" text), else
+// "Failed to fetch the spot index.".
+Result<QList<SpotIndexEntry>> spotIndexSelectionFromReply(int status, const QJsonValue& body);
 
 // One notification of the market watch's notifications dialog.
 struct MarketWatchNotification {

@@ -4,6 +4,7 @@
 
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "features/operations/domain/operations_reply_rules.h"
 
 #include <QJsonArray>
 
@@ -52,6 +53,25 @@ QList<binary::BinaryPriceSteer> BinaryPriceSteerRepository::priceSteersFromRoot(
                          return a.id > b.id;
                      });
     return steers;
+}
+
+Result<QList<binary::BinaryPriceSteer>> BinaryPriceSteerRepository::priceSteersFromReply(int status,
+                                                                                         const QJsonValue& reply) {
+    const QJsonObject body = reply.toObject();
+    if (status != 200) {
+        // A blank or null "message" would be an empty error: the status says more.
+        const QString message = jsonScalarText(body.value(QLatin1String("message")));
+        if (!message.trimmed().isEmpty())
+            return ServerFailure(message);
+        return ServerFailure(QStringLiteral("Failed to load price settles (%1).").arg(status));
+    }
+    if (!reply.isObject())
+        return ServerFailure(notAnObjectText(reply));
+    if (!successIsLenient(body)) {
+        const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load price settles.") : message);
+    }
+    return priceSteersFromRoot(body);
 }
 
 } // namespace brakenvale::operations

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 
 namespace brakenvale {
@@ -27,6 +28,9 @@ public:
     // or "results", or one steer object), without those of an empty symbol, the latest start
     // first, those without a start after them by id, highest first.
     static QList<binary::BinaryPriceSteer> priceSteersFromRoot(const QJsonObject& body);
+    // The whole reply: a failed status gives its "message" (or a text with the status), a body
+    // that is no object or whose "success" is not given says so, else the steers of its root.
+    static Result<QList<binary::BinaryPriceSteer>> priceSteersFromReply(int status, const QJsonValue& body);
 
 private:
     ApiType& m_api;

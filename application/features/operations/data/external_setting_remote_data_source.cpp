@@ -1,61 +1,21 @@
 #include "features/operations/data/external_setting_remote_data_source.h"
+#include "features/operations/data/external_setting_replies.h"
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/json_readers.h"
 #include "features/operations/data/operations_endpoints.h"
-#include "features/operations/domain/operations_reply_rules.h"
 #include "features/operations/operations_logging.h"
 
 #include <QJsonArray>
 
 namespace brakenvale::operations {
 
-namespace {
-
-// The reply object of a 200 whose "success" is exactly true, or the failure to report.
-struct ExternalSettingReply {
-    std::optional<QJsonObject> body;
-    std::optional<Failure> failure;
-};
-
-ExternalSettingReply readExternalSettingReply(const ApiResponse& reply, const QString& statusText,
-                                              const QString& refusedText) {
-    if (reply.status() != 200)
-        return {std::nullopt, ServerFailure(QStringLiteral("Exception: %1 (%2).").arg(statusText).arg(reply.status()))};
-    if (!reply.data.isObject())
-        return {std::nullopt, ServerFailure(QStringLiteral("FormatException: ") + notAnObjectText(reply.data))};
-    const QJsonObject body = reply.data.toObject();
-    if (!successIsExactlyTrue(body)) {
-        const QString message = body.contains(QLatin1String("message")) ? replyMessageText(body) : refusedText;
-        return {std::nullopt, ServerFailure(QStringLiteral("Exception: ") + message)};
-    }
-    return {body, std::nullopt};
-}
-
-Result<ExternalSettingVpn> vpnFromExternalSettingReply(const ExternalSettingReply& read, const QString& missing) {
-    if (read.failure)
-        return *read.failure;
-    const QJsonValue data = read.body->value(QLatin1String("data"));
-    if (!data.isObject())
-        return ServerFailure(QStringLiteral("FormatException: ") + missing);
-    return ExternalSettingVpn::fromVpnRestrictionApi(data.toObject());
-}
-
-Result<QList<SpotIndexEntry>> spotIndexFromExternalSettingReply(const ExternalSettingReply& read) {
-    if (read.failure)
-        return *read.failure;
-    return jsonObjectList(read.body->value(QLatin1String("data")), &SpotIndexEntry::fromApiJson);
-}
-
-} // namespace
-
 QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::getVpnRestriction() {
     auto request = m_api.getApi(OperationsEndpoints(m_endpoints).externalSettingsVpnRestriction());
     const ApiResponse reply = co_await request;
-    co_return vpnFromExternalSettingReply(readExternalSettingReply(reply,
-                                                                   QStringLiteral("Failed to load VPN restriction"),
-                                                                   QStringLiteral("Failed to load VPN restriction.")),
+    co_return vpnFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
+                                                                  QStringLiteral("Failed to load VPN restriction"),
+                                                                  QStringLiteral("Failed to load VPN restriction.")),
                                           QStringLiteral("VPN restriction response missing data."));
 }
 
@@ -64,17 +24,18 @@ QCoro::Task<Result<ExternalSettingVpn>> ExternalSettingRemoteDataSource::putVpnR
                            {QStringLiteral("client_restricted"), client}};
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).externalSettingsVpnRestriction(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return vpnFromExternalSettingReply(readExternalSettingReply(reply,
-                                                                   QStringLiteral("VPN restriction update failed"),
-                                                                   QStringLiteral("VPN restriction update failed.")),
+    co_return vpnFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
+                                                                  QStringLiteral("VPN restriction update failed"),
+                                                                  QStringLiteral("VPN restriction update failed.")),
                                           QStringLiteral("VPN restriction update missing data."));
 }
 
 QCoro::Task<Result<QList<SpotIndexEntry>>> ExternalSettingRemoteDataSource::getSpotIndexSelection() {
     auto request = m_api.getApi(m_endpoints.externalSettingsSpotIndex());
     const ApiResponse reply = co_await request;
-    co_return spotIndexFromExternalSettingReply(readExternalSettingReply(
-        reply, QStringLiteral("Failed to load spot index"), QStringLiteral("Failed to load spot index.")));
+    co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
+                                                                        QStringLiteral("Failed to load spot index"),
+                                                                        QStringLiteral("Failed to load spot index.")));
 }
 
 QCoro::Task<Result<QList<SpotIndexEntry>>>
@@ -85,8 +46,9 @@ ExternalSettingRemoteDataSource::putSpotIndexSelection(QList<qint64> symbolIds) 
     const QJsonObject body{{QStringLiteral("symbol_ids"), ids}};
     auto request = m_api.putApi(m_endpoints.externalSettingsSpotIndex(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return spotIndexFromExternalSettingReply(readExternalSettingReply(
-        reply, QStringLiteral("Spot index update failed"), QStringLiteral("Spot index update failed.")));
+    co_return spotIndexFromExternalSettingReply(externalSettingEnvelope(reply.status(), reply.data,
+                                                                        QStringLiteral("Spot index update failed"),
+                                                                        QStringLiteral("Spot index update failed.")));
 }
 
 QCoro::Task<Result<ExternalSettingPageRead>> ExternalSettingRemoteDataSource::getTradeLimitsPage(QString exchangeId,
@@ -94,31 +56,9 @@ QCoro::Task<Result<ExternalSettingPageRead>> ExternalSettingRemoteDataSource::ge
     auto request =
         m_api.getApi(OperationsEndpoints(m_endpoints).externalSettingsTradeLimits(exchangeId.trimmed(), page));
     const ApiResponse reply = co_await request;
-    const ExternalSettingReply read =
-        readExternalSettingReply(reply, QStringLiteral("Failed to load trade SL/limit list"),
-                                 QStringLiteral("Failed to load trade SL/limit list."));
-    if (read.failure)
-        co_return *read.failure;
-    const QJsonValue data = read.body->value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return ServerFailure(QStringLiteral("FormatException: Trade limits response missing data."));
-    ExternalSettingPageRead out;
-    const QJsonValue records = data.toObject().value(QLatin1String("records"));
-    if (records.isArray()) {
-        const QJsonArray list = records.toArray();
-        out.rawRecordCount = int(list.size());
-        for (const QJsonValue& element : list) {
-            if (!element.isObject())
-                continue;
-            std::optional<ExternalSettingBulkOrder> row =
-                ExternalSettingBulkOrder::fromExternalTradeLimitRecord(element.toObject());
-            if (!row)
-                co_return ServerFailure(
-                    QStringLiteral("FormatException: Trade limits record has an unreadable \"interval_time\"."));
-            out.data.bulkOrders.append(*row);
-        }
-    }
-    co_return out;
+    co_return tradeLimitsFromExternalSettingReply(
+        externalSettingEnvelope(reply.status(), reply.data, QStringLiteral("Failed to load trade SL/limit list"),
+                                QStringLiteral("Failed to load trade SL/limit list.")));
 }
 
 QCoro::Task<Result<ExternalSettingPageRead>> ExternalSettingRemoteDataSource::getExternalSettingData(QString exchangeId,
@@ -162,10 +102,11 @@ QCoro::Task<Result<Unit>> ExternalSettingRemoteDataSource::putTradeLimitsBulk(QL
     const QJsonObject body{{QStringLiteral("items"), list}};
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).externalSettingsTradeLimitsBulk(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    const ExternalSettingReply read = readExternalSettingReply(reply, QStringLiteral("Trade SL/Limit update failed"),
-                                                               QStringLiteral("Trade SL/Limit update failed."));
-    if (read.failure)
-        co_return *read.failure;
+    const Result<QJsonObject> read =
+        externalSettingEnvelope(reply.status(), reply.data, QStringLiteral("Trade SL/Limit update failed"),
+                                QStringLiteral("Trade SL/Limit update failed."));
+    if (read.isFailure())
+        co_return read.failure();
     co_return Unit{};
 }
 

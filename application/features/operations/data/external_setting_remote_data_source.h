@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/operations/data/external_setting_replies.h"
 #include "features/operations/domain/external_setting_repository.h"
 
 #include <functional>
@@ -11,12 +12,6 @@ class ApiType;
 } // namespace brakenvale
 
 namespace brakenvale::operations {
-
-// The trade SL/limit page with how many raw records it held (non-object ones counted).
-struct ExternalSettingPageRead {
-    ExternalSettingData data;
-    int rawRecordCount = 0;
-};
 
 // The six requests under "/admin/external-settings". A reply counts only with status 200, a JSON
 // object and "success" exactly true; other statuses give a fixed text with the status.

@@ -2,43 +2,16 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
-#include "core/utils/json_readers.h"
 #include "features/operations/data/operations_endpoints.h"
-#include "features/operations/domain/operations_reply_rules.h"
+#include "features/operations/data/operations_replies.h"
 #include "features/operations/operations_logging.h"
-
-#include <QJsonArray>
 
 #include <algorithm>
 
 namespace brakenvale::operations {
 
 namespace {
-
-struct RuleWriteTexts {
-    const char* ok;
-    const char* failed;
-    const char* failedStatus;
-};
-
-Result<QString> ruleWriteOutcome(const ApiResponse& reply, const RuleWriteTexts& texts) {
-    const QJsonObject body = reply.data.toObject();
-    if (reply.status() < 200 || reply.status() > 299) {
-        if (reply.data.isObject() && body.contains(QLatin1String("message")) &&
-            !body.value(QLatin1String("message")).isNull())
-            return ServerFailure(replyMessageText(body));
-        return ServerFailure(QLatin1String(texts.failedStatus) + QString::number(reply.status()) +
-                             QStringLiteral(")."));
-    }
-    if (!successIsExactlyTrue(body))
-        return ServerFailure(ApiJsonHelpers::apiMessage(body).value_or(QLatin1String(texts.failed)));
-    const QString message = replyMessageText(body);
-    return body.contains(QLatin1String("message")) && !body.value(QLatin1String("message")).isNull()
-               ? message
-               : QString::fromLatin1(texts.ok);
-}
 
 QJsonObject ruleBody(const QString& content, const QString& language, qint64 sequence, const QString& title) {
     return QJsonObject{{QStringLiteral("language"), language},
@@ -61,46 +34,19 @@ QCoro::Task<Result<QList<RuleEntity>>> RulesRemoteDataSourceImpl::getRules(QStri
         auto request =
             m_api.getApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationsList(language.trimmed(), page));
         const ApiResponse reply = co_await request;
-        const QJsonObject body = reply.data.toObject();
-        if (!reply.data.isObject() || !successIsExactlyTrue(body))
-            co_return ServerFailure(
-                ApiJsonHelpers::apiMessage(body).value_or(QStringLiteral("Failed to fetch rules.")));
-        const QJsonValue data = body.value(QLatin1String("data"));
-        QJsonArray records;
-        bool more = false;
-        if (data.isArray()) {
-            records = data.toArray();
-        } else if (data.isObject()) {
-            const QJsonValue list = data.toObject().value(QLatin1String("records"));
-            records = list.isArray() ? list.toArray() : QJsonArray();
-            const QJsonValue hasNext = data.toObject().value(QLatin1String("hasNextPage"));
-            more = hasNext.isBool() ? hasNext.toBool()
-                                    : (hasNext.isUndefined() || hasNext.isNull()) && records.size() >= 100;
-        } else {
-            co_return ServerFailure(QStringLiteral("Rules response is missing payload."));
-        }
-        QStringList ids;
-        QList<RuleEntity> kept;
-        for (const QJsonValue& element : records) {
-            if (!element.isObject())
-                continue;
-            const QJsonObject record = element.toObject();
-            ids.append(stringIdFromJson(record.value(QLatin1String("id"))));
-            const QJsonValue deleted = record.value(QLatin1String("is_deleted"));
-            const QJsonValue active = record.value(QLatin1String("is_active"));
-            if ((deleted.isBool() && deleted.toBool()) || (active.isBool() && !active.toBool()))
-                continue;
-            kept.append(ruleFromJson(record));
-        }
-        if (records.isEmpty())
+        Result<OperationsListPage<RuleEntity, QString>> read = rulesPageFromReply(reply.data);
+        if (read.isFailure())
+            co_return read.failure();
+        const OperationsListPage<RuleEntity, QString>& rows = read.value();
+        if (rows.empty)
             break;
-        if (page > 1 && ids == previousIds) {
+        if (page > 1 && rows.ids == previousIds) {
             qCWarning(lcOperations, "rules: page %d repeats the page before; stopped", page);
             break;
         }
-        out.append(kept);
-        previousIds = ids;
-        if (!more)
+        out.append(rows.kept);
+        previousIds = rows.ids;
+        if (!rows.more)
             break;
     }
     std::stable_sort(out.begin(), out.end(),
@@ -113,7 +59,8 @@ QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::createRule(QString conte
     auto request = m_api.postApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulations(),
                                  QJsonValue(ruleBody(content, language, sequence, title)));
     const ApiResponse reply = co_await request;
-    co_return ruleWriteOutcome(reply, {"Rule saved.", "Failed to save rule.", "Failed to save rule ("});
+    co_return ruleWriteOutcome(reply.status(), reply.data,
+                               {"Rule saved.", "Failed to save rule.", "Failed to save rule ("});
 }
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::updateRule(QString content, QString id, QString language,
@@ -121,14 +68,16 @@ QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::updateRule(QString conte
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationById(id),
                                 QJsonValue(ruleBody(content, language, sequence, title)));
     const ApiResponse reply = co_await request;
-    co_return ruleWriteOutcome(reply, {"Rule updated.", "Failed to update rule.", "Failed to update rule ("});
+    co_return ruleWriteOutcome(reply.status(), reply.data,
+                               {"Rule updated.", "Failed to update rule.", "Failed to update rule ("});
 }
 
 QCoro::Task<Result<QString>> RulesRemoteDataSourceImpl::deactivateRule(QString id) {
     const QJsonObject body{{QStringLiteral("is_active"), false}};
     auto request = m_api.putApi(OperationsEndpoints(m_endpoints).adminRulesAndRegulationById(id), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return ruleWriteOutcome(reply, {"Rule removed.", "Failed to remove rule.", "Failed to remove rule ("});
+    co_return ruleWriteOutcome(reply.status(), reply.data,
+                               {"Rule removed.", "Failed to remove rule.", "Failed to remove rule ("});
 }
 
 } // namespace brakenvale::operations

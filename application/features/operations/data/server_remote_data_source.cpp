@@ -2,29 +2,15 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/json_readers.h"
 #include "features/operations/data/operations_endpoints.h"
+#include "features/operations/data/operations_replies.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 
 namespace brakenvale::operations {
 
 namespace {
-
-bool serverSuccessIsTrue(const QJsonObject& body) {
-    const QJsonValue success = body.value(QLatin1String("success"));
-    return success.isBool() && success.toBool();
-}
-
-QString serverBodyMessage(const QJsonObject& body, const QString& fallback) {
-    const QJsonValue message = body.value(QLatin1String("message"));
-    if (message.isUndefined() || message.isNull())
-        return fallback;
-    return jsonScalarText(message);
-}
 
 QString serverLastPathComponent(const QString& path) {
     QString normalised = path;
@@ -33,22 +19,6 @@ QString serverLastPathComponent(const QString& path) {
 }
 
 } // namespace
-
-QString ServerRemoteDataSourceImpl::serverReplyMessage(const ApiResponse& reply) {
-    if (reply.data.isObject()) {
-        const QJsonObject body = reply.data.toObject();
-        const QString message = jsonScalarText(body.value(QLatin1String("message")));
-        if (!message.isEmpty())
-            return message;
-        const QString error = jsonScalarText(body.value(QLatin1String("error")));
-        if (!error.isEmpty())
-            return error;
-        return QString();
-    }
-    if (reply.data.isString())
-        return reply.data.toString();
-    return QString();
-}
 
 Result<ApiFormData> ServerRemoteDataSourceImpl::serverForm(const QString& name, const QString& logoPath) {
     ApiFormData form;
@@ -75,22 +45,7 @@ Result<ApiFormData> ServerRemoteDataSourceImpl::serverForm(const QString& name, 
 QCoro::Task<Result<QList<ServerEntity>>> ServerRemoteDataSourceImpl::getServers() {
     auto request = m_api.getApi(m_endpoints.serversList());
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(
-            QStringLiteral("Failed to fetch servers (%1). %2").arg(reply.status()).arg(serverReplyMessage(reply)));
-    const QJsonObject body = reply.data.toObject();
-    if (!reply.data.isObject() || !serverSuccessIsTrue(body))
-        co_return ServerFailure(serverBodyMessage(body, QStringLiteral("Failed to fetch servers.")));
-    QList<ServerEntity> servers;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    const QJsonValue records = data.toObject().value(QLatin1String("records"));
-    if (!data.isObject() || !records.isArray())
-        co_return servers;
-    int index = 0;
-    for (const QJsonValue& record : records.toArray())
-        if (record.isObject())
-            servers.append(serverFromApiRecord(record.toObject(), ++index));
-    co_return servers;
+    co_return serversFromReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<QString>> ServerRemoteDataSourceImpl::addServer(QString name, QString logoPath) {
@@ -99,14 +54,7 @@ QCoro::Task<Result<QString>> ServerRemoteDataSourceImpl::addServer(QString name,
         co_return form.failure();
     auto request = m_api.postMultipartApi(m_endpoints.servers(), form.value());
     const ApiResponse reply = co_await request;
-    if (reply.status() < 200 || reply.status() > 299)
-        co_return ServerFailure(
-            QStringLiteral("Failed to create server (%1). %2").arg(reply.status()).arg(serverReplyMessage(reply)));
-    const QJsonObject body = reply.data.toObject();
-    if (!serverSuccessIsTrue(body))
-        co_return ServerFailure(serverBodyMessage(body, QStringLiteral("Failed to create server.")));
-    const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
-    co_return message.isEmpty() ? QStringLiteral("Server created.") : message;
+    co_return serverCreatedFromReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<Unit>> ServerRemoteDataSourceImpl::editServer(QString id, QString name, QString logoPath) {
@@ -127,13 +75,7 @@ QCoro::Task<Result<Unit>> ServerRemoteDataSourceImpl::updateServerStatus(QString
 QCoro::Task<Result<Unit>> ServerRemoteDataSourceImpl::putServerForm(QString id, ApiFormData form) {
     auto request = m_api.putMultipartApi(OperationsEndpoints(m_endpoints).serverById(id), form);
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(
-            QStringLiteral("Failed to update server (%1). %2").arg(reply.status()).arg(serverReplyMessage(reply)));
-    const QJsonObject body = reply.data.toObject();
-    if (!serverSuccessIsTrue(body))
-        co_return ServerFailure(serverBodyMessage(body, QStringLiteral("Failed to update server.")));
-    co_return Unit{};
+    co_return serverUpdatedFromReply(reply.status(), reply.data);
 }
 
 } // namespace brakenvale::operations

@@ -25,8 +25,6 @@ public:
     // The form of an add or edit: "server_name" and, for a logo path, the "logo" part; a failure
     // when the logo is missing or breaks the logo rules (checked before the file is read).
     static Result<ApiFormData> serverForm(const QString& name, const QString& logoPath);
-    // The text a failed status appends: "message", else "error", of an object; a body text.
-    static QString serverReplyMessage(const ApiResponse& reply);
 
 private:
     QCoro::Task<Result<Unit>> putServerForm(QString id, ApiFormData form);

@@ -68,6 +68,24 @@ QString walletExpiry(const QJsonValue& v) {
 
 } // namespace
 
+Result<PlacedOrder> placedOrderFromReply(int status, const QJsonValue& body, const QString& noAnswer) {
+    if (status != 0 && !body.isObject() && status >= 200 && status < 300)
+        return Failure(ServerFailure(QStringLiteral("Unexpected error: the reply is no JSON object.")));
+    // A refusal or no answer may come with any body (a proxy's page, nothing at all): read as an
+    // empty object, never raised.
+    const QJsonObject map = body.isObject() ? body.toObject() : QJsonObject();
+    if (map.value(QLatin1String("success")) == QJsonValue(true)) {
+        const QJsonValue data = map.value(QLatin1String("data"));
+        if (!data.isObject())
+            return Failure(CacheFailure(QStringLiteral("Order response is missing payload.")));
+        return placedOrderFromJson(data.toObject());
+    }
+    if (status == 0)
+        return Failure(CacheFailure(noAnswer));
+    const std::optional<QString> message = ApiJsonHelpers::apiMessage(map);
+    return Failure(CacheFailure(message.value_or(QStringLiteral("Failed to place order."))));
+}
+
 PlacedOrder placedOrderFromJson(const QJsonObject& map) {
     PlacedOrder order;
     order.symbol = placedText(map, {"symbol", "symbol_title"});

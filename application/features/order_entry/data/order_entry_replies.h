@@ -11,6 +11,12 @@ namespace brakenvale {
 // The reply's "data" record read into a placed order.
 PlacedOrder placedOrderFromJson(const QJsonObject& map);
 
+// The reply of a placed order: its "data" record when "success" is true; a 2xx body that is no
+// object, a success without a record, or a refusal (its message, or "Failed to place order.")
+// fail. A reply that never came (status 0) gives `noAnswer`, the request layer's words on
+// whether the order reached the server.
+Result<PlacedOrder> placedOrderFromReply(int status, const QJsonValue& body, const QString& noAnswer);
+
 // The readers of the three wallet replies' "data" objects (lenient: numbers may come as texts).
 SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data);
 MarginSummary marginSummaryFromJson(const QJsonObject& data);

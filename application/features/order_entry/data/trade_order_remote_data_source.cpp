@@ -3,10 +3,8 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/decimal_amount.h"
-#include "core/utils/json_readers.h"
 #include "features/order_entry/data/order_entry_endpoints.h"
 
 #include <QJsonValue>
@@ -110,20 +108,9 @@ QCoro::Task<Result<PlacedOrder>> TradeOrderRemoteDataSourceImpl::placeOrder(Plac
     const LoginDeviceDetails device = co_await resolving;
     auto sending = m_api.postApi(url, ApiBody(QJsonValue(body)), device.toApiHeaders());
     const ApiResponse reply = co_await sending;
-    if (reply.status() != 0 && !reply.data.isObject() && reply.status() >= 200 && reply.status() < 300)
-        co_return Failure(ServerFailure(QStringLiteral("Unexpected error: the reply is no JSON object.")));
-    const QJsonObject map = ApiJsonHelpers::asMap(reply.data);
-    if (map.value(QLatin1String("success")) == QJsonValue(true)) {
-        const QJsonValue data = map.value(QLatin1String("data"));
-        if (!data.isObject())
-            co_return Failure(CacheFailure(QStringLiteral("Order response is missing payload.")));
-        co_return placedOrderFromJson(data.toObject());
-    }
     // No answer: the request layer's message says whether the order reached the server.
-    if (reply.status() == 0)
-        co_return Failure(CacheFailure(ApiType::networkFailureMessageFromResponse(reply)));
-    const std::optional<QString> message = ApiJsonHelpers::apiMessage(map);
-    co_return Failure(CacheFailure(message.value_or(QStringLiteral("Failed to place order."))));
+    co_return placedOrderFromReply(reply.status(), reply.data,
+                                   reply.status() == 0 ? ApiType::networkFailureMessageFromResponse(reply) : QString());
 }
 
 QCoro::Task<Result<PlacedOrder>> TradeOrderRepositoryImpl::placeOrder(PlaceOrderParams params) {

@@ -14,18 +14,6 @@
 namespace brakenvale {
 namespace {
 
-QString ordersReplyMessage(const QJsonValue& body, const QString& fallback) {
-    if (body.isObject()) {
-        if (std::optional<QString> message = ApiJsonHelpers::apiMessage(body.toObject()))
-            return *message;
-    }
-    return fallback;
-}
-
-bool ordersReplySucceeded(const QJsonValue& body) {
-    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(true);
-}
-
 QJsonObject bulkCancelBody(const QList<qint64>& orderIds) {
     QJsonArray ids;
     for (qint64 id : orderIds)
@@ -77,9 +65,9 @@ QCoro::Task<Result<OrdersPage>> OrdersRemoteDataSourceImpl::fetchOrders(GetOrder
     auto request = m_api.getApi(OrdersEndpoints(m_endpoints).ordersList(query));
     const ApiResponse reply = co_await request;
     if (!reply.data.isObject())
-        co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to fetch orders.")));
-    if (!ordersReplySucceeded(reply.data))
-        co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to fetch orders.")));
+        co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch orders.")));
+    if (!ApiJsonHelpers::succeeded(reply.data))
+        co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch orders.")));
     co_return OrdersPageModel::fromApiRoot(reply.data.toObject());
 }
 
@@ -109,10 +97,10 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::updateOrder(qint64 orde
     const ApiResponse reply = co_await request;
     if (reply.status() >= 400)
         co_return ServerFailure(
-            ordersReplyMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
-    if (ordersReplySucceeded(reply.data))
-        co_return ordersReplyMessage(reply.data, QStringLiteral("Order updated successfully."));
-    co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to update order.")));
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
+    if (ApiJsonHelpers::succeeded(reply.data))
+        co_return ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Order updated successfully."));
+    co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to update order.")));
 }
 
 QCoro::Task<Result<QJsonObject>> OrdersRemoteDataSourceImpl::cancelOrdersBulk(QList<qint64> orderIds) {
@@ -120,9 +108,9 @@ QCoro::Task<Result<QJsonObject>> OrdersRemoteDataSourceImpl::cancelOrdersBulk(QL
         co_return CacheFailure(QStringLiteral("No orders selected to cancel."));
     auto request = m_api.postApi(OrdersEndpoints(m_endpoints).ordersCancelBulk(), QJsonValue(bulkCancelBody(orderIds)));
     const ApiResponse reply = co_await request;
-    if (ordersReplySucceeded(reply.data))
+    if (ApiJsonHelpers::succeeded(reply.data))
         co_return QJsonObject(reply.data.toObject());
-    co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to cancel orders.")));
+    co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to cancel orders.")));
 }
 
 QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::deleteOrder(qint64 orderId, QString reason) {
@@ -158,12 +146,12 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::sendTradeAction(TradeAc
     }
     if (reply.status() >= 400)
         co_return ServerFailure(
-            ordersReplyMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
-    if (ordersReplySucceeded(reply.data))
-        co_return ordersReplyMessage(reply.data,
-                                     removing ? QStringLiteral("Order deleted.") : QStringLiteral("Order rejected."));
-    co_return ServerFailure(ordersReplyMessage(reply.data, removing ? QStringLiteral("Failed to delete order.")
-                                                                    : QStringLiteral("Failed to reject order.")));
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
+    if (ApiJsonHelpers::succeeded(reply.data))
+        co_return ApiJsonHelpers::messageOr(reply.data, removing ? QStringLiteral("Order deleted.")
+                                                                 : QStringLiteral("Order rejected."));
+    co_return ServerFailure(ApiJsonHelpers::messageOr(
+        reply.data, removing ? QStringLiteral("Failed to delete order.") : QStringLiteral("Failed to reject order.")));
 }
 
 QString OrdersRemoteDataSourceImpl::formatOrderPrice(double price) {

@@ -24,18 +24,6 @@ bool readToTheServersCount(const PositionsPage& got, int page) {
            qint64(page) * PositionsRemoteDataSourceImpl::kOpenPositionsPageSize >= got.totalRecordCount;
 }
 
-QString positionsReplyMessage(const QJsonValue& body, const QString& fallback) {
-    if (body.isObject()) {
-        if (std::optional<QString> message = ApiJsonHelpers::apiMessage(body.toObject()))
-            return *message;
-    }
-    return fallback;
-}
-
-bool positionsReplySucceeded(const QJsonValue& body) {
-    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(true);
-}
-
 void takePageTotals(NetPositionsResult& result, const PositionsPage& page) {
     result.totalBrokerage = page.totalBrokerage;
     result.totalRealisedPnl = page.totalRealisedPnl;
@@ -76,8 +64,8 @@ QCoro::Task<Result<PositionsPage>> PositionsRemoteDataSourceImpl::fetchPositions
                                            params.username.trimmed());
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
-    if (!positionsReplySucceeded(reply.data))
-        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch positions.")));
+    if (!ApiJsonHelpers::succeeded(reply.data))
+        co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch positions.")));
     co_return PositionsPageModel::fromApiRoot(reply.data.toObject());
 }
 
@@ -98,11 +86,11 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
     auto request = m_api.getApi(PositionsEndpoints(m_endpoints).positionsSummary(profile, username.trimmed()));
     const ApiResponse reply = co_await request;
     Result<PositionSummary> outcome = ServerFailure(QStringLiteral("Failed to fetch portfolio summary."));
-    if (!positionsReplySucceeded(reply.data)) {
+    if (!ApiJsonHelpers::succeeded(reply.data)) {
         outcome =
-            ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
+            ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
     } else {
-        const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
+        const QJsonValue data = ApiJsonHelpers::dataOf(reply.data);
         if (!data.isObject())
             outcome = ServerFailure(QStringLiteral("Portfolio summary response is missing payload."));
         else
@@ -119,9 +107,9 @@ QCoro::Task<Result<PositionsNetSummary>> PositionsRemoteDataSourceImpl::fetchNet
     options.parentProfileId = parentProfileId;
     auto request = m_api.getApi(m_endpoints.positionsNetSummary(std::nullopt, std::nullopt, options));
     const ApiResponse reply = co_await request;
-    if (!positionsReplySucceeded(reply.data))
+    if (!ApiJsonHelpers::succeeded(reply.data))
         co_return ServerFailure(
-            positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch net position summary.")));
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch net position summary.")));
     co_return PositionsNetSummaryModel::fromApiRoot(reply.data.toObject());
 }
 
@@ -136,9 +124,9 @@ PositionsRemoteDataSourceImpl::fetchNetSummary(bool applySessionProfile, std::op
     options.username = username.trimmed();
     auto request = m_api.getApi(m_endpoints.positionsNetSummary(exchangeId, symbolId, options));
     const ApiResponse reply = co_await request;
-    if (!positionsReplySucceeded(reply.data))
+    if (!ApiJsonHelpers::succeeded(reply.data))
         co_return ServerFailure(
-            positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch net position summary.")));
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch net position summary.")));
     co_return PositionsNetSummaryModel::fromApiRoot(reply.data.toObject());
 }
 
@@ -255,8 +243,8 @@ PositionsRemoteDataSourceImpl::closePositions(QList<qint64> positionIds, std::op
     auto request =
         m_api.postApi(PositionsEndpoints(m_endpoints).positionsClose(), QJsonValue(*body), m_scope.deviceHeaders());
     const ApiResponse reply = co_await request;
-    if (!positionsReplySucceeded(reply.data))
-        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to close positions.")));
+    if (!ApiJsonHelpers::succeeded(reply.data))
+        co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to close positions.")));
     co_return BulkClosePositionsResult::fromApiRoot(reply.data.toObject());
 }
 
@@ -269,8 +257,9 @@ PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
     auto request =
         m_api.postApi(PositionsEndpoints(m_endpoints).positionsRollover(), QJsonValue(body), m_scope.deviceHeaders());
     const ApiResponse reply = co_await request;
-    if (!positionsReplySucceeded(reply.data))
-        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to roll over positions.")));
+    if (!ApiJsonHelpers::succeeded(reply.data))
+        co_return ServerFailure(
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to roll over positions.")));
     co_return BulkRolloverPositionsResult::fromApiRoot(reply.data.toObject());
 }
 
@@ -284,8 +273,9 @@ QCoro::Task<Result<MarginHistoryPage>> PositionsRemoteDataSourceImpl::fetchMargi
         co_return ServerFailure(QStringLiteral("Failed to fetch margin history (%1).").arg(status));
     if (!reply.data.isObject())
         co_return ServerFailure(QStringLiteral("Failed to fetch margin history."));
-    if (reply.data.toObject().value(QLatin1String("success")) == QJsonValue(false))
-        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch margin history.")));
+    if (ApiJsonHelpers::refused(reply.data))
+        co_return ServerFailure(
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch margin history.")));
     co_return MarginHistoryPage::fromApiRoot(reply.data.toObject());
 }
 

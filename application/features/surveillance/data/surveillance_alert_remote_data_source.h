@@ -5,7 +5,6 @@
 namespace brakenvale {
 class Api;
 class ApiType;
-struct ApiResponse;
 } // namespace brakenvale
 
 namespace brakenvale::surveillance {
@@ -25,14 +24,5 @@ private:
     ApiType& m_api;
     const Api& m_endpoints;
 };
-
-// How a reply of these requests reads: the body must be an object (else the format error of a
-// body that is not one), and status 200 with "success" true is a success; the failure sentence
-// is the reply's "message" when present and not null, else `fallback`.
-struct SurveillanceReplyCheck {
-    std::optional<Failure> failure;
-    QJsonObject body;
-};
-SurveillanceReplyCheck checkSurveillanceReply(const ApiResponse& reply, const QString& fallback);
 
 } // namespace brakenvale::surveillance

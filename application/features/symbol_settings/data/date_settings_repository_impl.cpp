@@ -2,10 +2,8 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/json_readers.h"
-#include "features/symbol_settings/domain/symbol_setting_reader.h"
+#include "features/symbol_settings/data/symbol_settings_replies.h"
 
-#include <QJsonArray>
 #include <QSet>
 
 namespace brakenvale::symbol_settings {
@@ -14,11 +12,6 @@ namespace {
 
 Failure dsrException(const QString& message) {
     return ServerFailure(QStringLiteral("Exception: ") + message);
-}
-
-bool dsrSucceeded(const QJsonObject& body) {
-    const QJsonValue success = body.value(QLatin1String("success"));
-    return success.isBool() && success.toBool();
 }
 
 } // namespace
@@ -36,36 +29,13 @@ QCoro::Task<std::optional<qint64>> DateSettingsRepositoryImpl::exchangeIdForName
         options.pageSize = kExchangePageSize;
         auto request = api->getApi(endpoints->exchangeSettingsList(options));
         const ApiResponse reply = co_await request;
-        if (reply.status() != 200)
+        const ExchangeNamePage read = readExchangeNamePage(reply.data, reply.status(), wanted, seen);
+        if (!read.readable)
             co_return std::nullopt;
-        const QJsonObject body = reply.data.toObject();
-        const QJsonValue data = body.value(QLatin1String("data"));
-        if (!dsrSucceeded(body) || !data.isObject())
-            co_return std::nullopt;
-        const QJsonValue records = data.toObject().value(QLatin1String("records"));
-        if (!records.isArray())
-            co_return std::nullopt;
-        const QJsonArray list = records.toArray();
-        int fresh = 0;
-        for (const QJsonValue& value : list) {
-            if (!value.isObject())
-                continue;
-            const QJsonObject record = value.toObject();
-            const QString recordName = jsonScalarText(record.value(QLatin1String("name"))).trimmed();
-            if (!seen.contains(recordName.toLower()))
-                ++fresh;
-            seen.insert(recordName.toLower());
-            if (recordName.compare(wanted, Qt::CaseInsensitive) != 0)
-                continue;
-            QJsonValue id = record.value(QLatin1String("exchange_id"));
-            for (const char* key : {"exchangeId", "id"})
-                if (id.isUndefined() || id.isNull())
-                    id = record.value(QLatin1String(key));
-            if (const qint64 found = SymbolSettingReader::wholeNumber(id); found > 0)
-                co_return found;
-        }
+        if (read.found)
+            co_return read.found;
         // The last page, or a server repeating itself: the name is not there.
-        if (list.size() < kExchangePageSize || fresh == 0)
+        if (read.recordCount < kExchangePageSize || read.fresh == 0)
             break;
     }
     co_return std::nullopt;
@@ -81,32 +51,8 @@ DateSettingsRepositoryImpl::getDateSettings(QString exchange, int pageNumber, QS
     auto request = m_api.getApi(
         m_endpoints.adminSymbols(exchangeId ? QString::number(*exchangeId) : QString(), pageNumber, options));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return dsrException(QStringLiteral("Failed to fetch date settings (%1).").arg(reply.status()));
-    const QJsonObject body = reply.data.toObject();
-    if (!dsrSucceeded(body)) {
-        const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
-        co_return dsrException(message.isEmpty() ? QStringLiteral("Date settings request failed.") : message);
-    }
-    PagedListResult<DateSetting> page;
-    page.pageNumber = pageNumber;
-    page.pageSize = kPageSize;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-    if (!records.isArray())
-        co_return page;
-    const QJsonArray list = records.toArray();
-    page.itemCount = int(list.size());
-    const QString name = exchange.trimmed();
-    for (const QJsonValue& value : list) {
-        if (!value.isObject())
-            continue;
-        DateSetting row = DateSetting::fromJson(value.toObject());
-        if (!name.isEmpty() && !exchangeId && row.exchange.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        page.items.append(std::move(row));
-    }
-    co_return page;
+    co_return readDateSettingsPageReply(reply.data, reply.status(), pageNumber, kPageSize, exchange,
+                                        exchangeId.has_value());
 }
 
 QCoro::Task<Result<bool>> DateSettingsRepositoryImpl::updateDateSettings(QString exchange, QStringList symbolIds,

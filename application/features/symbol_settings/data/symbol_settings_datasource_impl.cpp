@@ -2,7 +2,6 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/checked_number.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/data/symbol_settings_endpoints.h"
@@ -24,65 +23,8 @@ namespace brakenvale::symbol_settings {
 
 namespace {
 
-const QString kSsdFormatError = QStringLiteral("Unexpected response format.");
-
-bool ssdOk(int status) {
-    return status >= 200 && status <= 299;
-}
-
 QString ssdNormalisedExchange(const std::optional<QString>& exchange) {
     return normalizeFilterValue(exchange).value_or(QString());
-}
-
-// The reply of a bulk write: success with the server's failures, a refusal, or a failed request.
-struct SsdBulkTexts {
-    QString finished;
-    QString refused;
-    QString failed; // followed by " (status)."
-    bool readFailures = true;
-};
-
-Result<SymbolBulkUpdateResult> ssdBulkResult(const ApiResponse& reply, const SsdBulkTexts& texts) {
-    SymbolBulkUpdateResult result;
-    if (!ssdOk(reply.status())) {
-        result.success = false;
-        const QString error = SymbolSettingReader::refusalMessage(reply.data);
-        result.message = error.isEmpty() ? texts.failed + symbolReplyStatusText(reply.status()) : error;
-        return result;
-    }
-    if (!reply.data.isObject())
-        return Result<SymbolBulkUpdateResult>(ServerFailure(kSsdFormatError));
-    const QJsonObject body = reply.data.toObject();
-    const QString message = symbolReplyMessage(body);
-    if (!symbolReplySucceeded(body)) {
-        result.success = false;
-        result.message = message.isEmpty() ? texts.refused : message;
-        return result;
-    }
-    result.message = message.isEmpty() ? texts.finished : message;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (texts.readFailures && data.isObject()) {
-        for (const QJsonValue& entry : data.toObject().value(QLatin1String("failures")).toArray()) {
-            if (!entry.isObject())
-                continue;
-            const QJsonObject failure = entry.toObject();
-            const QString id = jsonScalarText(failure.value(QLatin1String("symbol_id")));
-            if (id.isEmpty())
-                continue;
-            result.failures.append({id, jsonScalarText(failure.value(QLatin1String("reason")))});
-        }
-    }
-    return result;
-}
-
-// An import count: absent gives 0, a number is truncated, anything else makes the reply unreadable.
-std::optional<qint64> ssdImportCount(const QJsonObject& data, const char* key) {
-    const QJsonValue value = data.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return 0;
-    if (!value.isDouble())
-        return std::nullopt;
-    return checkedWholeNumber(value.toDouble());
 }
 
 } // namespace
@@ -215,23 +157,10 @@ QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymb
     auto request = m_api.putApi(m_endpoints.adminSymbol(QString::number(setting.symbolId)),
                                 QJsonValue(SymbolWriteBodies::symbolEdit(setting)));
     const ApiResponse reply = co_await request;
-    if (!ssdOk(reply.status())) {
-        const QString error = SymbolSettingReader::refusalMessage(reply.data);
-        co_return ServerFailure(
-            error.isEmpty() ? QStringLiteral("Symbol update failed") + symbolReplyStatusText(reply.status()) : error);
-    }
-    if (!reply.data.isObject())
-        co_return ServerFailure(kSsdFormatError);
-    const QJsonObject body = reply.data.toObject();
-    if (!symbolReplySucceeded(body)) {
-        const QString message = symbolReplyMessage(body);
-        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol update failed.") : message);
-    }
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return ServerFailure(QStringLiteral("Symbol update returned no data."));
-    cache->clear();
-    co_return SymbolSettingReader::fromAdminApiRecord(data.toObject());
+    Result<SymbolSetting> saved = readSymbolEditReply(reply.data, reply.status());
+    if (saved.isOk())
+        cache->clear();
+    co_return saved;
 }
 
 QCoro::Task<Result<SymbolBulkUpdateResult>>
@@ -243,9 +172,10 @@ SymbolSettingsDatasourceImpl::bulkUpdateSymbols(QJsonArray items, std::optional<
     auto request = m_api.putApi(m_endpoints.adminSymbolBulkUpdate(),
                                 QJsonValue(SymbolWriteBodies::bulkUpdate(items, exchange, exchangeId)));
     const ApiResponse reply = co_await request;
-    Result<SymbolBulkUpdateResult> result = ssdBulkResult(reply, {QStringLiteral("Bulk symbol update finished."),
-                                                                  QStringLiteral("Bulk symbol update failed."),
-                                                                  QStringLiteral("Bulk symbol update failed"), true});
+    Result<SymbolBulkUpdateResult> result = readSymbolBulkReply(reply.data, reply.status(),
+                                                                {QStringLiteral("Bulk symbol update finished."),
+                                                                 QStringLiteral("Bulk symbol update failed."),
+                                                                 QStringLiteral("Bulk symbol update failed"), true});
     if (result.isOk() && result.value().success)
         cache->clear();
     co_return result;
@@ -287,8 +217,9 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
                                 QJsonValue(SymbolWriteBodies::scriptBans(masterProfileId, rows)));
     const ApiResponse reply = co_await request;
     Result<SymbolBulkUpdateResult> result =
-        ssdBulkResult(reply, {QStringLiteral("Ban update finished."), QStringLiteral("Bulk ban update failed."),
-                              QStringLiteral("Bulk ban update failed"), true});
+        readSymbolBulkReply(reply.data, reply.status(),
+                            {QStringLiteral("Ban update finished."), QStringLiteral("Bulk ban update failed."),
+                             QStringLiteral("Bulk ban update failed"), true});
     if (result.isOk() && result.value().success)
         cache->clear();
     co_return result;
@@ -308,9 +239,10 @@ QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUp
     auto request = m_api.putApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolRolloverMappingsBulk(),
                                 QJsonValue(QJsonObject{{QStringLiteral("items"), items}}));
     const ApiResponse reply = co_await request;
-    Result<SymbolBulkUpdateResult> result = ssdBulkResult(
-        reply, {QStringLiteral("Rollover mappings updated."), QStringLiteral("Rollover mapping update failed."),
-                QStringLiteral("Rollover mapping update failed"), false});
+    Result<SymbolBulkUpdateResult> result = readSymbolBulkReply(
+        reply.data, reply.status(),
+        {QStringLiteral("Rollover mappings updated."), QStringLiteral("Rollover mapping update failed."),
+         QStringLiteral("Rollover mapping update failed"), false});
     if (result.isOk() && result.value().success)
         cache->clear();
     co_return result;
@@ -358,30 +290,10 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
         m_api.postMultipartApi(SymbolSettingsEndpoints(m_endpoints).adminSymbolImportExcel(exchange.trimmed()), form,
                                std::chrono::seconds(kImportTimeoutSeconds));
     const ApiResponse reply = co_await request;
-    if (!ssdOk(reply.status())) {
-        const QString error = SymbolSettingReader::refusalMessage(reply.data);
-        co_return ServerFailure(
-            error.isEmpty() ? QStringLiteral("Import failed") + symbolReplyStatusText(reply.status()) : error);
-    }
-    if (!reply.data.isObject())
-        co_return ServerFailure(kSsdFormatError);
-    const QJsonObject body = reply.data.toObject();
-    const QString message = symbolReplyMessage(body);
-    if (!symbolReplySucceeded(body))
-        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Import failed.") : message);
-    SymbolExcelImportResult result;
-    result.message = message.isEmpty() ? QStringLiteral("Symbol import finished.") : message;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject()) {
-        const std::optional<qint64> created = ssdImportCount(data.toObject(), "created_count");
-        const std::optional<qint64> updated = ssdImportCount(data.toObject(), "updated_count");
-        if (!created || !updated)
-            co_return ServerFailure(kSsdFormatError);
-        result.createdCount = *created;
-        result.updatedCount = *updated;
-    }
-    cache->clear();
-    co_return result;
+    Result<SymbolExcelImportResult> imported = readSymbolImportReply(reply.data, reply.status());
+    if (imported.isOk())
+        cache->clear();
+    co_return imported;
 }
 
 } // namespace brakenvale::symbol_settings

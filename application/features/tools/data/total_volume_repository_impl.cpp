@@ -2,8 +2,8 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "features/tools/data/tools_endpoints.h"
+#include "features/tools/data/tools_replies.h"
 
 namespace brakenvale::tools {
 
@@ -39,15 +39,7 @@ QCoro::Task<Result<TotalVolumeEntity>> TotalVolumeRepositoryImpl::request(QStrin
                                                                           std::optional<qint64> exchangeId) {
     auto asking = m_api.getApi(ToolsEndpoints(m_endpoints).reportsVolumeCurrent(exchangeId));
     const ApiResponse reply = co_await asking;
-    const QJsonObject body = reply.data.toObject();
-    const QJsonValue success = body.value(QLatin1String("success"));
-    if (!reply.data.isObject() || !success.isBool() || !success.toBool())
-        co_return ServerFailure(
-            ApiJsonHelpers::apiMessage(body).value_or(QStringLiteral("Failed to fetch total volume.")));
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return ServerFailure(QStringLiteral("Total volume response is missing payload."));
-    co_return TotalVolumeEntity::fromJson(exchangeName, data.toObject());
+    co_return totalVolumeFromReply(reply.data, exchangeName);
 }
 
 } // namespace brakenvale::tools

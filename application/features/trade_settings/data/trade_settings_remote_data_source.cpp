@@ -2,78 +2,16 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/json_readers.h"
-#include "features/trade_settings/data/trade_setting_model.h"
 #include "features/trade_settings/data/trade_settings_endpoints.h"
+#include "features/trade_settings/data/trade_settings_replies.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 
 #include <QJsonArray>
 #include <QSet>
 
-#include <cmath>
-
 namespace brakenvale::trade_settings {
 
 namespace {
-
-QString tradeReplyStatus(int status) {
-    return QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
-}
-
-// The reply's "message" (else its "error") as trimmed text; none when blank.
-std::optional<QString> tradeReplyMessage(const QJsonObject& body) {
-    for (const char* key : {"message", "error"}) {
-        const QJsonValue value = body.value(QLatin1String(key));
-        QString text =
-            value.isObject() ? value.toObject().value(QLatin1String("message")).toString() : jsonScalarText(value);
-        text = text.trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return std::nullopt;
-}
-
-QList<TradeSetting> tradeRecordsOf(const QJsonArray& records) {
-    QList<TradeSetting> out;
-    out.reserve(records.size());
-    for (const QJsonValue& record : records)
-        if (record.isObject())
-            out.append(TradeSettingModel::fromJson(record.toObject()));
-    return out;
-}
-
-std::optional<int> tradeTotalRecordCount(const QJsonObject& data) {
-    QJsonValue total = data.value(QLatin1String("totalRecordCount"));
-    if (total.isUndefined() || total.isNull())
-        total = data.value(QLatin1String("total_record_count"));
-    if (total.isUndefined() || total.isNull())
-        return std::nullopt;
-    if (total.isDouble()) {
-        const double number = std::trunc(total.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 2e9 ? std::optional<int>(int(number)) : std::nullopt;
-    }
-    bool ok = false;
-    const int parsed = jsonScalarText(total).trimmed().toInt(&ok);
-    return ok ? std::optional<int>(parsed) : std::nullopt;
-}
-
-// The message of a refused update: the body's "message", else its "error"."message", else the
-// fixed sentence with the status.
-QString tradeUpdateError(const ApiResponse& reply) {
-    if (reply.data.isObject()) {
-        const QJsonObject body = reply.data.toObject();
-        const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
-        if (!message.isEmpty())
-            return message;
-        const QJsonValue error = body.value(QLatin1String("error"));
-        if (error.isObject()) {
-            const QString inner = jsonScalarText(error.toObject().value(QLatin1String("message"))).trimmed();
-            if (!inner.isEmpty())
-                return inner;
-        }
-    }
-    return QStringLiteral("Failed to update trade settings") + tradeReplyStatus(reply.status());
-}
 
 QJsonArray tradeIdArray(const QList<int>& ids) {
     QJsonArray out;
@@ -86,26 +24,6 @@ QJsonObject tradeBulkBody(const char* idsKey, const QList<int>& ids, const QJson
     QJsonObject body = fields;
     body.insert(QLatin1String(idsKey), tradeIdArray(ids));
     return body;
-}
-
-// The bulk reply of an accepted (200) request, or its refusal.
-Result<TradeSettingsBulkUpdateResult> tradeBulkReply(const ApiResponse& reply) {
-    if (reply.status() != 200)
-        return ServerFailure(tradeUpdateError(reply));
-    TradeSettingsBulkUpdateResult result = TradeSettingsBulkUpdateResponseModel::parse(reply.data);
-    if (!result.success)
-        return ServerFailure(result.message.isEmpty() ? QStringLiteral("Trade settings update failed.")
-                                                      : result.message);
-    return result;
-}
-
-Result<Unit> tradeSaveReply(const ApiResponse& reply) {
-    const bool accepted =
-        reply.status() >= 200 && reply.status() < 300 &&
-        !(reply.data.isObject() && reply.data.toObject().value(QLatin1String("success")) == QJsonValue(false));
-    if (!accepted)
-        return ServerFailure(tradeUpdateError(reply));
-    return Unit{};
 }
 
 TradeSettingsBulkUpdateResult tradeMergedResult(const TradeSettingsBulkUpdateResult& exchanges,
@@ -178,7 +96,7 @@ TradeSettingsRemoteDataSourceImpl::putSymbolChunks(QJsonObject fields, QList<int
         const QList<int> chunk = symbolIds.mid(at, kSymbolChunk);
         auto request = m_api.putApi(url, QJsonValue(tradeBulkBody("symbol_ids", chunk, fields)));
         const ApiResponse reply = co_await request;
-        Result<TradeSettingsBulkUpdateResult> accepted = tradeBulkReply(reply);
+        Result<TradeSettingsBulkUpdateResult> accepted = tradeBulkReply(reply.status(), reply.data);
         if (accepted.isFailure()) {
             run.failure = accepted.failure();
             co_return run;
@@ -224,7 +142,7 @@ TradeSettingsRemoteDataSourceImpl::updateTradeSettings(TradeSettingsUpdatePayloa
     auto request = m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangesBulk(),
                                 QJsonValue(tradeBulkBody("exchange_ids", exchangeIds, payload.toJson())));
     const ApiResponse reply = co_await request;
-    Result<TradeSettingsBulkUpdateResult> exchangeResult = tradeBulkReply(reply);
+    Result<TradeSettingsBulkUpdateResult> exchangeResult = tradeBulkReply(reply.status(), reply.data);
     if (exchangeResult.isFailure() || collected.value().isEmpty() || symbolFields.isEmpty())
         co_return exchangeResult;
 
@@ -243,14 +161,14 @@ QCoro::Task<Result<Unit>> TradeSettingsRemoteDataSourceImpl::saveSymbol(QJsonObj
     auto request =
         m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsSymbolById(symbolId), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return tradeSaveReply(reply);
+    co_return tradeSaveReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<Unit>> TradeSettingsRemoteDataSourceImpl::saveExchange(QJsonObject body, int exchangeId) {
     auto request =
         m_api.putApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangeById(exchangeId), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return tradeSaveReply(reply);
+    co_return tradeSaveReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<QList<TradeSetting>>>
@@ -258,14 +176,7 @@ TradeSettingsRemoteDataSourceImpl::getTradeSettings(int pageNumber, int pageSize
     auto request =
         m_api.getApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchanges(pageNumber, pageSize, search));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch trade settings") + tradeReplyStatus(reply.status()));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("Unexpected response format."));
-    const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return QList<TradeSetting>();
-    co_return tradeRecordsOf(data.toObject().value(QLatin1String("records")).toArray());
+    co_return tradeSettingsFromReply(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<PagedListResult<TradeSetting>>>
@@ -273,24 +184,7 @@ TradeSettingsRemoteDataSourceImpl::getTradeSettingsSymbols(int exchangeId, int p
     auto request =
         m_api.getApi(TradeSettingsEndpoints(m_endpoints).tradeSettingsExchangeSymbols(exchangeId, pageNumber, search));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch trade settings symbols") +
-                                tradeReplyStatus(reply.status()));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("Unexpected response format."));
-    PagedListResult<TradeSetting> page;
-    page.pageNumber = pageNumber;
-    page.pageSize = kSymbolPageSize;
-    const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return page;
-    const QJsonObject map = data.toObject();
-    const QJsonArray records = map.value(QLatin1String("records")).toArray();
-    page.items = tradeRecordsOf(records);
-    page.itemCount = int(records.size());
-    page.totalRecordCount = tradeTotalRecordCount(map);
-    page.hasNextPage = pagedHasNextFromApi(map);
-    co_return page;
+    co_return tradeSettingsSymbolsPageFromReply(reply.status(), reply.data, pageNumber, kSymbolPageSize);
 }
 
 QCoro::Task<Result<QList<ExchangeModel>>>
@@ -301,26 +195,7 @@ ExchangeSettingsRemoteDataSourceImpl::getExchangeSettings(int pageNumber, int pa
     options.search = search;
     auto request = m_api.getApi(m_endpoints.exchangeSettingsList(options));
     const ApiResponse reply = co_await request;
-    const QJsonObject body = reply.data.isObject() ? reply.data.toObject() : QJsonObject();
-    if (reply.status() == 0)
-        co_return ServerFailure(QStringLiteral("Failed to load exchange settings. Please try again."));
-    if (reply.status() != 200)
-        co_return ServerFailure(tradeReplyMessage(body).value_or(QStringLiteral("Failed to fetch exchanges.")));
-    if (!reply.data.isObject())
-        co_return ServerFailure(
-            QStringLiteral("Failed to load exchange settings. The server returned an unexpected response."));
-    if (body.value(QLatin1String("success")) != QJsonValue(true))
-        co_return ServerFailure(tradeReplyMessage(body).value_or(QStringLiteral("Failed to fetch exchanges.")));
-    const QJsonValue data = body.value(QLatin1String("data"));
-    const QJsonValue records = data.isArray() ? data : data.toObject().value(QLatin1String("records"));
-    if (!records.isArray())
-        co_return ServerFailure(QStringLiteral("Failed to fetch exchanges."));
-    QList<ExchangeModel> out;
-    for (const QJsonValue& record : records.toArray())
-        if (record.isObject())
-            out.append(ExchangeModel::fromJson(record.toObject()));
-    sortExchangesBySequence(out);
-    co_return out;
+    co_return exchangeSettingsFromReply(reply.status(), reply.data);
 }
 
 } // namespace brakenvale::trade_settings

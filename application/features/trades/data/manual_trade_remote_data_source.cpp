@@ -12,14 +12,6 @@
 namespace brakenvale {
 namespace {
 
-QString manualTradeMessage(const QJsonValue& body, const QString& fallback) {
-    if (body.isObject()) {
-        if (std::optional<QString> message = ApiJsonHelpers::apiMessage(body.toObject()))
-            return *message;
-    }
-    return fallback;
-}
-
 // A typed value that may go out as a header: not blank, at most 128 characters, no control
 // characters (a line break would start a header of its own).
 bool manualTradeHeaderValueSafe(const QString& value) {
@@ -45,10 +37,10 @@ QCoro::Task<Result<QString>> ManualTradeRemoteDataSourceImpl::placeManualTrade(P
     const ApiResponse reply = co_await request;
     if (reply.status() >= 400)
         co_return ServerFailure(
-            manualTradeMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
-    if (reply.data.isObject() && reply.data.toObject().value(QLatin1String("success")) == QJsonValue(true))
-        co_return manualTradeMessage(reply.data, QStringLiteral("Manual trade placed successfully."));
-    co_return ServerFailure(manualTradeMessage(reply.data, QStringLiteral("Failed to place manual trade.")));
+            ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
+    if (ApiJsonHelpers::succeeded(reply.data))
+        co_return ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Manual trade placed successfully."));
+    co_return ServerFailure(ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to place manual trade.")));
 }
 
 } // namespace brakenvale

@@ -1,8 +1,8 @@
 #include "features/trading_chart/domain/chart_candle_cache.h"
-#include "core/utils/checked_number.h"
 #include "features/trading_chart/domain/trading_chart_state.h"
 
 #include "core/storage/box_file.h"
+#include "features/trading_chart/data/chart_candle_cache_reader.h"
 #include "features/trading_chart/data/trading_chart_logging.h"
 
 #include <QCborValue>
@@ -38,21 +38,6 @@ QString cacheStoredText(qint64 fetchedAtMs, const OhlcCandles& candles) {
     const QByteArray candlesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
     return QStringLiteral("{\"fetchedAt\":") + QString::number(fetchedAtMs) + QStringLiteral(",\"candles\":") +
            QString::fromUtf8(candlesJson) + QStringLiteral("}");
-}
-
-// A stored number member of a candle: absent reads 0; any other kind fails the whole read.
-bool cacheCandleNumber(const QJsonObject& o, const char* key, double& into, QString& error) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) {
-        into = 0;
-        return true;
-    }
-    if (!v.isDouble()) {
-        error = QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key));
-        return false;
-    }
-    into = v.toDouble();
-    return true;
 }
 
 } // namespace
@@ -128,48 +113,24 @@ QCoro::Task<std::optional<OhlcCandles>> ChartCandleCache::get(QString symbol, qi
     const std::optional<QCborValue> stored = m_box->value(QCborValue(key));
     if (!stored || !stored->isString() || stored->toString().isEmpty())
         co_return std::nullopt;
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toString().toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        tradingChartLog(QStringLiteral("ChartCandleCache get failed (%1): %2").arg(key, parseError.errorString()));
+    const StoredCandlesRead read = readStoredCandles(stored->toString());
+    if (!read.fetchedAtMs) {
+        if (!read.error.isEmpty())
+            tradingChartLog(QStringLiteral("ChartCandleCache get failed (%1): %2").arg(key, read.error));
         co_return std::nullopt;
     }
-    if (!doc.isObject())
-        co_return std::nullopt;
-    const QJsonObject root = doc.object();
-    const QJsonValue fetchedAt = root.value(QStringLiteral("fetchedAt"));
-    if (!fetchedAt.isDouble())
-        co_return std::nullopt;
-    const qint64 fetchedAtMs = checkedWholeNumber(fetchedAt.toDouble()).value_or(0);
+    const qint64 fetchedAtMs = *read.fetchedAtMs;
     if (nowMs() - fetchedAtMs > kTtlMs) {
         QList<QCborValue> stale;
         stale.append(QCborValue(key));
         auto removing = m_box->queueRemoveAll(std::move(stale)); // runs on by itself
         co_return std::nullopt;
     }
-    const QJsonValue list = root.value(QStringLiteral("candles"));
-    if (!list.isArray() || list.toArray().isEmpty())
+    if (!read.error.isEmpty()) {
+        tradingChartLog(QStringLiteral("ChartCandleCache get failed (%1): %2").arg(key, read.error));
         co_return std::nullopt;
-    OhlcCandles candles;
-    QString error;
-    for (const QJsonValue& item : list.toArray()) {
-        if (!item.isObject())
-            continue;
-        const QJsonObject o = item.toObject();
-        const QJsonValue t = o.value(QStringLiteral("t"));
-        const std::optional<qint64> timeMs = t.isDouble() ? checkedWholeNumber(t.toDouble()) : std::nullopt;
-        if (!timeMs)
-            continue;
-        OhlcCandle c;
-        c.timeMs = *timeMs;
-        if (!cacheCandleNumber(o, "o", c.open, error) || !cacheCandleNumber(o, "h", c.high, error) ||
-            !cacheCandleNumber(o, "l", c.low, error) || !cacheCandleNumber(o, "c", c.close, error) ||
-            !cacheCandleNumber(o, "v", c.volume, error)) {
-            tradingChartLog(QStringLiteral("ChartCandleCache get failed (%1): %2").arg(key, error));
-            co_return std::nullopt;
-        }
-        candles.append(c);
     }
+    const OhlcCandles candles = read.candles;
     if (candles.isEmpty())
         co_return std::nullopt;
     storeInMemory(key, candles, fetchedAtMs);

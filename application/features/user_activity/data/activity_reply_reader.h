@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/user_activity/domain/user_positions.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -23,5 +24,11 @@ Result<QJsonObject> activityReplyData(const QJsonValue& reply, FailureKind refus
 // otherwise a failure of `refused` with the server's message, else `failureText`.
 Result<QString> activityWriteReply(const QJsonValue& reply, FailureKind refused, const QString& successText,
                                    const QString& failureText);
+
+// The reply of a trade import (multipart, so a JSON body may come as its text): a failed status
+// gives the server's "message" or "error" (else "Import failed (<status>)."); no body is a
+// success without figures; a text that is no JSON object, or an object whose "success" is false,
+// is refused; else the rows and counts of the reply. A refusal reads "Exception: <reason>".
+Result<TradeImportResult> tradeImportFromReply(int status, const QJsonValue& body);
 
 } // namespace brakenvale

@@ -5,6 +5,7 @@
 #include "core/utils/cut_short_text.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/domain/position_reads.h"
+#include "features/user_activity/data/activity_reply_reader.h"
 #include "features/user_activity/data/user_activity_endpoints.h"
 
 #include <QFile>
@@ -68,21 +69,6 @@ void takeEquityFigures(UserPositionsResult& result, const PositionsPage& page) {
     result.equityMarginUsed = page.equityMarginUsed;
     result.equityCredit = page.equityCredit;
     result.equityFinancedAmount = page.equityFinancedAmount;
-}
-
-// The message of a refused import reply: the object's "message", else its "error", else a
-// non-blank text body.
-QString importReplyError(const QJsonValue& body) {
-    if (body.isObject()) {
-        const QJsonObject map = body.toObject();
-        const QString message = bookjson::textOf(map.value(u"message"));
-        if (!message.isEmpty())
-            return message;
-        return bookjson::textOf(map.value(u"error"));
-    }
-    if (body.isString())
-        return body.toString();
-    return {};
 }
 
 } // namespace
@@ -335,41 +321,7 @@ UserPositionDataSourceImpl::importUserPositions(ImportUserPositionsParams params
     form.fields.append({QStringLiteral("dry_run"), params.dryRun ? QStringLiteral("true") : QStringLiteral("false")});
     auto sending = m_api.postMultipartApi(UserActivityEndpoints(m_endpoints).adminTradesImport(), form);
     const ApiResponse reply = co_await sending;
-    const int status = reply.status();
-    if (status < 200 || status > 299) {
-        QString message = importReplyError(reply.data);
-        if (message.isEmpty())
-            message = QStringLiteral("Import failed (%1).").arg(status);
-        co_return userPositionsPlainError(message);
-    }
-    QJsonValue body = reply.data;
-    if (body.isString()) {
-        const QString text = body.toString().trimmed();
-        if (text.isEmpty())
-            body = QJsonValue();
-        else {
-            QJsonParseError error{};
-            const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-            if (error.error != QJsonParseError::NoError)
-                co_return userPositionsPlainError(error.errorString());
-            body = document.isObject() ? QJsonValue(document.object()) : QJsonValue(QJsonValue::Null);
-            if (!document.isObject())
-                co_return userPositionsPlainError(QStringLiteral("Trade import reply is not an object."));
-        }
-    }
-    if (body.isUndefined() || body.isNull()) {
-        TradeImportResult fixed;
-        fixed.message = QStringLiteral("Trades imported successfully.");
-        co_return fixed;
-    }
-    if (!body.isObject())
-        co_return userPositionsPlainError(QStringLiteral("Trade import reply is not an object."));
-    const QJsonObject root = body.toObject();
-    if (root.value(u"success") == QJsonValue(false)) {
-        const QString message = bookjson::textOf(root.value(u"message"));
-        co_return userPositionsPlainError(message.isEmpty() ? QStringLiteral("Import failed.") : message);
-    }
-    co_return TradeImportResult::fromReply(root);
+    co_return tradeImportFromReply(reply.status(), reply.data);
 }
 
 } // namespace brakenvale

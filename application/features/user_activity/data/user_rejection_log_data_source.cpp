@@ -2,13 +2,10 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/orders/domain/book_json.h"
-
-#include <QJsonArray>
 
 #include <algorithm>
 
@@ -37,15 +34,7 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
     for (int page = 1; page <= kMaxPages; ++page) {
         auto request = m_api.getApi(m_endpoints.orderRejectionsList(from, to, page, kPageSize, profileId));
         const ApiResponse reply = co_await request;
-        const int status = reply.status();
-        if (status < 200 || status > 299)
-            co_return rejectionLogError(QStringLiteral("Failed to fetch order rejections (%1).").arg(status));
-        const QJsonObject root = reply.data.toObject();
-        if (root.value(u"success") == QJsonValue(false)) {
-            co_return rejectionLogError(
-                ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch order rejections.")));
-        }
-        const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromApiRoot(root);
+        const Result<OrderRejectionsPage> read = OrderRejectionsPage::fromReply(reply.status(), reply.data);
         if (read.isFailure())
             co_return rejectionLogError(read.failure().message());
         const OrderRejectionsPage& onePage = read.value();

@@ -2,12 +2,8 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/json_readers.h"
 #include "features/user_details/data/user_details_endpoints.h"
-#include "features/user_details/data/user_settings_json.h"
 #include "features/users/domain/user_details_repository.h"
-
-#include <QJsonArray>
 
 namespace brakenvale {
 
@@ -16,18 +12,11 @@ UserQuantitySettingsRepositoryImpl::getUserQuantitySettings(GetUserQuantitySetti
     auto request = m_api.getApi(
         UserDetailsEndpoints(m_endpoints).usersMeScriptQuantitySettingsForProfile(params.exchangeId, params.userId));
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> root = UserQuantitySettingsReaders::checkedRoot(reply.status(), reply.data);
-    if (root.isFailure())
-        co_return root.failure();
-    const QJsonValue data = root.value().value(QLatin1String("data"));
-    if (!data.isObject()) {
-        const QJsonValue message = root.value().value(QLatin1String("message"));
-        co_return ServerFailure(QStringLiteral("FormatException: ") +
-                                (message.isUndefined() || message.isNull()
-                                     ? QStringLiteral("Script quantity settings response is missing data.")
-                                     : jsonScalarText(message)));
-    }
-    const QList<UserQuantitySetting> rows = UserQuantitySettingsReaders::rowsForGroup(data.toObject(), params);
+    const Result<QList<UserQuantitySetting>> read =
+        UserQuantitySettingsReaders::rowsFromReply(reply.status(), reply.data, params);
+    if (read.isFailure())
+        co_return read.failure();
+    const QList<UserQuantitySetting> rows = read.value();
     // The user's own saved values, read fresh: the details of the group symbols change with every write.
     auto reading = m_details->getUserDetailsForEdit(params.userId, true);
     const Result<std::optional<UserDetailsForEdit>> details = co_await reading;
@@ -51,14 +40,13 @@ UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings(GetUserQuantitySe
                                     QJsonValue(UpdateUserQuantitySettingsParams{update.userId, batch}.toJson()));
         const ApiResponse reply = co_await request;
         if (reply.status() != 204) {
-            const Result<QJsonObject> root = UserQuantitySettingsReaders::checkedRoot(reply.status(), reply.data);
-            if (root.isFailure()) {
-                outcome.writeFailure = root.failure();
+            const Result<QList<QJsonObject>> answered =
+                UserQuantitySettingsReaders::storedRecordsFromReply(reply.status(), reply.data);
+            if (answered.isFailure()) {
+                outcome.writeFailure = answered.failure();
                 break;
             }
-            const QJsonValue data = root.value().value(QLatin1String("data"));
-            if (data.isObject())
-                records.append(jsonObjectsOf(data.toObject().value(QLatin1String("records"))));
+            records.append(answered.value());
         }
         stored.append(batch);
     }

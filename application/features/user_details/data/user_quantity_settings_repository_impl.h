@@ -29,6 +29,14 @@ struct UserQuantitySettingsReaders {
     // "success" true ("Failed to load script quantity settings." without a message). The failure
     // reads "Exception: " and the message.
     static Result<QJsonObject> checkedRoot(int status, const QJsonValue& body);
+    // The rows of a script quantity reply: its root checked as above, then the rows of its "data"
+    // for the group asked for. A reply without a "data" object is a FormatException with the
+    // reply's message, else "Script quantity settings response is missing data.".
+    static Result<QList<UserQuantitySetting>> rowsFromReply(int status, const QJsonValue& body,
+                                                            const GetUserQuantitySettingsParams& params);
+    // The stored records a write's reply answers with ("data"."records"; none without them), or
+    // its refusal as above.
+    static Result<QList<QJsonObject>> storedRecordsFromReply(int status, const QJsonValue& body);
     // The rows of the first group of the exchange matching by id (above 0) or by name.
     static QList<UserQuantitySetting> rowsForGroup(const QJsonObject& data,
                                                    const GetUserQuantitySettingsParams& params);

@@ -5,6 +5,10 @@
 
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+
+#include <optional>
 
 namespace brakenvale {
 
@@ -17,6 +21,15 @@ struct UserSettingsExchangeSymbolReaders {
     // One administrator symbol record with the margins the trade margin tab falls back on; the
     // brokerage tab reads the same list.
     static UserSettingsCatalogSymbol symbolFromRecord(const QJsonObject& record);
+    // One page of the administrator's symbol list: its symbols, how many records it held and the
+    // server's word on another page (none when it says nothing). A status outside 2xx or a reply
+    // that is no success is refused with its message, else "Failed to fetch symbols (<status>).".
+    struct Page {
+        QList<UserSettingsCatalogSymbol> symbols;
+        qsizetype recordCount = 0;
+        std::optional<bool> more;
+    };
+    static Result<Page> pageFromReply(int status, const QJsonValue& body);
 };
 
 // Every symbol of one exchange from the administrator's symbol list, open or not, in pages of

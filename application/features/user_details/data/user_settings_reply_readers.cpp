@@ -88,6 +88,34 @@ Result<QJsonObject> UserQuantitySettingsReaders::checkedRoot(int status, const Q
                          (!message.isEmpty() ? message : QStringLiteral("Failed to load script quantity settings.")));
 }
 
+Result<QList<UserQuantitySetting>>
+UserQuantitySettingsReaders::rowsFromReply(int status, const QJsonValue& body,
+                                           const GetUserQuantitySettingsParams& params) {
+    const Result<QJsonObject> root = checkedRoot(status, body);
+    if (root.isFailure())
+        return root.failure();
+    const QJsonValue data = root.value().value(QLatin1String("data"));
+    if (!data.isObject()) {
+        // A blank message would leave the error saying nothing.
+        const QString message = settingsText(root.value().value(QLatin1String("message")));
+        return ServerFailure(QStringLiteral("FormatException: ") +
+                             (message.trimmed().isEmpty()
+                                  ? QStringLiteral("Script quantity settings response is missing data.")
+                                  : message));
+    }
+    return rowsForGroup(data.toObject(), params);
+}
+
+Result<QList<QJsonObject>> UserQuantitySettingsReaders::storedRecordsFromReply(int status, const QJsonValue& body) {
+    const Result<QJsonObject> root = checkedRoot(status, body);
+    if (root.isFailure())
+        return root.failure();
+    const QJsonValue data = root.value().value(QLatin1String("data"));
+    if (!data.isObject())
+        return QList<QJsonObject>();
+    return jsonObjectsOf(data.toObject().value(QLatin1String("records")));
+}
+
 QList<UserQuantitySetting> UserQuantitySettingsReaders::rowsForGroup(const QJsonObject& data,
                                                                      const GetUserQuantitySettingsParams& params) {
     const QString wantedName = params.groupName.trimmed().toUpper();
@@ -208,6 +236,27 @@ QList<UserIntradaySquareOff> UserIntradaySquareOffModel::listFromApiRoot(const Q
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a.exchangeName.toUpper() < b.exchangeName.toUpper(); });
     return out;
+}
+
+Result<UserSettingsExchangeSymbolReaders::Page>
+UserSettingsExchangeSymbolReaders::pageFromReply(int status, const QJsonValue& body) {
+    const SettingsReplyCheck checked = checkSettingsReply(body, QString());
+    if (status < 200 || status > 299 || !checked.root) {
+        // A failed status whose body reads as a success has no message of its own.
+        const QString failure = checked.failure.trimmed().isEmpty()
+                                    ? QStringLiteral("Failed to fetch symbols (%1).").arg(status)
+                                    : checked.failure;
+        return Failure(FailureKind::server, failure);
+    }
+    const QJsonValue data = checked.root->value(QLatin1String("data"));
+    const QList<QJsonObject> records =
+        jsonObjectsOf(data.isObject() ? data.toObject().value(QLatin1String("records")) : data);
+    Page page;
+    page.recordCount = records.size();
+    for (const QJsonObject& record : records)
+        page.symbols.append(symbolFromRecord(record));
+    page.more = data.isObject() ? pagedHasNextFromApi(data.toObject()) : std::nullopt;
+    return page;
 }
 
 UserSettingsCatalogSymbol UserSettingsExchangeSymbolReaders::symbolFromRecord(const QJsonObject& record) {

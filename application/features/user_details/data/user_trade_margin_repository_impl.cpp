@@ -116,9 +116,7 @@ QCoro::Task<Result<Unit>> UserTradeMarginRepositoryImpl::updateUserTradeMargins(
         co_return Failure(FailureKind::validation, QStringLiteral("No valid trade margin rows selected for update."));
     // The section update empties the user's cached details, so the refresh after it reads anew.
     auto saving = m_details->updateSection(
-        params.userId,
-        UserSectionUpdate{QStringLiteral("trade_settings"), request.toJson().value(QLatin1String("payload")).toObject(),
-                          UserSectionCheck::plain});
+        params.userId, UserSectionUpdate{QStringLiteral("trade_settings"), request.payload(), UserSectionCheck::plain});
     co_return co_await saving;
 }
 

@@ -3,6 +3,7 @@
 #include "features/users/domain/broker_repository.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <memory>
 
@@ -14,10 +15,15 @@ class ApiType;
 struct BrokerListItemModel {
     // Kept by the caller only when the id is not empty.
     static BrokerListItem fromJson(const QJsonObject& json);
+    // A master's brokers: status 200 with "success" true, then the records with an id; a refusal
+    // gives the server's message, else "Failed to fetch brokers." (with the status when it failed).
+    static Result<QList<BrokerListItem>> listFromReply(int status, const QJsonValue& body);
 };
 
 struct CreatedBrokerModel {
     static CreatedBroker fromApiResponse(const QJsonObject& body, const CreateBrokerRequest& request);
+    // A new broker: status 200 or 201 with "success" true, else refused as the list is.
+    static Result<CreatedBroker> fromReply(int status, const QJsonValue& body, const CreateBrokerRequest& request);
 };
 
 // The "/brokers" family: the first page of a master's brokers, and a new broker.

@@ -2,20 +2,14 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
-#include "core/utils/checked_number.h"
-#include "features/hierarchy/user_records.h"
+#include "features/users/data/user_details_replies.h"
 #include "features/users/data/users_endpoints.h"
 
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
-
-#include <cmath>
 
 namespace brakenvale {
 
@@ -24,76 +18,6 @@ namespace {
 const QString& detailsFallback() {
     static const QString text = QStringLiteral("Failed to load user details.");
     return text;
-}
-
-// The details reply check: a status outside 2xx gives the reply's "message" or the fallback with
-// the status; "success" false the message or the fallback alone; the data object otherwise.
-Result<QJsonObject> userDetailsRoot(const ApiResponse& reply, const QString& fallback) {
-    const int status = reply.status();
-    const QJsonObject body = reply.data.isObject() ? reply.data.toObject() : QJsonObject();
-    const QString message = userRecordText(body.value(QLatin1String("message"))).trimmed();
-    if (status < 200 || status > 299)
-        return ServerFailure(!message.isEmpty()
-                                 ? message
-                                 : fallback + QStringLiteral(" (") + QString::number(status) + QStringLiteral(")."));
-    if (body.value(QLatin1String("success")) == QJsonValue(false))
-        return ServerFailure(!message.isEmpty() ? message : fallback);
-    const QJsonValue data = body.value(QLatin1String("data"));
-    return data.isObject() ? data.toObject() : QJsonObject();
-}
-
-std::optional<QString> sectionValidationMessage(const QJsonObject& section) {
-    const QJsonValue issues =
-        section.value(QLatin1String("validation_errors")).toObject().value(QLatin1String("issues"));
-    QStringList lines;
-    for (const QJsonValue& issue : issues.toArray()) {
-        const QString text = userRecordText(issue).trimmed();
-        if (!text.isEmpty())
-            lines.append(text);
-    }
-    if (lines.isEmpty())
-        return std::nullopt;
-    return lines.join(QLatin1Char('\n'));
-}
-
-Result<Unit> userSectionValidated(const ApiResponse& reply) {
-    const Result<QJsonObject> root = userDetailsRoot(reply, QStringLiteral("Failed to update user profile section."));
-    if (root.isFailure())
-        return root.failure();
-    const QJsonObject data = root.value();
-    QList<QJsonObject> sections;
-    for (const QJsonValue& item : data.value(QLatin1String("sections")).toArray())
-        if (item.isObject())
-            sections.append(item.toObject());
-    if (data.value(QLatin1String("is_valid")) != QJsonValue(false)) {
-        for (const QJsonObject& section : sections) {
-            if (section.value(QLatin1String("is_valid")) != QJsonValue(false))
-                continue;
-            const QString key = userRecordText(section.value(QLatin1String("section_key"))).trimmed();
-            return ServerFailure(sectionValidationMessage(section).value_or(
-                QStringLiteral("Validation failed for ") + (key.isEmpty() ? QStringLiteral("section") : key) +
-                QLatin1Char('.')));
-        }
-        return Unit{};
-    }
-    for (const QJsonObject& section : sections)
-        if (const std::optional<QString> message = sectionValidationMessage(section))
-            return ServerFailure(*message);
-    return ServerFailure(QStringLiteral("User profile section update failed."));
-}
-
-Result<Unit> userSectionChecked(const ApiResponse& reply, UserSectionCheck check) {
-    if (check == UserSectionCheck::validating)
-        return userSectionValidated(reply);
-    if (check == UserSectionCheck::trigger) {
-        // The section's own verdict does not fail a trigger save: only the plain check can.
-        if (userSectionValidated(reply).isOk())
-            return Unit{};
-    }
-    const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
-    if (root.isFailure())
-        return root.failure();
-    return Unit{};
 }
 
 QString spreadCodeLetters(const QString& text) {
@@ -131,7 +55,7 @@ QCoro::Task<> UserDetailsRemoteDataSource::runRead(QString key, std::shared_ptr<
     QPointer<UserDetailsRemoteDataSource> self(this);
     auto request = m_api.getApi(UsersEndpoints(m_endpoints).userDetails(key));
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
+    const Result<QJsonObject> root = userDetailsRoot(reply.status(), reply.data, detailsFallback());
     if (root.isFailure()) {
         flight->result = Result<UserDetailsFlight::Read>(root.failure());
         // Only this read leaves: a newer one under the same id (after a clear) stays.
@@ -203,10 +127,8 @@ UserDetailsRemoteDataSource::getParentConstraints(QString userId, bool forceRefr
     if (read.isFailure())
         co_return read.failure();
     const UserDetailsSectionsModel& sections = read.value().model.sections;
-    UserDetailsParentConstraints out{
-        sections.personalDetails, sections.triggerSettings, sections.exchangeSettings,
-        parseBrokerageSettingConstraints(read.value().rawData.value(QLatin1String("sections")).toObject()),
-        sections.profitLossSharing};
+    UserDetailsParentConstraints out{sections.personalDetails, sections.triggerSettings, sections.exchangeSettings,
+                                     brokerageConstraintsOfDetails(read.value().rawData), sections.profitLossSharing};
     if (!out.personalDetails && out.triggerSettings.isEmpty() && out.exchangeSettings.isEmpty() &&
         out.brokerageSettings.isEmpty() && !out.profitLossSharing)
         co_return std::optional<UserDetailsParentConstraints>();
@@ -229,7 +151,7 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString use
         auto request = m_api.updateSpecificApi(url, QJsonValue(body));
         reply = co_await request;
     }
-    Result<Unit> checked = userSectionChecked(reply, update.check);
+    Result<Unit> checked = userSectionChecked(reply.status(), reply.data, update.check);
     // A save that passed changes what the user's details read: the next read asks again.
     if (checked.isOk() && self)
         self->clearDetailsCache(userId);
@@ -243,7 +165,7 @@ UserDetailsRemoteDataSource::updateBrokerageSection(QString userId, QJsonObject 
         m_api.updateSpecificApi(UsersEndpoints(m_endpoints).userSection(userId, QStringLiteral("brokerage_settings")),
                                 QJsonValue(QJsonObject{{"payload", payload}}));
     const ApiResponse reply = co_await request;
-    const Result<Unit> checked = userSectionValidated(reply);
+    const Result<Unit> checked = userSectionValidated(reply.status(), reply.data);
     if (checked.isFailure())
         co_return checked.failure();
     UserBrokerageUpdateOutcome outcome;
@@ -263,7 +185,7 @@ UserDetailsRemoteDataSource::updateBrokerageSection(QString userId, QJsonObject 
 QCoro::Task<Result<RentalQuota>> UserDetailsRemoteDataSource::getRentalQuota(QString userId) {
     auto request = m_api.getApi(UsersEndpoints(m_endpoints).userRentalQuota(userId));
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
+    const Result<QJsonObject> root = userDetailsRoot(reply.status(), reply.data, detailsFallback());
     if (root.isFailure())
         co_return root.failure();
     co_return RentalQuota::fromMap(root.value());
@@ -273,7 +195,7 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateRentalQuota(QString
                                                                          UpdateRentalQuotaRequest request) {
     auto sending = m_api.putApi(UsersEndpoints(m_endpoints).userRentalQuota(userId), QJsonValue(request.toJson()));
     const ApiResponse reply = co_await sending;
-    const Result<QJsonObject> root = userDetailsRoot(reply, detailsFallback());
+    const Result<QJsonObject> root = userDetailsRoot(reply.status(), reply.data, detailsFallback());
     if (root.isFailure())
         co_return root.failure();
     co_return Unit{};
@@ -292,7 +214,6 @@ ApiFormData UserDetailsRemoteDataSource::spreadImportForm(const QString& fileNam
 
 QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>>
 UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QString filePath, QString userId) {
-    const QString fallback = QStringLiteral("Failed to import spread settings CSV.");
     QString path = QDir::fromNativeSeparators(filePath.trimmed());
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
@@ -305,23 +226,7 @@ UserDetailsRemoteDataSource::importSpreadSettingsCsv(QString exchangeName, QStri
     auto request = m_api.postMultipartApi(UsersEndpoints(m_endpoints).userSpreadSettingsImportCsv(userId),
                                           spreadImportForm(fileName, file.readAll(), spreadExchangeCode(exchangeName)));
     const ApiResponse reply = co_await request;
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("The spread import reply is not a JSON object."));
-    const QJsonObject body = reply.data.toObject();
-    const QString message = ApiJsonHelpers::apiMessage(body).value_or(fallback);
-    const int status = reply.status();
-    if (status < 200 || status > 299 || body.value(QLatin1String("success")) != QJsonValue(true))
-        co_return ServerFailure(message);
-    const QJsonObject data = body.value(QLatin1String("data")).toObject();
-    QJsonValue saved = data.value(QLatin1String("saved_count"));
-    if (saved.isUndefined() || saved.isNull())
-        saved = data.value(QLatin1String("savedCount"));
-    if (saved.isUndefined() || saved.isNull())
-        co_return UserDetailsSpreadSettingsImportResult{0};
-    const std::optional<qint64> savedCount = saved.isDouble() ? checkedWholeNumber(saved.toDouble()) : std::nullopt;
-    if (!savedCount)
-        co_return ServerFailure(QStringLiteral("The spread import's saved count is not a number."));
-    co_return UserDetailsSpreadSettingsImportResult{*savedCount};
+    co_return spreadImportFromReply(reply.status(), reply.data);
 }
 
 } // namespace brakenvale

@@ -4,7 +4,9 @@
 
 #include "features/hierarchy/user_records.h"
 
+#include <QCborValue>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace brakenvale {
 
@@ -52,6 +54,45 @@ Result<UserHierarchyNode> UserHierarchyOfflineCacheImpl::nodeFromCache(const QJs
     out.brokerageSharePct = userRecordNumber(node.value(QLatin1String("brokerage_share_pct")));
     if (out.user.isMaster())
         out.user.plPercent = out.plSharePct;
+    return out;
+}
+
+UserHierarchyOfflineCacheImpl::StoredTreeRead
+UserHierarchyOfflineCacheImpl::storedTreeRead(const std::optional<QCborValue>& stored, const QString& owner) {
+    StoredTreeRead out;
+    if (!stored || !stored->isString() || stored->toString().isEmpty())
+        return out;
+    QJsonParseError parsing;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toString().toUtf8(), &parsing);
+    if (parsing.error != QJsonParseError::NoError) {
+        out.error = parsing.errorString();
+        return out;
+    }
+    if (!document.isObject())
+        return out;
+    const QJsonObject map = document.object();
+    if (userRecordText(map.value(QLatin1String("owner_id"))) != owner)
+        return out;
+    UserHierarchyTreeResult tree;
+    const QJsonObject counts = map.value(QLatin1String("counts")).toObject();
+    tree.counts.adminCount = userRecordCount(counts.value(QLatin1String("admin_count")));
+    tree.counts.clientCount = userRecordCount(counts.value(QLatin1String("client_count")));
+    tree.counts.rootMasterCount = userRecordCount(counts.value(QLatin1String("root_master_count")));
+    tree.counts.subMasterCount = userRecordCount(counts.value(QLatin1String("sub_master_count")));
+    const QJsonValue roots = map.value(QLatin1String("roots"));
+    if (!roots.isArray())
+        return out;
+    for (const QJsonValue& item : roots.toArray()) {
+        if (!item.isObject())
+            continue;
+        Result<UserHierarchyNode> node = nodeFromCache(item.toObject());
+        if (node.isFailure()) {
+            out.error = node.failure().message();
+            return out;
+        }
+        tree.roots.append(node.value());
+    }
+    out.tree = std::move(tree);
     return out;
 }
 

@@ -8,7 +8,6 @@
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -16,51 +15,8 @@ namespace brakenvale {
 
 namespace {
 
-struct TreeCacheRead {
-    std::optional<UserHierarchyTreeResult> tree;
-    QString error; // not empty: logged, and the load gives none
-};
-
 QCborValue treeKey() {
     return QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey));
-}
-
-TreeCacheRead readStoredTree(const std::optional<QCborValue>& stored, const QString& owner) {
-    TreeCacheRead out;
-    if (!stored || !stored->isString() || stored->toString().isEmpty())
-        return out;
-    QJsonParseError parsing;
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toString().toUtf8(), &parsing);
-    if (parsing.error != QJsonParseError::NoError) {
-        out.error = parsing.errorString();
-        return out;
-    }
-    if (!document.isObject())
-        return out;
-    const QJsonObject map = document.object();
-    if (userRecordText(map.value(QLatin1String("owner_id"))) != owner)
-        return out;
-    UserHierarchyTreeResult tree;
-    const QJsonObject counts = map.value(QLatin1String("counts")).toObject();
-    tree.counts.adminCount = userRecordCount(counts.value(QLatin1String("admin_count")));
-    tree.counts.clientCount = userRecordCount(counts.value(QLatin1String("client_count")));
-    tree.counts.rootMasterCount = userRecordCount(counts.value(QLatin1String("root_master_count")));
-    tree.counts.subMasterCount = userRecordCount(counts.value(QLatin1String("sub_master_count")));
-    const QJsonValue roots = map.value(QLatin1String("roots"));
-    if (!roots.isArray())
-        return out;
-    for (const QJsonValue& item : roots.toArray()) {
-        if (!item.isObject())
-            continue;
-        Result<UserHierarchyNode> node = UserHierarchyOfflineCacheImpl::nodeFromCache(item.toObject());
-        if (node.isFailure()) {
-            out.error = node.failure().message();
-            return out;
-        }
-        tree.roots.append(node.value());
-    }
-    out.tree = std::move(tree);
-    return out;
 }
 
 // The stored value, made off the UI thread (the text of a large tree runs to tens of megabytes).
@@ -146,8 +102,8 @@ QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImp
     // tree on the worker.
     const std::optional<QCborValue> stored = m_box->value(treeKey());
     const QString ownerText = *owner;
-    auto reading = QtConcurrent::run(&m_worker, [stored, ownerText] { return readStoredTree(stored, ownerText); });
-    TreeCacheRead read = co_await reading;
+    auto reading = QtConcurrent::run(&m_worker, [stored, ownerText] { return storedTreeRead(stored, ownerText); });
+    StoredTreeRead read = co_await reading;
     if (!self)
         co_return std::nullopt;
     if (!read.error.isEmpty()) {

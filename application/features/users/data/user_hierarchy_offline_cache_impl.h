@@ -3,6 +3,7 @@
 #include "core/storage/shared_box_opener.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
 
+#include <QCborValue>
 #include <QJsonObject>
 #include <QObject>
 #include <QThreadPool>
@@ -45,6 +46,13 @@ public:
     // reads back collapsed).
     static QJsonObject nodeToCache(const UserHierarchyNode& node);
     static Result<UserHierarchyNode> nodeFromCache(const QJsonObject& node);
+    // The stored tree (a JSON text) of `owner`: none when absent, another user's or no tree; a
+    // text that is no JSON, or a node that cannot be read, is the error to log (and none).
+    struct StoredTreeRead {
+        std::optional<UserHierarchyTreeResult> tree;
+        QString error; // not empty: logged, and the load gives none
+    };
+    static StoredTreeRead storedTreeRead(const std::optional<QCborValue>& stored, const QString& owner);
 
 private:
     std::optional<QString> ownerId() const;

@@ -2,15 +2,14 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/checked_number.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/user_roles.h"
 #include "features/hierarchy/user_records.h"
+#include "features/users/data/user_list_replies.h"
 #include "features/users/data/users_endpoints.h"
 
 #include <QCoroTimer>
 #include <QHash>
-#include <QJsonArray>
 
 #include <chrono>
 #include <functional>
@@ -18,79 +17,6 @@
 namespace brakenvale {
 
 namespace {
-
-QJsonObject userListBody(const ApiResponse& reply) {
-    return reply.data.isObject() ? reply.data.toObject() : QJsonObject();
-}
-
-struct UserListPage {
-    QList<User> users;
-    bool hasNextPage = false;
-    std::optional<qint64> totalRecords; // the server's count of the whole list, when it gives one
-};
-
-std::optional<qint64> userListTotalRecords(const QJsonObject& body) {
-    const QJsonObject map = body.value(QLatin1String("data")).toObject();
-    for (const char* key : {"totalRecords", "total_records", "totalCount", "total_count"}) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (value.isDouble()) {
-            const std::optional<qint64> whole = checkedExactWholeNumber(value.toDouble());
-            if (whole && *whole >= 0)
-                return whole;
-            continue;
-        }
-        if (value.isString()) {
-            bool ok = false;
-            const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-            if (ok && parsed >= 0)
-                return parsed;
-        }
-    }
-    return std::nullopt;
-}
-
-bool userListPageHasNext(const QJsonObject& body, int page, int pageSize, qsizetype read) {
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject()) {
-        const QJsonObject map = data.toObject();
-        QJsonValue next = map.value(QLatin1String("hasNextPage"));
-        if (next.isUndefined() || next.isNull())
-            next = map.value(QLatin1String("has_next_page"));
-        if (next.isBool())
-            return next.toBool();
-        QJsonValue total = map.value(QLatin1String("totalPageCount"));
-        if (total.isUndefined() || total.isNull())
-            total = map.value(QLatin1String("total_page_count"));
-        std::optional<qint64> pages;
-        if (total.isDouble())
-            pages = checkedExactWholeNumber(total.toDouble());
-        else if (total.isString()) {
-            bool ok = false;
-            const qint64 parsed = total.toString().trimmed().toLongLong(&ok);
-            if (ok)
-                pages = parsed;
-        }
-        if (pages)
-            return page < *pages;
-    }
-    return read >= pageSize;
-}
-
-Result<UserListPage> readUserListPage(const ApiResponse& reply, int page, int pageSize) {
-    const QJsonObject body = userListBody(reply);
-    const QString message = userListErrorMessage(body).value_or(QString());
-    if (reply.status() != 200)
-        return ServerFailure(QStringLiteral("Failed to fetch users (") + QString::number(reply.status()) +
-                             QStringLiteral("). ") + message);
-    if (body.contains(QLatin1String("success")) && body.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch users") : message);
-    const QList<QJsonObject> records = extractUserListRecords(body);
-    UserListPage out;
-    out.users = parseUserListRecords(records);
-    out.hasNextPage = userListPageHasNext(body, page, pageSize, records.size());
-    out.totalRecords = userListTotalRecords(body);
-    return out;
-}
 
 using UserListUrl = std::function<QString(int page)>;
 
@@ -102,7 +28,7 @@ QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl ur
     while (true) {
         auto request = api->getApi(url(page));
         const ApiResponse reply = co_await request;
-        Result<UserListPage> read = readUserListPage(reply, page, pageSize);
+        Result<UserListPage> read = readUserListPage(reply.status(), reply.data, page, pageSize);
         if (read.isFailure())
             co_return read.failure();
         if (read.value().users.isEmpty())
@@ -139,39 +65,6 @@ QList<User> mergeMastersAndClients(const QList<User>& masters, const QList<User>
             }
         }
     return out;
-}
-
-// With status 200 and "success" true, the reply's body; else the failure worded from `what`.
-Result<QJsonObject> userTreeBody(const ApiResponse& reply, const QString& what) {
-    const QJsonObject body = userListBody(reply);
-    const QString message = userListErrorMessage(body).value_or(QString());
-    if (reply.status() != 200)
-        return ServerFailure(QStringLiteral("Failed to fetch ") + what + QStringLiteral(" (") +
-                             QString::number(reply.status()) + QStringLiteral("). ") + message);
-    if (body.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch ") + what : message);
-    return body;
-}
-
-bool userRecordIsMaster(const QJsonObject& record) {
-    for (const char* key : {"type", "user_type", "userType", "role"}) {
-        const QJsonValue value = record.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return userRecordText(value).trimmed().toLower().contains(QLatin1String("master"));
-    }
-    return false;
-}
-
-Result<Unit> readUserUpdateReply(const ApiResponse& reply, const QString& failed) {
-    const QJsonObject body = userListBody(reply);
-    const std::optional<QString> message = userListErrorMessage(body);
-    const int status = reply.status();
-    if (status < 200 || status > 299)
-        return ServerFailure(
-            message.value_or(failed + QStringLiteral(" (") + QString::number(status) + QLatin1Char(')')));
-    if (body.contains(QLatin1String("success")) && body.value(QLatin1String("success")) != QJsonValue(true))
-        return ServerFailure(message.value_or(failed));
-    return Unit{};
 }
 
 } // namespace
@@ -260,7 +153,7 @@ QCoro::Task<Result<UserHierarchyTreeResult>> UserRemoteDataSourceImpl::getUserHi
                                                                                             QString status) {
     auto request = m_api.getApi(m_endpoints.usersHierarchyTree(HierarchyTreeOptions{searchQuery, status}));
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> body = userTreeBody(reply, QStringLiteral("user hierarchy"));
+    const Result<QJsonObject> body = userTreeBody(reply.status(), reply.data, QStringLiteral("user hierarchy"));
     if (body.isFailure())
         co_return body.failure();
     auto mapping = mapHierarchyTreeOffThread(body.value());
@@ -275,7 +168,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getNestedUsers(QStrin
     const QString parent = parentId.trimmed();
     auto request = m_api.getApi(m_endpoints.usersHierarchyTree());
     const ApiResponse reply = co_await request;
-    const Result<QJsonObject> body = userTreeBody(reply, QStringLiteral("masters"));
+    const Result<QJsonObject> body = userTreeBody(reply.status(), reply.data, QStringLiteral("masters"));
     if (body.isFailure())
         co_return wrapped(body.failure());
     const QList<QJsonObject> rawRoots = extractHierarchyRoots(body.value());
@@ -284,7 +177,8 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getNestedUsers(QStrin
     const auto masterList = [this, wrapped](std::optional<QStringList> parents) -> QCoro::Task<Result<QList<User>>> {
         auto listing = m_api.getApi(UsersEndpoints(m_endpoints).userList());
         const ApiResponse listReply = co_await listing;
-        const Result<QJsonObject> listBody = userTreeBody(listReply, QStringLiteral("masters"));
+        const Result<QJsonObject> listBody =
+            userTreeBody(listReply.status(), listReply.data, QStringLiteral("masters"));
         if (listBody.isFailure())
             co_return wrapped(listBody.failure());
         QList<User> out;
@@ -317,7 +211,7 @@ QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getNestedUsers(QStrin
     if (!raw)
         raw = findRawHierarchyNodeByUserId(rawRoots, resolved);
     if (raw) {
-        for (const QString& alias : hierarchyUserIdAliases(raw->value(QLatin1String("user")).toObject()))
+        for (const QString& alias : hierarchyNodeUserAliases(*raw))
             if (!parents.contains(alias))
                 parents.append(alias);
         QList<User> below = collectAllMastersInRawSubtree(*raw);
@@ -355,7 +249,7 @@ QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserActiveStatus(bool 
     auto request =
         m_api.putApi(UsersEndpoints(m_endpoints).adminUserStatus(id), QJsonValue(QJsonObject{{"is_active", isActive}}));
     const ApiResponse reply = co_await request;
-    co_return readUserUpdateReply(reply, QStringLiteral("Failed to update user status"));
+    co_return readUserUpdateReply(reply.status(), reply.data, QStringLiteral("Failed to update user status"));
 }
 
 QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserLockStatus(bool lock, QString userId) {
@@ -365,7 +259,7 @@ QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserLockStatus(bool lo
     auto request =
         m_api.putApi(lock ? UsersEndpoints(m_endpoints).userLock(id) : UsersEndpoints(m_endpoints).userUnlock(id));
     const ApiResponse reply = co_await request;
-    co_return readUserUpdateReply(reply, QStringLiteral("Failed to update user lock status"));
+    co_return readUserUpdateReply(reply.status(), reply.data, QStringLiteral("Failed to update user lock status"));
 }
 
 QCoro::Task<Result<QStringList>> UserRemoteDataSourceImpl::getExchanges() {

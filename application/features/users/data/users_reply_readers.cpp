@@ -16,6 +16,20 @@ namespace brakenvale {
 
 namespace {
 
+QString brokerFailureText(const QJsonValue& body, int status, const QString& fallback) {
+    const std::optional<QString> message =
+        ApiJsonHelpers::apiMessage(body.isObject() ? body.toObject() : QJsonObject());
+    if (message)
+        return *message;
+    if (status == 200 || status == 201)
+        return fallback + u'.';
+    return fallback + QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
+}
+
+bool brokerReplySucceeded(const QJsonValue& body) {
+    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(true);
+}
+
 bool brokerKeyPresent(const QJsonValue& value) {
     return !value.isUndefined() && !value.isNull();
 }
@@ -60,6 +74,28 @@ BrokerListItem BrokerListItemModel::fromJson(const QJsonObject& json) {
     item.name = brokerText(json.value(QLatin1String("name")));
     item.username = brokerText(json.value(QLatin1String("username")));
     return item;
+}
+
+Result<QList<BrokerListItem>> BrokerListItemModel::listFromReply(int status, const QJsonValue& body) {
+    if (status != 200 || !brokerReplySucceeded(body))
+        return ServerFailure(brokerFailureText(body, status, QStringLiteral("Failed to fetch brokers")));
+    QList<BrokerListItem> out;
+    const QJsonValue data = body.toObject().value(QLatin1String("data"));
+    for (const QJsonValue& record : data.toObject().value(QLatin1String("records")).toArray()) {
+        if (!record.isObject())
+            continue;
+        BrokerListItem item = fromJson(record.toObject());
+        if (!item.id.isEmpty())
+            out.append(std::move(item));
+    }
+    return out;
+}
+
+Result<CreatedBroker> CreatedBrokerModel::fromReply(int status, const QJsonValue& body,
+                                                    const CreateBrokerRequest& request) {
+    if ((status != 200 && status != 201) || !brokerReplySucceeded(body))
+        return ServerFailure(brokerFailureText(body, status, QStringLiteral("Failed to create broker")));
+    return fromApiResponse(body.toObject(), request);
 }
 
 CreatedBroker CreatedBrokerModel::fromApiResponse(const QJsonObject& body, const CreateBrokerRequest& request) {

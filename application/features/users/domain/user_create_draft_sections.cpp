@@ -273,8 +273,12 @@ QJsonObject UpdateUserTradeSettingsExchangePayload::toJson() const {
     return out;
 }
 
+QJsonObject UpdateUserTradeSettingsSectionRequest::payload() const {
+    return QJsonObject{{"exchanges", draftSectionList(exchanges)}};
+}
+
 QJsonObject UpdateUserTradeSettingsSectionRequest::toJson() const {
-    return draftSectionBody(QJsonObject{{"exchanges", draftSectionList(exchanges)}});
+    return draftSectionBody(payload());
 }
 
 void ClientBrokerFeeValuesPayload::writeTo(QJsonObject& into, bool includeTurnoverFields, bool includeLotFields) const {

@@ -219,6 +219,8 @@ struct UpdateUserTradeSettingsExchangePayload {
 // "trade_settings", of a draft and of an existing user alike.
 struct UpdateUserTradeSettingsSectionRequest {
     QList<UpdateUserTradeSettingsExchangePayload> exchanges;
+    // The section's payload ({"exchanges": [...]}), and the body that carries it under "payload".
+    QJsonObject payload() const;
     QJsonObject toJson() const;
     bool operator==(const UpdateUserTradeSettingsSectionRequest&) const = default;
 };
