@@ -27,11 +27,6 @@ QString rejectionTitleCase(const QString& text) {
     return out;
 }
 
-double rejectionDecimal(const QString& text) {
-    const double value = streamjson::parseDecimal(text).value_or(0.0);
-    return std::isfinite(value) ? value : 0.0;
-}
-
 // A page figure: `fallback` when absent or no whole number; none when below 0 or beyond an int.
 std::optional<int> rejectionPageInt(const QJsonObject& map, const char* key, int fallback) {
     const std::optional<qint64> value = streamjson::strictWholeOf(map.value(QLatin1String(key)));
