@@ -250,6 +250,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
         }
     }
     state.counters["close_stall_ms"] = probe.longestMs();
+    state.counters["close_stall_cpu_ms"] = probe.longestCpuMs(); // of it, the UI thread's own work
     reportCycles(state, first, last);
 }
 BENCHMARK(BM_WindowSearchUserAllOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);

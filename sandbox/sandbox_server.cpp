@@ -121,6 +121,11 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
         // have closed it meanwhile (a session ended, a request cancelled), and Qt deletes the
         // socket of a closed connection, which the responder still points at.
         const QPointer<QTcpSocket> peer(responder.socket());
+        // A reply goes out as its status line and headers, then its body: without this the
+        // body waits for the client to acknowledge the headers, which it delays by up to 40 ms
+        // (a server answers at once; a list read page by page paid it on most pages).
+        if (peer)
+            peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto send = [reply, peer](QHttpServerResponder& out) {
             if (!peer)
                 return;

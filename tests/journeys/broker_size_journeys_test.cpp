@@ -152,6 +152,12 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     ASSERT_GE(searchMs, 0) << "Search User showed no lgmaster row";
     RecordProperty("search_user_first_rows_ms", int(searchMs));
     waitForStill();
+    // Closed: what the tree held is let go of and given back to the system under the same watch.
+    QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
+    ASSERT_NE(closeButton, nullptr) << "Search User has no close button";
+    click(closeButton);
+    EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("search_user_rows")) == nullptr; }));
+    waitForStill();
 
     // Profit & Loss: the administrator's 50 root masters.
     watchReplies(QStringLiteral("pnl"));
@@ -222,6 +228,9 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     ASSERT_GE(userWiseMs, 0) << "User Wise P&L showed no client row";
     EXPECT_FALSE(showsText(QStringLiteral("Failed to fetch user wise profit and loss report.")));
     RecordProperty("user_wise_pnl_first_rows_ms", int(userWiseMs));
+    // The P&L page of the 50,000 clients has closed for it, under the watch.
+    EXPECT_TRUE(waitUntil([&] { return window().findChild<QWidget*>(QStringLiteral("pnl_report")) == nullptr; }))
+        << "the P&L page stayed open";
     waitForStill();
 
     // Credit History: 10,000 movements of the master, the newest first.
@@ -236,6 +245,9 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     });
     ASSERT_GE(creditMs, 0) << "Credit History showed no rows";
     RecordProperty("credit_history_first_rows_ms", int(creditMs));
+    waitForStill();
+    ASSERT_TRUE(closeTopDialog());
+    EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Credit History")) == nullptr; }));
     waitForStill();
 }
 

@@ -21,6 +21,11 @@ namespace {
 // to hundreds of MB.
 [[maybe_unused]] constexpr int kArenas = 2;
 [[maybe_unused]] constexpr int kMappedFromBytes = 1024 * 1024;
+// Small blocks freed are merged with their neighbours as they are freed, not kept apart in the
+// "fast" lists: a closed screen of 50,000 rows frees hundreds of thousands of them (on a worker,
+// into the UI thread's heap), and the next large block the UI thread asked for then merged them
+// all first, 20 to 40 ms of the first paint after the close (and the give-back did the same while
+// holding the heap the UI thread allocates from). The per-thread caches keep small blocks fast.
 constexpr int kSettleMs = 1000;
 constexpr int kLaterMs = 4000;
 
@@ -38,6 +43,8 @@ void setUpAllocator() {
         mallopt(M_ARENA_MAX, kArenas);
     if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
         mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+    if (!qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("mxfast")))
+        mallopt(M_MXFAST, 0);
 #endif
 }
 

@@ -1,10 +1,12 @@
 #include "features/user_directory/presentation/search_user_bloc.h"
 
+#include "core/utils/let_go_off_thread.h"
 #include "core/utils/side_by_side.h"
 #include "core/utils/user_roles.h"
 
 #include <QCoroFuture>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -420,7 +422,11 @@ QCoro::Task<Result<UserHierarchyTreeResult>> SearchUserBloc::loadActiveAndInacti
     // Merged on a worker: a broker's two trees hold 100,000 users between them.
     auto merging = QtConcurrent::run(
         [a = std::move(a).value(), b = std::move(b).value()] { return mergeSearchUserHierarchies(a, b); });
-    co_return co_await merging;
+    auto merged = qCoro(merging).waitForFinished();
+    co_await merged;
+    // Taken out of the future: a copy left there would be the tree's last owner, let go of on
+    // this thread when the future's watcher goes (100 ms at that size).
+    co_return merging.takeResult();
 }
 
 QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, bool freshLoad,
@@ -436,7 +442,15 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
     auto shaping = QtConcurrent::run([roots = std::move(tree.roots), displayRoot, flags = f.flags, session, expanded] {
         return shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr, expanded);
     });
-    QList<UserHierarchyNode> shaped = co_await shaping;
+    auto shapedNow = qCoro(shaping).waitForFinished();
+    co_await shapedNow;
+    QList<UserHierarchyNode> shaped = shaping.takeResult();
+    // The lists the state shown holds now (a broker's 100,000 users) are let go of on a worker
+    // once the next state has taken their place, not with the state they leave.
+    std::pair<QList<UserHierarchyNode>, QList<UserHierarchyNode>> was;
+    if (const SearchUserLoaded* shown = loaded())
+        was = {shown->nodes, shown->hierarchyNodes};
+    auto letWasGo = qScopeGuard([&was] { letGoOffThread(std::exchange(was, {})); });
     if (!emit.isActive())
         co_return TreeShown::gone;
     if (!ticket.isCurrent())
