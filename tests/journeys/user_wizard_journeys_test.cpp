@@ -537,6 +537,44 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // The administrator opens the wizard on a Master named `username`, with its quotas, and
+    // allows it NSE alone.
+    ::testing::AssertionResult adminStartsAnNseOnlyMaster(const QString& username) {
+        if (!signIn(QStringLiteral("admin")) || !openWizardOnceOffered(QStringLiteral("Master")) ||
+            !waitForNamed(QStringLiteral("personalDetailsStep")))
+            return ::testing::AssertionFailure() << "no Master wizard: " << where();
+        if (auto typed = typeIdentity(QStringLiteral("Journey Nse"), username); !typed)
+            return typed;
+        if (!chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")) ||
+            !waitForNamed(QStringLiteral("rentalMasterQuota_input")))
+            return ::testing::AssertionFailure() << "no server and quotas: " << where();
+        if (auto typed = typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")); !typed)
+            return typed;
+        if (auto typed = typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")); !typed)
+            return typed;
+        if (auto reached = nextUntil(QStringLiteral("Exchange & Settings")); !reached)
+            return reached;
+        return allowOnly({QStringLiteral("1")});
+    }
+    // On the equity step: NSE ticked, the bulk inputs of `values` (input key, text) typed and
+    // applied.
+    ::testing::AssertionResult applyNseEquity(const QList<std::pair<const char*, const char*>>& values) {
+        QWidget* equity = waitForNamed(QStringLiteral("equitySettingStep"));
+        if (!equity || !waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s))
+            return ::testing::AssertionFailure() << "no NSE row: " << where();
+        // The step lays itself out (and the strip above it shows or goes) before a person aims at it.
+        settle();
+        if (!ticked(QStringLiteral("equityTick_NSE")))
+            click(visibleNamed(QStringLiteral("equityTick_NSE"), equity));
+        for (const auto& [key, text] : values)
+            if (auto typed = typeInto(QStringLiteral("equityBulk_") + QLatin1String(key), QLatin1String(text), equity);
+                !typed)
+                return typed;
+        click(visibleNamed(QStringLiteral("equityApply"), equity));
+        if (!waitForText(QStringLiteral("Applied (tap to remove)"), equity))
+            return ::testing::AssertionFailure() << "NSE is not applied: " << where();
+        return ::testing::AssertionSuccess();
+    }
     const sandbox::DirectoryUser* directoryUser(const QString& userName) {
         for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
             if (u.userName.compare(userName, Qt::CaseInsensitive) == 0)
@@ -895,18 +933,10 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     click(primary());
     ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
         << "one Next stays on the brokerage: " << where();
-    QWidget* equity = visibleNamed(QStringLiteral("equitySettingStep"));
-    ASSERT_TRUE(waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s)) << where();
-    // The step lays itself out (and the strip above it shows or goes) before a person aims at it.
-    settle();
-    if (!ticked(QStringLiteral("equityTick_NSE")))
-        click(visibleNamed(QStringLiteral("equityTick_NSE"), equity));
-    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_intraday_per_cr"), QStringLiteral("300"), equity));
-    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_carry_forward_per_cr"), QStringLiteral("400"), equity));
-    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_interest_pct_per_annum"), QStringLiteral("12"), equity));
-    ASSERT_TRUE(typeInto(QStringLiteral("equityBulk_interest_start_day"), QStringLiteral("3"), equity));
-    click(visibleNamed(QStringLiteral("equityApply"), equity));
-    ASSERT_TRUE(waitForText(QStringLiteral("Applied (tap to remove)"), equity)) << where();
+    ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"},
+                                {"carry_forward_per_cr", "400"},
+                                {"interest_pct_per_annum", "12"},
+                                {"interest_start_day", "3"}}));
 
     // Spread: NSE's file picked and imported.
     ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("spreadSettingStep")) != nullptr; }, 20s))
@@ -1090,18 +1120,8 @@ TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabe
 // An administrator creates a Master allowed on NSE alone: the brokerage table has no row, so the
 // equity step below it is on screen at once; ticking NSE leaves its Apply where it was.
 TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyStays) {
-    ASSERT_TRUE(signIn(QStringLiteral("admin")));
-    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
-    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
     static int runs = 0;
-    const QString username = QStringLiteral("journeynse%1").arg(++runs);
-    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Nse"), username));
-    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
-    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
-    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
-    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
-    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
-    ASSERT_TRUE(allowOnly({QStringLiteral("1")}));
+    ASSERT_TRUE(adminStartsAnNseOnlyMaster(QStringLiteral("journeynse%1").arg(++runs)));
     ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
     QWidget* equity = waitForNamed(QStringLiteral("equitySettingStep"), nullptr, 15s);
     ASSERT_TRUE(equity) << where();
@@ -1121,6 +1141,69 @@ TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyS
     ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("equityTick_NSE")); }));
     settle();
     EXPECT_EQ(apply->mapTo(&window(), QPoint()), before) << "the Apply button stays where it was";
+}
+
+// An administrator creates a Master allowed on NSE, whose equity step learns which exchanges trade
+// equity from the exchanges' trade settings: while they fail to come Next keeps the step and says
+// why; a Next pressed while they are on their way is acted on once they come, and is refused
+// until NSE's equity settings are applied; applied, the Master is created with them.
+TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForThem) {
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyeqwait%1").arg(++runs);
+    ASSERT_TRUE(adminStartsAnNseOnlyMaster(username));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Triggers")));
+
+    // The trade settings fail to come.
+    const QString path = QStringLiteral("/api/v1/admin/trade-settings/exchanges");
+    sandbox().script(QStringLiteral("GET"), path,
+                     sandbox::SandboxReply::error(503, QStringLiteral("Trade settings are being updated.")));
+    // What the client says of an exchange page that did not come.
+    const QString failed = QStringLiteral("Server error occurred");
+    const qsizetype asked = sandbox().captured(path).size();
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+    QWidget* equity = waitForNamed(QStringLiteral("equitySettingStep"), nullptr, 15s);
+    ASSERT_TRUE(equity) << where();
+    ASSERT_TRUE(waitUntil([&] { return sandbox().captured(path).size() > asked; })) << where();
+    waitForStill();
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return wizardMessage().contains(failed); })) << where();
+    waitForStill();
+    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
+    EXPECT_TRUE(visibleNamed(QStringLiteral("equitySettingStep"))) << where();
+
+    // They come late: the Next pressed meanwhile waits for them, then refuses the unapplied NSE.
+    sandbox().clearScripts();
+    sandbox().setManualReplyClock(true);
+    sandbox().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 4000 : 0; });
+    const qsizetype retried = sandbox().captured(path).size();
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return sandbox().captured(path).size() > retried; })) << where();
+    waitForStill();
+    EXPECT_FALSE(primaryReady()) << "Next waits for the trade settings: " << where();
+    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
+    ASSERT_GE(sandbox().advanceReplyClock(4000), 1);
+    sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
+    const QString refusal =
+        QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply.");
+    ASSERT_TRUE(waitUntil([&] { return wizardMessage().contains(refusal); })) << where();
+    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
+
+    // Applied, the Master is created with NSE's equity brokerage.
+    ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"}, {"carry_forward_per_cr", "400"}}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    click(primary());
+    ASSERT_TRUE(waitForText(QStringLiteral("Master Created Successfully!"), nullptr, 20s)) << where();
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
+    bool nse = false;
+    for (const QJsonValue& e : created->sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray())
+        nse = nse || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 300 &&
+                      e[u"carry_forward_per_cr"].toInteger() == 400);
+    EXPECT_TRUE(nse) << QJsonDocument(created->sections.value(u"brokerage_settings").toObject()).toJson().toStdString();
 }
 
 // An administrator creates a Master: every field holding a value (the prefilled credits and

@@ -327,6 +327,62 @@ TEST(UserFormTradingHolderTest, EquityValuesFillOnlyWhatIsTypedAndAnEquityOnlyMa
               (EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), {}, QStringLiteral("3")}));
 }
 
+// Which allowed exchange trades equity comes from the trade settings: a Next pressed before they
+// came reads them first and acts on what came (a missing apply is refused, an applied one saved),
+// and a read that fails keeps the step and says why.
+TEST(UserFormTradingHolderTest, AnEquityNextBeforeTheTradeSettingsCameWaitsForThem) {
+    TradeSetting nse;
+    nse.exchange = QStringLiteral("NSE");
+    nse.exchangeId = 1;
+    nse.marketKind = QStringLiteral("EQUITY");
+    struct Case {
+        const char* name;
+        bool applied;
+        std::optional<Failure> readFailure;
+        std::optional<QString> error; // none: the step is left
+    };
+    const QList<Case> cases{
+        {"not applied", false, std::nullopt,
+         QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply.")},
+        {"read failed", true, Failure(ServerFailure(QStringLiteral("Trade settings are being updated."))),
+         QStringLiteral("Trade settings are being updated.")},
+        {"applied", true, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Equity Setting"));
+        start.exchangeAllowItems = {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")};
+        start.selectedExchanges = {QStringLiteral("1")};
+        if (c.applied) {
+            start.equityExchangeData.insert(QStringLiteral("NSE"),
+                                            EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), {}, {}});
+            start.appliedEquityExchanges.insert(QStringLiteral("NSE"));
+        }
+        TradingHarness h(start);
+        h.fakes.tradeSettingsPage = [&](int) -> Result<QList<TradeSetting>> {
+            if (c.readFailure)
+                return *c.readFailure;
+            return QList<TradeSetting>{nse};
+        };
+        h.bloc->add(NextStepEvent{});
+        ASSERT_TRUE(waitUntil([&] {
+            return h.state().error.has_value() || currentStepTitle(h.state()) != QStringLiteral("Equity Setting");
+        }));
+        EXPECT_TRUE(h.fakes.log.contains(QStringLiteral("tradeSettings(1)"))) << h.fakes.log.join(u' ').toStdString();
+        EXPECT_EQ(h.state().error, c.error);
+        EXPECT_FALSE(isNavigationBusy(h.state()));
+        if (c.error) {
+            EXPECT_EQ(currentStepTitle(h.state()), QStringLiteral("Equity Setting"));
+            EXPECT_TRUE(h.sent.isEmpty()) << "nothing is saved";
+        } else {
+            const QJsonArray exchanges =
+                h.sent.value("brokerage_settings").value(u"payload").toObject().value(u"exchanges").toArray();
+            ASSERT_EQ(exchanges.size(), 1);
+            EXPECT_EQ(exchanges[0].toObject().value(u"exchange_id").toInt(), 1) << "the applied NSE is saved";
+        }
+    }
+}
+
 TEST(UserFormTradingHolderTest, LoadsTickTheExchangesShowingBrokerageUntilThePersonTicksARow) {
     UserFormState start = tradingBrokerageState();
     start.selectedBrokerageExchanges.clear();

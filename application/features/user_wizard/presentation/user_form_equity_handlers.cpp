@@ -5,6 +5,12 @@ namespace brakenvale {
 
 using namespace user_form;
 
+namespace {
+
+const QString kTradeSettingsLoadFailed = QStringLiteral("Failed to load trade settings. Please try again.");
+
+} // namespace
+
 void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event) {
     using EqGetters = UserFormStateEquityGetters;
     const UserFormState state = emit.state();
@@ -68,6 +74,18 @@ void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const Appl
 
 QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormEmitter emit) {
     const UserFormServices& services = bloc.services();
+    // Which allowed exchanges trade equity is known only from the exchanges' trade settings:
+    // without them every exchange would pass as applied. A press before they came reads them
+    // and goes on with what came; a read that fails keeps the step and says why.
+    if (emit.state().brokerageTradeSettingsPageNumber < 1) {
+        co_await loadBrokerageTradeSettingsPage(bloc, emit, 1, false);
+        if (!emit.isActive())
+            co_return;
+        if (emit.state().brokerageTradeSettingsPageNumber < 1) {
+            bloc.emitError(emit, emit.state().error.value_or(kTradeSettingsLoadFailed));
+            co_return;
+        }
+    }
     const UserFormState state = emit.state();
     const QStringList equity = UserFormBrokerageRequests::allowedEquityExchanges(state);
     const auto advance = [&] {

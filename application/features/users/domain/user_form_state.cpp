@@ -248,6 +248,9 @@ bool isNavigationBusy(const UserFormState& state) {
         return true;
     if (isTriggerStep(state) && state.isLoadingTriggerDefinitions)
         return true;
+    // The equity step's check of what is still to apply rests on the trade settings being read.
+    if (title == QLatin1String("Equity Setting") && state.isLoadingBrokerageTradeSettings)
+        return true;
     return state.userType == kWizardMasterKind && title == QLatin1String("Exchange Setting") &&
            state.isLoadingExchangeSettingOptions;
 }
