@@ -35,6 +35,10 @@ QJsonObject booksOrderRecord(SandboxServer& server, const EngineOrder& order) {
     const TradingEngine* engine = TradingEngine::of(server);
     QJsonObject record = engine ? engine->namedOrderRecord(order) : TradingEngine::orderRecord(order);
     record.insert(QStringLiteral("placement_market_price"), record.value(QStringLiteral("price")));
+    // Every row of the books says what its order realised: one that has not filled, or whose fill
+    // was taken back, realised nothing.
+    if (order.status != EngineOrderStatus::filled)
+        record.insert(QStringLiteral("realized_gross_pnl"), QStringLiteral("0.00"));
     if (order.status == EngineOrderStatus::rejected) {
         record.insert(QStringLiteral("rejected_at"), order.updatedAt.toString(Qt::ISODateWithMs));
         record.insert(QStringLiteral("rejected_by"), QStringLiteral("risk-desk"));

@@ -287,8 +287,8 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
                 QString::number(o.id), booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
                 o.symbol, booksExportTime(o.createdAt), side, o.remark.trimmed().isEmpty() ? none : o.remark,
                 booksExportAmount(signedQuantity), booksExportAmount(o.lots), TradingEngine::typeText(o.type),
-                // The trade records book no realised P&L of their own.
-                booksExportAmount(0), booksExportAmount(requested), booksExportAmount(o.executionPrice),
+                // What the fill realised, as its record carries it.
+                o.realisedPnl.toFixed(2), booksExportAmount(requested), booksExportAmount(o.executionPrice),
                 booksExportAmount(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
         } else {
             // The market the order waits on: a buy at the ask, a sell at the bid.

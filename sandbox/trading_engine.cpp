@@ -1,6 +1,7 @@
 #include "sandbox/trading_engine.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -655,25 +656,28 @@ EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charg
     // A carry moves no units, so the bought and sold quantities stay.
     if (!o.settlementCarry)
         (o.side == EngineOrderSide::buy ? p.boughtQuantity : p.soldQuantity) += o.quantity;
-    double realised = 0;
+    // What the fill realises, reckoned once on the position's exact open cost as the ledger
+    // reckons it, and kept with the fill.
+    const DecimalAmount before = p.ledger.realised;
+    const DecimalAmount exactPrice = ledgerAmount(price);
     if (o.settlementCarry) {
         // Whatever is held closes at the settlement price; the carried quantity opens at it.
         if (p.isOpen())
-            realised =
-                (p.netQuantity > 0 ? price - p.averagePrice : p.averagePrice - price) * double(std::abs(p.netQuantity));
+            ledgerApplyFill(p.ledger, p.netQuantity < 0, std::abs(p.netQuantity), exactPrice);
+        ledgerApplyFill(p.ledger, o.side == EngineOrderSide::buy, o.quantity, exactPrice);
         p.netQuantity = signedQuantity;
         p.averagePrice = price;
     } else if (p.netQuantity == 0 || (p.netQuantity > 0) == (signedQuantity > 0)) {
         // Opening or adding: the average moves toward the fill price.
+        ledgerApplyFill(p.ledger, o.side == EngineOrderSide::buy, o.quantity, exactPrice);
         const qint64 total = p.netQuantity + signedQuantity;
         p.averagePrice =
             (p.averagePrice * double(std::abs(p.netQuantity)) + price * double(o.quantity)) / double(std::abs(total));
         p.netQuantity = total;
     } else {
-        // Reducing, closing or reversing: the closed part realises against the average.
+        // Reducing, closing or reversing: the closed part realises against its share of the cost.
+        ledgerApplyFill(p.ledger, o.side == EngineOrderSide::buy, o.quantity, exactPrice);
         const qint64 closed = std::min(std::abs(p.netQuantity), o.quantity);
-        const double perUnit = p.netQuantity > 0 ? price - p.averagePrice : p.averagePrice - price;
-        realised = perUnit * double(closed);
         const qint64 remainder = o.quantity - closed;
         p.netQuantity += p.netQuantity > 0 ? -closed : closed;
         if (remainder > 0) {
@@ -684,6 +688,8 @@ EnginePosition TradingEngine::applyFill(EngineOrder& o, double price, bool charg
             p.averagePrice = 0;
         }
     }
+    o.realisedPnl = p.ledger.realised - before;
+    const double realised = o.realisedPnl.toDouble();
     // A carry's close belongs to the period just settled.
     (o.settlementCarry ? p.settledPnl : p.realisedPnl) += realised;
     p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);

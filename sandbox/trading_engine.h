@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sandbox/ledger_position.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -48,6 +50,9 @@ struct EngineOrder {
     QDateTime actedAt;
     // What the fill was charged, by the user's brokerage settings.
     double brokerage = 0;
+    // What the fill realised, exactly, as the ledger reckons it when it books the fill: the part
+    // it closed against that part's share of the open cost (0 for a fill that only opens or adds).
+    DecimalAmount realisedPnl;
     // A settlement's square-off of a position: the engine's own close, listed by no book (the
     // ledger closes the period's positions itself).
     bool settlementClose = false;
@@ -85,6 +90,9 @@ struct EnginePosition {
     qint64 soldQuantity = 0;
     QDateTime openedAt;
     QDateTime updatedAt;
+    // The open units' exact cost, moved by every fill as the ledger moves it: what a closing
+    // fill realises is reckoned here, once, and kept with the fill.
+    LedgerPosition ledger;
 
     bool isOpen() const { return netQuantity != 0; }
 };

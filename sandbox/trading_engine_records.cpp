@@ -82,6 +82,8 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
         record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
         record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
+        // What the fill realised, to the paisa as the books show it (0 for an opening fill).
+        record.insert(QStringLiteral("realized_gross_pnl"), o.realisedPnl.toFixed(2));
     }
     if (o.status == EngineOrderStatus::cancelled) {
         record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));

@@ -1,7 +1,7 @@
 // The books' exports as a trader reads them beside the screen: the client's spreadsheet and PDF
 // of every book carry the screen's columns and the texts its cells show, under the book's title
 // and its period; the staff's come from the server, under a title and the period asked for, with
-// the trades book's order id, comment and brokerage.
+// the trades book's order id, comment, brokerage and what each trade realised.
 #include "tests/journeys/journey_files.h"
 #include "tests/journeys/journey_harness.h"
 
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace std::chrono_literals;
@@ -341,8 +342,8 @@ void BookExportJourney::exportEveryBookOf(const QString& menu, const QString& su
 }
 
 // The administrator's trades come from the server: its spreadsheet and PDF open with the book's
-// title and the period asked for, and carry the order id, the comment and the brokerage of every
-// trade the screen lists.
+// title and the period asked for, and carry the order id, the comment, the brokerage and the P/L
+// of every trade the screen lists.
 TEST_F(BookExportJourney, TheStaffsServerExportOfTradesHasItsTitlePeriodAndTheBooksColumns) {
     seedTheClientsBooks();
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
@@ -361,7 +362,21 @@ TEST_F(BookExportJourney, TheStaffsServerExportOfTradesHasItsTitlePeriodAndTheBo
     ASSERT_GE(header, 0);
     for (const char* column : {"ORDER ID", "COMMENT", "BRK", "U. NAME", "SYMBOL", "QTY"})
         EXPECT_GE(sheet.column(header, QLatin1String(column)), 0) << column;
+    // Every trade's P/L reads the same on the screen, in the sheet and in the sandbox's book of
+    // the fill; the Crude sell closes a position, so one of them is not 0.
+    const QStringList screenHeader = tableHeader(pageTable());
+    const TableRows shown = tableRows(pageTable());
+    const auto screenColumn = [&screenHeader](const QString& title) {
+        for (int c = 0; c < screenHeader.size(); ++c)
+            if (screenHeader[c].trimmed() == title)
+                return c;
+        return -1;
+    };
+    const int screenId = screenColumn(QStringLiteral("ORDER ID")), screenPl = screenColumn(QStringLiteral("P/L"));
+    ASSERT_GE(screenId, 0);
+    ASSERT_GE(screenPl, 0);
     const int client = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    bool closing = false;
     for (const sandbox::EngineOrder& order : trading().orders(client)) {
         if (order.status != sandbox::EngineOrderStatus::filled)
             continue;
@@ -369,7 +384,20 @@ TEST_F(BookExportJourney, TheStaffsServerExportOfTradesHasItsTitlePeriodAndTheBo
         ASSERT_GT(row, header) << "trade " << order.id;
         EXPECT_EQ(sheet.rows[row].value(sheet.column(header, QStringLiteral("BRK"))),
                   QString::number(order.brokerage, 'f', 2));
+        const QString sheetPl = sheet.rows[row].value(sheet.column(header, QStringLiteral("P/L")));
+        EXPECT_TRUE(sameCell(sheetPl, order.realisedPnl.toFixed(2)))
+            << "trade " << order.id << ": the sheet's P/L " << sheetPl.toStdString() << ", booked "
+            << order.realisedPnl.toFixed(2).toStdString();
+        const auto onScreen = std::find_if(shown.cbegin(), shown.cend(), [&](const QStringList& r) {
+            return plain(r.value(screenId)) == QString::number(order.id);
+        });
+        ASSERT_NE(onScreen, shown.cend()) << "trade " << order.id << " on the screen";
+        EXPECT_TRUE(sameCell(sheetPl, onScreen->value(screenPl)))
+            << "trade " << order.id << ": the sheet's P/L " << sheetPl.toStdString() << ", the screen's "
+            << onScreen->value(screenPl).toStdString();
+        closing = closing || !order.realisedPnl.isZero();
     }
+    EXPECT_TRUE(closing) << "a trade that realised something";
 
     const QString pdfFile = m_exports.dir.filePath(QStringLiteral("trades.pdf"));
     ASSERT_TRUE(exportBook(QStringLiteral("PDF"), pdfFile));

@@ -1148,8 +1148,9 @@ TEST_P(RoleJourney, TheDashboardShowsItsCards) {
 // The figures of one book agree to the paisa on every screen with a hand computation from its
 // trades: the client buys a lot of GOLD from the ticket, the administrator buys another for the
 // client and sells one back. The trades book gives the three prices; by hand the sold lot realises
-// against the average of the two bought, the lot still held is marked at the bid the feed stops on,
-// and each fill is charged the client's 30 a lot. The net position, the administrator's P&L report
+// against the average of the two bought (the sell's P/L in the book; the buys' is 0), the lot
+// still held is marked at the bid the feed stops on, and each fill is charged the client's 30 a
+// lot. The net position, the administrator's P&L report
 // and dashboard and the client's wallet show the same figures.
 using BookFiguresJourney = RoleJourney;
 TEST_P(BookFiguresJourney, EveryScreenAgreesWithTheTradesBookToThePaisa) {
@@ -1182,25 +1183,31 @@ TEST_P(BookFiguresJourney, EveryScreenAgreesWithTheTradesBookToThePaisa) {
     const int sideAt = int(header.indexOf(QStringLiteral("B/S")));
     const int priceAt = int(header.indexOf(QStringLiteral("T. PRICE")));
     const int brokerageAt = int(header.indexOf(QStringLiteral("BRK")));
+    const int plAt = int(header.indexOf(QStringLiteral("P/L")));
     ASSERT_GE(priceAt, 0) << header.join(u'|').toStdString();
     ASSERT_GE(sideAt, 0) << header.join(u'|').toStdString();
-    DecimalAmount bought, sold;
+    ASSERT_GE(plAt, 0) << header.join(u'|').toStdString();
+    DecimalAmount bought, sold, soldPl;
     int buys = 0;
     for (const QStringList& row : tableRows(pageTable())) {
         const std::optional<DecimalAmount> price = amountOf(row.value(priceAt));
-        ASSERT_TRUE(price) << row.join(u'|').toStdString();
+        const std::optional<DecimalAmount> pl = amountOf(row.value(plAt));
+        ASSERT_TRUE(price && pl) << row.join(u'|').toStdString();
         EXPECT_EQ(amountOf(row.value(brokerageAt)), d(30)) << "a lot's charge: " << row.join(u'|').toStdString();
         if (row.value(sideAt).startsWith(u'B')) {
             bought += *price;
             ++buys;
+            EXPECT_TRUE(pl->isZero()) << "a buy opens: " << row.join(u'|').toStdString();
         } else {
             sold += *price;
+            soldPl = *pl;
         }
     }
     ASSERT_EQ(buys, 2);
     // By hand: 100 units sold against the average of the two lots bought; 100 held at that average.
     const DecimalAmount cost = *bought.times(50); // 100 units at the average
     const DecimalAmount realised = *sold.times(100) - cost;
+    EXPECT_EQ(soldPl, realised.rounded(2)) << "the sell's P/L in the trades book";
     const DecimalAmount m2m = *bid.times(100) - cost;
     const DecimalAmount brokerage = d(90);
     const DecimalAmount net = realised + m2m - brokerage;

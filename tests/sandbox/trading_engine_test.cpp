@@ -1,4 +1,6 @@
 #include "sandbox/account_stream.h"
+#include "sandbox/books_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -8,6 +10,7 @@
 
 #include <QCoroNetworkReply>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -116,6 +119,72 @@ TEST_F(TradingEngineTest, MarketOrdersFillAtTheQuoteAndNetThePosition) {
     EXPECT_NEAR(wallet.unrealisedPnl, -100.0, 1e-9);
     EXPECT_NEAR(wallet.freeMargin(), wallet.equity() - wallet.usedMargin, 1e-9);
     EXPECT_EQ(engine->wallet(3).creditBalance, TradingEngine::kStartingCredit); // other profiles untouched
+}
+
+// Every filled trade carries what it realised, once, from the fill: a closing fill its closed
+// units against their cost, an opening one 0; the REST list, the live message and the staff's
+// document say the same, a replay after a trade is taken back keeps it, and the trades' figures
+// add up to the ledger's realised P&L.
+TEST_F(TradingEngineTest, EveryTradeCarriesWhatItsFillRealised) {
+    QHash<qint64, QJsonObject> told; // the live order messages, by order id
+    QObject::connect(sandbox::AccountStream::of(server()), &sandbox::AccountStream::published,
+                     [&told](const QString& channel, const QJsonObject& message) {
+                         const QJsonObject data = message.value("data").toObject();
+                         if (channel == u"orders" && message.value("event").toString() == u"order.filled")
+                             told.insert(data.value("id").toInteger(), data);
+                     });
+    // Buy 200 GOLD at the ask 1001.35; sell 100 at the bid 1012.48: (1012.48 - 1001.35) x 100.
+    bids[QStringLiteral("GOLD")] = 1000.35;
+    const auto buy = engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 2));
+    ASSERT_TRUE(buy.ok()) << buy.message.toStdString();
+    bids[QStringLiteral("GOLD")] = 1012.48;
+    const auto sell = engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 1));
+    ASSERT_TRUE(sell.ok()) << sell.message.toStdString();
+    // A later buy at 1005.10, taken back: the position is replayed without it.
+    bids[QStringLiteral("GOLD")] = 1004.10;
+    const auto later = engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1));
+    ASSERT_TRUE(later.ok());
+    ASSERT_TRUE(engine->deleteFilled(later.order->id, QStringLiteral("Wrong trade"), QStringLiteral("admin")).ok());
+
+    const QHash<qint64, QString> expected{{buy.order->id, QStringLiteral("0.00")},
+                                          {sell.order->id, QStringLiteral("1113.00")}};
+    QHash<qint64, QString> listed;
+    for (const QJsonValue& v : call("GET", "/api/v1/orders?status=FILLED&profile_id=5&pageSize=50", {}, "admin")
+                                   .body.value("data")
+                                   .toObject()
+                                   .value("records")
+                                   .toArray())
+        listed.insert(v.toObject().value("id").toInteger(), v.toObject().value("realized_gross_pnl").toString());
+    EXPECT_EQ(listed, expected) << "the REST trades list";
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        EXPECT_EQ(told.value(it.key()).value("realized_gross_pnl").toString(), it.value()) << "live " << it.key();
+        EXPECT_EQ(engine->order(it.key())->realisedPnl.toFixed(2), it.value()) << "kept " << it.key();
+    }
+
+    // The staff's document of the trades book: the P/L column of each trade's row.
+    sandbox::SandboxRequest request;
+    request.headers.insert(
+        QStringLiteral("authorization"),
+        QStringLiteral("Bearer ") +
+            sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))));
+    request.query.addQueryItem(QStringLiteral("profile_id"), QStringLiteral("5"));
+    const std::optional<QList<QStringList>> rows =
+        sandbox::booksExportRows(server(), request, QStringLiteral("trades"));
+    ASSERT_TRUE(rows && !rows->isEmpty());
+    const qsizetype pl = rows->first().indexOf(QStringLiteral("P/L"));
+    ASSERT_GE(pl, 0);
+    QHash<qint64, QString> documented;
+    for (qsizetype r = 1; r < rows->size(); ++r)
+        documented.insert(rows->at(r).value(0).toLongLong(), rows->at(r).value(pl));
+    EXPECT_EQ(documented, expected) << "the staff's document";
+
+    // The trades' P/L adds up to what the ledger and the position realised.
+    DecimalAmount ledger;
+    for (const sandbox::LedgerPosition& p : sandbox::ledgerOpenPeriod(server(), [](int id) { return id == 5; }))
+        ledger += p.realised;
+    EXPECT_EQ(ledger.toFixed(2), QStringLiteral("1113.00"));
+    EXPECT_NEAR(engine->position(5, 1)->realisedPnl, 1113.0, 1e-9);
+    EXPECT_NEAR(engine->wallet(5).realisedPnl, 1113.0, 1e-9);
 }
 
 TEST_F(TradingEngineTest, RestingOrdersFillOnlyOnceThePriceReachesThem) {
