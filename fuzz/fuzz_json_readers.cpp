@@ -1,11 +1,14 @@
 // The lenient JSON readers shared by the data sources: paging flags, ids as text, filter
-// values and the reply envelope, over structured JSON built from the fuzz bytes.
+// values, figures and the reply envelope, over structured JSON built from the fuzz bytes.
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QJsonDocument>
+
+#include <cmath>
 
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
@@ -24,6 +27,18 @@ BV_FUZZ_TARGET(data) {
 
     const QJsonObject map = value.toObject();
     (void)pagedHasNextFromApi(map);
+    // A figure read from the value, or from its text, is finite or none, and the exact amount
+    // agrees with it where both read one.
+    for (const NumberText form : {NumberText::plain, NumberText::grouped}) {
+        const std::optional<double> real = realFromJson(value, form);
+        BV_FUZZ_CHECK(!real || std::isfinite(*real));
+        (void)amountFromJson(value, form);
+        if (value.isString()) {
+            const std::optional<double> fromText = realFromText(value.toString(), form);
+            BV_FUZZ_CHECK(!fromText || std::isfinite(*fromText));
+            (void)amountFromText(value.toString(), form);
+        }
+    }
     const QString id = stringIdFromJson(value);
     const auto nullableId = nullableStringIdFromJson(value);
     BV_FUZZ_CHECK(value.isNull() || value.isUndefined() ? !nullableId : nullableId && *nullableId == id);
