@@ -167,7 +167,6 @@ void ListScreenCore::attachTyped() {
 void ListScreenCore::start() {
     if (!m_typed || m_closed)
         return;
-    m_started = true;
     std::optional<ScreenFilters> kept;
     if (const std::optional<QString> key = keptFiltersKey())
         if (const std::optional<QString> text = PageChoicesScope::of(this)->choices().recalled(*key))
@@ -179,8 +178,11 @@ void ListScreenCore::start() {
         m_bar->setFilters(*kept);
     }
     m_startPending = false;
+    // The first load keeps nothing: what is kept is what the person applies from here on (an
+    // open date range stays open until then).
     if (m_config.loadOnStart || kept)
         view();
+    m_started = true;
     placeBody();
 }
 
@@ -192,7 +194,8 @@ std::optional<QString> ListScreenCore::keptFiltersKey() const {
 }
 
 void ListScreenCore::keepApplied() {
-    // A load the page asks for before the screen started is not what the person applied.
+    // A load the page asks for before the screen started, or the first one, is not what the
+    // person applied.
     const std::optional<QString> key = m_started ? keptFiltersKey() : std::nullopt;
     if (!key)
         return;

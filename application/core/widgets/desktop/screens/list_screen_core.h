@@ -123,12 +123,12 @@ public:
     // The first page for the filters of the bar (the defaults without a bar); a refresh when
     // they did not change. True when a page was shown.
     //
-    // A screen with a filter bar on a route's page (`PageChoicesScope`) keeps the filters it
-    // applies in the session's page choices, under the route and its title: built again on the
-    // page in the same session, it shows them in its bar and loads them once, as it starts (also
-    // a screen that loads nothing on start by itself). The user chosen in "Username" is not kept:
-    // that is the shared user filter, which every new page starts without. What is typed and
-    // not applied is not kept either.
+    // A screen with a filter bar on a route's page (`PageChoicesScope`) keeps the filters applied
+    // after its first load (View, Reset, a choice that loads) in the session's page choices, under
+    // the route and its title: built again on the page in the same session, it shows them in its
+    // bar and loads them once, as it starts (also a screen that loads nothing on start by itself).
+    // The user chosen in "Username" is not kept: that is the shared user filter, which every new
+    // page starts without. What is chosen and not applied is not kept either.
     QCoro::Task<bool> view();
     // The bar back to its defaults, then `view`.
     QCoro::Task<bool> reset();
@@ -275,7 +275,7 @@ private:
     bool m_listShown = false;
     bool m_awaitingSnapshot = false;
     bool m_startPending = false; // the first load is asked for once the event loop runs
-    bool m_started = false;      // ... and the kept filters were read
+    bool m_started = false;      // ... and it was asked for (later loads are kept)
     quint64 m_generation = 0;
     QHash<QString, QString> m_totals;
     QString m_lastExportPath;
