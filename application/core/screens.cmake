@@ -10,6 +10,8 @@ brakenvale_add_library(core_screens
         widgets/desktop/screens/screen_filter_bar.cpp
         widgets/desktop/screens/list_screen_core.h
         widgets/desktop/screens/list_screen_core.cpp
+        widgets/desktop/screens/page_choices_scope.h
+        widgets/desktop/screens/page_choices_scope.cpp
         widgets/desktop/screens/list_screen.h
         widgets/desktop/screens/book_screen.h
         widgets/desktop/screens/report_screen.h

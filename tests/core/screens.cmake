@@ -9,5 +9,6 @@ brakenvale_add_test(core_screens_test
         widgets/desktop/screens/screens_gallery_test.cpp
         widgets/desktop/screens/report_frame_test.cpp
         widgets/desktop/screens/weak_page_source_test.cpp
+        widgets/desktop/screens/page_choices_scope_test.cpp
     DEPENDS core_screens Qt6::Test
 )

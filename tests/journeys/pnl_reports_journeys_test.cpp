@@ -3,7 +3,7 @@
 // from the page and from a dialog, both exports opened and read back; an administrator without
 // "show_p_l" never sees the report. Symbol Wise P&L with its M2M moving, its "M2M" pop-up and
 // "Released PL" with today's trade of the row's symbol, and Exchange Wise P&L, both exported and
-// read back.
+// read back. The filters a report applied come back with its page in the session, not after it.
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
@@ -14,6 +14,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_directory.h"
@@ -28,6 +29,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
@@ -610,5 +613,81 @@ TEST_F(PnlReportsJourney, ALateReportOfOneMasterNeverReachesTheNextMaster) {
     sandbox().setReplyDelay({});
     sandbox().setManualReplyClock(false);
 }
+// A report left for Market Watch and reopened by its chip shows the filters it applied and their
+// rows, not what was chosen after without View; the next session opens it on its defaults.
+TEST_F(PnlReportsJourney, AReportReopenedByItsChipKeepsItsAppliedFiltersForTheSession) {
+    sandbox::seedSymbolSettingsDesk(sandbox());
+    tradeFor(2012, QStringLiteral("GOLD"));
+    tradeFor(2012, QStringLiteral("NIFTY"));
+    const auto chosen = [this](const QString& field) {
+        const auto* dropdown = visibleNamedAs<AppDropdown>(field);
+        return dropdown ? dropdown->options().value.value_or(QString()) : QStringLiteral("(none)");
+    };
+    const auto onlyMcx = [this] { return onlyExchange(pageTable(), QStringLiteral("MCX")); };
+    const auto expiryRowsOnlyMcx = [this] {
+        const QAbstractItemView* view = pageTable();
+        const int c = view ? columnOf(view, QStringLiteral("EXCHANGE")) : -1;
+        const TableRows rows = view ? tableRows(view) : TableRows();
+        return c >= 0 && !rows.isEmpty() &&
+               std::all_of(rows.begin(), rows.end(), [c](const QStringList& r) { return r.value(c) == u"MCX"; });
+    };
+    const auto backByChip = [this](const QString& route) {
+        if (!openMenu({QStringLiteral("Market Watch")}) || !waitUntil([&] { return topRoute() == u"/market-watch"; }))
+            return ::testing::AssertionFailure() << "no market watch";
+        QWidget* chip = waitForNamed(QStringLiteral("open_page_chip_") + route);
+        if (!chip)
+            return ::testing::AssertionFailure() << "no chip of " << route.toStdString();
+        click(chip);
+        if (!waitUntil([&] { return topRoute() == route; }))
+            return ::testing::AssertionFailure() << "still on " << topRoute().toStdString();
+        return ::testing::AssertionSuccess();
+    };
+
+    ASSERT_TRUE(signIn(QStringLiteral("rm1")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
+    ASSERT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("NIFTY")}), 0);
+    ASSERT_TRUE(showFilters());
+    const QString everyExchange = chosen(QStringLiteral("filter_exchange"));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_exchange")), QStringLiteral("MCX")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("symbol_wise_pl"))));
+    ASSERT_TRUE(waitUntil(onlyMcx));
+    // Chosen but not applied: not what the page keeps.
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_exchange")), QStringLiteral("NSE")));
+
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Expiry Report")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
+    ASSERT_TRUE(showFilters());
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("filter_exchange")), QStringLiteral("MCX")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), visibleNamed(QStringLiteral("filters_open"))));
+    ASSERT_TRUE(waitUntil(expiryRowsOnlyMcx));
+    const TableRows expiryRows = tableRows(pageTable());
+
+    ASSERT_TRUE(backByChip(QStringLiteral("/symbol-wise-pl")));
+    EXPECT_TRUE(waitUntil([&] {
+        return onlyMcx() && findRow(pageTable(), {QStringLiteral("MCX"), QStringLiteral("GOLD")}) >= 0;
+    })) << "the MCX rows again: "
+        << tableRows(pageTable()).size() << " rows";
+    ASSERT_TRUE(showFilters());
+    EXPECT_EQ(chosen(QStringLiteral("filter_exchange")), QStringLiteral("MCX")) << "the applied exchange";
+
+    ASSERT_TRUE(backByChip(QStringLiteral("/expiry-report")));
+    EXPECT_TRUE(waitUntil([&] { return expiryRowsOnlyMcx() && tableRows(pageTable()) == expiryRows; }))
+        << "the month's MCX contracts again";
+    ASSERT_TRUE(showFilters());
+    EXPECT_EQ(chosen(QStringLiteral("filter_exchange")), QStringLiteral("MCX"));
+
+    // The next session starts both at their defaults.
+    ASSERT_TRUE(signOut());
+    ASSERT_TRUE(signIn(QStringLiteral("rm1")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Symbol Wise P&L")}));
+    EXPECT_GE(waitForRow({QStringLiteral("NSE"), QStringLiteral("NIFTY")}), 0) << "every exchange again";
+    ASSERT_TRUE(showFilters());
+    EXPECT_EQ(chosen(QStringLiteral("filter_exchange")), everyExchange);
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Expiry Report")}));
+    EXPECT_TRUE(waitForText(QStringLiteral("No data found")));
+    ASSERT_TRUE(showFilters());
+    EXPECT_EQ(chosen(QStringLiteral("filter_exchange")), QString());
+}
+
 } // namespace
 } // namespace brakenvale::test

@@ -15,7 +15,9 @@
 #include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
+#include "core/state/page_choices.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
+#include "core/widgets/desktop/screens/page_choices_scope.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -168,19 +170,25 @@ public:
         std::shared_ptr<ShellServices> shell = m_shell;
         std::shared_ptr<ShellGates> gates = m_gates;
         std::shared_ptr<SessionActions> actions = m_actions;
-        pages.setFrame([shell, gates, actions](const PageRequest& request, QWidget* body) -> QWidget* {
+        ServiceRegistry* sl = &m_sl;
+        pages.setFrame([shell, gates, actions, sl](const PageRequest& request, QWidget* body) -> QWidget* {
+            AppBarSection* section = nullptr;
             if (auto* gated = qobject_cast<GatedSectionFrame*>(body)) {
-                auto* section = new AppBarSection(*shell, gatedSectionInputs(*gated), body, request.parent);
+                section = new AppBarSection(*shell, gatedSectionInputs(*gated), body, request.parent);
                 QPointer<AppBarSection> guard(section);
                 QObject::connect(gated, &GatedSectionFrame::sectionChanged, section, [guard, gated] {
                     if (guard)
                         guard->setInputs(gatedSectionInputs(*gated));
                 });
-                return section;
+            } else {
+                AppBarSectionInputs inputs;
+                inputs.selectedItemTitle = request.title;
+                section = new AppBarSection(*shell, std::move(inputs), body, request.parent);
             }
-            AppBarSectionInputs inputs;
-            inputs.selectedItemTitle = request.title;
-            return new AppBarSection(*shell, std::move(inputs), body, request.parent);
+            // What the page's screens applied comes back with the page in the same session.
+            if (sl->isRegistered<PageChoices>())
+                new PageChoicesScope(request.routeName, sl->get<PageChoices>(), section);
+            return section;
         });
         pages.setFallbackBody([](const PageRequest& request) -> QWidget* {
             return new RoutePlaceholderPage(request.routeName, request.title, request.parent);

@@ -2,6 +2,7 @@
 #include "core/themes/theme_palette.h"
 
 #include "core/export/admin_trading_export_launcher.h"
+#include "core/state/page_choices.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_follower.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/screens/page_choices_scope.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -156,12 +158,50 @@ void ListScreenCore::attachTyped() {
     if (m_config.loadOnStart) {
         m_startPending = true;
         placeBody();
-        QTimer::singleShot(0, this, [this] {
-            m_startPending = false;
-            view();
-            placeBody();
-        });
     }
+    // The page that holds the screen, and so its kept filters, is known once the event loop runs.
+    if (m_config.loadOnStart || m_bar)
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+void ListScreenCore::start() {
+    if (!m_typed || m_closed)
+        return;
+    std::optional<ScreenFilters> kept;
+    if (const std::optional<QString> key = keptFiltersKey())
+        if (const std::optional<QString> text = PageChoicesScope::of(this)->choices().recalled(*key))
+            kept = ScreenFilters::fromText(*text);
+    if (kept) {
+        // The shared user filter stays as the new page left it (nobody chosen).
+        kept->set(QString::fromLatin1(book_filter::kUser),
+                  m_bar->filters().value(QString::fromLatin1(book_filter::kUser)));
+        m_bar->setFilters(*kept);
+    }
+    m_startPending = false;
+    // The first load keeps nothing: what is kept is what the person applies from here on (an
+    // open date range stays open until then).
+    if (m_config.loadOnStart || kept)
+        view();
+    m_started = true;
+    placeBody();
+}
+
+std::optional<QString> ListScreenCore::keptFiltersKey() const {
+    const PageChoicesScope* scope = m_bar ? PageChoicesScope::of(this) : nullptr;
+    if (!scope)
+        return std::nullopt;
+    return scope->routeName() + QStringLiteral("/filters/") + m_config.title;
+}
+
+void ListScreenCore::keepApplied() {
+    // A load the page asks for before the screen started, or the first one, is not what the
+    // person applied.
+    const std::optional<QString> key = m_started ? keptFiltersKey() : std::nullopt;
+    if (!key)
+        return;
+    ScreenFilters kept = m_applied;
+    kept.set(QString::fromLatin1(book_filter::kUser), QString());
+    PageChoicesScope::of(this)->choices().remember(*key, kept.toText());
 }
 
 void ListScreenCore::detachTyped() {
@@ -182,6 +222,7 @@ QCoro::Task<bool> ListScreenCore::view() {
     if (m_closed || !m_typed)
         co_return false;
     m_applied = m_bar ? m_bar->filters() : m_config.defaults;
+    keepApplied();
     auto load = runLoad(true);
     const bool ok = co_await load;
     co_return ok;

@@ -122,6 +122,13 @@ public:
 
     // The first page for the filters of the bar (the defaults without a bar); a refresh when
     // they did not change. True when a page was shown.
+    //
+    // A screen with a filter bar on a route's page (`PageChoicesScope`) keeps the filters applied
+    // after its first load (View, Reset, a choice that loads) in the session's page choices, under
+    // the route and its title: built again on the page in the same session, it shows them in its
+    // bar and loads them once, as it starts (also a screen that loads nothing on start by itself).
+    // The user chosen in "Username" is not kept: that is the shared user filter, which every new
+    // page starts without. What is chosen and not applied is not kept either.
     QCoro::Task<bool> view();
     // The bar back to its defaults, then `view`.
     QCoro::Task<bool> reset();
@@ -233,6 +240,12 @@ protected:
     virtual void releaseLive() {}
 
 private:
+    // Once the event loop runs: the kept filters, or the defaults, and the first load.
+    void start();
+    // The page choices' key of this screen's applied filters; none off a route's page or without
+    // a filter bar.
+    std::optional<QString> keptFiltersKey() const;
+    void keepApplied();
     QCoro::Task<bool> runLoad(bool first);
     QCoro::Task<ScreenExportOutcome> exportLocal(TableExportService::Format format);
     static QCoro::Task<> localForLauncher(QPointer<ListScreenCore> self, TableExportService::Format format,
@@ -262,6 +275,7 @@ private:
     bool m_listShown = false;
     bool m_awaitingSnapshot = false;
     bool m_startPending = false; // the first load is asked for once the event loop runs
+    bool m_started = false;      // ... and it was asked for (later loads are kept)
     quint64 m_generation = 0;
     QHash<QString, QString> m_totals;
     QString m_lastExportPath;

@@ -1,5 +1,8 @@
 #include "core/widgets/desktop/screens/screen_filters.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace brakenvale {
 
 namespace {
@@ -36,6 +39,43 @@ QString ScreenFilters::key() const {
         if (isNothingChosen(it.value()))
             continue;
         out += QChar(0x1E) + it.key() + QChar(0x1F) + it.value().trimmed();
+    }
+    return out;
+}
+
+QString ScreenFilters::toText() const {
+    QJsonObject chosen;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!isNothingChosen(it.value()))
+            chosen.insert(it.key(), it.value().trimmed());
+    QJsonObject out{{QStringLiteral("values"), chosen}};
+    if (from)
+        out.insert(QStringLiteral("from"), from->toString(Qt::ISODate));
+    if (to)
+        out.insert(QStringLiteral("to"), to->toString(Qt::ISODate));
+    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
+std::optional<ScreenFilters> ScreenFilters::fromText(const QString& text) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject in = doc.object();
+    ScreenFilters out;
+    const auto date = [&in](const QString& name, std::optional<QDate>& into) {
+        if (!in.contains(name))
+            return true;
+        const QDate day = QDate::fromString(in.value(name).toString(), Qt::ISODate);
+        into = day;
+        return day.isValid();
+    };
+    if (!date(QStringLiteral("from"), out.from) || !date(QStringLiteral("to"), out.to))
+        return std::nullopt;
+    const QJsonObject chosen = in.value(QStringLiteral("values")).toObject();
+    for (auto it = chosen.constBegin(); it != chosen.constEnd(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        out.set(it.key(), it.value().toString());
     }
     return out;
 }

@@ -27,6 +27,10 @@ struct ScreenFilters {
     void set(const QString& id, const QString& value);
     // A text that differs whenever the filters differ: the key under which loads are shared.
     QString key() const;
+    // The filters as one text to keep (the dates and every chosen value), and back; none from a
+    // text that is not such a one.
+    QString toText() const;
+    static std::optional<ScreenFilters> fromText(const QString& text);
 
     bool operator==(const ScreenFilters&) const = default;
 };
