@@ -31,7 +31,6 @@ BV_FUZZ_TARGET(data) {
 
     for (const QJsonValue& value : fuzzBodies(body)) {
         (void)streamjson::textOf(value);
-        (void)streamjson::realOrNone(value);
         (void)streamjson::wholeOrNone(value);
         (void)streamjson::strictWholeOf(value);
         (void)streamjson::mapOrJsonTextOf(value);

@@ -59,23 +59,15 @@ BV_FUZZ_TARGET(data) {
         ApiResponse reply;
         reply.statusCode = status;
         reply.data = value;
-        try {
-            (void)MfaTotpRemoteDataSourceImpl::readStatus(reply);
-            const MfaTotpEnrollment enrollment = MfaTotpRemoteDataSourceImpl::readEnrollment(reply);
-            BV_FUZZ_CHECK(!enrollment.secret.isEmpty() && !enrollment.qrCode.isEmpty());
-        } catch (const ServerException& refused) {
-            BV_FUZZ_CHECK(!refused.message().isEmpty());
-        } catch (const FormatException& refused) {
-            BV_FUZZ_CHECK(!refused.message().isEmpty());
-        }
-        try {
-            BV_FUZZ_CHECK(!MfaTotpRemoteDataSourceImpl::readConfirmation(reply).isEmpty());
-            BV_FUZZ_CHECK(!MfaTotpRemoteDataSourceImpl::readDisabling(reply).isEmpty());
-        } catch (const ServerException& refused) {
-            BV_FUZZ_CHECK(!refused.message().isEmpty());
-        } catch (const FormatException& refused) {
-            BV_FUZZ_CHECK(!refused.message().isEmpty());
-        }
+        // The authenticator's readers never throw: a reply they cannot use is a failure with words.
+        const Result<bool> enabled = MfaTotpRemoteDataSourceImpl::readStatus(reply);
+        BV_FUZZ_CHECK(enabled.isOk() || !enabled.failure().message().isEmpty());
+        const Result<MfaTotpEnrollment> enrollment = MfaTotpRemoteDataSourceImpl::readEnrollment(reply);
+        BV_FUZZ_CHECK(enrollment.isOk() ? !enrollment.value().secret.isEmpty() && !enrollment.value().qrCode.isEmpty()
+                                        : !enrollment.failure().message().isEmpty());
+        for (const Result<QString>& answer : {MfaTotpRemoteDataSourceImpl::readConfirmation(reply),
+                                              MfaTotpRemoteDataSourceImpl::readDisabling(reply)})
+            BV_FUZZ_CHECK(answer.isOk() ? !answer.value().isEmpty() : !answer.failure().message().isEmpty());
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         readOrRefuse([&] { return LoginData::fromJson(object); });
