@@ -1,11 +1,12 @@
 // The support chat's records and the administration's: messages (from a reply and from the live
-// stream), conversations, contacts, uploads and bulk sends; servers, rules and message settings;
-// exchange settings, their sessions and holidays, over structured JSON built from the fuzz bytes
-// or over a reply's text.
+// stream), conversations, contacts, uploads and bulk sends, and the replies that carry them;
+// servers, rules and message settings; exchange settings, their sessions and holidays, over
+// structured JSON built from the fuzz bytes or over a reply's text.
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/operations/domain/message_setting_record.h"
 #include "features/operations/domain/rule_record.h"
 #include "features/operations/domain/server_record.h"
+#include "features/support_chat/data/support_chat_replies.h"
 #include "features/support_chat/domain/support_chat_records.h"
 #include "fuzz/fuzz_support.h"
 
@@ -33,6 +34,25 @@ BV_FUZZ_TARGET(data) {
     (void)SupportConversationEntity::fromOpenedJson(root, index % 2 == 0, profileId);
     (void)SupportUploadResult::fromJson(root);
     (void)SupportBulkSendResult::fromJson(root);
+    // The replies at a status from the bytes, over the reply, its "data" and a bare value.
+    const int status = fuzzStatus(data);
+    const QString failed = QStringLiteral("Failed.");
+    for (const QJsonValue& body : {QJsonValue(root), root.value(QLatin1String("data")), QJsonValue(index)}) {
+        namespace replies = support_chat_replies;
+        const auto failedWithText = [](const auto& read) {
+            return !read.isFailure() || !read.failure().message().isEmpty();
+        };
+        BV_FUZZ_CHECK(failedWithText(replies::readContacts(status, body)));
+        BV_FUZZ_CHECK(failedWithText(replies::readConversations(status, body)));
+        BV_FUZZ_CHECK(failedWithText(replies::readOpenedConversation(status, body, index % 2 == 0, profileId)));
+        BV_FUZZ_CHECK(failedWithText(replies::readMessages(status, body, profileId)));
+        BV_FUZZ_CHECK(failedWithText(replies::readSentMessage(status, body, profileId, failed, failed)));
+        BV_FUZZ_CHECK(failedWithText(replies::readDeletedMessage(status, body, failed, profileId)));
+        const Result<SupportUploadResult> upload = replies::readUpload(status, body);
+        BV_FUZZ_CHECK(upload.isFailure() || !upload.value().uploadId.isEmpty());
+        BV_FUZZ_CHECK(failedWithText(replies::readBulkSend(status, body)));
+        BV_FUZZ_CHECK(failedWithText(replies::readReceipt(status, body, failed)));
+    }
 
     (void)serverToJson(serverFromApiRecord(root, index));
     (void)serverRecordTimestamp(root);
