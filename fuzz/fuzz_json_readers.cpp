@@ -1,11 +1,15 @@
 // The lenient JSON readers shared by the data sources: paging flags, ids as text, filter
-// values and the reply envelope, over structured JSON built from the fuzz bytes.
+// values, the reply envelope and the shared readers of figures, over structured JSON built from
+// the fuzz bytes.
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QJsonDocument>
+
+#include <cmath>
 
 using namespace brakenvale;
 using namespace brakenvale::fuzz;
@@ -51,5 +55,14 @@ BV_FUZZ_TARGET(data) {
         BV_FUZZ_CHECK(value.isObject() && object == map);
     } catch (const FormatException&) {
         BV_FUZZ_CHECK(!value.isObject());
+    }
+
+    // A figure is finite or none, in both forms; a text reads as its JSON string does.
+    for (const NumberText form : {NumberText::plain, NumberText::grouped}) {
+        const std::optional<double> real = realFromJson(value, form);
+        BV_FUZZ_CHECK(!real || std::isfinite(*real));
+        BV_FUZZ_CHECK(!value.isString() || real == realFromText(value.toString(), form));
+        const std::optional<DecimalAmount> amount = amountFromJson(value, form);
+        BV_FUZZ_CHECK(!value.isString() || amount == amountFromText(value.toString(), form));
     }
 }
