@@ -1,5 +1,6 @@
 // The lenient JSON readers shared by the data sources: paging flags, ids as text, filter
-// values, figures and the reply envelope, over structured JSON built from the fuzz bytes.
+// values, the reply envelope and the shared readers of figures, over structured JSON built from
+// the fuzz bytes.
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
@@ -27,18 +28,6 @@ BV_FUZZ_TARGET(data) {
 
     const QJsonObject map = value.toObject();
     (void)pagedHasNextFromApi(map);
-    // A figure read from the value, or from its text, is finite or none, and the exact amount
-    // agrees with it where both read one.
-    for (const NumberText form : {NumberText::plain, NumberText::grouped}) {
-        const std::optional<double> real = realFromJson(value, form);
-        BV_FUZZ_CHECK(!real || std::isfinite(*real));
-        (void)amountFromJson(value, form);
-        if (value.isString()) {
-            const std::optional<double> fromText = realFromText(value.toString(), form);
-            BV_FUZZ_CHECK(!fromText || std::isfinite(*fromText));
-            (void)amountFromText(value.toString(), form);
-        }
-    }
     const QString id = stringIdFromJson(value);
     const auto nullableId = nullableStringIdFromJson(value);
     BV_FUZZ_CHECK(value.isNull() || value.isUndefined() ? !nullableId : nullableId && *nullableId == id);
@@ -66,5 +55,14 @@ BV_FUZZ_TARGET(data) {
         BV_FUZZ_CHECK(value.isObject() && object == map);
     } catch (const FormatException&) {
         BV_FUZZ_CHECK(!value.isObject());
+    }
+
+    // A figure is finite or none, in both forms; a text reads as its JSON string does.
+    for (const NumberText form : {NumberText::plain, NumberText::grouped}) {
+        const std::optional<double> real = realFromJson(value, form);
+        BV_FUZZ_CHECK(!real || std::isfinite(*real));
+        BV_FUZZ_CHECK(!value.isString() || real == realFromText(value.toString(), form));
+        const std::optional<DecimalAmount> amount = amountFromJson(value, form);
+        BV_FUZZ_CHECK(!value.isString() || amount == amountFromText(value.toString(), form));
     }
 }

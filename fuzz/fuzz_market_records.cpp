@@ -3,6 +3,7 @@
 // watchlists and their symbol pages, the administrator's symbol pages and the catalogue's stored
 // symbols, over any JSON body or a reply's text.
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
+#include "features/market_watch/data/add_symbol_catalog_reader.h"
 #include "features/market_watch/data/market_item_json.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "features/market_watch/data/watchlist_replies.h"
@@ -49,6 +50,17 @@ BV_FUZZ_TARGET(data) {
         (void)watchlist_replies::wlsReadWatchlist(value, fallback, fallback);
         (void)watchlist_replies::wlsReadConfirmation(value, fallback);
         (void)watchlist_replies::wlsReadSymbolPage(value, page);
+        // The catalogue's stored texts: the value as a list, as an object and as a bare text.
+        for (const QString& text :
+             {QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)),
+              QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)), value.toString()}) {
+            QString error;
+            const auto symbols = add_symbol_catalog_reader::readStoredSymbols(text, &error);
+            BV_FUZZ_CHECK(symbols || text.trimmed().isEmpty() || !error.isEmpty());
+            error.clear();
+            const auto index = add_symbol_catalog_reader::readStoredLogoIndex(text, &error);
+            BV_FUZZ_CHECK(index || text.trimmed().isEmpty() || !error.isEmpty());
+        }
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)market_item_json::fromJson(object);

@@ -254,6 +254,22 @@ TEST_F(ExchangeSettingsRepositoryTest, SymbolDeleteAndWatchlistReplies) {
     const sandbox::SandboxRequest asked = server().captured(page).last();
     EXPECT_EQ(asked.query.queryItemValue(QStringLiteral("show_in_watchlist")), QStringLiteral("true"));
     EXPECT_FALSE(asked.query.hasQueryItem(QStringLiteral("exchangeId")));
+
+    // A total is a whole count: a fraction is cut, and a negative, a text fraction or one beyond
+    // an int is no total (the pager then counts the pages it is given).
+    const std::pair<const char*, std::optional<int>> totals[] = {
+        {"250.9", 250},           {"\" 40 \"", 40},           {"-5", std::nullopt},
+        {"\"-5\"", std::nullopt}, {"\"12.5\"", std::nullopt}, {"1e300", std::nullopt},
+        {"true", std::nullopt}};
+    for (const auto& [total, expected] : totals) {
+        SCOPED_TRACE(total);
+        const QByteArray body =
+            QByteArray(R"({"success": true, "data": {"totalRecordCount": )") + total + R"(, "records": []}})";
+        server().script(QStringLiteral("GET"), page, exchangeReply(200, body.constData()), 1);
+        const auto read = exchangeRun(repository->getDefaultSymbols(QStringLiteral("ALL"), std::nullopt, 1, true));
+        ASSERT_EQ(exchangeOutcome(read), "success");
+        EXPECT_EQ(read.data->totalRecordCount, expected);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCborValue>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -97,6 +98,50 @@ TEST_F(SymbolCatalogCacheTest, AStoredListSkipsElementsThatAreNotObjects) {
     ASSERT_EQ((*loaded)->size(), 1);
     EXPECT_EQ((*loaded)->first().symbol, QStringLiteral("GOLD"));
     EXPECT_EQ((*loaded)->first().symbolId, 3);
+}
+
+// A damaged stored text (no JSON, or JSON of another shape) is no list: a fresh read fetches
+// instead of answering an empty list, and a damaged logo index is rebuilt from the stored lists.
+TEST_F(SymbolCatalogCacheTest, ADamagedStoredTextIsFetchedOrRebuilt) {
+    const QList<SymbolSetting> server{
+        catalogSetting(11, QStringLiteral("NSE"), QStringLiteral("TCS"), QStringLiteral("https://img/tcs.png"))};
+    struct Case {
+        const char* symbols;
+        const char* logoIndex;
+    };
+    for (const Case c :
+         {Case{"{\"symbol\":\"GOLD\"}", "[\"https://img/gold.png\"]"}, Case{"[{\"symbol\":", "{\"id:3\":"},
+          Case{"\"GOLD\"", "\"GOLD\""}, Case{"42", "42"}, Case{"null", "null"}}) {
+        SCOPED_TRACE(c.symbols);
+        const QString text = QString::fromLatin1(c.symbols);
+        {
+            std::shared_ptr<BoxFile> box = openBox();
+            ASSERT_TRUE(box->put(QCborValue(QStringLiteral("symbols_1")), QCborValue(text)).isOk());
+            ASSERT_TRUE(box->put(QCborValue(QStringLiteral("fetched_at_1")),
+                                 QCborValue(QStringLiteral("2027-01-15T08:00:00.000Z")))
+                            .isOk());
+            ASSERT_TRUE(box->put(QCborValue(QStringLiteral("symbols_2")),
+                                 QCborValue(QStringLiteral("[{\"symbol\":\"GOLD\",\"symbol_id\":3,"
+                                                           "\"image_url\":\"https://img/gold.png\"}]")))
+                            .isOk());
+            ASSERT_TRUE(box->put(QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey)),
+                                 QCborValue(QString::fromLatin1(c.logoIndex)))
+                            .isOk());
+        }
+        now = QDateTime::fromString(QStringLiteral("2027-01-15T08:01:00.000Z"), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        EXPECT_EQ(runTask(makeCache()->loadImageUrlIndex())->value(QStringLiteral("id:3")),
+                  QStringLiteral("https://img/gold.png"));
+        auto cache = makeCache();
+        ASSERT_TRUE(*runTask(cache->isSymbolCacheFresh(1)));
+        int fetches = 0;
+        const Result<QList<SymbolSetting>> read =
+            *runTask(cache->symbolsFor(1, false, [&]() -> QCoro::Task<Result<QList<SymbolSetting>>> {
+                ++fetches;
+                co_return Result<QList<SymbolSetting>>(server);
+            }));
+        EXPECT_EQ(fetches, 1);
+        EXPECT_EQ(read.value(), server);
+    }
 }
 
 // A damaged file's ids that no whole number holds (beyond a qint64, not finite) read as 0, never

@@ -56,6 +56,11 @@ TEST_F(SupportServiceTest, RefusalsStatusesAndEnvelopesPerOperation) {
         {400, R"({"message":"Body too long"})", "Body too long", FailureKind::validation},
         {500, R"({})", "Failed to send message.", FailureKind::server},
         {200, R"({"success":"true","data":{}})", "Failed to send message.", FailureKind::server},
+        // A send that succeeds without its message shows no empty bubble in its place.
+        {200, R"({"success":true})", "Message missing from response.", FailureKind::server},
+        {200, R"({"success":true,"data":[{"id":"m1"}]})", "Message missing from response.", FailureKind::server},
+        {200, R"([{"success":true}])", "FormatException: API must return a JSON object (got array).",
+         FailureKind::unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.constData());

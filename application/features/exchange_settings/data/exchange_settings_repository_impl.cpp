@@ -4,126 +4,20 @@
 #include "core/network/api_type.h"
 #include "features/exchange_settings/data/exchange_settings_endpoints.h"
 #include "features/exchange_settings/data/exchange_settings_logging.h"
+#include "features/exchange_settings/data/exchange_settings_replies.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <algorithm>
-#include <cmath>
 
 namespace brakenvale::exchange_settings {
 
 namespace {
 
-template <class T>
-ApiParser<T> exchangeOk(T value) {
-    ApiParser<T> parser;
-    parser.data = std::move(value);
-    parser.statusType = ApiResponseType::success;
-    return parser;
-}
-
-template <class T>
-ApiParser<T> exchangeFailed(std::optional<QString> message) {
-    ApiParser<T> parser;
-    parser.message = std::move(message);
-    parser.statusType = ApiResponseType::failure;
-    return parser;
-}
-
-template <class T>
-ApiParser<T> exchangeRaised(QString error) {
-    ApiParser<T> parser;
-    parser.exception = std::move(error);
-    parser.statusType = ApiResponseType::exception;
-    return parser;
-}
-
-QString exchangeNotAnObject() {
-    return QStringLiteral("Unexpected response: the body is not a JSON object.");
-}
-
-// The reply's "message", trimmed, when it is not empty; none otherwise.
-std::optional<QString> exchangeReplyMessage(const QJsonValue& body) {
-    if (!body.isObject())
-        return std::nullopt;
-    const QString text = stringFromJsonLoose(body.toObject().value(QLatin1String("message"))).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-QString exchangeUserMessage(const QJsonObject& body, const QString& fallback) {
-    return exchangeReplyMessage(body).value_or(fallback);
-}
-
-QString exchangeStatusText(const QString& prefix, int status) {
-    return prefix + QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
-}
-
-struct ExchangeReplyRule {
-    QList<int> accepted;
-    QString falseFallback;
-    QString statusPrefix; // empty: a failed status without a message has none
-};
-
-// The common reply rule: an accepted status decodes the body as an object and reads "success";
-// another status is a failure with the reply's message or the status text.
-template <class T, class Value>
-ApiParser<T> exchangeCommonReply(const ApiResponse& reply, const ExchangeReplyRule& rule, Value value) {
-    const int status = reply.status();
-    if (!rule.accepted.contains(status)) {
-        if (auto message = exchangeReplyMessage(reply.data))
-            return exchangeFailed<T>(message);
-        if (rule.statusPrefix.isEmpty())
-            return exchangeFailed<T>(std::nullopt);
-        return exchangeFailed<T>(exchangeStatusText(rule.statusPrefix, status));
-    }
-    if (!reply.data.isObject())
-        return exchangeRaised<T>(exchangeNotAnObject());
-    const QJsonObject body = reply.data.toObject();
-    if (!looseBool(body.value(QLatin1String("success"))))
-        return exchangeFailed<T>(exchangeUserMessage(body, rule.falseFallback));
-    return value(body);
-}
+using namespace exchange_settings_replies;
 
 template <class T>
 ApiParser<T> exchangeCheckFailed(const QString& message) {
     return exchangeFailed<T>(message);
-}
-
-// "data" as a list of objects that are not deleted.
-QList<QJsonObject> exchangeLiveElements(const QJsonObject& body) {
-    QList<QJsonObject> out;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isArray())
-        return out;
-    for (const QJsonValue& element : data.toArray()) {
-        if (!element.isObject())
-            continue;
-        const QJsonObject object = element.toObject();
-        QJsonValue deleted = object.value(QLatin1String("is_deleted"));
-        if (deleted.isUndefined() || deleted.isNull())
-            deleted = object.value(QLatin1String("isDeleted"));
-        if (!looseBool(deleted))
-            out.append(object);
-    }
-    return out;
-}
-
-std::optional<int> exchangeSymbolTotal(const QJsonObject& data) {
-    QJsonValue total = data.value(QLatin1String("totalRecordCount"));
-    if (total.isUndefined() || total.isNull())
-        total = data.value(QLatin1String("total_record_count"));
-    if (total.isDouble()) {
-        const double number = std::trunc(total.toDouble());
-        return std::isfinite(number) && std::fabs(number) < 2e9 ? std::optional<int>(int(number)) : std::nullopt;
-    }
-    if (total.isString()) {
-        bool ok = false;
-        const int parsed = total.toString().trimmed().toInt(&ok);
-        return ok ? std::optional<int>(parsed) : std::nullopt;
-    }
-    return std::nullopt;
 }
 
 QJsonObject exchangeRemarkBody(const QString& remark) {
@@ -141,10 +35,6 @@ void exchangeLogRawList(const QJsonValue& body) {
 #endif
 }
 
-void exchangeLogParseError() {
-    qCWarning(lcExchangeSettings, "getExchangeSettings parse error");
-}
-
 QJsonArray exchangeItemArray(const QList<QJsonObject>& items) {
     QJsonArray out;
     for (const QJsonObject& item : items)
@@ -156,37 +46,15 @@ QJsonArray exchangeItemArray(const QList<QJsonObject>& items) {
 
 QCoro::Task<ApiParser<ExchangeSettingsListResponse>>
 ExchangeSettingsRepositoryImpl::getExchangeSettings(int pageNumber, int pageSize, QString search) {
-    using P = ApiParser<ExchangeSettingsListResponse>;
     ExchangeSettingsListOptions options;
     options.pageNumber = pageNumber;
     options.pageSize = pageSize;
     options.search = search;
     auto request = m_api.getApi(m_endpoints.exchangeSettingsList(options));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return exchangeFailed<ExchangeSettingsListResponse>(exchangeReplyMessage(reply.data));
-    exchangeLogRawList(reply.data);
-    if (!reply.data.isObject())
-        co_return exchangeFailed<ExchangeSettingsListResponse>(
-            QStringLiteral("Failed to load exchange settings. Please try again."));
-    const QJsonObject body = reply.data.toObject();
-    std::optional<ExchangeSettingsListResponse> list = ExchangeSettingsListResponse::fromJson(body);
-    if (!list) {
-        exchangeLogParseError();
-        co_return exchangeFailed<ExchangeSettingsListResponse>(exchangeUserMessage(
-            body, QStringLiteral("Failed to load exchange settings. The server returned an unexpected response.")));
-    }
-    if (!list->success)
-        co_return exchangeFailed<ExchangeSettingsListResponse>(
-            exchangeUserMessage(body, QStringLiteral("Failed to load exchange settings.")));
-    std::stable_sort(list->data.records.begin(), list->data.records.end(),
-                     [](const ExchangeSettingApiRecord& a, const ExchangeSettingApiRecord& b) {
-                         if (a.sequence != b.sequence)
-                             return a.sequence < b.sequence;
-                         return a.name.toLower() < b.name.toLower();
-                     });
-    P result = exchangeOk(*list);
-    co_return result;
+    if (reply.status() == 200)
+        exchangeLogRawList(reply.data);
+    co_return readExchangeList(reply.status(), reply.data);
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchange(ExchangeMarketScheduleInput schedule,
@@ -200,9 +68,10 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchange(E
     body.insert(QStringLiteral("sequence"), sequence);
     auto request = m_api.postApi(m_endpoints.exchangeSettingsBase(), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200}, QStringLiteral("Failed to create exchange."), QStringLiteral("Failed to create exchange")},
-        [](const QJsonObject& b) { return exchangeOk(exchangeUserMessage(b, QStringLiteral("Exchange created."))); });
+    co_return readConfirmation(
+        reply.status(), reply.data,
+        {{200}, QStringLiteral("Failed to create exchange."), QStringLiteral("Failed to create exchange")},
+        QStringLiteral("Exchange created."));
 }
 
 QCoro::Task<ApiParser<ExchangeSettingApiRecord>>
@@ -214,13 +83,9 @@ ExchangeSettingsRepositoryImpl::updateExchange(qint64 exchangeId, ExchangeMarket
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                                 QJsonValue(body));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<ExchangeSettingApiRecord>(
-        reply, {{200}, QStringLiteral("Failed to update exchange."), QStringLiteral("Failed to update exchange")},
-        [](const QJsonObject& b) {
-            const auto update = ExchangeSettingUpdateResponse::fromJson(b);
-            return update ? exchangeOk(update->data)
-                          : exchangeRaised<ExchangeSettingApiRecord>(QStringLiteral("The reply carries no exchange."));
-        });
+    co_return readExchangeUpdate(
+        reply.status(), reply.data,
+        {{200}, QStringLiteral("Failed to update exchange."), QStringLiteral("Failed to update exchange")});
 }
 
 QCoro::Task<ApiParser<ExchangeSettingApiRecord>>
@@ -230,16 +95,10 @@ ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule(qint64 exchangeId, 
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                                 QJsonValue(schedule.toApiJson()));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<ExchangeSettingApiRecord>(
-        reply,
-        {{200},
-         QStringLiteral("Failed to update market schedule."),
-         QStringLiteral("Failed to update market schedule")},
-        [](const QJsonObject& b) {
-            const auto update = ExchangeSettingUpdateResponse::fromJson(b);
-            return update ? exchangeOk(update->data)
-                          : exchangeRaised<ExchangeSettingApiRecord>(QStringLiteral("The reply carries no exchange."));
-        });
+    co_return readExchangeUpdate(reply.status(), reply.data,
+                                 {{200},
+                                  QStringLiteral("Failed to update market schedule."),
+                                  QStringLiteral("Failed to update market schedule")});
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(qint64 exchangeId, QString remark) {
@@ -249,42 +108,25 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchange(q
         m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingById(QString::number(exchangeId)),
                         QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200}, QStringLiteral("Failed to delete exchange."), QStringLiteral("Failed to delete exchange")},
-        [](const QJsonObject& b) { return exchangeOk(exchangeUserMessage(b, QStringLiteral("Exchange deleted."))); });
+    co_return readConfirmation(
+        reply.status(), reply.data,
+        {{200}, QStringLiteral("Failed to delete exchange."), QStringLiteral("Failed to delete exchange")},
+        QStringLiteral("Exchange deleted."));
 }
 
 QCoro::Task<ApiParser<ExchangeSettingsBatchUpdateResponse>>
 ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings(QList<QJsonObject> items) {
-    using R = ExchangeSettingsBatchUpdateResponse;
     auto request = m_api.updateApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSettingsBatch(),
                                    QJsonValue(QJsonObject{{QStringLiteral("items"), exchangeItemArray(items)}}));
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return exchangeFailed<R>(exchangeReplyMessage(reply.data));
-    if (!reply.data.isObject())
-        co_return exchangeRaised<R>(exchangeNotAnObject());
-    // The caller reads "success": the reply is the value whatever it says.
-    const auto batch = R::fromJson(reply.data.toObject());
-    if (!batch)
-        co_return exchangeRaised<R>(QStringLiteral("The batch reply's data is not an object."));
-    co_return exchangeOk(*batch);
+    co_return readBatchUpdate(reply.status(), reply.data);
 }
 
 QCoro::Task<ApiParser<QList<ExchangeSessionSlot>>>
 ExchangeSettingsRepositoryImpl::getExchangeSessionSlots(qint64 exchangeId) {
     auto request = m_api.getApi(m_endpoints.exchangeSessionSlots(exchangeId));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QList<ExchangeSessionSlot>>(
-        reply, {{200}, QStringLiteral("Failed to load session slots."), QString()}, [](const QJsonObject& b) {
-            QList<ExchangeSessionSlot> slots;
-            for (const QJsonObject& element : exchangeLiveElements(b))
-                slots.append(ExchangeSessionSlot::fromJson(element));
-            std::stable_sort(
-                slots.begin(), slots.end(),
-                [](const ExchangeSessionSlot& a, const ExchangeSessionSlot& c) { return a.sequence < c.sequence; });
-            return exchangeOk(slots);
-        });
+    co_return readSessionSlots(reply.status(), reply.data);
 }
 
 QCoro::Task<ApiParser<ExchangeSessionSlot>>
@@ -293,15 +135,10 @@ ExchangeSettingsRepositoryImpl::createExchangeSessionSlot(qint64 exchangeId, Exc
         co_return exchangeCheckFailed<ExchangeSessionSlot>(*invalid);
     auto request = m_api.postApi(m_endpoints.exchangeSessionSlots(exchangeId), QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<ExchangeSessionSlot>(
-        reply,
+    co_return readSessionSlot(
+        reply.status(), reply.data,
         {{200, 201}, QStringLiteral("Failed to create session slot."), QStringLiteral("Failed to create session slot")},
-        [](const QJsonObject& b) {
-            const QJsonValue data = b.value(QLatin1String("data"));
-            return data.isObject() ? exchangeOk(ExchangeSessionSlot::fromJson(data.toObject()))
-                                   : exchangeFailed<ExchangeSessionSlot>(
-                                         QStringLiteral("Session slot created but response was invalid."));
-        });
+        QStringLiteral("Session slot created but response was invalid."));
 }
 
 QCoro::Task<ApiParser<ExchangeSessionSlot>>
@@ -311,37 +148,25 @@ ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot(ExchangeSessionSlotInp
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSessionSlotById(slotId),
                                 QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<ExchangeSessionSlot>(
-        reply,
+    co_return readSessionSlot(
+        reply.status(), reply.data,
         {{200}, QStringLiteral("Failed to update session slot."), QStringLiteral("Failed to update session slot")},
-        [](const QJsonObject& b) {
-            const QJsonValue data = b.value(QLatin1String("data"));
-            return data.isObject() ? exchangeOk(ExchangeSessionSlot::fromJson(data.toObject()))
-                                   : exchangeFailed<ExchangeSessionSlot>(
-                                         QStringLiteral("Session slot updated but response was invalid."));
-        });
+        QStringLiteral("Session slot updated but response was invalid."));
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeSessionSlot(qint64 slotId) {
     auto request = m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeSessionSlotById(slotId));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200}, QStringLiteral("Failed to delete session slot."), QString()}, [](const QJsonObject& b) {
-            return exchangeOk(exchangeUserMessage(b, QStringLiteral("Session slot deleted.")));
-        });
+    co_return readConfirmation(reply.status(), reply.data,
+                               {{200}, QStringLiteral("Failed to delete session slot."), QString()},
+                               QStringLiteral("Session slot deleted."));
 }
 
 QCoro::Task<ApiParser<QList<ExchangeHoliday>>>
 ExchangeSettingsRepositoryImpl::getExchangeHolidays(qint64 exchangeId, QString exchangeName) {
     auto request = m_api.getApi(m_endpoints.exchangeHolidays(exchangeId));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QList<ExchangeHoliday>>(
-        reply, {{200}, QStringLiteral("Failed to load holidays."), QString()}, [&exchangeName](const QJsonObject& b) {
-            QList<ExchangeHoliday> holidays;
-            for (const QJsonObject& element : exchangeLiveElements(b))
-                holidays.append(ExchangeHoliday::fromJson(element, exchangeName));
-            return exchangeOk(holidays);
-        });
+    co_return readHolidays(reply.status(), reply.data, exchangeName);
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchangeHoliday(qint64 exchangeId, QString name,
@@ -349,9 +174,9 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createExchangeHo
     auto request = m_api.postApi(m_endpoints.exchangeHolidays(exchangeId),
                                  QJsonValue(holidayCreateOrUpdateBody(name, start, end)));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200, 201}, QStringLiteral("Failed to create holiday."), QString()},
-        [](const QJsonObject& b) { return exchangeOk(exchangeUserMessage(b, QStringLiteral("Holiday created."))); });
+    co_return readConfirmation(reply.status(), reply.data,
+                               {{200, 201}, QStringLiteral("Failed to create holiday."), QString()},
+                               QStringLiteral("Holiday created."));
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::updateExchangeHoliday(qint64 holidayId, QString name,
@@ -359,17 +184,17 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::updateExchangeHo
     auto request = m_api.putApi(ExchangeSettingsEndpoints(m_endpoints).exchangeHolidayById(holidayId),
                                 QJsonValue(holidayCreateOrUpdateBody(name, start, end)));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200}, QStringLiteral("Failed to update holiday."), QString()},
-        [](const QJsonObject& b) { return exchangeOk(exchangeUserMessage(b, QStringLiteral("Holiday updated."))); });
+    co_return readConfirmation(reply.status(), reply.data,
+                               {{200}, QStringLiteral("Failed to update holiday."), QString()},
+                               QStringLiteral("Holiday updated."));
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteExchangeHoliday(qint64 holidayId) {
     auto request = m_api.deleteApi(ExchangeSettingsEndpoints(m_endpoints).exchangeHolidayById(holidayId));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200}, QStringLiteral("Failed to delete holiday."), QString()},
-        [](const QJsonObject& b) { return exchangeOk(exchangeUserMessage(b, QStringLiteral("Holiday deleted."))); });
+    co_return readConfirmation(reply.status(), reply.data,
+                               {{200}, QStringLiteral("Failed to delete holiday."), QString()},
+                               QStringLiteral("Holiday deleted."));
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createAdminSymbol(AdminSymbolCreateInput input) {
@@ -377,9 +202,10 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::createAdminSymbo
         co_return exchangeCheckFailed<QString>(*invalid);
     auto request = m_api.postApi(m_endpoints.adminSymbolCreate(), QJsonValue(input.toApiJson()));
     const ApiResponse reply = co_await request;
-    co_return exchangeCommonReply<QString>(
-        reply, {{200, 201}, QStringLiteral("Failed to create symbol."), QStringLiteral("Failed to create symbol")},
-        [](const QJsonObject& b) { return exchangeOk(exchangeUserMessage(b, QStringLiteral("Symbol created."))); });
+    co_return readConfirmation(
+        reply.status(), reply.data,
+        {{200, 201}, QStringLiteral("Failed to create symbol."), QStringLiteral("Failed to create symbol")},
+        QStringLiteral("Symbol created."));
 }
 
 QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteAdminSymbol(qint64 symbolId, QString remark) {
@@ -390,27 +216,12 @@ QCoro::Task<ApiParser<QString>> ExchangeSettingsRepositoryImpl::deleteAdminSymbo
     auto request =
         m_api.deleteApi(m_endpoints.adminSymbol(QString::number(symbolId)), QJsonValue(exchangeRemarkBody(remark)));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    if (status != 200 && status != 204)
-        co_return exchangeFailed<QString>(
-            exchangeReplyMessage(reply.data)
-                .value_or(exchangeStatusText(QStringLiteral("Failed to delete symbol"), status)));
-    if (reply.data.isUndefined() || reply.data.isNull() ||
-        (reply.data.isString() && reply.data.toString().trimmed().isEmpty()))
-        co_return exchangeOk(QStringLiteral("Symbol deleted."));
-    if (!reply.data.isObject())
-        co_return exchangeRaised<QString>(exchangeNotAnObject());
-    const QJsonObject body = reply.data.toObject();
-    const QJsonValue success = body.value(QLatin1String("success"));
-    if (!success.isUndefined() && !looseBool(success))
-        co_return exchangeFailed<QString>(exchangeUserMessage(body, QStringLiteral("Failed to delete symbol.")));
-    co_return exchangeOk(exchangeUserMessage(body, QStringLiteral("Symbol deleted.")));
+    co_return readSymbolDeletion(reply.status(), reply.data);
 }
 
 QCoro::Task<ApiParser<PagedListResult<DefaultSymbol>>>
 ExchangeSettingsRepositoryImpl::getDefaultSymbols(QString exchange, std::optional<qint64> exchangeId, int pageNumber,
                                                   std::optional<bool> showInWatchlist) {
-    using Page = PagedListResult<DefaultSymbol>;
     constexpr int kDefaultSymbolPageSize = 100;
     QString url = m_endpoints.adminSymbols(exchangeId ? QString::number(*exchangeId) : QString(), pageNumber);
     if (showInWatchlist)
@@ -418,30 +229,7 @@ ExchangeSettingsRepositoryImpl::getDefaultSymbols(QString exchange, std::optiona
             *showInWatchlist ? QStringLiteral("&show_in_watchlist=true") : QStringLiteral("&show_in_watchlist=false");
     auto request = m_api.getApi(url);
     const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return exchangeFailed<Page>(exchangeReplyMessage(reply.data));
-    if (!reply.data.isObject())
-        co_return exchangeRaised<Page>(exchangeNotAnObject());
-    const QJsonObject body = reply.data.toObject();
-    const QJsonValue success = body.value(QLatin1String("success"));
-    if (!success.isBool() || !success.toBool())
-        co_return exchangeFailed<Page>(exchangeUserMessage(body, QStringLiteral("Failed to load default symbols")));
-    Page page;
-    page.pageNumber = pageNumber;
-    page.pageSize = kDefaultSymbolPageSize;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
-    if (!records.isArray()) {
-        page.pageNumber = 1;
-        co_return exchangeOk(page);
-    }
-    const QJsonArray list = records.toArray();
-    page.itemCount = int(list.size());
-    page.totalRecordCount = exchangeSymbolTotal(data.toObject());
-    for (const QJsonValue& element : list)
-        if (element.isObject())
-            page.items.append(DefaultSymbol::fromAdminRecord(element.toObject(), exchange));
-    co_return exchangeOk(page);
+    co_return readDefaultSymbols(reply.status(), reply.data, exchange, pageNumber, kDefaultSymbolPageSize);
 }
 
 QCoro::Task<ApiParser<DefaultSymbolWatchlistBulkUpdateResult>>
@@ -457,81 +245,7 @@ ExchangeSettingsRepositoryImpl::bulkUpdateDefaultSymbolWatchlist(QString exchang
         m_endpoints.adminSymbolBulkUpdate(),
         QJsonValue(QJsonObject{{QStringLiteral("exchange_id"), exchangeId}, {QStringLiteral("items"), itemArray}}));
     const ApiResponse reply = co_await request;
-    const int status = reply.status();
-    const QJsonObject body = reply.data.isObject() ? reply.data.toObject() : QJsonObject();
-    if (!reply.data.isObject() && status >= 200 && status < 300)
-        co_return exchangeRaised<R>(exchangeNotAnObject());
-    const QString message = exchangeReplyMessage(body).value_or(QString());
-    if (status < 200 || status > 299)
-        co_return exchangeFailed<R>(
-            message.isEmpty() ? exchangeStatusText(QStringLiteral("Failed to update watchlist"), status) : message);
-    const QJsonValue success = body.value(QLatin1String("success"));
-    if (!success.isBool() || !success.toBool())
-        co_return exchangeFailed<R>(message.isEmpty() ? QStringLiteral("Update was not successful.") : message);
-
-    QSet<qint64> failed;
-    QStringList failureLines;
-    QHash<qint64, DefaultSymbol> rows;
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject()) {
-        const QJsonValue failures = data.toObject().value(QLatin1String("failures"));
-        for (const QJsonValue& failure : failures.toArray()) {
-            if (!failure.isObject())
-                continue;
-            const QJsonObject f = failure.toObject();
-            const QJsonValue idValue = f.value(QLatin1String("symbol_id"));
-            const QString id = idValue.isUndefined() || idValue.isNull() ? QString() : stringFromJsonLoose(idValue);
-            const QJsonValue reasonValue = f.value(QLatin1String("reason"));
-            const QString reason = reasonValue.isUndefined() || reasonValue.isNull()
-                                       ? QStringLiteral("Failed to update watchlist.")
-                                       : stringFromJsonLoose(reasonValue).trimmed();
-            bool numeric = false;
-            const qint64 parsed = id.trimmed().toLongLong(&numeric);
-            if (numeric)
-                failed.insert(parsed);
-            if (!id.isEmpty())
-                failureLines.append(QStringLiteral("Symbol ") + id + QStringLiteral(": ") + reason);
-        }
-        for (const QJsonValue& row : data.toObject().value(QLatin1String("rows")).toArray()) {
-            if (!row.isObject())
-                continue;
-            const DefaultSymbol symbol = DefaultSymbol::fromAdminRecord(row.toObject(), exchange);
-            rows.insert(symbol.symbolId, symbol);
-        }
-    }
-    QHash<qint64, DefaultSymbolBulkUpdateItem> lastItem;
-    QList<qint64> order;
-    for (const DefaultSymbolBulkUpdateItem& item : items) {
-        if (!lastItem.contains(item.symbolId))
-            order.append(item.symbolId);
-        lastItem.insert(item.symbolId, item);
-    }
-    R result;
-    for (qint64 id : order) {
-        if (failed.contains(id))
-            continue;
-        DefaultSymbol row = rows.value(id);
-        if (!rows.contains(id)) {
-            row.symbolId = id;
-            row.exchange = exchange;
-        }
-        row.showInWatchlist = lastItem.value(id).showInWatchlist;
-        row.sequence = lastItem.value(id).sequence;
-        result.symbols.append(row);
-    }
-    if (result.symbols.isEmpty() && !failureLines.isEmpty())
-        co_return exchangeFailed<R>(failureLines.join(QLatin1Char('\n')));
-    // A server text that reads as plain success must not hide the symbols it refused.
-    if (!message.isEmpty() && !failureLines.isEmpty())
-        result.message = QStringLiteral("%1 (%2 failed)").arg(message).arg(failureLines.size());
-    else if (!message.isEmpty())
-        result.message = message;
-    else if (!failureLines.isEmpty())
-        result.message =
-            QStringLiteral("Updated %1 symbol(s). %2 failed.").arg(result.symbols.size()).arg(failureLines.size());
-    else
-        result.message = QStringLiteral("Watchlist setting updated.");
-    co_return exchangeOk(result);
+    co_return readWatchlistBulkUpdate(reply.status(), reply.data, exchange, items);
 }
 
 QCoro::Task<ApiParser<DefaultSymbolWatchlistUpdateResult>>

@@ -1,6 +1,7 @@
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
 
 #include "core/storage/box_file.h"
+#include "features/market_watch/data/add_symbol_catalog_reader.h"
 #include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/market_symbol_images.h"
 
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonValue>
 #include <QPointer>
 #include <QTimeZone>
 #include <QtConcurrent>
@@ -36,8 +36,7 @@ std::optional<QString> catalogText(const std::shared_ptr<BoxFile>& box, const QS
     return value->toString();
 }
 
-QString catalogJsonText(const QJsonValue& value) {
-    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+QString catalogJsonText(const QJsonDocument& doc) {
     return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
 }
 
@@ -55,7 +54,8 @@ std::pair<QCborValue, QCborValue> logoIndexEntry(const QHash<QString, QString>& 
     QJsonObject index;
     for (auto it = logoIndex.cbegin(); it != logoIndex.cend(); ++it)
         index.insert(it.key(), it.value());
-    return {QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey)), QCborValue(catalogJsonText(index))};
+    return {QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey)),
+            QCborValue(catalogJsonText(QJsonDocument(index)))};
 }
 
 } // namespace
@@ -144,7 +144,8 @@ QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<Symbol
         for (const SymbolSetting& s : symbols)
             records.append(symbolRecord(s));
         CatalogEntries entries;
-        entries.append({QCborValue(catalogSymbolsKey(exchangeId)), QCborValue(catalogJsonText(records))});
+        entries.append(
+            {QCborValue(catalogSymbolsKey(exchangeId)), QCborValue(catalogJsonText(QJsonDocument(records)))});
         entries.append(
             {QCborValue(catalogFetchedAtKey(exchangeId)),
              QCborValue(QDateTime::fromMSecsSinceEpoch(fetchedAt, QTimeZone::utc()).toString(Qt::ISODateWithMs))});
@@ -198,20 +199,13 @@ std::optional<QList<SymbolSetting>> AddSymbolCatalogCache::readSymbolsFromBox(qi
     const std::optional<QString> text = catalogText(m_box, catalogSymbolsKey(exchangeId));
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        watchlistLog(QStringLiteral("AddSymbolCatalogCache.loadSymbols(%1) failed: ").arg(exchangeId) +
-                     error.errorString());
+    QString error;
+    std::optional<QList<SymbolSetting>> out = add_symbol_catalog_reader::readStoredSymbols(*text, &error);
+    if (!out) {
+        watchlistLog(QStringLiteral("AddSymbolCatalogCache.loadSymbols(%1) failed: ").arg(exchangeId) + error);
         return std::nullopt;
     }
-    if (!doc.isArray())
-        return std::nullopt;
-    QList<SymbolSetting> out;
-    for (const QJsonValue& element : doc.array())
-        if (element.isObject())
-            out.append(symbolFromRecord(element.toObject()));
-    m_symbols.insert(exchangeId, out);
+    m_symbols.insert(exchangeId, *out);
     return out;
 }
 
@@ -274,7 +268,7 @@ QCoro::Task<> AddSymbolCatalogCache::saveExchanges(QList<TradeSetting> exchanges
         records.append(o);
     }
     CatalogEntries entries;
-    entries.append({QCborValue(QLatin1String(kExchangesKey)), QCborValue(catalogJsonText(records))});
+    entries.append({QCborValue(QLatin1String(kExchangesKey)), QCborValue(catalogJsonText(QJsonDocument(records)))});
     auto writing =
         catalogWrite(m_box, std::move(entries), QStringLiteral("AddSymbolCatalogCache.saveExchanges failed: "));
     co_await writing;
@@ -312,24 +306,15 @@ QCoro::Task<QHash<QString, QString>> AddSymbolCatalogCache::loadImageUrlIndex() 
     co_await ensureReady();
     if (!self)
         co_return QHash<QString, QString>{};
-    if (const std::optional<QString> text = catalogText(m_box, QLatin1String(kLogoIndexKey));
-        text && !text->trimmed().isEmpty()) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError) {
-            watchlistLog(QStringLiteral("AddSymbolCatalogCache.loadImageUrlIndex failed: ") + error.errorString());
-        } else if (doc.isObject()) {
-            QHash<QString, QString> index;
-            const QJsonObject object = doc.object();
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-                const QString url = storedText(it.value()).trimmed();
-                if (!url.isEmpty())
-                    index.insert(it.key(), url);
-            }
-            if (!index.isEmpty()) {
-                m_logoIndex = index;
-                co_return QHash<QString, QString>(index);
-            }
+    if (const std::optional<QString> text = catalogText(m_box, QLatin1String(kLogoIndexKey))) {
+        QString error;
+        const std::optional<QHash<QString, QString>> index =
+            add_symbol_catalog_reader::readStoredLogoIndex(*text, &error);
+        if (!error.isEmpty())
+            watchlistLog(QStringLiteral("AddSymbolCatalogCache.loadImageUrlIndex failed: ") + error);
+        if (index && !index->isEmpty()) {
+            m_logoIndex = *index;
+            co_return QHash<QString, QString>(*index);
         }
     }
     // Rebuilt from the symbol lists: those in memory, else every list in the box.

@@ -3,9 +3,9 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/network/session_value_store.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/user_roles.h"
 #include "features/support_chat/data/support_chat_endpoints.h"
+#include "features/support_chat/data/support_chat_replies.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,86 +19,8 @@ namespace brakenvale::support {
 
 namespace {
 
-constexpr qint64 kRefusedCode = 1007;
 constexpr int kMaxMentions = 5;
 constexpr int kMaxBulkRecipients = 50;
-
-QString refusedMessage() {
-    return QStringLiteral("You can't message this user.");
-}
-
-bool isSuccessTrue(const QJsonObject& body) {
-    const QJsonValue success = body.value(QLatin1String("success"));
-    return success.isBool() && success.toBool();
-}
-
-bool isSuccessFalse(const QJsonObject& body) {
-    const QJsonValue success = body.value(QLatin1String("success"));
-    return success.isBool() && !success.toBool();
-}
-
-QString messageOr(const QJsonObject& body, const QString& fallback) {
-    return ApiJsonHelpers::apiMessage(body).value_or(fallback);
-}
-
-// What a reply's status and envelope say, before its body is read: the failure, or the body.
-struct Checked {
-    std::optional<Failure> failure;
-    QJsonObject body;
-};
-
-enum class Envelope {
-    successTrue, // the lists, open, send, edit, delete and bulk
-    unlessFalse, // upload and the receipts
-};
-
-// `refusal` is the operation's text for a server that will not let this user do it (status 403
-// or error code 1007 at any status).
-Checked checkReply(const ApiResponse& reply, const QString& fallback, const QString& refusal, Envelope envelope) {
-    const int status = reply.status();
-    const QJsonObject body = reply.data.isObject() ? reply.data.toObject() : QJsonObject();
-    if (status == 403 || ApiJsonHelpers::apiErrorCode(body) == kRefusedCode)
-        return {ServerFailure(refusal), {}};
-    if (status < 200 || status > 299) {
-        const QString text = messageOr(body, fallback);
-        if (status == 400)
-            return {ValidationFailure(text), {}};
-        return {ServerFailure(text), {}};
-    }
-    if (!reply.data.isObject())
-        return {UnknownFailure(QStringLiteral("FormatException: API must return a JSON object (got ") +
-                               ApiJsonHelpers::typeName(reply.data) + QStringLiteral(").")),
-                {}};
-    if (envelope == Envelope::successTrue ? !isSuccessTrue(body) : isSuccessFalse(body))
-        return {ServerFailure(messageOr(body, fallback)), {}};
-    return {std::nullopt, body};
-}
-
-// The records of a list reply: "data" "records" when "data" is a map, else "data" as a list.
-QJsonArray listRecords(const QJsonObject& body) {
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (data.isObject())
-        return data.toObject().value(QLatin1String("records")).toArray();
-    return data.toArray();
-}
-
-// The conversations of a list reply, each record read by `read`; `failed` is the text of a reply
-// that fails without its own.
-template <class Read>
-Result<QList<SupportConversationEntity>> conversationsOf(const ApiResponse& reply, const QString& failed, Read read) {
-    const Checked checked = checkReply(reply, failed, refusedMessage(), Envelope::successTrue);
-    if (checked.failure)
-        return *checked.failure;
-    QList<SupportConversationEntity> rows;
-    for (const QJsonValue& element : listRecords(checked.body))
-        if (element.isObject())
-            rows.append(read(element.toObject()));
-    return rows;
-}
-
-QJsonObject dataMap(const QJsonObject& body) {
-    return body.value(QLatin1String("data")).toObject();
-}
 
 QJsonObject openBody(bool adminDesk, qint64 peerProfileId) {
     QJsonObject body;
@@ -164,22 +86,6 @@ QJsonObject singleKey(const char* key, const QJsonValue& value) {
     QJsonObject body;
     body.insert(QLatin1String(key), value);
     return body;
-}
-
-// The delete reply's record: its "data", else the requested id marked deleted.
-QJsonObject deletedRecord(const QJsonObject& body, const QString& messageId) {
-    const QJsonValue data = body.value(QLatin1String("data"));
-    QJsonObject record;
-    if (data.isObject()) {
-        record = data.toObject();
-    } else {
-        record.insert(QStringLiteral("id"), messageId);
-        record.insert(QStringLiteral("is_deleted"), true);
-        record.insert(QStringLiteral("body"), QString());
-    }
-    if (!record.contains(QLatin1String("is_deleted")) && !record.contains(QLatin1String("isDeleted")))
-        record.insert(QStringLiteral("is_deleted"), true);
-    return record;
 }
 
 // The upload's form: who it is for, its kind, its length, and the file under its base name.
@@ -410,15 +316,13 @@ QString SupportRemoteDataSourceImpl::uploadContentType(const QString& kind, cons
 QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listContacts(QString search) {
     auto request = m_api.getApi(SupportChatEndpoints(m_endpoints).supportContacts(search.trimmed()));
     const ApiResponse reply = co_await request;
-    co_return conversationsOf(reply, QStringLiteral("Failed to load support contacts."),
-                              &SupportConversationEntity::fromContactJson);
+    co_return support_chat_replies::readContacts(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<QList<SupportConversationEntity>>> SupportRemoteDataSourceImpl::listConversations() {
     auto request = m_api.getApi(SupportChatEndpoints(m_endpoints).supportConversationsList());
     const ApiResponse reply = co_await request;
-    co_return conversationsOf(reply, QStringLiteral("Failed to load support conversations."),
-                              &SupportConversationEntity::fromConversationJson);
+    co_return support_chat_replies::readConversations(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<SupportConversationEntity>> SupportRemoteDataSourceImpl::openConversation(bool adminDesk,
@@ -427,31 +331,13 @@ QCoro::Task<Result<SupportConversationEntity>> SupportRemoteDataSourceImpl::open
     auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportConversations(),
                                  QJsonValue(openBody(desk, peerProfileId)));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to open conversation."), refusedMessage(), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    const std::optional<SupportConversationEntity> opened =
-        SupportConversationEntity::fromOpenedJson(checked.body, desk, peerProfileId);
-    if (!opened)
-        co_return ServerFailure(QStringLiteral("Conversation id missing from response."));
-    co_return SupportConversationEntity(*opened);
+    co_return support_chat_replies::readOpenedConversation(reply.status(), reply.data, desk, peerProfileId);
 }
 
 QCoro::Task<Result<QList<SupportMessageEntity>>> SupportRemoteDataSourceImpl::listMessages(QString conversationId) {
     auto request = m_api.getApi(SupportChatEndpoints(m_endpoints).supportConversationMessages(conversationId));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to load messages."), refusedMessage(), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    const qint64 own = currentProfileId();
-    QList<SupportMessageEntity> messages;
-    const QJsonArray records = listRecords(checked.body);
-    for (qsizetype i = records.size() - 1; i >= 0; --i)
-        if (records.at(i).isObject())
-            messages.append(SupportMessageEntity::fromApiJson(records.at(i).toObject(), own));
-    co_return messages;
+    co_return support_chat_replies::readMessages(reply.status(), reply.data, currentProfileId());
 }
 
 QCoro::Task<Result<SupportMessageEntity>>
@@ -460,11 +346,9 @@ SupportRemoteDataSourceImpl::sendTextMessage(QString text, qint64 peerProfileId,
     auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportMessages(),
                                  QJsonValue(textBody(text, peerProfileId, conversationId, mentions)));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to send message."), refusedMessage(), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return SupportMessageEntity::fromApiJson(dataMap(checked.body), currentProfileId());
+    co_return support_chat_replies::readSentMessage(reply.status(), reply.data, currentProfileId(),
+                                                    QStringLiteral("Failed to send message."),
+                                                    support_chat_replies::refusedMessage());
 }
 
 QCoro::Task<Result<SupportMessageEntity>>
@@ -473,11 +357,9 @@ SupportRemoteDataSourceImpl::sendMediaMessage(QString caption, QString conversat
     auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportMessages(),
                                  QJsonValue(mediaBody(caption, conversationId, messageType, peerProfileId, uploadId)));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to send message."), refusedMessage(), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return SupportMessageEntity::fromApiJson(dataMap(checked.body), currentProfileId());
+    co_return support_chat_replies::readSentMessage(reply.status(), reply.data, currentProfileId(),
+                                                    QStringLiteral("Failed to send message."),
+                                                    support_chat_replies::refusedMessage());
 }
 
 QCoro::Task<Result<SupportUploadResult>> SupportRemoteDataSourceImpl::uploadMedia(Upload upload) {
@@ -491,14 +373,7 @@ QCoro::Task<Result<SupportUploadResult>> SupportRemoteDataSourceImpl::uploadMedi
     auto request = m_api.postMultipartApi(SupportChatEndpoints(m_endpoints).supportUploads(),
                                           uploadForm(upload, fileName, *bytes));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Upload failed."), refusedMessage(), Envelope::unlessFalse);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    const SupportUploadResult result = SupportUploadResult::fromJson(checked.body);
-    if (result.uploadId.isEmpty())
-        co_return ServerFailure(QStringLiteral("Upload id missing from response."));
-    co_return SupportUploadResult(result);
+    co_return support_chat_replies::readUpload(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<SupportBulkSendResult>> SupportRemoteDataSourceImpl::sendBulkMessages(QString text,
@@ -509,43 +384,29 @@ QCoro::Task<Result<SupportBulkSendResult>> SupportRemoteDataSourceImpl::sendBulk
     auto request =
         m_api.postApi(SupportChatEndpoints(m_endpoints).supportMessagesBulk(), QJsonValue(bulkBody(text, ids)));
     const ApiResponse reply = co_await request;
-    const Checked checked = checkReply(reply, QStringLiteral("Failed to send bulk messages."),
-                                       QStringLiteral("You can't message these users."), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return SupportBulkSendResult::fromJson(checked.body);
+    co_return support_chat_replies::readBulkSend(reply.status(), reply.data);
 }
 
 QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::editMessage(QString text, QString messageId) {
     auto request = m_api.updateSpecificApi(SupportChatEndpoints(m_endpoints).supportMessageById(messageId),
                                            QJsonValue(singleKey("body", text.trimmed())));
     const ApiResponse reply = co_await request;
-    const Checked checked = checkReply(reply, QStringLiteral("Failed to edit message."),
-                                       QStringLiteral("You can't edit this message."), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return SupportMessageEntity::fromApiJson(dataMap(checked.body), currentProfileId());
+    co_return support_chat_replies::readSentMessage(reply.status(), reply.data, currentProfileId(),
+                                                    QStringLiteral("Failed to edit message."),
+                                                    QStringLiteral("You can't edit this message."));
 }
 
 QCoro::Task<Result<SupportMessageEntity>> SupportRemoteDataSourceImpl::deleteMessage(QString messageId) {
     auto request = m_api.deleteApi(SupportChatEndpoints(m_endpoints).supportMessageById(messageId));
     const ApiResponse reply = co_await request;
-    const Checked checked = checkReply(reply, QStringLiteral("Failed to delete message."),
-                                       QStringLiteral("You can't delete this message."), Envelope::successTrue);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return SupportMessageEntity::fromApiJson(deletedRecord(checked.body, messageId), currentProfileId());
+    co_return support_chat_replies::readDeletedMessage(reply.status(), reply.data, messageId, currentProfileId());
 }
 
 QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationRead(QString conversationId) {
     auto request = m_api.postApi(SupportChatEndpoints(m_endpoints).supportConversationRead(conversationId),
                                  QJsonValue(QJsonObject()));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to mark as read."), refusedMessage(), Envelope::unlessFalse);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return Unit{};
+    co_return support_chat_replies::readReceipt(reply.status(), reply.data, QStringLiteral("Failed to mark as read."));
 }
 
 QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationDelivered(QString conversationId,
@@ -555,11 +416,8 @@ QCoro::Task<Result<Unit>> SupportRemoteDataSourceImpl::markConversationDelivered
     auto request =
         m_api.postApi(SupportChatEndpoints(m_endpoints).supportConversationDelivered(conversationId), QJsonValue(body));
     const ApiResponse reply = co_await request;
-    const Checked checked =
-        checkReply(reply, QStringLiteral("Failed to mark as delivered."), refusedMessage(), Envelope::unlessFalse);
-    if (checked.failure)
-        co_return Failure(*checked.failure);
-    co_return Unit{};
+    co_return support_chat_replies::readReceipt(reply.status(), reply.data,
+                                                QStringLiteral("Failed to mark as delivered."));
 }
 
 bool SupportRepositoryImpl::canEditDeleteOwnMessages() const {
