@@ -1,5 +1,7 @@
 #include "core/themes/theme_colors.h"
 
+#include "core/themes/theme_palette.h"
+
 #include <array>
 #include <utility>
 
@@ -27,8 +29,6 @@ Pair pairOf(ColorRole role) {
         return {0xFF5B6482, 0xFF9AA0A6};
     case ColorRole::accent:
         return {0xFF2F6BFF, 0xFF5B8BFF};
-    case ColorRole::negative:
-        return {0xFFE23A41, 0xFFFF5B63};
     case ColorRole::cardSurface:
         return {kWhite, 0xFF1A1A1A};
     case ColorRole::divider:
@@ -95,12 +95,11 @@ Pair pairOf(ColorRole role) {
     return {kBlack, kWhite};
 }
 
-constexpr std::array<std::pair<VisualState, const char*>, 11> kStateNames{{
+constexpr std::array<std::pair<VisualState, const char*>, 10> kStateNames{{
     {VisualState::neutral, "neutral"},
     {VisualState::positive, "positive"},
     {VisualState::negative, "negative"},
     {VisualState::buy, "buy"},
-    {VisualState::sell, "sell"},
     {VisualState::upTick, "upTick"},
     {VisualState::downTick, "downTick"},
     {VisualState::rejected, "rejected"},
@@ -135,9 +134,8 @@ QColor visualStateColor(VisualState state, bool dark) {
     case VisualState::downTick:
         return themeColor(ColorRole::priceFall, dark);
     case VisualState::negative:
-    case VisualState::sell:
     case VisualState::rejected:
-        return themeColor(ColorRole::negative, dark);
+        return ThemePalette(dark).role(VisualRole::negative);
     case VisualState::stale:
     case VisualState::disabled:
         return themeColor(ColorRole::mutedText, dark);

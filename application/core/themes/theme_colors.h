@@ -17,7 +17,6 @@ enum class ColorRole {
     cellText,      // texts of table cells: 0xFF121729 / 0xFFE8EAED
     mutedText,     // muted cell texts, hints, counters: 0xFF6A7390 / 0xFF9AA0A6
     accent,        // positive values, buy, links, focus: 0xFF2F6BFF / 0xFF5B8BFF
-    negative,      // negative values, sell: 0xFFE23A41 / 0xFFFF5B63
     cardSurface,   // cards and table rows: white / 0xFF1A1A1A
     divider,       // card borders, row dividers: 0xFFE5E8F1 / 0xFF333333
     hoverFill,     // hovered rows, footers, secondary buttons: 0xFFEEF1F7 / 0xFF242424
@@ -67,9 +66,8 @@ QColor withOpacity(const QColor& color, double opacity);
 enum class VisualState {
     neutral,  // plain cell text
     positive, // a value above zero
-    negative, // a value below zero
+    negative, // a value below zero, a sell and a failure: the theme's one red (`VisualRole::negative`)
     buy,
-    sell,
     upTick,   // the last price rose (the rise flash)
     downTick, // the last price fell (the fall flash)
     rejected,

@@ -54,6 +54,20 @@ PaletteRolePair paletteBoth(ColorRole role) {
     return {paletteLightOf(role), paletteDarkOf(role)};
 }
 
+// The red of `VisualRole::negative`: every loss, negative figure, sell and error. The light value
+// is the deep red (6.3:1 on white) rather than the brighter 0xFFE23A41, which reads at only 4.3:1
+// on white. The other reds are roles of their own on purpose, each for another ground: the fills
+// under white text (`negativeFill`), the pale washes below, and the trading look's `tradingLoss`
+// (deeper on its own light surfaces, brighter on its dark ones).
+PaletteRolePair paletteNegative() {
+    return {paletteArgb(0xFFBA2129), paletteArgb(0xFFFF5B63)};
+}
+// The pale red washes (an error notice, a loss table's footer) are the brighter red at a few
+// percent: fills behind text, not text, so they keep the tone they were drawn in.
+PaletteRolePair paletteRedWashBase() {
+    return {paletteArgb(0xFFE23A41), paletteArgb(0xFFFF5B63)};
+}
+
 // Each role's light and dark value; the only place that chooses between the two themes.
 PaletteRolePair paletteRolePair(VisualRole role) {
     switch (role) {
@@ -74,11 +88,9 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::accentDeep:
         return paletteBoth(ColorRole::headerGradientEnd);
     case VisualRole::negative:
-        return paletteBoth(ColorRole::negative);
+        return paletteNegative();
     case VisualRole::accentText:
         return {paletteArgb(0xFF245BE6), paletteArgb(0xFF7AA2FF)};
-    case VisualRole::negativeText:
-        return {paletteArgb(0xFFBA2129), paletteDarkOf(ColorRole::negative)};
     case VisualRole::mutedText:
         return {paletteArgb(0xFF5B6482), paletteDarkOf(ColorRole::mutedText)};
     case VisualRole::accentFill:
@@ -88,8 +100,7 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::negativeFill:
         return {paletteArgb(0xFFD42A32), paletteArgb(0xFFC4262E)};
     case VisualRole::negativeWash:
-        return {withOpacity(paletteLightOf(ColorRole::negative), 0.08),
-                withOpacity(paletteDarkOf(ColorRole::negative), 0.16)};
+        return {withOpacity(paletteRedWashBase().light, 0.08), withOpacity(paletteRedWashBase().dark, 0.16)};
     case VisualRole::border:
         return paletteBoth(ColorRole::divider);
     case VisualRole::overlay:
@@ -117,7 +128,7 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::calendarOutsideDay:
         return {withOpacity(paletteLightOf(ColorRole::secondaryText), 0.3), withOpacity(paletteWhite(), 0.38)};
     case VisualRole::weekendText:
-        return {paletteLightOf(ColorRole::priceFall), paletteDarkOf(ColorRole::negative)};
+        return {paletteLightOf(ColorRole::priceFall), paletteNegative().dark};
     case VisualRole::weekdayBand:
         return {paletteArgb(0xFFC6DBE8), paletteDarkOf(ColorRole::hoverFill)};
     case VisualRole::brandFieldFill:
@@ -146,8 +157,7 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return {withOpacity(paletteLightOf(ColorRole::accent), 0.05),
                 withOpacity(paletteDarkOf(ColorRole::accent), 0.08)};
     case VisualRole::negativeFooterTint:
-        return {withOpacity(paletteLightOf(ColorRole::negative), 0.05),
-                withOpacity(paletteDarkOf(ColorRole::negative), 0.08)};
+        return {withOpacity(paletteRedWashBase().light, 0.05), withOpacity(paletteRedWashBase().dark, 0.08)};
     case VisualRole::loaderBone:
         return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
     case VisualRole::quoteBannedRow:

@@ -24,11 +24,11 @@ enum class VisualRole {
     muted,          // hints, counters, secondary text
     accent,         // links, buy, selection, the first stop of the accent gradient
     accentDeep,     // the second stop of the accent gradient
-    negative,       // sell, losses, errors
-    // The accent, negative and muted tones where they colour text: deep enough to read at 4.5:1
-    // on every surface, raised surface and row tint of the theme.
+    // The one red of losses, negative figures, sell and errors, as text, mark, stroke or fill:
+    // deep enough to read at 4.5:1 on every surface, raised surface and row tint of the theme.
+    negative,
+    // The accent and muted tones where they colour text, deep enough for 4.5:1 in the same way.
     accentText,
-    negativeText,
     mutedText,
     // The gradient behind white text on accent fills (filled buttons, dialog headers), deep
     // enough that the white reads at 4.5:1 across it.

@@ -140,11 +140,14 @@ TEST(TextStyles, OpenSansDefaults) {
 
 TEST(VisualState, NamesRoundTripAndPickThemeColours) {
     for (VisualState s :
-         {VisualState::buy, VisualState::sell, VisualState::upTick, VisualState::stale, VisualState::link}) {
+         {VisualState::buy, VisualState::negative, VisualState::upTick, VisualState::stale, VisualState::link}) {
         EXPECT_EQ(visualStateFromName(visualStateName(s)), s);
     }
     EXPECT_FALSE(visualStateFromName(u"bogus").has_value());
-    EXPECT_EQ(visualStateColor(VisualState::sell, true).rgba(), 0xFFFF5B63u);
+    // A figure below zero, a sell and a rejection are drawn in the theme's one red.
+    for (const VisualState s : {VisualState::negative, VisualState::rejected})
+        for (const bool dark : {false, true})
+            EXPECT_EQ(visualStateColor(s, dark), ThemePalette(dark).role(VisualRole::negative));
     EXPECT_EQ(visualStateColor(VisualState::buy, false).rgba(), 0xFF2F6BFFu);
 }
 
@@ -163,6 +166,9 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
         {VisualRole::title, 0xFF25295C, 0xFFFFFFFF},
         {VisualRole::muted, 0xFF5B6482, 0xFF9AA0A6},
         {VisualRole::accent, 0xFF2F6BFF, 0xFF5B8BFF},
+        {VisualRole::negative, 0xFFBA2129, 0xFFFF5B63},
+        {VisualRole::negativeWash, 0x14E23A41, 0x29FF5B63},
+        {VisualRole::negativeFooterTint, 0x0DE23A41, 0x14FF5B63},
         {VisualRole::border, 0xFFE5E8F1, 0xFF333333},
         {VisualRole::overlay, 0x59000000, 0x8C000000},
         {VisualRole::focusInner, 0xFFFFFFFF, 0xFF121729},
@@ -234,8 +240,8 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
 }
 
 // The texts of the trading chart's controls, of binary trading (on the window's surface and on its
-// cards), of a filled mobile button and a mobile field's hint read at 4.5:1 on what they are drawn
-// on, in both themes.
+// cards), of a filled mobile button, a mobile field's hint and the red of losses and errors read at
+// 4.5:1 on what they are drawn on, in both themes.
 TEST(ThemePalette, ChartTradingAndMobileButtonTextsReadOnTheirFills) {
     struct Case {
         VisualRole text;
@@ -256,6 +262,9 @@ TEST(ThemePalette, ChartTradingAndMobileButtonTextsReadOnTheirFills) {
         {VisualRole::tradingNeutral, VisualRole::tradingCard},
         {VisualRole::tradingLink, VisualRole::tradingCard},
         {VisualRole::mobileHint, VisualRole::surface},
+        {VisualRole::negative, VisualRole::surface},
+        {VisualRole::negative, VisualRole::surfaceRaised},
+        {VisualRole::negative, VisualRole::pageBackground},
     };
     for (const bool dark : {false, true}) {
         const ThemePalette palette(dark);
@@ -275,7 +284,7 @@ TEST(ThemePalette, FollowsTheWindowsController) {
     EXPECT_EQ(ThemePalette::of(inner).role(VisualRole::surface).rgba(), 0xFF1A1A1Au);
     controller->setDark(false);
     EXPECT_EQ(ThemePalette::of(inner).role(VisualRole::surface).rgba(), 0xFFFFFFFFu);
-    EXPECT_EQ(ThemePalette::of(inner).color(ColorRole::negative).rgba(), 0xFFE23A41u);
+    EXPECT_EQ(ThemePalette::of(inner).role(VisualRole::negative).rgba(), 0xFFBA2129u);
 }
 
 // The user screens draw role and status names as text on the card surface and on the role's own

@@ -126,7 +126,7 @@ TEST(DashboardFormats, AmountsFiguresAndGreeting) {
     EXPECT_EQ(kpis[0].value, 1234567);
     EXPECT_EQ(kpis[1].value, 3);
     EXPECT_EQ(kpis[2].icon, QStringLiteral("trending_down"));
-    EXPECT_EQ(kpis[2].gradient.second, QColor(0xE23A41));
+    EXPECT_EQ(kpis[2].gradient.second, ThemePalette(false).role(VisualRole::negative));
     s.symbolReports.clear();
     EXPECT_EQ(dashboardKpis(s, ThemePalette(true))[2].icon, QStringLiteral("trending_up"));
     EXPECT_EQ(dashboardKpis(s, ThemePalette(true))[2].gradient.second, QColor(0x5B8BFF));

@@ -1,3 +1,4 @@
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -77,7 +78,7 @@ TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMi
     ASSERT_EQ(model->rowCount(), 3);
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
     const auto red = [&](int row, int column) {
-        return page->table()->model().cellAt(row, column).color == themeColor(ColorRole::negative, false);
+        return page->table()->model().cellAt(row, column).color == ThemePalette().role(VisualRole::negative);
     };
     struct Case {
         int row;

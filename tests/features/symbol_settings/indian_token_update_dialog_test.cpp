@@ -138,7 +138,7 @@ TEST(IndianTokenUpdateDialog, TheCardShowsTheSessionAndTheFirstThreeEventsOnly) 
         for (const QLabel* action : actions)
             EXPECT_EQ(action->palette().color(QPalette::WindowText),
                       palette.role(action->text().toLower() == QLatin1String("success") ? VisualRole::accentText
-                                                                                        : VisualRole::negativeText))
+                                                                                        : VisualRole::negative))
                 << action->text().toStdString();
     }
 }

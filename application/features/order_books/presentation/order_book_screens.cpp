@@ -270,7 +270,7 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     if (m_context.mayCancel()) {
         m_cancelAll = new QPushButton(QStringLiteral("Cancel All Orders"));
         m_cancelAll->setObjectName(QStringLiteral("pendingCancelAll"));
-        m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
+        m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::negative));
         m_cancelAll->setFixedHeight(38);
         m_cancelAll->setCursor(Qt::PointingHandCursor);
         const auto restyle = [button = m_cancelAll] {

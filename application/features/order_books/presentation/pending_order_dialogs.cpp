@@ -81,11 +81,11 @@ QLabel* pendingUserBox(const PendingOrder& order, QWidget* parent, const QString
 }
 
 void pendingSideLabel(QLabel* label, bool buy) {
-    label->setProperty(kVisualStateProperty, visualStateName(buy ? VisualState::buy : VisualState::sell));
+    label->setProperty(kVisualStateProperty, visualStateName(buy ? VisualState::buy : VisualState::negative));
     const auto recolour = [label, buy] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText,
-                         ThemePalette::of(label).role(buy ? VisualRole::accentText : VisualRole::negativeText));
+                         ThemePalette::of(label).role(buy ? VisualRole::accentText : VisualRole::negative));
         label->setPalette(palette);
     };
     recolour();

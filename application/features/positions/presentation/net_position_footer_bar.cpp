@@ -25,7 +25,7 @@ QFont marginFooterFont(double size, int weight) {
 }
 
 QColor marginFooterValueColor(const ThemePalette& palette, const QString& value) {
-    return palette.role(netPositionFooterValueNegative(value) ? VisualRole::negativeText : VisualRole::accentText);
+    return palette.role(netPositionFooterValueNegative(value) ? VisualRole::negative : VisualRole::accentText);
 }
 
 } // namespace

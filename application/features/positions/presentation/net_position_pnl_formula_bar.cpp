@@ -180,10 +180,9 @@ void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {
         } else {
             p.setPen(QPen(palette.role(VisualRole::border), 1));
             p.setBrush(palette.role(VisualRole::surfaceRaised));
-            text =
-                state == VisualState::neutral
-                    ? palette.role(VisualRole::text)
-                    : palette.role(state == VisualState::negative ? VisualRole::negativeText : VisualRole::accentText);
+            text = state == VisualState::neutral
+                       ? palette.role(VisualRole::text)
+                       : palette.role(state == VisualState::negative ? VisualRole::negative : VisualRole::accentText);
             p.setFont(formulaFont(13, 500));
         }
         p.drawRoundedRect(field, 8, 8);

@@ -115,7 +115,7 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     m_selectedLabel->setObjectName(QStringLiteral("trades_selected"));
     m_selectedLabel->setTextFormat(Qt::PlainText);
     m_bulkDelete = new CustomOutlinedActionButton(
-        {.text = QStringLiteral("Delete"), .width = 90, .height = 32, .toneRole = VisualRole::negativeText}, lead);
+        {.text = QStringLiteral("Delete"), .width = 90, .height = 32, .toneRole = VisualRole::negative}, lead);
     m_bulkDelete->setObjectName(QStringLiteral("trades_bulk_delete"));
     m_bulkReject = new CustomActionButton({.text = QStringLiteral("Reject"), .width = 90, .height = 32}, lead);
     m_bulkReject->setObjectName(QStringLiteral("trades_bulk_reject"));

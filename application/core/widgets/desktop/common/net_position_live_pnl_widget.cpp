@@ -56,7 +56,7 @@ void NetPositionLivePnlWidget::refresh() {
     const ThemePalette palette = m_theme ? m_theme->palette() : ThemePalette::of(this);
     const QColor color = !m_figure        ? palette.role(VisualRole::mutedText)
                          : *m_figure >= 0 ? palette.role(VisualRole::accentText)
-                                          : palette.role(VisualRole::negativeText);
+                                          : palette.role(VisualRole::negative);
     QPalette colours = m_text->palette();
     colours.setColor(QPalette::WindowText, color);
     m_text->setPalette(colours);

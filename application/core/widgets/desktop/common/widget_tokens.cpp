@@ -29,9 +29,6 @@ QColor primaryText(bool dark) {
 QColor mutedText(bool dark) {
     return themeColor(ColorRole::mutedText, dark);
 }
-QColor negative(bool dark) {
-    return themeColor(ColorRole::negative, dark);
-}
 QColor surface(bool dark) {
     return themeColor(ColorRole::cardSurface, dark);
 }

@@ -14,7 +14,6 @@ QColor accent(bool dark);       // 0xFF5B8BFF / 0xFF2F6BFF
 QColor accentDeep(bool dark);   // second stop of the accent gradient: 0xFF2F6BFF / 0xFF1B4FD6
 QColor primaryText(bool dark);  // 0xFFE8EAED / 0xFF121729
 QColor mutedText(bool dark);    // 0xFF9AA0A6 / 0xFF6A7390
-QColor negative(bool dark);     // 0xFFFF5B63 / 0xFFE23A41
 QColor surface(bool dark);      // 0xFF1A1A1A / white
 QColor navy();                  // 0xFF1F4A66, the deep header blue
 QColor weekendRed();            // 0xFFFF0000

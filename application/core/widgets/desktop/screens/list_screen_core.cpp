@@ -43,7 +43,7 @@ QString exportFailurePrefix(TableExportService::Format format) {
 
 void paintListErrorLabel(QLabel* label) {
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(label).role(VisualRole::negativeText));
+    pal.setColor(QPalette::WindowText, ThemePalette::of(label).role(VisualRole::negative));
     label->setPalette(pal);
 }
 

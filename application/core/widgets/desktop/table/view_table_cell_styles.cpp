@@ -71,11 +71,11 @@ QColor ViewTableCellStyles::getValueColor(bool dark, double value) {
 QColor ViewTableCellStyles::getValueColor(const ThemePalette& palette, double value) {
     if (std::isnan(value) || value == 0)
         return palette.color(ColorRole::cellText);
-    return palette.role(value > 0 ? VisualRole::accentText : VisualRole::negativeText);
+    return palette.role(value > 0 ? VisualRole::accentText : VisualRole::negative);
 }
 
 QColor ViewTableCellStyles::getBuySellColor(const QString& side, bool dark) {
-    return ThemePalette(dark).role(isBuySide(side) ? VisualRole::accentText : VisualRole::negativeText);
+    return ThemePalette(dark).role(isBuySide(side) ? VisualRole::accentText : VisualRole::negative);
 }
 
 QColor ViewTableCellStyles::linkColor(std::optional<QColor> color, bool dark) {

@@ -65,7 +65,7 @@ Drawn describe(const CellContent& cell, const ViewTableColumn& column, bool dark
         break;
     }
     if (cell.sideTone && cell.kind != CellContent::Kind::buySell)
-        d.color = ThemePalette(dark).role(*cell.sideTone ? VisualRole::accentText : VisualRole::negativeText);
+        d.color = ThemePalette(dark).role(*cell.sideTone ? VisualRole::accentText : VisualRole::negative);
     d.align = horizontal(d.align) | Qt::AlignVCenter;
     return d;
 }

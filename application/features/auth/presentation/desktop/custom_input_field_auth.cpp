@@ -1,6 +1,7 @@
 #include "features/auth/presentation/desktop/custom_input_field_auth.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 
 #include <QAbstractButton>
@@ -100,7 +101,7 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     errorFont.setPixelSize(12);
     m_error->setFont(errorFont);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColor(ColorRole::negative, false));
+    errorPalette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
     m_error->setPalette(errorPalette);
     // The message's line is kept while there is none, so a message that appears or goes does
     // not move the fields below it nor the card around them.

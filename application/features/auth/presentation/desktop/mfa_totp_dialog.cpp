@@ -21,13 +21,24 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <variant>
+
 namespace brakenvale {
 namespace {
 
-QLabel* plainLabel(const QString& text, ColorRole colour, const QWidget* theme, QWidget* parent, int pixelSize = 13,
+// A colour of the dialog by name: a plain colour role, or a visual role (the theme's red).
+using MfaTone = std::variant<ColorRole, VisualRole>;
+
+QColor mfaToneIn(const ThemePalette& palette, const MfaTone& tone) {
+    if (const auto* role = std::get_if<VisualRole>(&tone))
+        return palette.role(*role);
+    return palette.color(std::get<ColorRole>(tone));
+}
+
+QLabel* plainLabel(const QString& text, MfaTone colour, const QWidget* theme, QWidget* parent, int pixelSize = 13,
                    bool bold = false) {
     return makePlainLabel(text,
-                          {.color = ThemePalette::of(theme).color(colour),
+                          {.color = mfaToneIn(ThemePalette::of(theme), colour),
                            .pixelSize = pixelSize,
                            .weight = boldOrNormal(bold),
                            .wordWrap = true},
@@ -36,7 +47,7 @@ QLabel* plainLabel(const QString& text, ColorRole colour, const QWidget* theme, 
 
 class GlyphMark : public QWidget {
 public:
-    GlyphMark(AuthGlyph glyph, ColorRole colour, int size, QWidget* parent)
+    GlyphMark(AuthGlyph glyph, MfaTone colour, int size, QWidget* parent)
         : QWidget(parent), m_glyph(glyph), m_colour(colour) {
         setFixedSize(size, size);
     }
@@ -44,12 +55,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintAuthGlyph(painter, QRectF(rect()), m_glyph, ThemePalette::of(this).color(m_colour));
+        paintAuthGlyph(painter, QRectF(rect()), m_glyph, mfaToneIn(ThemePalette::of(this), m_colour));
     }
 
 private:
     AuthGlyph m_glyph;
-    ColorRole m_colour;
+    MfaTone m_colour;
 };
 
 // The status banner: neutral while off, highlighted while on.
@@ -152,7 +163,7 @@ void MfaTotpContent::onState() {
 }
 
 QWidget* MfaTotpContent::inlineError(QWidget* parent) const {
-    auto* label = plainLabel(withPlainFailureWords(m_inlineError), ColorRole::negative, this, parent, 12, true);
+    auto* label = plainLabel(withPlainFailureWords(m_inlineError), VisualRole::negative, this, parent, 12, true);
     label->setObjectName(QStringLiteral("mfa_totp_error"));
     label->setVisible(!m_inlineError.isEmpty());
     return label;
@@ -216,7 +227,7 @@ void MfaTotpContent::rebuild() {
         column->addWidget(box);
     } else if (const auto* failure = std::get_if<MfaTotpFailure>(&state)) {
         m_view = QStringLiteral("failure");
-        column->addWidget(new GlyphMark(AuthGlyph::error, ColorRole::negative, 40, m_body), 0, Qt::AlignHCenter);
+        column->addWidget(new GlyphMark(AuthGlyph::error, VisualRole::negative, 40, m_body), 0, Qt::AlignHCenter);
         auto* message = plainLabel(withPlainFailureWords(failure->message), ColorRole::secondaryText, this, m_body);
         message->setObjectName(QStringLiteral("mfa_failure_message"));
         message->setAlignment(Qt::AlignCenter);
@@ -236,7 +247,7 @@ void MfaTotpContent::rebuild() {
             m_code->show();
             column->addWidget(inlineError(m_body));
             auto* disable = primary(QStringLiteral("Disable authenticator"), QStringLiteral("mfa_disable_button"),
-                                    ready->isSubmitting, palette.color(ColorRole::negative));
+                                    ready->isSubmitting, palette.role(VisualRole::negative));
             connect(disable, &QAbstractButton::clicked, this, [this] { submitCode(true); });
             column->addWidget(disable);
             QWidget::setTabOrder(m_code, disable);

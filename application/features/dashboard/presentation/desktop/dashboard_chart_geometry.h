@@ -64,7 +64,7 @@ size_t dashboardValuesKey(const QList<double>& values);
 // The colours of the dashboard's charts and figures in one theme, from its roles.
 struct DashboardColors {
     QColor accent;     // #2F6BFF / #5B8BFF
-    QColor negative;   // #E23A41 / #FF5B63
+    QColor negative;   // #BA2129 / #FF5B63
     QColor cardFill;   // white / #1A1A1A
     QColor cardBorder; // #E5E8F1 / #333333
     QColor text;       // #121729 / #E8EAED

@@ -573,7 +573,7 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
     font.setPixelSize(18);
     p.setFont(font);
     // Figures in the text tones of gain and loss, deep enough to read on the card.
-    p.setPen(palette.role(amount < 0 ? VisualRole::negativeText : VisualRole::accentText));
+    p.setPen(palette.role(amount < 0 ? VisualRole::negative : VisualRole::accentText));
     p.drawText(QRectF(inner.left(), inner.center().y() - 14, inner.width(), 24), Qt::AlignCenter,
                formatDashboardAmount(amount));
     font.setPixelSize(11);
@@ -624,7 +624,7 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
                 3);
         }
         const QRectF figures(row.right() - 78, row.top(), 74, rowH);
-        p.setPen(palette.role(item.value < 0 ? VisualRole::negativeText : VisualRole::accentText));
+        p.setPen(palette.role(item.value < 0 ? VisualRole::negative : VisualRole::accentText));
         p.drawText(figures.adjusted(0, 0, 0, -rowH / 2), Qt::AlignRight | Qt::AlignBottom,
                    formatDashboardAmount(item.value));
         font.setPixelSize(9);

@@ -128,7 +128,7 @@ QColor DashboardKpiTile::valueColor() const {
     // is too light for text on the tile).
     const ThemePalette palette = ThemePalette::of(this);
     if (m_kpi.signedFigure)
-        return palette.role(m_kpi.value < 0 ? VisualRole::negativeText : VisualRole::accentText);
+        return palette.role(m_kpi.value < 0 ? VisualRole::negative : VisualRole::accentText);
     return DashboardColors::forTheme(palette).text;
 }
 

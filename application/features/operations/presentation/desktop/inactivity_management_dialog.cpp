@@ -34,7 +34,7 @@ InactivityManagementContent::InactivityManagementContent(InactivityManagementMod
     column->addWidget(operationsLabel(QStringLiteral("कृपया उन दिनों की संख्या दर्ज करें, जिनके बाद उपयोगकर्ता को निष्क्रिय "
                                                      "माना जाएगा"),
                                       VisualRole::text, this));
-    m_error = operationsLabel(QString(), VisualRole::negativeText, this, QStringLiteral("inactivityError"));
+    m_error = operationsLabel(QString(), VisualRole::negative, this, QStringLiteral("inactivityError"));
     column->addWidget(m_error);
     m_loading =
         operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, this, QStringLiteral("inactivityLoading"));

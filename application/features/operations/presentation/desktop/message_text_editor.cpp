@@ -128,7 +128,7 @@ void MessageTextEditor::renderCounter() {
     if (!shown)
         return;
     m_counter->setText(QStringLiteral("%1/%2").arg(shown->first).arg(shown->second));
-    setTextRole(m_counter, shown->first >= shown->second ? VisualRole::negativeText : VisualRole::mutedText);
+    setTextRole(m_counter, shown->first >= shown->second ? VisualRole::negative : VisualRole::mutedText);
 }
 
 } // namespace brakenvale::operations

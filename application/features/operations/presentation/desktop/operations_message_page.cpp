@@ -288,7 +288,7 @@ OperationsMessagePage::OperationsMessagePage(std::shared_ptr<OperationsMessageBl
         m_acceptedTitle = text;
         const int words = messageWordCount(text);
         m_titleCounter->setText(QStringLiteral("%1/100").arg(words));
-        ompColour(m_titleCounter, words >= 100 ? VisualRole::negativeText : VisualRole::mutedText);
+        ompColour(m_titleCounter, words >= 100 ? VisualRole::negative : VisualRole::mutedText);
     });
     connect(m_update, &QAbstractButton::clicked, this, &OperationsMessagePage::submit);
     connect(m_bloc.get(), &OperationsMessageBloc::stateChanged, this, [this] {

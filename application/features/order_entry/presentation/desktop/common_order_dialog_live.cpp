@@ -67,7 +67,7 @@ std::optional<MarketItem> CommonOrderDialog::liveItem() const {
 
 void CommonOrderDialog::colourChange(const ThemePalette& palette) {
     const QColor tone = m_changeSign > 0   ? palette.role(VisualRole::accentText)
-                        : m_changeSign < 0 ? palette.role(VisualRole::negativeText)
+                        : m_changeSign < 0 ? palette.role(VisualRole::negative)
                                            : palette.role(VisualRole::mutedText);
     setOrderLabelColour(m_change, tone);
     setOrderLabelColour(m_changeArrow, tone);

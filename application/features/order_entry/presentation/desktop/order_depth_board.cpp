@@ -138,7 +138,7 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     const QColor buy = palette.role(VisualRole::accent);
     const QColor sell = palette.role(VisualRole::negative);
     const QColor buyText = palette.role(VisualRole::accentText);
-    const QColor sellText = palette.role(VisualRole::negativeText);
+    const QColor sellText = palette.role(VisualRole::negative);
     const QColor text = palette.role(VisualRole::text);
     const QColor muted = palette.role(VisualRole::mutedText);
     QPainter p(this);

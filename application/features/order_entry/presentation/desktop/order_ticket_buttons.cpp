@@ -48,7 +48,7 @@ void OrderTabButton::paintEvent(QPaintEvent*) {
     // A selected tab is filled with its colour and reads white in both themes.
     p.setPen(isChecked()               ? QColor(Qt::white)
              : m_tone == Tone::neutral ? palette.role(VisualRole::text)
-                                       : palette.role(sell ? VisualRole::negativeText : VisualRole::accentText));
+                                       : palette.role(sell ? VisualRole::negative : VisualRole::accentText));
     p.drawText(rect(), Qt::AlignCenter, text());
     if (widget_tokens::showsFocusRing(this))
         widget_tokens::paintFocusRing(p, rect(), 7, palette);

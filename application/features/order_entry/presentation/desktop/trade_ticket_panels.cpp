@@ -404,7 +404,7 @@ void TradeNetPositionSummary::paintEvent(QPaintEvent*) {
     setLabelColour(m_averageCaption, muted);
     const double qty = m_position && !m_loading ? m_position->netQty : 0;
     setLabelColour(m_open, qty > 0   ? palette.role(VisualRole::accentText)
-                           : qty < 0 ? palette.role(VisualRole::negativeText)
+                           : qty < 0 ? palette.role(VisualRole::negative)
                                      : muted);
     setLabelColour(m_average, palette.role(VisualRole::title));
 }

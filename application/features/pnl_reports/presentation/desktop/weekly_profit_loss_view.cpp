@@ -56,7 +56,7 @@ CellContent weeklyCell(const WeeklyState& state, const WeeklyProfitLossReport& r
     std::optional<QColor> loss, gain;
     if (state.view) {
         const ThemePalette palette = ThemePalette::of(state.view.data());
-        loss = palette.role(VisualRole::negativeText);
+        loss = palette.role(VisualRole::negative);
         gain = palette.role(VisualRole::accentText);
     }
     if (id == u"totalWeeks")

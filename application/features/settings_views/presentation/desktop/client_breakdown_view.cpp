@@ -251,7 +251,7 @@ public:
 private:
     void paintRed() {
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, ThemePalette::of(this).color(ColorRole::negative));
+        p.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
         setPalette(p);
     }
     ThemeFollower* m_theme = nullptr;

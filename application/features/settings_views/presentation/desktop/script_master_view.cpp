@@ -1,6 +1,7 @@
 #include "features/settings_views/presentation/desktop/script_master_view.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -39,11 +40,11 @@ ViewTableColumn smvColumn(QLatin1StringView key, const char* title, double width
 }
 
 // A text in a theme role's colour.
-CellContent smvRoleText(const QString& text, ColorRole role) {
+CellContent smvRoleText(const QString& text, VisualRole role) {
     CellContent cell = CellContent::customCell(
         [text, role](QPainter& p, const QRectF& r, bool dark) {
             p.save();
-            p.setPen(themeColor(role, dark));
+            p.setPen(ThemePalette(dark).role(role));
             p.drawText(r.adjusted(8, 0, -8, 0), int(Qt::AlignCenter), text);
             p.restore();
         },
@@ -415,10 +416,10 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
             return cell;
         }
         if (k == ScriptMasterColumn::tradeAttribute)
-            return smvRoleText(text, r.tradeAttribute.trimmed().toLower() == u"full" ? ColorRole::accent
-                                                                                     : ColorRole::negative);
+            return smvRoleText(text, r.tradeAttribute.trimmed().toLower() == u"full" ? VisualRole::accent
+                                                                                     : VisualRole::negative);
         if (k == ScriptMasterColumn::allowTrade)
-            return smvRoleText(text, r.allowTrade ? ColorRole::accent : ColorRole::negative);
+            return smvRoleText(text, r.allowTrade ? VisualRole::accent : VisualRole::negative);
         if (k == ScriptMasterColumn::bannedByMaster) {
             const bool on = r.isMasterBanned();
             const bool enabled = !look->bulkBusy && look->updating != r.id;

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
@@ -97,10 +98,10 @@ void BillComparisonPage::showRows(const BillComparisonState& s) {
         CellContent cell = CellContent::textCell(billTextOf(e, c.id));
         cell.alignment = c.alignment;
         if (const auto amount = billAmountOf(e, c.id); amount && amount->second)
-            cell.color = themeColor(ColorRole::negative, false);
+            cell.color = ThemePalette().role(VisualRole::negative);
         if (c.id == u"type") {
             cell.fontWeight = 600;
-            cell.color = themeColor(e.isAllGood() ? ColorRole::accent : ColorRole::negative, false);
+            cell.color = ThemePalette().role(e.isAllGood() ? VisualRole::accent : VisualRole::negative);
         }
         return cell;
     };
@@ -143,7 +144,7 @@ BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc,
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("billComparisonError"));
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, themeColor(ColorRole::negative, false));
+    errorPalette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
     m_error->setPalette(errorPalette);
     column->addWidget(m_error);
     CardLoaderOptions loader;

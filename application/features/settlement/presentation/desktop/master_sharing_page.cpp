@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/master_sharing_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/table_row_source.h"
@@ -139,8 +140,8 @@ void SettlementMasterSharingPage::render() {
     m_count->setVisible(s.isLoaded());
     m_count->setCount(int(s.entries.size()));
     QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText,
-                     themeColor(s.phase == LoadStatus::failure ? ColorRole::negative : ColorRole::mutedText, false));
+    palette.setColor(QPalette::WindowText, s.phase == LoadStatus::failure ? ThemePalette().role(VisualRole::negative)
+                                                                          : themeColor(ColorRole::mutedText, false));
     m_message->setPalette(palette);
     const bool table = s.phase != LoadStatus::loading && s.phase != LoadStatus::failure && !s.entries.isEmpty();
     if (s.phase == LoadStatus::loading)

@@ -55,9 +55,9 @@ std::optional<DecimalAmount> accountingAmountOf(const SettlementRootSummaryModel
     return std::nullopt;
 }
 
-void accountingLabelColor(QLabel* label, ColorRole role) {
+void accountingLabelColor(QLabel* label, VisualRole role) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemePalette::of(label).color(role));
+    palette.setColor(QPalette::WindowText, ThemePalette::of(label).role(role));
     label->setPalette(palette);
 }
 
@@ -237,8 +237,8 @@ void OperationsAccountingPage::render() {
     m_message->setVisible(s.recognizeMessage.has_value());
     m_error->setText(s.error.value_or(QString()));
     m_error->setVisible(s.error.has_value());
-    accountingLabelColor(m_message, ColorRole::accent);
-    accountingLabelColor(m_error, ColorRole::negative);
+    accountingLabelColor(m_message, VisualRole::accent);
+    accountingLabelColor(m_error, VisualRole::negative);
 
     const bool skeleton = s.isLoadingPeriods || (s.isLoadingData && s.rows.isEmpty());
     m_loader->setVisible(skeleton);

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/settlement_wizard_steps_internal.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -31,7 +32,7 @@ void showMissingSymbols(QWidget* context, const SettlementExchangeOption& option
             row->addWidget(wizardLabel(missing.symbol, body), 1);
             auto* reason = wizardLabel(missing.reason, body);
             QPalette palette = reason->palette();
-            palette.setColor(QPalette::WindowText, themeColor(ColorRole::negative, false));
+            palette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
             reason->setPalette(palette);
             row->addWidget(reason);
             column->addLayout(row);
@@ -106,25 +107,25 @@ public:
         m_bar->setValue(checking ? 0 : 1);
         const bool blue = checking || (!error && ready);
         QPalette barPalette = m_bar->palette();
-        barPalette.setColor(QPalette::Highlight, themeColor(blue ? ColorRole::accent : ColorRole::negative, false));
+        barPalette.setColor(QPalette::Highlight, ThemePalette().role(blue ? VisualRole::accent : VisualRole::negative));
         m_bar->setPalette(barPalette);
         QString text;
-        ColorRole tone = ColorRole::negative;
+        QColor tone = ThemePalette().role(VisualRole::negative);
         if (checking) {
             text = QStringLiteral("Checking...");
-            tone = ColorRole::secondaryText;
+            tone = themeColor(ColorRole::secondaryText, false);
         } else if (error) {
             text = *error;
         } else if (ready) {
             text = QStringLiteral("Ready (%1 symbols)").arg(reply->symbolCount);
-            tone = ColorRole::accent;
+            tone = themeColor(ColorRole::accent, false);
         } else {
             text = QStringLiteral("%1 missing").arg(missing);
         }
         m_status->setText(text);
         m_status->setAccessibleName(text);
         QPalette palette = m_status->palette();
-        palette.setColor(QPalette::WindowText, themeColor(tone, false));
+        palette.setColor(QPalette::WindowText, tone);
         m_status->setPalette(palette);
         m_view->setVisible(!checking && !ready && missing > 0);
         m_recheck->setEnabled(!checking);

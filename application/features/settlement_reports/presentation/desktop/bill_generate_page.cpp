@@ -81,7 +81,7 @@ BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> 
     column->addWidget(note);
     m_error = billCentred(QString(), this);
     m_error->setObjectName(QStringLiteral("bill_panel_error"));
-    setTextRole(m_error, VisualRole::negativeText);
+    setTextRole(m_error, VisualRole::negative);
     column->addWidget(m_error);
     auto* button = new CustomActionButton(
         {.text = QStringLiteral("Open in Browser"), .width = 160, .loadingText = QStringLiteral("Opening…")}, this);
@@ -377,7 +377,7 @@ void BillGeneratePage::render() {
         m_body->setCurrentIndex(0);
         return;
     }
-    setTextRole(m_text, s.periodsError ? VisualRole::negativeText : VisualRole::mutedText);
+    setTextRole(m_text, s.periodsError ? VisualRole::negative : VisualRole::mutedText);
     if (s.periodsError)
         m_text->setText(*s.periodsError);
     else if (s.isGenerating)

@@ -145,7 +145,7 @@ void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     const double figure = s.report.summaryPnl();
     const bool negative = !std::isnan(figure) && figure < 0;
     QPalette p = m_summary->palette();
-    p.setColor(QPalette::WindowText, ThemePalette::of(this).color(negative ? ColorRole::negative : ColorRole::accent));
+    p.setColor(QPalette::WindowText, ThemePalette::of(this).role(negative ? VisualRole::negative : VisualRole::accent));
     m_summary->setPalette(p);
     m_summary->setText(QStringLiteral("↑ ↓ P&L  ") + summaryText(figure));
     const bool parenthesised = m_userId.has_value();

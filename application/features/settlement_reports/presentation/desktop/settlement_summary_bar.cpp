@@ -53,7 +53,7 @@ SettlementPnlSummaryBar::SettlementPnlSummaryBar(QWidget* parent) : QWidget(pare
     setTextRole(up, VisualRole::accentText);
     row->addWidget(up);
     auto* down = new QLabel(QStringLiteral("↓"), this);
-    setTextRole(down, VisualRole::negativeText);
+    setTextRole(down, VisualRole::negative);
     row->addWidget(down);
     auto* word = new QLabel(QStringLiteral("Total"), this);
     word->setFont(widget_tokens::openSans({.fontSize = 13, .fontWeight = 600}).font);
@@ -84,7 +84,7 @@ void SettlementPnlSummaryBar::setTotal(double total) {
     const bool negative = !std::isnan(total) && total < 0;
     QPalette p = m_pill->palette();
     // The sign colour on its own light tint: the house's value colours keep their contrast there.
-    const QColor sign = palette.role(negative ? VisualRole::negativeText : VisualRole::accentText);
+    const QColor sign = palette.role(negative ? VisualRole::negative : VisualRole::accentText);
     p.setColor(QPalette::Window, palette.color(negative ? ColorRole::sellBadgeFill : ColorRole::selectedFill));
     p.setColor(QPalette::WindowText, sign);
     m_pill->setPalette(p);

@@ -58,8 +58,7 @@ CellContent masterChipCell(const SettlementCardRow& row, bool profitSide, std::f
     const QString label = row.label;
     CellContent c = CellContent::customCell(
         [label, profitSide](QPainter& painter, const QRectF& cell, bool dark) {
-            const QColor accent =
-                ThemePalette(dark).role(profitSide ? VisualRole::accentText : VisualRole::negativeText);
+            const QColor accent = ThemePalette(dark).role(profitSide ? VisualRole::accentText : VisualRole::negative);
             const QFont font = masterChipFont(painter.font());
             const QFontMetricsF metrics(font);
             const double textWidth = std::min(metrics.horizontalAdvance(label), masterChipTextRoom(cell.width()));
@@ -124,7 +123,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     setObjectName(m_config.profitSide ? QStringLiteral("settlement_profit_card")
                                       : QStringLiteral("settlement_loss_card"));
     const ThemePalette palette = ThemePalette::of(this);
-    const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
+    const QColor side = palette.role(m_config.profitSide ? VisualRole::accent : VisualRole::negative);
     setFrameShape(QFrame::NoFrame);
     // The card's panel and outline are painted (see paintEvent) rather than styled: a style sheet
     // here would hold the table under it to the palette of the theme the card was made in.
@@ -152,7 +151,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     title->setObjectName(QStringLiteral("settlement_card_title"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(widget_tokens::openSans({.fontSize = 14, .fontWeight = 700}).font);
-    const VisualRole sideText = m_config.profitSide ? VisualRole::accentText : VisualRole::negativeText;
+    const VisualRole sideText = m_config.profitSide ? VisualRole::accentText : VisualRole::negative;
     setTextRole(title, sideText);
     titles->addWidget(title);
     m_count = new QLabel(header);
@@ -206,7 +205,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
 // A name cut short in its cell shows whole in a tooltip.
 void SharedSettlementTable::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    const QColor side = palette.color(m_config.profitSide ? ColorRole::accent : ColorRole::negative);
+    const QColor side = palette.role(m_config.profitSide ? VisualRole::accent : VisualRole::negative);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
@@ -339,7 +338,7 @@ void SharedSettlementTable::pushRows() {
             return std::nullopt;
         const ThemePalette palette = ThemePalette::of(this);
         const QColor panel = palette.role(VisualRole::surface);
-        const QColor side = palette.color(profit ? ColorRole::accent : ColorRole::negative);
+        const QColor side = palette.role(profit ? VisualRole::accent : VisualRole::negative);
         constexpr double a = 0.035;
         return QColor::fromRgbF(panel.redF() * (1 - a) + side.redF() * a, panel.greenF() * (1 - a) + side.greenF() * a,
                                 panel.blueF() * (1 - a) + side.blueF() * a);
@@ -398,7 +397,7 @@ void SharedSettlementTable::rebuildFooter() {
             cell->setText(cardAmount(v));
             const bool total = c.id == u"total";
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);
-            setTextRole(cell, total ? (m_config.profitSide ? VisualRole::accentText : VisualRole::negativeText)
+            setTextRole(cell, total ? (m_config.profitSide ? VisualRole::accentText : VisualRole::negative)
                                     : VisualRole::text);
         }
         // The width share of the declared width, so that the cells follow the stretched columns.

@@ -131,7 +131,7 @@ UsersBillSummaryContent::UsersBillSummaryContent(UsersBillSummaryServices servic
     m_error->setObjectName(QStringLiteral("bill_summary_error"));
     m_error->setTextFormat(Qt::PlainText);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).color(ColorRole::negative));
+    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
     m_error->setPalette(errorPalette);
     column->addWidget(m_error);
     CardLoaderOptions loader;

@@ -88,8 +88,7 @@ CommonDialog* showSurveillanceInvestigateDialog(QWidget* context, const Surveill
         // saved by keyboard: Tab, then Enter.
         comment->setTabChangesFocus(true);
         column->addWidget(comment);
-        QLabel* error =
-            makePlainLabel(QString(), {.color = palette.role(VisualRole::negativeText), .pixelSize = 12}, body);
+        QLabel* error = makePlainLabel(QString(), {.color = palette.role(VisualRole::negative), .pixelSize = 12}, body);
         error->setObjectName(QStringLiteral("investigation_comment_error"));
         error->hide();
         column->addWidget(error);

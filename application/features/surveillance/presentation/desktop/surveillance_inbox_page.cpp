@@ -42,7 +42,7 @@ struct InboxState {
 
 CellContent readBadge(bool read) {
     const QString text = read ? QStringLiteral("Read") : QStringLiteral("Unread");
-    const VisualRole ink = read ? VisualRole::accentText : VisualRole::negativeText;
+    const VisualRole ink = read ? VisualRole::accentText : VisualRole::negative;
     const ColorRole fill = read ? ColorRole::selectedFill : ColorRole::sellBadgeFill;
     CellContent cell = CellContent::customCell(
         [text, ink, fill](QPainter& painter, const QRectF& rect, bool dark) {

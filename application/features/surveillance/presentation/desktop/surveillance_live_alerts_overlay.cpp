@@ -131,7 +131,7 @@ QLabel* SurveillanceLiveAlertsOverlay::typeIcon(const QString& code, int size, Q
     icon->setFixedSize(size, size);
     icon->setStyleSheet(
         QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;}")
-            .arg(rgba(palette.role(VisualRole::negativeText)), rgba(faint(palette.role(VisualRole::negative), 0.12))));
+            .arg(rgba(palette.role(VisualRole::negative)), rgba(faint(palette.role(VisualRole::negative), 0.12))));
     return icon;
 }
 

@@ -117,7 +117,7 @@ public:
         m_body->addWidget(m_table);
         auto* error = new QWidget(m_body);
         auto* errorColumn = new QVBoxLayout(error);
-        m_error = makePlainLabel(QString(), {.role = VisualRole::negativeText, .alignment = Qt::AlignCenter}, error);
+        m_error = makePlainLabel(QString(), {.role = VisualRole::negative, .alignment = Qt::AlignCenter}, error);
         errorColumn->addStretch();
         errorColumn->addWidget(m_error);
         auto* retry = new QPushButton(QStringLiteral("Retry"), error);

@@ -154,7 +154,7 @@ void IndianTokenUpdateContent::render() {
             m_statusBody = ituLabel(QStringLiteral("Loading status..."), VisualRole::mutedText, this);
             m_statusBody->setObjectName(QStringLiteral("indianStatusLoading"));
         } else if (!m_status && !m_error.isEmpty()) {
-            m_statusBody = ituLabel(m_error, VisualRole::negativeText, this);
+            m_statusBody = ituLabel(m_error, VisualRole::negative, this);
             m_statusBody->setObjectName(QStringLiteral("indianStatusError"));
         } else if (m_status) {
             QFrame* card = ituCard(this);
@@ -169,8 +169,7 @@ void IndianTokenUpdateContent::render() {
             const bool active = current && current->hasAccessToken;
             ituStatusLine(lines, card, QStringLiteral("Access token"),
                           active ? QStringLiteral("Active") : QStringLiteral("Missing"),
-                          active ? VisualRole::accentText : VisualRole::negativeText,
-                          QStringLiteral("indianStatusAccess"));
+                          active ? VisualRole::accentText : VisualRole::negative, QStringLiteral("indianStatusAccess"));
             ituStatusLine(lines, card, QStringLiteral("Last updated"),
                           ituTimeText(current ? current->updatedAt : std::nullopt), VisualRole::text,
                           QStringLiteral("indianStatusUpdatedAt"));
@@ -179,7 +178,7 @@ void IndianTokenUpdateContent::render() {
                           VisualRole::text, QStringLiteral("indianStatusUpdatedBy"));
             const QString lastError = current ? current->lastError.trimmed() : QString();
             if (!lastError.isEmpty())
-                ituStatusLine(lines, card, QStringLiteral("Last error"), lastError, VisualRole::negativeText,
+                ituStatusLine(lines, card, QStringLiteral("Last error"), lastError, VisualRole::negative,
                               QStringLiteral("indianStatusLastError"));
             m_statusBody = card;
         }
@@ -213,7 +212,7 @@ void IndianTokenUpdateContent::render() {
                                  VisualRole::mutedText, card));
         row->addLayout(left, 1);
         const bool success = item.action.toLower() == QLatin1String("success");
-        QLabel* action = ituLabel(item.action, success ? VisualRole::accentText : VisualRole::negativeText, card);
+        QLabel* action = ituLabel(item.action, success ? VisualRole::accentText : VisualRole::negative, card);
         action->setObjectName(QStringLiteral("indianHistoryAction"));
         action->setWordWrap(false);
         row->addWidget(action);

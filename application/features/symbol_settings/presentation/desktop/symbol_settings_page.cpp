@@ -381,11 +381,10 @@ void SymbolSettingsPage::renderRows() {
         }
         const QString text = cellText(r, k);
         if (k == u"tradeAttribute")
-            return sspRoleText(text,
-                               text.trimmed().toLower() == u"full" ? VisualRole::accentText : VisualRole::negativeText,
-                               alignment);
+            return sspRoleText(
+                text, text.trimmed().toLower() == u"full" ? VisualRole::accentText : VisualRole::negative, alignment);
         if (k == u"allowTrade")
-            return sspRoleText(text, r.allowTrade ? VisualRole::accentText : VisualRole::negativeText, alignment);
+            return sspRoleText(text, r.allowTrade ? VisualRole::accentText : VisualRole::negative, alignment);
         CellContent cell = CellContent::textCell(text);
         cell.alignment = alignment;
         return cell;

@@ -135,7 +135,7 @@ public:
         options.dayColorBuilder = [this](QDate day) { return dayText(day); };
         m_calendar = new AppCalendar(options, this);
         column->addWidget(m_calendar);
-        m_holidayLine = timingText(QStringLiteral("Holidays could not be loaded."), VisualRole::negativeText, 12,
+        m_holidayLine = timingText(QStringLiteral("Holidays could not be loaded."), VisualRole::negative, 12,
                                    QFont::Normal, this, QStringLiteral("market_timing_holidays_failed"));
         m_holidayLine->hide();
         column->addWidget(m_holidayLine);
@@ -178,7 +178,7 @@ private:
 
     std::optional<QColor> dayText(const QDate& day) const {
         if (holidayOf(day) || isWeekendDay(day))
-            return ThemePalette::of(this).role(VisualRole::negativeText);
+            return ThemePalette::of(this).role(VisualRole::negative);
         return std::nullopt;
     }
 
@@ -230,7 +230,7 @@ private:
             return;
         }
         if (s.error && !s.timing) {
-            QLabel* text = timingText(*s.error, VisualRole::negativeText, 13, QFont::Normal, m_status,
+            QLabel* text = timingText(*s.error, VisualRole::negative, 13, QFont::Normal, m_status,
                                       QStringLiteral("market_timing_error"));
             text->setFixedHeight(100);
             m_statusLayout->addWidget(text);

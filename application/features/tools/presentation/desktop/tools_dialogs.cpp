@@ -372,7 +372,7 @@ private:
         }
         if (state.exchangeStatus == LoadStatus::failure) {
             m_dropdown->hide();
-            m_areaLayout->addWidget(toolsText(state.errorMessage, VisualRole::negativeText, 13, QFont::Normal, m_area,
+            m_areaLayout->addWidget(toolsText(state.errorMessage, VisualRole::negative, 13, QFont::Normal, m_area,
                                               QStringLiteral("totalVolumeError")));
             return;
         }
@@ -393,7 +393,7 @@ private:
                 m_areaLayout->addWidget(new TotalVolumeCard(*state.totalVolume, m_area));
             break;
         case LoadStatus::failure: {
-            QLabel* text = toolsText(state.errorMessage, VisualRole::negativeText, 13, QFont::Normal, m_area,
+            QLabel* text = toolsText(state.errorMessage, VisualRole::negative, 13, QFont::Normal, m_area,
                                      QStringLiteral("totalVolumeError"));
             text->setAlignment(Qt::AlignCenter);
             m_areaLayout->addWidget(text);

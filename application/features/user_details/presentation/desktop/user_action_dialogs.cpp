@@ -109,8 +109,8 @@ void UserIntradaySquareOffContent::render() {
         if (std::holds_alternative<UserIntradayLoading>(state)) {
             rows->addWidget(colouredNote(QStringLiteral("Loading..."), m_rows, palette.role(VisualRole::muted)));
         } else if (const auto* error = std::get_if<UserIntradayError>(&state)) {
-            rows->addWidget(colouredNote(QStringLiteral("Error: ") + error->message, m_rows,
-                                         palette.role(VisualRole::negativeText)));
+            rows->addWidget(
+                colouredNote(QStringLiteral("Error: ") + error->message, m_rows, palette.role(VisualRole::negative)));
         } else if (loaded && loaded->settings.isEmpty()) {
             rows->addWidget(
                 colouredNote(QStringLiteral("No exchanges found"), m_rows, palette.role(VisualRole::muted)));
@@ -291,7 +291,7 @@ void UserPositionLimitContent::render(const UserExchangeWisePositionLimitLoaded*
         QColor color = palette.role(VisualRole::muted);
         if (const auto* error = std::get_if<UserExchangeWisePositionLimitError>(&state)) {
             text = error->message;
-            color = palette.role(VisualRole::negativeText);
+            color = palette.role(VisualRole::negative);
         } else if (kind == u"empty") {
             text = QStringLiteral("Nothing to show yet");
         }

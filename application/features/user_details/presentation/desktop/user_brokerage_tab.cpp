@@ -382,7 +382,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                 if (!look.notApplied)
                     return CellContent::textCell(QString());
                 CellContent cell = CellContent::textCell(QStringLiteral("Brokerage Not Applied"));
-                cell.color = palette.role(VisualRole::negativeText);
+                cell.color = palette.role(VisualRole::negative);
                 return cell;
             }
             if (column.id == kBrkType)

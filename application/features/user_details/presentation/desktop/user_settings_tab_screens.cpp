@@ -31,7 +31,7 @@ QLabel* settingsTabStatusNote(const State& state, QWidget* parent, const ThemePa
     if (std::holds_alternative<Loading>(state))
         return colouredNote(QStringLiteral("Loading..."), parent, palette.role(VisualRole::muted));
     if (const auto* error = std::get_if<Error>(&state))
-        return colouredNote(QStringLiteral("Error: ") + error->message, parent, palette.role(VisualRole::negativeText));
+        return colouredNote(QStringLiteral("Error: ") + error->message, parent, palette.role(VisualRole::negative));
     return nullptr;
 }
 

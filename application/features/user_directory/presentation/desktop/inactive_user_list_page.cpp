@@ -124,7 +124,7 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
     m_errorText->setWordWrap(true);
     for (QLabel* l : {icon, m_errorText}) {
         l->setProperty(kVisualStateProperty, visualStateName(VisualState::negative));
-        setTextRole(l, VisualRole::negativeText);
+        setTextRole(l, VisualRole::negative);
     }
     auto* retry = new QPushButton(QStringLiteral("Retry"), m_error);
     retry->setObjectName(QStringLiteral("inactive_user_retry"));

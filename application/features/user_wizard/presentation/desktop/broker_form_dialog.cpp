@@ -52,7 +52,7 @@ BrokerFormContent::BrokerFormContent(std::shared_ptr<CreateBrokerBloc> bloc, std
     m_error->setObjectName(QStringLiteral("brokerForm_error"));
     m_error->setWordWrap(true);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negativeText));
+    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
     m_error->setPalette(errorPalette);
     m_error->hide();
     column->addWidget(m_error);

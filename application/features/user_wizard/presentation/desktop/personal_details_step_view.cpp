@@ -294,7 +294,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     m_rentalMessage = makeUserFormHintLine(m_rental);
     m_rentalMessage->setObjectName(QStringLiteral("rental_message"));
     QPalette errorPalette = m_rentalMessage->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negativeText));
+    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
     m_rentalMessage->setPalette(errorPalette);
     rentalColumn->addWidget(m_rentalMessage);
     m_cells.insert(kRentalKey, m_rental);

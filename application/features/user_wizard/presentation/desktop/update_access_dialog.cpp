@@ -78,7 +78,7 @@ UpdateAccessContent::UpdateAccessContent(std::shared_ptr<UpdateAccessBloc> bloc,
     m_error->setMinimumHeight(120);
     m_error->setWordWrap(true);
     QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negativeText));
+    red.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
     m_error->setPalette(red);
     QFont small = m_error->font();
     small.setPointSizeF(12);

@@ -455,7 +455,7 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
                 if (!status)
                     return CellContent::textCell(QString());
                 const bool applied = status->startsWith(QStringLiteral("Applied"));
-                const QColor colour = palette.role(applied ? VisualRole::accentText : VisualRole::negativeText);
+                const QColor colour = palette.role(applied ? VisualRole::accentText : VisualRole::negative);
                 CellContent cell = CellContent::customCell(
                     [text = *status, colour](QPainter& painter, const QRectF& rect, bool) {
                         paintBrokeragePill(painter, rect, text, colour, false);

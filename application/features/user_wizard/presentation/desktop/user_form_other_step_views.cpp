@@ -319,7 +319,7 @@ TriggerSettingsStepView::TriggerSettingsStepView(TriggerStepVariant variant, Use
     m_failed->setAlignment(Qt::AlignCenter);
     m_failed->setMinimumHeight(120);
     QPalette failedPalette = m_failed->palette();
-    failedPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negativeText));
+    failedPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
     m_failed->setPalette(failedPalette);
     m_card = makeUserFormPanel(this);
     m_grid = new QGridLayout(m_card);

@@ -97,7 +97,7 @@ SpreadSettingStepView::SpreadSettingStepView(UserFormBloc& bloc, QWidget* parent
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(8);
     m_draftMissing =
-        spreadStepText(QStringLiteral("User draft is not ready. Please try again."), m_body, VisualRole::negativeText);
+        spreadStepText(QStringLiteral("User draft is not ready. Please try again."), m_body, VisualRole::negative);
     body->addWidget(m_draftMissing);
     m_empty = spreadStepText(QStringLiteral("Select exchanges in Exchange Allow to import spread settings."), m_body,
                              VisualRole::mutedText);

@@ -83,7 +83,7 @@ TEST(CellContentTest, ColourRulesOfCellStyles) {
     EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), false), light.role(VisualRole::accentText));
     EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), true), ThemePalette(true).role(VisualRole::accentText));
     EXPECT_EQ(S::linkColor(QColor(0xFF00AA00), true).rgba(), 0xFF00AA00u);
-    EXPECT_EQ(S::getBuySellColor("BUYBACK", false), light.role(VisualRole::negativeText));
+    EXPECT_EQ(S::getBuySellColor("BUYBACK", false), light.role(VisualRole::negative));
 }
 
 TEST(CellContentTest, EqualityIgnoresFreshCallbacksButNotValues) {

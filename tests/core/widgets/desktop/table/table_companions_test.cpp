@@ -74,7 +74,7 @@ TEST(ViewDataTableFooterTest, ColoursTotalsBySignLabelsByTextColourAndOverrides)
         o.valueColors = {{"fixed", QColor::fromRgba(0xFF0F9D58)}};
         ViewDataTableFooter footer(o);
         EXPECT_EQ(footer.colorFor(0).rgba(), rgb(ColorRole::cellText, dark));
-        EXPECT_EQ(footer.colorFor(1), ThemePalette(dark).role(VisualRole::negativeText)) << "commas are read through";
+        EXPECT_EQ(footer.colorFor(1), ThemePalette(dark).role(VisualRole::negative)) << "commas are read through";
         EXPECT_EQ(footer.colorFor(2).rgba(), rgb(ColorRole::cellText, dark)) << "not a number counts as 0";
         EXPECT_EQ(footer.colorFor(3).rgba(), 0xFF0F9D58u) << "a value colour wins";
         o.textColor = QColor::fromRgba(0xFF7C3AED);

@@ -170,7 +170,7 @@ TEST(ViewDataTableTest, SortsSelectsWithKeysAndKeepsTheFooterAligned) {
         EXPECT_NEAR(footerRight, viewRight, 0.5) << "right edge of column " << i;
     }
     EXPECT_EQ(fc[4].id, "id");
-    EXPECT_EQ(footer->colorFor(5), ThemePalette(false).role(VisualRole::negativeText)) << "a negative total is red";
+    EXPECT_EQ(footer->colorFor(5), ThemePalette(false).role(VisualRole::negative)) << "a negative total is red";
 }
 
 TEST(ViewDataTableTest, AutoLoadsAfterTheFirstFrameAndClicksSelect) {

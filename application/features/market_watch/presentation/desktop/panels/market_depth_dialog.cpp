@@ -59,7 +59,7 @@ protected:
         const ThemePalette palette = ThemePalette::of(this);
         // The side tones as text: deep enough to read on the raised panels.
         const QColor bid = palette.role(VisualRole::accentText);
-        const QColor ask = palette.role(VisualRole::negativeText);
+        const QColor ask = palette.role(VisualRole::negative);
         const MarketDepthData data = m_data.value_or(MarketDepthData{});
         const QList<MarketDepthRow> bids = marketDepthShownRows(data.bidRows);
         const QList<MarketDepthRow> asks = marketDepthShownRows(data.askRows);

@@ -352,7 +352,7 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
     const QColor labelColour = palette.role(VisualRole::brandInk);
     // Text tones, not the fill tones: a price reads at 4.5:1 on the bar in both themes.
     const QColor buy = palette.role(VisualRole::accentText);
-    const QColor sell = palette.role(VisualRole::negativeText);
+    const QColor sell = palette.role(VisualRole::negative);
     double x = 0;
     for (const MarketTickerQuote& q : quotes) {
         const QList<std::pair<QString, QColor>> parts{{q.label, labelColour},
