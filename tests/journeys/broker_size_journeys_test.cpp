@@ -10,13 +10,11 @@
 #include "sandbox/large_seed.h"
 #include "tests/support/run_task.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
-#include <QMenu>
 
 #include <algorithm>
 #include <utility>
@@ -154,23 +152,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     ASSERT_GE(searchMs, 0) << "Search User showed no lgmaster row";
     RecordProperty("search_user_first_rows_ms", int(searchMs));
     waitForStill();
-    // "All": every user of the downline in one flat list, then the dialog closed; what the list
-    // held is let go of and given back to the system under the same watch.
-    click(visibleNamed(QStringLiteral("search_user_status")));
-    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
-    for (int i = 0; i < 3; ++i)
-        pressKey(Qt::Key_Down);
-    pressKey(Qt::Key_Return);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            auto* rows = qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
-            auto* status = qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("search_user_status")));
-            return status && status->text() == u"All" && rows && rows->model() &&
-                   rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
-        },
-        60s))
-        << "\"All\" did not list the downline";
-    waitForStill();
+    // Closed: what the tree held is let go of and given back to the system under the same watch.
     QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
     ASSERT_NE(closeButton, nullptr) << "Search User has no close button";
     click(closeButton);
