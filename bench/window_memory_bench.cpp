@@ -195,6 +195,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
         return;
     }
     UiStallProbe probe; // over each close and what follows it, the memory given back included
+    UiStallProbe showing; // over each choice of "All" until its rows are in
     double first = 0, last = 0;
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
@@ -220,6 +221,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
                 failBench(state, "the status menu offers no All");
                 return;
             }
+            showing.begin();
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(all).center());
             QAbstractItemView* rows = nullptr;
             UiStallProbe::pumpUntil(
@@ -228,6 +230,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
                     return rows && rows->model() && rows->model()->rowCount() > 0 && program->quiet();
                 },
                 100'000'000);
+            showing.end();
             if (!rows || !rows->model() || rows->model()->rowCount() == 0) {
                 failBench(state, "Search User showed no users");
                 return;
@@ -251,6 +254,8 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
     }
     state.counters["close_stall_ms"] = probe.longestMs();
     state.counters["close_stall_cpu_ms"] = probe.longestCpuMs(); // of it, the UI thread's own work
+    state.counters["all_stall_ms"] = showing.longestMs();
+    state.counters["all_stall_cpu_ms"] = showing.longestCpuMs();
     reportCycles(state, first, last);
 }
 BENCHMARK(BM_WindowSearchUserAllOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/let_go_off_thread.h"
 #include "features/hierarchy/user_records.h"
 
 #include <QCoroFuture>
@@ -49,6 +50,13 @@ Result<UserHierarchyTreeResult> hierarchyTreeOfBody(const QList<QByteArray>& pie
 }
 
 } // namespace
+
+UserHierarchyFlight::~UserHierarchyFlight() {
+    // Each caller took its own copy; the tree kept here (a broker's 100,000 users) may be the
+    // last owner of what a caller has since let go of, and is let go of on a worker.
+    if (result)
+        letGoOffThread(std::move(*result));
+}
 
 QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
                                                    std::shared_ptr<UserHierarchyFlight> flight) {

@@ -18,6 +18,7 @@ class ApiType;
 class UserHierarchyFlight : public QObject {
     Q_OBJECT
 public:
+    ~UserHierarchyFlight() override;
     std::optional<Result<UserHierarchyTreeResult>> result;
 
 Q_SIGNALS:

@@ -2,6 +2,7 @@
 
 #include "core/network/session_value_store.h"
 #include "core/storage/box_file.h"
+#include "core/utils/let_go_off_thread.h"
 #include "features/hierarchy/user_records.h"
 #include "features/users/data/users_logging.h"
 
@@ -128,7 +129,8 @@ QCoro::Task<> UserHierarchyOfflineCacheImpl::save(UserHierarchyTreeResult tree) 
     const std::optional<QString> owner = ownerId();
     if (!owner)
         co_return;
-    m_memory = tree;
+    // The tree kept before (a broker's 100,000 users) is let go of on a worker.
+    letGoOffThread(std::exchange(m_memory, tree));
     m_memoryOwner = *owner;
     const quint64 generation = ++m_generation;
     QPointer<UserHierarchyOfflineCacheImpl> self(this);

@@ -445,6 +445,30 @@ qsizetype userTreeSize(const QList<UserHierarchyNode>& nodes) {
 // 100,000 held the UI thread for 50-90 ms.
 constexpr qsizetype kShapedOnWorkerUsers = 5000;
 
+// A share of what a worker makes for a broker's tree, every owner of which lets go of it on a
+// worker: the last one may be the continuation that shows it, the future that carried it, or a
+// continuation dropped unrun (newer inputs came first, or the dialog closed meanwhile).
+template <class T>
+class OffThreadShare {
+public:
+    OffThreadShare() = default;
+    explicit OffThreadShare(std::shared_ptr<T> held) : m_held(std::move(held)) {}
+    OffThreadShare(const OffThreadShare&) = default;
+    OffThreadShare(OffThreadShare&&) noexcept = default;
+    OffThreadShare& operator=(OffThreadShare other) {
+        std::swap(m_held, other.m_held);
+        return *this;
+    }
+    ~OffThreadShare() {
+        if (m_held)
+            letGoOffThreadShared(std::move(m_held));
+    }
+    T& operator*() const { return *m_held; }
+
+private:
+    std::shared_ptr<T> m_held;
+};
+
 } // namespace
 
 struct UserSearchDirectory::Shaped {
@@ -479,10 +503,10 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
         return;
     }
     // The rows point into the nodes: the worker reads the same (shared) list the directory keeps.
-    auto held = std::make_shared<UserSearchDirectoryInputs>(std::move(inputs));
+    OffThreadShare<UserSearchDirectoryInputs> held(std::make_shared<UserSearchDirectoryInputs>(std::move(inputs)));
     QtConcurrent::run([held, shape] {
-        return std::make_shared<Shaped>(shape(*held));
-    }).then(this, [this, held, generation](std::shared_ptr<Shaped> shaped) {
+        return OffThreadShare<Shaped>(std::make_shared<Shaped>(shape(*held)));
+    }).then(this, [this, held, generation](OffThreadShare<Shaped> shaped) {
         if (generation != m_generation)
             return;
         showInputs(std::move(*held), std::move(*shaped));
