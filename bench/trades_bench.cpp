@@ -40,21 +40,21 @@ QList<Trade> benchTrades(int count) {
     return out;
 }
 
-TableColumnSpecs<Trade> benchColumns() {
+TableColumnDescriptions<Trade> benchColumns() {
     return tradesBookColumns({.roles = TradesBookRoles{.admin = true}, .tab = TradesBookTab::equity});
 }
 
 // The screen's sort of one tab: each row's key read once through the description, then ordered.
 void tradesSortBench(benchmark::State& state, const QString& column) {
     const QList<Trade> all = benchTrades(100'000);
-    const TableColumnSpecs<Trade> specs = benchColumns();
+    const TableColumnDescriptions<Trade> entries = benchColumns();
     bool ascending = true;
     for (auto _ : state) {
         const QList<int> equity = tradesOfMarket(all, true);
         std::vector<SortValue> keys;
         keys.reserve(std::size_t(equity.size()));
         for (const int place : equity)
-            keys.push_back(specs.sortKey(all.at(place), column));
+            keys.push_back(entries.sortKey(all.at(place), column));
         std::vector<SortItem> items;
         items.reserve(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i)
@@ -76,12 +76,12 @@ BENCHMARK(BM_TradesFilterAndSortBySymbol100k)->Unit(benchmark::kMillisecond);
 // Every cell of 40 rows (a screenful) of the administrator's equity layout.
 void BM_TradesScreenfulOfCells(benchmark::State& state) {
     const QList<Trade> all = benchTrades(40);
-    const TableColumnSpecs<Trade> specs = benchColumns();
-    const QList<ViewTableColumn> columns = specs.columns();
+    const TableColumnDescriptions<Trade> entries = benchColumns();
+    const QList<ViewTableColumn> columns = entries.columns();
     for (auto _ : state) {
         for (const Trade& t : all) {
             for (const ViewTableColumn& c : columns)
-                benchmark::DoNotOptimize(specs.cell(t, c));
+                benchmark::DoNotOptimize(entries.cell(t, c));
         }
     }
 }

@@ -7,7 +7,7 @@ brakenvale_add_test(feature_deals_test
         features/deals/deals_fakes.h
         features/deals/deals_fakes.cpp
         features/deals/deal_readers_test.cpp
-        core/widgets/desktop/table/table_column_spec_checks.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/deals/deals_bloc_test.cpp
         features/deals/deal_holders_test.cpp
         features/deals/deals_sandbox_test.cpp

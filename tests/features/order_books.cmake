@@ -13,6 +13,6 @@ brakenvale_add_test(feature_order_books_test
         features/order_books/orders_list_bloc_test.cpp
         features/order_books/pending_order_actions_test.cpp
         features/order_books/pending_order_columns_test.cpp
-        core/widgets/desktop/table/table_column_spec_checks.h
+        core/widgets/desktop/table/table_column_description_checks.h
     DEPENDS feature_order_books feature_positions core_storage sandbox
 )

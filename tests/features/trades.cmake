@@ -12,7 +12,7 @@ brakenvale_add_test(feature_trades_test
         features/trades/trades_sandbox_test.cpp
         features/trades/trades_book_test.cpp
         features/trades/trades_book_columns_test.cpp
-        core/widgets/desktop/table/table_column_spec_checks.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/trades/manual_trade_test.cpp
     DEPENDS feature_trades_presentation core_table core_screens feature_trades core_storage sandbox
 )

@@ -4,7 +4,7 @@
 #include "features/deals/domain/deal_detail.h"
 #include "features/deals/domain/deals_book_rules.h"
 #include "features/deals/presentation/desktop/deals_book_columns.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/table_columns.h"
 
@@ -219,7 +219,7 @@ TEST(DealsBookColumns, ColumnSetsByRoleAndTheirTexts) {
               (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
                            "orderType", "pl", "triggerPrice", "brokerage", "executionDateTime", "rPrice",
                            "orderDuration", "deviceId", "device", "city", "ipAddress"}));
-    const TableColumnSpecs<Deal> staff = dealsBookColumns({});
+    const TableColumnDescriptions<Deal> staff = dealsBookColumns({});
     EXPECT_EQ(test::columnIdsOf(staff.columns()),
               (QStringList{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "qty", "lot",
                            "orderType", "pl", "triggerPrice", "brokerage", "executionDateTime", "rPrice",
@@ -264,7 +264,7 @@ TEST(DealsBookColumns, TheTableSortsByTheColumnsValue) {
         d.executionDateTime = d.orderDateTime.addSecs(60 - i);
         rows.push_back(d);
     }
-    const TableColumnSpecs<Deal> specs = dealsBookColumns({});
+    const TableColumnDescriptions<Deal> entries = dealsBookColumns({});
     const std::vector<std::pair<QString, std::function<Key(const Deal&)>>> columns{
         {"pl", [](const Deal& d) { return Key(d.pl); }},
         {"symbol", [](const Deal& d) { return Key(d.symbol); }},
@@ -273,5 +273,5 @@ TEST(DealsBookColumns, TheTableSortsByTheColumnsValue) {
         {"executionDateTime", [](const Deal&) { return Key(0.0); }},
     };
     for (const auto& [column, keyOf] : columns)
-        test::expectTableOrderByColumn<Deal, Key>(specs, rows, column, keyOf);
+        test::expectTableOrderByColumn<Deal, Key>(entries, rows, column, keyOf);
 }

@@ -20,7 +20,7 @@
 #include "features/users/data/user_repository_impl.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -82,7 +82,7 @@ TEST(DeletedTradeRules, RowTotalsAndFilters) {
         DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(8, "DELETED", "")));
     EXPECT_FALSE(bare.actedAt);
     // An export writes what the cells show.
-    const TableColumnSpecs<DeletedTrade> columns = deletedTradesColumns(true);
+    const TableColumnDescriptions<DeletedTrade> columns = deletedTradesColumns(true);
     const auto text = [&](const char* id) { return columns.exportText(bare, columns.find(id)->column); };
     EXPECT_EQ(text("deletedBy"), QStringLiteral("-"));
     EXPECT_EQ(text("deleteReason"), QStringLiteral("-"));
@@ -141,7 +141,7 @@ TEST(DeletedTradeRules, LiveRowsAndColumns) {
                            "city",     "device",     "ipAddress"}));
     QStringList others = administrators;
     others.removeAll(QStringLiteral("city"));
-    const TableColumnSpecs<DeletedTrade> shownToOthers = deletedTradesColumns(false);
+    const TableColumnDescriptions<DeletedTrade> shownToOthers = deletedTradesColumns(false);
     EXPECT_EQ(test::columnIdsOf(shownToOthers.columns()), others) << "the location is the administrators'";
     EXPECT_EQ(shownToOthers.find("buySell")->column.width, 220);
     EXPECT_EQ(test::columnIdsOf(shownToOthers.exportColumns()), others) << "the export writes the book's columns";

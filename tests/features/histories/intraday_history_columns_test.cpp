@@ -2,7 +2,7 @@
 // button on screen only, the export's texts as the cells show them, the ticks' order by the
 // numbers the server sent.
 #include "features/histories/presentation/desktop/intraday_history_columns.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/table_columns.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ using namespace brakenvale;
 TEST(IntradayHistoryColumns, CandlesExportWhatTheyShowWithoutTheViewButton) {
     const QStringList figures{"timestamp", "open", "high", "low", "close", "volume"};
     EXPECT_EQ(test::columnIdsOf(intradayCandleColumns(true).columns()), figures);
-    const TableColumnSpecs<IntradayCandle> staff = intradayCandleColumns(false);
+    const TableColumnDescriptions<IntradayCandle> staff = intradayCandleColumns(false);
     EXPECT_EQ(test::columnIdsOf(staff.columns()), QStringList{"view"} + figures);
     EXPECT_EQ(test::columnIdsOf(staff.exportColumns()), figures) << "the button is on screen only";
     IntradayCandle candle;

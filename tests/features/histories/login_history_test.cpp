@@ -6,7 +6,7 @@
 #include "sandbox/sandbox_accounts.h"
 
 #include "tests/core/request/request_test_support.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 
 #include <QCoroTimer>
@@ -342,7 +342,7 @@ TEST(LoginHistoryPageTest, ColumnsAndChipFollowTheRole) {
               (QStringList{QStringLiteral("LOGIN TIME"), QStringLiteral("LOGOUT TIME"), QString()}));
     // The history's order: a session still open before every logout time; its export writes
     // what the cells show.
-    const TableColumnSpecs<LoginHistoryEntry> staff = loginHistoryColumns(false, true);
+    const TableColumnDescriptions<LoginHistoryEntry> staff = loginHistoryColumns(false, true);
     std::vector<LoginHistoryEntry> rows(3);
     rows[0].logoutTime = QDateTime::fromMSecsSinceEpoch(1'700'000'002'000, Qt::UTC);
     rows[2].logoutTime = QDateTime::fromMSecsSinceEpoch(1'700'000'001'000, Qt::UTC);

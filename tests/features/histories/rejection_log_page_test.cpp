@@ -8,7 +8,7 @@
 
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "tests/core/request/request_test_support.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -114,11 +114,11 @@ TEST_F(RejectionLogPageTest, ColumnsExportsAndTheDaysAViewReads) {
     };
     EXPECT_EQ(labels(rejectionLogColumns(true, false).columns()),
               (QStringList{"REJECTED ORDER D/T", "EXCHANGE", "SYMBOL", "B/S", "QTY", "PRICE", "COMMENT"}));
-    const TableColumnSpecs<RejectionLogModel> staff = rejectionLogColumns(false, false);
+    const TableColumnDescriptions<RejectionLogModel> staff = rejectionLogColumns(false, false);
     EXPECT_EQ(labels(staff.columns()),
               (QStringList{"REJECTED ORDER D/T", "STATUS", "U.NAME", "EXCHANGE", "SYMBOL", "TYPE", "QTY", "PRICE",
                            "COMMENT", "DEVICE ID", "DEVICE", "IP ADDRESS"}));
-    const TableColumnSpecs<RejectionLogModel> administrator = rejectionLogColumns(false, true);
+    const TableColumnDescriptions<RejectionLogModel> administrator = rejectionLogColumns(false, true);
     EXPECT_TRUE(labels(administrator.columns()).contains(QStringLiteral("LOCATION")));
     // An export writes what the cells show; a blank status, user or device writes "-".
     RejectionLogModel row;
@@ -126,8 +126,8 @@ TEST_F(RejectionLogPageTest, ColumnsExportsAndTheDaysAViewReads) {
     row.price = 0;
     row.symbol = "GOLD";
     row.symbolTitle = "GOLD 25APR";
-    const auto text = [&row](const TableColumnSpecs<RejectionLogModel>& specs, const char* id) {
-        return specs.exportText(row, specs.find(id)->column);
+    const auto text = [&row](const TableColumnDescriptions<RejectionLogModel>& entries, const char* id) {
+        return entries.exportText(row, entries.find(id)->column);
     };
     EXPECT_EQ(text(staff, "qty"), QStringLiteral("2.50"));
     EXPECT_EQ(text(staff, "price"), QStringLiteral("-"));

@@ -33,7 +33,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
@@ -624,14 +624,14 @@ TEST(NetPositionColumns, TheExportWritesTheScreensColumnsAndTexts) {
     row.days = 2;
     for (const bool client : {true, false}) {
         SCOPED_TRACE(client ? "client" : "staff");
-        const TableColumnSpecs<NetPosition> specs = netPositionColumns({.client = client});
-        QStringList shown = test::columnIdsOf(specs.columns());
+        const TableColumnDescriptions<NetPosition> entries = netPositionColumns({.client = client});
+        QStringList shown = test::columnIdsOf(entries.columns());
         shown.removeAll("orderAction");
-        EXPECT_EQ(test::columnIdsOf(specs.exportColumns()), shown);
-        EXPECT_EQ(specs.exportColumns().last().label, client ? "DAY" : "USER");
-        test::expectExportShowsTheCells(specs, std::vector<NetPosition>{row});
+        EXPECT_EQ(test::columnIdsOf(entries.exportColumns()), shown);
+        EXPECT_EQ(entries.exportColumns().last().label, client ? "DAY" : "USER");
+        test::expectExportShowsTheCells(entries, std::vector<NetPosition>{row});
     }
-    const TableColumnSpecs<NetPosition> staff = netPositionColumns({.client = false});
+    const TableColumnDescriptions<NetPosition> staff = netPositionColumns({.client = false});
     const struct {
         const char* id;
         const char* text;

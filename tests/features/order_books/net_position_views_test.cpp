@@ -439,15 +439,15 @@ TEST(NetPositionExport, OurShareHasTheTablesSign) {
     leg.unrealizedPnl = 40;
     leg.pnlSharingPct = 50;
     row.openPositions = {leg};
-    const TableColumnSpecs<NetPosition> specs = netPositionColumns({.client = false});
-    const ViewTableColumn& share = specs.find("ourPercentage")->column;
-    EXPECT_EQ(specs.cell(row, share).text, "-70.00");
-    EXPECT_EQ(specs.exportText(row, share), "-70.00");
+    const TableColumnDescriptions<NetPosition> entries = netPositionColumns({.client = false});
+    const ViewTableColumn& share = entries.find("ourPercentage")->column;
+    EXPECT_EQ(entries.cell(row, share).text, "-70.00");
+    EXPECT_EQ(entries.exportText(row, share), "-70.00");
     row.openPositions.clear(); // without open legs both take the stored share
-    EXPECT_EQ(specs.exportText(row, share), "70.00");
-    EXPECT_EQ(specs.cell(row, share).text, "70.00");
+    EXPECT_EQ(entries.exportText(row, share), "70.00");
+    EXPECT_EQ(entries.cell(row, share).text, "70.00");
     // The table sorts by the share it shows.
-    EXPECT_EQ(specs.sortKey(row, "ourPercentage"), SortValue(70.0));
+    EXPECT_EQ(entries.sortKey(row, "ourPercentage"), SortValue(70.0));
 }
 
 TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {

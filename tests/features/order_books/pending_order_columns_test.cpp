@@ -3,7 +3,7 @@
 // price's too; the cancelled and rejected books' columns, order and texts.
 #include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/pending_order_columns.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/table_columns.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +14,14 @@
 using namespace brakenvale;
 
 TEST(PendingOrderColumns, EachLayoutsColumnsAndLabels) {
-    const TableColumnSpecs<PendingOrder> client = pendingOrderColumns({.client = true});
+    const TableColumnDescriptions<PendingOrder> client = pendingOrderColumns({.client = true});
     EXPECT_EQ(test::columnIdsOf(client.columns()),
               (QStringList{"exchange", "symbol", "buySell", "qty", "lot", "triggerPrice", "orderDateTime",
                            "modifyOrderDateTime", "cmp"}));
     EXPECT_EQ(client.find("triggerPrice")->column.label, "PRICE");
     EXPECT_EQ(client.find("modifyOrderDateTime")->column.label, "MODIFY ORDER");
-    const TableColumnSpecs<PendingOrder> staff = pendingOrderColumns({.client = false});
-    const TableColumnSpecs<PendingOrder> admin = pendingOrderColumns({.client = false, .admin = true});
+    const TableColumnDescriptions<PendingOrder> staff = pendingOrderColumns({.client = false});
+    const TableColumnDescriptions<PendingOrder> admin = pendingOrderColumns({.client = false, .admin = true});
     EXPECT_EQ(staff.size(), 16);
     EXPECT_EQ(admin.size(), 17);
     EXPECT_EQ(staff.find("city"), nullptr);
@@ -49,7 +49,7 @@ TEST(PendingOrderColumns, TheTableSortsEachColumnByTheValueItShows) {
             o.device = names[qsizetype(rng() % names.size())];
         rows.push_back(o);
     }
-    const TableColumnSpecs<PendingOrder> specs = pendingOrderColumns({.client = false, .admin = true});
+    const TableColumnDescriptions<PendingOrder> entries = pendingOrderColumns({.client = false, .admin = true});
     const std::vector<std::pair<QString, std::function<Key(const PendingOrder&)>>> columns{
         {"userId", [](const PendingOrder& o) { return Key(o.userId); }},
         {"symbol", [](const PendingOrder& o) { return Key(o.symbol); }},
@@ -61,7 +61,7 @@ TEST(PendingOrderColumns, TheTableSortsEachColumnByTheValueItShows) {
         {"deviceId", [](const PendingOrder&) { return Key(0.0); }},
     };
     for (const auto& [column, keyOf] : columns)
-        test::expectTableOrderByColumn<PendingOrder, Key>(specs, rows, column, keyOf);
+        test::expectTableOrderByColumn<PendingOrder, Key>(entries, rows, column, keyOf);
 }
 
 TEST(PendingOrderColumns, TheExportWritesWhatTheCellsShowTheLivePriceIncluded) {
@@ -78,11 +78,11 @@ TEST(PendingOrderColumns, TheExportWritesWhatTheCellsShowTheLivePriceIncluded) {
     o.orderType = "LIMIT";
     PositionQuoteBook quotes;
     quotes.quotes.insert("GOLD", PositionQuote{.bid = 71000, .ask = 71010.25});
-    const TableColumnSpecs<PendingOrder> priced =
+    const TableColumnDescriptions<PendingOrder> priced =
         pendingOrderColumns({.client = false, .quotes = [&quotes] { return quotes; }});
-    const TableColumnSpecs<PendingOrder> unpriced = pendingOrderColumns({.client = false});
-    const auto text = [&o](const TableColumnSpecs<PendingOrder>& specs, const char* id) {
-        return specs.exportText(o, specs.find(id)->column);
+    const TableColumnDescriptions<PendingOrder> unpriced = pendingOrderColumns({.client = false});
+    const auto text = [&o](const TableColumnDescriptions<PendingOrder>& entries, const char* id) {
+        return entries.exportText(o, entries.find(id)->column);
     };
     EXPECT_EQ(text(priced, "cmp"), "71,010.25") << "a buy at the ask";
     EXPECT_EQ(text(unpriced, "cmp"), "-");
@@ -94,7 +94,8 @@ TEST(PendingOrderColumns, TheExportWritesWhatTheCellsShowTheLivePriceIncluded) {
 }
 
 TEST(AdminOrderColumns, TheCancelledAndRejectedBooksSortAndExportWhatTheyShow) {
-    const TableColumnSpecs<AdminOrderRow> cancelled = adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"});
+    const TableColumnDescriptions<AdminOrderRow> cancelled =
+        adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"});
     EXPECT_EQ(test::columnLabelsOf(cancelled.columns()),
               (QStringList{"U.NAME", "P.USER", "EXCH", "SYMBOL", "ORDER D/T", "B/S", "QTY", "LOT", "PRICE", "REASON",
                            "CANCELLED BY", "CANCELLED AT"}));

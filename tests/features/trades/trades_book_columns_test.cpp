@@ -1,7 +1,7 @@
 // The trades book's column description as the table reads it: each layout's columns, the
 // table's order by each sortable column, and the texts its export writes.
 #include "features/trades/presentation/trades_book_columns.h"
-#include "tests/core/widgets/desktop/table/table_column_spec_checks.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +62,11 @@ TEST(TradesBookColumns, TheTableSortsEachColumnByTheValueItShows) {
         t.orderDateTime = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000 + qint64(rng() % 4) * 1000, Qt::UTC);
         rows.push_back(t);
     }
-    const TableColumnSpecs<Trade> specs =
+    const TableColumnDescriptions<Trade> entries =
         tradesBookColumns({.roles = staffRoles(true, false), .tab = TradesBookTab::equity});
     for (const auto& [column, keyOf] : columns)
-        test::expectTableOrderByColumn<Trade, Key>(specs, rows, column, keyOf);
-    EXPECT_EQ(specs.sortKey(rows.front(), "nope"), SortValue()) << "a column the table lacks sorts nothing";
+        test::expectTableOrderByColumn<Trade, Key>(entries, rows, column, keyOf);
+    EXPECT_EQ(entries.sortKey(rows.front(), "nope"), SortValue()) << "a column the table lacks sorts nothing";
 }
 
 // Each layout's exported columns are its screen columns in their order, less the screen-only
@@ -93,20 +93,20 @@ TEST(TradesBookColumns, TheExportWritesTheScreensColumnsAndTexts) {
     for (const auto& layout : layouts) {
         for (const TradesBookTab tab : {TradesBookTab::futures, TradesBookTab::equity}) {
             SCOPED_TRACE(std::string(layout.name) + (tab == TradesBookTab::equity ? " equity" : " futures"));
-            const TableColumnSpecs<Trade> specs =
+            const TableColumnDescriptions<Trade> entries =
                 tradesBookColumns({.roles = layout.roles, .tab = tab, .symbols = [&options] { return options; }});
             QStringList screenIds, exportIds;
-            for (const ViewTableColumn& c : specs.columns()) {
+            for (const ViewTableColumn& c : entries.columns()) {
                 if (c.id != u"checkbox" && c.id != u"actions")
                     screenIds << c.id;
             }
-            for (const ViewTableColumn& c : specs.exportColumns())
+            for (const ViewTableColumn& c : entries.exportColumns())
                 exportIds << c.id;
             EXPECT_EQ(exportIds, screenIds);
-            test::expectExportShowsTheCells(specs, std::vector<Trade>{t});
+            test::expectExportShowsTheCells(entries, std::vector<Trade>{t});
         }
     }
-    const TableColumnSpecs<Trade> equity = tradesBookColumns(
+    const TableColumnDescriptions<Trade> equity = tradesBookColumns(
         {.roles = staffRoles(true, false), .tab = TradesBookTab::equity, .symbols = [&options] { return options; }});
     const auto text = [&](const char* id) { return equity.exportText(t, equity.find(id)->column); };
     EXPECT_EQ(text("qty"), "-1234.50");

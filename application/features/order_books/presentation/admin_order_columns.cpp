@@ -3,9 +3,9 @@
 namespace brakenvale {
 namespace {
 
-using AdminSpec = TableColumnSpec<AdminOrderRow>;
+using AdminColumn = TableColumnDescription<AdminOrderRow>;
 
-AdminSpec adminText(ViewTableColumn column, std::function<QString(const AdminOrderRow&)> text) {
+AdminColumn adminText(ViewTableColumn column, std::function<QString(const AdminOrderRow&)> text) {
     return {.column = std::move(column),
             .cell = [text](const AdminOrderRow& r) { return CellContent::textCell(text(r)); },
             .sortKey = [text](const AdminOrderRow& r) { return SortValue(text(r)); }};
@@ -17,11 +17,11 @@ QString adminOrDash(const QString& text) {
 
 } // namespace
 
-TableColumnSpecs<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& labels) {
-    AdminSpec buySell =
+TableColumnDescriptions<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& labels) {
+    AdminColumn buySell =
         adminText(tableColumn("buySell", "B/S", 120), [](const AdminOrderRow& r) { return r.buySell.toUpper(); });
     buySell.cell = [](const AdminOrderRow& r) { return CellContent::buySellCell(r.buySell); };
-    return TableColumnSpecs<AdminOrderRow>({
+    return TableColumnDescriptions<AdminOrderRow>({
         adminText(tableColumn("userName", "U.NAME", 100), [](const AdminOrderRow& r) { return r.userName; }),
         adminText(tableColumn("parentUser", "P.USER", 100), [](const AdminOrderRow& r) { return r.parentUser; }),
         adminText(tableColumn("exchange", "EXCH", 70), [](const AdminOrderRow& r) { return r.exchange; }),
@@ -31,8 +31,8 @@ TableColumnSpecs<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& 
          .cell = [](const AdminOrderRow& r) { return CellContent::dateTimeCell(r.orderDateTime); },
          .sortKey = [](const AdminOrderRow& r) { return SortValue(double(r.orderDateTime.toMSecsSinceEpoch())); }},
         buySell,
-        numberColumnSpec<AdminOrderRow>(tableColumn("qty", "QTY", 80, true), &AdminOrderRow::qty, 0),
-        numberColumnSpec<AdminOrderRow>(tableColumn("lot", "LOT", 70, true), &AdminOrderRow::lot, 2),
+        numberColumnDescription<AdminOrderRow>(tableColumn("qty", "QTY", 80, true), &AdminOrderRow::qty, 0),
+        numberColumnDescription<AdminOrderRow>(tableColumn("lot", "LOT", 70, true), &AdminOrderRow::lot, 2),
         {.column = tableColumn("tradePrice", "PRICE", 100, true),
          .cell = [](const AdminOrderRow& r) { return CellContent::priceCell(r.tradePrice); },
          .sortKey = [](const AdminOrderRow& r) { return SortValue(r.tradePrice); }},

@@ -2,7 +2,7 @@
 // The one column description of the cancelled orders book and of the rejected trades book
 // (the same columns, their last three headed by the action): what the table shows, sorts by and
 // exports. The books, their exports and their tests read it; a column is added here only.
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/order_books/domain/order_book_rows.h"
 
 namespace brakenvale {
@@ -16,6 +16,6 @@ struct AdminOrderActionLabels {
 };
 
 // Twelve columns; each sorts by the value it shows (times by time, blanks first).
-TableColumnSpecs<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& labels);
+TableColumnDescriptions<AdminOrderRow> adminOrderColumns(const AdminOrderActionLabels& labels);
 
 } // namespace brakenvale

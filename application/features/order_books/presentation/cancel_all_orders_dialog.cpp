@@ -168,7 +168,7 @@ private:
         QPointer<CancelAllContent> self(this);
         QPointer<PendingOrderActionHost> book = m_book;
         // The columns it shares with the pending book show what the book shows.
-        const auto pending = std::make_shared<const TableColumnSpecs<PendingOrder>>(
+        const auto pending = std::make_shared<const TableColumnDescriptions<PendingOrder>>(
             pendingOrderColumns({.client = false,
                                  .quotes = [book] { return book ? book->context().quotes() : PositionQuoteBook(); },
                                  .spreadAware = [book] { return book && book->context().spreadAware(); }}));

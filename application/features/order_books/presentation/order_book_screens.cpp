@@ -97,7 +97,7 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
 
 template <class Row>
 typename LiveTableRows<Row>::Functions adminRowFunctions(const AdminOrderActionLabels& labels) {
-    const TableColumnSpecs<AdminOrderRow> columns = adminOrderColumns(labels);
+    const TableColumnDescriptions<AdminOrderRow> columns = adminOrderColumns(labels);
     typename LiveTableRows<Row>::Functions fn;
     fn.rowKey = [](const Row& r) { return r.id; };
     fn.cellBuilder = [columns](const Row& r, const ViewTableColumn& c) { return columns.cell(r, c); };
@@ -218,10 +218,10 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     const bool client = m_context.isClient();
     BookScreen<PendingOrder>::Options o;
     o.frame.title = QStringLiteral("Pending Orders");
-    const TableColumnSpecs<PendingOrder> columns = pendingOrderColumns({.client = client,
-                                                                        .admin = m_context.isAdmin(),
-                                                                        .quotes = m_context.quotes,
-                                                                        .spreadAware = m_context.spreadAware});
+    const TableColumnDescriptions<PendingOrder> columns = pendingOrderColumns({.client = client,
+                                                                               .admin = m_context.isAdmin(),
+                                                                               .quotes = m_context.quotes,
+                                                                               .spreadAware = m_context.spreadAware});
     o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No pending orders found");
     o.frame.table.onRowTap = [this](int sourceRow) { rowTapped(sourceRow, false); };

@@ -2,7 +2,7 @@
 // The pending orders book's one column description: what the table shows, sorts by and exports
 // of each column, for a client's layout and the staff's. The book, its export, the bulk cancel's
 // table and the tests read it; a column is added here only.
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/positions/domain/position_live_pnl.h"
 
@@ -22,6 +22,6 @@ struct PendingColumnsInput {
 
 // A client's nine columns, the staff's sixteen ("LOCATION" only for administrators). Texts sort
 // by character codes, numbers and times by value; the device's id and address sort nowhere.
-TableColumnSpecs<PendingOrder> pendingOrderColumns(const PendingColumnsInput& input);
+TableColumnDescriptions<PendingOrder> pendingOrderColumns(const PendingColumnsInput& input);
 
 } // namespace brakenvale

@@ -85,7 +85,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     o.frame.title = QStringLiteral("Net Position");
     QPointer<NetPositionBook> self(this);
     std::function<void(QWidget*, const NetPosition&, bool)> openOrder = m_context.openOrder;
-    const TableColumnSpecs<NetPosition> columns =
+    const TableColumnDescriptions<NetPosition> columns =
         netPositionColumns({.client = client,
                             .quotes = m_context.quotes,
                             .order =

@@ -5,11 +5,11 @@
 namespace brakenvale {
 namespace {
 
-using NetPositionSpec = TableColumnSpec<NetPosition>;
+using NetPositionColumn = TableColumnDescription<NetPosition>;
 
 // A figure of the row as it is: its cell and the value it sorts by.
-NetPositionSpec netPositionFigure(ViewTableColumn column, std::function<CellContent(const NetPosition&)> cell,
-                                  std::function<double(const NetPosition&)> value) {
+NetPositionColumn netPositionFigure(ViewTableColumn column, std::function<CellContent(const NetPosition&)> cell,
+                                    std::function<double(const NetPosition&)> value) {
     return {.column = std::move(column), .cell = std::move(cell), .sortKey = [value](const NetPosition& r) {
                 return SortValue(value(r));
             }};
@@ -24,28 +24,29 @@ CellContent netPositionTonedCell(double value, double tone, std::optional<int> d
     return c;
 }
 
-TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& in) {
+TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumnsInput& in) {
     const bool client = in.client;
     const std::function<PositionQuoteBook()> quotes =
         in.quotes ? in.quotes : std::function<PositionQuoteBook()>([] { return PositionQuoteBook(); });
     const auto order = in.order;
     const auto drill = in.drill;
-    const NetPositionSpec exchange{.column = tableColumn("exchange", "EXCH", client ? 70 : 110),
-                                   .cell = [](const NetPosition& r) { return CellContent::textCell(r.exchange); },
-                                   .sortKey = [](const NetPosition& r) { return SortValue(r.exchange); }};
-    const NetPositionSpec symbol{.column = tableColumn("symbol", "SYMBOL", client ? 140 : 160),
-                                 .cell = [](const NetPosition& r) { return CellContent::textCell(r.displaySymbol()); },
-                                 .sortKey = [](const NetPosition& r) { return SortValue(r.displaySymbol()); }};
+    const NetPositionColumn exchange{.column = tableColumn("exchange", "EXCH", client ? 70 : 110),
+                                     .cell = [](const NetPosition& r) { return CellContent::textCell(r.exchange); },
+                                     .sortKey = [](const NetPosition& r) { return SortValue(r.exchange); }};
+    const NetPositionColumn symbol{
+        .column = tableColumn("symbol", "SYMBOL", client ? 140 : 160),
+        .cell = [](const NetPosition& r) { return CellContent::textCell(r.displaySymbol()); },
+        .sortKey = [](const NetPosition& r) { return SortValue(r.displaySymbol()); }};
     const double qtyWidth = client ? 110 : 130;
-    const NetPositionSpec buyQty = netPositionFigure(
+    const NetPositionColumn buyQty = netPositionFigure(
         tableColumn("buyQty", "BUY QTY", qtyWidth, true),
         [](const NetPosition& r) { return netPositionTonedCell(r.buyQty, r.buyQty > 0 ? 1 : 0); },
         [](const NetPosition& r) { return r.buyQty; });
-    const NetPositionSpec sellQty = netPositionFigure(
+    const NetPositionColumn sellQty = netPositionFigure(
         tableColumn("sellQty", "SELL QTY", qtyWidth, true),
         [](const NetPosition& r) { return netPositionTonedCell(r.sellQty, r.sellQty > 0 ? -1 : 0); },
         [](const NetPosition& r) { return r.sellQty; });
-    const NetPositionSpec netQty = netPositionFigure(
+    const NetPositionColumn netQty = netPositionFigure(
         tableColumn("netQty", "NET QTY", qtyWidth, true),
         [client, drill](const NetPosition& r) {
             if (!client && netPositionDrillable(r)) {
@@ -58,20 +59,20 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
             return netPositionTonedCell(r.netQty, r.netQty > 0 ? 1 : -1);
         },
         [](const NetPosition& r) { return r.netQty; });
-    const NetPositionSpec lots = netPositionFigure(
+    const NetPositionColumn lots = netPositionFigure(
         tableColumn("lots", "NET LOT", client ? 90 : 110, true),
         [](const NetPosition& r) {
             return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
         },
         [](const NetPosition& r) { return r.lots; });
-    const NetPositionSpec average = netPositionFigure(
+    const NetPositionColumn average = netPositionFigure(
         tableColumn("netAvgPrice", client ? "NET AVG.PRICE" : "NET AVG PRICE", client ? 130 : 220, true),
         [](const NetPosition& r) {
             return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0, priceCellDecimals(r.netAvgPrice));
         },
         [](const NetPosition& r) { return r.netAvgPrice; });
     // The live figures, priced from the quotes of now.
-    const NetPositionSpec cmp{
+    const NetPositionColumn cmp{
         .column = tableColumn("cmp", "CMP", 130, true),
         .cell =
             [quotes](const NetPosition& r) {
@@ -95,7 +96,7 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
         const PositionQuoteBook book = quotes();
         return NetPositionLivePnl::liveM2m(r, NetPositionLivePnl::quoteFor(book, r), book, false);
     };
-    const NetPositionSpec m2m = netPositionFigure(
+    const NetPositionColumn m2m = netPositionFigure(
         tableColumn("m2mAmount", client ? "M2M" : "M2M AMT", client ? 110 : 150, true),
         [m2mOf](const NetPosition& r) {
             const double value = m2mOf(r);
@@ -103,43 +104,43 @@ TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& 
         },
         m2mOf);
     if (client) {
-        NetPositionSpec action{.column = tableColumn("orderAction", "", 62),
-                               .cell =
-                                   [order](const NetPosition& r) {
-                                       const bool isLong = r.netQty > 0;
-                                       CellContent c = CellContent::buySellCell(isLong ? QStringLiteral("Sell")
-                                                                                       : QStringLiteral("Buy"));
-                                       const NetPosition row = r;
-                                       c.onTapAt = [order, row, isLong](QPointF, QSizeF) {
-                                           if (order)
-                                               order(row, isLong);
-                                       };
-                                       return c;
-                                   },
-                               .sortKey = [](const NetPosition& r) { return SortValue(r.netQty); },
-                               .exported = false};
-        const NetPositionSpec days = netPositionFigure(
+        NetPositionColumn action{.column = tableColumn("orderAction", "", 62),
+                                 .cell =
+                                     [order](const NetPosition& r) {
+                                         const bool isLong = r.netQty > 0;
+                                         CellContent c = CellContent::buySellCell(isLong ? QStringLiteral("Sell")
+                                                                                         : QStringLiteral("Buy"));
+                                         const NetPosition row = r;
+                                         c.onTapAt = [order, row, isLong](QPointF, QSizeF) {
+                                             if (order)
+                                                 order(row, isLong);
+                                         };
+                                         return c;
+                                     },
+                                 .sortKey = [](const NetPosition& r) { return SortValue(r.netQty); },
+                                 .exported = false};
+        const NetPositionColumn days = netPositionFigure(
             tableColumn("days", "DAY", 50, true),
             [](const NetPosition& r) { return netPositionTonedCell(double(r.days), 0, 0); },
             [](const NetPosition& r) { return double(r.days); });
-        return TableColumnSpecs<NetPosition>(
+        return TableColumnDescriptions<NetPosition>(
             {action, exchange, symbol, buyQty, sellQty, netQty, lots, average, cmp, m2m, days});
     }
     const auto shareOf = [quotes](const NetPosition& r) {
         return NetPositionLivePnl::displayOurShare(r, quotes(), false);
     };
-    const NetPositionSpec share = netPositionFigure(
+    const NetPositionColumn share = netPositionFigure(
         tableColumn("ourPercentage", "OUR %", 150, true),
         [shareOf](const NetPosition& r) {
             const double value = shareOf(r);
             return netPositionTonedCell(value, value >= 0 ? 1 : -1, 2);
         },
         shareOf);
-    const NetPositionSpec users = netPositionFigure(
+    const NetPositionColumn users = netPositionFigure(
         tableColumn("userCount", "USER", 90, true),
         [](const NetPosition& r) { return netPositionTonedCell(double(r.userCount), 0, 0); },
         [](const NetPosition& r) { return double(r.userCount); });
-    return TableColumnSpecs<NetPosition>(
+    return TableColumnDescriptions<NetPosition>(
         {exchange, symbol, buyQty, sellQty, netQty, lots, average, cmp, m2m, share, users});
 }
 

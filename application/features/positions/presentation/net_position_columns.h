@@ -2,7 +2,7 @@
 // The net position book's one column description: what the table shows, sorts by and exports
 // of each column, for a client's layout and everyone else's. The book, its export and its tests
 // read it; a column is added here only.
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/positions/domain/position_live_pnl.h"
 
 #include <functional>
@@ -24,7 +24,7 @@ struct NetPositionColumnsInput {
 
 // A client's eleven columns beginning with the Buy/Sell action (on screen only), everyone
 // else's eleven ending with "OUR %" and "USER". An export writes the texts the cells show.
-TableColumnSpecs<NetPosition> netPositionColumns(const NetPositionColumnsInput& input);
+TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumnsInput& input);
 
 // A number in the colour of `tone`: above 0 the positive colour, below 0 the negative one, 0
 // the neutral text (the value shown keeps its own sign).

@@ -27,7 +27,7 @@ class CustomOutlinedActionButton;
 class OrdersRepository;
 class TableExportService;
 template <class Row>
-class TableColumnSpecs;
+class TableColumnDescriptions;
 
 enum class TradesBookTab { futures, equity };
 
@@ -139,7 +139,7 @@ private:
 
     TradesBookContext m_context;
     TradesBookRoles m_roles;
-    std::shared_ptr<const TableColumnSpecs<Trade>> m_columns;
+    std::shared_ptr<const TableColumnDescriptions<Trade>> m_columns;
     BookScreen<Trade>* m_screen = nullptr;
     BookFilterFeed* m_feed = nullptr;
     AppTabBar* m_tabs = nullptr;

@@ -73,7 +73,7 @@ void tradesPaintPill(QPainter& p, const QRectF& r, const QColor& fill, const QSt
     p.drawText(r, Qt::AlignCenter, label);
 }
 
-using TradesSpec = TableColumnSpec<Trade>;
+using TradesColumn = TableColumnDescription<Trade>;
 
 SortValue tradesNumberText(const QString& text) {
     return SortValue(text.trimmed().toDouble());
@@ -89,25 +89,25 @@ QString tradesDashIfBlank(const QString& text) {
 }
 
 // Every column the book may show, by id, with the labels and widths of the input's layout.
-QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
+QHash<QString, TradesColumn> tradesEveryColumn(const TradesColumnsInput& in) {
     const bool client = in.roles.client;
     const bool equity = in.tab == TradesBookTab::equity;
     const auto symbols = in.symbols;
-    QHash<QString, TradesSpec> all;
+    QHash<QString, TradesColumn> all;
     auto add = [&all](ViewTableColumn column, std::function<CellContent(const Trade&)> cell,
                       std::function<SortValue(const Trade&)> sortKey = {},
-                      std::function<QString(const Trade&)> fitText = {}) -> TradesSpec& {
+                      std::function<QString(const Trade&)> fitText = {}) -> TradesColumn& {
         const QString id = column.id;
-        return all[id] = TradesSpec{.column = std::move(column),
-                                    .cell = std::move(cell),
-                                    .sortKey = std::move(sortKey),
-                                    .fitText = std::move(fitText)};
+        return all[id] = TradesColumn{.column = std::move(column),
+                                      .cell = std::move(cell),
+                                      .sortKey = std::move(sortKey),
+                                      .fitText = std::move(fitText)};
     };
-    TradesSpec& selection = add(tableColumn("checkbox", "", 48), in.selection);
+    TradesColumn& selection = add(tableColumn("checkbox", "", 48), in.selection);
     selection.column.sortable = false;
     selection.column.noCellPadding = true;
     selection.exported = false;
-    TradesSpec& actions = add(tableColumn("actions", "ACTION", 180), in.actions);
+    TradesColumn& actions = add(tableColumn("actions", "ACTION", 180), in.actions);
     actions.column.sortable = false;
     actions.exported = false;
 
@@ -191,7 +191,7 @@ QHash<QString, TradesSpec> tradesEveryColumn(const TradesColumnsInput& in) {
         [](const Trade& t) { return tradesRawNumber(t.brokerageCarryForwardAmount); },
         [](const Trade& t) { return tradesNumberText(t.brokerageCarryForwardAmount); },
         [](const Trade& t) { return t.brokerageCarryForwardAmount; });
-    TradesSpec& interest = add(
+    TradesColumn& interest = add(
         tableColumn("interestPct", "INTEREST %\n(PER MONTH)", 130, true),
         [](const Trade& t) { return tradesRawNumber(t.interestPctPerAnnum); },
         [](const Trade& t) { return tradesNumberText(t.interestPctPerAnnum); },
@@ -232,7 +232,7 @@ QString tradesDisplaySymbol(const Trade& t) {
     return title.isEmpty() ? t.symbol.trimmed() : title;
 }
 
-TableColumnSpecs<Trade> tradesBookColumns(const TradesColumnsInput& in) {
+TableColumnDescriptions<Trade> tradesBookColumns(const TradesColumnsInput& in) {
     const bool equity = in.tab == TradesBookTab::equity;
     const bool bulk = in.roles.bulkSelection();
     QList<const char*> ids;
@@ -257,12 +257,12 @@ TableColumnSpecs<Trade> tradesBookColumns(const TradesColumnsInput& in) {
         put(true, {"ipAddress"});
         put(bulk, {"actions"});
     }
-    const QHash<QString, TradesSpec> all = tradesEveryColumn(in);
-    QList<TradesSpec> out;
+    const QHash<QString, TradesColumn> all = tradesEveryColumn(in);
+    QList<TradesColumn> out;
     out.reserve(ids.size());
     for (const char* id : ids)
         out.append(all.value(QString::fromLatin1(id)));
-    return TableColumnSpecs<Trade>(std::move(out));
+    return TableColumnDescriptions<Trade>(std::move(out));
 }
 
 QList<ViewTableColumn> TradesBook::tableColumns() {
@@ -273,7 +273,7 @@ QList<ViewTableColumn> TradesBook::tableColumns() {
     };
     input.selection = [self](const Trade& t) { return self ? self->selectionCell(t) : CellContent::textCell({}); };
     input.actions = [self](const Trade& t) { return self ? self->actionsCell(t) : CellContent::textCell({}); };
-    m_columns = std::make_shared<const TableColumnSpecs<Trade>>(tradesBookColumns(input));
+    m_columns = std::make_shared<const TableColumnDescriptions<Trade>>(tradesBookColumns(input));
     QList<ViewTableColumn> columns = m_columns->columns();
     for (ViewTableColumn& c : columns) {
         if (c.id != u"checkbox")

@@ -191,39 +191,39 @@ QRectF ViewTableDelegate::contentRect(const QModelIndex& index, const QRectF& ce
 }
 
 QRectF ViewTableDelegate::linkRect(const QModelIndex& index, const QRectF& cell) const {
-    const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
-    if (!cellSpec.isLink())
+    const CellContent& cellContent = m_model.cellAt(index.row(), index.column());
+    if (!cellContent.isLink())
         return {};
     const QRectF area = contentRect(index, cell);
-    if (cellSpec.kind == CellContent::Kind::iconLink) {
-        const double s = cellSpec.iconSize.value_or(18);
+    if (cellContent.kind == CellContent::Kind::iconLink) {
+        const double s = cellContent.iconSize.value_or(18);
         return QRectF(area.center().x() - s / 2, area.center().y() - s / 2, s, s + 3);
     }
-    const Drawn d = describe(cellSpec, m_model.columns()[index.column()], m_state.dark());
+    const Drawn d = describe(cellContent, m_model.columns()[index.column()], m_state.dark());
     const QFontMetricsF fm(d.font);
     const double w = std::min(area.width(), fm.horizontalAdvance(d.text));
     QRectF box = area;
-    if (cellSpec.centered && horizontal(d.align) == Qt::AlignHCenter)
+    if (cellContent.centered && horizontal(d.align) == Qt::AlignHCenter)
         box = centredStartBlock(area, w);
-    const double x = horizontal(d.align) == Qt::AlignRight                           ? box.right() - w
-                     : horizontal(d.align) == Qt::AlignHCenter && !cellSpec.centered ? box.center().x() - w / 2
-                                                                                     : box.left();
+    const double x = horizontal(d.align) == Qt::AlignRight                              ? box.right() - w
+                     : horizontal(d.align) == Qt::AlignHCenter && !cellContent.centered ? box.center().x() - w / 2
+                                                                                        : box.left();
     return QRectF(x, area.center().y() - fm.height() / 2, w, fm.height() + 3);
 }
 
 QString ViewTableDelegate::shownText(const QModelIndex& index, const QRectF& cell) const {
-    const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
-    if (cellSpec.kind == CellContent::Kind::custom || cellSpec.kind == CellContent::Kind::iconLink)
+    const CellContent& cellContent = m_model.cellAt(index.row(), index.column());
+    if (cellContent.kind == CellContent::Kind::custom || cellContent.kind == CellContent::Kind::iconLink)
         return QString();
-    const Drawn d = describe(cellSpec, m_model.columns()[index.column()], m_state.dark());
-    if (cellSpec.kind == CellContent::Kind::buySell)
+    const Drawn d = describe(cellContent, m_model.columns()[index.column()], m_state.dark());
+    if (cellContent.kind == CellContent::Kind::buySell)
         return d.text; // a badge as wide as its text
     const QFontMetricsF fm(d.font);
     const QRectF area = contentRect(index, cell);
-    if (cellSpec.kind == CellContent::Kind::link)
+    if (cellContent.kind == CellContent::Kind::link)
         return fm.elidedText(d.text, Qt::ElideRight, area.width());
     const double width = singleRun(d.text) ? m_texts->get(d.font, d.text).width : fm.horizontalAdvance(d.text);
-    const QRectF box = textPlace(cellSpec, d, area, width).box;
+    const QRectF box = textPlace(cellContent, d, area, width).box;
     return width > box.width() ? fm.elidedText(d.text, Qt::ElideRight, box.width()) : d.text;
 }
 
@@ -238,42 +238,42 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         p->fillRect(QRectF(cell.left(), cell.bottom(), cell.width(), 1), themeColor(ColorRole::divider, dark));
     p->setRenderHint(QPainter::Antialiasing);
 
-    const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
+    const CellContent& cellContent = m_model.cellAt(index.row(), index.column());
     const auto& column = m_model.columns()[index.column()];
-    const bool cellDark = dark || cellSpec.forceDark;
+    const bool cellDark = dark || cellContent.forceDark;
     const QRectF area = contentRect(index, cell);
-    if (cellSpec.kind == CellContent::Kind::custom) {
-        if (cellSpec.paint)
-            cellSpec.paint(*p, column.noCellPadding ? cell : area, cellDark);
+    if (cellContent.kind == CellContent::Kind::custom) {
+        if (cellContent.paint)
+            cellContent.paint(*p, column.noCellPadding ? cell : area, cellDark);
         p->restore();
         return;
     }
-    if (cellSpec.kind == CellContent::Kind::iconLink) {
+    if (cellContent.kind == CellContent::Kind::iconLink) {
         const QRectF r = linkRect(index, cell);
-        cellSpec.icon.paint(p, r.adjusted(0, 0, 0, -3).toRect());
-        p->setPen(QPen(withOpacity(ViewTableCellStyles::linkColor(cellSpec.color, cellDark), 0.5), 1.2));
+        cellContent.icon.paint(p, r.adjusted(0, 0, 0, -3).toRect());
+        p->setPen(QPen(withOpacity(ViewTableCellStyles::linkColor(cellContent.color, cellDark), 0.5), 1.2));
         p->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
         p->restore();
         return;
     }
-    const Drawn d = describe(cellSpec, column, cellDark);
+    const Drawn d = describe(cellContent, column, cellDark);
     p->setFont(d.font);
     const QFontMetricsF fm(d.font);
-    if (cellSpec.kind == CellContent::Kind::buySell) {
+    if (cellContent.kind == CellContent::Kind::buySell) {
         const double w = fm.horizontalAdvance(d.text) + 18;
         const double h = fm.height() + 6;
-        const double x = cellSpec.startAligned ? area.left() : area.center().x() - w / 2;
+        const double x = cellContent.startAligned ? area.left() : area.center().x() - w / 2;
         const QRectF badge(x, area.center().y() - h / 2, w, h);
         p->setPen(Qt::NoPen);
         p->setBrush(
-            themeColor(isBuySide(cellSpec.text) ? ColorRole::selectedFill : ColorRole::sellBadgeFill, cellDark));
+            themeColor(isBuySide(cellContent.text) ? ColorRole::selectedFill : ColorRole::sellBadgeFill, cellDark));
         p->drawRoundedRect(badge, 7, 7);
         p->setPen(d.color);
         p->drawText(badge.adjusted(9, 0, -9, 0), Qt::AlignLeft | Qt::AlignVCenter, d.text);
         p->restore();
         return;
     }
-    if (cellSpec.kind == CellContent::Kind::link) {
+    if (cellContent.kind == CellContent::Kind::link) {
         const QRectF r = linkRect(index, cell);
         p->setPen(d.color);
         p->drawText(QRectF(r.left(), r.top(), r.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -285,7 +285,7 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     }
     const bool laidOut = singleRun(d.text);
     const TextCache::Entry* shaped = laidOut ? &m_texts->get(d.font, d.text) : nullptr;
-    const TextPlace place = textPlace(cellSpec, d, area, shaped ? shaped->width : fm.horizontalAdvance(d.text));
+    const TextPlace place = textPlace(cellContent, d, area, shaped ? shaped->width : fm.horizontalAdvance(d.text));
     const QRectF box = place.box;
     const Qt::Alignment textAlign = place.align;
     p->setPen(d.color);

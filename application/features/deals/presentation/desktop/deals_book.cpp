@@ -62,12 +62,12 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
     o.frame.title = QStringLiteral("Deals");
     QPointer<DealsBook> self(this);
     std::function<void(QWidget*, qint64)> open = m_context.openOrderDuration;
-    const TableColumnSpecs<Deal> columns = dealsBookColumns({.client = client,
-                                                             .showLocation = !client && m_context.isAdminLike(),
-                                                             .openOrderDuration = [self, open](qint64 dealId) {
-                                                                 if (self && open)
-                                                                     open(self, dealId);
-                                                             }});
+    const TableColumnDescriptions<Deal> columns = dealsBookColumns({.client = client,
+                                                                    .showLocation = !client && m_context.isAdminLike(),
+                                                                    .openOrderDuration = [self, open](qint64 dealId) {
+                                                                        if (self && open)
+                                                                            open(self, dealId);
+                                                                    }});
     o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No deals found");
     // Newest first: a deal that just closed lands on top, pages keep the server's order.

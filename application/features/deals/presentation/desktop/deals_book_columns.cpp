@@ -5,20 +5,20 @@
 namespace brakenvale {
 namespace {
 
-using DealSpec = TableColumnSpec<Deal>;
+using DealColumn = TableColumnDescription<Deal>;
 
 QString dealsOrDash(const std::optional<QString>& text) {
     return text ? *text : QStringLiteral("-");
 }
 
 // A column of text, sorted by the text it shows.
-DealSpec dealsText(ViewTableColumn column, std::function<QString(const Deal&)> text) {
+DealColumn dealsText(ViewTableColumn column, std::function<QString(const Deal&)> text) {
     return {.column = std::move(column),
             .cell = [text](const Deal& d) { return CellContent::textCell(text(d)); },
             .sortKey = [text](const Deal& d) { return SortValue(text(d)); }};
 }
 
-DealSpec dealsTime(ViewTableColumn column, std::function<QString(const Deal&)> text) {
+DealColumn dealsTime(ViewTableColumn column, std::function<QString(const Deal&)> text) {
     column.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return {.column = std::move(column), .cell = [text](const Deal& d) {
                 CellContent cell = CellContent::textCell(text(d));
@@ -35,42 +35,46 @@ std::optional<qint64> dealsIntegerId(const QString& id) {
 
 } // namespace
 
-TableColumnSpecs<Deal> dealsBookColumns(const DealsColumnsInput& in) {
+TableColumnDescriptions<Deal> dealsBookColumns(const DealsColumnsInput& in) {
     const bool client = in.client;
     const auto open = in.openOrderDuration;
-    DealSpec exchange =
+    DealColumn exchange =
         dealsText(tableColumn("exchange", "EXCH", client ? 90 : 100), [](const Deal& d) { return d.exchange; });
-    DealSpec symbol = dealsText(tableColumn("symbol", "SYMBOL", 130), [](const Deal& d) { return d.displaySymbol(); });
+    DealColumn symbol =
+        dealsText(tableColumn("symbol", "SYMBOL", 130), [](const Deal& d) { return d.displaySymbol(); });
     symbol.sortKey = [](const Deal& d) { return SortValue(d.symbol); };
-    DealSpec ordered = dealsTime(tableColumn("orderDateTime", client ? "Order D/T" : "ORDER D/T", 200),
-                                 [](const Deal& d) { return DealsBookRules::dateTimeText(d.orderDateTime); });
+    DealColumn ordered = dealsTime(tableColumn("orderDateTime", client ? "Order D/T" : "ORDER D/T", 200),
+                                   [](const Deal& d) { return DealsBookRules::dateTimeText(d.orderDateTime); });
     ordered.sortKey = [](const Deal& d) { return SortValue(double(d.orderDateTime.toMSecsSinceEpoch())); };
-    DealSpec buySell = dealsText(tableColumn("buySell", "B/S", 200), [](const Deal& d) { return d.buySell.toUpper(); });
+    DealColumn buySell =
+        dealsText(tableColumn("buySell", "B/S", 200), [](const Deal& d) { return d.buySell.toUpper(); });
     buySell.cell = [](const Deal& d) {
         CellContent cell = CellContent::buySellCell(d.buySell);
         cell.startAligned = true;
         return cell;
     };
-    const DealSpec qty = numberColumnSpec<Deal>(tableColumn("qty", "QTY", 110, true), &Deal::qty, std::nullopt);
-    const DealSpec lot = numberColumnSpec<Deal>(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Deal::lot, 2);
-    const DealSpec type =
+    const DealColumn qty =
+        numberColumnDescription<Deal>(tableColumn("qty", "QTY", 110, true), &Deal::qty, std::nullopt);
+    const DealColumn lot =
+        numberColumnDescription<Deal>(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Deal::lot, 2);
+    const DealColumn type =
         dealsText(tableColumn("orderType", client ? "Type" : "TYPE", 100), [](const Deal& d) { return d.orderType; });
-    DealSpec pl = numberColumnSpec<Deal>(tableColumn("pl", "P/L", 90, true), &Deal::pl, std::nullopt);
+    DealColumn pl = numberColumnDescription<Deal>(tableColumn("pl", "P/L", 90, true), &Deal::pl, std::nullopt);
     pl.cell = [](const Deal& d) {
         CellContent cell = CellContent::numberCell(d.pl);
         cell.colorBySign = true;
         return cell;
     };
-    const DealSpec price =
-        priceColumnSpec<Deal>(tableColumn("triggerPrice", "T. PRICE", 110, true), &Deal::triggerPrice);
-    const DealSpec brokerage = numberColumnSpec<Deal>(tableColumn("brokerage", client ? "Brk" : "BRK", 90, true),
-                                                      &Deal::brokerage, std::nullopt);
-    const DealSpec executed =
+    const DealColumn price =
+        priceColumnDescription<Deal>(tableColumn("triggerPrice", "T. PRICE", 110, true), &Deal::triggerPrice);
+    const DealColumn brokerage = numberColumnDescription<Deal>(
+        tableColumn("brokerage", client ? "Brk" : "BRK", 90, true), &Deal::brokerage, std::nullopt);
+    const DealColumn executed =
         dealsTime(tableColumn("executionDateTime", client ? "Execution D/T" : "EXECUTION D/T", 200), [](const Deal& d) {
             return d.executionDateTime ? DealsBookRules::dateTimeText(*d.executionDateTime) : QStringLiteral("-");
         });
-    const DealSpec rPrice = priceColumnSpec<Deal>(tableColumn("rPrice", "R. PRICE", 110, true), &Deal::rPrice);
-    DealSpec duration =
+    const DealColumn rPrice = priceColumnDescription<Deal>(tableColumn("rPrice", "R. PRICE", 110, true), &Deal::rPrice);
+    DealColumn duration =
         dealsText(tableColumn("orderDuration", "ORDER DURATION", 220), [](const Deal& d) { return d.orderDuration; });
     duration.cell = [open](const Deal& d) {
         const std::optional<qint64> dealId = dealsIntegerId(d.id);
@@ -81,12 +85,12 @@ TableColumnSpecs<Deal> dealsBookColumns(const DealsColumnsInput& in) {
         });
     };
     if (client)
-        return TableColumnSpecs<Deal>(
+        return TableColumnDescriptions<Deal>(
             {exchange, symbol, ordered, buySell, qty, lot, type, pl, price, brokerage, executed, rPrice, duration});
-    DealSpec deviceId =
+    DealColumn deviceId =
         dealsText(tableColumn("deviceId", "DEVICE ID", 220), [](const Deal& d) { return dealsOrDash(d.deviceId); });
     deviceId.sortKey = {};
-    QList<DealSpec> staff{
+    QList<DealColumn> staff{
         dealsText(tableColumn("userName", "U. NAME", 120), [](const Deal& d) { return d.userName; }),
         dealsText(tableColumn("pUser", "P USER", 120), [](const Deal& d) { return d.pUser; }),
         exchange,
@@ -106,8 +110,8 @@ TableColumnSpecs<Deal> dealsBookColumns(const DealsColumnsInput& in) {
         dealsText(tableColumn("device", "DEVICE", 100), [](const Deal& d) { return dealsOrDash(d.device); })};
     if (in.showLocation)
         staff << dealsText(tableColumn("city", "LOCATION", 220), [](const Deal& d) { return dealsOrDash(d.city); });
-    DealSpec address = dealsText(tableColumn("ipAddress", "IP ADDRESS", 130, true),
-                                 [](const Deal& d) { return dealsOrDash(d.ipAddress); });
+    DealColumn address = dealsText(tableColumn("ipAddress", "IP ADDRESS", 130, true),
+                                   [](const Deal& d) { return dealsOrDash(d.ipAddress); });
     address.cell = [](const Deal& d) {
         CellContent cell = CellContent::textCell(dealsOrDash(d.ipAddress));
         cell.centered = true;
@@ -115,7 +119,7 @@ TableColumnSpecs<Deal> dealsBookColumns(const DealsColumnsInput& in) {
     };
     address.sortKey = {};
     staff << address;
-    return TableColumnSpecs<Deal>(std::move(staff));
+    return TableColumnDescriptions<Deal>(std::move(staff));
 }
 
 } // namespace brakenvale

@@ -2,7 +2,7 @@
 // The deals book's one column description: what the table shows, sorts by and exports of each
 // column, for a client's layout and the staff's. The book, its export and its tests read it; a
 // column is added here only.
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/deals/domain/deal.h"
 
 #include <functional>
@@ -19,6 +19,6 @@ struct DealsColumnsInput {
 // 13 columns for a client, 19 for administrator-like sessions, 18 for the other staff. Numbers
 // and the order time sort by value, the execution time and the device's id and address nowhere,
 // the symbol by its code, every other column by the text it shows.
-TableColumnSpecs<Deal> dealsBookColumns(const DealsColumnsInput& input);
+TableColumnDescriptions<Deal> dealsBookColumns(const DealsColumnsInput& input);
 
 } // namespace brakenvale

@@ -60,7 +60,7 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
     : QWidget(parent), m_context(std::move(context)) {
     BookScreen<DeletedTrade>::Options o;
     o.frame.title = QStringLiteral("Deleted Trades");
-    const TableColumnSpecs<DeletedTrade> columns = deletedTradesColumns(m_context.isAdministrator());
+    const TableColumnDescriptions<DeletedTrade> columns = deletedTradesColumns(m_context.isAdministrator());
     o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No deleted trades found");
     // Latest deletion first: a trade deleted now lands on top.

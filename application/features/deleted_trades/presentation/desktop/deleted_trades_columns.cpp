@@ -5,7 +5,7 @@
 namespace brakenvale {
 namespace {
 
-using DeletedSpec = TableColumnSpec<DeletedTrade>;
+using DeletedColumn = TableColumnDescription<DeletedTrade>;
 
 ViewTableColumn deletedLeft(ViewTableColumn column) {
     column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -17,14 +17,14 @@ QString deletedOrDash(const QString& text) {
 }
 
 // A text shown left-aligned and sorted by it.
-DeletedSpec deletedText(ViewTableColumn column, std::function<QString(const DeletedTrade&)> text) {
+DeletedColumn deletedText(ViewTableColumn column, std::function<QString(const DeletedTrade&)> text) {
     return {.column = deletedLeft(std::move(column)),
             .cell = [text](const DeletedTrade& r) { return CellContent::textCell(text(r)); },
             .sortKey = [text](const DeletedTrade& r) { return SortValue(text(r)); }};
 }
 
 // A time shown right-aligned, sorted by its milliseconds (`missing`: none).
-DeletedSpec deletedTime(ViewTableColumn column, std::function<std::optional<QDateTime>(const DeletedTrade&)> at) {
+DeletedColumn deletedTime(ViewTableColumn column, std::function<std::optional<QDateTime>(const DeletedTrade&)> at) {
     column.alignment = Qt::AlignRight | Qt::AlignVCenter;
     return {.column = std::move(column),
             .cell =
@@ -42,20 +42,20 @@ DeletedSpec deletedTime(ViewTableColumn column, std::function<std::optional<QDat
 
 } // namespace
 
-TableColumnSpecs<DeletedTrade> deletedTradesColumns(bool administrator) {
-    DeletedSpec buySell =
+TableColumnDescriptions<DeletedTrade> deletedTradesColumns(bool administrator) {
+    DeletedColumn buySell =
         deletedText(tableColumn("buySell", "B/S", 220), [](const DeletedTrade& r) { return r.buySell; });
     buySell.column.alignment.reset();
     buySell.cell = [](const DeletedTrade& r) { return CellContent::buySellCell(r.buySell); };
-    DeletedSpec pl =
-        numberColumnSpec<DeletedTrade>(tableColumn("pl", "P/L", 110, true), &AdminOrderRow::pl, std::nullopt);
+    DeletedColumn pl =
+        numberColumnDescription<DeletedTrade>(tableColumn("pl", "P/L", 110, true), &AdminOrderRow::pl, std::nullopt);
     pl.cell = [](const DeletedTrade& r) {
         CellContent cell = CellContent::numberCell(r.pl);
         cell.colorBySign = true;
         cell.fontWeight = 600;
         return cell;
     };
-    QList<DeletedSpec> columns{
+    QList<DeletedColumn> columns{
         deletedText(tableColumn("userName", "U. NAME", 120), [](const DeletedTrade& r) { return r.userName; }),
         deletedText(tableColumn("parentUser", "P USER", 120), [](const DeletedTrade& r) { return r.parentUser; }),
         deletedText(tableColumn("exchange", "EXCH", 100), [](const DeletedTrade& r) { return r.exchange; }),
@@ -63,8 +63,8 @@ TableColumnSpecs<DeletedTrade> deletedTradesColumns(bool administrator) {
         deletedTime(tableColumn("orderDateTime", "ORDER D/T", 210),
                     [](const DeletedTrade& r) { return std::optional<QDateTime>(r.orderDateTime); }),
         buySell,
-        numberColumnSpec<DeletedTrade>(tableColumn("qty", "QTY", 100, true), &AdminOrderRow::qty, std::nullopt),
-        numberColumnSpec<DeletedTrade>(tableColumn("lot", "LOT", 80, true), &AdminOrderRow::lot, 2),
+        numberColumnDescription<DeletedTrade>(tableColumn("qty", "QTY", 100, true), &AdminOrderRow::qty, std::nullopt),
+        numberColumnDescription<DeletedTrade>(tableColumn("lot", "LOT", 80, true), &AdminOrderRow::lot, 2),
         deletedText(tableColumn("type", "TYPE", 100), [](const DeletedTrade& r) { return r.type; }),
         deletedText(tableColumn("deletedBy", "DELETED BY", 140),
                     [](const DeletedTrade& r) { return deletedOrDash(r.actedBy); }),
@@ -72,10 +72,12 @@ TableColumnSpecs<DeletedTrade> deletedTradesColumns(bool administrator) {
         deletedText(tableColumn("deleteReason", "REASON", 280),
                     [](const DeletedTrade& r) { return deletedOrDash(r.reason); }),
         pl,
-        priceColumnSpec<DeletedTrade>(tableColumn("tradePrice", "T. PRICE", 120, true), &AdminOrderRow::tradePrice),
-        numberColumnSpec<DeletedTrade>(tableColumn("brokerage", "BRK", 100, true), &AdminOrderRow::brokerage,
-                                       std::nullopt),
-        priceColumnSpec<DeletedTrade>(tableColumn("ratePrice", "R. PRICE", 120, true), &AdminOrderRow::ratePrice),
+        priceColumnDescription<DeletedTrade>(tableColumn("tradePrice", "T. PRICE", 120, true),
+                                             &AdminOrderRow::tradePrice),
+        numberColumnDescription<DeletedTrade>(tableColumn("brokerage", "BRK", 100, true), &AdminOrderRow::brokerage,
+                                              std::nullopt),
+        priceColumnDescription<DeletedTrade>(tableColumn("ratePrice", "R. PRICE", 120, true),
+                                             &AdminOrderRow::ratePrice),
         deletedTime(tableColumn("executionDateTime", "EXECUTION D/T", 210),
                     [](const DeletedTrade& r) { return std::optional<QDateTime>(r.executionDateTime); }),
         deletedText(tableColumn("deviceId", "DEVICE ID", 300),
@@ -85,11 +87,11 @@ TableColumnSpecs<DeletedTrade> deletedTradesColumns(bool administrator) {
                                [](const DeletedTrade& r) { return deletedOrDash(r.location); });
     columns << deletedText(tableColumn("device", "DEVICE", 120),
                            [](const DeletedTrade& r) { return deletedOrDash(r.device); });
-    DeletedSpec address = deletedText(tableColumn("ipAddress", "IP ADDRESS", 140, true),
-                                      [](const DeletedTrade& r) { return deletedOrDash(r.ipAddress); });
+    DeletedColumn address = deletedText(tableColumn("ipAddress", "IP ADDRESS", 140, true),
+                                        [](const DeletedTrade& r) { return deletedOrDash(r.ipAddress); });
     address.column.alignment.reset();
     columns << address;
-    return TableColumnSpecs<DeletedTrade>(std::move(columns));
+    return TableColumnDescriptions<DeletedTrade>(std::move(columns));
 }
 
 } // namespace brakenvale

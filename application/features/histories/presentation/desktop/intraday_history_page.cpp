@@ -89,7 +89,7 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     o.frame.title = QStringLiteral("Intraday History");
     o.frame.loadOnStart = false;
     QPointer<IntradayHistoryPage> self(this);
-    const TableColumnSpecs<IntradayCandle> candleColumns =
+    const TableColumnDescriptions<IntradayCandle> candleColumns =
         intradayCandleColumns(m_context.isClient, [self](const IntradayCandle& c) {
             if (self)
                 self->openSeconds(c);
@@ -104,8 +104,8 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
         if (!self || !self->m_candles || !self->m_candles->table())
             return columns;
         for (const ViewTableColumn& c : self->m_candles->table()->columnState().activeColumns) {
-            const TableColumnSpec<IntradayCandle>* spec = candleColumns.find(c.id);
-            if (spec && spec->exported)
+            const TableColumnDescription<IntradayCandle>* entry = candleColumns.find(c.id);
+            if (entry && entry->exported)
                 columns << c;
         }
         return columns;
@@ -173,7 +173,7 @@ IntradayHistoryPage::IntradayHistoryPage(IntradayHistoryPageContext context, QWi
     ListScreenOptions<IntradayTick> t;
     t.frame.title = QStringLiteral("Intraday History In Seconds");
     t.frame.loadOnStart = false;
-    const TableColumnSpecs<IntradayTick> tickColumns = intradayTickColumns();
+    const TableColumnDescriptions<IntradayTick> tickColumns = intradayTickColumns();
     t.frame.table.columns = tickColumns.columns();
     t.frame.table.emptyMessage = QStringLiteral("No data found");
     t.pageSize = 500;

@@ -8,47 +8,47 @@ QString loginOrDash(const QString& text) {
 }
 
 template <class Row>
-TableColumnSpec<Row> loginText(ViewTableColumn column, std::function<QString(const Row&)> text, bool sorts) {
-    TableColumnSpec<Row> spec{.column = std::move(column),
-                              .cell = [text](const Row& r) { return CellContent::textCell(text(r)); }};
-    spec.column.sortable = sorts;
+TableColumnDescription<Row> loginText(ViewTableColumn column, std::function<QString(const Row&)> text, bool sorts) {
+    TableColumnDescription<Row> entry{.column = std::move(column),
+                                      .cell = [text](const Row& r) { return CellContent::textCell(text(r)); }};
+    entry.column.sortable = sorts;
     if (sorts)
-        spec.sortKey = [text](const Row& r) { return SortValue(text(r)); };
-    return spec;
+        entry.sortKey = [text](const Row& r) { return SortValue(text(r)); };
+    return entry;
 }
 
 // A time, shown as every table shows one ("-" when none), sorted by its milliseconds (`none`
 // when absent) where the table sorts.
 template <class Row>
-TableColumnSpec<Row> loginTime(ViewTableColumn column, std::function<std::optional<QDateTime>(const Row&)> at,
-                               bool sorts) {
-    TableColumnSpec<Row> spec{.column = std::move(column), .cell = [at](const Row& r) {
-                                  const std::optional<QDateTime> when = at(r);
-                                  return when ? CellContent::dateTimeCell(*when) : CellContent::textCell("-");
-                              }};
-    spec.column.sortable = sorts;
+TableColumnDescription<Row> loginTime(ViewTableColumn column, std::function<std::optional<QDateTime>(const Row&)> at,
+                                      bool sorts) {
+    TableColumnDescription<Row> entry{.column = std::move(column), .cell = [at](const Row& r) {
+                                          const std::optional<QDateTime> when = at(r);
+                                          return when ? CellContent::dateTimeCell(*when) : CellContent::textCell("-");
+                                      }};
+    entry.column.sortable = sorts;
     if (sorts)
-        spec.sortKey = [at](const Row& r) {
+        entry.sortKey = [at](const Row& r) {
             const std::optional<QDateTime> when = at(r);
             return SortValue(when ? double(when->toMSecsSinceEpoch()) : -1.0);
         };
-    return spec;
+    return entry;
 }
 
 } // namespace
 
-TableColumnSpecs<LoginHistoryEntry> loginHistoryColumns(bool client, bool administrator) {
+TableColumnDescriptions<LoginHistoryEntry> loginHistoryColumns(bool client, bool administrator) {
     using Row = LoginHistoryEntry;
     const auto loggedIn = loginTime<Row>(
         tableColumn("loginTime", "LOGIN TIME", 200), [](const Row& r) { return std::optional(r.loginTime); }, true);
     const auto loggedOut = loginTime<Row>(
         tableColumn("logoutTime", "LOGOUT TIME", 200), [](const Row& r) { return r.logoutTime; }, true);
     if (client)
-        return TableColumnSpecs<Row>({loggedIn, loggedOut});
-    TableColumnSpec<Row> index = loginText<Row>(
+        return TableColumnDescriptions<Row>({loggedIn, loggedOut});
+    TableColumnDescription<Row> index = loginText<Row>(
         tableColumn("index", "INDEX", 70, true), [](const Row& r) { return QString::number(r.index); }, true);
     index.sortKey = [](const Row& r) { return SortValue(double(r.index)); };
-    QList<TableColumnSpec<Row>> columns{
+    QList<TableColumnDescription<Row>> columns{
         index,
         loggedIn,
         loggedOut,
@@ -65,12 +65,12 @@ TableColumnSpecs<LoginHistoryEntry> loginHistoryColumns(bool client, bool admini
     if (administrator)
         columns << loginText<Row>(
             tableColumn("city", "LOCATION", 220), [](const Row& r) { return loginOrDash(r.city); }, true);
-    return TableColumnSpecs<Row>(std::move(columns));
+    return TableColumnDescriptions<Row>(std::move(columns));
 }
 
-TableColumnSpecs<ActiveSessionEntry> activeSessionColumns(const ActiveSessionColumnsInput& in) {
+TableColumnDescriptions<ActiveSessionEntry> activeSessionColumns(const ActiveSessionColumnsInput& in) {
     using Row = ActiveSessionEntry;
-    TableColumnSpec<Row> actions{.column = tableColumn("actions", "", 90), .cell = in.actions};
+    TableColumnDescription<Row> actions{.column = tableColumn("actions", "", 90), .cell = in.actions};
     actions.column.sortable = false;
     const auto loggedIn = loginTime<Row>(
         tableColumn("loginTime", "LOGIN TIME", 200), [](const Row& r) { return std::optional(r.createdAt); }, false);
@@ -79,9 +79,9 @@ TableColumnSpecs<ActiveSessionEntry> activeSessionColumns(const ActiveSessionCol
             tableColumn("expiresAt", label, 200), [](const Row& r) { return r.expiresAt; }, false);
     };
     if (in.client)
-        return TableColumnSpecs<Row>({loggedIn, expires("LOGOUT TIME"), actions});
+        return TableColumnDescriptions<Row>({loggedIn, expires("LOGOUT TIME"), actions});
     const auto place = in.place;
-    return TableColumnSpecs<Row>(
+    return TableColumnDescriptions<Row>(
         {loginText<Row>(
              tableColumn("index", "INDEX", 70, true),
              [place](const Row& r) {

@@ -98,7 +98,7 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     // The history: pages of 50, every column sortable over the rows held.
     ListScreenOptions<LoginHistoryEntry> history;
     history.frame.title = QStringLiteral("Login History");
-    const TableColumnSpecs<LoginHistoryEntry> historyColumns =
+    const TableColumnDescriptions<LoginHistoryEntry> historyColumns =
         loginHistoryColumns(m_context.isClient, m_context.isAdministrator);
     history.frame.table.columns = historyColumns.columns();
     history.frame.table.emptyMessage = QStringLiteral("No login history found");
@@ -152,7 +152,7 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
                 page->m_bloc->logoutSession(id, page->heldSessions());
         });
     };
-    const TableColumnSpecs<ActiveSessionEntry> sessionColumns = activeSessionColumns(sessionInput);
+    const TableColumnDescriptions<ActiveSessionEntry> sessionColumns = activeSessionColumns(sessionInput);
     sessions.frame.table.columns = sessionColumns.columns();
     sessions.rows.cellBuilder = [sessionColumns](const ActiveSessionEntry& r, const ViewTableColumn& c) {
         return sessionColumns.cell(r, c);

@@ -8,17 +8,17 @@
 namespace brakenvale {
 namespace {
 
-using RejectionSpec = TableColumnSpec<RejectionLogModel>;
+using RejectionColumn = TableColumnDescription<RejectionLogModel>;
 
 // A text shown as it is and sorted by it; `blank` is what a blank one exports.
-RejectionSpec rejectionText(ViewTableColumn column, std::function<QString(const RejectionLogModel&)> text,
-                            QString blank = QString()) {
-    RejectionSpec spec{.column = std::move(column),
-                       .cell = [text](const RejectionLogModel& r) { return CellContent::textCell(text(r)); },
-                       .sortKey = [text](const RejectionLogModel& r) { return SortValue(text(r)); }};
+RejectionColumn rejectionText(ViewTableColumn column, std::function<QString(const RejectionLogModel&)> text,
+                              QString blank = QString()) {
+    RejectionColumn entry{.column = std::move(column),
+                          .cell = [text](const RejectionLogModel& r) { return CellContent::textCell(text(r)); },
+                          .sortKey = [text](const RejectionLogModel& r) { return SortValue(text(r)); }};
     if (!blank.isEmpty())
-        spec.exportText = [blank](const RejectionLogModel&) { return blank; };
-    return spec;
+        entry.exportText = [blank](const RejectionLogModel&) { return blank; };
+    return entry;
 }
 
 QString rejectionQuantityText(double qty) {
@@ -27,46 +27,46 @@ QString rejectionQuantityText(double qty) {
 
 } // namespace
 
-TableColumnSpecs<RejectionLogModel> rejectionLogColumns(bool client, bool administrator) {
+TableColumnDescriptions<RejectionLogModel> rejectionLogColumns(bool client, bool administrator) {
     const QString dash = QStringLiteral("-");
-    const RejectionSpec time{
+    const RejectionColumn time{
         .column = tableColumn("orderDateTime", "REJECTED ORDER D/T", 260),
         .cell = [](const RejectionLogModel& r) { return CellContent::dateTimeCell(r.time); },
         .sortKey = [](const RejectionLogModel& r) { return SortValue(double(r.time.toMSecsSinceEpoch())); }};
-    const RejectionSpec exchange =
+    const RejectionColumn exchange =
         rejectionText(tableColumn("exchange", "EXCHANGE", 120), [](const RejectionLogModel& r) { return r.exchange; });
-    const RejectionSpec symbol = rejectionText(tableColumn("symbol", "SYMBOL", 160), [](const RejectionLogModel& r) {
+    const RejectionColumn symbol = rejectionText(tableColumn("symbol", "SYMBOL", 160), [](const RejectionLogModel& r) {
         return rejectionrows::displayLabel(r);
     });
-    RejectionSpec side = rejectionText(tableColumn("type", client ? "B/S" : "TYPE", 160),
-                                       [](const RejectionLogModel& r) { return r.type; });
+    RejectionColumn side = rejectionText(tableColumn("type", client ? "B/S" : "TYPE", 160),
+                                         [](const RejectionLogModel& r) { return r.type; });
     side.cell = [](const RejectionLogModel& r) { return CellContent::buySellCell(r.type); };
-    const RejectionSpec qty{.column = tableColumn("qty", "QTY", 110, true),
-                            .cell =
-                                [](const RejectionLogModel& r) {
-                                    CellContent cell = CellContent::numberCell(r.quantity);
-                                    cell.text = rejectionQuantityText(r.quantity);
-                                    return cell;
-                                },
-                            .sortKey = [](const RejectionLogModel& r) { return SortValue(r.quantity); }};
-    const RejectionSpec price{.column = tableColumn("price", "PRICE", 120, true),
+    const RejectionColumn qty{.column = tableColumn("qty", "QTY", 110, true),
                               .cell =
                                   [](const RejectionLogModel& r) {
-                                      CellContent cell = CellContent::numberCell(r.price);
-                                      cell.text = rejectionrows::formatPriceValue(r.price);
+                                      CellContent cell = CellContent::numberCell(r.quantity);
+                                      cell.text = rejectionQuantityText(r.quantity);
                                       return cell;
                                   },
-                              .sortKey = [](const RejectionLogModel& r) { return SortValue(r.price); }};
-    RejectionSpec comment = rejectionText(tableColumn("comment", "COMMENT", 560),
-                                          [](const RejectionLogModel& r) { return r.comment.trimmed(); });
+                              .sortKey = [](const RejectionLogModel& r) { return SortValue(r.quantity); }};
+    const RejectionColumn price{.column = tableColumn("price", "PRICE", 120, true),
+                                .cell =
+                                    [](const RejectionLogModel& r) {
+                                        CellContent cell = CellContent::numberCell(r.price);
+                                        cell.text = rejectionrows::formatPriceValue(r.price);
+                                        return cell;
+                                    },
+                                .sortKey = [](const RejectionLogModel& r) { return SortValue(r.price); }};
+    RejectionColumn comment = rejectionText(tableColumn("comment", "COMMENT", 560),
+                                            [](const RejectionLogModel& r) { return r.comment.trimmed(); });
     comment.sortKey = [](const RejectionLogModel& r) { return SortValue(r.comment); };
     comment.exportText = [](const RejectionLogModel& r) { return r.comment; };
     if (client)
-        return TableColumnSpecs<RejectionLogModel>({time, exchange, symbol, side, qty, price, comment});
-    RejectionSpec deviceId = rejectionText(
+        return TableColumnDescriptions<RejectionLogModel>({time, exchange, symbol, side, qty, price, comment});
+    RejectionColumn deviceId = rejectionText(
         tableColumn("deviceId", "DEVICE ID", 260), [](const RejectionLogModel& r) { return r.deviceId; }, dash);
     deviceId.sortKey = {};
-    QList<RejectionSpec> staff{
+    QList<RejectionColumn> staff{
         time,
         rejectionText(
             tableColumn("status", "STATUS", 110), [](const RejectionLogModel& r) { return r.status; }, dash),
@@ -85,12 +85,12 @@ TableColumnSpecs<RejectionLogModel> rejectionLogColumns(bool client, bool admini
         staff << rejectionText(tableColumn("city", "LOCATION", 220), [](const RejectionLogModel& r) {
             return r.location.trimmed().isEmpty() ? QStringLiteral("-") : r.location;
         });
-    RejectionSpec address = rejectionText(
+    RejectionColumn address = rejectionText(
         tableColumn("ipAddress", "IP ADDRESS", 140, true), [](const RejectionLogModel& r) { return r.ipAddress; },
         dash);
     address.sortKey = {};
     staff << address;
-    return TableColumnSpecs<RejectionLogModel>(std::move(staff));
+    return TableColumnDescriptions<RejectionLogModel>(std::move(staff));
 }
 
 } // namespace brakenvale

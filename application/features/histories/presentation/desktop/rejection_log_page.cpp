@@ -72,7 +72,7 @@ RejectionLogPage::RejectionLogPage(RejectionLogPageContext context, QWidget* par
         m_context.today = [] { return DateFilterDefaults::today(); };
     BookScreen<RejectionLogModel>::Options o;
     o.frame.title = QStringLiteral("Rejection Log");
-    const TableColumnSpecs<RejectionLogModel> columns =
+    const TableColumnDescriptions<RejectionLogModel> columns =
         rejectionLogColumns(m_context.isClient, m_context.isAdministrator);
     o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No rejection logs found");

@@ -3,7 +3,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -22,56 +22,57 @@ namespace {
 
 // The clients table's one column description: the name (a link to the client's breakdown
 // through `open`) and the brokerage, sorted by name and by amount.
-TableColumnSpecs<BrokerClient> blvClientColumns(std::function<void(const BrokerClient&)> open = {}) {
-    using Spec = TableColumnSpec<BrokerClient>;
-    return TableColumnSpecs<BrokerClient>(
-        {Spec{.column = tableColumn("name", "CLIENT NAME", 100),
-              .cell =
-                  [open](const BrokerClient& c) {
-                      return CellContent::linkCell(c.clientName, [open, c] {
-                          if (open)
-                              open(c);
-                      });
-                  },
-              .sortKey = [](const BrokerClient& c) { return SortValue(c.clientName); }},
-         Spec{.column = tableColumn("brokerage", "BROKERAGE", 100, true),
-              .cell =
-                  [](const BrokerClient& c) {
-                      CellContent cell = CellContent::numberCell(c.fee);
-                      cell.text = BrokerListView::formatBrokerage(c.fee);
-                      return cell;
-                  },
-              .sortKey = [](const BrokerClient& c) { return SortValue(c.fee); }}});
+TableColumnDescriptions<BrokerClient> blvClientColumns(std::function<void(const BrokerClient&)> open = {}) {
+    using Description = TableColumnDescription<BrokerClient>;
+    return TableColumnDescriptions<BrokerClient>(
+        {Description{.column = tableColumn("name", "CLIENT NAME", 100),
+                     .cell =
+                         [open](const BrokerClient& c) {
+                             return CellContent::linkCell(c.clientName, [open, c] {
+                                 if (open)
+                                     open(c);
+                             });
+                         },
+                     .sortKey = [](const BrokerClient& c) { return SortValue(c.clientName); }},
+         Description{.column = tableColumn("brokerage", "BROKERAGE", 100, true),
+                     .cell =
+                         [](const BrokerClient& c) {
+                             CellContent cell = CellContent::numberCell(c.fee);
+                             cell.text = BrokerListView::formatBrokerage(c.fee);
+                             return cell;
+                         },
+                     .sortKey = [](const BrokerClient& c) { return SortValue(c.fee); }}});
 }
 
 // The brokers table's one column description; the clients count is a link to the broker's
 // clients through `showClients` (for a broker with any).
-TableColumnSpecs<Broker> blvBrokerColumns(std::function<void(const Broker&)> showClients = {}) {
-    using Spec = TableColumnSpec<Broker>;
-    return TableColumnSpecs<Broker>(
-        {Spec{.column = tableColumn("index", "INDEX", 100, true),
-              .cell = [](const Broker& b) { return CellContent::numberCell(b.serialNumber); },
-              .sortKey = [](const Broker& b) { return SortValue(qint64(b.serialNumber)); }},
-         Spec{.column = tableColumn("createdAt", "CREATED AT", 200),
-              .cell = [](const Broker& b) { return CellContent::dateTimeCell(b.createdAt); },
-              .sortKey = [](const Broker& b) { return SortValue(b.createdAt); }},
-         Spec{.column = tableColumn("name", "BROKER NAME", 200),
-              .cell = [](const Broker& b) { return CellContent::textCell(b.name); },
-              .sortKey = [](const Broker& b) { return SortValue(b.name); }},
-         Spec{.column = tableColumn("clientsCount", "CLIENTS COUNT", 200, true),
-              .cell =
-                  [showClients](const Broker& b) {
-                      CellContent cell = CellContent::linkCell(QString::number(b.clientsCount), [showClients, b] {
-                          if (showClients && b.clientsCount >= 1)
-                              showClients(b);
-                      });
-                      cell.rightAligned = true;
-                      return cell;
-                  },
-              .sortKey = [](const Broker& b) { return SortValue(qint64(b.clientsCount)); }},
-         Spec{.column = tableColumn("totalBrokerage", "TOTAL BROKERAGE", 200, true),
-              .cell = [](const Broker& b) { return CellContent::numberCell(b.totalBrokerage); },
-              .sortKey = [](const Broker& b) { return SortValue(b.totalBrokerage); }}});
+TableColumnDescriptions<Broker> blvBrokerColumns(std::function<void(const Broker&)> showClients = {}) {
+    using Description = TableColumnDescription<Broker>;
+    return TableColumnDescriptions<Broker>(
+        {Description{.column = tableColumn("index", "INDEX", 100, true),
+                     .cell = [](const Broker& b) { return CellContent::numberCell(b.serialNumber); },
+                     .sortKey = [](const Broker& b) { return SortValue(qint64(b.serialNumber)); }},
+         Description{.column = tableColumn("createdAt", "CREATED AT", 200),
+                     .cell = [](const Broker& b) { return CellContent::dateTimeCell(b.createdAt); },
+                     .sortKey = [](const Broker& b) { return SortValue(b.createdAt); }},
+         Description{.column = tableColumn("name", "BROKER NAME", 200),
+                     .cell = [](const Broker& b) { return CellContent::textCell(b.name); },
+                     .sortKey = [](const Broker& b) { return SortValue(b.name); }},
+         Description{.column = tableColumn("clientsCount", "CLIENTS COUNT", 200, true),
+                     .cell =
+                         [showClients](const Broker& b) {
+                             CellContent cell =
+                                 CellContent::linkCell(QString::number(b.clientsCount), [showClients, b] {
+                                     if (showClients && b.clientsCount >= 1)
+                                         showClients(b);
+                                 });
+                             cell.rightAligned = true;
+                             return cell;
+                         },
+                     .sortKey = [](const Broker& b) { return SortValue(qint64(b.clientsCount)); }},
+         Description{.column = tableColumn("totalBrokerage", "TOTAL BROKERAGE", 200, true),
+                     .cell = [](const Broker& b) { return CellContent::numberCell(b.totalBrokerage); },
+                     .sortKey = [](const Broker& b) { return SortValue(b.totalBrokerage); }}});
 }
 
 // The client dialog's content: the period choice and the clients of its broker.
@@ -159,7 +160,7 @@ private:
         QPointer<BrokerClientsContent> self(this);
         TableRows<BrokerClient>::Functions f;
         f.rowKey = [](const BrokerClient& c) { return QString::number(c.id); };
-        const TableColumnSpecs<BrokerClient> columns =
+        const TableColumnDescriptions<BrokerClient> columns =
             blvClientColumns([self, brokerId, period](const BrokerClient& c) {
                 if (self && self->m_openBreakdown)
                     self->m_openBreakdown(self, brokerId, c.id, c.clientName, period);
@@ -287,7 +288,7 @@ void BrokerListView::render() {
     QPointer<BrokerListView> self(this);
     TableRows<Broker>::Functions f;
     f.rowKey = [](const Broker& b) { return QString::number(b.id); };
-    const TableColumnSpecs<Broker> columns = blvBrokerColumns([self](const Broker& b) {
+    const TableColumnDescriptions<Broker> columns = blvBrokerColumns([self](const Broker& b) {
         if (self)
             BrokerListView::showClients(self, self->m_bloc, b.id, b.name, self->m_openBreakdown);
     });

@@ -7,7 +7,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/cell_content.h"
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -35,60 +35,61 @@ ViewTableColumn bmvColumn(const char* key, const char* title, double width, bool
 
 // The brokerage table's one column description: the symbol, and the turnover and lot
 // brokerages where they are in force, each shown whole (12.5 shows 13) and sorted by value.
-TableColumnSpecs<Brokerage> bmvBrokerageColumns(bool amount, bool percentage) {
-    using Spec = TableColumnSpec<Brokerage>;
-    QList<Spec> columns{Spec{.column = bmvColumn("symbol", "SYMBOL", 200, false),
-                             .cell =
-                                 [](const Brokerage& r) {
-                                     CellContent cell = CellContent::textCell(r.displayName());
-                                     cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                                     return cell;
-                                 },
-                             .sortKey = [](const Brokerage& r) { return SortValue(r.displayName()); }}};
+TableColumnDescriptions<Brokerage> bmvBrokerageColumns(bool amount, bool percentage) {
+    using Description = TableColumnDescription<Brokerage>;
+    QList<Description> columns{Description{.column = bmvColumn("symbol", "SYMBOL", 200, false),
+                                           .cell =
+                                               [](const Brokerage& r) {
+                                                   CellContent cell = CellContent::textCell(r.displayName());
+                                                   cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                                                   return cell;
+                                               },
+                                           .sortKey = [](const Brokerage& r) { return SortValue(r.displayName()); }}};
     if (percentage)
-        columns.append(
-            Spec{.column = bmvColumn("brokerageTurnover", "BROKERAGE TURNOVER", 160, true),
-                 .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageTurnover)); },
-                 .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageTurnover); }});
+        columns.append(Description{
+            .column = bmvColumn("brokerageTurnover", "BROKERAGE TURNOVER", 160, true),
+            .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageTurnover)); },
+            .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageTurnover); }});
     if (amount)
         columns.append(
-            Spec{.column = bmvColumn("brokerageLot", "BROKERAGE LOT", 160, true),
-                 .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageLot)); },
-                 .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageLot); }});
-    return TableColumnSpecs<Brokerage>(std::move(columns));
+            Description{.column = bmvColumn("brokerageLot", "BROKERAGE LOT", 160, true),
+                        .cell = [](const Brokerage& r) { return CellContent::numberCell(std::round(r.brokerageLot)); },
+                        .sortKey = [](const Brokerage& r) { return SortValue(r.brokerageLot); }});
+    return TableColumnDescriptions<Brokerage>(std::move(columns));
 }
 
 // The trade margin table's one column description: the symbol (a link to the margin
 // calculator through `calculate`), and the percentage and amount margins where in force.
-TableColumnSpecs<TradeMargin> bmvMarginColumns(bool amount, bool percent,
-                                               std::function<void(const TradeMargin&)> calculate = {}) {
-    using Spec = TableColumnSpec<TradeMargin>;
-    QList<Spec> columns{Spec{.column = bmvColumn("symbol", "SYMBOL", 200, false),
-                             .cell =
-                                 [calculate](const TradeMargin& r) {
-                                     CellContent cell = CellContent::linkCell(r.displaySymbol(), [calculate, r] {
-                                         if (calculate)
-                                             calculate(r);
-                                     });
-                                     cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                                     return cell;
-                                 },
-                             .sortKey = [](const TradeMargin& r) { return SortValue(r.displaySymbol()); }}};
+TableColumnDescriptions<TradeMargin> bmvMarginColumns(bool amount, bool percent,
+                                                      std::function<void(const TradeMargin&)> calculate = {}) {
+    using Description = TableColumnDescription<TradeMargin>;
+    QList<Description> columns{
+        Description{.column = bmvColumn("symbol", "SYMBOL", 200, false),
+                    .cell =
+                        [calculate](const TradeMargin& r) {
+                            CellContent cell = CellContent::linkCell(r.displaySymbol(), [calculate, r] {
+                                if (calculate)
+                                    calculate(r);
+                            });
+                            cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                            return cell;
+                        },
+                    .sortKey = [](const TradeMargin& r) { return SortValue(r.displaySymbol()); }}};
     if (percent)
-        columns.append(Spec{.column = bmvColumn("marginPct", "MARGIN (%)", 140, true),
-                            .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginPct); },
-                            .sortKey = [](const TradeMargin& r) { return SortValue(r.marginPct); }});
+        columns.append(Description{.column = bmvColumn("marginPct", "MARGIN (%)", 140, true),
+                                   .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginPct); },
+                                   .sortKey = [](const TradeMargin& r) { return SortValue(r.marginPct); }});
     if (amount)
-        columns.append(Spec{.column = bmvColumn("marginAmt", "MARGIN (AMT)", 160, true),
-                            .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginAmt); },
-                            .sortKey = [](const TradeMargin& r) { return SortValue(r.marginAmt); }});
-    return TableColumnSpecs<TradeMargin>(std::move(columns));
+        columns.append(Description{.column = bmvColumn("marginAmt", "MARGIN (AMT)", 160, true),
+                                   .cell = [](const TradeMargin& r) { return CellContent::numberCell(r.marginAmt); },
+                                   .sortKey = [](const TradeMargin& r) { return SortValue(r.marginAmt); }});
+    return TableColumnDescriptions<TradeMargin>(std::move(columns));
 }
 
 template <class Row>
-QStringList bmvTitles(const TableColumnSpecs<Row>& specs) {
+QStringList bmvTitles(const TableColumnDescriptions<Row>& entries) {
     QStringList titles;
-    for (const ViewTableColumn& column : specs.columns())
+    for (const ViewTableColumn& column : entries.columns())
         titles.append(column.label);
     return titles;
 }
@@ -160,7 +161,8 @@ private:
 };
 
 void bmvFillBrokerage(ViewDataTable* table, const BrokerageDialogData& data, quint64 generation) {
-    const TableColumnSpecs<Brokerage> columns = bmvBrokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled);
+    const TableColumnDescriptions<Brokerage> columns =
+        bmvBrokerageColumns(data.brokerageAmtEnabled, data.brokeragePctEnabled);
     table->setColumns(columns.columns());
     TableRows<Brokerage>::Functions f;
     f.rowKey = [](const Brokerage& r) -> QString {
@@ -241,7 +243,7 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
         QStringLiteral("No trade margin data found"), [](QPointer<TradeMarginDialogHolder> self) {
             auto fill = [self](ViewDataTable* table, const TradeMarginDialogData& data, quint64 generation) {
                 QPointer<ViewDataTable> where(table);
-                const TableColumnSpecs<TradeMargin> columns =
+                const TableColumnDescriptions<TradeMargin> columns =
                     bmvMarginColumns(data.marginAmtEnabled, data.marginPctEnabled, [self, where](const TradeMargin& r) {
                         if (self && where && self->calculator())
                             self->calculator()(where, r);

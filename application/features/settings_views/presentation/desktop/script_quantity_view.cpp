@@ -5,7 +5,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/cell_content.h"
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -41,44 +41,44 @@ bool sqvAllLots(const QList<ScriptQuantity>& rows) {
 
 // The table's one column description, its layout by the rows: a type column when both kinds
 // are there, the lot or quantity headings otherwise.
-TableColumnSpecs<ScriptQuantity> sqvColumns(const QList<ScriptQuantity>& rows) {
-    using Spec = TableColumnSpec<ScriptQuantity>;
+TableColumnDescriptions<ScriptQuantity> sqvColumns(const QList<ScriptQuantity>& rows) {
+    using Description = TableColumnDescription<ScriptQuantity>;
     auto column = [](const char* key, const char* title, double width, bool left = false) {
         ViewTableColumn c = tableColumn(key, title, width);
         c.alignment = left ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
         return c;
     };
-    const Spec symbol{.column = column("symbol", "SYMBOL", 160, true),
-                      .cell =
-                          [](const ScriptQuantity& r) {
-                              CellContent cell = CellContent::textCell(r.displaySymbol());
-                              cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                              return cell;
-                          },
-                      .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displaySymbol().toUpper()); }};
+    const Description symbol{.column = column("symbol", "SYMBOL", 160, true),
+                             .cell =
+                                 [](const ScriptQuantity& r) {
+                                     CellContent cell = CellContent::textCell(r.displaySymbol());
+                                     cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                                     return cell;
+                                 },
+                             .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displaySymbol().toUpper()); }};
     const auto breakup = [&column](const char* title, double width) {
-        return Spec{.column = column("breakup", title, width),
-                    .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayBreakup()); },
-                    .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayBreakup()); }};
+        return Description{.column = column("breakup", title, width),
+                           .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayBreakup()); },
+                           .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayBreakup()); }};
     };
     const auto max = [&column](const char* title, double width) {
-        return Spec{.column = column("max", title, width),
-                    .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayMax()); },
-                    .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayMax()); }};
+        return Description{.column = column("max", title, width),
+                           .cell = [](const ScriptQuantity& r) { return CellContent::numberCell(r.displayMax()); },
+                           .sortKey = [](const ScriptQuantity& r) { return SortValue(r.displayMax()); }};
     };
     if (sqvHasMixedTypes(rows)) {
-        const Spec type{.column = column("type", "TYPE", 90),
-                        .cell =
-                            [](const ScriptQuantity& r) {
-                                return CellContent::textCell(r.isQuantity ? QStringLiteral("QUANTITY")
-                                                                          : QStringLiteral("LOT"));
-                            },
-                        .sortKey = [](const ScriptQuantity& r) { return SortValue(r.type); }};
-        return TableColumnSpecs<ScriptQuantity>({symbol, type, breakup("BREAKUP", 120), max("MAX", 120)});
+        const Description type{.column = column("type", "TYPE", 90),
+                               .cell =
+                                   [](const ScriptQuantity& r) {
+                                       return CellContent::textCell(r.isQuantity ? QStringLiteral("QUANTITY")
+                                                                                 : QStringLiteral("LOT"));
+                                   },
+                               .sortKey = [](const ScriptQuantity& r) { return SortValue(r.type); }};
+        return TableColumnDescriptions<ScriptQuantity>({symbol, type, breakup("BREAKUP", 120), max("MAX", 120)});
     }
     if (sqvAllLots(rows))
-        return TableColumnSpecs<ScriptQuantity>({symbol, breakup("BREAKUP LOT", 140), max("MAX LOT", 140)});
-    return TableColumnSpecs<ScriptQuantity>({symbol, breakup("BREAKUP QTY", 140), max("MAX QTY", 140)});
+        return TableColumnDescriptions<ScriptQuantity>({symbol, breakup("BREAKUP LOT", 140), max("MAX LOT", 140)});
+    return TableColumnDescriptions<ScriptQuantity>({symbol, breakup("BREAKUP QTY", 140), max("MAX QTY", 140)});
 }
 
 bool sqvAmong(const QStringList& names, const QString& name) {
@@ -134,7 +134,7 @@ private:
     void fill(const ScriptQuantityDialogData& data) override {
         if (m_count)
             m_count->setCount(data.totalRecords);
-        const TableColumnSpecs<ScriptQuantity> columns = sqvColumns(data.rows);
+        const TableColumnDescriptions<ScriptQuantity> columns = sqvColumns(data.rows);
         m_table->setColumns(columns.columns());
         TableRows<ScriptQuantity>::Functions f;
         f.rowKey = [](const ScriptQuantity& r) { return r.symbol; };

@@ -2,7 +2,7 @@
 // Checks of a table's column description as its screen reads it: the order the table puts the
 // rows in by a column, through the model over the description's sort keys, against a plain
 // stable sort by the value the column shows; and an export's texts against the cells.
-#include "core/widgets/desktop/table/table_column_spec.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +17,15 @@ namespace brakenvale::test {
 // The rows' places in the table's order by `column`, both directions, against a stable sort
 // of `rows` by `keyOf` (any type with `<`).
 template <class Row, class Key>
-void expectTableOrderByColumn(const TableColumnSpecs<Row>& specs, const std::vector<Row>& rows, const QString& column,
-                              const std::function<Key(const Row&)>& keyOf) {
-    ASSERT_NE(specs.find(column), nullptr) << column.toStdString();
+void expectTableOrderByColumn(const TableColumnDescriptions<Row>& entries, const std::vector<Row>& rows,
+                              const QString& column, const std::function<Key(const Row&)>& keyOf) {
+    ASSERT_NE(entries.find(column), nullptr) << column.toStdString();
     typename TableRows<Row>::Functions fn;
     fn.rowKey = [](const Row&) { return QString(); };
-    fn.cellBuilder = [&specs](const Row& r, const ViewTableColumn& c) { return specs.cell(r, c); };
-    fn.sortValue = [&specs](const Row& r, const QString& id) { return specs.sortKey(r, id); };
+    fn.cellBuilder = [&entries](const Row& r, const ViewTableColumn& c) { return entries.cell(r, c); };
+    fn.sortValue = [&entries](const Row& r, const QString& id) { return entries.sortKey(r, id); };
     ViewDataTableModel model;
-    model.setColumns(specs.columns());
+    model.setColumns(entries.columns());
     model.setRows(std::make_shared<TableRows<Row>>(rows, fn), 1);
     for (const bool ascending : {true, false}) {
         std::vector<int> expected(rows.size());
@@ -47,13 +47,13 @@ void expectTableOrderByColumn(const TableColumnSpecs<Row>& specs, const std::vec
 // Every text of an export of `rows` is the text its cell shows, in the exported columns, where
 // the cell shows one.
 template <class Row>
-void expectExportShowsTheCells(const TableColumnSpecs<Row>& specs, const std::vector<Row>& rows) {
-    const ExportTable table = specs.exportTable(rows, QStringLiteral("export"));
-    const QList<ViewTableColumn> exported = specs.exportColumns();
+void expectExportShowsTheCells(const TableColumnDescriptions<Row>& entries, const std::vector<Row>& rows) {
+    const ExportTable table = entries.exportTable(rows, QStringLiteral("export"));
+    const QList<ViewTableColumn> exported = entries.exportColumns();
     ASSERT_EQ(table.rows.size(), qsizetype(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (qsizetype c = 0; c < exported.size(); ++c) {
-            const QString shown = specs.cell(rows[r], exported[c]).displayText();
+            const QString shown = entries.cell(rows[r], exported[c]).displayText();
             if (!shown.isEmpty()) {
                 EXPECT_EQ(table.rows[qsizetype(r)][c], shown) << exported[c].id.toStdString() << " of row " << r;
             }

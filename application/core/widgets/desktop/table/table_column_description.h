@@ -23,7 +23,7 @@ inline ViewTableColumn tableColumn(const char* id, const char* label, double wid
 // its cell, the value it sorts by and the text it exports. A table is a list of these: the
 // screen, its export and its tests read the one list, so a column is added in one place.
 template <class Row>
-struct TableColumnSpec {
+struct TableColumnDescription {
     ViewTableColumn column;
     std::function<CellContent(const Row&)> cell;
     // None: every row sorts as equal (the table keeps their order).
@@ -43,7 +43,8 @@ struct TableColumnSpec {
 // A number of the row (a `double` member of it or of its base) and the value it sorts by,
 // shown with `decimals` places (none: a whole number bare, any other with two).
 template <class Row, class Base>
-TableColumnSpec<Row> numberColumnSpec(ViewTableColumn column, double Base::*field, std::optional<int> decimals) {
+TableColumnDescription<Row> numberColumnDescription(ViewTableColumn column, double Base::*field,
+                                                    std::optional<int> decimals) {
     return {.column = std::move(column),
             .cell =
                 [field, decimals](const Row& r) {
@@ -56,7 +57,7 @@ TableColumnSpec<Row> numberColumnSpec(ViewTableColumn column, double Base::*fiel
 
 // A price of the row with the places of its column's prices, sorted by value.
 template <class Row, class Base>
-TableColumnSpec<Row> priceColumnSpec(ViewTableColumn column, double Base::*field) {
+TableColumnDescription<Row> priceColumnDescription(ViewTableColumn column, double Base::*field) {
     return {.column = std::move(column),
             .cell = [field](const Row& r) { return CellContent::priceCell(r.*field); },
             .sortKey = [field](const Row& r) { return SortValue(r.*field); }};
@@ -65,32 +66,32 @@ TableColumnSpec<Row> priceColumnSpec(ViewTableColumn column, double Base::*field
 // The columns of one table in their order, found by id through an index built once: a cell,
 // a sort key or a text costs one hash look-up and one call, whatever the number of columns.
 template <class Row>
-class TableColumnSpecs {
+class TableColumnDescriptions {
 public:
-    using Spec = TableColumnSpec<Row>;
+    using Description = TableColumnDescription<Row>;
 
-    TableColumnSpecs() = default;
-    explicit TableColumnSpecs(QList<Spec> specs) : m_specs(std::move(specs)) {
-        m_index.reserve(m_specs.size());
-        for (qsizetype i = 0; i < m_specs.size(); ++i)
-            m_index.insert(m_specs.at(i).column.id, int(i));
+    TableColumnDescriptions() = default;
+    explicit TableColumnDescriptions(QList<Description> entries) : m_entries(std::move(entries)) {
+        m_index.reserve(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_index.insert(m_entries.at(i).column.id, int(i));
     }
 
-    const QList<Spec>& specs() const { return m_specs; }
-    qsizetype size() const { return m_specs.size(); }
+    const QList<Description>& entries() const { return m_entries; }
+    qsizetype size() const { return m_entries.size(); }
 
     // The columns as the table shows them.
     QList<ViewTableColumn> columns() const {
         QList<ViewTableColumn> out;
-        out.reserve(m_specs.size());
-        for (const Spec& s : m_specs)
+        out.reserve(m_entries.size());
+        for (const Description& s : m_entries)
             out.append(s.column);
         return out;
     }
     // The columns of an export, in the table's declared order, with their export headings.
     QList<ViewTableColumn> exportColumns() const {
         QList<ViewTableColumn> out;
-        for (const Spec& s : m_specs) {
+        for (const Description& s : m_entries) {
             if (!s.exported)
                 continue;
             ViewTableColumn c = s.column;
@@ -102,22 +103,22 @@ public:
     }
 
     // The column with `id`; none when the table has no such column.
-    const Spec* find(const QString& id) const {
+    const Description* find(const QString& id) const {
         const auto at = m_index.constFind(id);
-        return at == m_index.cend() ? nullptr : &m_specs.at(*at);
+        return at == m_index.cend() ? nullptr : &m_entries.at(*at);
     }
 
     // An unknown column shows an empty text, sorts as equal, exports and measures nothing.
     CellContent cell(const Row& row, const ViewTableColumn& column) const {
-        const Spec* s = find(column.id);
+        const Description* s = find(column.id);
         return s && s->cell ? s->cell(row) : CellContent::textCell(QString());
     }
     SortValue sortKey(const Row& row, const QString& id) const {
-        const Spec* s = find(id);
+        const Description* s = find(id);
         return s && s->sortKey ? s->sortKey(row) : SortValue();
     }
     QString exportText(const Row& row, const ViewTableColumn& column) const {
-        const Spec* s = find(column.id);
+        const Description* s = find(column.id);
         if (!s)
             return QString();
         QString shown = s->cell ? s->cell(row).displayText() : QString();
@@ -126,7 +127,7 @@ public:
         return shown;
     }
     QString fitText(const Row& row, const ViewTableColumn& column) const {
-        const Spec* s = find(column.id);
+        const Description* s = find(column.id);
         return s && s->fitText ? s->fitText(row) : QString();
     }
 
@@ -137,7 +138,7 @@ public:
     }
 
 private:
-    QList<Spec> m_specs;
+    QList<Description> m_entries;
     QHash<QString, int> m_index;
 };
 
