@@ -77,6 +77,7 @@ if(TARGET app AND TARGET host_lib)
     brakenvale_add_test(journey_broker_size_test
         SOURCES
             journeys/broker_size_journeys_test.cpp
+            journeys/journey_stall_watch_test.cpp
         DEPENDS journey_support
         TIMEOUT 300
     )
