@@ -80,5 +80,6 @@ if(TARGET app AND TARGET host_lib)
             journeys/journey_stall_watch_test.cpp
         DEPENDS journey_support
         TIMEOUT 300
+        ALONE
     )
 endif()
