@@ -1,4 +1,3 @@
-#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -77,8 +76,9 @@ TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMi
     QAbstractItemModel* model = page->table()->findChild<QTableView*>()->model();
     ASSERT_EQ(model->rowCount(), 3);
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    // Red is the theme's negative tone, which the table takes in the theme it paints in.
     const auto red = [&](int row, int column) {
-        return page->table()->model().cellAt(row, column).color == ThemePalette().role(VisualRole::negative);
+        return page->table()->model().cellAt(row, column).sideTone == std::optional<bool>(false);
     };
     struct Case {
         int row;

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -191,9 +192,7 @@ void onUserFormFieldEdited(CustomInputField* field, QObject* receiver, std::func
 
 QLabel* makeUserFormLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::text));
-    label->setPalette(pal);
+    setTextRole(label, VisualRole::text);
     return label;
 }
 
@@ -203,9 +202,7 @@ QLabel* makeUserFormHintLine(QWidget* parent) {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::mutedText));
-    label->setPalette(pal);
+    setTextRole(label, VisualRole::mutedText);
     label->hide();
     return label;
 }
