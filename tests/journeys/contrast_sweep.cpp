@@ -618,8 +618,9 @@ QStringList ContrastSweep::shownNamed(const QString& prefix) {
 }
 
 void ContrastSweep::sweepMenus() {
+    int place = -1;
     for (const QString& tab : shownNamed(QStringLiteral("nav_tab_"))) {
-        if (!openMenu({tab}))
+        if (++place % m_menuShares != m_menuShare || !openMenu({tab}))
             continue;
         settleScreen();
         const QStringList entries = shownNamed(QStringLiteral("nav_menu_"));

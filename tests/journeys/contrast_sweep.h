@@ -21,16 +21,19 @@ class QAbstractButton;
 
 namespace brakenvale::test {
 
-// One part of the sweep: a role, the theme its pages are first built in, and what it walks: the
-// first part of a role its menus and tools, each other part a share of the
-// route table (the routes whose place in it leaves `part` - 1 over `parts` - 1). Parts keep each
-// test's run short on a small machine.
+// One part of the sweep: a role, the theme its pages are first built in, and what it walks: part
+// 0 of a role its menus and tools (the rail's tabs whose place leaves `menuShare` over
+// `menuShares`), each other part a share of the route table (the routes whose place in it leaves
+// `part` - 1 over `parts` - 1). Parts keep each test's run short on a small machine.
 struct SweepPart {
     const char* account;
     bool startDark;
     int part;
     int parts;
+    int menuShare = 0;
+    int menuShares = 1;
 };
+
 class ContrastSweep : public JourneyTest {
 protected:
     // The part this test sweeps, known before the program starts.
@@ -149,6 +152,8 @@ protected:
 
     QString m_account;
     int m_part = 0;
+    int m_menuShare = 0;
+    int m_menuShares = 1;
     int m_parts = 1;
     bool m_dark = false;
     int m_texts = 0;

@@ -45,6 +45,8 @@ protected:
 TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     const SweepPart part = GetParam();
     m_part = part.part;
+    m_menuShare = part.menuShare;
+    m_menuShares = part.menuShares;
     m_parts = part.parts;
     if (m_part == kBinaryWindows) {
         const QStyle* style = QApplication::style();
@@ -168,16 +170,20 @@ constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
     EveryRoleAndPart, ContrastSweepTest,
     ::testing::Values(SweepPart{"everyRole", false, ContrastSweepTest::kBinaryWindows, kSweepParts},
-                      SweepPart{"admin", false, 0, kSweepParts}, SweepPart{"admin", false, 1, kSweepParts},
-                      SweepPart{"admin", false, 2, kSweepParts}, SweepPart{"admin", false, 3, kSweepParts},
-                      SweepPart{"master", true, 0, kSweepParts}, SweepPart{"master", true, 1, kSweepParts},
-                      SweepPart{"master", true, 2, kSweepParts}, SweepPart{"master", true, 3, kSweepParts},
-                      SweepPart{"client", true, 0, kSweepParts}, SweepPart{"client", true, 1, kSweepParts},
-                      SweepPart{"client", true, 2, kSweepParts}, SweepPart{"client", true, 3, kSweepParts}),
+                      SweepPart{"admin", false, 0, kSweepParts, 0, 2}, SweepPart{"admin", false, 0, kSweepParts, 1, 2},
+                      SweepPart{"admin", false, 1, kSweepParts}, SweepPart{"admin", false, 2, kSweepParts},
+                      SweepPart{"admin", false, 3, kSweepParts}, SweepPart{"master", true, 0, kSweepParts},
+                      SweepPart{"master", true, 1, kSweepParts}, SweepPart{"master", true, 2, kSweepParts},
+                      SweepPart{"master", true, 3, kSweepParts}, SweepPart{"client", true, 0, kSweepParts},
+                      SweepPart{"client", true, 1, kSweepParts}, SweepPart{"client", true, 2, kSweepParts},
+                      SweepPart{"client", true, 3, kSweepParts}),
     [](const ::testing::TestParamInfo<SweepPart>& info) {
         if (info.param.part == ContrastSweepTest::kBinaryWindows)
             return std::string("binaryWindows");
-        return std::string(info.param.account) + "Part" + std::to_string(info.param.part);
+        std::string name = std::string(info.param.account) + "Part" + std::to_string(info.param.part);
+        if (info.param.menuShares > 1)
+            name += std::string("Menus") + std::to_string(info.param.menuShare);
+        return name;
     });
 
 } // namespace

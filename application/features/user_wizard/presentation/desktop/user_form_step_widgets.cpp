@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -207,14 +208,32 @@ QLabel* makeUserFormHintLine(QWidget* parent) {
     return label;
 }
 
+namespace {
+
+// A step's rounded panel: its outline in the border role of the theme it is drawn in. Drawn, not
+// styled: a style sheet here would style every text inside it, past the roles they follow.
+class UserFormPanel final : public QFrame {
+public:
+    explicit UserFormPanel(QWidget* parent) : QFrame(parent) {
+        setObjectName(QStringLiteral("userFormStepPanel"));
+        setFrameShape(QFrame::NoFrame);
+        setContentsMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ThemePalette::of(this).role(VisualRole::border), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+} // namespace
+
 QWidget* makeUserFormPanel(QWidget* parent) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("userFormStepPanel"));
-    panel->setFrameShape(QFrame::NoFrame);
-    const ThemePalette palette = ThemePalette::of(parent);
-    panel->setStyleSheet(QStringLiteral("QFrame#userFormStepPanel { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(palette.role(VisualRole::border).name(QColor::HexArgb)));
-    return panel;
+    return new UserFormPanel(parent);
 }
 
 int userFormTableHeight(int rows, int rowHeight, int most) {
