@@ -5,6 +5,7 @@
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
 #include "tests/support/table_columns.h"
 
@@ -96,6 +97,33 @@ TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMi
     }
     EXPECT_EQ(cell(0, 3), QStringLiteral("1234.5000"));
     EXPECT_EQ(cell(0, 4), QStringLiteral("0.0000"));
+}
+
+// The reds and the accent of the comparison read in both themes, measured from the drawn pixels
+// of the window (the page built in the theme it is shown in, and carried over a flip).
+TEST(BillComparisonPage, ItsTonesReadInBothThemes) {
+    auto window = test::makeWindow({2400, 800}, true); // wide enough for the type column
+    auto bloc = std::make_shared<BillComparisonBloc>(
+        std::make_shared<GetBillComparisonData>(std::make_shared<PageBillRows>()),
+        std::make_shared<GetSettlementPeriodsUseCase>(
+            std::make_shared<test::SettlementPeriodsDesk>(test::oneClosedPeriod())));
+    auto* page = new BillComparisonPage(bloc, window.get());
+    page->resize(window->size());
+    page->show();
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().comparisonData.size() == 3; }));
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::of(window.get())->setDark(dark);
+        QApplication::processEvents();
+        QStringList texts;
+        for (const test::PaintedText& text : test::paintedTexts(window.get()))
+            texts << text.text;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Mismatch"))) << texts.join(u',').toStdString();
+        QStringList faults;
+        for (const test::ContrastShortfall& shortfall : test::contrastShortfalls(window.get()))
+            faults << test::describe(shortfall);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    }
 }
 
 // A further page is inserted into the shown table and a repeated user's row changes in place:
