@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -97,11 +98,13 @@ void BillComparisonPage::showRows(const BillComparisonState& s) {
         const BillComparisonEntry& e = r.entry;
         CellContent cell = CellContent::textCell(billTextOf(e, c.id));
         cell.alignment = c.alignment;
+        // The tones are the theme's, chosen as the cell is painted: the one red where a pair
+        // disagrees, the accent's text tone where all agrees.
         if (const auto amount = billAmountOf(e, c.id); amount && amount->second)
-            cell.color = ThemePalette().role(VisualRole::negative);
+            cell.sideTone = false;
         if (c.id == u"type") {
             cell.fontWeight = 600;
-            cell.color = ThemePalette().role(e.isAllGood() ? VisualRole::accent : VisualRole::negative);
+            cell.sideTone = e.isAllGood();
         }
         return cell;
     };
@@ -143,9 +146,7 @@ BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc,
     column->addLayout(filters);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("billComparisonError"));
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
-    m_error->setPalette(errorPalette);
+    setTextRole(m_error, VisualRole::negative);
     column->addWidget(m_error);
     CardLoaderOptions loader;
     loader.itemCount = 5;
