@@ -8,13 +8,17 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 #include "sandbox/large_seed.h"
+#include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -142,6 +146,14 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     EXPECT_TRUE(waitForMarketRow(QStringLiteral("Large symbol 4321")));
     waitForStill();
 
+    // One user of the downline is inactive: the active tree leaves it out, "All" counts it.
+    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+    ASSERT_NE(directory, nullptr);
+    const auto inactive = std::find_if(directory->users().begin(), directory->users().end(),
+                                       [](const sandbox::DirectoryUser& u) { return u.userName == u"lgsc00001"; });
+    ASSERT_NE(inactive, directory->users().end());
+    directory->byId(inactive->id)->active = false;
+
     // Search User: the tree of the whole downline, its first rows soon after the reply.
     watchReplies(QStringLiteral("/hierarchy"));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
@@ -152,7 +164,34 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     ASSERT_GE(searchMs, 0) << "Search User showed no lgmaster row";
     RecordProperty("search_user_first_rows_ms", int(searchMs));
     waitForStill();
-    // Closed: what the tree held is let go of and given back to the system under the same watch.
+    // "All": the active and the inactive tree as one, the inactive user counted; then the dialog
+    // closed, and what the list held is let go of and given back to the system under the same watch.
+    // (The dialog's widgets stay while it is open: they are found once, not on every look.)
+    const QPointer<QAbstractItemView> rows =
+        qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
+    const QPointer<QAbstractButton> status =
+        qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("search_user_status")));
+    const QPointer<QLabel> badge = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("search_user_count")));
+    ASSERT_TRUE(rows && status && badge);
+    const QString activeCount = badge->text();
+    ASSERT_TRUE(activeCount.endsWith(QStringLiteral(" users"))) << activeCount.toStdString();
+    const QString allCount =
+        QString::number(activeCount.chopped(int(qstrlen(" users"))).toInt() + 1) + QStringLiteral(" users");
+    click(status);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    for (int i = 0; i < 3; ++i)
+        pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return status && status->text() == u"All" && badge && badge->isVisible() && badge->text() == allCount &&
+                   rows && rows->isVisible() && rows->model() &&
+                   rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
+        },
+        60s))
+        << "\"All\" did not list the downline: " << (badge ? badge->text().toStdString() : "no count") << " for "
+        << allCount.toStdString();
+    waitForStill();
     QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
     ASSERT_NE(closeButton, nullptr) << "Search User has no close button";
     click(closeButton);
