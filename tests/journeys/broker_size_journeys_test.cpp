@@ -7,6 +7,7 @@
 
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
+#include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "sandbox/large_seed.h"
 #include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
@@ -118,6 +119,38 @@ protected:
         return nullptr;
     }
 
+    // From User → In-Active User, the Active user `userName` of `userType` chosen by typing its
+    // name (the type narrows the 100,000 users), its details and their Edit: success once the
+    // edit wizard is on screen.
+    ::testing::AssertionResult openEditOf(const QString& userType, const QString& userName) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
+            return opened;
+        QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+        if (!page || !waitForNamed(QStringLiteral("inactive_user_table"), page))
+            return ::testing::AssertionFailure() << "no user list";
+        if (auto chosen = chooseFromDropdown(visibleNamed(QStringLiteral("filter_userType"), page), userType); !chosen)
+            return chosen;
+        if (auto chosen =
+                chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active"));
+            !chosen)
+            return chosen;
+        if (auto chosen = chooseFromDropdown(visibleNamed(QStringLiteral("filter_user"), page), userName, userName);
+            !chosen)
+            return chosen;
+        if (!clickButton(QStringLiteral("View"), page))
+            return ::testing::AssertionFailure() << "no View";
+        int row = -1;
+        if (!waitUntil([&] { return (row = findRow(pageTable(), {userName})) >= 0; }))
+            return ::testing::AssertionFailure() << "no row of " << userName.toStdString();
+        if (auto opened = clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"),
+                                        [&] { return showsText(QStringLiteral("Edit")); });
+            !opened)
+            return opened;
+        if (!clickButton(QStringLiteral("Edit")) || !waitForNamed(QStringLiteral("user_form_wizard")))
+            return ::testing::AssertionFailure() << "no edit wizard: " << dialogTitles().join(u',').toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     sandbox::LargeSeed m_seed;
     QMetaObject::Connection m_watching;
     QElapsedTimer m_sinceReply;
@@ -207,6 +240,33 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     });
     ASSERT_GE(pnlMs, 0) << "the P&L page showed no lgmaster row";
     RecordProperty("pnl_first_rows_ms", int(pnlMs));
+    waitForStill();
+
+    // The Edit wizard of the big master, opened from the user list as a person opens it, and
+    // Next pressed on to its fourth page (the master's exchanges and the 5,000 symbols of MCX).
+    ASSERT_TRUE(openEditOf(QStringLiteral("Master"), QStringLiteral("lgmaster")));
+    const QPointer<QWidget> wizard = visibleNamed(QStringLiteral("user_form_wizard"));
+    ASSERT_NE(wizard, nullptr);
+    const QPointer<WizardStepper> stepper =
+        qobject_cast<WizardStepper*>(waitForNamed(QStringLiteral("wizard_stepper"), wizard));
+    ASSERT_TRUE(waitUntil([&] { return stepper && stepper->count() >= 4; })) << "the wizard shows no fourth page";
+    const QString fourth = stepper->title(3);
+    int pressedOn = -1; // Next is pressed once a page
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!wizard || !stepper || stepper->currentStep() == 3)
+                return true;
+            auto* next = qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next"), wizard));
+            if (pressedOn != stepper->currentStep() && next && next->property("pressable").toBool()) {
+                pressedOn = stepper->currentStep();
+                click(next);
+            }
+            return false;
+        },
+        60s));
+    ASSERT_TRUE(wizard && stepper) << "the wizard closed before " << fourth.toStdString();
+    EXPECT_EQ(stepper->currentStep(), 3) << "the wizard stayed before " << fourth.toStdString();
+    RecordProperty("edit_fourth_page", fourth.toStdString());
     waitForStill();
 }
 
