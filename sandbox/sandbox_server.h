@@ -171,9 +171,18 @@ public:
     int advanceReplyClock(int ms);
     int heldReplies() const { return int(m_held.size()); }
 
+    // The requests answered, oldest first, kept for a long session within bounds: past
+    // `kCapturedMost` requests the oldest `kCapturedMost / 2` go (so the count still changes with
+    // every request answered), and the replies' bodies are kept only for the newest requests
+    // whose replies come to `kCapturedReplyBytes` together (the newest one's always); an older
+    // request keeps its status and its own body, with an empty `answeredBody`.
+    static constexpr qsizetype kCapturedMost = 20'000;
+    static constexpr qsizetype kCapturedReplyBytes = 64 * 1024 * 1024;
     const QList<SandboxRequest>& captured() const { return m_captured; }
     QList<SandboxRequest> captured(const QString& path) const;
-    void clearCaptured() { m_captured.clear(); }
+    void clearCaptured();
+    // Smaller bounds for the tests of the bounds themselves.
+    void setCapturedBounds(qsizetype most, qsizetype replyBytes);
 
     // Live streams: the sockets connected on one of the three stream paths.
     QList<QWebSocket*> sockets(const QString& path) const;
@@ -219,7 +228,13 @@ private:
     quint16 m_port = 0;
     QList<Route> m_routes;
     QList<Script> m_scripts;
+    void capture(SandboxRequest request);
+
     QList<SandboxRequest> m_captured;
+    qsizetype m_capturedMost = kCapturedMost;
+    qsizetype m_capturedReplyBytesMost = kCapturedReplyBytes;
+    qsizetype m_capturedReplyBytes = 0; // of the replies' bodies still kept
+    qsizetype m_firstKeptReply = 0;     // the oldest request whose reply's body is still kept
     QHash<QString, QList<QWebSocket*>> m_sockets;
     QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
     QList<std::shared_ptr<QHttpServerResponder>> m_stalled;
