@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -95,8 +94,7 @@ SandboxReply SandboxReply::error(int status, const QString& message) {
 
 SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::make_unique<QHttpServer>()) {
     m_http->setMissingHandler([this](const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
-        Q_EMIT handling(true);
-        const auto handled = qScopeGuard([this] { Q_EMIT handling(false); });
+        const Working working(*this);
         SandboxRequest request;
         request.method = methodName(raw.method());
         request.rawPath = raw.url().path(QUrl::FullyEncoded);
@@ -255,6 +253,16 @@ QList<SandboxRouteKey> SandboxServer::routeTable() const {
     for (const Route& route : m_routes)
         out.append(SandboxRouteKey{route.method, QLatin1Char('/') + route.segments.join(QLatin1Char('/'))});
     return out;
+}
+
+SandboxServer::Working::Working(SandboxServer& server) : m_server(server) {
+    if (m_server.m_working++ == 0)
+        Q_EMIT m_server.handling(true);
+}
+
+SandboxServer::Working::~Working() {
+    if (--m_server.m_working == 0)
+        Q_EMIT m_server.handling(false);
 }
 
 void SandboxServer::capture(SandboxRequest request) {

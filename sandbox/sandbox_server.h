@@ -154,6 +154,18 @@ public:
     }
     void setHandlerWrap(SandboxHandlerWrap wrap) { m_wrap = std::move(wrap); }
 
+    // The server's work from construction to destruction, told by `handling`.
+    class Working {
+    public:
+        explicit Working(SandboxServer& server);
+        ~Working();
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+
+    private:
+        SandboxServer& m_server;
+    };
+
     // Answers the next `times` requests for method and exact path with `reply`
     // (times < 0: every request), ahead of any route.
     void script(const QString& method, const QString& path, SandboxReply reply, int times = -1);
@@ -203,8 +215,9 @@ Q_SIGNALS:
     void socketConnected(const QString& path);
     void socketTextReceived(const QString& path, const QString& text);
     // The server starts (true) and ends (false) its work on one request, from reading it to
-    // writing its reply: a test that runs the server on its own thread can tell the server's time
-    // there from its own.
+    // writing its reply, or on its own round of the market (the ticks and what the ledger and
+    // the trading engine do on them): a test that runs the server on its own thread can tell the
+    // server's time there from its own. Nested work is told once, from its outermost start.
     void handling(bool busy);
 
 private:
@@ -246,6 +259,7 @@ private:
     qint64 m_clockNow = 0;
     QList<HeldReply> m_held; // by due time, in arrival order within one
 
+    int m_working = 0; // the depth of `Working`
     QTimer* m_keepAlive = nullptr;
     SandboxGuard m_guard;
     SandboxSocketGuard m_socketGuard;
