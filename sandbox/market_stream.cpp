@@ -145,6 +145,7 @@ void MarketStream::closeUnauthorized(QWebSocket* socket) {
 void MarketStream::step() {
     if (m_silent)
         return;
+    const SandboxServer::Working working(m_server);
     QList<QWebSocket*> sockets = m_server.sockets(kMarketPath);
     // A socket whose token ended since it opened (its expiry, a logout, a password change, a
     // deactivation) is closed as one that opened without it, and hears no further tick.

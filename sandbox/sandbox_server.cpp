@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -95,8 +94,7 @@ SandboxReply SandboxReply::error(int status, const QString& message) {
 
 SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::make_unique<QHttpServer>()) {
     m_http->setMissingHandler([this](const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
-        Q_EMIT handling(true);
-        const auto handled = qScopeGuard([this] { Q_EMIT handling(false); });
+        const Working working(*this);
         SandboxRequest request;
         request.method = methodName(raw.method());
         request.rawPath = raw.url().path(QUrl::FullyEncoded);
@@ -113,7 +111,7 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
             reply.delayMs = m_replyDelay(request);
         request.answeredStatus = reply.status;
         request.answeredBody = reply.body;
-        m_captured.append(request);
+        capture(request);
         Q_EMIT requestReceived(request);
         Q_EMIT answered(request, reply.status, took.elapsed());
 
@@ -255,6 +253,46 @@ QList<SandboxRouteKey> SandboxServer::routeTable() const {
     for (const Route& route : m_routes)
         out.append(SandboxRouteKey{route.method, QLatin1Char('/') + route.segments.join(QLatin1Char('/'))});
     return out;
+}
+
+SandboxServer::Working::Working(SandboxServer& server) : m_server(server) {
+    if (m_server.m_working++ == 0)
+        Q_EMIT m_server.handling(true);
+}
+
+SandboxServer::Working::~Working() {
+    if (--m_server.m_working == 0)
+        Q_EMIT m_server.handling(false);
+}
+
+void SandboxServer::capture(SandboxRequest request) {
+    m_capturedReplyBytes += request.answeredBody.size();
+    m_captured.append(std::move(request));
+    if (m_captured.size() > m_capturedMost) {
+        const qsizetype gone = m_captured.size() - std::max<qsizetype>(1, m_capturedMost / 2);
+        for (qsizetype i = m_firstKeptReply; i < gone; ++i)
+            m_capturedReplyBytes -= m_captured.at(i).answeredBody.size();
+        m_captured.remove(0, gone);
+        m_firstKeptReply = std::max<qsizetype>(0, m_firstKeptReply - gone);
+    }
+    // The oldest replies' bodies go first; the newest reply stays whatever its size.
+    const qsizetype newest = m_captured.size() - 1;
+    while (m_capturedReplyBytes > m_capturedReplyBytesMost && m_firstKeptReply < newest) {
+        QByteArray& body = m_captured[m_firstKeptReply++].answeredBody;
+        m_capturedReplyBytes -= body.size();
+        body = QByteArray();
+    }
+}
+
+void SandboxServer::clearCaptured() {
+    m_captured.clear();
+    m_capturedReplyBytes = 0;
+    m_firstKeptReply = 0;
+}
+
+void SandboxServer::setCapturedBounds(qsizetype most, qsizetype replyBytes) {
+    m_capturedMost = std::max<qsizetype>(1, most);
+    m_capturedReplyBytesMost = std::max<qsizetype>(0, replyBytes);
 }
 
 QList<SandboxRequest> SandboxServer::captured(const QString& path) const {

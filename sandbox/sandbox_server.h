@@ -154,6 +154,18 @@ public:
     }
     void setHandlerWrap(SandboxHandlerWrap wrap) { m_wrap = std::move(wrap); }
 
+    // The server's work from construction to destruction, told by `handling`.
+    class Working {
+    public:
+        explicit Working(SandboxServer& server);
+        ~Working();
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+
+    private:
+        SandboxServer& m_server;
+    };
+
     // Answers the next `times` requests for method and exact path with `reply`
     // (times < 0: every request), ahead of any route.
     void script(const QString& method, const QString& path, SandboxReply reply, int times = -1);
@@ -171,9 +183,18 @@ public:
     int advanceReplyClock(int ms);
     int heldReplies() const { return int(m_held.size()); }
 
+    // The requests answered, oldest first, kept for a long session within bounds: past
+    // `kCapturedMost` requests the oldest `kCapturedMost / 2` go (so the count still changes with
+    // every request answered), and the replies' bodies are kept only for the newest requests
+    // whose replies come to `kCapturedReplyBytes` together (the newest one's always); an older
+    // request keeps its status and its own body, with an empty `answeredBody`.
+    static constexpr qsizetype kCapturedMost = 20'000;
+    static constexpr qsizetype kCapturedReplyBytes = 64 * 1024 * 1024;
     const QList<SandboxRequest>& captured() const { return m_captured; }
     QList<SandboxRequest> captured(const QString& path) const;
-    void clearCaptured() { m_captured.clear(); }
+    void clearCaptured();
+    // Smaller bounds for the tests of the bounds themselves.
+    void setCapturedBounds(qsizetype most, qsizetype replyBytes);
 
     // Live streams: the sockets connected on one of the three stream paths.
     QList<QWebSocket*> sockets(const QString& path) const;
@@ -194,8 +215,9 @@ Q_SIGNALS:
     void socketConnected(const QString& path);
     void socketTextReceived(const QString& path, const QString& text);
     // The server starts (true) and ends (false) its work on one request, from reading it to
-    // writing its reply: a test that runs the server on its own thread can tell the server's time
-    // there from its own.
+    // writing its reply, or on its own round of the market (the ticks and what the ledger and
+    // the trading engine do on them): a test that runs the server on its own thread can tell the
+    // server's time there from its own. Nested work is told once, from its outermost start.
     void handling(bool busy);
 
 private:
@@ -219,7 +241,13 @@ private:
     quint16 m_port = 0;
     QList<Route> m_routes;
     QList<Script> m_scripts;
+    void capture(SandboxRequest request);
+
     QList<SandboxRequest> m_captured;
+    qsizetype m_capturedMost = kCapturedMost;
+    qsizetype m_capturedReplyBytesMost = kCapturedReplyBytes;
+    qsizetype m_capturedReplyBytes = 0; // of the replies' bodies still kept
+    qsizetype m_firstKeptReply = 0;     // the oldest request whose reply's body is still kept
     QHash<QString, QList<QWebSocket*>> m_sockets;
     QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
     QList<std::shared_ptr<QHttpServerResponder>> m_stalled;
@@ -231,6 +259,7 @@ private:
     qint64 m_clockNow = 0;
     QList<HeldReply> m_held; // by due time, in arrival order within one
 
+    int m_working = 0; // the depth of `Working`
     QTimer* m_keepAlive = nullptr;
     SandboxGuard m_guard;
     SandboxSocketGuard m_socketGuard;

@@ -7,14 +7,19 @@
 
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
+#include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "sandbox/large_seed.h"
+#include "sandbox/user_directory.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -114,6 +119,38 @@ protected:
         return nullptr;
     }
 
+    // From User → In-Active User, the Active user `userName` of `userType` chosen by typing its
+    // name (the type narrows the 100,000 users), its details and their Edit: success once the
+    // edit wizard is on screen.
+    ::testing::AssertionResult openEditOf(const QString& userType, const QString& userName) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}); !opened)
+            return opened;
+        QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+        if (!page || !waitForNamed(QStringLiteral("inactive_user_table"), page))
+            return ::testing::AssertionFailure() << "no user list";
+        if (auto chosen = chooseFromDropdown(visibleNamed(QStringLiteral("filter_userType"), page), userType); !chosen)
+            return chosen;
+        if (auto chosen =
+                chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active"));
+            !chosen)
+            return chosen;
+        if (auto chosen = chooseFromDropdown(visibleNamed(QStringLiteral("filter_user"), page), userName, userName);
+            !chosen)
+            return chosen;
+        if (!clickButton(QStringLiteral("View"), page))
+            return ::testing::AssertionFailure() << "no View";
+        int row = -1;
+        if (!waitUntil([&] { return (row = findRow(pageTable(), {userName})) >= 0; }))
+            return ::testing::AssertionFailure() << "no row of " << userName.toStdString();
+        if (auto opened = clickLinkCell(pageTable(), row, QStringLiteral("USER NAME"),
+                                        [&] { return showsText(QStringLiteral("Edit")); });
+            !opened)
+            return opened;
+        if (!clickButton(QStringLiteral("Edit")) || !waitForNamed(QStringLiteral("user_form_wizard")))
+            return ::testing::AssertionFailure() << "no edit wizard: " << dialogTitles().join(u',').toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     sandbox::LargeSeed m_seed;
     QMetaObject::Connection m_watching;
     QElapsedTimer m_sinceReply;
@@ -142,6 +179,14 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     EXPECT_TRUE(waitForMarketRow(QStringLiteral("Large symbol 4321")));
     waitForStill();
 
+    // One user of the downline is inactive: the active tree leaves it out, "All" counts it.
+    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+    ASSERT_NE(directory, nullptr);
+    const auto inactive = std::find_if(directory->users().begin(), directory->users().end(),
+                                       [](const sandbox::DirectoryUser& u) { return u.userName == u"lgsc00001"; });
+    ASSERT_NE(inactive, directory->users().end());
+    directory->byId(inactive->id)->active = false;
+
     // Search User: the tree of the whole downline, its first rows soon after the reply.
     watchReplies(QStringLiteral("/hierarchy"));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
@@ -152,7 +197,34 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     ASSERT_GE(searchMs, 0) << "Search User showed no lgmaster row";
     RecordProperty("search_user_first_rows_ms", int(searchMs));
     waitForStill();
-    // Closed: what the tree held is let go of and given back to the system under the same watch.
+    // "All": the active and the inactive tree as one, the inactive user counted; then the dialog
+    // closed, and what the list held is let go of and given back to the system under the same watch.
+    // (The dialog's widgets stay while it is open: they are found once, not on every look.)
+    const QPointer<QAbstractItemView> rows =
+        qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
+    const QPointer<QAbstractButton> status =
+        qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("search_user_status")));
+    const QPointer<QLabel> badge = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("search_user_count")));
+    ASSERT_TRUE(rows && status && badge);
+    const QString activeCount = badge->text();
+    ASSERT_TRUE(activeCount.endsWith(QStringLiteral(" users"))) << activeCount.toStdString();
+    const QString allCount =
+        QString::number(activeCount.chopped(int(qstrlen(" users"))).toInt() + 1) + QStringLiteral(" users");
+    click(status);
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    for (int i = 0; i < 3; ++i)
+        pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return status && status->text() == u"All" && badge && badge->isVisible() && badge->text() == allCount &&
+                   rows && rows->isVisible() && rows->model() &&
+                   rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
+        },
+        60s))
+        << "\"All\" did not list the downline: " << (badge ? badge->text().toStdString() : "no count") << " for "
+        << allCount.toStdString();
+    waitForStill();
     QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
     ASSERT_NE(closeButton, nullptr) << "Search User has no close button";
     click(closeButton);
@@ -168,6 +240,33 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     });
     ASSERT_GE(pnlMs, 0) << "the P&L page showed no lgmaster row";
     RecordProperty("pnl_first_rows_ms", int(pnlMs));
+    waitForStill();
+
+    // The Edit wizard of the big master, opened from the user list as a person opens it, and
+    // Next pressed on to its fourth page (the master's exchanges and the 5,000 symbols of MCX).
+    ASSERT_TRUE(openEditOf(QStringLiteral("Master"), QStringLiteral("lgmaster")));
+    const QPointer<QWidget> wizard = visibleNamed(QStringLiteral("user_form_wizard"));
+    ASSERT_NE(wizard, nullptr);
+    const QPointer<WizardStepper> stepper =
+        qobject_cast<WizardStepper*>(waitForNamed(QStringLiteral("wizard_stepper"), wizard));
+    ASSERT_TRUE(waitUntil([&] { return stepper && stepper->count() >= 4; })) << "the wizard shows no fourth page";
+    const QString fourth = stepper->title(3);
+    int pressedOn = -1; // Next is pressed once a page
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (!wizard || !stepper || stepper->currentStep() == 3)
+                return true;
+            auto* next = qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next"), wizard));
+            if (pressedOn != stepper->currentStep() && next && next->property("pressable").toBool()) {
+                pressedOn = stepper->currentStep();
+                click(next);
+            }
+            return false;
+        },
+        60s));
+    ASSERT_TRUE(wizard && stepper) << "the wizard closed before " << fourth.toStdString();
+    EXPECT_EQ(stepper->currentStep(), 3) << "the wizard stayed before " << fourth.toStdString();
+    RecordProperty("edit_fourth_page", fourth.toStdString());
     waitForStill();
 }
 

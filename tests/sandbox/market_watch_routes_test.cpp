@@ -124,6 +124,28 @@ TEST_F(SandboxMarketWatchTest, EveryUserHasTheirOwnWatchlists) {
     EXPECT_NE(theirs.body.value("data").toObject().value("id").toInteger(), id.toLongLong());
 }
 
+// A round of the market is the server's own work, as a request is: told by `handling` around it,
+// with what the trading engine and the ledger do on it, once however deeply it is nested.
+TEST_F(SandboxMarketWatchTest, ARoundOfTheMarketIsToldAsTheServersWork) {
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    ASSERT_NE(stream, nullptr);
+    stream->setTicking(false);
+    QList<bool> told;
+    bool steppedWhileBusy = false;
+    QObject::connect(&server(), &sandbox::SandboxServer::handling, [&](bool busy) { told << busy; });
+    QObject::connect(stream, &sandbox::MarketStream::stepped, [&] { steppedWhileBusy = told == QList<bool>{true}; });
+    stream->step();
+    EXPECT_TRUE(steppedWhileBusy);
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+    told.clear();
+    {
+        const sandbox::SandboxServer::Working outer(server());
+        stream->hold(QStringLiteral("GOLD"), 100);
+        EXPECT_EQ(told, QList<bool>{true});
+    }
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+}
+
 TEST_F(SandboxMarketWatchTest, TheMarketSocketTicksEverySubscribedSymbol) {
     sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
     ASSERT_NE(stream, nullptr);

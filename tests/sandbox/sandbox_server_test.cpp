@@ -75,6 +75,48 @@ TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
     EXPECT_EQ(cancels[0].header("devicetype"), "desktop");
 }
 
+// A long session's record of requests stays within its bounds: the oldest requests go in halves
+// (the count changes with every request, as waits for "something new" read it), and only the
+// newest replies' bodies are kept, the newest whatever its size; a request keeps its own body.
+TEST_F(SandboxServerTest, TheRecordOfRequestsKeepsTheNewestWithinItsBounds) {
+    constexpr int kReplyBytes = 100;
+    server().addRoute("POST", "/api/v1/samples/{n}", [](const SandboxRequest& r) {
+        SandboxReply reply;
+        reply.body = r.params.value("n").toUtf8().leftJustified(kReplyBytes, ' ');
+        return reply;
+    });
+    server().setCapturedBounds(6, 2 * kReplyBytes + kReplyBytes / 2);
+    QList<qsizetype> counts;
+    for (int n = 0; n < 10; ++n) {
+        auto sent = runTask(send(nam, "POST", url(QStringLiteral("/api/v1/samples/%1").arg(n)),
+                                 QByteArray(R"({"n":)") + QByteArray::number(n) + "}"));
+        ASSERT_TRUE(sent);
+        counts << server().captured().size();
+    }
+    EXPECT_EQ(counts, (QList<qsizetype>{1, 2, 3, 4, 5, 6, 3, 4, 5, 6}));
+
+    const QList<SandboxRequest>& kept = server().captured();
+    ASSERT_EQ(kept.size(), 6);
+    for (int i = 0; i < kept.size(); ++i) {
+        const int n = 4 + i;
+        EXPECT_EQ(kept[i].path, QStringLiteral("/api/v1/samples/%1").arg(n));
+        EXPECT_EQ(kept[i].answeredStatus, 200);
+        EXPECT_EQ(kept[i].json().value("n").toInt(), n);
+        // Two replies fit the bytes kept: the older ones' bodies went.
+        EXPECT_EQ(kept[i].answeredBody.trimmed(), i >= 4 ? QByteArray::number(n) : QByteArray()) << n;
+    }
+
+    // A reply larger than all the bytes kept is kept while it is the newest.
+    server().setCapturedBounds(6, kReplyBytes / 2);
+    ASSERT_TRUE(runTask(send(nam, "POST", url("/api/v1/samples/10"))));
+    EXPECT_EQ(server().captured().last().answeredBody.trimmed(), "10");
+    EXPECT_TRUE(server().captured().at(server().captured().size() - 2).answeredBody.isEmpty());
+    server().clearCaptured();
+    ASSERT_TRUE(runTask(send(nam, "POST", url("/api/v1/samples/11"))));
+    ASSERT_EQ(server().captured().size(), 1);
+    EXPECT_EQ(server().captured().first().answeredBody.trimmed(), "11");
+}
+
 TEST_F(SandboxServerTest, ScriptedRepliesComeFirstAndRunOut) {
     server().script("GET", "/api/v1/health", SandboxReply::error(503, "maintenance"), 1);
     auto first = runTask(send(nam, "GET", url("/api/v1/health")));

@@ -301,6 +301,7 @@ QCoro::Task<SearchUserBloc::CachedTree> SearchUserBloc::showCached(Fetch fetch, 
                                                                    Emitter<SearchUserState> emit) {
     auto reading = m_cache->load();
     std::optional<UserHierarchyTreeResult> cached = co_await reading;
+    auto letCachedGo = qScopeGuard([&cached] { letGoOffThread(std::exchange(cached, std::nullopt)); });
     if (!emit.isActive())
         co_return CachedTree::gone;
     if (!ticket.isCurrent())
@@ -351,6 +352,12 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
     }
 
     Result<UserHierarchyTreeResult> result = Failure(FailureKind::unknown, QString());
+    // A tree not shown (the dialog closed, or a newer load began while it came) is let go of on
+    // a worker: a broker's holds 100,000 users.
+    auto letResultGo = qScopeGuard([&result] {
+        if (result.isOk())
+            letGoOffThread(std::exchange(result, Failure(FailureKind::unknown, QString())));
+    });
     if (!f.status.isEmpty()) {
         auto request = (*m_getHierarchy)(GetUserHierarchyParams{f.searchText, f.status});
         result = co_await request;
@@ -445,6 +452,7 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
     auto shapedNow = qCoro(shaping).waitForFinished();
     co_await shapedNow;
     QList<UserHierarchyNode> shaped = shaping.takeResult();
+    auto letShapedGo = qScopeGuard([&shaped] { letGoOffThread(std::exchange(shaped, {})); });
     // The lists the state shown holds now (a broker's 100,000 users) are let go of on a worker
     // once the next state has taken their place, not with the state they leave.
     std::pair<QList<UserHierarchyNode>, QList<UserHierarchyNode>> was;
