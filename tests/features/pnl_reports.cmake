@@ -13,5 +13,6 @@ brakenvale_add_test(feature_pnl_reports_test
         features/pnl_reports/script_position_tracking_test.cpp
         features/pnl_reports/user_wise_pnl_test.cpp
         features/pnl_reports/symbol_drill_downs_test.cpp
+        features/pnl_reports/realised_pl_columns_test.cpp
     DEPENDS feature_pnl_reports feature_pnl_reports_screens Qt6::Test
 )
