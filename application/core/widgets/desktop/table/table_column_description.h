@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -100,6 +101,16 @@ public:
             if (!s.exportLabel.isEmpty())
                 c.label = s.exportLabel;
             out.append(std::move(c));
+        }
+        return out;
+    }
+
+    // The ids of the columns only the screen has, which an export of the table as shown leaves out.
+    QStringList screenOnlyIds() const {
+        QStringList out;
+        for (const Description& s : m_entries) {
+            if (!s.exported)
+                out.append(s.column.id);
         }
         return out;
     }
