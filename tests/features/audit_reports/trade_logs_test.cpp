@@ -2,9 +2,8 @@
 // and the page over the sandbox's record of a modified order.
 #include "features/audit_reports/presentation/desktop/trade_logs_page.h"
 
-#include "features/audit_reports/presentation/desktop/trade_logs_columns.h"
-
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/audit_reports/presentation/desktop/trade_logs_columns.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
