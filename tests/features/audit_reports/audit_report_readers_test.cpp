@@ -6,6 +6,7 @@
 #include "features/audit_reports/domain/expiry_report_records.h"
 #include "features/audit_reports/domain/spread_report_records.h"
 #include "features/audit_reports/presentation/desktop/audit_page_services.h"
+#include "features/audit_reports/presentation/desktop/banned_scripts_columns.h"
 #include "features/audit_reports/presentation/desktop/expiry_report_columns.h"
 #include "features/audit_reports/presentation/desktop/spread_report_columns.h"
 
@@ -123,6 +124,20 @@ TEST(BannedScripts, RecordsAndPages) {
     EXPECT_EQ(page({{"totalRecordCount", "120"}})->totalRecordCount, 120);
     EXPECT_EQ(page({{"totalRecordCount", 120.5}})->totalRecordCount, 0); // the records kept
     EXPECT_FALSE(BanScriptPage::fromApiRoot(QJsonObject{{"data", QJsonArray{}}}, std::nullopt));
+}
+
+// The banned scripts' columns: a ban without its maker reads as the level of the list shown, and
+// the export writes what the cells show.
+TEST(BannedScripts, TheColumnsReadTheLevelShown) {
+    const BanScriptEntity unnamed = BanScriptEntity::fromApiRecord(QJsonObject{{"symbol", "GOLD"}}, std::nullopt);
+    QString level = QStringLiteral("admin");
+    const TableColumnDescriptions<BanScriptEntity> columns = bannedScriptsColumns([&level] { return level; });
+    EXPECT_EQ(columns.exportTable({unnamed}, "Ban Script").rows[0].last(), "Admin");
+    level = QStringLiteral("master");
+    EXPECT_EQ(columns.exportText(unnamed, columns.find("banBy")->column), "Master");
+    EXPECT_EQ(bannedScriptsColumns().exportText(unnamed, columns.find("banBy")->column), "Exchange");
+    EXPECT_EQ(columns.exportText(unnamed, columns.find("symbol")->column), "GOLD");
+    test::expectExportShowsTheCells(columns, std::vector<BanScriptEntity>{unnamed});
 }
 
 TEST(ExpiryReport, MonthsOnAFixedDay) {
