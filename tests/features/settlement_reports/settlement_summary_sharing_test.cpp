@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/user_filter_controls.h"
+#include "features/settlement_reports/presentation/desktop/settlement_sharing_exports.h"
 #include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/desktop/users_bill_summary_dialog.h"
@@ -266,9 +267,11 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
     ASSERT_GE(u2, 0);
     EXPECT_GT(u2, sheet.findRow({"u1", "M"})) << "the profit rows first";
     const SettlementSharingEntry row = fixture.value().lossList.first();
-    EXPECT_EQ(SettlementSharingScreen::pageExportText(row, {.id = "pnl"}), QStringLiteral("-2234.60"));
-    EXPECT_EQ(SettlementSharingScreen::dialogExportText(row, {.id = "pnl"}), QStringLiteral("-2235"));
-    EXPECT_EQ(SettlementSharingScreen::dialogExportText(row, {.id = "username"}), QStringLiteral("u2 [C]"));
+    const TableColumnDescriptions<SettlementSharingEntry> pageFile = settlementSharingPageExport();
+    const TableColumnDescriptions<SettlementSharingEntry> dialogFile = settlementSharingDialogExport();
+    EXPECT_EQ(pageFile.exportTable({row}, "page").rows[0], (QStringList{"u2", "C", "-2234.60", "100.00", "-2500.00"}));
+    EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("pnl")->column), QStringLiteral("-2235"));
+    EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("username")->column), QStringLiteral("u2 [C]"));
     EXPECT_EQ(SettlementSharingScreen::summaryText(54000), QStringLiteral("54000"));
 
     // A dialog's loss labels take parentheses.
