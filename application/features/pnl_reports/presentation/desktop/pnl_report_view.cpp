@@ -339,9 +339,13 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         std::shared_ptr<State> s = weak.lock();
         const PositionQuoteBook book = s ? s->book.detached() : PositionQuoteBook{};
         const bool spread = s && s->spread;
+        // A row's texts are made one after another on one thread: its live cells share one pricing.
+        using RowFigures = PnlRowFigures<ProfitAndLossReport, ProfitAndLossFigures, std::pair<QString, QString>>;
+        auto cache = std::make_shared<RowFigures>();
         const TableColumnDescriptions<ProfitAndLossReport> priced =
-            profitAndLossColumns(false, true, {.figures = [book, spread](const ProfitAndLossReport& r) {
-                                     return ProfitAndLossLivePnl::figures(r, book, spread);
+            profitAndLossColumns(false, true, {.figures = [book, spread, cache](const ProfitAndLossReport& r) {
+                                     return cache->of(r, 1, {r.childProfileId, r.username},
+                                                      [&] { return ProfitAndLossLivePnl::figures(r, book, spread); });
                                  }});
         return [priced](const ProfitAndLossReport& r, const ViewTableColumn& c) { return priced.exportText(r, c); };
     };
