@@ -134,10 +134,13 @@ function(_brakenvale_test_compile_setup target)
     target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/gtest_qt_printers.h")
 endfunction()
 
-# brakenvale_add_test(name SOURCES ... [DEPENDS ...])
-#   A GoogleTest binary with the shared offscreen test main; ctest discovers its cases.
+# brakenvale_add_test(name SOURCES ... [DEPENDS ...] [TIMEOUT seconds] [ALONE])
+#   A GoogleTest binary with the shared offscreen test main; ctest discovers its cases. ALONE: its
+#   tests measure the program's own time on the UI thread against a budget, so each runs with no
+#   other test beside it (on a machine full of other tests, a thread's own time grows with the
+#   cores' shared caches); the whole-binaries pass runs it after the others (a marker beside it).
 function(brakenvale_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "ALONE" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
     _brakenvale_test_compile_setup(${name})
@@ -150,10 +153,18 @@ function(brakenvale_add_test name)
     if(BRAKENVALE_SANITIZE)
         set(timeout 900)
     endif()
+    set(alone FALSE)
+    set(marker "$<TARGET_FILE:${name}>.alone")
+    if(ARG_ALONE)
+        set(alone TRUE)
+        add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E touch "${marker}" VERBATIM)
+    else()
+        add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -f "${marker}" VERBATIM)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        PROPERTIES TIMEOUT ${timeout} RUN_SERIAL ${alone} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # brakenvale_add_benchmark(name SOURCES ... [DEPENDS ...])

@@ -70,6 +70,10 @@ if(TARGET app AND TARGET host_lib)
     brakenvale_add_test(journey_contrast_sweep_test
         SOURCES
             journeys/contrast_sweep_test.cpp
+            journeys/contrast_sweep.h
+            journeys/contrast_sweep.cpp
+            journeys/shown_surfaces.h
+            journeys/shown_surfaces.cpp
         DEPENDS journey_support
         TIMEOUT 300
     )
@@ -77,7 +81,9 @@ if(TARGET app AND TARGET host_lib)
     brakenvale_add_test(journey_broker_size_test
         SOURCES
             journeys/broker_size_journeys_test.cpp
+            journeys/journey_stall_watch_test.cpp
         DEPENDS journey_support
         TIMEOUT 300
+        ALONE
     )
 endif()

@@ -13,7 +13,8 @@ namespace brakenvale::test {
 // read back from the disk, or through much of which the machine's tasks stalled for memory (the
 // kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
 // and data, or on reclaiming pages for it, which says nothing of the program. Nor is the
-// sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere.
+// sandbox's own work on a request: it shares the thread here, where a real server runs elsewhere;
+// nor the harness's own looks at the window while it waits (`conditionLooks`).
 // The sandbox starts on a request only from the event loop, so its work ends a stretch of the
 // program's: the stretch before it is judged then, and the one after it from its end, when the
 // beat it held up is due at once.
@@ -32,8 +33,13 @@ public:
         restart();
         m_lastBeat = m_lastWall;
         m_beat.start();
+        // The harness's looks at the window are judged as the sandbox's work is: left out.
+        conditionLooks() = {[this] { judge(); }, [this] { restart(); }};
     }
-    ~JourneyStallWatch() override { qApp->removeEventFilter(this); }
+    ~JourneyStallWatch() override {
+        conditionLooks() = {};
+        qApp->removeEventFilter(this);
+    }
     // Forgets the time since the last beat: what the harness itself did in between (making or
     // ending the program) is not the program's stall.
     void restart() {

@@ -93,9 +93,10 @@ public:
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
         const QString text = item.text();
         const QFont font = item.font();
-        const bool icon = paintedIsIconGlyph(text, font);
-        if (!icon && !paintedHoldsWord(text))
-            return;
+        // A text of symbols alone (a dash, an arrow, a cross) reads as the icon font's glyphs do:
+        // it carries meaning alone on a control (a minimise button), and is left out elsewhere
+        // (rules, bullets, separators).
+        const bool icon = paintedIsIconGlyph(text, font) || (!paintedHoldsWord(text) && !text.trimmed().isEmpty());
         // A text drawn in a clear ink (a label kept for its place, another layer drawing what it
         // says) shows nothing to read.
         if (painter() != nullptr && (painter()->pen().color().alpha() == 0 || painter()->opacity() <= 0))

@@ -23,10 +23,11 @@ struct PaintedText {
 };
 
 // The texts the visible widgets of `window` paint, each widget drawn alone into a recorder of
-// where its texts and its single-colour glyph pictures go. Left out: texts of disabled widgets
-// and of controls drawn inactive (an `inactive` property set), texts with no letter or digit
-// (rules, bullets, separators), and texts another widget lies over, even in part (a page under an
-// open dialog or list).
+// where its texts and its single-colour glyph pictures go. A glyph, a glyph picture or a text of
+// symbols alone (a dash, an arrow) is an icon, read where it stands alone on a control. Left out:
+// texts of disabled widgets and of controls drawn inactive (an `inactive` property set), texts
+// with no letter or digit elsewhere (rules, bullets, separators), and texts another widget lies
+// over, even in part (a page under an open dialog or list).
 QList<PaintedText> paintedTexts(QWidget* window);
 
 // One text below its minimum, with the colours measured from the window's drawn pixels: the

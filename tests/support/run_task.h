@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -58,12 +59,35 @@ auto runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono:
     return out;
 }
 
+// What a test's own looks at the window cost is not the program's time: a watch of the UI thread
+// (the journeys') sets these around each look `waitUntil` takes, to leave it out of its account.
+// A look over a window of many widgets walks all of them, tens of ms on a busy machine.
+struct ConditionLooks {
+    std::function<void()> starting;
+    std::function<void()> done;
+};
+inline ConditionLooks& conditionLooks() {
+    static ConditionLooks looks;
+    return looks;
+}
+
+template <class Condition>
+bool lookAt(Condition& condition) {
+    const ConditionLooks& looks = conditionLooks();
+    if (looks.starting)
+        looks.starting();
+    const bool held = condition();
+    if (looks.done)
+        looks.done();
+    return held;
+}
+
 // Runs the event loop until `condition` holds or `limit` passes; returns whether it held. The
 // look that found it holding is the answer: a condition that moves things on (a clock, the event
 // loop) is not asked again, so what happens after it held cannot turn a pass into a time-out.
 template <class Condition>
 bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    if (condition())
+    if (lookAt(condition))
         return true;
     QEventLoop loop;
     QTimer poll;
@@ -71,7 +95,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (held)
             return;
-        if (condition()) {
+        if (lookAt(condition)) {
             held = true;
             loop.quit();
         }
@@ -79,7 +103,7 @@ bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chron
     QTimer::singleShot(limit, &loop, &QEventLoop::quit);
     poll.start(1);
     loop.exec();
-    return held || condition();
+    return held || lookAt(condition);
 }
 
 } // namespace brakenvale::test

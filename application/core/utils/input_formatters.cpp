@@ -1,5 +1,8 @@
 #include "core/utils/input_formatters.h"
 
+#include "core/utils/decimal_amount.h"
+#include "core/utils/number_readers.h"
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -36,12 +39,6 @@ std::optional<qint64> intOf(const QString& text) {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<double> numberOf(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
 }
 
 bool intInRange(const QString& text, qint64 low, qint64 high) {
@@ -219,7 +216,7 @@ bool NoLeadingZeroTextInputFormatter::accepts(const QString& text) const {
 bool MaxDecimalInputFormatter::accepts(const QString& text) const {
     if (text == QLatin1String("."))
         return true;
-    const std::optional<double> value = numberOf(text);
+    const std::optional<double> value = realFromText(text);
     return value && *value <= m_max;
 }
 
@@ -353,11 +350,12 @@ InputFormatterList BrokerageSettingsInputFormatters::equityFieldFormatters(const
 }
 
 QString BrokerageSettingsInputFormatters::formatInterestPercent(double value) {
-    const double rounded = std::round(value * 100) / 100; // std::round: halves away from zero
-    if (rounded == std::floor(rounded))
-        return QString::number(qint64(rounded));
-    QString text = QString::number(rounded, 'f', 2);
+    QString text = realToFixed(value, 2);
+    if (!text.contains(QLatin1Char('.')))
+        return text;
     while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
 }
@@ -455,7 +453,7 @@ bool PersonalDetailsInputFormatters::isValidCutOffPercent(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return true;
-    const std::optional<double> value = numberOf(trimmed);
+    const std::optional<double> value = realFromText(trimmed);
     return value && *value >= 50 && *value <= 100;
 }
 
@@ -486,7 +484,7 @@ bool ProfitLossSharingInputFormatters::isValidSharePercentage(const QString& tex
 }
 
 double ProfitLossSharingInputFormatters::downlineSharePct(const QString& text, double uplineShare) {
-    return 100 - uplineShare - numberOf(text.trimmed()).value_or(0);
+    return 100 - uplineShare - realFromText(text.trimmed()).value_or(0);
 }
 
 bool ProfitLossSharingInputFormatters::hasPositiveDownlineShare(const QString& text,

@@ -1,34 +1,39 @@
 #include "core/utils/number_format.h"
 
+#include "core/utils/decimal_amount.h"
+
 #include <cmath>
 
 namespace brakenvale {
 
 namespace {
 
-// Fixed-point text of `value` with `places` decimals, the integer part grouped.
+// Fixed-point text of `value` with `places` decimals, the integer part grouped: the one money
+// text's digits (half away from zero as a person reads the figure), so that a grouped figure and
+// its plain text never differ in the last place, and no minus before a figure that rounds to zero.
 QString groupedFixed(double value, int places) {
     if (!std::isfinite(value))
         return std::isnan(value) ? QStringLiteral("NaN")
                                  : (value < 0 ? QStringLiteral("-∞") : QStringLiteral("∞"));
-    QString text = QString::number(std::abs(value), 'f', places);
+    QString text = realToFixed(value, places);
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     const QString integer = point < 0 ? text : text.left(point);
     const QString fraction = point < 0 ? QString() : text.mid(point);
     QString out = NumberFormatter::groupIndian(integer) + fraction;
-    if (value < 0)
+    if (negative)
         out.prepend(QLatin1Char('-'));
     return out;
 }
 
-QString plainFixed(double value, int places) { return QString::number(value, 'f', places); }
-
 QString shortDecimal(double v) {
     if (v >= 100)
-        return QString::number(v, 'f', 0);
+        return realToFixed(v, 0);
     if (v >= 10)
-        return QString::number(v, 'f', 1);
-    return QString::number(v, 'f', 2);
+        return realToFixed(v, 1);
+    return realToFixed(v, 2);
 }
 
 } // namespace
@@ -76,27 +81,29 @@ QString NumberFormatter::formatCompactIndian(double value) {
     else if (a >= 1'000)
         text = shortDecimal(a / 1'000) + QStringLiteral(" K");
     else if (a == std::floor(a))
-        text = QString::number(a, 'f', 0);
+        text = realToFixed(a, 0);
     else
-        text = QString::number(a, 'f', 2);
+        text = realToFixed(a, 2);
     return value < 0 ? QLatin1Char('-') + text : text;
 }
 
 QString NumberFormatter::formatPercentage(double value) {
-    return plainFixed(value, 2) + QLatin1Char('%');
+    return realToFixed(value, 2) + QLatin1Char('%');
 }
 
 QString NumberFormatter::formatChange(double value) {
     if (value == 0)
         return QStringLiteral("0.00");
-    return plainFixed(value, 2);
+    // Not the money text: a change that fell keeps its minus even where it rounds to nothing
+    // ("-0.00"), so that the sign says which way the price moved.
+    return QString::number(value, 'f', 2);
 }
 
 QString NumberFormatter::formatMarketWatchPrice(double value, const QString& symbol,
                                                 const QString& title) {
     if (std::abs(value) >= 1 || isGoldOrSilverMarketWatchSymbol(symbol, title))
         return formatPrice(value);
-    return plainFixed(value, 4);
+    return realToFixed(value, 4);
 }
 
 bool NumberFormatter::isGoldOrSilverMarketWatchSymbol(const QString& symbol, const QString& title) {

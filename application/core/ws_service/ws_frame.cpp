@@ -1,6 +1,7 @@
 #include "core/ws_service/ws_frame.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 
 #include <cmath>
 
@@ -47,16 +48,14 @@ std::optional<QJsonValue> firstPresentTickValue(const QJsonObject& object, WsTic
     return std::nullopt;
 }
 
-// A number as it is; anything else by its text form parsed as a decimal; otherwise 0. Texts
-// such as "nan" and "inf" parse, but no price is infinite or not a number: they read as 0 too.
+// A number as it is; anything else by its text form read as a figure; otherwise 0 (no price is
+// infinite or not a number, so "nan" and "inf" read as 0 too).
 double readTickNumber(const std::optional<QJsonValue>& value) {
     if (!value)
         return 0;
     if (value->isDouble())
         return std::isfinite(value->toDouble()) ? value->toDouble() : 0;
-    bool ok = false;
-    const double parsed = value->toVariant().toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return realFromText(value->toVariant().toString()).value_or(0);
 }
 
 // A number truncated toward zero; a text parsed as an integer; otherwise 0.

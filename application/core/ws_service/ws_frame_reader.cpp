@@ -1,6 +1,7 @@
 #include "core/ws_service/ws_frame_reader.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 #include "core/ws_service/ws_frame_reader_internal.h"
 
 #include <QByteArray>
@@ -95,9 +96,7 @@ double tickSlotNumber(const TickSlot* slot) {
         return std::isfinite(slot->number) ? slot->number : 0;
     if (slot->state != TickSlot::State::text)
         return 0;
-    bool ok = false;
-    const double parsed = QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return realFromText(QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size()))).value_or(0);
 }
 
 qint64 tickSlotQuantity(const TickSlot* slot) {

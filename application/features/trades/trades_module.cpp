@@ -176,7 +176,7 @@ QCoro::Task<Result<QList<Trade>>> readTodaysTrades(QPointer<TradesBloc> bloc, To
     if (!bloc)
         co_return Result<QList<Trade>>(ServerFailure(QStringLiteral("closed")));
     const TradesState& state = bloc->state();
-    if (state.phase == TradesState::Phase::error)
+    if (state.status == LoadStatus::failure)
         co_return Result<QList<Trade>>(ServerFailure(state.errorMessage));
     co_return Result<QList<Trade>>(QList<Trade>(state.filteredTrades.begin(), state.filteredTrades.end()));
 }

@@ -97,6 +97,9 @@ TEST(InputFormatters, ChecksAndDisplayTexts) {
     EXPECT_EQ(BrokerageSettingsInputFormatters::formatInterestPercent(7.5), QStringLiteral("7.5"));
     EXPECT_EQ(BrokerageSettingsInputFormatters::formatInterestPercent(7.125), QStringLiteral("7.13"));
     EXPECT_EQ(BrokerageSettingsInputFormatters::formatInterestPercent(0.004), QStringLiteral("0"));
+    // Rounded as a person reads the figure, where the double's own rounding gives 1 and "-0".
+    EXPECT_EQ(BrokerageSettingsInputFormatters::formatInterestPercent(1.005), QStringLiteral("1.01"));
+    EXPECT_EQ(BrokerageSettingsInputFormatters::formatInterestPercent(-0.001), QStringLiteral("0"));
     EXPECT_EQ(ProfitLossSharingInputFormatters::downlineSharePct(QStringLiteral("30"), 50), 20);
     EXPECT_EQ(ProfitLossSharingInputFormatters::downlineSharePct(QStringLiteral("x"), 50), 50);
     EXPECT_FALSE(ProfitLossSharingInputFormatters::hasPositiveDownlineShare(QStringLiteral("60"), 50));

@@ -13,6 +13,12 @@ TEST(NumberFormatter, IndianGrouping) {
     EXPECT_EQ(NumberFormatter::formatPrice(-1500), QStringLiteral("-1,500.00"));
     EXPECT_EQ(NumberFormatter::formatPrice(12345678), QStringLiteral("1,23,45,678.00"));
     EXPECT_EQ(NumberFormatter::formatPrice(1e20), QStringLiteral("10,00,00,00,00,00,00,00,00,000.00"));
+    // Rounded as the plain money text rounds, where the double's own rounding would write 1.00,
+    // 2.67 and "-0.00".
+    EXPECT_EQ(NumberFormatter::formatPrice(1.005), QStringLiteral("1.01"));
+    EXPECT_EQ(NumberFormatter::formatPrice(-2.675), QStringLiteral("-2.68"));
+    EXPECT_EQ(NumberFormatter::formatPrice(-0.004), QStringLiteral("0.00"));
+    EXPECT_EQ(NumberFormatter::formatIndianDecimal(-123456.00005, 4), QStringLiteral("-1,23,456.0001"));
     EXPECT_EQ(NumberFormatter::formatWithCommas(100000), QStringLiteral("1,00,000"));
     EXPECT_EQ(NumberFormatter::formatWithCommas(-999), QStringLiteral("-999"));
     EXPECT_EQ(NumberFormatter::formatIndianDecimal(1234.5), QStringLiteral("1,234.5000"));
@@ -25,9 +31,9 @@ TEST(NumberFormatter, CompactIndian) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},           {250, "250"},          {250.5, "250.50"},       {1500, "1.50 K"},
-        {99999, "100.0 K"}, {1234567, "12.3 L"},   {12345678, "1.23 Cr"},   {1.5e9, "150 Cr"},
-        {-2500, "-2.50 K"}, {999.999, "1000.00"},  {1000, "1.00 K"},
+        {0, "0"},           {250, "250"},         {250.5, "250.50"},     {1500, "1.50 K"},
+        {99999, "100.0 K"}, {1234567, "12.3 L"},  {12345678, "1.23 Cr"}, {1.5e9, "150 Cr"},
+        {-2500, "-2.50 K"}, {999.999, "1000.00"}, {1000, "1.00 K"},      {2.675, "2.68"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -39,6 +45,7 @@ TEST(NumberFormatter, ChangesPercentagesAndMarketWatchPrices) {
     EXPECT_EQ(NumberFormatter::formatChange(-0.0), QStringLiteral("0.00"));
     EXPECT_EQ(NumberFormatter::formatChange(-0.004), QStringLiteral("-0.00"));
     EXPECT_EQ(NumberFormatter::formatPercentage(12.345), QStringLiteral("12.35%"));
+    EXPECT_EQ(NumberFormatter::formatPercentage(1.005), QStringLiteral("1.01%"));
     EXPECT_EQ(NumberFormatter::formatMarketWatchPrice(0.5, QStringLiteral("GOLDM")), QStringLiteral("0.50"));
     EXPECT_EQ(NumberFormatter::formatMarketWatchPrice(0.5, QStringLiteral("EURUSD")), QStringLiteral("0.5000"));
     EXPECT_EQ(NumberFormatter::formatMarketWatchPrice(1.25, QStringLiteral("X")), QStringLiteral("1.25"));

@@ -367,7 +367,7 @@ TEST(ActivityDetailHolderTest, LocalFiltersKeepInclusiveDaysAndCountOnlyTheMatch
     ActivityDetailHolder holder(
         [&](QString, int page, std::optional<qint64>) { return fixedPage(&asked, changes, page); }, {});
     holder.fetch(QStringLiteral("trade_margin"), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return holder.state().kind == ActivityDetailState::Kind::loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return holder.state().status == LoadStatus::loaded; }));
     EXPECT_EQ(holder.state().total, 250);
     EXPECT_TRUE(holder.state().hasMore);
     EXPECT_EQ(holder.state().intradayRows->size(), 5);

@@ -54,6 +54,7 @@ TEST(BinaryFormats, Table) {
     EXPECT_EQ(formatBinaryTradePrice(0.005), QStringLiteral("0.005000"));
     EXPECT_EQ(formatBinaryTradePrice(0.5), QStringLiteral("0.5000"));
     EXPECT_EQ(formatBinaryTradePrice(1234.5), QStringLiteral("1234.50"));
+    EXPECT_EQ(formatBinaryTradePrice(1.005), QStringLiteral("1.01")) << "the money text's rounding, not the double's";
 }
 
 TEST(BinaryFormats, DurationInput) {

@@ -120,7 +120,7 @@ TEST_F(MessageScreens, AnAnnouncementAsksFirstPostsToItsAudienceAndEmptiesTheFor
     QTest::mouseClick(update, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return messageConfirmYes(window.get()); }));
     QTest::mouseClick(messageConfirmYes(window.get()), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == OperationsMessageStatus::failure; }));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == LoadStatus::failure; }));
     EXPECT_EQ(page->bloc().state().message, QStringLiteral("Title and message body are required."));
     EXPECT_TRUE(store->creates.isEmpty());
 
@@ -130,7 +130,7 @@ TEST_F(MessageScreens, AnAnnouncementAsksFirstPostsToItsAudienceAndEmptiesTheFor
     QTest::mouseClick(update, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return messageConfirmYes(window.get()); }));
     QTest::mouseClick(messageConfirmYes(window.get()), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == OperationsMessageStatus::success; }));
+    ASSERT_TRUE(waitUntil([&] { return page->bloc().state().status == LoadStatus::loaded; }));
     ASSERT_EQ(store->creates.size(), 1);
     EXPECT_EQ(store->creates.at(0).audience, u"all");
     EXPECT_EQ(store->creates.at(0).type, u"announcement");

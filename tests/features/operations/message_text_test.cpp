@@ -129,7 +129,7 @@ TEST_F(OperationsMessageTest, AnnouncementsCarryTheirAudienceAndPostOnce) {
         server().clearCaptured();
         bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("Title"), QLatin1String(c.roll)});
         bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("Title"), QLatin1String(c.roll)});
-        ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == OperationsMessageStatus::success; }));
+        ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
         const QList<sandbox::SandboxRequest> posts = server().captured(path);
         ASSERT_EQ(posts.size(), 1) << c.roll;
         const QJsonObject body = posts.at(0).json();
@@ -143,17 +143,17 @@ TEST_F(OperationsMessageTest, AnnouncementsCarryTheirAudienceAndPostOnce) {
     OperationsMessageBloc bloc(source);
     server().clearCaptured();
     bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("   "), QStringLiteral("All")});
-    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == OperationsMessageStatus::failure; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
     EXPECT_EQ(bloc.state().message, QStringLiteral("Title and message body are required."));
     EXPECT_TRUE(server().captured(path).isEmpty());
     bloc.add(ChangeRollTypeEvent{QStringLiteral("Master")});
-    EXPECT_EQ(bloc.state().status, OperationsMessageStatus::initial);
+    EXPECT_EQ(bloc.state().status, LoadStatus::initial);
     EXPECT_EQ(bloc.state().message, std::nullopt);
 
     server().script(QStringLiteral("POST"), path,
                     sandbox::SandboxReply::json(QJsonObject{{"message", "Server down"}}, 500), 1);
     bloc.add(UpdateMessageEvent{0, QStringLiteral("Body"), QStringLiteral("Title"), QStringLiteral("All")});
-    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == OperationsMessageStatus::failure; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
     EXPECT_EQ(bloc.state().message, QStringLiteral("Server down"));
 }
 

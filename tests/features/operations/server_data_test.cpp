@@ -133,7 +133,7 @@ TEST_F(ServerDataTest, TheHolderSearchesReloadsAndSwitchesOnce) {
     QList<ServerState> states;
     QObject::connect(&bloc, &ServerBloc::stateChanged, &bloc, [&] { states.append(bloc.state()); });
     bloc.add(LoadServersEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == ServerStatus::success; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
     ASSERT_EQ(bloc.state().servers.size(), 2);
 
     bloc.add(SearchServerEvent{QStringLiteral("BaCk")});
@@ -165,7 +165,7 @@ TEST_F(ServerDataTest, TheHolderSearchesReloadsAndSwitchesOnce) {
 
     scriptReply(QStringLiteral("PUT"), kServersPath + u'/' + id, 403, {{"message", "No right"}});
     bloc.add(EditServerEvent{id, QStringLiteral("Renamed"), QString()});
-    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == ServerStatus::failure; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
     EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Exception: Failed to update server (403). No right"));
     EXPECT_EQ(bloc.state().servers.size(), 3);
 }

@@ -145,16 +145,16 @@ TEST(PlaceOrderBloc, OneOrderInFlightOutcomesAndSounds) {
         bloc.add(SubmitPlaceOrderEvent{{.symbol = "GOLD", .orderType = "MARKET", .volume = 1}});
         bloc.add(SubmitPlaceOrderEvent{{.symbol = "SILVER", .orderType = "MARKET", .volume = 1}});
         ASSERT_EQ(repository.sent.size(), 1); // the second is ignored while the first loads
-        EXPECT_EQ(bloc.state().status, PlaceOrderStatus::loading);
+        EXPECT_EQ(bloc.state().status, LoadStatus::loading);
         repository.releaseAll();
-        ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == PlaceOrderStatus::success; }));
+        ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
         EXPECT_EQ(bloc.state().order->symbol, "GOLD");
         EXPECT_FALSE(bloc.state().errorMessage);
         repository.fail = true;
         bloc.add(SubmitPlaceOrderEvent{{.symbol = "GOLD", .orderType = "MARKET", .volume = 1}});
         EXPECT_TRUE(bloc.state().order); // the earlier order stays while loading
         repository.releaseAll();
-        ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == PlaceOrderStatus::failure; }));
+        ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
         EXPECT_FALSE(bloc.state().order);
         EXPECT_EQ(bloc.state().errorMessage, QString("Insufficient margin"));
         EXPECT_EQ(sounds, (QList<bool>{true, false}));

@@ -82,9 +82,10 @@ TEST(TradeOrderPricePrecision, DecimalsStepsAndTicketPrices) {
         double price;
         const char* text;
     };
+    // 120.955 is half a paisa up, as the order is sent, where the double's own rounding writes 120.95.
     const Price prices[] = {
         {"EURUSD", 5.5, "5.5000"}, {"X", 45.25, "45.250"},        {"X", 250, "250"}, {"X", 250.5, "250.50"},
-        {"GOLD", 71250, "71250"},  {"GOLD", 71250.5, "71250.50"}, {"X", 0, "0"}};
+        {"GOLD", 71250, "71250"},  {"GOLD", 71250.5, "71250.50"}, {"X", 0, "0"},     {"X", 120.955, "120.96"}};
     for (const Price& p : prices)
         EXPECT_EQ(formatTradeTicketPrice(p.symbol, QString(), p.price), QString::fromLatin1(p.text)) << p.price;
 }

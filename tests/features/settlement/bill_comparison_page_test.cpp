@@ -1,4 +1,3 @@
-#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -8,6 +7,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/settlement/settlement_fakes.h"
+#include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
 #include "tests/support/table_columns.h"
 
@@ -81,8 +81,9 @@ TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMi
     QAbstractItemModel* model = page->table()->findChild<QTableView*>()->model();
     ASSERT_EQ(model->rowCount(), 3);
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    // Red is the theme's negative tone, which the table takes in the theme it paints in.
     const auto red = [&](int row, int column) {
-        return page->table()->model().cellAt(row, column).color == ThemePalette().role(VisualRole::negative);
+        return page->table()->model().cellAt(row, column).sideTone == std::optional<bool>(false);
     };
     struct Case {
         int row;
@@ -100,6 +101,33 @@ TEST(BillComparisonPage, MismatchedAmountsAreRedAndAnUnreadableDifferenceReadsMi
     }
     EXPECT_EQ(cell(0, 3), QStringLiteral("1234.5000"));
     EXPECT_EQ(cell(0, 4), QStringLiteral("0.0000"));
+}
+
+// The reds and the accent of the comparison read in both themes, measured from the drawn pixels
+// of the window (the page built in the theme it is shown in, and carried over a flip).
+TEST(BillComparisonPage, ItsTonesReadInBothThemes) {
+    auto window = test::makeWindow({2400, 800}, true); // wide enough for the type column
+    auto bloc = std::make_shared<BillComparisonBloc>(
+        std::make_shared<GetBillComparisonData>(std::make_shared<PageBillRows>()),
+        std::make_shared<GetSettlementPeriodsUseCase>(
+            std::make_shared<test::SettlementPeriodsDesk>(test::oneClosedPeriod())));
+    auto* page = new BillComparisonPage(bloc, window.get());
+    page->resize(window->size());
+    page->show();
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().comparisonData.size() == 3; }));
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::of(window.get())->setDark(dark);
+        QApplication::processEvents();
+        QStringList texts;
+        for (const test::PaintedText& text : test::paintedTexts(window.get()))
+            texts << text.text;
+        EXPECT_TRUE(texts.contains(QStringLiteral("Mismatch"))) << texts.join(u',').toStdString();
+        QStringList faults;
+        for (const test::ContrastShortfall& shortfall : test::contrastShortfalls(window.get()))
+            faults << test::describe(shortfall);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+    }
 }
 
 // A further page is inserted into the shown table and a repeated user's row changes in place:

@@ -242,8 +242,7 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
     auto* page =
         new SettlementSharingScreen(services, std::nullopt, QString(), QStringLiteral("This Week"), window.get());
     window->layout()->addWidget(page);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return page->bloc()->state().kind == SettlementSharingReportState::Kind::error; }));
+    ASSERT_TRUE(test::waitUntil([&] { return page->bloc()->state().status == LoadStatus::failure; }));
     EXPECT_EQ(page->message()->text(), QString::fromLatin1(kSettlementSharingUnavailable));
     EXPECT_TRUE(page->filterBar()->isHidden()) << "the filter bar only once loaded";
     const auto nothing = test::runTask(page->exportReport(TableExportService::Format::pdf));
@@ -264,7 +263,7 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
         SettlementSharingReport::fromJson(QJsonDocument::fromJson(R"({"profitList": [{"userId": 1}]})").object())
             .isFailure());
     SettlementSharingReportState loaded;
-    loaded.kind = SettlementSharingReportState::Kind::loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.report = fixture.value();
     loaded.period = QStringLiteral("This Week");
     page->showState(loaded);

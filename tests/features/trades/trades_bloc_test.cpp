@@ -89,7 +89,7 @@ TEST_F(TradesBlocTest, FailedPageOneShowsItsMessage) {
     auto loading = bloc->applyFilters({});
     repo.fetches.last().reply(Result<OrdersPage>(ServerFailure(QStringLiteral("Failed to fetch orders."))));
     test::runTask(std::move(loading));
-    EXPECT_EQ(bloc->state().phase, TradesState::Phase::error);
+    EXPECT_EQ(bloc->state().status, LoadStatus::failure);
     EXPECT_EQ(bloc->state().errorMessage, "Failed to fetch orders.");
 }
 
@@ -204,7 +204,7 @@ TEST(FilledTradeActionBlocTest, RefusalsAreToldOnceAndBlankReasonsGetTheirDefaul
     orders.actionAnswers.insert({7, Result<QString>(QString())});
     test::runTask(bloc.submit(7, "  ", FilledTradeActionKind::reject));
     EXPECT_EQ(orders.rejects.last().second, "Admin reject for QA");
-    EXPECT_EQ(bloc.state().phase, FilledTradeActionState::Phase::success);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
     EXPECT_EQ(bloc.state().message, "Trade rejected successfully");
     test::runTask(bloc.submit(7, "", FilledTradeActionKind::remove));
     EXPECT_EQ(orders.deletes.last().second, "Admin delete for QA / reversal scenario");
@@ -214,7 +214,7 @@ TEST(FilledTradeActionBlocTest, RefusalsAreToldOnceAndBlankReasonsGetTheirDefaul
     seen.clear();
     test::runTask(bloc.submit(8, "dup", FilledTradeActionKind::remove));
     ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[0].phase, FilledTradeActionState::Phase::submitting);
+    EXPECT_EQ(seen[0].status, LoadStatus::loading);
     EXPECT_EQ(seen[1].message, "Order not found.");
-    EXPECT_EQ(seen[2].phase, FilledTradeActionState::Phase::initial);
+    EXPECT_EQ(seen[2].status, LoadStatus::initial);
 }

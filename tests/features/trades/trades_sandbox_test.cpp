@@ -95,7 +95,7 @@ TEST_F(TradesSandboxTest, ClientIsRefusedAndTheBookDropsDeletedRows) {
     deps.orders = orders.get();
     TradesBloc bloc(deps);
     runTask(bloc.applyFilters({}));
-    ASSERT_EQ(bloc.state().phase, TradesState::Phase::loaded);
+    ASSERT_EQ(bloc.state().status, LoadStatus::loaded);
     const auto holds = [&] {
         return std::any_of(bloc.state().trades.begin(), bloc.state().trades.end(),
                            [&](const Trade& t) { return t.id == QString::number(trade); });

@@ -1,5 +1,6 @@
 #include "core/widgets/mobile/bv_text_field.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/mobile/mobile_palette.h"
 
@@ -20,11 +21,11 @@ namespace {
 constexpr int kGapBelow = 2;
 constexpr int kErrorLines = 3;
 
-TextStyle defaultStyle() {
+TextStyle defaultStyle(const ThemePalette& palette) {
     OpenSansArgs args;
     args.fontSize = 12;
     args.fontWeight = 400;
-    args.color = MobilePalette::fieldText();
+    args.color = palette.role(VisualRole::text);
     return kNormalTextStyleOpenSans(args);
 }
 
@@ -65,7 +66,7 @@ BvTextField::BvTextField(BvTextFieldOptions options, QWidget* prefix, QWidget* s
     if (prefix)
         row->addWidget(prefix);
 
-    const TextStyle style = m_options.style.value_or(defaultStyle());
+    const TextStyle style = m_options.style.value_or(defaultStyle(ThemePalette::of(parent)));
     const TextStyle hint = m_options.hintStyle.value_or(defaultHintStyle(ThemePalette::of(parent)));
     QWidget* editor = nullptr;
     if (effectiveMaxLines() == 1) {
@@ -94,6 +95,14 @@ BvTextField::BvTextField(BvTextFieldOptions options, QWidget* prefix, QWidget* s
     }
     editor->setObjectName(QStringLiteral("bvTextFieldEditor"));
     applyColors(editor, style, hint);
+    // The typed text and the hint in the theme's roles follow the theme of the window that holds
+    // the field, now and whenever it flips; a style of the caller's stays as given.
+    if (!m_options.style || !m_options.hintStyle)
+        new ThemeFollower(this, [this, editor] {
+            const ThemePalette palette = ThemePalette::of(this);
+            applyColors(editor, m_options.style.value_or(defaultStyle(palette)),
+                        m_options.hintStyle.value_or(defaultHintStyle(palette)));
+        });
     editor->setEnabled(m_options.enabled);
     editor->installEventFilter(this);
     row->addWidget(editor, 1);

@@ -40,7 +40,7 @@ struct BvTextFieldOptions {
     bool limitLength = false;
     QMargins contentPadding{12, 0, 12, 0};
     InputFormatterList inputFormatters; // single-line fields
-    std::optional<TextStyle> style;     // 12, weight 400, 0xFF59595C
+    std::optional<TextStyle> style;     // 12, weight 400, the theme's text
     Qt::Alignment textAlignment = Qt::AlignLeft;
 };
 

@@ -15,9 +15,6 @@ QColor MobilePalette::successMessageText() {
     return QColor::fromRgba(0xFF757575);
 }
 
-QColor MobilePalette::fieldText() {
-    return QColor::fromRgba(0xFF59595C);
-}
 QColor MobilePalette::cursor() {
     return QColor::fromRgba(0xFF222323);
 }

@@ -17,7 +17,6 @@ public:
     // Grey 600: the success notice's message.
     static QColor successMessageText();
 
-    static QColor fieldText();
     static QColor cursor();
     static QColor errorCursor();
     static QColor errorText();

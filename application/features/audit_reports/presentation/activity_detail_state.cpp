@@ -46,7 +46,7 @@ void ActivityDetailHolder::fetch(QString categoryKey, std::optional<qint64> prof
     m_changes.clear();
     const quint64 generation = ++m_generation;
     ActivityDetailState loading;
-    loading.kind = ActivityDetailState::Kind::loading;
+    loading.status = LoadStatus::loading;
     loading.exchangeNames = m_names;
     loading.exchangesLoading = m_names.isEmpty();
     setState(std::move(loading));
@@ -72,7 +72,7 @@ QCoro::Task<> ActivityDetailHolder::runFetch(QPointer<ActivityDetailHolder> self
         co_return;
     if (page.isFailure()) {
         ActivityDetailState error;
-        error.kind = ActivityDetailState::Kind::error;
+        error.status = LoadStatus::failure;
         error.message = page.failure().message();
         error.exchangeNames = self->m_names;
         self->setState(std::move(error));
@@ -87,13 +87,12 @@ QCoro::Task<> ActivityDetailHolder::runFetch(QPointer<ActivityDetailHolder> self
 
 void ActivityDetailHolder::filter(ActivityDetailFilters filters) {
     m_filters = std::move(filters);
-    if (m_state.kind == ActivityDetailState::Kind::loaded)
+    if (m_state.status == LoadStatus::loaded)
         emitMapped(false);
 }
 
 void ActivityDetailHolder::loadMore() {
-    if (!m_serverHasNext || m_state.kind != ActivityDetailState::Kind::loaded || m_state.isLoadingMore ||
-        !m_state.hasMore)
+    if (!m_serverHasNext || m_state.status != LoadStatus::loaded || m_state.isLoadingMore || !m_state.hasMore)
         return;
     emitMapped(true);
     [[maybe_unused]] auto loading = runMore(QPointer<ActivityDetailHolder>(this), m_generation);
@@ -117,7 +116,7 @@ void ActivityDetailHolder::emitMapped(bool loadingMore) {
     const QList<const ProfileActivityChange*> visible = activityVisibleChanges(m_changes, m_filters);
     const bool filtering = m_filters.range || (m_filters.exchange && !m_filters.exchange->trimmed().isEmpty());
     ActivityDetailState s;
-    s.kind = ActivityDetailState::Kind::loaded;
+    s.status = LoadStatus::loaded;
     s.rows.reserve(visible.size());
     for (const ProfileActivityChange* c : visible)
         s.rows.append(activityDisplayRow(m_category, *c));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/state/load_states.h"
 #include "core/utils/date_filter_defaults.h"
 #include "features/audit_reports/domain/activity_views_table.h"
 
@@ -16,8 +17,7 @@ namespace brakenvale {
 
 // What the activity detail dialog shows.
 struct ActivityDetailState {
-    enum class Kind { initial, loading, loaded, error };
-    Kind kind = Kind::initial;
+    LoadStatus status = LoadStatus::initial;
     QList<ActivityDisplayRow> rows;
     qint64 total = 0;
     std::optional<QList<ActivityDisplayRow>> intradayRows{}; // "trade_margin" only

@@ -1,5 +1,6 @@
 #include "features/binary_trading/domain/binary_formats.h"
 
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/utils/number_readers.h"
 
@@ -232,7 +233,7 @@ BinaryTradeHistorySummary binaryTradeHistorySummary(const QList<BinaryTrade>& tr
 
 QString formatBinaryTradePrice(double price) {
     const int decimals = price >= 1 ? 2 : price >= 0.01 ? 4 : 6;
-    return QString::number(price, 'f', decimals);
+    return realToFixed(price, decimals);
 }
 
 } // namespace brakenvale::binary

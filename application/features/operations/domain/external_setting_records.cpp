@@ -3,6 +3,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -94,9 +95,7 @@ ExternalSettingBulkOrder::fromExternalTradeLimitRecord(const QJsonObject& json) 
     if (limit.isDouble()) {
         row.tradeSlLimit = limit.toDouble();
     } else if (!limit.isUndefined() && !limit.isNull()) {
-        bool ok = false;
-        const double parsed = jsonScalarText(limit).trimmed().toDouble(&ok);
-        row.tradeSlLimit = ok && std::isfinite(parsed) ? parsed : 0;
+        row.tradeSlLimit = realFromText(jsonScalarText(limit)).value_or(0);
     }
     for (const char* key : {"symbol_title", "symbolTitle", "title"}) {
         const QJsonValue title = json.value(QLatin1String(key));

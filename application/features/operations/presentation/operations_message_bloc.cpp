@@ -38,36 +38,36 @@ OperationsMessageBloc::OperationsMessageBloc(std::shared_ptr<MessageSettingsRemo
     : Bloc(OperationsMessageState{}, parent), m_writes(std::move(writes)) {
     on<ChangeMessageTabEvent>([this](ChangeMessageTabEvent event, Emitter<OperationsMessageState> emit) {
         OperationsMessageState next = state();
-        next.status = OperationsMessageStatus::initial;
+        next.status = LoadStatus::initial;
         next.activeTab = event.tab;
         next.message.reset();
         emit(next);
     });
     on<ChangeRollTypeEvent>([this](ChangeRollTypeEvent event, Emitter<OperationsMessageState> emit) {
         OperationsMessageState next = state();
-        next.status = OperationsMessageStatus::initial;
+        next.status = LoadStatus::initial;
         next.rollType = event.rollType;
         next.message.reset();
         emit(next);
     });
     on<UpdateMessageEvent>(
         [this](UpdateMessageEvent event, Emitter<OperationsMessageState> emit) -> QCoro::Task<> {
-            const auto publish = [&emit, this](OperationsMessageStatus status, std::optional<QString> message) {
+            const auto publish = [&emit, this](LoadStatus status, std::optional<QString> message) {
                 OperationsMessageState next = state();
                 next.status = status;
                 next.message = std::move(message);
                 emit(next);
             };
-            publish(OperationsMessageStatus::loading, std::nullopt);
+            publish(LoadStatus::loading, std::nullopt);
             const QString title = event.title.trimmed();
             const QString body = event.body.trimmed();
             if (title.isEmpty() || body.isEmpty()) {
-                publish(OperationsMessageStatus::failure, QStringLiteral("Title and message body are required."));
+                publish(LoadStatus::failure, QStringLiteral("Title and message body are required."));
                 co_return;
             }
             const std::optional<OperationsMessageSection> section = operationsMessageSection(event.tab);
             if (!section) {
-                publish(OperationsMessageStatus::failure, QStringLiteral("Unknown message section."));
+                publish(LoadStatus::failure, QStringLiteral("Unknown message section."));
                 co_return;
             }
             const QString audience =
@@ -79,10 +79,9 @@ OperationsMessageBloc::OperationsMessageBloc(std::shared_ptr<MessageSettingsRemo
             if (!emit.isActive())
                 co_return;
             if (created.isFailure())
-                publish(OperationsMessageStatus::failure,
-                        AdminMessagesBloc::strippedErrorText(created.failure().message()));
+                publish(LoadStatus::failure, AdminMessagesBloc::strippedErrorText(created.failure().message()));
             else
-                publish(OperationsMessageStatus::success, created.value());
+                publish(LoadStatus::loaded, created.value());
         },
         EventRule::droppable);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/operations/domain/message_setting_record.h"
 
 #include <QSet>
@@ -9,15 +10,13 @@
 
 namespace brakenvale::operations {
 
-enum class OperationsMessageStatus { initial, loading, success, failure };
-
 struct OperationsMessageState {
     int activeTab = 0;
     QString rollType = QStringLiteral("Client");
     QString languageCode = QStringLiteral("ENGLISH");
     QString pushPriority = QStringLiteral("high");
     QSet<QString> pushTargetRoles{QStringLiteral("CLIENT")};
-    OperationsMessageStatus status = OperationsMessageStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     std::optional<QString> message;
 
     bool operator==(const OperationsMessageState&) const = default;

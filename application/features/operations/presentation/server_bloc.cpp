@@ -7,7 +7,7 @@ ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* pa
     on<LoadServersEvent>(
         [this](LoadServersEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
             ServerState loading = state();
-            loading.status = ServerStatus::loading;
+            loading.status = LoadStatus::loading;
             loading.errorMessage.reset();
             loading.successMessage.reset();
             emit(loading);
@@ -20,7 +20,7 @@ ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* pa
                 co_return;
             }
             ServerState next = state();
-            next.status = ServerStatus::success;
+            next.status = LoadStatus::loaded;
             next.servers = servers.value();
             next.filteredServers = servers.value();
             next.searchQuery.clear();
@@ -39,7 +39,7 @@ ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* pa
     });
     on<AddServerEvent>([this](AddServerEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
         ServerState loading = state();
-        loading.status = ServerStatus::loading;
+        loading.status = LoadStatus::loading;
         loading.errorMessage.reset();
         loading.successMessage.reset();
         emit(loading);
@@ -56,7 +56,7 @@ ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* pa
     });
     on<EditServerEvent>([this](EditServerEvent event, Emitter<ServerState> emit) -> QCoro::Task<> {
         ServerState loading = state();
-        loading.status = ServerStatus::loading;
+        loading.status = LoadStatus::loading;
         loading.errorMessage.reset();
         loading.successMessage.reset();
         emit(loading);
@@ -101,7 +101,7 @@ QList<ServerEntity> ServerBloc::filterServers(const QList<ServerEntity>& servers
 
 void ServerBloc::fail(const Emitter<ServerState>& emit, const Failure& failure) {
     ServerState next = state();
-    next.status = ServerStatus::failure;
+    next.status = LoadStatus::failure;
     next.errorMessage = QStringLiteral("Exception: ") + failure.message();
     next.successMessage.reset();
     emit(next);

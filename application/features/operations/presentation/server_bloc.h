@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/operations/domain/server_repository.h"
 
 #include <QSet>
@@ -10,13 +11,11 @@
 
 namespace brakenvale::operations {
 
-enum class ServerStatus { initial, loading, success, failure };
-
 // Every new state carries only the messages of its own step.
 struct ServerState {
     QList<ServerEntity> servers;
     QList<ServerEntity> filteredServers;
-    ServerStatus status = ServerStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     std::optional<QString> errorMessage;
     std::optional<QString> successMessage;
     QString searchQuery;

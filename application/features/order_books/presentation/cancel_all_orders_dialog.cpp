@@ -222,7 +222,7 @@ private:
         m_table->setRows(std::make_shared<TableRows<PendingOrder>>(m_shown, std::move(fn)), ++m_generation);
     }
     void no() {
-        if (m_state == OrderActionState::submitting)
+        if (m_state == LoadStatus::loading)
             return;
         QPointer<PendingOrderActionHost> book = m_book;
         std::optional<PendingOrder> first = m_shown.empty() ? std::nullopt : std::optional(m_shown.front());
@@ -235,7 +235,7 @@ private:
             });
     }
     void confirm() {
-        if (m_state == OrderActionState::submitting || m_selected.isEmpty() || !m_book)
+        if (m_state == LoadStatus::loading || m_selected.isEmpty() || !m_book)
             return;
         const QList<qint64> ids = idsToSend();
         if (ids.isEmpty()) {
@@ -284,9 +284,9 @@ private:
         *question = CommonDialog::show(m_book, std::move(options));
     }
     void submit(QList<qint64> ids) {
-        if (m_state == OrderActionState::submitting || !m_book)
+        if (m_state == LoadStatus::loading || !m_book)
             return;
-        m_state = OrderActionState::submitting;
+        m_state = LoadStatus::loading;
         m_no->setEnabled(false);
         m_yes->setEnabled(false);
         run(QPointer<CancelAllContent>(this), std::move(ids));
@@ -301,13 +301,13 @@ private:
             reply ? pendingCancelOutcome(reply.value(), int(ids.size()))
                   : PendingCancelOutcome{.ok = false, .message = reply.failure().message()};
         if (!outcome.ok) {
-            self->m_state = OrderActionState::initial;
+            self->m_state = LoadStatus::initial;
             self->m_no->setEnabled(true);
             self->m_yes->setEnabled(true);
             pendingDialogToast(book, outcome.message, false);
             co_return;
         }
-        self->m_state = OrderActionState::completed;
+        self->m_state = LoadStatus::loaded;
         CommonDialog::closeDialogs({*self->m_self}); // destroys this content
         pendingDialogToast(book, pendingCancelSuccessText(outcome), true);
         book->orderChanged();
@@ -320,7 +320,7 @@ private:
     QString m_chosenUser = QString::fromLatin1(kCancelAllUsers);
     QString m_appliedUser;
     std::vector<PendingOrder> m_shown;
-    OrderActionState m_state = OrderActionState::initial;
+    LoadStatus m_state = LoadStatus::initial;
     AppDropdown* m_users = nullptr;
     ViewDataTable* m_table = nullptr;
     QPushButton* m_no = nullptr;

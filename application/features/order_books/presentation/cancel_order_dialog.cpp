@@ -38,7 +38,7 @@ public:
         buttons->addStretch(1);
         column->addLayout(buttons);
         connect(m_no, &QPushButton::clicked, this, [this] {
-            if (m_state != OrderActionState::submitting && *m_self)
+            if (m_state != LoadStatus::loading && *m_self)
                 CommonDialog::closeDialogs({*m_self});
         });
         connect(m_yes, &QPushButton::clicked, this, [this] { submit(); });
@@ -46,9 +46,9 @@ public:
 
 private:
     void submit() {
-        if (m_state != OrderActionState::initial || !m_book)
+        if (m_state != LoadStatus::initial || !m_book)
             return;
-        m_state = OrderActionState::submitting;
+        m_state = LoadStatus::loading;
         m_yes->setText(QStringLiteral("Cancelling..."));
         m_no->setEnabled(false);
         m_yes->setEnabled(false);
@@ -64,14 +64,14 @@ private:
             reply ? pendingCancelOutcome(reply.value(), 1)
                   : PendingCancelOutcome{.ok = false, .message = reply.failure().message()};
         if (!outcome.ok) {
-            self->m_state = OrderActionState::initial;
+            self->m_state = LoadStatus::initial;
             self->m_yes->setText(QStringLiteral("Yes"));
             self->m_no->setEnabled(true);
             self->m_yes->setEnabled(true);
             pendingDialogToast(book, outcome.message, false);
             co_return;
         }
-        self->m_state = OrderActionState::completed;
+        self->m_state = LoadStatus::loaded;
         const QPointer<CommonDialog> details = self->m_details;
         CommonDialog::closeDialogs({*self->m_self, details}); // destroys this content
         SuccessDialog::show(book, outcome.message, QStringLiteral("Successful !"));
@@ -82,7 +82,7 @@ private:
     qint64 m_orderId;
     QPointer<CommonDialog> m_details;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
-    OrderActionState m_state = OrderActionState::initial;
+    LoadStatus m_state = LoadStatus::initial;
     QPushButton* m_no = nullptr;
     QPushButton* m_yes = nullptr;
 };

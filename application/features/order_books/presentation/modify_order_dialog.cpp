@@ -354,7 +354,7 @@ private:
         if (all && !m_price->hasFocus())
             m_price->setText(priceText(m_values.price()));
         m_quantityCaption->setText(QStringLiteral("Q.") + NumberFormatter::formatWithCommas(m_values.quantity()));
-        const bool ready = m_state != OrderActionState::submitting;
+        const bool ready = m_state != LoadStatus::loading;
         m_buy->setEnabled(ready && m_order.isBuy());
         m_sell->setEnabled(ready && !m_order.isBuy());
     }
@@ -422,14 +422,14 @@ private:
         m_depthPanel->show(depth, m_values.lotSize(), ltp);
     }
     void submit() {
-        if (m_state != OrderActionState::initial || !m_book)
+        if (m_state != LoadStatus::initial || !m_book)
             return;
         const Result<PendingOrderModification> request = m_values.request();
         if (!request) {
             pendingDialogToast(m_book, request.failure().message(), false);
             return;
         }
-        m_state = OrderActionState::submitting;
+        m_state = LoadStatus::loading;
         refresh(false);
         run(QPointer<ModifyOrderContent>(this), request.value());
     }
@@ -440,12 +440,12 @@ private:
         if (!self || !book)
             co_return;
         if (!reply) {
-            self->m_state = OrderActionState::initial;
+            self->m_state = LoadStatus::initial;
             self->refresh(false);
             pendingDialogToast(book, reply.failure().message(), false);
             co_return;
         }
-        self->m_state = OrderActionState::completed;
+        self->m_state = LoadStatus::loaded;
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
         SuccessDialog::show(book, QStringLiteral("Order Modified Successfully"), QStringLiteral("Successful !"));
         book->orderChanged();
@@ -457,7 +457,7 @@ private:
     QPointer<CommonDialog> m_details;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
     PendingQuoteHold m_hold;
-    OrderActionState m_state = OrderActionState::initial;
+    LoadStatus m_state = LoadStatus::initial;
     PendingBidAskBoxes* m_boxes = nullptr;
     QLabel* m_quantityCaption = nullptr;
     QLineEdit* m_price = nullptr;

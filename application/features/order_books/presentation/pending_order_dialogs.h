@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/state/load_states.h"
 #include "features/order_books/domain/order_book_rows.h"
 
 #include <QCoroTask>
@@ -71,9 +72,9 @@ private:
     std::function<void()> m_changed;
 };
 
-// The state of a one-shot action dialog: a failure returns to `initial` so that the user can
-// try again; while `submitting`, the dialog's buttons do nothing.
-enum class OrderActionState { initial, submitting, completed };
+// A one-shot action dialog keeps where its request stands as a `LoadStatus`: a failure returns
+// to `initial` so that the user can try again; while `loading`, the dialog's buttons do nothing;
+// `loaded` once the action is done.
 
 // What the modify dialog sends: the quantity and, for a limit order, the price, for a stop
 // order the stop price (the price then empty).

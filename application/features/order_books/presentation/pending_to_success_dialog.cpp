@@ -51,7 +51,7 @@ public:
         buttons->addWidget(m_yes);
         column->addLayout(buttons);
         connect(m_no, &QPushButton::clicked, this, [this] {
-            if (m_state != OrderActionState::submitting && *m_self)
+            if (m_state != LoadStatus::loading && *m_self)
                 CommonDialog::closeDialogs({*m_self});
         });
         connect(m_yes, &QPushButton::clicked, this, [this] { submit(); });
@@ -77,14 +77,14 @@ private:
             m_price->setPrice(PendingOrderLiveCmp::fallbackPriceText(m_order, book, spreadAware));
     }
     void submit() {
-        if (m_state != OrderActionState::initial || !m_book)
+        if (m_state != LoadStatus::initial || !m_book)
             return;
         const qint64 id = PendingOrderModifyValues::orderIdOf(m_order);
         if (id <= 0) {
             pendingDialogToast(m_book, QStringLiteral("Invalid order id."), false);
             return;
         }
-        m_state = OrderActionState::submitting;
+        m_state = LoadStatus::loading;
         setButtonsReady(false);
         run(QPointer<PendingToSuccessContent>(this), id);
     }
@@ -95,12 +95,12 @@ private:
         if (!self || !book)
             co_return;
         if (!reply) {
-            self->m_state = OrderActionState::initial;
+            self->m_state = LoadStatus::initial;
             self->setButtonsReady(true);
             pendingDialogToast(book, reply.failure().message(), false);
             co_return;
         }
-        self->m_state = OrderActionState::completed;
+        self->m_state = LoadStatus::loaded;
         // The order is no longer pending: its trade details go with the question.
         CommonDialog::closeDialogs({*self->m_self, self->m_details}); // destroys this content
         SuccessDialog::show(book, QStringLiteral("Pending to Success Order Successfully Done"),
@@ -114,7 +114,7 @@ private:
     QPointer<CommonDialog> m_details;
     std::shared_ptr<QPointer<CommonDialog>> m_self;
     PendingQuoteHold m_hold;
-    OrderActionState m_state = OrderActionState::initial;
+    LoadStatus m_state = LoadStatus::initial;
     AnimatedPriceBox* m_price = nullptr;
     QPushButton* m_no = nullptr;
     QPushButton* m_yes = nullptr;

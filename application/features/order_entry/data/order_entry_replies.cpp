@@ -4,8 +4,8 @@
 #include "features/order_entry/data/order_entry_replies.h"
 
 #include "core/utils/api_json_helpers.h"
-#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -25,32 +25,6 @@ QString placedText(const QJsonObject& map, std::initializer_list<const char*> ke
         return jsonScalarText(v);
     }
     return QString();
-}
-
-qint64 walletWhole(const QJsonValue& v, qint64 fallback = 0) {
-    if (v.isUndefined() || v.isNull())
-        return fallback;
-    if (v.isDouble())
-        return checkedWholeNumber(v.toDouble()).value_or(fallback);
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 parsed = v.toString().trimmed().toLongLong(&ok);
-        return ok ? parsed : fallback;
-    }
-    return fallback;
-}
-
-double walletReal(const QJsonValue& v, double fallback = 0) {
-    if (v.isUndefined() || v.isNull())
-        return fallback;
-    if (v.isDouble())
-        return v.toDouble();
-    if (v.isString()) {
-        bool ok = false;
-        const double parsed = v.toString().trimmed().toDouble(&ok);
-        return ok ? parsed : fallback;
-    }
-    return fallback;
 }
 
 QJsonObject walletMap(const QJsonValue& v) {
@@ -108,11 +82,11 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
     const QJsonObject exchange = walletMap(data.value(QLatin1String("exchange")));
 
     SymbolTradeContext c;
-    const double pct = walletReal(data.value(QLatin1String("margin_pct")));
-    const double amt = walletReal(data.value(QLatin1String("margin_amt")));
+    const double pct = lenientRealFromJson(data.value(QLatin1String("margin_pct")));
+    const double amt = lenientRealFromJson(data.value(QLatin1String("margin_amt")));
     const QString marginType = data.value(QLatin1String("margin_type")).toString().trimmed().toUpper();
-    c.marginSettings.marginPct = walletReal(settings.value(QLatin1String("margin_pct")), pct);
-    c.marginSettings.marginAmt = walletReal(settings.value(QLatin1String("margin_amt")), amt);
+    c.marginSettings.marginPct = realFromJson(settings.value(QLatin1String("margin_pct"))).value_or(pct);
+    c.marginSettings.marginAmt = realFromJson(settings.value(QLatin1String("margin_amt"))).value_or(amt);
     c.marginSettings.marginPctEnabled = jsonLenientFlag(settings.value(QLatin1String("margin_pct_enabled"))) ||
                                         marginType == u"PERCENTAGE" || marginType == u"BOTH";
     c.marginSettings.marginAmtEnabled = jsonLenientFlag(settings.value(QLatin1String("margin_amt_enabled"))) ||
@@ -126,7 +100,9 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
         }
     }
     const QJsonValue symbolId = data.value(QLatin1String("symbol_id"));
-    c.symbolId = walletWhole(symbolId.isUndefined() || symbolId.isNull() ? data.value(QLatin1String("id")) : symbolId);
+    c.symbolId = lenientWholeNumberFromJson(
+                     symbolId.isUndefined() || symbolId.isNull() ? data.value(QLatin1String("id")) : symbolId)
+                     .value_or(0);
     c.symbol = data.value(QLatin1String("symbol")).toString();
     c.title = data.value(QLatin1String("title")).toString();
     c.expiryDate = walletExpiry(data.value(QLatin1String("expiry_date")));
@@ -143,35 +119,36 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
     }
     const QJsonValue lotSize = data.value(QLatin1String("lot_size"));
     c.lotSizeGiven = !lotSize.isUndefined() && !lotSize.isNull();
-    c.lotSize = walletWhole(lotSize, 1);
-    c.tickSize = walletReal(data.value(QLatin1String("tick_size")));
+    c.lotSize = lenientWholeNumberFromJson(lotSize).value_or(1);
+    c.tickSize = lenientRealFromJson(data.value(QLatin1String("tick_size")));
     const QJsonValue free = summary.value(QLatin1String("free_margin"));
-    c.marginSummary.freeMargin =
-        walletReal(free.isUndefined() || free.isNull() ? summary.value(QLatin1String("available_margin")) : free);
-    c.marginSummary.availableMargin = walletReal(summary.value(QLatin1String("available_margin")));
-    c.marginSummary.usedMargin = walletReal(summary.value(QLatin1String("used_margin")));
-    c.marginSummary.creditBalance = walletReal(summary.value(QLatin1String("credit_balance")));
-    c.marginSummary.leverage = walletReal(summary.value(QLatin1String("leverage")));
+    c.marginSummary.freeMargin = lenientRealFromJson(
+        free.isUndefined() || free.isNull() ? summary.value(QLatin1String("available_margin")) : free);
+    c.marginSummary.availableMargin = lenientRealFromJson(summary.value(QLatin1String("available_margin")));
+    c.marginSummary.usedMargin = lenientRealFromJson(summary.value(QLatin1String("used_margin")));
+    c.marginSummary.creditBalance = lenientRealFromJson(summary.value(QLatin1String("credit_balance")));
+    c.marginSummary.leverage = lenientRealFromJson(summary.value(QLatin1String("leverage")));
     const QJsonValue type = group.value(QLatin1String("type"));
     c.groupSymbol.type = type.isUndefined() || type.isNull() ? QStringLiteral("LOT") : type.toString();
     c.groupSymbol.qtyEnabled = jsonLenientFlag(group.value(QLatin1String("qty_enabled")));
-    c.groupSymbol.breakUpLot = walletReal(group.value(QLatin1String("break_up_lot")));
-    c.groupSymbol.lotMax = walletReal(group.value(QLatin1String("lot_max")));
-    c.groupSymbol.breakQuantity = walletReal(group.value(QLatin1String("break_quantity")));
-    c.groupSymbol.quantityMax = walletReal(group.value(QLatin1String("quantity_max")));
+    c.groupSymbol.breakUpLot = lenientRealFromJson(group.value(QLatin1String("break_up_lot")));
+    c.groupSymbol.lotMax = lenientRealFromJson(group.value(QLatin1String("lot_max")));
+    c.groupSymbol.breakQuantity = lenientRealFromJson(group.value(QLatin1String("break_quantity")));
+    c.groupSymbol.quantityMax = lenientRealFromJson(group.value(QLatin1String("quantity_max")));
     return c;
 }
 
 MarginSummary marginSummaryFromJson(const QJsonObject& data) {
-    return MarginSummary{
-        walletReal(data.value(QLatin1String("available_margin"))), walletReal(data.value(QLatin1String("used_margin"))),
-        walletReal(data.value(QLatin1String("credit_balance"))), walletReal(data.value(QLatin1String("leverage")))};
+    return MarginSummary{lenientRealFromJson(data.value(QLatin1String("available_margin"))),
+                         lenientRealFromJson(data.value(QLatin1String("used_margin"))),
+                         lenientRealFromJson(data.value(QLatin1String("credit_balance"))),
+                         lenientRealFromJson(data.value(QLatin1String("leverage")))};
 }
 
 WalletBalance walletBalanceFromJson(const QJsonObject& data) {
-    return WalletBalance{walletWhole(data.value(QLatin1String("profile_id"))),
-                         walletReal(data.value(QLatin1String("equity"))),
-                         walletReal(data.value(QLatin1String("binary_pnl")))};
+    return WalletBalance{lenientWholeNumberFromJson(data.value(QLatin1String("profile_id"))).value_or(0),
+                         lenientRealFromJson(data.value(QLatin1String("equity"))),
+                         lenientRealFromJson(data.value(QLatin1String("binary_pnl")))};
 }
 
 Result<QJsonObject> walletEnvelope(int status, const QJsonValue& body, const QString& missingPayload,

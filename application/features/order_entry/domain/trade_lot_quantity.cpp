@@ -1,6 +1,7 @@
 #include "features/order_entry/domain/trade_lot_quantity.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 
 #include <algorithm>
@@ -123,7 +124,9 @@ int tradePriceDecimals(const QString& symbol, const QString& title, double price
 QString formatTradeTicketPrice(const QString& symbol, const QString& title, double price) {
     if (!(price > 0))
         return QStringLiteral("0");
-    return QString::number(price, 'f', tradePriceDecimals(symbol, title, price));
+    // The money text's rounding, the one the order is sent with: the caption never names a paisa
+    // other than the one sent.
+    return realToFixed(price, tradePriceDecimals(symbol, title, price));
 }
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/symbol_match.h"
 
 #include <cmath>
@@ -102,9 +103,8 @@ qint64 TradeSymbolRecord::lotSizeInt() const {
 }
 
 double TradeSymbolRecord::tickSizeDouble() const {
-    bool ok = false;
-    const double v = tickSize.trimmed().toDouble(&ok);
-    return ok && v > 0 ? v : 0;
+    const double v = realFromText(tickSize).value_or(0);
+    return v > 0 ? v : 0;
 }
 
 QString normalizeTradeSymbol(const QString& symbol) {

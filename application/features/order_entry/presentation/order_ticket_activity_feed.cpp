@@ -19,7 +19,7 @@ OrderTicketActivityFeed::OrderTicketActivityFeed(std::shared_ptr<OrderDialogBloc
     connect(m_placement.get(), &StateHolder::stateChanged, this, [this] {
         const PlaceOrderState now = m_placement->state();
         const bool placed =
-            now.status == PlaceOrderStatus::success && now.order && m_lastPlacement.status != PlaceOrderStatus::success;
+            now.status == LoadStatus::loaded && now.order && m_lastPlacement.status != LoadStatus::loaded;
         m_lastPlacement = now;
         if (placed)
             Q_EMIT orderPlaced();

@@ -4,17 +4,17 @@ namespace brakenvale {
 
 bool PlaceOrderState::isApiResultTransition(const PlaceOrderState& previous, const PlaceOrderState& current) {
     return previous.status != current.status &&
-           (current.status == PlaceOrderStatus::success || current.status == PlaceOrderStatus::failure);
+           (current.status == LoadStatus::loaded || current.status == LoadStatus::failure);
 }
 
 namespace {
 
 QCoro::Task<> submitPlaceOrder(PlaceOrder placeOrder, std::function<void(bool)> playSound, SubmitPlaceOrderEvent event,
                                Emitter<PlaceOrderState> emit) {
-    if (emit.state().status == PlaceOrderStatus::loading)
+    if (emit.state().status == LoadStatus::loading)
         co_return;
     PlaceOrderState loading = emit.state();
-    loading.status = PlaceOrderStatus::loading;
+    loading.status = LoadStatus::loading;
     loading.errorMessage.reset();
     emit(loading);
     auto placing = placeOrder(event.params);
@@ -23,7 +23,7 @@ QCoro::Task<> submitPlaceOrder(PlaceOrder placeOrder, std::function<void(bool)> 
         co_return;
     if (result.isOk()) {
         PlaceOrderState done;
-        done.status = PlaceOrderStatus::success;
+        done.status = LoadStatus::loaded;
         done.order = result.value();
         emit(done);
         if (playSound)
@@ -31,7 +31,7 @@ QCoro::Task<> submitPlaceOrder(PlaceOrder placeOrder, std::function<void(bool)> 
         co_return;
     }
     emit.update([&result](PlaceOrderState s) {
-        s.status = PlaceOrderStatus::failure;
+        s.status = LoadStatus::failure;
         s.errorMessage = result.failure().message();
         s.order.reset();
         return s;

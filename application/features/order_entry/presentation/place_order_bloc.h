@@ -9,14 +9,13 @@
 
 namespace brakenvale {
 
-enum class PlaceOrderStatus { initial, loading, success, failure };
-
 struct PlaceOrderState {
-    PlaceOrderStatus status = PlaceOrderStatus::initial;
+    LoadStatus status = LoadStatus::initial;
     std::optional<PlacedOrder> order;
     std::optional<QString> errorMessage;
 
-    // The status changed and is now success or failure: the screen reacts once per outcome.
+    // The status changed and is now loaded (the order placed) or failure: the screen reacts once
+    // per outcome.
     static bool isApiResultTransition(const PlaceOrderState& previous, const PlaceOrderState& current);
     bool operator==(const PlaceOrderState&) const = default;
 };

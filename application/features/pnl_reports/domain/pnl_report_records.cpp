@@ -3,6 +3,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 
@@ -20,9 +21,8 @@ qint64 pnlReportInt(const QJsonValue& value, qint64 fallback) {
         const qint64 v = value.toString().trimmed().toLongLong(&ok);
         if (ok)
             return v;
-        const double d = value.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return checkedWholeNumber(d).value_or(fallback);
+        if (const std::optional<double> d = realFromText(value.toString()))
+            return checkedWholeNumber(*d).value_or(fallback);
     }
     return fallback;
 }

@@ -3,6 +3,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/pnl_reports/domain/pnl_report_records.h"
 #include "features/pnl_reports/domain/position_summary_reports.h"
 
@@ -25,9 +26,8 @@ std::optional<qint64> swpOptionalInt(const QJsonValue& v) {
         const qint64 i = t.toLongLong(&ok);
         if (ok)
             return i;
-        const double d = t.toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return qint64(d);
+        if (const std::optional<double> d = realFromText(t))
+            return checkedWholeNumber(*d);
     }
     return std::nullopt;
 }

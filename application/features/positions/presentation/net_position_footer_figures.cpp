@@ -54,12 +54,10 @@ QString netPositionFooterAmount(const QString& text) {
 }
 
 bool netPositionFooterValueNegative(const QString& text) {
-    QString cleaned = text.trimmed();
-    cleaned.remove(u',');
+    QString cleaned = text;
     cleaned.remove(u'+');
-    bool ok = false;
-    const double value = cleaned.toDouble(&ok);
-    return ok && value < 0;
+    const std::optional<double> value = realFromText(cleaned, NumberText::grouped);
+    return value && *value < 0;
 }
 
 NetPositionFormulaFigures netPositionFormulaFigures(const NetPositionFooterInputs& in) {

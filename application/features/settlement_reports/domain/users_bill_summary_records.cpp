@@ -3,6 +3,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
 #include <QJsonArray>
@@ -21,9 +22,8 @@ std::optional<qint64> summaryInt(const QJsonValue& v) {
         const qint64 i = v.toString().trimmed().toLongLong(&ok);
         if (ok)
             return i;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return checkedWholeNumber(d);
+        if (const std::optional<double> d = realFromText(v.toString()))
+            return checkedWholeNumber(*d);
     }
     return std::nullopt;
 }

@@ -4,15 +4,15 @@ namespace brakenvale {
 
 namespace {
 
-SettlementSharingReportState sharingState(SettlementSharingReportState::Kind kind) {
+SettlementSharingReportState sharingState(LoadStatus status) {
     SettlementSharingReportState s;
-    s.kind = kind;
+    s.status = status;
     return s;
 }
 
 SettlementSharingReportState sharingLoaded(const SettlementSharingReport& report,
                                            const LoadSettlementSharingReport& e) {
-    SettlementSharingReportState s = sharingState(SettlementSharingReportState::Kind::loaded);
+    SettlementSharingReportState s = sharingState(LoadStatus::loaded);
     s.report = report;
     s.period = e.period;
     s.userId = e.userId;
@@ -20,7 +20,7 @@ SettlementSharingReportState sharingLoaded(const SettlementSharingReport& report
 }
 
 SettlementSharingReportState sharingError(const QString& message) {
-    SettlementSharingReportState s = sharingState(SettlementSharingReportState::Kind::error);
+    SettlementSharingReportState s = sharingState(LoadStatus::failure);
     s.message = message;
     return s;
 }
@@ -44,7 +44,7 @@ SettlementSharingReportBloc::SettlementSharingReportBloc(std::shared_ptr<Settlem
 QCoro::Task<> SettlementSharingReportBloc::onLoad(LoadSettlementSharingReport event,
                                                   Emitter<SettlementSharingReportState> emit) {
     const int generation = ++m_generation;
-    emit(sharingState(SettlementSharingReportState::Kind::loading));
+    emit(sharingState(LoadStatus::loading));
     auto pending = (*m_load)(GetSettlementSharingReportParams{event.period, event.userId});
     const Result<SettlementSharingReport> report = co_await pending;
     if (!emit.isActive() || generation != m_generation)

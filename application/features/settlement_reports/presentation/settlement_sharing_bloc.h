@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/usecases/use_case.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
@@ -24,8 +25,7 @@ public:
 };
 
 struct SettlementSharingReportState {
-    enum class Kind { initial, loading, loaded, error };
-    Kind kind = Kind::initial;
+    LoadStatus status = LoadStatus::initial;
     SettlementSharingReport report;
     QString period;
     std::optional<QString> userId;

@@ -111,7 +111,7 @@ void SupportBloc::prefetch() {
 
 SupportState SupportBloc::buildLoaded(std::optional<QString> banner, bool isError) {
     SupportState s;
-    s.kind = SupportState::Kind::loaded;
+    s.status = LoadStatus::loaded;
     s.conversations = m_conversations;
     const QString query = m_searchQuery.toLower();
     if (query.isEmpty()) {
@@ -183,7 +183,7 @@ QCoro::Task<> SupportBloc::onLoad(LoadSupportData event, Emit emit) {
         co_return;
     if (fresh.isFailure()) {
         SupportState error;
-        error.kind = SupportState::Kind::error;
+        error.status = LoadStatus::failure;
         error.errorMessage = failureText(fresh.failure());
         emit(error);
         co_return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 #include "features/support_chat/domain/support_repository.h"
@@ -19,8 +20,7 @@ class SupportChatActiveSession;
 class SupportLiveAlertsCubit;
 
 struct SupportState {
-    enum class Kind { loading, error, loaded };
-    Kind kind = Kind::loading;
+    LoadStatus status = LoadStatus::loading;
     QString errorMessage;                                  // of the error state
     QList<SupportConversationEntity> conversations;        // newest activity first
     QList<SupportConversationEntity> visibleConversations; // filtered by the search
@@ -34,7 +34,7 @@ struct SupportState {
     bool isBulkSending = false;
     bool isMarkingRead = false;
 
-    bool isLoaded() const { return kind == Kind::loaded; }
+    bool isLoaded() const { return status == LoadStatus::loaded; }
     bool operator==(const SupportState&) const = default;
 };
 

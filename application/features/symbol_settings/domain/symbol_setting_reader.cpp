@@ -4,6 +4,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/url_opener.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
@@ -54,9 +55,7 @@ double ssrLotSize(const QJsonValue& value) {
         const double number = std::trunc(value.toDouble());
         return std::isfinite(number) ? number : 0;
     }
-    bool ok = false;
-    const double number = jsonScalarText(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(number) ? number : 0;
+    return realFromText(jsonScalarText(value)).value_or(0);
 }
 
 double ssrSpread(const QJsonValue& value) {
@@ -64,9 +63,7 @@ double ssrSpread(const QJsonValue& value) {
         return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
     if (!value.isString())
         return 0;
-    bool ok = false;
-    const double number = value.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(number) ? number : 0;
+    return realFromText(value.toString()).value_or(0);
 }
 
 QString ssrPad2(int number) {
@@ -204,9 +201,8 @@ qint64 SymbolSettingReader::lotSizeInt(const SymbolSetting& setting) {
 }
 
 double SymbolSettingReader::tickSizeDouble(const SymbolSetting& setting) {
-    bool ok = false;
-    const double tick = setting.tickSize.trimmed().toDouble(&ok);
-    return ok && tick > 0 && std::isfinite(tick) ? tick : 0;
+    const double tick = realFromText(setting.tickSize).value_or(0);
+    return tick > 0 ? tick : 0;
 }
 
 QString SymbolSettingReader::refusalMessage(const QJsonValue& body) {

@@ -1,6 +1,7 @@
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 
 #include <QStringList>
 
@@ -24,9 +25,8 @@ std::optional<QJsonValue> swbNumber(const QString& text) {
     const qint64 whole = trimmed.toLongLong(&ok);
     if (ok)
         return QJsonValue(whole);
-    const double number = trimmed.toDouble(&ok);
-    if (ok && std::isfinite(number))
-        return QJsonValue(number);
+    if (const std::optional<double> number = realFromText(trimmed))
+        return QJsonValue(*number);
     return std::nullopt;
 }
 

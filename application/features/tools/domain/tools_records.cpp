@@ -3,6 +3,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonValue>
 
@@ -20,8 +21,8 @@ qint64 toolsWholeOf(const QJsonValue& value) {
         const qint64 whole = text.toLongLong(&ok);
         if (ok)
             return whole;
-        const double read = text.toDouble(&ok);
-        return ok ? checkedWholeNumber(read).value_or(0) : 0;
+        const std::optional<double> read = realFromText(text);
+        return read ? checkedWholeNumber(*read).value_or(0) : 0;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 
@@ -75,9 +76,7 @@ std::optional<QString> TradeSettingModel::numberText(const QJsonValue& value) {
     const QString text = tradeValueText(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (ok && number == 0)
+    if (realFromText(text) == 0.0)
         return std::nullopt;
     return text;
 }

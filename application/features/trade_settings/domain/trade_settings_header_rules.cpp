@@ -1,6 +1,7 @@
 #include "features/trade_settings/domain/trade_settings_header_rules.h"
 
 #include "core/utils/input_formatters.h"
+#include "core/utils/number_readers.h"
 
 #include <cmath>
 
@@ -15,10 +16,10 @@ ValidationFailure headerWarning(const char* message) {
 // A whole number in [0, max] (no upper bound when max < 0): the value, the "not a number"
 // warning or the "not whole / out of range" warning.
 Result<double> headerWhole(const QString& text, double max, const char* notNumber, const char* notWhole) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> read = realFromText(text);
+    if (!read)
         return headerWarning(notNumber);
+    const double value = *read;
     if (value != std::floor(value) || value < 0 || (max >= 0 && value > max))
         return headerWarning(notWhole);
     return value;

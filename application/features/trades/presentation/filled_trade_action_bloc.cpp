@@ -10,7 +10,7 @@ FilledTradeActionBloc::FilledTradeActionBloc(OrdersRepository* orders, QObject* 
     : Cubit<FilledTradeActionState>(FilledTradeActionState{}, parent), m_orders(orders) {}
 
 void FilledTradeActionBloc::fail(const QString& message) {
-    emitState({.phase = FilledTradeActionState::Phase::failure, .kind = state().kind, .message = message});
+    emitState({.status = LoadStatus::failure, .kind = state().kind, .message = message});
     emitState({});
 }
 
@@ -26,7 +26,7 @@ QCoro::Task<> FilledTradeActionBloc::submit(qint64 orderId, QString reason, Fill
     if (sent.isEmpty())
         sent = removing ? QStringLiteral("Admin delete for QA / reversal scenario")
                         : QStringLiteral("Admin reject for QA");
-    emitState({.phase = FilledTradeActionState::Phase::submitting, .kind = kind, .message = QString()});
+    emitState({.status = LoadStatus::loading, .kind = kind, .message = QString()});
     QPointer<FilledTradeActionBloc> self(this);
     Result<QString> result = Failure(ServerFailure(QString()));
     if (removing) {
@@ -46,7 +46,7 @@ QCoro::Task<> FilledTradeActionBloc::submit(qint64 orderId, QString reason, Fill
     if (message.isEmpty())
         message =
             removing ? QStringLiteral("Trade deleted successfully") : QStringLiteral("Trade rejected successfully");
-    emitState({.phase = FilledTradeActionState::Phase::success, .kind = kind, .message = message});
+    emitState({.status = LoadStatus::loaded, .kind = kind, .message = message});
 }
 
 } // namespace brakenvale

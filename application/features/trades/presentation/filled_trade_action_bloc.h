@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/load_states.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,8 +13,7 @@ class OrdersRepository;
 enum class FilledTradeActionKind { remove, reject };
 
 struct FilledTradeActionState {
-    enum class Phase { initial, submitting, success, failure };
-    Phase phase = Phase::initial;
+    LoadStatus status = LoadStatus::initial; // loaded: the trade was deleted or rejected
     FilledTradeActionKind kind = FilledTradeActionKind::remove;
     QString message;
     bool operator==(const FilledTradeActionState&) const = default;

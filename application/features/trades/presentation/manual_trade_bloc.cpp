@@ -1,5 +1,6 @@
 #include "features/trades/presentation/manual_trade_bloc.h"
 
+#include "core/utils/number_readers.h"
 #include "core/utils/user_roles.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 
@@ -276,18 +277,15 @@ void ManualTradeBloc::updateField(const QString& field, const QVariant& value) {
         } else if (text == u".") {
             s.lot = text;
         } else {
-            bool ok = false;
-            const double l = text.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> l = realFromText(text);
+            if (!l)
                 return;
-            const TradeLotQuantityValues v = lots.fromLot(l);
+            const TradeLotQuantityValues v = lots.fromLot(*l);
             applyLotValues(s, v.lot, v.quantity);
         }
     } else if (field == u"incrementLot" || field == u"decrementLot") {
+        const double l = realFromText(s.lot).value_or(1);
         bool ok = false;
-        double l = s.lot.toDouble(&ok);
-        if (!ok)
-            l = 1;
         qint64 q = s.qty.toLongLong(&ok);
         if (!ok)
             q = 1;
@@ -361,9 +359,11 @@ void ManualTradeBloc::submitTrade(bool buy) {
     ManualTradeState s = state();
     const QString qty = s.qty.trimmed(), price = s.price.trimmed();
     std::optional<QString> error;
-    bool qtyOk = false, priceOk = false;
+    bool qtyOk = false;
     const qint64 quantity = qty.toLongLong(&qtyOk);
-    const double value = price.toDouble(&priceOk);
+    const std::optional<double> read = realFromText(price);
+    const bool priceOk = read.has_value();
+    const double value = read.value_or(0);
     if (!s.selectedUser || !s.selectedProfileId || !s.selectedExchange || !s.selectedSymbol || qty.isEmpty() ||
         price.isEmpty())
         error = QStringLiteral("Please fill all required fields");
@@ -399,9 +399,8 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
         });
         co_return;
     }
-    bool priceOk = false;
-    const double price = start.price.trimmed().toDouble(&priceOk);
-    if (!priceOk || price <= 0) {
+    const double price = realFromText(start.price).value_or(0);
+    if (!(price > 0)) {
         updateState([](ManualTradeState s) {
             s.isLoading = false;
             s.error = QStringLiteral("Price must be a positive number");

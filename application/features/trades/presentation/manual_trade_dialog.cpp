@@ -1,6 +1,7 @@
 #include "features/trades/presentation/manual_trade_dialog.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -356,9 +357,8 @@ void ManualTradeDialog::react(const ManualTradeState& previous, const ManualTrad
         const qint64 quantity = s.qty.toLongLong(&ok);
         if (ok)
             success.quantity = quantity;
-        const double price = s.price.toDouble(&ok);
-        if (ok)
-            success.price = price;
+        if (const std::optional<double> price = realFromText(s.price))
+            success.price = *price;
         success.symbol = s.selectedSymbolLabel().value_or(s.selectedSymbol.value_or(QString()));
         QPointer<QWidget> where(context);
         auto show = m_services.showSuccess;

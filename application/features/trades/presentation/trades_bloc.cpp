@@ -71,7 +71,7 @@ QCoro::Task<> TradesBloc::handleGapRecovery() {
     if (m_lastGapRefresh && m_lastGapRefresh->msecsTo(at) < 5000)
         co_return;
     m_lastGapRefresh = at;
-    const bool loaded = state().phase == TradesState::Phase::loaded;
+    const bool loaded = state().status == LoadStatus::loaded;
     auto loading = loadPageOne(loaded ? state().filters : TradesFilters{}, loaded);
     co_await loading;
 }
@@ -110,7 +110,7 @@ QCoro::Task<> TradesBloc::loadPageOne(TradesFilters filters, bool silent) {
         co_return;
     if (page.isFailure()) {
         updateState([&](TradesState s) {
-            s.phase = TradesState::Phase::error;
+            s.status = LoadStatus::failure;
             s.errorMessage = page.failure().message();
             s.isLoading = false;
             return s;
@@ -129,7 +129,7 @@ QCoro::Task<> TradesBloc::loadPageOne(TradesFilters filters, bool silent) {
     const TradesBookTotals totals = tradesFirstPageTotals(int(rows.size()), int(filtered.size()),
                                                           page.value().totalRecordCount, page.value().hasNextPage);
     updateState([&](TradesState s) {
-        s.phase = TradesState::Phase::loaded;
+        s.status = LoadStatus::loaded;
         s.errorMessage.clear();
         s.clients = clientsFromTrades(rows);
         s.trades = rows;
@@ -147,7 +147,7 @@ QCoro::Task<> TradesBloc::loadPageOne(TradesFilters filters, bool silent) {
 
 void TradesBloc::handleOrderRecord(const OrderRecord& record) {
     const TradesState& now = state();
-    if (isClosed() || now.phase != TradesState::Phase::loaded || now.isLoading)
+    if (isClosed() || now.status != LoadStatus::loaded || now.isLoading)
         return;
     const QString id = QString::number(record.id);
     const bool held = std::any_of(now.trades.begin(), now.trades.end(), [&](const Trade& t) { return t.id == id; });
@@ -211,7 +211,7 @@ QCoro::Task<> TradesBloc::bulkRejectTrades(QString reason) {
 
 QCoro::Task<> TradesBloc::runSingleAction(TradesActionKind kind, QString tradeId, QString reason) {
     const TradesState& now = state();
-    if (isClosed() || now.phase != TradesState::Phase::loaded || now.actioningTradeId || now.isBulkActioning)
+    if (isClosed() || now.status != LoadStatus::loaded || now.actioningTradeId || now.isBulkActioning)
         co_return;
     const QString id = tradeId.trimmed();
     bool ok = false;
@@ -259,7 +259,7 @@ QCoro::Task<> TradesBloc::runSingleAction(TradesActionKind kind, QString tradeId
 
 QCoro::Task<> TradesBloc::runBulkAction(TradesActionKind kind, QString reason) {
     const TradesState& now = state();
-    if (isClosed() || now.phase != TradesState::Phase::loaded || now.actioningTradeId || now.isBulkActioning ||
+    if (isClosed() || now.status != LoadStatus::loaded || now.actioningTradeId || now.isBulkActioning ||
         now.selectedTradeIds.isEmpty())
         co_return;
     // The selection in the order of the rows, then any ids no longer shown.
@@ -333,7 +333,7 @@ QCoro::Task<> TradesBloc::runBulkAction(TradesActionKind kind, QString reason) {
 }
 
 void TradesBloc::changeMarketTab(TradesMarketTab tab) {
-    if (state().phase != TradesState::Phase::loaded || state().marketTab == tab)
+    if (state().status != LoadStatus::loaded || state().marketTab == tab)
         return;
     updateState([tab](TradesState s) {
         s.marketTab = tab;
@@ -343,7 +343,7 @@ void TradesBloc::changeMarketTab(TradesMarketTab tab) {
 }
 
 void TradesBloc::toggleTradeSelection(const QString& tradeId) {
-    if (state().phase != TradesState::Phase::loaded)
+    if (state().status != LoadStatus::loaded)
         return;
     updateState([&](TradesState s) {
         if (!s.selectedTradeIds.remove(tradeId))
@@ -353,7 +353,7 @@ void TradesBloc::toggleTradeSelection(const QString& tradeId) {
 }
 
 void TradesBloc::selectAllTrades(bool select) {
-    if (state().phase != TradesState::Phase::loaded)
+    if (state().status != LoadStatus::loaded)
         return;
     updateState([select](TradesState s) {
         QSet<QString> ids;

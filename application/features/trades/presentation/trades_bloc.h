@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/trades/domain/trade.h"
@@ -32,8 +33,9 @@ struct TradesFilters {
 };
 
 struct TradesState {
-    enum class Phase { initial, loaded, error };
-    Phase phase = Phase::initial;
+    // Where the first load stands: initial, loaded or failure; a reload keeps the rows shown
+    // and sets `isLoading`.
+    LoadStatus status = LoadStatus::initial;
     QString errorMessage;
     QList<Trade> trades;         // every row loaded, in server order
     QList<Trade> filteredTrades; // those through the local filter

@@ -4,6 +4,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -159,11 +160,8 @@ double number(const QJsonValue& value) {
         return value.toDouble();
     if (value.isUndefined() || value.isNull())
         return std::numeric_limits<double>::quiet_NaN();
-    QString text = value.isString() ? value.toString() : jsonText(value);
-    text.remove(u',');
-    bool ok = false;
-    const double parsed = text.trimmed().toDouble(&ok);
-    return ok ? parsed : std::numeric_limits<double>::quiet_NaN();
+    const QString text = value.isString() ? value.toString() : jsonText(value);
+    return realFromText(text, NumberText::grouped).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 std::optional<qint64> barTime(const QJsonValue& value) {

@@ -3,6 +3,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/user_activity/data/activity_reply_reader.h"
 
 #include <QJsonArray>
@@ -14,10 +15,6 @@ namespace {
 
 QString settlementText(const QJsonValue& value) {
     return jsonScalarText(value).trimmed();
-}
-
-DecimalAmount settlementAmount(const QJsonValue& value) {
-    return DecimalAmount::fromJson(value).value_or(DecimalAmount());
 }
 
 qint64 settlementWhole(const QJsonValue& value) {
@@ -69,10 +66,10 @@ SettlementPayment SettlementPaymentModel::fromJson(const QJsonObject& json) {
     SettlementPayment payment;
     const QJsonValue id = json.value(QLatin1String("id"));
     payment.id = id.isString() ? id.toString() : jsonScalarText(id);
-    payment.amount = settlementAmount(json.value(QLatin1String("amount"))).abs();
-    payment.debitAmount = settlementAmount(json.value(QLatin1String("debit_amount")));
-    payment.creditAmount = settlementAmount(json.value(QLatin1String("credit_amount")));
-    payment.currentBalance = settlementAmount(json.value(QLatin1String("current_balance")));
+    payment.amount = amountFromJson(json.value(QLatin1String("amount"))).value_or(DecimalAmount()).abs();
+    payment.debitAmount = amountFromJson(json.value(QLatin1String("debit_amount"))).value_or(DecimalAmount());
+    payment.creditAmount = amountFromJson(json.value(QLatin1String("credit_amount"))).value_or(DecimalAmount());
+    payment.currentBalance = amountFromJson(json.value(QLatin1String("current_balance"))).value_or(DecimalAmount());
     payment.createdAt = settlementTime(json.value(QLatin1String("created_at")))
                             .value_or(QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()).toLocalTime());
     payment.remark = settlementText(json.value(QLatin1String("remark")));

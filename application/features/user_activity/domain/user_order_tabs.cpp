@@ -1,6 +1,7 @@
 #include "features/user_activity/domain/user_order_tabs.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/number_to_text.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/orders/domain/book_json.h"
@@ -160,11 +161,7 @@ QList<UserTrade> mergeUserTradeWsUpdate(const QList<UserTrade>& trades, const Us
 }
 
 PendingOrder UserPendingOrderMapper::toPendingOrder(const UserPendingOrder& row, const QString& userName) {
-    const auto numberOf = [](const QString& text) {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        return ok && std::isfinite(value) ? value : 0.0;
-    };
+    const auto numberOf = [](const QString& text) { return realFromText(text).value_or(0.0); };
     double quantity = numberOf(row.quantity);
     double lot = numberOf(row.lot);
     const QStringList pieces = row.type.split(QStringLiteral(" - "));

@@ -2,6 +2,7 @@
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 #include "features/orders/domain/book_json.h"
 
@@ -16,10 +17,10 @@ QString UserRejectionLogRows::displayLot(const UserRejectionLog& row) {
     const QString lot = row.lot.trimmed();
     if (lot.isEmpty())
         return {};
-    bool read = false;
-    const double value = lot.toDouble(&read);
-    if (!read || !std::isfinite(value))
+    const std::optional<double> read = realFromText(lot);
+    if (!read)
         return lot;
+    const double value = *read;
     if (value == 0)
         return {};
     if (value == std::trunc(value) && std::fabs(value) < 1e15)

@@ -1,5 +1,6 @@
 #include "features/user_details/data/user_exchange_position_limit_records.h"
 
+#include "core/utils/number_readers.h"
 #include "features/user_details/data/allowed_exchange_reads.h"
 #include "features/user_details/data/user_settings_json.h"
 
@@ -17,12 +18,7 @@ std::optional<double> positionLimitLots(const QJsonValue& value) {
         return std::nullopt;
     if (value.isDouble())
         return value.toDouble();
-    const QString text = settingsText(value);
-    bool ok = false;
-    const double parsed = text.toDouble(&ok);
-    if (text.isEmpty() || !ok || !std::isfinite(parsed))
-        return std::nullopt;
-    return parsed;
+    return realFromText(settingsText(value));
 }
 
 } // namespace

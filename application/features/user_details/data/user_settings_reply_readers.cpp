@@ -7,6 +7,7 @@
 
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/number_readers.h"
 #include "features/user_details/data/user_settings_json.h"
 
 #include <QJsonArray>
@@ -70,8 +71,8 @@ qint64 UserQuantitySettingsReaders::toInt(const QJsonValue& value) {
     const qint64 whole = text.toLongLong(&ok);
     if (ok)
         return whole;
-    const double decimal = text.toDouble(&ok);
-    return ok ? checkedWholeNumber(decimal).value_or(0) : 0;
+    const std::optional<double> decimal = realFromText(text);
+    return decimal ? checkedWholeNumber(*decimal).value_or(0) : 0;
 }
 
 Result<QJsonObject> UserQuantitySettingsReaders::checkedRoot(int status, const QJsonValue& body) {

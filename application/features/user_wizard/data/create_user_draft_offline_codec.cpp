@@ -1,6 +1,7 @@
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 
 #include <QCborArray>
 #include <QCborStreamWriter>
@@ -153,9 +154,7 @@ double readDraftNumber(const QCborValue& value) {
         return double(value.toInteger());
     if (value.isDouble())
         return std::isfinite(value.toDouble()) ? value.toDouble() : 0;
-    bool ok = false;
-    const double parsed = draftTextForm(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? parsed : 0;
+    return realFromText(draftTextForm(value)).value_or(0);
 }
 
 bool readDraftTrue(const QCborValue& value) {

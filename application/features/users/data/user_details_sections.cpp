@@ -2,6 +2,7 @@
 #include "features/users/domain/user_details.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 
 #include <QJsonArray>
 
@@ -30,9 +31,7 @@ std::optional<double> detailsNumber(const QJsonValue& value) {
         return std::nullopt;
     if (value.isDouble())
         return value.toDouble();
-    bool ok = false;
-    const double parsed = userRecordText(value).trimmed().toDouble(&ok);
-    return ok && std::isfinite(parsed) ? std::optional<double>(parsed) : std::nullopt;
+    return realFromText(userRecordText(value));
 }
 
 std::optional<QString> detailsTrimmed(const QJsonValue& value, bool noneWhenEmpty = true) {

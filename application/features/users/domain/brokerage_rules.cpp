@@ -1,6 +1,7 @@
 #include "features/users/domain/brokerage_rules.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/number_readers.h"
 
 #include <charconv>
 #include <cmath>
@@ -145,11 +146,10 @@ std::optional<BrokerageNumber> BrokerageNumber::parse(const QString& raw) {
         if (ok)
             return ofWhole(whole);
     }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> value = realFromText(text);
+    if (!value)
         return std::nullopt;
-    return ofReal(value);
+    return ofReal(*value);
 }
 
 QString BrokerageNumber::toText() const {

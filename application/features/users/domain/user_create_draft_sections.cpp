@@ -110,18 +110,16 @@ QJsonValue draftNumberValue(const QString& text) {
     const qint64 whole = trimmed.toLongLong(&ok);
     if (ok)
         return whole;
-    const double value = trimmed.toDouble(&ok);
-    if (ok && std::isfinite(value))
-        return value;
+    if (const std::optional<double> value = realFromText(trimmed))
+        return *value;
     return qint64(0);
 }
 
 std::optional<qint64> draftBrokerageAmount(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
+    const std::optional<double> value = realFromText(text);
+    if (!value)
         return std::nullopt;
-    return checkedRoundedNumber(value);
+    return checkedRoundedNumber(*value);
 }
 
 QJsonValue draftIdValue(const QString& id) {

@@ -1,10 +1,14 @@
 #include "core/widgets/mobile/bv_text_field.h"
 
+#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,26 @@ TEST(BvTextField, ObscuredTextIsAlwaysOneLine) {
     BvTextField field(options);
     ASSERT_NE(field.lineEdit(), nullptr);
     EXPECT_EQ(field.lineEdit()->echoMode(), QLineEdit::Password);
+}
+
+// The typed text takes the theme's text role of the window the field is placed in (built before
+// it is placed, as forms are), and follows the theme when it flips while shown.
+TEST(BvTextField, TypedTextFollowsTheThemeOfItsWindow) {
+    QWidget window;
+    auto* theme = new ThemeController(true);
+    theme->attachTo(&window);
+    auto* field = new BvTextField();
+    (new QVBoxLayout(&window))->addWidget(field);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme->setDark(dark);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->lineEdit()->palette().color(QPalette::Text), ThemePalette(dark).role(VisualRole::text));
+        EXPECT_EQ(field->lineEdit()->palette().color(QPalette::PlaceholderText),
+                  ThemePalette(dark).role(VisualRole::mobileHint));
+    }
 }
 
 TEST(BvTextField, ShortFieldsTakeTenCharactersAndFormattersRunOnEdits) {

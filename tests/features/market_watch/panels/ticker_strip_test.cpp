@@ -41,7 +41,10 @@ TEST(MarketTickerQuote, PricesAndPercents) {
         const char* text;
     };
     for (const Case c : {Case{1234.5, "1,234.50"}, Case{12.5, "12.5"}, Case{12, "12"}, Case{0, "--"}, Case{-3, "--"},
-                         Case{0.5, "0.5000"}}) {
+                         Case{0.5, "0.5000"},
+                         // rounded as the money text rounds, where the double's own rounding
+                         // writes 1,000.00 and 2.67
+                         Case{1000.005, "1,000.01"}, Case{2.675, "2.68"}, Case{1234567.5, "1,234,567.50"}}) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(MarketTickerQuote::formatPrice(c.value), QString::fromLatin1(c.text));
     }

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/stepper_fields.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 
@@ -221,22 +222,19 @@ void OrderPriceField::reportLive(const QString& raw) {
     const QString text = raw.trimmed();
     if (text.isEmpty() || text == u"." || text.endsWith(u'.'))
         return;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (ok)
-        report(std::clamp(normalize(number), m_options.min, m_options.max));
+    if (const std::optional<double> number = realFromText(text))
+        report(std::clamp(normalize(*number), m_options.min, m_options.max));
 }
 
 std::optional<double> OrderPriceField::committedValueOf(const QString& raw) const {
     const QString text = raw.trimmed();
     if (text.isEmpty())
         return 0.0;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
+    const std::optional<double> number = realFromText(text);
     // A point alone is no number.
-    if (!ok || !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+    if (!number || !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
         return std::nullopt;
-    return std::clamp(normalize(number), m_options.min, m_options.max);
+    return std::clamp(normalize(*number), m_options.min, m_options.max);
 }
 
 double OrderPriceField::pendingValue() const {

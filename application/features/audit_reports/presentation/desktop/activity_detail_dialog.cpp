@@ -132,9 +132,9 @@ void ActivityDetailView::reset() {
 
 void ActivityDetailView::render() {
     const ActivityDetailState& s = m_holder->state();
-    const bool loaded = s.kind == ActivityDetailState::Kind::loaded;
-    m_loader->setVisible(s.kind == ActivityDetailState::Kind::loading);
-    m_message->setVisible(s.kind == ActivityDetailState::Kind::error);
+    const bool loaded = s.status == LoadStatus::loaded;
+    m_loader->setVisible(s.status == LoadStatus::loading);
+    m_message->setVisible(s.status == LoadStatus::failure);
     m_message->setText(s.message);
     m_filterBar->setVisible(loaded && m_shape.dateFilter);
     if (m_tabs)

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/desktop/custom_input_field_auth.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 
@@ -100,9 +101,7 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     QFont errorFont = m_error->font();
     errorFont.setPixelSize(12);
     m_error->setFont(errorFont);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
-    m_error->setPalette(errorPalette);
+    setTextRole(m_error, VisualRole::negative);
     // The message's line is kept while there is none, so a message that appears or goes does
     // not move the fields below it nor the card around them.
     m_error->setMinimumHeight(QFontMetrics(errorFont).height());
@@ -113,9 +112,13 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     column->addWidget(m_error);
 }
 
-QString CustomInputFieldAuth::text() const { return m_field->text(); }
+QString CustomInputFieldAuth::text() const {
+    return m_field->text();
+}
 
-void CustomInputFieldAuth::setText(const QString& text) { m_field->setText(text); }
+void CustomInputFieldAuth::setText(const QString& text) {
+    m_field->setText(text);
+}
 
 void CustomInputFieldAuth::setObscure(bool obscure) {
     m_field->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
@@ -138,7 +141,9 @@ bool CustomInputFieldAuth::validate() {
     return !result.has_value();
 }
 
-QString CustomInputFieldAuth::errorText() const { return m_message.value_or(QString()); }
+QString CustomInputFieldAuth::errorText() const {
+    return m_message.value_or(QString());
+}
 
 bool CustomInputFieldAuth::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||

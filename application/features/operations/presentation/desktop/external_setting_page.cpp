@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
+#include "core/utils/number_readers.h"
 #include "core/utils/while_alive.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
@@ -658,13 +659,13 @@ void ExternalSettingPage::updateTradeLimits() {
         esToast(this, QStringLiteral("Select at least one row to update"), SnackBarTone::warning);
         return;
     }
-    bool ok = false;
-    const double percentage = m_percentage->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    const std::optional<double> read = realFromText(m_percentage->text());
+    if (!read) {
         esToast(this, QStringLiteral("Enter a valid SL cap value"), SnackBarTone::warning);
         return;
     }
     const QStringList ids = m_selected;
+    const double percentage = *read;
     confirmThenSend([ids, percentage](ExternalSettingBloc& bloc) {
         bloc.add(SubmitTradeLimitsUpdateEvent{ids, percentage});
     });

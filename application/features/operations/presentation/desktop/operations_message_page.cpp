@@ -302,7 +302,7 @@ OperationsMessagePage::OperationsMessagePage(std::shared_ptr<OperationsMessageBl
 }
 
 void OperationsMessagePage::submit() {
-    if (m_last.status == OperationsMessageStatus::loading)
+    if (m_last.status == LoadStatus::loading)
         return;
     const QString title = m_title->text();
     const QString body = m_body->text();
@@ -318,16 +318,16 @@ void OperationsMessagePage::render(const OperationsMessageState& previous) {
     m_tabs->setSelectedIndex(state.activeTab);
     m_stack->setCurrentIndex(std::clamp(state.activeTab, 0, 2));
     m_roll->setGroupValue(state.rollType);
-    m_update->setLoading(state.status == OperationsMessageStatus::loading);
+    m_update->setLoading(state.status == LoadStatus::loading);
     if (state.status == previous.status)
         return;
-    if (state.status == OperationsMessageStatus::success) {
+    if (state.status == LoadStatus::loaded) {
         if (state.activeTab == 0) {
             m_title->clear();
             m_body->setText(QString());
         }
         ompToast(this, state.message.value_or(QStringLiteral("Updated successfully")), SnackBarTone::success);
-    } else if (state.status == OperationsMessageStatus::failure) {
+    } else if (state.status == LoadStatus::failure) {
         ompToast(this, state.message.value_or(QStringLiteral("Failed to update")), SnackBarTone::error);
     }
 }

@@ -233,7 +233,7 @@ ServerPage::ServerPage(std::shared_ptr<ServerBloc> bloc, FilePickerDialog* picke
 
 void ServerPage::render(const ServerState& previous) {
     const ServerState& state = m_last;
-    const bool loading = state.status == ServerStatus::loading;
+    const bool loading = state.status == LoadStatus::loading;
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(state.filteredServers.size()));
     m_loading->setVisible(loading);
     m_empty->setVisible(!loading && state.filteredServers.isEmpty());
@@ -242,7 +242,7 @@ void ServerPage::render(const ServerState& previous) {
         spToast(this, *state.successMessage, SnackBarTone::success);
     if (state.errorMessage && !state.errorMessage->isEmpty() && state.errorMessage != previous.errorMessage)
         spToast(this, *state.errorMessage, SnackBarTone::error);
-    if (state.filteredServers != previous.filteredServers || previous.status == ServerStatus::initial)
+    if (state.filteredServers != previous.filteredServers || previous.status == LoadStatus::initial)
         renderRows();
 }
 

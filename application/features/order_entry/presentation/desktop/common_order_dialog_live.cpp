@@ -164,7 +164,7 @@ void CommonOrderDialog::render() {
     m_placeButton->setText(caption);
     applySemantics(m_placeButton, QStringLiteral("order_submit_button"), caption);
     m_placeButton->setSell(s.isSell());
-    m_placeButton->setBusy(m_services.placement && m_services.placement->state().status == PlaceOrderStatus::loading);
+    m_placeButton->setBusy(m_services.placement && m_services.placement->state().status == LoadStatus::loading);
     m_depthBoard->setTarget(s.exchange, s.symbol);
     m_chart->setText(s.symbol.trimmed().isEmpty() ? QString() : label + QStringLiteral(" · 5m"));
     showChartFor(s.symbol.trimmed(), label);

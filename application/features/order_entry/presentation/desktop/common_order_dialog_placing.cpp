@@ -1,5 +1,6 @@
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -92,7 +93,7 @@ void CommonOrderDialog::submitOrder() {
         return warn(QStringLiteral("Enter a price for limit orders."));
     if (type == u"SL" && !(s.price > 0))
         return warn(QStringLiteral("Enter a stop price for stop orders."));
-    if (m_services.placement->state().status == PlaceOrderStatus::loading)
+    if (m_services.placement->state().status == LoadStatus::loading)
         return;
     PlaceOrderParams params;
     params.symbol = s.symbol.trimmed();
@@ -131,7 +132,7 @@ QCoro::Task<> CommonOrderDialog::checkLotSizeThenSubmit(QPointer<CommonOrderDial
                        .arg(self->m_services.dialog->state().lotSize));
         co_return;
     }
-    if (self->m_services.placement->state().status == PlaceOrderStatus::loading)
+    if (self->m_services.placement->state().status == LoadStatus::loading)
         co_return;
     self->m_services.placement->add(SubmitPlaceOrderEvent{params});
 }
@@ -142,7 +143,7 @@ void CommonOrderDialog::warn(const QString& message) {
 }
 
 void CommonOrderDialog::submitFromKeyboard() {
-    if (!(m_services.placement && m_services.placement->state().status == PlaceOrderStatus::loading))
+    if (!(m_services.placement && m_services.placement->state().status == LoadStatus::loading))
         submitOrder();
 }
 
@@ -156,7 +157,7 @@ void CommonOrderDialog::onPlacementState() {
     const OrderDialogState s = m_services.dialog->state();
     const QString sessionUser = m_services.sessionUserName ? m_services.sessionUserName() : QString();
     const QString client = resolveTradeClientName(s.clientName, sessionUser).value_or(QString());
-    if (now.status == PlaceOrderStatus::success) {
+    if (now.status == LoadStatus::loaded) {
         if (!now.order)
             return;
         OrderSuccessDetails details;
@@ -168,8 +169,7 @@ void CommonOrderDialog::onPlacementState() {
         details.quantity = ok ? lots : s.quantity;
         QString shown = now.order->displayPrice();
         shown.remove(QStringLiteral("—"));
-        const double price = shown.trimmed().toDouble(&ok);
-        details.price = ok ? price : s.price;
+        details.price = realFromText(shown).value_or(s.price);
         details.clientName = client;
         QPointer<QWidget> window = this->window();
         m_services.dialog->add(CloseOrderDialogEvent{});

@@ -1,6 +1,5 @@
 #include "features/settlement/presentation/desktop/bill_comparison_columns.h"
 
-#include "core/themes/theme_palette.h"
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
 
 #include <functional>
@@ -34,8 +33,10 @@ BillColumn comparedAmount(const char* id, const char* label, double width, Decim
                 [field, mismatch, alignment](const Entry& e) {
                     CellContent cell = CellContent::textCell(billComparisonAmountText(e.*field));
                     cell.alignment = alignment;
+                    // The tones are the theme's, chosen as the cell is painted: the one red where
+                    // a pair disagrees.
                     if ((e.*mismatch)())
-                        cell.color = ThemePalette().role(VisualRole::negative);
+                        cell.sideTone = false;
                     return cell;
                 },
             .sortKey = [field](const Entry& e) { return SortValue(bhavCopyPriceSortKey((e.*field).toText())); }};
@@ -49,7 +50,8 @@ TableColumnDescriptions<BillComparisonEntry> billComparisonColumns() {
     type.cell = [typeText](const Entry& e) {
         CellContent cell = typeText(e);
         cell.fontWeight = 600;
-        cell.color = ThemePalette().role(e.isAllGood() ? VisualRole::accent : VisualRole::negative);
+        // The accent's text tone where all agrees, the one red where anything differs.
+        cell.sideTone = e.isAllGood();
         return cell;
     };
     return TableColumnDescriptions<BillComparisonEntry>(

@@ -7,8 +7,8 @@
 namespace brakenvale {
 
 // The user, its parent and root master, the bill's and the settlement's profit, brokerage and
-// net total (an amount whose pair disagrees in the negative colour), and the comparison's type
-// (bold; all good in the accent, else the negative colour). Amounts sort by value, texts without
+// net total (an amount whose pair disagrees in the negative tone), and the comparison's type
+// (bold; all good in the accent's text tone, else the negative one). Amounts sort by value, texts without
 // regard to case.
 TableColumnDescriptions<BillComparisonEntry> billComparisonColumns();
 

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -91,9 +92,7 @@ BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc,
     column->addLayout(filters);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("billComparisonError"));
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
-    m_error->setPalette(errorPalette);
+    setTextRole(m_error, VisualRole::negative);
     column->addWidget(m_error);
     CardLoaderOptions loader;
     loader.itemCount = 5;

@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/master_sharing_page.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -128,10 +129,7 @@ void SettlementMasterSharingPage::render() {
     m_user->setValue(known ? m_selectedLabel : std::nullopt);
     m_count->setVisible(s.isLoaded());
     m_count->setCount(int(s.entries.size()));
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, s.phase == LoadStatus::failure ? ThemePalette().role(VisualRole::negative)
-                                                                          : themeColor(ColorRole::mutedText, false));
-    m_message->setPalette(palette);
+    setTextRole(m_message, s.phase == LoadStatus::failure ? VisualRole::negative : VisualRole::mutedText);
     const bool table = s.phase != LoadStatus::loading && s.phase != LoadStatus::failure && !s.entries.isEmpty();
     if (s.phase == LoadStatus::loading)
         m_message->setText(QStringLiteral("Loading..."));

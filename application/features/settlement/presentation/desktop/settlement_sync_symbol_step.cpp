@@ -1,6 +1,7 @@
 #include "features/settlement/presentation/desktop/settlement_wizard_steps_internal.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
@@ -31,9 +32,7 @@ void showMissingSymbols(QWidget* context, const SettlementExchangeOption& option
             auto* row = new QHBoxLayout;
             row->addWidget(wizardLabel(missing.symbol, body), 1);
             auto* reason = wizardLabel(missing.reason, body);
-            QPalette palette = reason->palette();
-            palette.setColor(QPalette::WindowText, ThemePalette().role(VisualRole::negative));
-            reason->setPalette(palette);
+            setTextRole(reason, VisualRole::negative);
             row->addWidget(reason);
             column->addLayout(row);
         }
@@ -91,6 +90,8 @@ public:
             if (!m_wizard->state().readinessByExchangeId.value(id).isChecking)
                 m_wizard->add(RecheckSettlementExchangeReadinessEvent{id});
         });
+        // The bar's tone is the theme's: drawn again when the theme of the window flips.
+        new ThemeFollower(this, [this] { render(m_wizard->state()); });
     }
 
     void render(const SettlementWizardState& s) {
@@ -107,26 +108,25 @@ public:
         m_bar->setValue(checking ? 0 : 1);
         const bool blue = checking || (!error && ready);
         QPalette barPalette = m_bar->palette();
-        barPalette.setColor(QPalette::Highlight, ThemePalette().role(blue ? VisualRole::accent : VisualRole::negative));
+        barPalette.setColor(QPalette::Highlight,
+                            ThemePalette::of(this).role(blue ? VisualRole::accent : VisualRole::negative));
         m_bar->setPalette(barPalette);
         QString text;
-        QColor tone = ThemePalette().role(VisualRole::negative);
+        VisualRole tone = VisualRole::negative;
         if (checking) {
             text = QStringLiteral("Checking...");
-            tone = themeColor(ColorRole::secondaryText, false);
+            tone = VisualRole::mutedText;
         } else if (error) {
             text = *error;
         } else if (ready) {
             text = QStringLiteral("Ready (%1 symbols)").arg(reply->symbolCount);
-            tone = themeColor(ColorRole::accent, false);
+            tone = VisualRole::accentText;
         } else {
             text = QStringLiteral("%1 missing").arg(missing);
         }
         m_status->setText(text);
         m_status->setAccessibleName(text);
-        QPalette palette = m_status->palette();
-        palette.setColor(QPalette::WindowText, tone);
-        m_status->setPalette(palette);
+        setTextRole(m_status, tone);
         m_view->setVisible(!checking && !ready && missing > 0);
         m_recheck->setEnabled(!checking);
     }

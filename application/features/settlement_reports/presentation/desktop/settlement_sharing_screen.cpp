@@ -117,17 +117,16 @@ void SettlementSharingScreen::render() {
 }
 
 void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
-    using Kind = SettlementSharingReportState::Kind;
-    const bool loaded = s.kind == Kind::loaded;
+    const bool loaded = s.status == LoadStatus::loaded;
     m_shown = loaded ? std::make_unique<SettlementSharingReportState>(s) : nullptr;
     m_bar->setVisible(loaded);
     m_summary->setVisible(loaded);
-    m_body->setVisible(s.kind != Kind::initial);
-    if (s.kind == Kind::loading) {
+    m_body->setVisible(s.status != LoadStatus::initial);
+    if (s.status == LoadStatus::loading) {
         m_body->showLoading();
         return;
     }
-    if (s.kind == Kind::error) {
+    if (s.status == LoadStatus::failure) {
         m_body->showMessage(s.message);
         return;
     }

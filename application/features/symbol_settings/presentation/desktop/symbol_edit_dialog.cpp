@@ -1,6 +1,7 @@
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/symbol_edit_opener.h"
 
+#include "core/utils/number_readers.h"
 #include "core/widgets/common/labelled_field.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -66,10 +67,10 @@ QString SymbolEditDialog::title(const SymbolSetting& setting) {
 
 std::variant<SymbolSetting, QString> SymbolEditDialog::edited(const SymbolSetting& setting,
                                                               const SymbolEditEntries& entries) {
-    bool ok = false;
-    const double lot = entries.lotSize.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(lot))
+    const std::optional<double> read = realFromText(entries.lotSize);
+    if (!read)
         return QStringLiteral("Enter a valid lot size.");
+    const double lot = *read;
     SymbolSetting out = setting;
     out.title = entries.title.trimmed();
     out.symbol = entries.symbol.trimmed();

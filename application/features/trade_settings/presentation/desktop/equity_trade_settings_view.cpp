@@ -1,6 +1,7 @@
 #include "features/trade_settings/presentation/desktop/equity_trade_settings_view.h"
 
 #include "core/utils/input_formatters.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -310,9 +311,9 @@ void EquityTradeSettingsView::onUpdatePressed() {
             return;
         }
         if (!pct.isEmpty()) {
-            bool ok = false;
-            const double value = pct.toDouble(&ok);
-            if (!ok || value < 0 || value > 100) {
+            const std::optional<double> read = realFromText(pct);
+            const double value = read.value_or(-1);
+            if (!read || value < 0 || value > 100) {
                 warn(QStringLiteral("Enter a valid interest % (0 to 100)."));
                 return;
             }

@@ -611,8 +611,8 @@ QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& co
         UpdateUserTradeMarginRowValue event;
         event.rowId = id;
         bool ok = false;
-        const double value = percent ? text.trimmed().toDouble(&ok) : double(text.trimmed().toLongLong(&ok));
-        const double v = ok ? value : 0;
+        const qint64 whole = text.trimmed().toLongLong(&ok);
+        const double v = percent ? realFromText(text).value_or(0) : (ok ? double(whole) : 0);
         (k == 0   ? event.intradayMarginPercentage
          : k == 1 ? event.intradayMarginAmount
          : k == 2 ? event.carryForwardMarginPercentage

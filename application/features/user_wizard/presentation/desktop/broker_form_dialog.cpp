@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/broker_form_dialog.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -51,9 +52,7 @@ BrokerFormContent::BrokerFormContent(std::shared_ptr<CreateBrokerBloc> bloc, std
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("brokerForm_error"));
     m_error->setWordWrap(true);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
-    m_error->setPalette(errorPalette);
+    setTextRole(m_error, VisualRole::negative);
     m_error->hide();
     column->addWidget(m_error);
     m_create = new CustomActionButton({.text = QStringLiteral("Create"),

@@ -129,8 +129,17 @@ bool CreateUserDraftHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CreateUserDraftHost::paintEvent(QPaintEvent*) {
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
-    p.fillRect(rect(), withOpacity(ThemePalette::of(this).color(ColorRole::shadow), 0.54));
+    p.fillRect(rect(), withOpacity(palette.color(ColorRole::shadow), 0.54));
+    // The wizard's own card, as a dialog's: its header and its footer lie on the theme's
+    // surface, not on the veil.
+    if (m_wizard && m_wizard->isVisible()) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette.role(VisualRole::border), 1));
+        p.setBrush(palette.role(VisualRole::surface));
+        p.drawRoundedRect(QRectF(m_wizard->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    }
 }
 
 void CreateUserDraftHost::place() {

@@ -1,6 +1,7 @@
 #include "features/user_wizard/presentation/desktop/personal_details_step_view.h"
 
 #include "core/errors/err_str.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/amount_in_words.h"
 #include "core/utils/number_to_text.h"
@@ -293,9 +294,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     rentalColumn->addWidget(m_clientSeatLine);
     m_rentalMessage = makeUserFormHintLine(m_rental);
     m_rentalMessage->setObjectName(QStringLiteral("rental_message"));
-    QPalette errorPalette = m_rentalMessage->palette();
-    errorPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
-    m_rentalMessage->setPalette(errorPalette);
+    setTextRole(m_rentalMessage, VisualRole::negative);
     rentalColumn->addWidget(m_rentalMessage);
     m_cells.insert(kRentalKey, m_rental);
 

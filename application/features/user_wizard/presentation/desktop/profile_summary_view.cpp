@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/profile_summary_view.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -33,9 +34,7 @@ QLabel* summaryBox(const QString& text, QWidget* parent) {
 QLabel* summaryMuted(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QPalette muted = label->palette();
-    muted.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::mutedText));
-    label->setPalette(muted);
+    setTextRole(label, VisualRole::mutedText);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/update_access_dialog.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -19,15 +20,19 @@ namespace {
 
 // The trigger's letter tile in the accent tint, as on the trigger step.
 QLabel* updateAccessTile(const TriggerSettingDefinition& definition, QWidget* parent) {
-    const ThemePalette palette = ThemePalette::of(parent);
     auto* tile = new QLabel(definition.label.trimmed().left(1).toUpper(), parent);
     tile->setFixedSize(26, 26);
     tile->setAlignment(Qt::AlignCenter);
     tile->setAutoFillBackground(true);
-    QPalette colours = tile->palette();
-    colours.setColor(QPalette::Window, palette.color(ColorRole::selectedFill));
-    colours.setColor(QPalette::WindowText, palette.role(VisualRole::accentText));
-    tile->setPalette(colours);
+    const auto tint = [tile] {
+        const ThemePalette palette = ThemePalette::of(tile);
+        QPalette colours = tile->palette();
+        colours.setColor(QPalette::Window, palette.color(ColorRole::selectedFill));
+        colours.setColor(QPalette::WindowText, palette.role(VisualRole::accentText));
+        tile->setPalette(colours);
+    };
+    tint();
+    new ThemeFollower(tile, tint);
     return tile;
 }
 
@@ -57,9 +62,7 @@ QLabel* updateAccessRowLabel(const QString& text, QWidget* parent) {
     label->setText(rest.isEmpty() ? first
                                   : first + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width));
     label->setToolTip(text);
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, ThemePalette::of(parent).color(ColorRole::primaryText));
-    label->setPalette(colours);
+    setTextRole(label, VisualRole::title);
     return label;
 }
 
@@ -77,9 +80,7 @@ UpdateAccessContent::UpdateAccessContent(std::shared_ptr<UpdateAccessBloc> bloc,
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setMinimumHeight(120);
     m_error->setWordWrap(true);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
-    m_error->setPalette(red);
+    setTextRole(m_error, VisualRole::negative);
     QFont small = m_error->font();
     small.setPointSizeF(12);
     m_error->setFont(small);

@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_exchange_step_views.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/app_loading_text.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
@@ -41,9 +42,7 @@ QWidget* exchangeStepsPanel(QWidget* owner, QStackedLayout*& stack, QLabel*& mes
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     message->setMinimumHeight(120);
-    QPalette muted = message->palette();
-    muted.setColor(QPalette::WindowText, ThemePalette::of(owner).role(VisualRole::mutedText));
-    message->setPalette(muted);
+    setTextRole(message, VisualRole::mutedText);
     content = new QWidget(panel);
     stack->addWidget(message);
     stack->addWidget(content);
@@ -80,9 +79,7 @@ QLabel* exchangeStepsHint(QWidget* parent) {
     QFont font = hint->font();
     font.setPointSizeF(9);
     hint->setFont(font);
-    QPalette accent = hint->palette();
-    accent.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::accentText));
-    hint->setPalette(accent);
+    setTextRole(hint, VisualRole::accentText);
     return hint;
 }
 

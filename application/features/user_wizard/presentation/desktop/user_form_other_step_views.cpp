@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_other_step_views.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_switch.h"
@@ -318,9 +319,7 @@ TriggerSettingsStepView::TriggerSettingsStepView(TriggerStepVariant variant, Use
     m_failed->setObjectName(QStringLiteral("triggerSettings_failed"));
     m_failed->setAlignment(Qt::AlignCenter);
     m_failed->setMinimumHeight(120);
-    QPalette failedPalette = m_failed->palette();
-    failedPalette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::negative));
-    m_failed->setPalette(failedPalette);
+    setTextRole(m_failed, VisualRole::negative);
     m_card = makeUserFormPanel(this);
     m_grid = new QGridLayout(m_card);
     m_grid->setContentsMargins(12, 8, 12, 8);

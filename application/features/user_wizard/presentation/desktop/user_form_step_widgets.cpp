@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -9,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -191,9 +193,7 @@ void onUserFormFieldEdited(CustomInputField* field, QObject* receiver, std::func
 
 QLabel* makeUserFormLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::text));
-    label->setPalette(pal);
+    setTextRole(label, VisualRole::text);
     return label;
 }
 
@@ -203,21 +203,37 @@ QLabel* makeUserFormHintLine(QWidget* parent) {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::mutedText));
-    label->setPalette(pal);
+    setTextRole(label, VisualRole::mutedText);
     label->hide();
     return label;
 }
 
+namespace {
+
+// A step's rounded panel: its outline in the border role of the theme it is drawn in. Drawn, not
+// styled: a style sheet here would style every text inside it, past the roles they follow.
+class UserFormPanel final : public QFrame {
+public:
+    explicit UserFormPanel(QWidget* parent) : QFrame(parent) {
+        setObjectName(QStringLiteral("userFormStepPanel"));
+        setFrameShape(QFrame::NoFrame);
+        setContentsMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ThemePalette::of(this).role(VisualRole::border), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+};
+
+} // namespace
+
 QWidget* makeUserFormPanel(QWidget* parent) {
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("userFormStepPanel"));
-    panel->setFrameShape(QFrame::NoFrame);
-    const ThemePalette palette = ThemePalette::of(parent);
-    panel->setStyleSheet(QStringLiteral("QFrame#userFormStepPanel { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(palette.role(VisualRole::border).name(QColor::HexArgb)));
-    return panel;
+    return new UserFormPanel(parent);
 }
 
 int userFormTableHeight(int rows, int rowHeight, int most) {

@@ -12,7 +12,6 @@
 
 #include <QHash>
 #include <QLinearGradient>
-#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -82,8 +81,17 @@ std::optional<FoundQuote> quoteForKey(const MarketWatchLoaded& state, const QStr
     return std::nullopt;
 }
 
+// The money text of a positive price with its thousands grouped the western way (1,234.50).
+QString thousandsGrouped(double value) {
+    QString text = realToFixed(value);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
+}
+
 QString trimmedDecimals(double value) {
-    QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+    QString text = thousandsGrouped(value);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
@@ -99,7 +107,7 @@ QString MarketTickerQuote::formatPrice(double value) {
     if (!(value > 0))
         return QStringLiteral("--");
     if (value >= 1000)
-        return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+        return thousandsGrouped(value);
     if (value >= 1)
         return trimmedDecimals(value);
     return NumberFormatter::formatMarketWatchPrice(value);

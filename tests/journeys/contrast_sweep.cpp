@@ -1,0 +1,718 @@
+#include "tests/journeys/contrast_sweep.h"
+
+#include "config/top_bar/app_bar_tabs.h"
+#include "config/top_bar/shell_gates.h"
+#include "core/router/navigator.h"
+#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "root/root_view.h"
+#include "sandbox/access_policy.h"
+#include "sandbox/binary_routes.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/painted_text_contrast.h"
+#include "tests/support/run_task.h"
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonObject>
+#include <QMap>
+#include <QPainter>
+#include <QPointer>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStyle>
+#include <QTableView>
+#include <iostream>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+
+namespace {
+
+// Routes that are no screen of the signed-in window: the sign-in page, which the session
+// leaves, and the chart window's own page.
+bool sweepSkipsRoute(const QString& route) {
+    return route == QLatin1String("/") || route == QLatin1String("/chart-window");
+}
+
+// Every gate open: the menus' entries as the widest session of a role has them.
+class SweepOpenGates final : public ShellGates {
+public:
+    bool showOperationsTab(const QString&) const override { return true; }
+    bool showSurveillanceTab(const QString&) const override { return true; }
+    bool showCreateUserMenuItem(const QString&) const override { return true; }
+    bool showSettlementProgressMenuItem(const QString&) const override { return true; }
+    bool showIndianTokenUpdateMenuItem(const QString&) const override { return true; }
+    bool showProfitLossReportMenuItem(const QString&) const override { return true; }
+    bool showManualTradeMenuItem(const QString&) const override { return true; }
+    bool showDeleteTradeActions(const QString&) const override { return true; }
+    bool showRejectTradeActions(const QString&) const override { return true; }
+    bool enabled(const QString&) const override { return true; }
+    int revision() const override { return 1; }
+};
+
+// The labels of the menu entries that open a page (which the route walk reads) for a role.
+QSet<QString> pageEntriesOf(const QString& role) {
+    QSet<QString> out;
+    for (const AppBarTab& tab : AppBarTabs::build(role, SweepOpenGates()))
+        for (const MenuItemData& entry : tab.items.value_or(QList<MenuItemData>()))
+            if (entry.action.kind == MenuAction::Kind::page)
+                out.insert(entry.label.trimmed());
+    return out;
+}
+
+// Whether `widget` belongs to the shell around a page (its rail, which signs out, and its strip
+// of open pages) rather than to the page's own body.
+bool inShellChrome(const QWidget* widget, const QWidget* page) {
+    for (const QWidget* w = widget; w != nullptr && w != page; w = w->parentWidget())
+        if (w->inherits("brakenvale::CommonAppBar") || w->objectName() == QLatin1String("app_bar_strip_row"))
+            return true;
+    return false;
+}
+
+// The single-choice lists that stand with nothing chosen in the nearest box around `button`
+// (within `page`) that holds any list: a press there (a filter bar's View) waits on their choice.
+QList<QPointer<AppDropdown>> unchosenListsBeside(QAbstractButton* button, QWidget* page) {
+    QList<QPointer<AppDropdown>> unchosen;
+    for (QWidget* box = button->parentWidget(); box != nullptr; box = box->parentWidget()) {
+        bool anyList = false;
+        for (AppDropdown* list : box->findChildren<AppDropdown*>()) {
+            if (!list->isVisible() || inShellChrome(list, page))
+                continue;
+            anyList = true;
+            const AppDropdownType type = list->options().type;
+            if (list->isEnabled() && (type == AppDropdownType::simple || type == AppDropdownType::search) &&
+                !list->somethingChosen() && !list->options().items.isEmpty())
+                unchosen << list;
+        }
+        if (anyList || box == page)
+            break;
+    }
+    return unchosen;
+}
+
+} // namespace
+
+void ContrastSweep::seedSandbox(sandbox::SandboxServer& server) {
+    sandbox::TradingEngine& engine = *sandbox::TradingEngine::of(server);
+    const auto place = [&](sandbox::EngineOrderSide side, sandbox::EngineOrderType type, double price,
+                           const char* symbol) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+        request.symbol = QString::fromLatin1(symbol);
+        request.side = side;
+        request.type = type;
+        request.lots = 1;
+        request.price = price;
+        const sandbox::EngineResult result = engine.place(request);
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    };
+    place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
+    place(sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market, 0, "CRUDEOIL");
+    place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, "GOLD");
+    place(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, "SILVER");
+    // The binary window's part: the client's open binary trade, so that the window's figures
+    // show it by its symbol as well.
+    // While the sweep presses inside a dialog, every request that would change what an
+    // account holds is refused before its route runs: a press that saves, submits or deletes
+    // changes nothing, and is counted.
+    server.setGuard([this, &server](const sandbox::SandboxRequest& request, const QString& method,
+                                    const QString& pattern) -> std::optional<sandbox::SandboxReply> {
+        if (m_refusingActs) {
+            const sandbox::AccessRule* rule = sandbox::accessRuleFor(method, pattern);
+            if (rule != nullptr && sandbox::isKeyedActingRule(*rule)) {
+                m_actsRefused.insert(method + QLatin1Char(' ') + pattern);
+                return sandbox::SandboxReply::error(409, QStringLiteral("Nothing is changed while it is read."));
+            }
+        }
+        return sandbox::accessRefusal(server, request, method, pattern);
+    });
+    if (sweepPart().part == kBinaryWindows) {
+        qint64 symbolId = 0;
+        for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
+            if (symbol.exchangeId == 4 && symbolId == 0)
+                symbolId = symbol.id;
+        const std::optional<sandbox::SandboxAccount> client =
+            sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
+        sandbox::BinaryDeskTrade placed;
+        const std::optional<QString> refused =
+            sandbox::BinaryDesk::of(server)->place(client->id, client->userName, client->role,
+                                                   QJsonObject{{QStringLiteral("symbol_id"), symbolId},
+                                                               {QStringLiteral("timeframe_id"), 3},
+                                                               {QStringLiteral("direction"), QStringLiteral("UP")},
+                                                               {QStringLiteral("amount"), 150}},
+                                                   &placed);
+        ASSERT_FALSE(refused.has_value()) << refused.value_or(QString()).toStdString();
+    }
+}
+
+void ContrastSweep::measure(const QString& where) {
+    const GalleryShots::Drawing drawing;
+    for (QWidget* shown : visibleWindows()) {
+        int measured = 0;
+        const QList<ContrastShortfall> found = contrastShortfalls(shown, &measured);
+        m_texts += measured;
+        for (const ContrastShortfall& shortfall : found) {
+            const QString key = theme() + shortfall.text.widget + shortfall.text.text + shortfall.ink.name() +
+                                shortfall.background.name();
+            Fault& fault = m_faults[key];
+            if (fault.places++ == 0)
+                fault.first = QStringLiteral("%1 %2: %3").arg(theme(), where, describe(shortfall));
+        }
+    }
+}
+
+void ContrastSweep::settleScreen() {
+    const auto animating = [] {
+        for (QWidget* top : visibleWindows())
+            for (const QAbstractAnimation* animation : top->findChildren<QAbstractAnimation*>())
+                if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0 &&
+                    animation->totalDuration() >= 0)
+                    return true;
+        return false;
+    };
+    qsizetype seen = -1;
+    QElapsedTimer quiet;
+    waitUntil(
+        [&] {
+            if (sandbox().captured().size() != seen || animating()) {
+                seen = sandbox().captured().size();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= 100;
+        },
+        2s);
+}
+
+void ContrastSweep::setTheme(bool dark) {
+    m_dark = dark;
+    if (ThemeController* controller = ThemeController::of(&window()))
+        controller->setDark(dark);
+    settle();
+}
+
+void ContrastSweep::closeDialogs() {
+    for (int i = 0; i < 6 && topDialog() != nullptr; ++i) {
+        if (!closeTopDialog())
+            break;
+        settleScreen();
+    }
+    if (topDialog() != nullptr) {
+        QList<QPointer<CommonDialog>> open;
+        for (CommonDialog* dialog : CommonDialog::openDialogs(&window()))
+            open << dialog;
+        CommonDialog::closeDialogs(open);
+        settle();
+    }
+    for (QWidget* other : otherWindows())
+        other->close();
+    settle();
+}
+
+void ContrastSweep::sweepDropdowns(const QString& where, QWidget* scope) {
+    QList<QPointer<QWidget>> fields;
+    for (AppDropdown* dropdown : scope->findChildren<AppDropdown*>())
+        if (dropdown->isVisible() && dropdown->isEnabled())
+            fields << dropdown;
+    for (QComboBox* box : scope->findChildren<QComboBox*>())
+        if (box->isVisible() && box->isEnabled() && box->count() > 0)
+            fields << box;
+    for (const QPointer<QWidget>& field : fields) {
+        if (!field || !field->isVisible())
+            continue;
+        const QString name = field->objectName();
+        if (!name.isEmpty() && !m_listsOpened.insert(m_account + theme() + name).second)
+            continue;
+        if (!clickAt(field, field->rect().center()))
+            continue;
+        settleScreen();
+        const auto* dropdown = qobject_cast<AppDropdown*>(field.data());
+        const auto* box = qobject_cast<QComboBox*>(field.data());
+        if ((dropdown && dropdown->isOpen()) || (box && box->view()->isVisible())) {
+            ++m_lists;
+            measure(where + QStringLiteral(" > list ") + (name.isEmpty() ? QStringLiteral("(unnamed)") : name));
+        }
+        if (field) {
+            if (auto* open = qobject_cast<AppDropdown*>(field.data()))
+                AppDropdown::dismissAnyOpen(open);
+            if (auto* open = qobject_cast<QComboBox*>(field.data()))
+                open->hidePopup();
+        }
+        settle();
+    }
+}
+
+void ContrastSweep::sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope) {
+    for (int side = 0; side < 2; ++side) {
+        if (side == 1) {
+            setTheme(!m_dark);
+            settleScreen();
+        }
+        measure(where);
+        if (QWidget* lists = scope())
+            sweepDropdowns(where, lists);
+    }
+}
+
+void ContrastSweep::closeAbove(int keep, int windows) {
+    for (int i = 0; i < 6 && CommonDialog::openDialogs(&window()).size() > keep; ++i) {
+        if (!closeTopDialog())
+            break;
+        settleScreen();
+    }
+    const QList<CommonDialog*> open = CommonDialog::openDialogs(&window());
+    if (open.size() > keep) {
+        QList<QPointer<CommonDialog>> extra;
+        for (int i = keep; i < open.size(); ++i)
+            extra << open.at(i);
+        CommonDialog::closeDialogs(extra);
+        settle();
+    }
+    const QList<QWidget*> others = otherWindows();
+    for (int i = windows; i < others.size(); ++i)
+        others.at(i)->close();
+    settle();
+}
+
+bool ContrastSweep::readWhatOpened(const QString& where, const QString& name, const QString& route, int dialogs,
+                                   int windows, int depth, const std::function<bool()>& pressAgain) {
+    if (!route.isEmpty() && topRoute() != route) {
+        navigator()->pushNamedAndRemoveAll(route);
+        settleScreen();
+        closeAbove(0, 0);
+        return true;
+    }
+    const QList<CommonDialog*> open = CommonDialog::openDialogs(&window());
+    const QList<QWidget*> others = otherWindows();
+    QPointer<QWidget> shown;
+    QString title;
+    if (open.size() > dialogs) {
+        shown = open.last();
+        title = open.last()->title();
+    } else if (others.size() > windows) {
+        shown = others.last();
+        title = others.last()->windowTitle();
+    }
+    if (!shown)
+        return false;
+    // The platform's own file dialog (a save or open window) is the desktop's, not drawn in
+    // the program's themes: the person cancels it.
+    if (shown->inherits("QFileDialog")) {
+        shown->close();
+        settle();
+        closeAbove(dialogs, windows);
+        return false;
+    }
+    if (title.trimmed().isEmpty())
+        title = name.simplified();
+    if (m_read.insert(m_account + title).second) {
+        m_dialogs.insert(title);
+        const QString place = QStringLiteral("%1 > %2").arg(where, title);
+        sweepBothThemes(place, [shown]() -> QWidget* { return shown.data(); });
+        setTheme(!m_dark);
+        if (shown)
+            sweepTabs(place, shown);
+        if (shown && depth == 0)
+            sweepRows(place, shown, route, depth + 1);
+        if (shown && open.size() > dialogs && depth == 0 && pressAgain &&
+            pressWithinDialog(place, title, shown, route, dialogs, pressAgain))
+            return true;
+    }
+    closeAbove(dialogs, windows);
+    return false;
+}
+
+QStringList ContrastSweep::pressableKinds(QWidget* dialog) {
+    QStringList kinds;
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !button->isEnabled() || button->isCheckable() ||
+            (button->text().trimmed().isEmpty() && button->accessibleName().trimmed().isEmpty()))
+            continue;
+        bool part = false;
+        for (const QWidget* w = button->parentWidget(); w != nullptr && w != dialog; w = w->parentWidget())
+            part = part || qobject_cast<const AppDropdown*>(w) || qobject_cast<const AppTabBar*>(w) ||
+                   qobject_cast<const QAbstractItemView*>(w);
+        if (!part && !kinds.contains(kindOf(button)))
+            kinds << kindOf(button);
+    }
+    return kinds;
+}
+
+QString ContrastSweep::kindOf(const QAbstractButton* button) {
+    return QString::fromLatin1(button->metaObject()->className()) + QLatin1Char('#') + button->objectName() +
+           QLatin1Char('#') + (button->text().trimmed().isEmpty() ? button->accessibleName() : button->text());
+}
+
+bool ContrastSweep::pressWithinDialog(const QString& where, const QString& title, QPointer<QWidget> dialog,
+                                      const QString& route, int dialogs, const std::function<bool()>& pressAgain) {
+    QStringList kinds;
+    for (const QString& kind : pressableKinds(dialog))
+        if (m_dialogButtonsPressed.insert(m_account + title + kind).second)
+            kinds << kind;
+    m_refusingActs = true;
+    bool leftPage = false;
+    for (const QString& kind : kinds) {
+        if (!dialog || !dialog->isVisible()) {
+            closeAbove(dialogs, int(otherWindows().size()));
+            if (!pressAgain())
+                break;
+            settleScreen();
+            const QList<CommonDialog*> open = CommonDialog::openDialogs(&window());
+            if (open.size() <= dialogs || open.last()->title() != title)
+                break;
+            dialog = open.last();
+        }
+        QAbstractButton* button = nullptr;
+        for (QAbstractButton* candidate : dialog->findChildren<QAbstractButton*>())
+            if (button == nullptr && candidate->isVisible() && candidate->isEnabled() && kindOf(candidate) == kind)
+                button = candidate;
+        if (button == nullptr)
+            continue;
+        const QString name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
+        const ShownSurfaces before = ShownSurfaces::of(window());
+        ++m_dialogPresses;
+        if (!clickAt(button, button->rect().center()))
+            continue;
+        settleScreen();
+        if (!route.isEmpty() && topRoute() != route) {
+            navigator()->pushNamedAndRemoveAll(route);
+            settleScreen();
+            closeAbove(0, 0);
+            leftPage = true;
+            break;
+        }
+        const std::optional<ShownSurfaces::Opened> opened =
+            before.openedSince(window(), dialog, navigator() ? navigator()->topPage() : nullptr);
+        if (!opened || !opened->surface)
+            continue;
+        if (opened->surface->inherits("QFileDialog")) {
+            opened->surface->close();
+            settle();
+            continue;
+        }
+        const QString shownTitle = opened->title.trimmed().isEmpty()
+                                       ? QStringLiteral("%1 > %2").arg(title, name.simplified())
+                                       : opened->title.trimmed();
+        if (m_read.insert(m_account + shownTitle).second) {
+            m_dialogs.insert(shownTitle);
+            m_dialogsWithin.insert(shownTitle);
+            const QString place = QStringLiteral("%1 > %2").arg(where, shownTitle);
+            QPointer<QWidget> surface = opened->surface;
+            sweepBothThemes(place, [surface]() -> QWidget* { return surface.data(); });
+            setTheme(!m_dark);
+            if (surface)
+                sweepTabs(place, surface);
+        }
+        closeSince(before, *opened);
+    }
+    m_refusingActs = false;
+    return leftPage;
+}
+
+void ContrastSweep::closeSince(const ShownSurfaces& before, const ShownSurfaces::Opened& opened) {
+    for (int i = 0; i < 6 && !before.newDialogs(window()).isEmpty(); ++i) {
+        if (!closeTopDialog())
+            break;
+        settleScreen();
+    }
+    if (const QList<QPointer<CommonDialog>> left = before.newDialogs(window()); !left.isEmpty()) {
+        CommonDialog::closeDialogs(left);
+        settle();
+    }
+    for (const QPointer<QWidget>& other : before.newWindows(window()))
+        if (other)
+            other->close();
+    if (opened.kind == ShownSurfaces::Opened::Kind::inWindow && opened.surface && opened.surface->isVisible()) {
+        pressKey(Qt::Key_Escape);
+        settleScreen();
+    }
+    if (opened.kind == ShownSurfaces::Opened::Kind::inWindow && opened.surface && opened.surface->isVisible())
+        for (QAbstractButton* close : opened.surface->findChildren<QAbstractButton*>(QStringLiteral("dialog_close")))
+            if (close->isVisible() && opened.surface && opened.surface->isVisible())
+                clickAt(close, close->rect().center());
+    settleScreen();
+}
+
+void ContrastSweep::sweepTabs(const QString& where, QWidget* scope) {
+    for (AppTabBar* bar : scope->findChildren<AppTabBar*>()) {
+        if (!bar->isVisible() || !bar->isEnabled() || inShellChrome(bar, scope))
+            continue;
+        const QString name = bar->objectName().isEmpty() ? where : bar->objectName();
+        if (!m_tabRowsWalked.insert(m_account + name).second)
+            continue;
+        QPointer<AppTabBar> held = bar;
+        int tabs = 0;
+        while (!bar->tabText(tabs).isEmpty())
+            ++tabs;
+        const int first = bar->selectedIndex();
+        for (int side = 0; side < 2 && held; ++side) {
+            if (side == 1) {
+                setTheme(!m_dark);
+                settleScreen();
+            }
+            for (int step = 0; step < tabs && held; ++step) {
+                const int tab = side == 0 ? step : tabs - 1 - step;
+                if (tab == first && side == 0)
+                    continue;
+                if (!clickTabOf(held, tab))
+                    continue;
+                settleScreen();
+                ++m_tabs;
+                if (held)
+                    measure(QStringLiteral("%1 > tab %2").arg(where, held->tabText(tab)));
+            }
+        }
+        setTheme(!m_dark);
+        if (held && held->selectedIndex() != first)
+            clickTabOf(held, first);
+        settleScreen();
+    }
+}
+
+void ContrastSweep::sweepRows(const QString& where, QWidget* scope, const QString& route, int depth) {
+    QList<QPointer<QAbstractItemView>> views;
+    for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>())
+        if (view->isVisible() && view->model() && view->model()->rowCount() > 0 && view->window() == scope->window() &&
+            !inShellChrome(view, scope))
+            views << view;
+    for (const QPointer<QAbstractItemView>& view : views) {
+        if (!view || !view->isVisible() || view->model()->rowCount() == 0)
+            continue;
+        const QString name = view->objectName().isEmpty() ? where : view->objectName();
+        if (!m_tablesWalked.insert(m_account + name).second)
+            continue;
+        ++m_rowsWalked;
+        const int dialogs = int(CommonDialog::openDialogs(&window()).size());
+        const int windows = int(otherWindows().size());
+        const auto* table = qobject_cast<const QTableView*>(view.data());
+        QSet<QString> pressed;
+        QList<PaintedText> texts;
+        for (int column = 0; view && column < view->model()->columnCount(); ++column) {
+            if (table && table->isColumnHidden(column))
+                continue;
+            const QModelIndex index = view->model()->index(0, column);
+            QRect cellArea = view->visualRect(index);
+            if (cellArea.isEmpty())
+                continue;
+            if (!view->viewport()->rect().contains(cellArea)) {
+                scrollIntoView(view, index);
+                settle();
+                texts.clear();
+                cellArea = view->visualRect(index);
+            }
+            if (texts.isEmpty())
+                texts = paintedTexts(view->window());
+            const QRect inWindow(view->viewport()->mapTo(view->window(), cellArea.topLeft()), cellArea.size());
+            QList<QPoint> targets;
+            for (const PaintedText& text : texts)
+                if (inWindow.contains(text.area.center()) && !pressed.contains(text.text)) {
+                    pressed.insert(text.text);
+                    targets << text.area.center() - inWindow.topLeft() + cellArea.topLeft();
+                }
+            for (const QPoint& at : targets) {
+                if (!view || !clickAt(view->viewport(), at))
+                    continue;
+                settleScreen();
+                const auto pressAgain = [view, at] { return view && clickAt(view->viewport(), at); };
+                if (readWhatOpened(where, QStringLiteral("row"), route, dialogs, windows, depth, pressAgain))
+                    return;
+                texts.clear();
+            }
+        }
+        if (!view)
+            continue;
+        scrollIntoView(view, view->model()->index(0, 0));
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        const auto doubleClick = [view, at = first.center()] {
+            return view && clickAt(view->viewport(), at, Qt::LeftButton, Qt::NoModifier, true);
+        };
+        if (!first.isEmpty() && doubleClick()) {
+            settleScreen();
+            if (readWhatOpened(where, QStringLiteral("row"), route, dialogs, windows, depth, doubleClick))
+                return;
+        }
+    }
+}
+
+void ContrastSweep::sweepButtons(const QString& route, QWidget* page) {
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && !inShellChrome(button, page) &&
+            !(button->text().trimmed().isEmpty() && button->accessibleName().trimmed().isEmpty()))
+            buttons << button;
+    for (const QPointer<QAbstractButton>& button : buttons) {
+        if (!button || !button->isVisible() || !button->isEnabled())
+            continue;
+        const QString name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
+        const QString kind = QString::fromLatin1(button->metaObject()->className()) + button->objectName() + name;
+        const QList<QPointer<AppDropdown>> unchosen = unchosenListsBeside(button, page);
+        if (!m_buttonsPressed.insert(m_account + kind + (unchosen.isEmpty() ? QString() : route)).second)
+            continue;
+        for (const QPointer<AppDropdown>& list : unchosen)
+            if (list && list->isVisible() && !list->options().items.isEmpty())
+                chooseFromDropdown(list, list->options().items.first());
+        if (!unchosen.isEmpty())
+            settleScreen();
+        const auto press = [button] {
+            return button && button->isVisible() && button->isEnabled() && clickAt(button, button->rect().center());
+        };
+        if (!press())
+            continue;
+        settleScreen();
+        if (readWhatOpened(m_account + QLatin1Char(' ') + route, name, route, 0, 0, 0, press))
+            return;
+    }
+}
+
+void ContrastSweep::sweepRoutes() {
+    Navigator* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    const bool startDark = m_dark;
+    int place = -1;
+    for (const QString& route : nav->routes().names()) {
+        if (sweepSkipsRoute(route))
+            continue;
+        if (++place % (m_parts - 1) != m_part - 1)
+            continue;
+        // One page at a time: the walk leaves none of the pages it passed open behind it.
+        nav->pushNamedAndRemoveAll(route);
+        settle();
+        if (topRoute() != route) {
+            ++m_refused;
+            continue;
+        }
+        settleScreen();
+        m_pages.insert(route);
+        sweepBothThemes(m_account + QLatin1Char(' ') + route, [this] { return navigator()->topPage(); });
+        closeDialogs();
+        setTheme(startDark);
+        if (QWidget* page = navigator()->topPage())
+            sweepButtons(route, page);
+        if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+            sweepTabs(m_account + QLatin1Char(' ') + route, page);
+        if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+            sweepRows(m_account + QLatin1Char(' ') + route, page, route, 0);
+    }
+    nav->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+    settle();
+}
+
+QStringList ContrastSweep::shownNamed(const QString& prefix) {
+    QStringList names;
+    for (QWidget* widget : window().findChildren<QWidget*>())
+        if (widget->isVisible() && widget->objectName().startsWith(prefix) && !widget->accessibleName().isEmpty())
+            names << widget->accessibleName();
+    return names;
+}
+
+void ContrastSweep::sweepMenus() {
+    int place = -1;
+    for (const QString& tab : shownNamed(QStringLiteral("nav_tab_"))) {
+        if (++place % m_menuShares != m_menuShare || !openMenu({tab}))
+            continue;
+        settleScreen();
+        const QStringList entries = shownNamed(QStringLiteral("nav_menu_"));
+        if (!entries.isEmpty()) {
+            ++m_lists;
+            measure(QStringLiteral("%1 menu %2").arg(m_account, tab));
+            pressKey(Qt::Key_Escape);
+            settle();
+        }
+        for (const QString& entry : entries) {
+            if (m_pageEntries.contains(entry.trimmed()))
+                continue;
+            if (!openMenu({tab, entry}))
+                continue;
+            settleScreen();
+            if (topDialog() != nullptr || !otherWindows().isEmpty())
+                readWhatOpened(QStringLiteral("%1 %2").arg(m_account, tab), entry, topRoute(), 0, 0, 0,
+                               [this, tab, entry] {
+                                   return bool(openMenu({tab, entry}));
+                               });
+            else if (!topRoute().isEmpty())
+                m_pages.insert(topRoute());
+            closeDialogs();
+        }
+    }
+}
+
+void ContrastSweep::sweepBinaryWindow() {
+    navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+    settleScreen();
+    QAbstractItemView* quotes = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        quotes = marketWatchTable();
+        return quotes && quotes->model()->rowCount() > 0;
+    })) << "the market watch's rows";
+    ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
+    pressKey(Qt::Key_F5);
+    AppDropdown* exchanges = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* dialog = topDialog();
+        for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+            if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
+                exchanges = field;
+        return exchanges != nullptr;
+    })) << "the market depth's exchange list";
+    const int windows = int(otherWindows().size());
+    ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
+    ASSERT_TRUE(waitUntil([&] { return int(otherWindows().size()) > windows; }, 20s)) << "the binary window";
+    settleScreen();
+    readWhatOpened(m_account + QStringLiteral(" market depth"), QStringLiteral("Binary"), QString(),
+                   int(CommonDialog::openDialogs(&window()).size()), windows, 0);
+    closeDialogs();
+}
+
+void ContrastSweep::sweepAs(const QString& account, bool startDark) {
+    m_account = account;
+    m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
+    ASSERT_TRUE(signIn(account));
+    setTheme(startDark);
+    if (m_part == kBinaryWindows)
+        sweepBinaryWindow();
+    else if (m_part == 0)
+        sweepMenus();
+    else
+        sweepRoutes();
+    setTheme(false);
+    ASSERT_TRUE(signOut());
+}
+
+QList<QImage> ContrastSweep::drawnPages() {
+    QList<QImage> pictures;
+    if (!signIn(QStringLiteral("admin")))
+        return pictures;
+    setTheme(false);
+    for (const char* route : {"/brokerage", "/exchange-settings"}) {
+        navigator()->pushNamedAndRemoveAll(QString::fromLatin1(route));
+        settleScreen();
+        QWidget* page = navigator()->topPage();
+        if (!page || topRoute() != QLatin1String(route))
+            continue;
+        // The page's own body: the shell around it (the rail's connection dots, the strip of
+        // open pages) shows what the session does at the moment.
+        QImage picture = page->grab().toImage();
+        QPainter cover(&picture);
+        for (QWidget* part : page->findChildren<QWidget*>())
+            if (part->isVisible() && inShellChrome(part, page))
+                cover.fillRect(QRect(part->mapTo(page, QPoint()), part->size()), Qt::black);
+        cover.end();
+        pictures << picture;
+    }
+    EXPECT_TRUE(signOut());
+    return pictures;
+}
+
+} // namespace brakenvale::test

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "tests/journeys/journey_harness.h"
+#include "tests/journeys/shown_surfaces.h"
+
+#include "core/router/navigator.h"
+#include "root/root_view.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <set>
+
+class QAbstractButton;
+
+namespace brakenvale::test {
+
+// One part of the sweep: a role, the theme its pages are first built in, and what it walks: part
+// 0 of a role its menus and tools (the rail's tabs whose place leaves `menuShare` over
+// `menuShares`), each other part a share of the route table (the routes whose place in it leaves
+// `part` - 1 over `parts` - 1). Parts keep each test's run short on a small machine.
+struct SweepPart {
+    const char* account;
+    bool startDark;
+    int part;
+    int parts;
+    int menuShare = 0;
+    int menuShares = 1;
+};
+
+class ContrastSweep : public JourneyTest {
+protected:
+    // The part this test sweeps, known before the program starts.
+    virtual SweepPart sweepPart() const = 0;
+
+    // The client's books hold rows (a closed deal, an open position and a resting order), so that
+    // their rows, and the buttons painted on them, show to both roles.
+    void seedSandbox(sandbox::SandboxServer& server) override;
+
+    // Measures every visible window (the main one and any popup or list open over it). A text
+    // below its minimum is reported once for all the places it shows in.
+    void measure(const QString& where);
+
+    // Waits until the program has sent the sandbox nothing new for a moment and no animation
+    // that ends is running (a spinner or a ticker that loops for good does not hold the walk).
+    void settleScreen();
+
+    QString theme() const { return m_dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+
+    // The theme switch of the window, as the rail's button flips it.
+    void setTheme(bool dark);
+
+    Navigator* navigator() const { return m_root ? m_root->findChild<Navigator*>() : nullptr; }
+
+    void closeDialogs();
+
+    // Opens each drop-down list of `scope` in turn, measures it open and closes it. A list of
+    // the same name (the filter bar's lists, on every book) is opened once per role and theme.
+    void sweepDropdowns(const QString& where, QWidget* scope);
+
+    // What shows now, in this theme and then in the other (the theme flipped while it is
+    // open), with its lists opened in each.
+    void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope);
+
+    // Closes the dialogs above the first `keep` and the windows other than the first `windows`
+    // that a press opened: through their header's close button where it has one.
+    void closeAbove(int keep, int windows);
+
+    // Reads what a press (named `name`) opened over `dialogs` dialogs and `windows` other windows:
+    // a dialog or a window in both themes, with its tabs and (`depth` 0) its rows pressed in turn,
+    // and a dialog's own buttons pressed (`pressAgain` repeats the press that opened it, for a
+    // press inside it that closed it). A dialog or window of a title is read once per role. A
+    // press that led to another page brings `route` back and answers true: what the caller
+    // walked is gone.
+    bool readWhatOpened(const QString& where, const QString& name, const QString& route, int dialogs, int windows,
+                        int depth, const std::function<bool()>& pressAgain = {});
+
+    // The buttons of `dialog` a person presses to go further: each one of a kind, shown and
+    // enabled, with a text or a name. Left out: choices (check boxes, radio buttons, tiles, which
+    // open nothing), and the parts of its lists, tab rows and tables, which are walked on their own.
+    static QStringList pressableKinds(QWidget* dialog);
+
+    static QString kindOf(const QAbstractButton* button);
+
+    // Presses each button of the dialog `title` (read at `where`, over `dialogs` others) in turn
+    // and reads each dialog, window or panel a press shows over it or in its place, in both
+    // themes with its tabs, then closes it as a person does. While it presses, the sandbox refuses
+    // every request that would change what an account holds, so a press that saves, submits,
+    // applies or deletes changes nothing there. A press that closes the dialog (its Cancel, its
+    // close icon) is followed by `pressAgain`, which opens it again for the buttons left. A button
+    // of a kind is pressed once per role and dialog title. Answers true when a press led to
+    // another page (`route` is back, the dialog gone).
+    bool pressWithinDialog(const QString& where, const QString& title, QPointer<QWidget> dialog, const QString& route,
+                           int dialogs, const std::function<bool()>& pressAgain);
+
+    // Closes what a press showed since `before`, as a person does: a dialog through its header's
+    // close button, a window as the desktop closes it, a panel by Escape or its close icon.
+    void closeSince(const ShownSurfaces& before, const ShownSurfaces::Opened& opened);
+
+    // Chooses each tab of each tab row in `scope` in turn and reads what it shows, in this theme
+    // and then, back from the last tab, in the other. A row of the same name is walked once per role.
+    void sweepTabs(const QString& where, QWidget* scope);
+
+    // Presses what the first row of each table of `scope` shows (each text, link, button and icon
+    // painted in its cells, the wheel bringing a column in) and then double-clicks the row, as a
+    // person opens a row's details; reads each dialog or window that opens. A table of the same
+    // name (the books' rows) is walked once per role.
+    void sweepRows(const QString& where, QWidget* scope, const QString& route, int depth);
+
+    // Presses each button of the page that a person reaches there (one of a kind per role: the
+    // filter bar's View and Reset are on every report) and reads each dialog it opens. A button
+    // whose box holds lists with nothing chosen is pressed as a person does, once the first entry
+    // of each is chosen, on every page (what it opens depends on the page: a margin view's
+    // dialog). A press that leads to another page brings the route back and ends the page.
+    void sweepButtons(const QString& route, QWidget* page);
+
+    void sweepRoutes();
+
+    QStringList shownNamed(const QString& prefix);
+
+    // The rail's tabs and every entry of their menus, as the role is shown them: each menu open,
+    // and each entry that opens a dialog or a tool rather than a page the route walk has seen.
+    void sweepMenus();
+
+    // The binary-trading window, which a person opens from the market depth (F5) of a market
+    // watch row by choosing BINARY in its exchange list.
+    void sweepBinaryWindow();
+
+    void sweepAs(const QString& account, bool startDark);
+
+    // Two pages of the staff account as the program draws them in the light theme (signed in
+    // and out again): a program of the process draws them as any other does.
+    QList<QImage> drawnPages();
+
+public:
+    // The part that reads the binary window, for each role in turn within one program (signed out
+    // and in again, as a person would). A binary window starts its program through the program's
+    // own entry point, in the same process: the program started after it draws as the one before.
+    static constexpr int kBinaryWindows = -1;
+
+protected:
+    struct Fault {
+        int places = 0;
+        QString first;
+    };
+
+    QString m_account;
+    int m_part = 0;
+    int m_menuShare = 0;
+    int m_menuShares = 1;
+    int m_parts = 1;
+    bool m_dark = false;
+    int m_texts = 0;
+    int m_lists = 0;
+    int m_refused = 0;
+    QSet<QString> m_pages;
+    QSet<QString> m_pageEntries;
+    QSet<QString> m_dialogs;
+    std::set<QString> m_listsOpened;
+    std::set<QString> m_buttonsPressed;
+    std::set<QString> m_dialogButtonsPressed;
+    QSet<QString> m_dialogsWithin;
+    int m_dialogPresses = 0;
+    bool m_refusingActs = false;
+    QSet<QString> m_actsRefused;
+    std::set<QString> m_read;
+    std::set<QString> m_tabRowsWalked;
+    std::set<QString> m_tablesWalked;
+    int m_tabs = 0;
+    int m_rowsWalked = 0;
+    QMap<QString, Fault> m_faults;
+};
+
+} // namespace brakenvale::test
