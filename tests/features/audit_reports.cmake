@@ -5,6 +5,7 @@ brakenvale_add_test(feature_audit_reports_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         core/export/export_test_support.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/audit_reports/audit_report_readers_test.cpp
         features/audit_reports/credit_history_test.cpp
         features/audit_reports/trade_logs_test.cpp

@@ -2,6 +2,7 @@ brakenvale_add_test(feature_pnl_reports_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
         core/export/export_test_support.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/pnl_reports/report_fake_market.h
         features/pnl_reports/pnl_figures_test.cpp
         features/pnl_reports/pnl_report_sources_test.cpp
@@ -13,5 +14,6 @@ brakenvale_add_test(feature_pnl_reports_test
         features/pnl_reports/script_position_tracking_test.cpp
         features/pnl_reports/user_wise_pnl_test.cpp
         features/pnl_reports/symbol_drill_downs_test.cpp
+        features/pnl_reports/realised_pl_columns_test.cpp
     DEPENDS feature_pnl_reports feature_pnl_reports_screens Qt6::Test
 )

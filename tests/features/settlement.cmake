@@ -20,6 +20,7 @@ brakenvale_add_test(feature_settlement_test
 
 brakenvale_add_test(feature_settlement_screens_test
     SOURCES
+        core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
         features/settlement/settlement_fakes.h
         features/settlement/bhav_copy_screens_test.cpp

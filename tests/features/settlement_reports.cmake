@@ -2,6 +2,7 @@ brakenvale_add_test(feature_settlement_reports_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
         core/export/export_test_support.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/settlement_reports/settlement_report_fakes.h
         features/settlement_reports/settlement_statement_test.cpp
         features/settlement_reports/settlement_statement_screens_test.cpp

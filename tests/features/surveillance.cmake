@@ -1,5 +1,6 @@
 brakenvale_add_test(feature_surveillance_test
     SOURCES
+        core/widgets/desktop/table/table_column_description_checks.h
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         core/widgets/desktop/common/widget_test_window.h

@@ -6,12 +6,18 @@
 #include "features/audit_reports/domain/expiry_report_records.h"
 #include "features/audit_reports/domain/spread_report_records.h"
 #include "features/audit_reports/presentation/desktop/audit_page_services.h"
+#include "features/audit_reports/presentation/desktop/banned_scripts_columns.h"
+#include "features/audit_reports/presentation/desktop/expiry_report_columns.h"
+#include "features/audit_reports/presentation/desktop/spread_report_columns.h"
 
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 
@@ -120,6 +126,20 @@ TEST(BannedScripts, RecordsAndPages) {
     EXPECT_FALSE(BanScriptPage::fromApiRoot(QJsonObject{{"data", QJsonArray{}}}, std::nullopt));
 }
 
+// The banned scripts' columns: a ban without its maker reads as the level of the list shown, and
+// the export writes what the cells show.
+TEST(BannedScripts, TheColumnsReadTheLevelShown) {
+    const BanScriptEntity unnamed = BanScriptEntity::fromApiRecord(QJsonObject{{"symbol", "GOLD"}}, std::nullopt);
+    QString level = QStringLiteral("admin");
+    const TableColumnDescriptions<BanScriptEntity> columns = bannedScriptsColumns([&level] { return level; });
+    EXPECT_EQ(columns.exportTable({unnamed}, "Ban Script").rows[0].last(), "Admin");
+    level = QStringLiteral("master");
+    EXPECT_EQ(columns.exportText(unnamed, columns.find("banBy")->column), "Master");
+    EXPECT_EQ(bannedScriptsColumns().exportText(unnamed, columns.find("banBy")->column), "Exchange");
+    EXPECT_EQ(columns.exportText(unnamed, columns.find("symbol")->column), "GOLD");
+    test::expectExportShowsTheCells(columns, std::vector<BanScriptEntity>{unnamed});
+}
+
 TEST(ExpiryReport, MonthsOnAFixedDay) {
     EXPECT_EQ(expiry_report::selectableMonthLabels(QDate(2026, 11, 3)), (QStringList{"November", "December"}));
     EXPECT_EQ(expiry_report::selectableMonthLabels(QDate(2026, 1, 3)).size(), 12);
@@ -136,6 +156,39 @@ TEST(ExpiryReport, MonthsOnAFixedDay) {
     EXPECT_EQ(noTitle.cutDate, std::optional<QDate>(QDate(2026, 3, 5)));
     EXPECT_FALSE(
         ExpiryReportPage::fromApiRoot(QJsonObject{{"data", QJsonObject{{"hasNextPage", "true"}}}})->hasNextPage);
+}
+
+// The expiry report's columns as its table reads them: names by text, dates by day with a
+// missing one as 1 January 1970, each exported as its cell shows it.
+TEST(ExpiryReport, TheColumnsSortByValueAndExportTheirCells) {
+    std::vector<ExpiryReportModel> rows;
+    for (int i = 0; i < 24; ++i) {
+        ExpiryReportModel r;
+        r.exchangeName = i % 2 ? "MCX" : "NSE";
+        r.symbol = QStringLiteral("S%1").arg((i * 7) % 5);
+        r.title = i % 3 ? QString() : QStringLiteral("T%1").arg(i % 4);
+        if (i % 4)
+            r.expiryDate = QDate(2026, 1 + (i * 5) % 12, 1 + i % 3);
+        if (i % 5)
+            r.cutDate = QDate(1969, 12, 31 - i % 2);
+        rows.push_back(r);
+    }
+    const TableColumnDescriptions<ExpiryReportModel> columns = expiryReportColumns();
+    using Key = std::variant<double, QString>;
+    const auto day = [](const std::optional<QDate>& d) {
+        return Key(double(QDateTime(d.value_or(QDate(1970, 1, 1)), QTime(0, 0)).toMSecsSinceEpoch()));
+    };
+    const std::vector<std::pair<QString, std::function<Key(const ExpiryReportModel&)>>> sorts{
+        {"exchange", [](const ExpiryReportModel& r) { return Key(r.exchangeName); }},
+        {"symbol", [](const ExpiryReportModel& r) { return Key(r.displaySymbol()); }},
+        {"expiry", [day](const ExpiryReportModel& r) { return day(r.expiryDate); }},
+        {"cutDate", [day](const ExpiryReportModel& r) { return day(r.cutDate); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<ExpiryReportModel, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.exportText(rows[0], columns.find("expiry")->column), "-");
+    EXPECT_EQ(columns.exportText(rows[1], columns.find("expiry")->column), "02/06/2026");
 }
 
 TEST(SpreadReport, TextsFlagsAndPaging) {
@@ -175,6 +228,25 @@ TEST(SpreadReport, TextsFlagsAndPaging) {
 // The spread report's exchange names from the trade settings: pages read until a short one, a
 // failed one or one that adds nothing; named rows with an id only; ids cached by upper-cased
 // name; the names sorted without regard to case.
+// The spread report's columns: nothing sorts, the flag reads "True" or "False", and the export
+// writes what the cells show.
+TEST(SpreadReport, TheColumnsShowAndExportTheirTexts) {
+    SpraedReportEntity a;
+    a.exchangeName = "MCX";
+    a.symbol = "GOLD";
+    a.spread = "2.5";
+    a.useFloorCeiling = true;
+    SpraedReportEntity b = a;
+    b.useFloorCeiling = false;
+    const TableColumnDescriptions<SpraedReportEntity> columns = spreadReportColumns();
+    const ExportTable exported = columns.exportTable({a, b}, "Spread Report");
+    EXPECT_EQ(exported.rows[0], (QStringList{"MCX", "GOLD", "2.50", "True"}));
+    EXPECT_EQ(exported.rows[1].last(), "False");
+    for (const ViewTableColumn& c : columns.columns())
+        EXPECT_FALSE(c.sortable) << c.id.toStdString();
+    test::expectExportShowsTheCells(columns, std::vector<SpraedReportEntity>{a, b});
+}
+
 TEST(SpreadReportTradeSettingExchanges, PagesAreWalkedUntilAShortFailedOrRepeatedPage) {
     using Rows = QList<QPair<QString, qint64>>;
     const auto fullPage = [](const QString& prefix, qint64 firstId) {

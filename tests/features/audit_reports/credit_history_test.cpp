@@ -9,11 +9,14 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/audit_reports/presentation/desktop/credit_history_columns.h"
 #include "sandbox/test_controls.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -23,6 +26,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace brakenvale {
 namespace {
@@ -94,6 +99,43 @@ TEST(CreditHistoryLive, RowsOfCreditMessagesAndSnapshots) {
     EXPECT_EQ(credit_history::runningBalance({newest, older}), 200);
     newest.balance = 1200;
     EXPECT_EQ(credit_history::runningBalance({newest, older}), 1200);
+}
+
+// The report's columns as its table reads them: both times sort by when, the amount and balance
+// by value, the texts by what they show; the export writes what the cells show, a master's file
+// heads the parent "P.USER".
+TEST(CreditHistoryColumns, EachColumnSortsByItsValueAndExportsItsCell) {
+    std::vector<CreditHistory> rows;
+    for (int i = 0; i < 30; ++i) {
+        CreditHistory r;
+        r.id = QString::number(i);
+        r.userName = QStringLiteral("u%1").arg((i * 7) % 5);
+        r.type = i % 3 ? "credit" : "debit";
+        r.amount = double((i * 5) % 7) * 10.5;
+        r.balance = double((i * 11) % 4) - 1;
+        r.time = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64((i * 13) % 6) * 60, Qt::UTC);
+        r.timeLabel = QStringLiteral("t%1").arg(i % 4);
+        r.createdAtLabel = r.timeLabel;
+        rows.push_back(r);
+    }
+    const TableColumnDescriptions<CreditHistory> columns = creditHistoryColumns("master");
+    using Key = std::variant<double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const CreditHistory&)>>> sorts{
+        {"userName", [](const CreditHistory& r) { return Key(r.userName); }},
+        {"type", [](const CreditHistory& r) { return Key(r.type); }},
+        {"amount", [](const CreditHistory& r) { return Key(r.amount); }},
+        {"balance", [](const CreditHistory& r) { return Key(r.balance); }},
+        {"dateTime", [](const CreditHistory& r) { return Key(double(r.time.toMSecsSinceEpoch())); }},
+        {"createdAt", [](const CreditHistory& r) { return Key(double(r.time.toMSecsSinceEpoch())); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<CreditHistory, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.find("parentUserName")->column.label, "P.U.NAME");
+    EXPECT_EQ(test::columnLabelsOf(columns.exportColumns()).value(1), "P.USER");
+    EXPECT_EQ(test::columnIdsOf(creditHistoryColumns("client").columns()).first(), "dateTime");
+    EXPECT_EQ(test::columnIdsOf(creditHistoryColumns("").exportColumns()),
+              test::columnIdsOf(creditHistoryColumns("admin").exportColumns()));
 }
 
 TEST(CreditHistoryLive, AmountsTotalsAndWords) {

@@ -3,15 +3,19 @@
 #include "features/audit_reports/presentation/desktop/trade_logs_page.h"
 
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "features/audit_reports/presentation/desktop/trade_logs_columns.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace brakenvale {
 namespace {
@@ -64,6 +68,43 @@ TEST(TradeLogRecords, AFigureInTheTableTheExportsAndTheDialog) {
     }
     EXPECT_EQ(numberCellText(12.5, std::nullopt), QStringLiteral("12.50"));
     EXPECT_EQ(numberCellText(10, std::nullopt), QStringLiteral("10"));
+}
+
+// The report's columns as its table reads them: the user, exchange, symbol, new quantity and
+// price and the time sort by value, the others keep the order; the export writes what the
+// cells show, without "VIEW", which opens its row.
+TEST(TradeLogsColumns, TheSortedColumnsOrderByValueAndTheExportShowsTheCells) {
+    std::vector<TradeLog> rows;
+    for (int i = 0; i < 30; ++i) {
+        TradeLog r;
+        r.id = QString::number(i);
+        r.clientUsername = QStringLiteral("u%1").arg((i * 7) % 5);
+        r.symbol = QStringLiteral("S%1").arg((i * 3) % 4);
+        r.qty = double((i * 5) % 7) - 3;
+        r.oldQty = double((i * 11) % 3);
+        r.price = double((i * 13) % 9) * 1.25;
+        r.timestamp = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64((i * 17) % 6) * 60, Qt::UTC);
+        rows.push_back(r);
+    }
+    std::vector<QString> opened;
+    const TableColumnDescriptions<TradeLog> columns =
+        tradeLogsColumns(true, [&opened](const TradeLog& r) { opened.push_back(r.id); });
+    using Key = std::variant<int, double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const TradeLog&)>>> sorts{
+        {"userName", [](const TradeLog& r) { return Key(r.clientUsername); }},
+        {"symbol", [](const TradeLog& r) { return Key(r.symbol); }},
+        {"qty", [](const TradeLog& r) { return Key(r.qty); }},
+        {"price", [](const TradeLog& r) { return Key(r.price); }},
+        {"updateTime", [](const TradeLog& r) { return Key(double(r.timestamp.toMSecsSinceEpoch())); }},
+        {"oldQty", [](const TradeLog&) { return Key(0); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<TradeLog, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.screenOnlyIds(), QStringList{"view"});
+    EXPECT_FALSE(tradeLogsColumns(false).find("userName")) << "a client's own logs";
+    columns.cell(rows[3], columns.find("view")->column).onTap();
+    EXPECT_EQ(opened, std::vector<QString>{"3"});
 }
 
 TEST(TradeLogRecords, LocalFiltersAndUserChoices) {
@@ -127,7 +168,8 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     EXPECT_EQ(row.oldPrice, 1.0);
     EXPECT_EQ(row.price, 2.0);
     EXPECT_EQ(row.changes.size(), 2);
-    EXPECT_EQ(TradeLogsReportView::exportText(row, QStringLiteral("qty")), QStringLiteral("3.00"));
+    const TableColumnDescriptions<TradeLog> columns = tradeLogsColumns(true);
+    EXPECT_EQ(columns.exportText(row, columns.find("qty")->column), QStringLiteral("3")) << "a whole quantity bare";
     // The file reads as the table: its titled columns but the row's link, each cell as shown.
     exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("logs.xlsx"));
     ASSERT_EQ(test::runTask(view.exportReport(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
@@ -141,6 +183,9 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     EXPECT_EQ(sheet.rows.value(header).size(), titles.size());
     EXPECT_EQ(sheet.rows.value(header + 1).value(int(titles.indexOf(QStringLiteral("O.U. Type")))),
               view.table()->model().cellAt(0, int(titles.indexOf(QStringLiteral("O.U. Type"))) + 1).displayText());
+    EXPECT_EQ(sheet.rows.value(header + 1).value(int(titles.indexOf(QStringLiteral("QTY")))),
+              columns.exportText(row, columns.find("qty")->column))
+        << "the file writes the description's text";
     const QUrlQuery asked = server().captured(QStringLiteral("/api/v1/admin/trade-logs")).last().query;
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("date_from")), QDate::currentDate().toString(Qt::ISODate));
     EXPECT_EQ(asked.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("20"));

@@ -4,7 +4,9 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/presentation/deals_bloc.h"
 #include "features/deals/presentation/desktop/deals_book.h"
+#include "features/deals/presentation/desktop/deals_book_columns.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/deals/deals_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -263,5 +265,44 @@ TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {
         ASSERT_NE(book->screen()->rows()->find("1"), nullptr);
         EXPECT_EQ(book->screen()->rows()->find("1")->symbol,
                   updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));
+    }
+}
+
+// The holder's sort is the book table's: for each column, both directions, the deals come in
+// the order the table's model shows them through the book's column description (the symbol by
+// its code, the side by its upper-cased text, a column without a sort key keeps the order).
+TEST_F(DealsBlocTest, ASortByAColumnGivesTheBookTablesOrder) {
+    QList<Deal> deals;
+    for (int i = 0; i < 24; ++i) {
+        Deal d = test::testDeal(QString::number(i), kAt.addSecs((i * 5) % 7), QStringLiteral("u%1").arg((i * 3) % 4));
+        d.symbol = QStringLiteral("S%1").arg((i * 7) % 5);
+        d.symbolTitle = QStringLiteral("T%1").arg((i * 3) % 4);
+        d.buySell = i % 3 ? "buy" : "SELL";
+        d.pl = double((i * 11) % 13) - 6;
+        deals.append(d);
+    }
+    serverPage = test::testDealsPage(deals, int(deals.size()));
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    const TableColumnDescriptions<Deal> book = dealsBookColumns({.showLocation = true});
+    for (const char* column : {"symbol", "buySell", "pl", "orderDateTime", "userName", "ipAddress"}) {
+        for (const bool ascending : {true, false}) {
+            // Equal values keep the order shown before, as in the table.
+            const QList<Deal> before = bloc->state().filteredDeals;
+            const std::vector<Deal> rows(before.begin(), before.end());
+            bloc->sortByColumn(QString::fromLatin1(column), ascending);
+            QStringList expected;
+            for (const int i : test::tableOrderByColumn(book, rows, QString::fromLatin1(column), ascending))
+                expected << rows[std::size_t(i)].id;
+            QStringList shown;
+            for (const Deal& d : bloc->state().filteredDeals)
+                shown << d.id;
+            EXPECT_EQ(shown, expected) << column << (ascending ? " ascending" : " descending");
+            EXPECT_EQ(bloc->state().sortColumn, QString::fromLatin1(column));
+            bloc->sortByColumn(QStringLiteral("unknown"), true);
+            QStringList kept;
+            for (const Deal& d : bloc->state().filteredDeals)
+                kept << d.id;
+            EXPECT_EQ(kept, shown) << "an unknown column keeps the order";
+        }
     }
 }

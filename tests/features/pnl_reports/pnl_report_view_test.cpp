@@ -3,18 +3,23 @@
 // rows and closing bring the holds back to zero; the export file is read back.
 #include "core/widgets/desktop/screens/report_export_text.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_columns.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/pnl_reports/report_fake_market.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/table_columns.h"
 
 #include <QPromise>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -307,4 +312,45 @@ TEST(ProfitAndLossReportView, AnAdministratorsPageHasNoUpLevelYetItsDetailsDo) {
     EXPECT_EQ(details->totals().value("userName"), "Total");
     ASSERT_NE(details->exportButton(), nullptr);
     EXPECT_FALSE(details->exportButton()->isHidden());
+}
+
+// The report's columns as its table reads them: each sorts by its value (the live figures as
+// priced), the export writes what the cells show and leaves "VIEW" out, and the links open their
+// row (a client's row has no "VIEW").
+TEST(ProfitAndLossColumns, EachColumnSortsByItsValueExportsItsCellAndLinksItsRow) {
+    using Row = ProfitAndLossReport;
+    std::vector<Row> rows;
+    for (int i = 0; i < 30; ++i) {
+        Row r = pnlChild(QString::number(i), i % 3 ? "client" : "master", "GOLD", 100);
+        r.username = QStringLiteral("u%1").arg((i * 7) % 5);
+        r.realisedPnl = double((i * 5) % 7) - 3.25;
+        r.pnlSharingPct = double((i * 3) % 4) * 10;
+        rows.push_back(r);
+    }
+    const auto m2mOf = [](const Row& r) { return double((r.childProfileId.toInt() * 13) % 9) - 4; };
+    std::vector<QString> opened;
+    const TableColumnDescriptions<Row> columns = profitAndLossColumns(
+        true, true,
+        {.figures = [m2mOf](const Row& r) { return ProfitAndLossFigures{.m2m = m2mOf(r), .upperNet = -m2mOf(r)}; },
+         .openDetails = [&opened](const Row& r) { opened.push_back("details " + r.childProfileId); },
+         .openUser = [&opened](const Row& r) { opened.push_back("user " + r.childProfileId); }});
+    using Key = std::variant<double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const Row&)>>> sorts{
+        {"userName", [](const Row& r) { return Key(r.username); }},
+        {"releasePL", [](const Row& r) { return Key(r.realisedPnl); }},
+        {"pnlSharingPct", [](const Row& r) { return Key(r.pnlSharingPct); }},
+        {"m2m", [m2mOf](const Row& r) { return Key(m2mOf(r)); }},
+        {"upperNet", [m2mOf](const Row& r) { return Key(-m2mOf(r)); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<Row, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(test::columnIdsOf(columns.exportColumns()), test::columnIdsOf(columns.columns()).mid(1))
+        << "the table's columns without VIEW";
+    EXPECT_EQ(columns.exportText(rows[0], columns.find("m2m")->column), "-4.00");
+    columns.cell(rows[0], columns.find("view")->column).onTap();
+    columns.cell(rows[1], columns.find("userName")->column).onTap();
+    EXPECT_FALSE(columns.cell(rows[1], columns.find("view")->column).isLink()) << "a client's row";
+    EXPECT_EQ(opened, (std::vector<QString>{"details 0", "user 1"}));
+    EXPECT_FALSE(test::columnIdsOf(profitAndLossColumns(false, false).columns()).contains("upperNet"));
 }

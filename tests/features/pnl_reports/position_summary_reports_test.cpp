@@ -3,6 +3,7 @@
 // the position reads it), and the screen over a hand-driven market: live columns only on a held
 // quote, the row's dialogs with its exchange, symbol and ids, the holds released, the export
 // read back.
+#include "features/pnl_reports/presentation/desktop/position_summary_columns.h"
 #include "features/pnl_reports/presentation/desktop/position_summary_report_view.h"
 #include "features/pnl_reports/presentation/desktop/realised_pl_dialog.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
@@ -11,6 +12,7 @@
 #include "features/trades/domain/trade.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/pnl_reports/report_fake_market.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
@@ -22,6 +24,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -362,10 +366,9 @@ TEST(PositionSummaryReportView, TheExchangeReportAndTheClientLayouts) {
             out << c.id + ":" + c.label;
         return out.join(',');
     };
-    using View = PositionSummaryReportView;
-    EXPECT_EQ(ids(View::tableColumns(PositionSummaryGroup::symbol, true)),
+    EXPECT_EQ(ids(positionSummaryColumns(PositionSummaryGroup::symbol, true).columns()),
               "exchange:EXCH,symbol:SYMBOL,m2m:M2M,releasePL:REALISED P/L,brokerage:BRK,netPL:NET PNL");
-    EXPECT_EQ(ids(View::tableColumns(PositionSummaryGroup::exchange, false)),
+    EXPECT_EQ(ids(positionSummaryColumns(PositionSummaryGroup::exchange, false).columns()),
               "exchange:EXCH,releasePL:RELEASE PL,m2m:M2M,brokerage:BRK,netPL:NET PNL,ourPnl:OUR PNL,"
               "ourM2m:OUR M2M,ourBrk:OUR BRK,ourPercent:OUR %");
 
@@ -378,6 +381,44 @@ TEST(PositionSummaryReportView, TheExchangeReportAndTheClientLayouts) {
               (QStringList{"EXCH", "SYMBOL", "M2M", "REALISED P/L", "BRK", "NET PNL"}));
     client->flushFigures();
     EXPECT_FALSE(client->totals().contains("ourPercent"));
+}
+
+// The reports' columns as their tables read them: each sorts by its value (the live figures as
+// priced), the export writes what the cells show, and the links open their row.
+TEST(PositionSummaryColumns, EachColumnSortsByItsValueExportsItsCellAndLinksItsRow) {
+    using Row = PositionSummaryPLRow;
+    std::vector<Row> rows;
+    for (int i = 0; i < 30; ++i) {
+        Row r;
+        r.id = QString::number(i);
+        r.exchange = i % 2 ? "MCX" : "NSE";
+        r.symbol = QStringLiteral("S%1").arg((i * 7) % 5);
+        r.releasePl = double((i * 5) % 7) - 3.25;
+        rows.push_back(r);
+    }
+    const auto m2mOf = [](const Row& r) { return double((r.id.toInt() * 13) % 9) - 4; };
+    std::vector<QString> opened;
+    const TableColumnDescriptions<Row> columns = positionSummaryColumns(
+        PositionSummaryGroup::symbol, false,
+        {.figures = [m2mOf](const Row& r) { return PositionSummaryFigures{.m2m = m2mOf(r), .ourShare = -m2mOf(r)}; },
+         .openRealised = [&opened](const Row& r) { opened.push_back("realised " + r.id); },
+         .openM2m = [&opened](const Row& r) { opened.push_back("m2m " + r.id); }});
+    using Key = std::variant<double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const Row&)>>> sorts{
+        {"exchange", [](const Row& r) { return Key(r.exchange); }},
+        {"symbol", [](const Row& r) { return Key(r.displaySymbol()); }},
+        {"releasePL", [](const Row& r) { return Key(r.releasePl); }},
+        {"m2m", [m2mOf](const Row& r) { return Key(m2mOf(r)); }},
+        {"ourPercent", [m2mOf](const Row& r) { return Key(-m2mOf(r)); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<Row, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.exportText(rows[0], columns.find("m2m")->column), "-4.00");
+    EXPECT_EQ(columns.exportText(rows[0], columns.find("ourPercent")->column), "4.00") << "an amount";
+    columns.cell(rows[1], columns.find("releasePL")->column).onTap();
+    columns.cell(rows[2], columns.find("m2m")->column).onTap();
+    EXPECT_EQ(opened, (std::vector<QString>{"realised 1", "m2m 2"}));
 }
 
 // Today's trades as "Released PL" reads them: every query kept, one GOLD trade.

@@ -1,9 +1,11 @@
 // Script position tracking: the reader (a position date read as a time, an unreadable one kept
 // as text), paging decided on the server's page, the local name filters, the date column sorted
 // by time, and the screen's links: the symbol opens "Trade" with the row's user and exchange.
+#include "features/pnl_reports/presentation/desktop/script_position_tracking_columns.h"
 #include "features/pnl_reports/presentation/desktop/script_position_tracking_view.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/table_columns.h"
@@ -11,6 +13,8 @@
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -100,6 +104,50 @@ TEST(ScriptPositionTrackingView, DatesSortByTimeAndTheSymbolOpensTheUsersTrades)
     EXPECT_EQ(trades[0], std::make_tuple(std::optional<QString>("MCX"), QString("GOLD"), QString("a")));
     EXPECT_EQ(std::get<0>(trades[1]), std::nullopt) << "no exchange: no exchange filter";
     delete view;
+}
+
+// The report's columns as its table reads them: each sorts by its value (a date by its time, a
+// date without one by its text, before every time), the export writes what the cells show, and
+// a link opens its row.
+TEST(ScriptPositionTrackingColumns, EachColumnSortsByItsValueExportsItsCellAndLinksItsRow) {
+    std::vector<UserScriptPositionTracking> rows;
+    for (int i = 0; i < 30; ++i) {
+        UserScriptPositionTracking r;
+        r.id = QString::number(i);
+        r.userName = QStringLiteral("u%1").arg((i * 7) % 5);
+        r.symbol = QStringLiteral("S%1").arg((i * 3) % 4);
+        r.positionDate = QStringLiteral("d%1").arg(i % 3);
+        if (i % 4)
+            r.positionTime = QDateTime(QDate(2024, 4, 1 + (i * 11) % 20), QTime(10, 0), Qt::UTC);
+        r.openAPrice = i % 2 ? 101.0 + i : 99.5 + i;
+        r.days = (i * 13) % 6;
+        rows.push_back(r);
+    }
+    std::vector<QString> opened;
+    const TableColumnDescriptions<UserScriptPositionTracking> columns = scriptPositionTrackingColumns(
+        {.openUser = [&opened](const UserScriptPositionTracking& r) { opened.push_back("user " + r.id); },
+         .openSymbol = [&opened](const UserScriptPositionTracking& r) { opened.push_back("symbol " + r.id); }});
+    using Key = std::variant<QString, double, QDateTime>;
+    using Row = UserScriptPositionTracking;
+    const std::vector<std::pair<QString, std::function<Key(const Row&)>>> sorts{
+        {"positionDate",
+         [](const Row& r) { return r.positionTime.isValid() ? Key(r.positionTime) : Key(r.positionDate); }},
+        {"userName", [](const Row& r) { return Key(r.userName); }},
+        {"symbol", [](const Row& r) { return Key(r.symbolLabel()); }},
+        {"openAPrice", [](const Row& r) { return Key(r.openAPrice); }},
+        {"days", [](const Row& r) { return Key(double(r.days)); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<Row, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    const auto text = [&](const Row& r, const char* id) {
+        return columns.exportText(r, columns.find(QString::fromLatin1(id))->column);
+    };
+    EXPECT_EQ(text(rows[1], "openAPrice"), "102") << "a whole price bare";
+    EXPECT_EQ(text(rows[0], "openAPrice"), "99.50");
+    columns.cell(rows[2], columns.find("userName")->column).onTap();
+    columns.cell(rows[3], columns.find("symbol")->column).onTap();
+    EXPECT_EQ(opened, (std::vector<QString>{"user 2", "symbol 3"}));
 }
 
 } // namespace

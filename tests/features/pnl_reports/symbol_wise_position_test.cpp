@@ -1,10 +1,12 @@
 // The symbol-wise position report: its reader's keys and defaults, the W.B.A. rule, the local
 // name filters, the live figures of a row with and without open positions, and the screen that
 // fetches nothing before "View" and opens a row's positions only with a symbol id.
+#include "features/pnl_reports/presentation/desktop/symbol_wise_position_columns.h"
 #include "features/pnl_reports/presentation/desktop/symbol_wise_position_view.h"
 #include "features/positions/domain/open_position_dialog_opener.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -166,10 +170,51 @@ TEST(SymbolWisePositionView, NothingIsFetchedBeforeViewAndOnlyARowWithASymbolIdO
                          .remove(u',')
                          .toDouble())
         << "a live column as shown";
-    EXPECT_EQ(test::columnIdsOf(SymbolWisePositionView::tableColumns(true)),
+    EXPECT_EQ(test::columnIdsOf(symbolWisePositionColumns(true).columns()),
               (QStringList{"exchange", "symbol", "netQty", "netMs", "lots", "netLotPct", "netAvgPrice", "brokerage",
                            "wbaPrice", "cmp", "m2m"}));
     delete view;
+}
+
+// The report's columns as its table reads them: each sorts by its value (the live figures as
+// priced), the export writes what the cells show, and N.QTY opens its row's positions.
+TEST(SymbolWisePositionColumns, EachColumnSortsByItsValueExportsItsCellAndOpensItsRow) {
+    using Row = SymbolWisePositionReport;
+    std::vector<Row> rows;
+    for (int i = 0; i < 30; ++i) {
+        Row r;
+        r.id = QString::number(i);
+        r.exchange = i % 2 ? "MCX" : "NSE";
+        r.symbol = QStringLiteral("S%1").arg((i * 7) % 5);
+        r.netQty = double((i * 5) % 7) - 3;
+        r.brokerage = -double((i * 3) % 4) - 0.5 * (i % 2);
+        rows.push_back(r);
+    }
+    const auto m2mOf = [](const Row& r) { return double((r.id.toInt() * 13) % 9) - 4.25; };
+    std::vector<QString> opened;
+    const TableColumnDescriptions<Row> columns = symbolWisePositionColumns(
+        false, {.figures = [m2mOf](const Row& r) { return SymbolWisePositionFigures{.m2m = m2mOf(r)}; },
+                .openPositions = [&opened](const Row& r) { opened.push_back(r.id); }});
+    using Key = std::variant<double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const Row&)>>> sorts{
+        {"exchange", [](const Row& r) { return Key(r.exchange); }},
+        {"symbol", [](const Row& r) { return Key(r.symbolLabel()); }},
+        {"netQty", [](const Row& r) { return Key(r.netQty); }},
+        {"brokerage", [](const Row& r) { return Key(r.brokerage); }},
+        {"m2m", [m2mOf](const Row& r) { return Key(m2mOf(r)); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<Row, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    const auto text = [&](const Row& r, const char* id) {
+        return columns.exportText(r, columns.find(QString::fromLatin1(id))->column);
+    };
+    EXPECT_EQ(text(rows[2], "brokerage"), "-2") << "a whole value bare, its sign kept";
+    EXPECT_EQ(text(rows[1], "brokerage"), "-3.50");
+    EXPECT_EQ(text(rows[0], "netQty"), "-3.00");
+    columns.cell(rows[4], columns.find("netQty")->column).onTap();
+    EXPECT_EQ(opened, std::vector<QString>{"4"});
+    EXPECT_EQ(columns.find("ourM2m")->column.label, "OUR %");
 }
 
 } // namespace

@@ -1,17 +1,23 @@
 // User-wise P&L: the reader and its paging rules, the first range on a fake clock (Wednesday,
 // Monday, Sunday), the live MTM with net, equity and free margin following it, and the footer
 // and export texts.
+#include "features/pnl_reports/presentation/desktop/user_wise_pnl_columns.h"
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_view.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <variant>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -119,17 +125,57 @@ TEST(UserWisePnlView, TheFirstRangeAndTheLiveFigures) {
                 << model.columns()[c].id.toStdString();
     EXPECT_EQ(cellOf("1", "mtm"), "20.00");
     // 100 + 20 - 12.5; equity 1234.4 + 107.5; free margin less 50.
-    EXPECT_EQ(UserWisePnlView::exportText(view->shownRows()[model.displayRowOfKey("1")], "netPL", book, false, 0),
-              "107.50");
-    EXPECT_EQ(UserWisePnlView::exportText(view->shownRows()[model.displayRowOfKey("1")], "freeMargin", book, false, 0),
-              "1291.90");
-    EXPECT_EQ(UserWisePnlView::exportText(view->shownRows()[model.displayRowOfKey("1")], "credit", book, false, 0),
-              "1234");
+    // The export writes what the cells show, priced at the same quotes.
+    const TableColumnDescriptions<UserWiseProfitAndLossReport> columns =
+        userWisePnlColumns({.figures = [&book](const UserWiseProfitAndLossReport& r) {
+            return UserWiseProfitAndLossRules::figures(r, book, false);
+        }});
+    const auto exported = [&](const char* id) {
+        return columns.exportText(view->shownRows()[model.displayRowOfKey("1")],
+                                  columns.find(QString::fromLatin1(id))->column);
+    };
+    EXPECT_EQ(exported("netPL"), "107.50");
+    EXPECT_EQ(exported("freeMargin"), "1291.90");
+    EXPECT_EQ(exported("credit"), "1234");
+    EXPECT_EQ(exported("netPL"), cellOf("1", "netPL")) << "the screen's text";
+    EXPECT_EQ(exported("createdBy"), "-") << "a blank creator";
+    EXPECT_EQ(test::columnIdsOf(columns.columns()), test::columnIdsOf(model.columns()));
     view->flushFigures();
     EXPECT_EQ(view->totals().value("brokerage"), "12.50");
     EXPECT_EQ(view->totals().value("credit"), "1234");
     EXPECT_EQ(view->totals().value("mtm"), "30.00") << "20 live and 10 of the row without positions";
     delete view;
+}
+
+// The report's columns as its table reads them: each sorts by its value (the brokerage by its
+// size, the live figures as priced), and the export writes what the cells show.
+TEST(UserWisePnlColumns, EachColumnSortsByItsValueAndExportsItsCell) {
+    using Row = UserWiseProfitAndLossReport;
+    std::vector<Row> rows;
+    for (int i = 0; i < 30; ++i) {
+        Row r;
+        r.id = QString::number(i);
+        r.userName = QStringLiteral("u%1").arg((i * 7) % 5);
+        r.brokerage = double((i * 5) % 7) - 3;
+        r.credit = double((i * 3) % 4) * 100.4;
+        r.createdDate = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64((i * 11) % 6) * 3600, Qt::UTC);
+        rows.push_back(r);
+    }
+    const auto mtmOf = [](const Row& r) { return double((r.id.toInt() * 13) % 9) - 4.5; };
+    const TableColumnDescriptions<Row> columns = userWisePnlColumns(
+        {.figures = [mtmOf](const Row& r) { return UserWiseFigures{.mtm = mtmOf(r), .netPL = -mtmOf(r)}; }});
+    using Key = std::variant<double, QString, QDateTime>;
+    const std::vector<std::pair<QString, std::function<Key(const Row&)>>> sorts{
+        {"userName", [](const Row& r) { return Key(r.userName); }},
+        {"brokerage", [](const Row& r) { return Key(std::fabs(r.brokerage)); }},
+        {"credit", [](const Row& r) { return Key(r.credit); }},
+        {"mtm", [mtmOf](const Row& r) { return Key(mtmOf(r)); }},
+        {"netPL", [mtmOf](const Row& r) { return Key(-mtmOf(r)); }},
+        {"createdDate", [](const Row& r) { return Key(r.createdDate); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<Row, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
 }
 
 } // namespace

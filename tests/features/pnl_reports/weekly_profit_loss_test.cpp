@@ -2,9 +2,11 @@
 // key falling back to the user name), the reply's failures, the grouping of a user type, and the
 // screen: nothing before a type, the client columns, a next page appended, Reset to empty.
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "features/pnl_reports/presentation/desktop/weekly_profit_loss_columns.h"
 #include "features/pnl_reports/presentation/desktop/weekly_profit_loss_view.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/table_columns.h"
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -117,6 +121,42 @@ TEST(WeeklyProfitLossView, NothingBeforeATypeThenPagesOfTheChosenGrouping) {
     EXPECT_EQ(view->table()->model().rowCount(), 0);
     EXPECT_FALSE(view->filterBar()->buttons()->viewButton()->isEnabled());
     delete view;
+}
+
+// The report's columns as its table reads them: each sorts by its value, and the export writes
+// what the cells show (counts whole, amounts with two places, never "-0.00").
+TEST(WeeklyProfitLossColumns, EachColumnSortsByItsValueAndExportsItsCell) {
+    std::vector<WeeklyProfitLossReport> rows;
+    for (int i = 0; i < 40; ++i) {
+        WeeklyProfitLossReport r;
+        r.profileId = QString::number(i);
+        r.username = QStringLiteral("u%1").arg((i * 7) % 9);
+        r.parentUsername = QStringLiteral("p%1").arg(i % 3);
+        r.weeksInLoss = (i * 5) % 4;
+        r.weeksInProfitAmount = double((i * 13) % 11) * 10.25;
+        r.totalPnl = i % 5 == 0 ? -0.001 : double((i * 3) % 7) - 3.5;
+        rows.push_back(r);
+    }
+    const TableColumnDescriptions<WeeklyProfitLossReport> columns = weeklyProfitLossColumns(true);
+    using Key = std::variant<double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const WeeklyProfitLossReport&)>>> sorts{
+        {"username", [](const WeeklyProfitLossReport& r) { return Key(r.username); }},
+        {"parentUser", [](const WeeklyProfitLossReport& r) { return Key(r.parentUsername); }},
+        {"weeksInLoss", [](const WeeklyProfitLossReport& r) { return Key(double(r.weeksInLoss)); }},
+        {"weeksInProfitAmount", [](const WeeklyProfitLossReport& r) { return Key(r.weeksInProfitAmount); }},
+        {"profit", [](const WeeklyProfitLossReport& r) { return Key(r.totalPnl); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<WeeklyProfitLossReport, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    const ExportTable exported = columns.exportTable({rows[0], rows[1]}, QStringLiteral("Weekly"));
+    const int total = test::columnWithId(columns.exportColumns(), "profit");
+    EXPECT_EQ(exported.rows[0][total], "0.00") << "a total that rounds to zero";
+    EXPECT_EQ(exported.rows[1][total], "-0.50");
+    EXPECT_EQ(exported.rows[1][test::columnWithId(columns.exportColumns(), "weeksInProfitAmount")], "20.50");
+    EXPECT_EQ(test::columnIdsOf(weeklyProfitLossColumns(false).columns()).mid(1),
+              test::columnIdsOf(columns.columns()).mid(3))
+        << "by root master: the client's columns without the parent and root master";
 }
 
 } // namespace

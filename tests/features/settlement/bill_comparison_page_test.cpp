@@ -2,8 +2,10 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/settlement/presentation/bill_comparison_bloc.h"
+#include "features/settlement/presentation/desktop/bill_comparison_columns.h"
 #include "features/settlement/presentation/desktop/bill_comparison_page.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
@@ -14,6 +16,8 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace brakenvale {
 namespace {
@@ -162,6 +166,27 @@ TEST(BillComparisonPage, AFurtherPageInsertsItsRowsWithoutAReset) {
     // Viewing the period again is a new list.
     bloc->add(LoadBillComparisonDataEvent{});
     ASSERT_TRUE(test::waitUntil([&] { return resets >= 2; }));
+}
+
+// The comparison's columns as its table reads them: amounts by value, names without regard to
+// case, and a row's texts as its cells show them.
+TEST(BillComparisonColumns, AmountsSortByValueAndNamesWithoutCase) {
+    std::vector<BillComparisonEntry> rows;
+    const QStringList amounts{"10", "-3.5", "1200", "0", "99.99", "-1200"};
+    for (int i = 0; i < 24; ++i) {
+        BillComparisonEntry e;
+        e.username = i % 2 ? QStringLiteral("Amy%1").arg(i % 3) : QStringLiteral("amy%1").arg(i % 4);
+        e.billTotal = DecimalAmount::fromText(amounts[i % amounts.size()]).value_or(DecimalAmount());
+        e.settlementTotal = DecimalAmount::fromText(amounts[(i * 5) % amounts.size()]).value_or(DecimalAmount());
+        rows.push_back(e);
+    }
+    const TableColumnDescriptions<BillComparisonEntry> columns = billComparisonColumns();
+    test::expectTableOrderByColumn<BillComparisonEntry, double>(
+        columns, rows, "bill_total", [](const BillComparisonEntry& e) { return e.billTotal.toDouble(); });
+    test::expectTableOrderByColumn<BillComparisonEntry, QString>(
+        columns, rows, "username", [](const BillComparisonEntry& e) { return e.username.toLower(); });
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(test::columnIdsOf(columns.columns()).last(), "type");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/settlement/presentation/desktop/master_sharing_columns.h"
 #include "features/settlement/presentation/desktop/master_sharing_dialogs.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/decimal_text.h"
 #include "tests/support/run_task.h"
 
@@ -211,6 +213,34 @@ TEST_F(AssignMasterDialogTest, ThirdPartyChecksOnceOnlyAndForgetsThePassword) {
     EXPECT_EQ(created->username, QStringLiteral("tp"));
     EXPECT_TRUE(field("thirdPartyPassword")->text().isEmpty());
     EXPECT_EQ(add->lastNotice(), QStringLiteral("Root introducer created."));
+}
+
+// The sharing table's columns: the index, name and number of masters sort by value; both links
+// open the row's assignment; a row without masters says so.
+TEST(MasterSharingColumns, TheLinksOpenTheirRowAndTheCountsSortByValue) {
+    std::vector<MasterSharingEntry> rows;
+    for (int i = 0; i < 20; ++i) {
+        MasterSharingEntry e;
+        e.index = 20 - i;
+        e.id = QString::number(i);
+        e.name = QStringLiteral("ri%1").arg((i * 7) % 5);
+        e.masterCount = (i * 3) % 4;
+        rows.push_back(e);
+    }
+    std::vector<QString> opened;
+    const TableColumnDescriptions<MasterSharingEntry> columns =
+        masterSharingColumns([&opened](const MasterSharingEntry& e) { opened.push_back(e.id); });
+    test::expectTableOrderByColumn<MasterSharingEntry, double>(
+        columns, rows, "assignedMaster", [](const MasterSharingEntry& e) { return double(e.masterCount); });
+    test::expectTableOrderByColumn<MasterSharingEntry, double>(
+        columns, rows, "index", [](const MasterSharingEntry& e) { return double(e.index); });
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.exportText(rows[0], columns.find("assignedMaster")->column), "No Master Assigned");
+    EXPECT_EQ(columns.exportText(rows[1], columns.find("assignedMaster")->column), "3 Master");
+    EXPECT_EQ(columns.exportText(rows[15], columns.find("index")->column), "05");
+    columns.cell(rows[1], columns.find("assignedMaster")->column).onTap();
+    columns.cell(rows[2], columns.find("action")->column).onTap();
+    EXPECT_EQ(opened, (std::vector<QString>{"1", "2"}));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
+#include "features/settlement/presentation/desktop/operations_accounting_columns.h"
 #include "features/settlement/presentation/desktop/operations_accounting_page.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/decimal_text.h"
 #include "tests/support/run_task.h"
@@ -107,6 +109,28 @@ TEST(OperationsAccountingPage, FiguresToFourPlacesFiltersAndTheCommentFollowingT
     auto* message = window->findChild<QLabel*>(QStringLiteral("operationsAccountingMessage"));
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), QStringLiteral("Settlement cash books recognized."));
+}
+
+// The accounting table's columns: amounts with four places sort by value, the name without
+// regard to case, and a row's texts are its cells'.
+TEST(OperationsAccountingColumns, AmountsSortByValueAndShowFourPlaces) {
+    std::vector<SettlementRootSummaryModel> rows;
+    const QStringList amounts{"10", "-3.5", "1200.25", "0", "99.9999", "-1200"};
+    for (int i = 0; i < 24; ++i) {
+        SettlementRootSummaryModel r;
+        r.rootMasterProfileId = i;
+        r.username = i % 2 ? QStringLiteral("Rm%1").arg(i % 3) : QStringLiteral("rm%1").arg(i % 4);
+        r.currentBalance = DecimalAmount::fromText(amounts[i % amounts.size()]).value_or(DecimalAmount());
+        rows.push_back(r);
+    }
+    const TableColumnDescriptions<SettlementRootSummaryModel> columns = operationsAccountingColumns();
+    test::expectTableOrderByColumn<SettlementRootSummaryModel, double>(
+        columns, rows, "currentBalance",
+        [](const SettlementRootSummaryModel& r) { return r.currentBalance.toDouble(); });
+    test::expectTableOrderByColumn<SettlementRootSummaryModel, QString>(
+        columns, rows, "username", [](const SettlementRootSummaryModel& r) { return r.username.toLower(); });
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.exportText(rows[1], columns.find("currentBalance")->column), "-3.5000");
 }
 
 } // namespace

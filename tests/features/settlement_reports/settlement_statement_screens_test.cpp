@@ -4,11 +4,13 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 #include "features/settlement_reports/presentation/desktop/settlement_statement_screen.h"
 #include "features/settlement_reports/presentation/desktop/settlement_summary_bar.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/settlement_reports/settlement_report_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
@@ -22,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace brakenvale {
 namespace {
@@ -344,6 +348,43 @@ TEST_F(SettlementStatementScreenTest, TheDialogsExportButtonExportsItsScreenAndS
     EXPECT_EQ(card->options().kind, ModernToastKind::error);
     EXPECT_TRUE(card->options().message.startsWith(QStringLiteral("Could not write the file")))
         << card->options().message.toStdString();
+}
+
+// The cards' columns as their tables read them: each sorts by its value, the export writes what
+// the cells show (a master's chip its label), and a master's chip calls with the row's user.
+TEST(SettlementCardColumns, EachColumnSortsByItsValueAndExportsItsCell) {
+    std::vector<SettlementCardRow> rows;
+    for (int i = 0; i < 24; ++i) {
+        SettlementCardRow r;
+        r.userId = QString::number(i);
+        r.username = QStringLiteral("u%1").arg((i * 7) % 5);
+        r.label = r.username + " [C]";
+        r.master = i % 4 == 0;
+        r.share = 25;
+        r.pnl = double((i * 5) % 7) * 1000.125 - 3000;
+        r.total = double((i * 3) % 4) - 1.5;
+        rows.push_back(r);
+    }
+    std::vector<QString> taps;
+    const TableColumnDescriptions<SettlementCardRow> columns = settlementCardColumns(
+        {.interest = true, .onUserTap = [&taps](const QString& id, const QString&, const QString&, double share) {
+             taps.push_back(id + "@" + QString::number(share));
+         }});
+    using Key = std::variant<double, QString>;
+    const std::vector<std::pair<QString, std::function<Key(const SettlementCardRow&)>>> sorts{
+        {"username", [](const SettlementCardRow& r) { return Key(r.username); }},
+        {"pnl", [](const SettlementCardRow& r) { return Key(r.pnl); }},
+        {"total", [](const SettlementCardRow& r) { return Key(r.total); }},
+    };
+    for (const auto& [column, keyOf] : sorts)
+        test::expectTableOrderByColumn<SettlementCardRow, Key>(columns, rows, column, keyOf);
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.exportText(rows[0], columns.find("username")->column), "u0 [C]") << "a master's chip";
+    EXPECT_EQ(columns.exportText(rows[1], columns.find("pnl")->column), settlementCardAmount(rows[1].pnl));
+    EXPECT_EQ(columns.find("interest")->column.label, "INT");
+    EXPECT_EQ(columns.find("broker_fee"), nullptr) << "off";
+    columns.cell(rows[4], columns.find("username")->column).onTapAt({}, {});
+    EXPECT_EQ(taps, std::vector<QString>{"4@25"});
 }
 
 } // namespace

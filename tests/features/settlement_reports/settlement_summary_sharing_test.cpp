@@ -1,13 +1,16 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/user_filter_controls.h"
+#include "features/settlement_reports/presentation/desktop/settlement_sharing_exports.h"
 #include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
+#include "features/settlement_reports/presentation/desktop/users_bill_summary_columns.h"
 #include "features/settlement_reports/presentation/desktop/users_bill_summary_dialog.h"
 #include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
 #include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/settlement_reports/settlement_report_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
@@ -46,6 +49,23 @@ TEST(UsersBillSummaryRecords, RowsAndTheReplysFallbacks) {
     loss.pnl = 100;
     loss.brokerage = 250;
     EXPECT_EQ(UsersBillSummaryContent::netText(loss), QStringLiteral("-150.00"));
+    // The table's columns: names sort without regard to case, amounts by value, the net exactly.
+    const TableColumnDescriptions<UsersBillSummaryEntity> columns = usersBillSummaryColumns();
+    EXPECT_EQ(columns.exportText(loss, columns.find("netPnl")->column), QStringLiteral("-150.00"));
+    EXPECT_EQ(columns.exportText(e, columns.find("brk")->column), QStringLiteral("120.00"));
+    std::vector<UsersBillSummaryEntity> rows;
+    for (int i = 0; i < 20; ++i) {
+        UsersBillSummaryEntity r;
+        r.username = i % 2 ? QStringLiteral("Amy%1").arg(i % 3) : QStringLiteral("amy%1").arg(i % 4);
+        r.pnl = double((i * 7) % 5) * 10.1;
+        r.brokerage = double((i * 3) % 4);
+        rows.push_back(r);
+    }
+    test::expectTableOrderByColumn<UsersBillSummaryEntity, QString>(
+        columns, rows, "username", [](const UsersBillSummaryEntity& r) { return r.username.toLower(); });
+    test::expectTableOrderByColumn<UsersBillSummaryEntity, double>(
+        columns, rows, "netPnl", [](const UsersBillSummaryEntity& r) { return usersBillSummaryNet(r); });
+    test::expectExportShowsTheCells(columns, rows);
     EXPECT_EQ(page.value().totalRecordCount, 150);
     EXPECT_EQ(page.value().pageNumber, 3);
     EXPECT_EQ(page.value().pageSize, 100);
@@ -265,9 +285,11 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
     ASSERT_GE(u2, 0);
     EXPECT_GT(u2, sheet.findRow({"u1", "M"})) << "the profit rows first";
     const SettlementSharingEntry row = fixture.value().lossList.first();
-    EXPECT_EQ(SettlementSharingScreen::pageExportText(row, {.id = "pnl"}), QStringLiteral("-2234.60"));
-    EXPECT_EQ(SettlementSharingScreen::dialogExportText(row, {.id = "pnl"}), QStringLiteral("-2235"));
-    EXPECT_EQ(SettlementSharingScreen::dialogExportText(row, {.id = "username"}), QStringLiteral("u2 [C]"));
+    const TableColumnDescriptions<SettlementSharingEntry> pageFile = settlementSharingPageExport();
+    const TableColumnDescriptions<SettlementSharingEntry> dialogFile = settlementSharingDialogExport();
+    EXPECT_EQ(pageFile.exportTable({row}, "page").rows[0], (QStringList{"u2", "C", "-2234.60", "100.00", "-2500.00"}));
+    EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("pnl")->column), QStringLiteral("-2235"));
+    EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("username")->column), QStringLiteral("u2 [C]"));
     EXPECT_EQ(SettlementSharingScreen::summaryText(54000), QStringLiteral("54000"));
 
     // A dialog's loss labels take parentheses.

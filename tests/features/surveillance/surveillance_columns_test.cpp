@@ -1,7 +1,10 @@
 #include "features/surveillance/presentation/surveillance_alert_columns.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/table_columns.h"
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace brakenvale::surveillance {
 namespace {
@@ -32,9 +35,42 @@ TEST(SurveillanceAlertColumns, EachKindBetweenTheLeadingAndTrailingColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
-        EXPECT_EQ(keysOf(surveillanceAlertColumns(c.kind)), lead + c.own + trail);
+        EXPECT_EQ(keysOf(surveillanceAlertColumns(c.kind).columns()), lead + c.own + trail);
     }
-    EXPECT_FALSE(surveillanceAlertColumns(SurveillanceModuleKind::sameIp).last().sortable);
+    EXPECT_FALSE(surveillanceAlertColumns(SurveillanceModuleKind::sameIp).columns().last().sortable);
+    // Every column of every kind has its cell.
+    for (int k = 0; k <= int(SurveillanceModuleKind::profitPercent); ++k) {
+        const TableColumnDescriptions<SurveillanceAlert> columns = surveillanceAlertColumns(SurveillanceModuleKind(k));
+        for (const auto& entry : columns.entries())
+            EXPECT_TRUE(bool(entry.cell)) << k << " " << entry.column.id.toStdString();
+    }
+}
+
+// A module page's table orders its rows by each column's value: figures written as text by their
+// value (an unreadable one as 0), the time frame by its seconds, times by when.
+TEST(SurveillanceAlertColumns, TheTableSortsByTheValuesBehindTheTexts) {
+    std::vector<SurveillanceAlert> rows;
+    const QStringList prices{"", "x", "10", " 2.5 ", "-3", "100"};
+    for (int i = 0; i < 30; ++i) {
+        SurveillanceAlert a;
+        a.id = i;
+        a.entryPrice = prices[i % prices.size()];
+        a.timeFrameSeconds = (i * 7) % 5;
+        if (i % 3)
+            a.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64((i * 11) % 4) * 60, Qt::UTC);
+        rows.push_back(a);
+    }
+    using Key = std::variant<double, QDateTime>;
+    const TableColumnDescriptions<SurveillanceAlert> same =
+        surveillanceAlertColumns(SurveillanceModuleKind::sameSymbolTrading);
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, Key>(
+        same, rows, "entry", [](const SurveillanceAlert& a) { return Key(a.entryPrice.trimmed().toDouble()); });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, Key>(
+        surveillanceAlertColumns(SurveillanceModuleKind::groupTrading), rows, "window",
+        [](const SurveillanceAlert& a) { return Key(double(a.timeFrameSeconds)); });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, Key>(
+        same, rows, "created",
+        [](const SurveillanceAlert& a) { return Key(a.createdAt.value_or(QDateTime::fromMSecsSinceEpoch(0))); });
 }
 
 TEST(SurveillanceAlertColumns, OnlyTheSavingRowReadsUpdatingAndBlanksReadDash) {
@@ -44,22 +80,28 @@ TEST(SurveillanceAlertColumns, OnlyTheSavingRowReadsUpdatingAndBlanksReadDash) {
     other.id = 5;
     SurveillanceAlertCellActions actions;
     actions.updatingAlertId = [] { return std::optional<qint64>(4); };
+    const TableColumnDescriptions<SurveillanceAlert> profit =
+        surveillanceAlertColumns(SurveillanceModuleKind::profitPercent, actions);
+    const TableColumnDescriptions<SurveillanceAlert> group =
+        surveillanceAlertColumns(SurveillanceModuleKind::groupTrading, actions);
     const ViewTableColumn action{.id = QStringLiteral("action")};
-    EXPECT_EQ(surveillanceAlertCell(saving, action, actions).displayText(), u"Updating...");
-    EXPECT_EQ(surveillanceAlertCell(other, action, actions).displayText(), u"Investigate");
+    EXPECT_EQ(profit.cell(saving, action).displayText(), u"Updating...");
+    EXPECT_EQ(profit.cell(other, action).displayText(), u"Investigate");
     const ViewTableColumn deal{.id = QStringLiteral("dealId")};
-    EXPECT_EQ(surveillanceAlertCell(other, deal, actions).displayText(), u"-");
-    EXPECT_EQ(surveillanceAlertCell(other, ViewTableColumn{.id = QStringLiteral("groupSide")}, actions).displayText(),
-              u"-");
+    EXPECT_EQ(profit.cell(other, deal).displayText(), u"-");
+    EXPECT_EQ(group.cell(other, ViewTableColumn{.id = QStringLiteral("groupSide")}).displayText(), u"-");
 
     SurveillanceTrade trade;
     trade.pnl = QStringLiteral("  ");
     trade.side = QStringLiteral("buy");
-    EXPECT_EQ(surveillanceTradeExportText(trade, ViewTableColumn{.id = QStringLiteral("pnl")}), u"-");
-    EXPECT_EQ(surveillanceTradeExportText(trade, ViewTableColumn{.id = QStringLiteral("side")}), u"BUY");
-    EXPECT_EQ(surveillanceTradeExportText(trade, ViewTableColumn{.id = QStringLiteral("time")}), u"-");
-    EXPECT_EQ(surveillanceTradeCell(trade, ViewTableColumn{.id = QStringLiteral("time")}).displayText(), QString());
-    EXPECT_EQ(brakenvale::test::columnIdsOf(surveillanceTradeColumns()),
+    const TableColumnDescriptions<SurveillanceTrade> trades = surveillanceTradeColumns();
+    EXPECT_EQ(trades.exportText(trade, ViewTableColumn{.id = QStringLiteral("pnl")}), u"-");
+    EXPECT_EQ(trades.exportText(trade, ViewTableColumn{.id = QStringLiteral("side")}), u"BUY");
+    EXPECT_EQ(trades.exportText(trade, ViewTableColumn{.id = QStringLiteral("time")}), u"-");
+    EXPECT_EQ(trades.fitText(trade, ViewTableColumn{.id = QStringLiteral("time")}), u"-");
+    EXPECT_EQ(trades.cell(trade, ViewTableColumn{.id = QStringLiteral("time")}).displayText(), QString());
+    brakenvale::test::expectExportShowsTheCells(trades, std::vector<SurveillanceTrade>{trade});
+    EXPECT_EQ(brakenvale::test::columnIdsOf(trades.columns()),
               (QStringList{"exchange", "symbol", "username", "parent", "execution", "side", "quantity", "price", "pnl",
                            "comment", "device", "time"}));
 }

@@ -12,7 +12,6 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/orders/data/orders_remote_data_source.h"
-#include "features/trades/domain/trades_table_export.h"
 #include "features/trades/presentation/trade_action_confirm_dialog.h"
 #include "features/trades/presentation/trades_book.h"
 #include "features/trades/presentation/trades_book_columns.h"
@@ -508,45 +507,6 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
     EXPECT_TRUE(waitUntil([&] { return toastText().startsWith("Failed to export PDF: Could not write the file"); }))
         << toastText().toStdString();
     EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "a failed export keeps the book";
-}
-
-// The plain texts of the realised P&L drill-down, which lists trades as texts only.
-TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {
-    Trade t;
-    t.id = "17";
-    t.symbol = "GOLD";
-    t.symbolTitle = "GOLD";
-    t.qty = -1234.5;
-    t.comment = "   ";
-    t.brokerageIntradayAmount = " 12.5 ";
-    t.brokerageCarryForwardAmount = "n/a";
-    t.interestPctPerAnnum = "1.5";
-    t.marketKind = "EQUITY";
-    t.orderDateTime = QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9));
-    const QList<SymbolFilterOption> options{{"GOLD", "Gold Mini", 4}};
-    const auto cell = [&](const char* key) {
-        ViewTableColumn column;
-        column.id = QString::fromLatin1(key);
-        return TradesTableExport::cellValue(t, column, options);
-    };
-    EXPECT_EQ(cell("qty"), "-1234.50");
-    EXPECT_EQ(cell("comment"), "-");
-    EXPECT_EQ(cell("intradayAmount"), "12.50");
-    EXPECT_EQ(cell("cfAmount"), "-");
-    EXPECT_EQ(cell("interestPct"), "1.50");
-    EXPECT_EQ(cell("executionDateTime"), "-");
-    EXPECT_EQ(cell("deviceId"), "-");
-    EXPECT_EQ(cell("orderDateTime"), "07/03/2025 | 12:05:09 AM");
-    EXPECT_EQ(cell("symbol"), "Gold Mini") << "a title equal to the symbol: the filter's label";
-    t.symbolTitle = "GOLD 25APR";
-    EXPECT_EQ(cell("symbol"), "GOLD 25APR");
-
-    const QList<ViewTableColumn> equityExport = TradesTableExport::columns(false, true, true);
-    const QStringList equityIds = columnIds(equityExport);
-    EXPECT_EQ(equityIds.mid(equityIds.indexOf("brokerage")),
-              (QStringList{"brokerage", "intradayAmount", "cfAmount", "interestPct", "interestStartDay",
-                           "executionDateTime"}));
-    EXPECT_EQ(equityExport.at(test::columnWithId(equityExport, "brokerage")).label, "TOTAL BRK");
 }
 
 TEST(TradeActionConfirmDialogTest, AReasonIsRequiredAndReachesTheCallerTrimmedOnce) {

@@ -17,49 +17,6 @@ std::optional<QString> dealsNormalized(const std::optional<QString>& value) {
     return value;
 }
 
-template <class T>
-int dealsCompare(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-int dealsCompareBy(const Deal& a, const Deal& b, const QString& c) {
-    if (c == u"userName")
-        return QString::compare(a.userName, b.userName);
-    if (c == u"pUser")
-        return QString::compare(a.pUser, b.pUser);
-    if (c == u"exchange")
-        return QString::compare(a.exchange, b.exchange);
-    if (c == u"symbol")
-        return QString::compare(a.symbol, b.symbol);
-    if (c == u"orderDateTime")
-        return dealsCompare(a.orderDateTime, b.orderDateTime);
-    if (c == u"buySell")
-        return QString::compare(a.buySell, b.buySell);
-    if (c == u"qty")
-        return dealsCompare(a.qty, b.qty);
-    if (c == u"lot")
-        return dealsCompare(a.lot, b.lot);
-    if (c == u"orderType")
-        return QString::compare(a.orderType, b.orderType);
-    if (c == u"pl")
-        return dealsCompare(a.pl, b.pl);
-    if (c == u"triggerPrice")
-        return dealsCompare(a.triggerPrice, b.triggerPrice);
-    if (c == u"brokerage")
-        return dealsCompare(a.brokerage, b.brokerage);
-    if (c == u"rPrice")
-        return dealsCompare(a.rPrice, b.rPrice);
-    if (c == u"orderDuration")
-        return QString::compare(a.orderDuration, b.orderDuration);
-    if (c == u"status")
-        return QString::compare(a.status, b.status);
-    if (c == u"device")
-        return QString::compare(a.device.value_or(QString()), b.device.value_or(QString()));
-    if (c == u"city")
-        return QString::compare(a.city.value_or(QString()), b.city.value_or(QString()));
-    return 0;
-}
-
 } // namespace
 
 QString DealsBookRules::apiOrderType(const std::optional<QString>& selection) {
@@ -150,15 +107,6 @@ bool DealsBookRules::inRange(const Deal& deal, QDate start, QDate end, QDate tod
     const QDate day = deal.orderDateTime.toLocalTime().date();
     const auto within = [&](QDate d) { return d.isValid() && !(d < start) && !(end < d); };
     return within(day) || within(today);
-}
-
-QList<Deal> DealsBookRules::sortByColumn(const QList<Deal>& deals, const QString& column, bool ascending) {
-    QList<Deal> out = deals;
-    std::stable_sort(out.begin(), out.end(), [&](const Deal& a, const Deal& b) {
-        const int c = dealsCompareBy(a, b, column);
-        return ascending ? c < 0 : c > 0;
-    });
-    return out;
 }
 
 QString DealsBookRules::dateTimeText(const QDateTime& at) {

@@ -58,8 +58,6 @@ public:
     static QList<Deal> keepUnseenStreamDeals(const QList<Deal>& reloaded, const QList<Deal>& current);
     // Whether a live deal belongs under a range: its order day or today inside it.
     static bool inRange(const Deal& deal, QDate start, QDate end, QDate today);
-    // A sorted copy by a column key; texts by character code; an unknown key keeps the order.
-    static QList<Deal> sortByColumn(const QList<Deal>& deals, const QString& column, bool ascending);
 
     // "dd/MM/yyyy | hh:mm:ss AM" in local time.
     static QString dateTimeText(const QDateTime& at);

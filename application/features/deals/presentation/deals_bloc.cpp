@@ -1,5 +1,7 @@
 #include "features/deals/presentation/deals_bloc.h"
 
+#include "features/deals/presentation/desktop/deals_book_columns.h"
+
 #include <QHash>
 #include <QPointer>
 
@@ -304,7 +306,10 @@ void DealsBloc::sortByColumn(const QString& column, bool ascending) {
     if (state().phase != DealsState::Phase::loaded)
         return;
     updateState([&](DealsState s) {
-        s.filteredDeals = DealsBookRules::sortByColumn(s.filteredDeals, column, ascending);
+        // The book's own sort keys: the symbol by its code, numbers and the order time by value,
+        // the other columns by the text they show.
+        s.filteredDeals =
+            dealsBookColumns({.client = s.isClient, .showLocation = true}).sortedBy(s.filteredDeals, column, ascending);
         s.sortColumn = column;
         s.sortAscending = ascending;
         return s;

@@ -84,6 +84,8 @@ public:
     QCoro::Task<> resetFilters();
     QCoro::Task<> loadMore();
     void selectDeal(const QString& dealId);
+    // Sorts what is shown as the book's table sorts it: by the column description's sort key
+    // (deals_book_columns.h), equal values keeping their order; an unknown column changes nothing.
     void sortByColumn(const QString& column, bool ascending);
     QCoro::Task<> exportDeals(TableExportService::Format format);
     // A live deal: applied with the others of its frame (at most one copy of the list per

@@ -24,6 +24,133 @@ CellContent whole(qint64 value) {
     return CellContent::textCell(QString::number(value));
 }
 
+// Every column a module page may show: its cell and the value it sorts by (numbers and times by
+// value, texts as stored).
+struct AlertEntry {
+    std::function<CellContent(const SurveillanceAlert&)> cell;
+    std::function<SortValue(const SurveillanceAlert&)> sortKey{}; // none: every row equal
+};
+
+using Alert = SurveillanceAlert;
+
+AlertEntry alertText(std::function<QString(const Alert&)> text, std::function<SortValue(const Alert&)> sortKey) {
+    return {.cell = [text](const Alert& a) { return CellContent::textCell(text(a)); }, .sortKey = std::move(sortKey)};
+}
+
+AlertEntry alertWhole(qint64 Alert::*field) {
+    return {.cell = [field](const Alert& a) { return whole(a.*field); },
+            .sortKey = [field](const Alert& a) { return SortValue(a.*field); }};
+}
+
+// A text of the alert sorted as stored.
+AlertEntry alertField(QString Alert::*field, bool dashed = false) {
+    return alertText([field, dashed](const Alert& a) { return dashed ? dashIfEmpty(a.*field) : a.*field; },
+                     [field](const Alert& a) { return SortValue(a.*field); });
+}
+
+// A figure written as text, sorted by its value (none: 0).
+AlertEntry alertFigure(QString Alert::*field) {
+    return alertText([field](const Alert& a) { return dashIfEmpty(a.*field); },
+                     [field](const Alert& a) { return SortValue(realFromText(a.*field).value_or(0)); });
+}
+
+QHash<QString, AlertEntry> alertEntries(const SurveillanceAlertCellActions& actions) {
+    const auto open = actions.openTrades;
+    const auto investigate = actions.investigate;
+    const auto updating = actions.updatingAlertId;
+    return {
+        {QStringLiteral("id"), alertWhole(&Alert::id)},
+        {QStringLiteral("exchange"), alertField(&Alert::exchange)},
+        {QStringLiteral("script"), alertText([](const Alert& a) { return a.scriptLabel(); },
+                                             [](const Alert& a) { return SortValue(a.scriptLabel()); })},
+        {QStringLiteral("users"), alertText([](const Alert& a) { return a.usernames(); },
+                                            [](const Alert& a) { return SortValue(a.usernames()); })},
+        {QStringLiteral("parents"), alertText([](const Alert& a) { return a.parentUsernames(); },
+                                              [](const Alert& a) { return SortValue(a.parentUsernames()); })},
+        {QStringLiteral("ip"), alertField(&Alert::ipAddress)},
+        {QStringLiteral("device"), alertField(&Alert::deviceId)},
+        {QStringLiteral("buy"), alertWhole(&Alert::buyClientCount)},
+        {QStringLiteral("sell"), alertWhole(&Alert::sellClientCount)},
+        {QStringLiteral("window"), alertText([](const Alert& a) { return a.timeFrameLabel(); },
+                                             [](const Alert& a) { return SortValue(a.timeFrameSeconds); })},
+        {QStringLiteral("match"), alertText([](const Alert& a) { return a.matchKindLabel(); },
+                                            [](const Alert& a) { return SortValue(a.matchKind); })},
+        {QStringLiteral("entry"), alertFigure(&Alert::entryPrice)},
+        {QStringLiteral("exit"), alertFigure(&Alert::exitPrice)},
+        {QStringLiteral("qty"), alertFigure(&Alert::quantity)},
+        {QStringLiteral("lookback"), alertText([](const Alert& a) { return a.lookbackLabel(); },
+                                               [](const Alert& a) { return SortValue(a.lookbackSec); })},
+        {QStringLiteral("groupSide"),
+         {.cell = [](const Alert& a) { return sideCell(a.side); },
+          .sortKey = [](const Alert& a) { return SortValue(a.side); }}},
+        {QStringLiteral("pnlPattern"), alertText([](const Alert& a) { return a.pnlPatternLabel(); },
+                                                 [](const Alert& a) { return SortValue(a.pnlPattern); })},
+        {QStringLiteral("buyCnt"), alertWhole(&Alert::buyCount)},
+        {QStringLiteral("sellCnt"), alertWhole(&Alert::sellCount)},
+        {QStringLiteral("closed"), alertWhole(&Alert::closedPositions)},
+        {QStringLiteral("limit"), alertWhole(&Alert::tradeFrequencyLimit)},
+        {QStringLiteral("reason"),
+         alertText([](const Alert& a) { return a.reasonLabel(); }, [](const Alert& a) { return SortValue(a.reason); })},
+        {QStringLiteral("usage"), alertText([](const Alert& a) { return a.usagePctLabel(); },
+                                            [](const Alert& a) { return SortValue(a.usagePct); })},
+        {QStringLiteral("cutoff"), alertText([](const Alert& a) { return a.cutoffPctLabel(); },
+                                             [](const Alert& a) { return SortValue(a.cutoffPct); })},
+        {QStringLiteral("usedMargin"), alertText([](const Alert& a) { return a.usedMarginLabel(); },
+                                                 [](const Alert& a) { return SortValue(a.usedMargin); })},
+        {QStringLiteral("freeMargin"), alertText([](const Alert& a) { return a.freeMarginLabel(); },
+                                                 [](const Alert& a) { return SortValue(a.freeMargin); })},
+        {QStringLiteral("credit"),
+         alertText([](const Alert& a) { return a.creditLabel(); }, [](const Alert& a) { return SortValue(a.credit); })},
+        {QStringLiteral("btstWindow"), alertField(&Alert::window, true)},
+        {QStringLiteral("execIst"), alertField(&Alert::executionAtIST, true)},
+        {QStringLiteral("openWin"), alertField(&Alert::openingWindow, true)},
+        {QStringLiteral("closeWin"), alertField(&Alert::closingWindow, true)},
+        {QStringLiteral("profitPct"), alertText([](const Alert& a) { return a.profitPercentLabel(); },
+                                                [](const Alert& a) { return SortValue(a.profitPercent); })},
+        {QStringLiteral("dealId"),
+         alertText([](const Alert& a) { return a.dealId < 1 ? QStringLiteral("-") : QString::number(a.dealId); },
+                   [](const Alert& a) { return SortValue(a.dealId); })},
+        {QStringLiteral("threshold"), alertText([](const Alert& a) { return a.profitPercentThresholdLabel(); },
+                                                [](const Alert& a) { return SortValue(a.profitPercentThreshold); })},
+        {QStringLiteral("accounts"), alertWhole(&Alert::clientCount)},
+        {QStringLiteral("trades"),
+         {.cell =
+              [open](const Alert& a) {
+                  const Alert shown = a;
+                  CellContent link = CellContent::linkCell(QString::number(a.trades.size()), [open, shown] {
+                      if (open)
+                          open(shown);
+                  });
+                  link.centered = true; // under its centred title
+                  return link;
+              },
+          .sortKey = [](const Alert& a) { return SortValue(qint64(a.trades.size())); }}},
+        {QStringLiteral("status"),
+         {.cell = [](const Alert& a) { return surveillanceStatusCell(a.investigateStatus); },
+          .sortKey = [](const Alert& a) { return SortValue(a.investigateStatus); }}},
+        {QStringLiteral("created"),
+         {.cell = [](const Alert& a) { return surveillanceDateCell(a.createdAt); },
+          .sortKey = [](const Alert& a) { return SortValue(surveillanceSortInstant(a.createdAt)); }}},
+        {QStringLiteral("updatedAt"),
+         {.cell = [](const Alert& a) { return surveillanceDateCell(a.updatedAt); },
+          .sortKey = [](const Alert& a) { return SortValue(surveillanceSortInstant(a.updatedAt)); }}},
+        {QStringLiteral("updatedByUsername"), alertField(&Alert::updatedByUsername, true)},
+        {QStringLiteral("action"),
+         {.cell =
+              [investigate, updating](const Alert& a) {
+                  const bool saving = updating && updating() == a.id;
+                  const Alert shown = a;
+                  CellContent link = CellContent::linkCell(
+                      saving ? QStringLiteral("Updating...") : QStringLiteral("Investigate"), [investigate, shown] {
+                          if (investigate)
+                              investigate(shown);
+                      });
+                  link.centered = true;
+                  return link;
+              }}},
+    };
+}
+
 } // namespace
 
 ViewTableColumn surveillanceColumn(const char* id, const char* label, double width, bool sortable) {
@@ -47,7 +174,8 @@ QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at) {
     return at ? *at : QDateTime::fromMSecsSinceEpoch(0);
 }
 
-QList<ViewTableColumn> surveillanceAlertColumns(SurveillanceModuleKind kind) {
+TableColumnDescriptions<SurveillanceAlert> surveillanceAlertColumns(SurveillanceModuleKind kind,
+                                                                    const SurveillanceAlertCellActions& actions) {
     using K = SurveillanceModuleKind;
     QList<ViewTableColumn> out{col("id", "ALERT ID", 90), col("exchange", "EXCHANGE", 110),
                                col("script", "SYMBOL", 160), col("users", "USERS", 220),
@@ -96,7 +224,14 @@ QList<ViewTableColumn> surveillanceAlertColumns(SurveillanceModuleKind kind) {
             col("status", "STATUS", 130),        col("created", "CREATED AT", 190),
             col("updatedAt", "UPDATED AT", 190), col("updatedByUsername", "UPDATED BY", 140),
             col("action", "ACTION", 140, false)};
-    return out;
+    const QHash<QString, AlertEntry> every = alertEntries(actions);
+    QList<TableColumnDescription<SurveillanceAlert>> described;
+    described.reserve(out.size());
+    for (const ViewTableColumn& c : std::as_const(out)) {
+        const AlertEntry entry = every.value(c.id);
+        described.append({.column = c, .cell = entry.cell, .sortKey = entry.sortKey});
+    }
+    return TableColumnDescriptions<SurveillanceAlert>(std::move(described));
 }
 
 const QStringList& surveillanceInvestigationStatuses() {
@@ -137,262 +272,56 @@ CellContent surveillanceStatusCell(const QString& status) {
     return cell;
 }
 
-CellContent surveillanceAlertCell(const SurveillanceAlert& a, const ViewTableColumn& column,
-                                  const SurveillanceAlertCellActions& actions) {
-    const QString& id = column.id;
-    if (id == u"id")
-        return whole(a.id);
-    if (id == u"exchange")
-        return CellContent::textCell(a.exchange);
-    if (id == u"script")
-        return CellContent::textCell(a.scriptLabel());
-    if (id == u"users")
-        return CellContent::textCell(a.usernames());
-    if (id == u"parents")
-        return CellContent::textCell(a.parentUsernames());
-    if (id == u"ip")
-        return CellContent::textCell(a.ipAddress);
-    if (id == u"device")
-        return CellContent::textCell(a.deviceId);
-    if (id == u"buy")
-        return whole(a.buyClientCount);
-    if (id == u"sell")
-        return whole(a.sellClientCount);
-    if (id == u"window")
-        return CellContent::textCell(a.timeFrameLabel());
-    if (id == u"match")
-        return CellContent::textCell(a.matchKindLabel());
-    if (id == u"entry")
-        return CellContent::textCell(dashIfEmpty(a.entryPrice));
-    if (id == u"exit")
-        return CellContent::textCell(dashIfEmpty(a.exitPrice));
-    if (id == u"qty")
-        return CellContent::textCell(dashIfEmpty(a.quantity));
-    if (id == u"lookback")
-        return CellContent::textCell(a.lookbackLabel());
-    if (id == u"groupSide")
-        return sideCell(a.side);
-    if (id == u"pnlPattern")
-        return CellContent::textCell(a.pnlPatternLabel());
-    if (id == u"buyCnt")
-        return whole(a.buyCount);
-    if (id == u"sellCnt")
-        return whole(a.sellCount);
-    if (id == u"closed")
-        return whole(a.closedPositions);
-    if (id == u"limit")
-        return whole(a.tradeFrequencyLimit);
-    if (id == u"reason")
-        return CellContent::textCell(a.reasonLabel());
-    if (id == u"usage")
-        return CellContent::textCell(a.usagePctLabel());
-    if (id == u"cutoff")
-        return CellContent::textCell(a.cutoffPctLabel());
-    if (id == u"usedMargin")
-        return CellContent::textCell(a.usedMarginLabel());
-    if (id == u"freeMargin")
-        return CellContent::textCell(a.freeMarginLabel());
-    if (id == u"credit")
-        return CellContent::textCell(a.creditLabel());
-    if (id == u"btstWindow")
-        return CellContent::textCell(dashIfEmpty(a.window));
-    if (id == u"execIst")
-        return CellContent::textCell(dashIfEmpty(a.executionAtIST));
-    if (id == u"openWin")
-        return CellContent::textCell(dashIfEmpty(a.openingWindow));
-    if (id == u"closeWin")
-        return CellContent::textCell(dashIfEmpty(a.closingWindow));
-    if (id == u"profitPct")
-        return CellContent::textCell(a.profitPercentLabel());
-    if (id == u"dealId")
-        return CellContent::textCell(a.dealId < 1 ? QStringLiteral("-") : QString::number(a.dealId));
-    if (id == u"threshold")
-        return CellContent::textCell(a.profitPercentThresholdLabel());
-    if (id == u"accounts")
-        return whole(a.clientCount);
-    if (id == u"trades") {
-        const SurveillanceAlert shown = a;
-        const auto open = actions.openTrades;
-        CellContent link = CellContent::linkCell(QString::number(a.trades.size()), [open, shown] {
-            if (open)
-                open(shown);
-        });
-        link.centered = true; // under its centred title
-        return link;
-    }
-    if (id == u"status")
-        return surveillanceStatusCell(a.investigateStatus);
-    if (id == u"created")
-        return surveillanceDateCell(a.createdAt);
-    if (id == u"updatedAt")
-        return surveillanceDateCell(a.updatedAt);
-    if (id == u"updatedByUsername")
-        return CellContent::textCell(dashIfEmpty(a.updatedByUsername));
-    if (id == u"action") {
-        const bool saving = actions.updatingAlertId && actions.updatingAlertId() == a.id;
-        const SurveillanceAlert shown = a;
-        const auto investigate = actions.investigate;
-        CellContent link = CellContent::linkCell(saving ? QStringLiteral("Updating...") : QStringLiteral("Investigate"),
-                                                 [investigate, shown] {
-                                                     if (investigate)
-                                                         investigate(shown);
-                                                 });
-        link.centered = true;
-        return link;
-    }
-    return CellContent::textCell(QString());
-}
-
-SortValue surveillanceAlertSortValue(const SurveillanceAlert& a, const QString& id) {
-    if (id == u"id")
-        return a.id;
-    if (id == u"buy")
-        return a.buyClientCount;
-    if (id == u"sell")
-        return a.sellClientCount;
-    if (id == u"window")
-        return a.timeFrameSeconds;
-    if (id == u"lookback")
-        return a.lookbackSec;
-    if (id == u"buyCnt")
-        return a.buyCount;
-    if (id == u"sellCnt")
-        return a.sellCount;
-    if (id == u"closed")
-        return a.closedPositions;
-    if (id == u"limit")
-        return a.tradeFrequencyLimit;
-    if (id == u"dealId")
-        return a.dealId;
-    if (id == u"accounts")
-        return a.clientCount;
-    if (id == u"trades")
-        return qint64(a.trades.size());
-    if (id == u"entry")
-        return realFromText(a.entryPrice).value_or(0);
-    if (id == u"exit")
-        return realFromText(a.exitPrice).value_or(0);
-    if (id == u"qty")
-        return realFromText(a.quantity).value_or(0);
-    if (id == u"usage")
-        return a.usagePct;
-    if (id == u"cutoff")
-        return a.cutoffPct;
-    if (id == u"usedMargin")
-        return a.usedMargin;
-    if (id == u"freeMargin")
-        return a.freeMargin;
-    if (id == u"credit")
-        return a.credit;
-    if (id == u"profitPct")
-        return a.profitPercent;
-    if (id == u"threshold")
-        return a.profitPercentThreshold;
-    if (id == u"created")
-        return surveillanceSortInstant(a.createdAt);
-    if (id == u"updatedAt")
-        return surveillanceSortInstant(a.updatedAt);
-    if (id == u"match")
-        return a.matchKind;
-    if (id == u"groupSide")
-        return a.side;
-    if (id == u"pnlPattern")
-        return a.pnlPattern;
-    if (id == u"reason")
-        return a.reason;
-    if (id == u"btstWindow")
-        return a.window;
-    if (id == u"execIst")
-        return a.executionAtIST;
-    if (id == u"openWin")
-        return a.openingWindow;
-    if (id == u"closeWin")
-        return a.closingWindow;
-    if (id == u"status")
-        return a.investigateStatus;
-    if (id == u"updatedByUsername")
-        return a.updatedByUsername;
-    if (id == u"users")
-        return a.usernames();
-    if (id == u"parents")
-        return a.parentUsernames();
-    if (id == u"script")
-        return a.scriptLabel();
-    if (id == u"exchange")
-        return a.exchange;
-    if (id == u"ip")
-        return a.ipAddress;
-    if (id == u"device")
-        return a.deviceId;
-    return QString();
-}
-
-QList<ViewTableColumn> surveillanceTradeColumns() {
-    return {col("exchange", "EXCHANGE", 110),
-            col("symbol", "SYMBOL", 165),
-            col("username", "USERNAME", 130),
-            col("parent", "PARENT USER", 140),
-            col("execution", "EXECUTION ID", 125),
-            col("side", "SIDE", 85),
-            col("quantity", "QUANTITY", 110),
-            col("price", "PRICE", 120),
-            col("pnl", "PNL", 130),
-            col("comment", "COMMENT", 150),
-            col("device", "DEVICE ID", 230),
-            col("time", "EXECUTION TIME", 190)};
-}
-
-CellContent surveillanceTradeCell(const SurveillanceTrade& t, const ViewTableColumn& column) {
-    if (column.id == u"side")
-        return CellContent::buySellCell(t.side);
-    if (column.id == u"time")
-        return t.executionAt ? CellContent::dateTimeCell(*t.executionAt) : CellContent::textCell(QString());
-    return CellContent::textCell(surveillanceTradeExportText(t, column));
-}
-
-QString surveillanceTradeExportText(const SurveillanceTrade& t, const ViewTableColumn& column) {
-    const QString& id = column.id;
-    if (id == u"exchange")
-        return t.exchangeName;
-    if (id == u"symbol")
-        return t.symbolLabel();
-    if (id == u"username")
-        return t.username;
-    if (id == u"parent")
-        return t.parentUsername;
-    if (id == u"execution")
-        return QString::number(t.executionId);
-    if (id == u"side")
-        return t.side.toUpper();
-    if (id == u"quantity")
-        return t.quantity;
-    if (id == u"price")
-        return t.price;
-    if (id == u"pnl")
-        return dashIfEmpty(t.pnl.trimmed());
-    if (id == u"comment")
-        return dashIfEmpty(t.comment.trimmed());
-    if (id == u"device")
-        return t.deviceId;
-    if (id == u"time")
+TableColumnDescriptions<SurveillanceTrade> surveillanceTradeColumns() {
+    using Trade = SurveillanceTrade;
+    using TradeColumn = TableColumnDescription<Trade>;
+    // A text that the table shows, measures, exports and (unless `sortKey` is given) sorts by.
+    const auto text = [](ViewTableColumn column, std::function<QString(const Trade&)> shown,
+                         std::function<SortValue(const Trade&)> sortKey = {}) {
+        if (!sortKey)
+            sortKey = [shown](const Trade& t) { return SortValue(shown(t)); };
+        return TradeColumn{.column = std::move(column),
+                           .cell = [shown](const Trade& t) { return CellContent::textCell(shown(t)); },
+                           .sortKey = std::move(sortKey),
+                           .fitText = shown};
+    };
+    const auto figure = [](QString Trade::*field) {
+        return [field](const Trade& t) { return SortValue(realFromText(t.*field).value_or(0)); };
+    };
+    TradeColumn side = text(
+        col("side", "SIDE", 85), [](const Trade& t) { return t.side.toUpper(); },
+        [](const Trade& t) { return SortValue(t.side); });
+    side.cell = [](const Trade& t) { return CellContent::buySellCell(t.side); };
+    const auto timeText = [](const Trade& t) {
         return t.executionAt ? dateTimeCellText(*t.executionAt) : QStringLiteral("-");
-    return QString();
-}
-
-SortValue surveillanceTradeSortValue(const SurveillanceTrade& t, const QString& id) {
-    if (id == u"execution")
-        return t.executionId;
-    if (id == u"quantity")
-        return realFromText(t.quantity).value_or(0);
-    if (id == u"price")
-        return realFromText(t.price).value_or(0);
-    if (id == u"pnl")
-        return realFromText(t.pnl).value_or(0);
-    if (id == u"time")
-        return surveillanceSortInstant(t.executionAt);
-    if (id == u"side")
-        return t.side;
-    return surveillanceTradeExportText(t, ViewTableColumn{.id = id});
+    };
+    // No time: a blank cell that measures and exports "-".
+    const TradeColumn time{.column = col("time", "EXECUTION TIME", 190),
+                           .cell =
+                               [](const Trade& t) {
+                                   return t.executionAt ? CellContent::dateTimeCell(*t.executionAt)
+                                                        : CellContent::textCell(QString());
+                               },
+                           .sortKey = [](const Trade& t) { return SortValue(surveillanceSortInstant(t.executionAt)); },
+                           .exportText = timeText,
+                           .fitText = timeText};
+    return TableColumnDescriptions<Trade>(
+        {text(col("exchange", "EXCHANGE", 110), [](const Trade& t) { return t.exchangeName; }),
+         text(col("symbol", "SYMBOL", 165), [](const Trade& t) { return t.symbolLabel(); }),
+         text(col("username", "USERNAME", 130), [](const Trade& t) { return t.username; }),
+         text(col("parent", "PARENT USER", 140), [](const Trade& t) { return t.parentUsername; }),
+         text(
+             col("execution", "EXECUTION ID", 125), [](const Trade& t) { return QString::number(t.executionId); },
+             [](const Trade& t) { return SortValue(t.executionId); }),
+         side,
+         text(
+             col("quantity", "QUANTITY", 110), [](const Trade& t) { return t.quantity; }, figure(&Trade::quantity)),
+         text(
+             col("price", "PRICE", 120), [](const Trade& t) { return t.price; }, figure(&Trade::price)),
+         text(
+             col("pnl", "PNL", 130), [](const Trade& t) { return dashIfEmpty(t.pnl.trimmed()); }, figure(&Trade::pnl)),
+         text(col("comment", "COMMENT", 150), [](const Trade& t) { return dashIfEmpty(t.comment.trimmed()); }),
+         text(col("device", "DEVICE ID", 230), [](const Trade& t) { return t.deviceId; }), time});
 }
 
 } // namespace brakenvale::surveillance

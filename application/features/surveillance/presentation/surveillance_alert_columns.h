@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/widgets/desktop/table/cell_content.h"
-#include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/view_table_column.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/surveillance/domain/surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
 
@@ -20,9 +18,6 @@ QString surveillanceDash(const QString& text);
 CellContent surveillanceDateCell(const std::optional<QDateTime>& at);
 QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at);
 
-// The columns of a module page: the leading ones, the kind's own, then the trailing ones.
-QList<ViewTableColumn> surveillanceAlertColumns(SurveillanceModuleKind kind);
-
 // What a cell of a module page needs beyond the alert: the trades link and the action.
 struct SurveillanceAlertCellActions {
     std::function<void(const SurveillanceAlert&)> openTrades;
@@ -31,19 +26,19 @@ struct SurveillanceAlertCellActions {
     std::function<std::optional<qint64>()> updatingAlertId;
 };
 
-CellContent surveillanceAlertCell(const SurveillanceAlert& alert, const ViewTableColumn& column,
-                                  const SurveillanceAlertCellActions& actions);
-SortValue surveillanceAlertSortValue(const SurveillanceAlert& alert, const QString& columnId);
+// The one column description of a module page: the leading columns, the kind's own, then the
+// trailing ones; each column's cell and the value it sorts by (numbers and times by value,
+// figures written as text by their value, the other texts as stored; "ACTION" nowhere).
+TableColumnDescriptions<SurveillanceAlert> surveillanceAlertColumns(SurveillanceModuleKind kind,
+                                                                    const SurveillanceAlertCellActions& actions = {});
 
 // The investigation statuses offered, in order.
 const QStringList& surveillanceInvestigationStatuses();
 // The status pill: the status upper-cased on its status colour.
 CellContent surveillanceStatusCell(const QString& status);
 
-// The trades table of an alert: its twelve columns, the cell on screen and in an export.
-QList<ViewTableColumn> surveillanceTradeColumns();
-CellContent surveillanceTradeCell(const SurveillanceTrade& trade, const ViewTableColumn& column);
-QString surveillanceTradeExportText(const SurveillanceTrade& trade, const ViewTableColumn& column);
-SortValue surveillanceTradeSortValue(const SurveillanceTrade& trade, const QString& columnId);
+// The one column description of an alert's trades table: what it shows, sorts by, measures and
+// exports of each column (a trade without a time: a blank cell that exports "-").
+TableColumnDescriptions<SurveillanceTrade> surveillanceTradeColumns();
 
 } // namespace brakenvale::surveillance

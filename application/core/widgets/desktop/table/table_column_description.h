@@ -6,9 +6,12 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brakenvale {
@@ -102,6 +105,16 @@ public:
         return out;
     }
 
+    // The ids of the columns only the screen has, which an export of the table as shown leaves out.
+    QStringList screenOnlyIds() const {
+        QStringList out;
+        for (const Description& s : m_entries) {
+            if (!s.exported)
+                out.append(s.column.id);
+        }
+        return out;
+    }
+
     // The column with `id`; none when the table has no such column.
     const Description* find(const QString& id) const {
         const auto at = m_index.constFind(id);
@@ -129,6 +142,28 @@ public:
     QString fitText(const Row& row, const ViewTableColumn& column) const {
         const Description* s = find(column.id);
         return s && s->fitText ? s->fitText(row) : QString();
+    }
+
+    // `rows` (a QList or a std::vector) in the order the table shows them sorted by the column
+    // `id`: a stable sort by its sort key, each key read once. A column without one, or none
+    // with that id, keeps the order.
+    template <class Rows>
+    Rows sortedBy(const Rows& rows, const QString& id, bool ascending) const {
+        const Description* s = find(id);
+        if (!s || !s->sortKey)
+            return rows;
+        std::vector<std::pair<SortValue, qsizetype>> keyed;
+        keyed.reserve(std::size_t(rows.size()));
+        for (qsizetype i = 0; i < qsizetype(rows.size()); ++i)
+            keyed.emplace_back(s->sortKey(rows[i]), i);
+        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? sortValueLess(a.first, b.first) : sortValueLess(b.first, a.first);
+        });
+        Rows out;
+        out.reserve(rows.size());
+        for (const auto& k : keyed)
+            out.push_back(rows[k.second]);
+        return out;
     }
 
     // The export of `rows` under `title`: the exported columns and their texts.

@@ -4,8 +4,8 @@
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
-#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/presentation/desktop/banned_scripts_columns.h"
 
 #include <QPointer>
 
@@ -56,30 +56,15 @@ QCoro::Task<Result<ListPage<BanScriptEntity>>> banLoadPage(std::shared_ptr<BanSt
     co_return Result<ListPage<BanScriptEntity>>(quietReportPage<BanScriptEntity>(reply, page));
 }
 
-QList<ViewTableColumn> banColumns() {
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    return {{.id = "exchange", .label = "EXCHANGE", .width = 150, .sortable = false, .alignment = left},
-            {.id = "symbol", .label = "SYMBOL", .width = 280, .sortable = false, .alignment = left},
-            {.id = "banBy", .label = "BAN BY", .width = 150, .sortable = false, .alignment = left}};
-}
-
-CellContent banCell(const BanState& state, const BanScriptEntity& row, const ViewTableColumn& c) {
-    QString text;
-    if (c.id == u"exchange")
-        text = row.exchangeName;
-    else if (c.id == u"symbol")
-        text = row.displayTitle();
-    else if (c.id == u"banBy")
-        text = row.displayBanBy(state.level);
-    CellContent cell = CellContent::textCell(text);
-    cell.fontWeight = 600;
-    return cell;
-}
-
 ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState>& state) {
     ReportScreen<BanScriptEntity>::Options o;
     o.frame.title = QStringLiteral("Ban Script");
-    o.frame.table.columns = banColumns();
+    std::weak_ptr<BanState> weak = state;
+    const TableColumnDescriptions<BanScriptEntity> columns = bannedScriptsColumns([weak] {
+        std::shared_ptr<BanState> s = weak.lock();
+        return s ? s->level : QStringLiteral("exchange");
+    });
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
     // The top bar's buttons write the table as it shows it.
     o.frame.exporting.local = state->services.exporter;
@@ -93,8 +78,8 @@ ReportScreen<BanScriptEntity>::Options banOptions(const std::shared_ptr<BanState
     o.frame.headerLead = state->tabBar;
     o.pageSize = 50;
     o.rows.rowKey = [](const BanScriptEntity& r) { return r.symbolId; };
-    std::weak_ptr<BanState> weak = state;
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &banCell);
+    o.rows.cellBuilder = [columns](const BanScriptEntity& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.exportText = [columns](const BanScriptEntity& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     o.source = weakPageSource<BanScriptEntity>(weak, &banLoadPage);
     return o;
 }

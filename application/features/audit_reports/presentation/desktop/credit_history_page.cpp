@@ -7,11 +7,11 @@
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
-#include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/audit_reports/presentation/desktop/credit_history_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,69 +95,6 @@ QCoro::Task<Result<ListPage<CreditHistory>>> creditLoadPage(std::shared_ptr<Cred
     co_return Result<ListPage<CreditHistory>>(std::move(out));
 }
 
-CellContent creditCell(const CreditHistory& row, const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"userName")
-        return CellContent::textCell(row.userName);
-    if (id == u"parentUserName")
-        return CellContent::textCell(row.parentName);
-    if (id == u"comment")
-        return CellContent::textCell(row.comment);
-    if (id == u"createdAt")
-        return CellContent::textCell(row.createdAtLabel);
-    if (id == u"createdByUsername")
-        return CellContent::textCell(row.createdByUsername);
-    if (id == u"dateTime") {
-        CellContent cell = CellContent::textCell(
-            row.timeLabel.isEmpty() ? row.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : row.timeLabel);
-        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        return cell;
-    }
-    if (id == u"type") {
-        // A credit reads in the positive figures' colour and a debit in the negative ones'.
-        CellContent cell = CellContent::numberCell(
-            row.isCredit() ? 1.0 : (row.type.compare(u"debit", Qt::CaseInsensitive) == 0 ? -1.0 : 0.0));
-        cell.text = row.type;
-        cell.colorBySign = true;
-        cell.fontWeight = 400;
-        return cell;
-    }
-    if (id == u"amount") {
-        CellContent cell = CellContent::numberCell(row.amount);
-        cell.text = credit_history::amountText(row.amount);
-        cell.colorBySign = true;
-        cell.fontWeight = 700;
-        return cell;
-    }
-    if (id == u"balance") {
-        CellContent cell = CellContent::numberCell(row.balance);
-        cell.colorBySign = true;
-        cell.fontWeight = 400;
-        return cell;
-    }
-    return CellContent::textCell(QString());
-}
-
-SortValue creditSortValue(const CreditHistory& row, const QString& id) {
-    if (id == u"userName")
-        return row.userName;
-    if (id == u"parentUserName")
-        return row.parentName;
-    if (id == u"type")
-        return row.type;
-    if (id == u"comment")
-        return row.comment;
-    if (id == u"createdByUsername")
-        return row.createdByUsername;
-    if (id == u"dateTime" || id == u"createdAt")
-        return double(row.time.toMSecsSinceEpoch());
-    if (id == u"amount")
-        return row.amount;
-    if (id == u"balance")
-        return row.balance;
-    return QString();
-}
-
 // The total of the list: the server's sum of all its movements and the live ones since.
 double creditListTotal(const CreditState& state) {
     credit_history::AmountSum sum;
@@ -196,14 +133,16 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     const QString role = state->services.role;
     const bool page = state->mode == CreditHistoryReportView::Mode::page;
     o.frame.title = QString::fromLatin1(kCreditTitle);
-    o.frame.table.columns = CreditHistoryReportView::tableColumns(role);
+    const TableColumnDescriptions<CreditHistory> columns = creditHistoryColumns(role);
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No credit history found");
     o.frame.table.initialSortColumn = QStringLiteral("dateTime");
     o.frame.table.sortAscending = false;
     o.exportControl = false;
     if (page) {
         o.frame.exporting.local = state->services.exporter;
-        o.frame.exporting.columns = CreditHistoryReportView::exportColumns(role);
+        // Every column in its declared order, whatever the table shows, under the file's headings.
+        o.frame.exporting.columns = columns.exportColumns();
     }
     o.withFilterBar = !state->services.isClient();
     o.choices.dateRange = false;
@@ -228,8 +167,8 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     }
     o.pageSize = CreditHistoryRemoteDataSource::kPageSize;
     o.rows.rowKey = [](const CreditHistory& r) { return r.id; };
-    o.rows.cellBuilder = creditCell;
-    o.rows.sortValue = creditSortValue;
+    o.rows.cellBuilder = [columns](const CreditHistory& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const CreditHistory& r, const QString& id) { return columns.sortKey(r, id); };
     std::weak_ptr<CreditState> weak = state;
     o.source = weakPageSource<CreditHistory>(weak, &creditLoadPage);
     const bool client = state->services.isClient();
@@ -243,9 +182,7 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
         out.insert(QStringLiteral("amount"), NumberFormatter::formatPrice(total));
         return out;
     };
-    o.exportText = [](const CreditHistory& r, const ViewTableColumn& c) {
-        return CreditHistoryReportView::exportText(r, c.id);
-    };
+    o.exportText = [columns](const CreditHistory& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     StreamPagesHold pages = state->services.streamPages;
     QPointer<AccountStreamBroadcasts> broadcasts(state->services.broadcasts);
     o.subscribe = [weak, pages, broadcasts](std::function<void(LiveChange<CreditHistory>)> deliver) {
@@ -299,69 +236,7 @@ std::shared_ptr<CreditState> creditState(AuditPageServices services, CreditHisto
     return state;
 }
 
-ViewTableColumn creditColumn(const char* id, const char* label, double width, bool numeric = false) {
-    return ViewTableColumn{.id = QLatin1String(id), .label = QLatin1String(label), .width = width, .numeric = numeric};
-}
-
 } // namespace
-
-QList<ViewTableColumn> CreditHistoryReportView::tableColumns(const QString& role) {
-    const QString r = role.trimmed().toLower();
-    QList<ViewTableColumn> out;
-    if (r != u"client")
-        out.append(creditColumn("userName", "U.NAME", r == u"master" ? 90 : 100));
-    if (r == u"master")
-        out.append(creditColumn("parentUserName", "P.U.NAME", 90));
-    ViewTableColumn dateTime = creditColumn("dateTime", "DATE TIME", 210);
-    dateTime.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    out.append(dateTime);
-    out.append(creditColumn("type", "TYPE", 100));
-    out.append(creditColumn("amount", "AMOUNT", 200, true));
-    out.append(creditColumn("balance", "BALANCE", 200, true));
-    out.append(creditColumn("comment", "COMMENT", 150));
-    out.append(creditColumn("createdAt", "CREATED AT", 210));
-    out.append(creditColumn("createdByUsername", "CREATED BY", 120));
-    return out;
-}
-
-QList<ViewTableColumn> CreditHistoryReportView::exportColumns(const QString& role) {
-    const QString r = role.trimmed().isEmpty() ? QStringLiteral("admin") : role.trimmed().toLower();
-    QList<ViewTableColumn> out;
-    if (r != u"client")
-        out.append(creditColumn("userName", "U.NAME", 100));
-    if (r == u"master")
-        out.append(creditColumn("parentUserName", "P.USER", 100));
-    out.append(creditColumn("dateTime", "DATE TIME", 140));
-    out.append(creditColumn("type", "TYPE", 80));
-    out.append(creditColumn("amount", "AMOUNT", 90, true));
-    out.append(creditColumn("balance", "BALANCE", 90, true));
-    out.append(creditColumn("comment", "COMMENT", 200));
-    out.append(creditColumn("createdAt", "CREATED AT", 140));
-    out.append(creditColumn("createdByUsername", "CREATED BY", 100));
-    return out;
-}
-
-QString CreditHistoryReportView::exportText(const CreditHistory& row, const QString& id) {
-    if (id == u"userName")
-        return row.userName;
-    if (id == u"parentUserName")
-        return row.parentName;
-    if (id == u"type")
-        return row.type;
-    if (id == u"comment")
-        return row.comment;
-    if (id == u"createdAt")
-        return row.createdAtLabel;
-    if (id == u"createdByUsername")
-        return row.createdByUsername;
-    if (id == u"dateTime")
-        return row.timeLabel.isEmpty() ? row.time.toString(QStringLiteral("dd/MM/yy HH:mm")) : row.timeLabel;
-    if (id == u"amount")
-        return reportNumberText(row.amount);
-    if (id == u"balance")
-        return reportNumberText(row.balance);
-    return QStringLiteral("-");
-}
 
 CreditHistoryReportView::CreditHistoryReportView(AuditPageServices services, Mode mode, QWidget* parent)
     : CreditHistoryReportView(creditState(std::move(services), mode), parent) {}

@@ -23,15 +23,11 @@ class ToolRegistry;
 // again through the stream (the second delivery replaces the row by id); a wallet snapshot of
 // the chosen profile adds the row of its credit difference. What arrives during a load is put
 // over the rows it brings. The slot is released with the screen only while it still holds this
-// screen's handler.
+// screen's handler. Its columns are creditHistoryColumns (credit_history_columns.h).
 class CreditHistoryReportView final : public ReportScreen<CreditHistory> {
 public:
     enum class Mode { page, dialog };
     struct State;
-
-    static QList<ViewTableColumn> tableColumns(const QString& role);
-    static QList<ViewTableColumn> exportColumns(const QString& role);
-    static QString exportText(const CreditHistory& row, const QString& columnId);
 
     CreditHistoryReportView(AuditPageServices services, Mode mode, QWidget* parent = nullptr);
     ~CreditHistoryReportView() override;

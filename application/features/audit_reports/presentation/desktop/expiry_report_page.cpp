@@ -3,6 +3,7 @@
 #include "core/router/page_registry.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/presentation/desktop/expiry_report_columns.h"
 
 #include <QPointer>
 
@@ -36,51 +37,12 @@ QCoro::Task<Result<ListPage<ExpiryReportModel>>> expiryLoadPage(std::shared_ptr<
     co_return Result<ListPage<ExpiryReportModel>>(quietReportPage<ExpiryReportModel>(reply, page));
 }
 
-QString expiryDateText(const std::optional<QDate>& date) {
-    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
-}
-
-CellContent expiryCell(const ExpiryReportModel& row, const ViewTableColumn& c) {
-    QString text;
-    if (c.id == u"exchange")
-        text = row.exchangeName;
-    else if (c.id == u"symbol")
-        text = row.displaySymbol();
-    else if (c.id == u"expiry")
-        text = expiryDateText(row.expiryDate);
-    else if (c.id == u"closeDate")
-        text = expiryDateText(row.closeDate);
-    else if (c.id == u"cutDate")
-        text = expiryDateText(row.cutDate);
-    CellContent cell = CellContent::textCell(text);
-    cell.fontWeight = 400;
-    return cell;
-}
-
-SortValue expiryDateSort(const std::optional<QDate>& date) {
-    // A missing date sorts as 1 January 1970.
-    return double(QDateTime(date.value_or(QDate(1970, 1, 1)), QTime(0, 0)).toMSecsSinceEpoch());
-}
-
-SortValue expirySortValue(const ExpiryReportModel& row, const QString& id) {
-    if (id == u"exchange")
-        return row.exchangeName;
-    if (id == u"symbol")
-        return row.displaySymbol();
-    if (id == u"expiry")
-        return expiryDateSort(row.expiryDate);
-    if (id == u"closeDate")
-        return expiryDateSort(row.closeDate);
-    if (id == u"cutDate")
-        return expiryDateSort(row.cutDate);
-    return QString();
-}
-
 ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<ExpiryState>& state) {
     ReportScreen<ExpiryReportModel>::Options o;
     const QDate today = QDate::currentDate();
     o.frame.title = QStringLiteral("Expiry Report");
-    o.frame.table.columns = ExpiryReportView::tableColumns();
+    const TableColumnDescriptions<ExpiryReportModel> columns = expiryReportColumns();
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
     // The top bar's buttons write the table as it shows it.
     o.frame.exporting.local = state->services.exporter;
@@ -98,8 +60,9 @@ ReportScreen<ExpiryReportModel>::Options expiryOptions(const std::shared_ptr<Exp
                            r.symbolId}
             .join(u'_');
     };
-    o.rows.cellBuilder = expiryCell;
-    o.rows.sortValue = expirySortValue;
+    o.rows.cellBuilder = [columns](const ExpiryReportModel& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const ExpiryReportModel& r, const QString& id) { return columns.sortKey(r, id); };
+    o.exportText = [columns](const ExpiryReportModel& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     std::weak_ptr<ExpiryState> weak = state;
     o.source = weakPageSource<ExpiryReportModel>(weak, &expiryLoadPage);
     return o;
@@ -117,16 +80,6 @@ std::shared_ptr<ExpiryState> expiryState(AuditPageServices services) {
 }
 
 } // namespace
-
-QList<ViewTableColumn> ExpiryReportView::tableColumns() {
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    return {{.id = "exchange", .label = "EXCHANGE", .width = 120, .alignment = left},
-            {.id = "symbol", .label = "SYMBOL", .width = 180, .alignment = left},
-            {.id = "expiry", .label = "EXPIRY", .width = 200, .alignment = right},
-            {.id = "closeDate", .label = "CLOSE DATE", .width = 200, .alignment = right},
-            {.id = "cutDate", .label = "CUT DATE", .width = 200, .alignment = right}};
-}
 
 ExpiryReportView::ExpiryReportView(AuditPageServices services, QWidget* parent)
     : ExpiryReportView(expiryState(std::move(services)), parent) {}

@@ -17,7 +17,6 @@ class ServiceRegistry;
 class ExpiryReportView final : public ReportScreen<ExpiryReportModel> {
 public:
     struct State;
-    static QList<ViewTableColumn> tableColumns();
 
     ExpiryReportView(AuditPageServices services, QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/presentation/desktop/spread_report_columns.h"
 
 #include <QPointer>
 
@@ -81,27 +82,11 @@ QCoro::Task<Result<ListPage<SpraedReportEntity>>> spreadLoadPage(std::shared_ptr
     co_return Result<ListPage<SpraedReportEntity>>(std::move(out));
 }
 
-CellContent spreadCell(const SpraedReportEntity& row, const ViewTableColumn& c) {
-    if (c.id == u"exchange")
-        return CellContent::textCell(row.exchangeName);
-    if (c.id == u"symbol") {
-        CellContent cell = CellContent::textCell(row.symbol);
-        cell.fontWeight = 600;
-        cell.fontSize = 12;
-        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        return cell;
-    }
-    if (c.id == u"spread")
-        return CellContent::numberCell(spread_report::spreadNumber(row.spread));
-    if (c.id == u"useFloorCeiling")
-        return CellContent::textCell(row.useFloorCeiling ? QStringLiteral("True") : QStringLiteral("False"));
-    return CellContent::textCell(QString());
-}
-
 ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<SpreadState>& state) {
     ReportScreen<SpraedReportEntity>::Options o;
     o.frame.title = QStringLiteral("Spread Report");
-    o.frame.table.columns = SpraedReportView::tableColumns();
+    const TableColumnDescriptions<SpraedReportEntity> columns = spreadReportColumns();
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
     // The top bar's buttons write the table as it shows it.
     o.frame.exporting.local = state->services.exporter;
@@ -118,7 +103,12 @@ ReportScreen<SpraedReportEntity>::Options spreadOptions(const std::shared_ptr<Sp
     o.choices.fields = fields;
     o.pageSize = 100;
     o.rows.rowKey = [](const SpraedReportEntity& r) { return r.identifier; };
-    o.rows.cellBuilder = spreadCell;
+    o.rows.cellBuilder = [columns](const SpraedReportEntity& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
+    o.exportText = [columns](const SpraedReportEntity& r, const ViewTableColumn& c) {
+        return columns.exportText(r, c);
+    };
     std::weak_ptr<SpreadState> weak = state;
     o.source = weakPageSource<SpraedReportEntity>(weak, &spreadLoadPage);
     return o;
@@ -132,14 +122,6 @@ std::shared_ptr<SpreadState> spreadState(AuditPageServices services) {
 }
 
 } // namespace
-
-QList<ViewTableColumn> SpraedReportView::tableColumns() {
-    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
-    return {{.id = "exchange", .label = "EXCHANGE", .width = 250, .sortable = false, .alignment = left},
-            {.id = "symbol", .label = "SYMBOL", .width = 300, .sortable = false, .alignment = left},
-            {.id = "spread", .label = "SPRAED %", .width = 250, .numeric = true, .sortable = false},
-            {.id = "useFloorCeiling", .label = "USE FLOOR CEILING", .width = 180, .sortable = false}};
-}
 
 SpraedReportView::SpraedReportView(AuditPageServices services, QWidget* parent)
     : SpraedReportView(spreadState(std::move(services)), parent) {}

@@ -18,7 +18,6 @@ class ServiceRegistry;
 class SpraedReportView final : public ReportScreen<SpraedReportEntity> {
 public:
     struct State;
-    static QList<ViewTableColumn> tableColumns();
 
     SpraedReportView(AuditPageServices services, QWidget* parent = nullptr);
 

@@ -4,13 +4,12 @@
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
-#include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
-#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter_reads.h"
+#include "features/audit_reports/presentation/desktop/trade_logs_columns.h"
 
 #include <algorithm>
 
@@ -64,73 +63,23 @@ QCoro::Task<Result<ListPage<TradeLog>>> logsLoadPage(std::shared_ptr<LogState> s
     co_return Result<ListPage<TradeLog>>(std::move(out));
 }
 
-CellContent logsNumber(double value) {
-    CellContent cell = CellContent::numberCell(value);
-    cell.colorBySign = true;
-    cell.fontWeight = 700;
-    return cell;
-}
-
-CellContent logsCell(const std::shared_ptr<LogState>& state, const TradeLog& row, const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"view") {
-        QPointer<TradeLogsReportView> view = state->view;
-        return CellContent::linkCell(QStringLiteral("View"), [view, row] {
-            if (view)
-                TradeLogsReportView::openDetails(view, row);
-        });
-    }
-    if (id == u"userName")
-        return CellContent::textCell(row.clientUsername);
-    if (id == u"exchange")
-        return CellContent::textCell(row.exchange);
-    if (id == u"symbol")
-        return CellContent::textCell(row.symbol);
-    if (id == u"orderUpdateType")
-        return CellContent::textCell(row.orderType);
-    if (id == u"oldQty")
-        return logsNumber(row.oldQty);
-    if (id == u"qty")
-        return logsNumber(row.qty);
-    if (id == u"oldPrice")
-        return logsNumber(row.oldPrice);
-    if (id == u"price")
-        return logsNumber(row.price);
-    if (id == u"updateTime")
-        return CellContent::dateTimeCell(row.timestamp);
-    if (id == u"modifyBy")
-        return CellContent::textCell(row.modifiedByUsername);
-    return CellContent::textCell(QString());
-}
-
-// Only these columns reorder; every other compares equal, so a sort by one keeps the order.
-SortValue logsSortValue(const TradeLog& row, const QString& id) {
-    if (id == u"userName")
-        return row.clientUsername;
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return row.symbol;
-    if (id == u"qty")
-        return row.qty;
-    if (id == u"price")
-        return row.price;
-    if (id == u"updateTime")
-        return double(row.timestamp.toMSecsSinceEpoch());
-    return QString();
-}
-
 ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& state) {
     ReportScreen<TradeLog>::Options o;
     const bool withUser = !state->services.isClient();
     o.frame.title = QString::fromLatin1(kLogsTitle);
-    o.frame.table.columns = TradeLogsReportView::tableColumns(withUser);
+    std::weak_ptr<LogState> weak = state;
+    const TableColumnDescriptions<TradeLog> columns = tradeLogsColumns(withUser, [weak](const TradeLog& row) {
+        std::shared_ptr<LogState> s = weak.lock();
+        if (s && s->view)
+            TradeLogsReportView::openDetails(s->view, row);
+    });
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("Nothing to show yet");
     o.frame.table.initialSortColumn = QStringLiteral("updateTime");
     o.frame.table.sortAscending = false;
     o.frame.exporting.local = state->services.exporter;
     // The file reads as the table: its columns as shown, but the row's link.
-    o.frame.exporting.leftOut = {QStringLiteral("view")};
+    o.frame.exporting.leftOut = columns.screenOnlyIds();
     o.exportControl = false;
     o.choices.dateRange = true;
     QList<ScreenFilterField> fields;
@@ -146,17 +95,16 @@ ReportScreen<TradeLog>::Options logsOptions(const std::shared_ptr<LogState>& sta
                                     .type = AppDropdownType::search});
     o.choices.fields = fields;
     o.pageSize = 20;
-    std::weak_ptr<LogState> weak = state;
     o.rows.rowKey = [](const TradeLog& r) { return r.id; };
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &logsCell);
-    o.rows.sortValue = logsSortValue;
+    o.rows.cellBuilder = [columns](const TradeLog& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    o.rows.sortValue = [columns](const TradeLog& r, const QString& id) { return columns.sortKey(r, id); };
     // The user is chosen among the rows held; exchange and symbol are applied again locally.
     o.rows.filter = [weak](const TradeLog& r) {
         std::shared_ptr<LogState> s = weak.lock();
         return !s || trade_logs::matches(r, s->user, s->query.exchange, s->query.symbol);
     };
     o.source = weakPageSource<TradeLog>(weak, &logsLoadPage);
-    o.exportText = [](const TradeLog& r, const ViewTableColumn& c) { return TradeLogsReportView::exportText(r, c.id); };
+    o.exportText = [columns](const TradeLog& r, const ViewTableColumn& c) { return columns.exportText(r, c); };
     return o;
 }
 
@@ -252,47 +200,6 @@ QWidget* logsDetailsContent(const TradeLog& record) {
 }
 
 } // namespace
-
-QList<ViewTableColumn> TradeLogsReportView::tableColumns(bool withUser) {
-    QList<ViewTableColumn> out;
-    out.append({.id = "view", .label = "VIEW", .width = 60, .sortable = false});
-    if (withUser)
-        out.append({.id = "userName", .label = "U. NAME", .width = 90});
-    out.append({.id = "exchange", .label = "EXCH", .width = 80});
-    out.append({.id = "symbol", .label = "SYMBOL", .width = 130});
-    out.append({.id = "orderUpdateType", .label = "O.U. Type", .width = 90});
-    out.append({.id = "oldQty", .label = "OLD QTY", .width = 90, .numeric = true});
-    out.append({.id = "qty", .label = "QTY", .width = 90, .numeric = true});
-    out.append({.id = "oldPrice", .label = "OLD PRICE", .width = 100, .numeric = true});
-    out.append({.id = "price", .label = "PRICE", .width = 90, .numeric = true});
-    out.append({.id = "updateTime", .label = "UPDATE TIME", .width = 210});
-    out.append({.id = "modifyBy", .label = "MODIFY BY", .width = 100});
-    return out;
-}
-
-QString TradeLogsReportView::exportText(const TradeLog& row, const QString& id) {
-    if (id == u"userName")
-        return row.clientUsername;
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return row.symbol;
-    if (id == u"orderUpdateType")
-        return row.orderType;
-    if (id == u"oldQty")
-        return reportNumberText(row.oldQty);
-    if (id == u"qty")
-        return reportNumberText(row.qty);
-    if (id == u"oldPrice")
-        return reportNumberText(row.oldPrice);
-    if (id == u"price")
-        return reportNumberText(row.price);
-    if (id == u"updateTime")
-        return row.timestamp.toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm"));
-    if (id == u"modifyBy")
-        return row.modifiedByUsername;
-    return QStringLiteral("-");
-}
 
 void TradeLogsReportView::openDetails(QWidget* context, const TradeLog& record) {
     showReportDrillDown(

@@ -14,13 +14,12 @@ class ServiceRegistry;
 // "Trade Logs": the order modifications of a range of days, by exchange and symbol (sent to the
 // server) and by user (applied to the rows held only), newest first, with the exports and a
 // details dialog per row (the order before and after, and the changed fields). Only the user,
-// exchange, symbol, quantity, price and time columns reorder; the others keep the order.
+// exchange, symbol, quantity, price and time columns reorder; the others keep the order. Its
+// columns are tradeLogsColumns (trade_logs_columns.h).
 class TradeLogsReportView final : public ReportScreen<TradeLog> {
 public:
     struct State;
 
-    static QList<ViewTableColumn> tableColumns(bool withUser);
-    static QString exportText(const TradeLog& row, const QString& columnId);
     // Opens "Trade Log Details" for `record` over `context`, holding the record as it is now.
     static void openDetails(QWidget* context, const TradeLog& record);
 

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/screens/weak_page_source.h"
 #include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/pnl_reports/presentation/desktop/pnl_report_columns.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 #include "features/pnl_reports/presentation/desktop/pnl_total_boxes.h"
 
@@ -96,19 +97,6 @@ namespace {
 using State = ProfitAndLossReportView::State;
 
 constexpr char kPageTitle[] = "Profit & Loss";
-
-double pnlNumber(double v) {
-    return reportNormalized(v);
-}
-
-CellContent pnlNumberCell(double v, bool bySign, bool bold = true) {
-    CellContent c = CellContent::numberCell(pnlNumber(v));
-    c.decimals = 2;
-    c.colorBySign = bySign;
-    if (bySign && !bold)
-        c.fontWeight = 400;
-    return c;
-}
 
 // The profile the page reads for the chosen user name: none for no choice (the signed-in
 // user's own report) and for a name the shared filter does not list with a profile.
@@ -237,76 +225,28 @@ const ProfitAndLossFigures& pnlFiguresOf(State& state, const ProfitAndLossReport
                             [&] { return ProfitAndLossLivePnl::figures(row, state.book, state.spread); });
 }
 
-CellContent pnlCell(const std::shared_ptr<State>& state, const ProfitAndLossReport& row, const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"view") {
-        if (!row.isMaster())
-            return CellContent::textCell(QString());
-        std::weak_ptr<State> weak = state;
-        return CellContent::linkCell(QStringLiteral("View"), [weak, row] {
-            std::shared_ptr<State> s = weak.lock();
-            const std::optional<qint64> profile = pnlChildProfile(row);
-            if (!s || !s->view || !profile)
-                return;
-            ProfitAndLossReportView::openDetails(
-                s->view, s->services, {.profileId = *profile, .userName = row.username, .role = row.childRole});
-        });
-    }
-    if (id == u"userName") {
-        std::weak_ptr<State> weak = state;
-        const QString text = ProfitAndLossLivePnl::userNameWithRoleBadge(
-            row.username, ProfitAndLossLivePnl::roleBadgeFromRole(row.childRole));
-        return CellContent::linkCell(text, [weak, row] {
-            std::shared_ptr<State> s = weak.lock();
-            if (s && s->view)
-                openReportUserDetails(s->view, s->services.openers, pnlUserFromReport(row));
-        });
-    }
-    if (id == u"pnlSharingPct")
-        return pnlNumberCell(row.pnlSharingPct, false);
-    if (id == u"brokerage")
-        return pnlNumberCell(row.brk, false);
-    if (id == u"releasePL")
-        return pnlNumberCell(row.realisedPnl, true, false);
-    if (id == u"ourBrokerage")
-        return pnlNumberCell(row.ourBrk, true);
-    const ProfitAndLossFigures& f = pnlFiguresOf(*state, row);
-    if (id == u"m2m")
-        return pnlNumberCell(f.m2m, true);
-    if (id == u"netPL")
-        return pnlNumberCell(f.netPnl, true);
-    if (id == u"ourPnl")
-        return pnlNumberCell(f.ourPnl, true);
-    if (id == u"ourNet")
-        return pnlNumberCell(f.ourNet, true);
-    if (id == u"upperNet")
-        return pnlNumberCell(f.upperNet, true);
-    return CellContent::textCell(QString());
-}
-
-SortValue pnlSortValue(const std::shared_ptr<State>& state, const ProfitAndLossReport& row, const QString& id) {
-    if (id == u"userName")
-        return row.username;
-    if (id == u"pnlSharingPct")
-        return row.pnlSharingPct;
-    if (id == u"releasePL")
-        return row.realisedPnl;
-    if (id == u"brokerage")
-        return row.brk;
-    if (id == u"ourBrokerage")
-        return row.ourBrk;
-    const ProfitAndLossFigures& f = pnlFiguresOf(*state, row);
-    if (id == u"m2m")
-        return f.m2m;
-    if (id == u"netPL")
-        return f.netPnl;
-    if (id == u"ourPnl")
-        return f.ourPnl;
-    if (id == u"ourNet")
-        return f.ourNet;
-    if (id == u"upperNet")
-        return f.upperNet;
-    return QString();
+// The cells' live figures, cached per row for the quotes held, and the links of a row.
+ProfitAndLossCells pnlCells(std::weak_ptr<State> weak) {
+    return {.figures =
+                [weak](const ProfitAndLossReport& row) {
+                    std::shared_ptr<State> s = weak.lock();
+                    return s ? pnlFiguresOf(*s, row) : ProfitAndLossFigures{};
+                },
+            .openDetails =
+                [weak](const ProfitAndLossReport& row) {
+                    std::shared_ptr<State> s = weak.lock();
+                    const std::optional<qint64> profile = pnlChildProfile(row);
+                    if (!s || !s->view || !profile)
+                        return;
+                    ProfitAndLossReportView::openDetails(
+                        s->view, s->services, {.profileId = *profile, .userName = row.username, .role = row.childRole});
+                },
+            .openUser =
+                [weak](const ProfitAndLossReport& row) {
+                    std::shared_ptr<State> s = weak.lock();
+                    if (s && s->view)
+                        openReportUserDetails(s->view, s->services.openers, pnlUserFromReport(row));
+                }};
 }
 
 QHash<QString, QString> pnlFooter(const State& state) {
@@ -356,13 +296,15 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
     const bool page = state->mode == ProfitAndLossReportView::Mode::page;
     o.frame.title = page ? QString::fromLatin1(kPageTitle)
                          : QString::fromLatin1(kPageTitle) + QStringLiteral(" - ") + state->child.userName;
-    o.frame.table.columns = ProfitAndLossReportView::tableColumns(page, state->upLevel);
+    std::weak_ptr<State> weak = state;
+    // Every column the report can show (a details dialog shows "VIEW" once a master row is in).
+    const TableColumnDescriptions<ProfitAndLossReport> columns = profitAndLossColumns(true, true, pnlCells(weak));
+    o.frame.table.columns = profitAndLossColumns(page, state->upLevel).columns();
     o.frame.table.emptyMessage = QStringLiteral("No records found");
     o.frame.errorState = true;
     o.frame.exporting.local = state->services.exporter;
     o.exportControl = !page;
-    o.frame.exporting.columns = ProfitAndLossReportView::exportColumns(state->upLevel);
-    std::weak_ptr<State> weak = state;
+    o.frame.exporting.columns = profitAndLossColumns(false, state->upLevel).exportColumns();
     o.onExportStart = [weak] {
         if (std::shared_ptr<State> s = weak.lock(); s && s->services.quotes) {
             s->book = s->services.quotes();
@@ -382,26 +324,30 @@ ReportScreen<ProfitAndLossReport>::Options pnlOptions(const std::shared_ptr<Stat
         o.frame.headerLead = pnlDetailsHeader(state, state->close);
     }
     o.rows.rowKey = pnlRowKey;
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &pnlCell);
-    o.rows.sortValue = whileStateLives(weak, SortValue{}, &pnlSortValue);
+    o.rows.cellBuilder = [columns](const ProfitAndLossReport& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
+    o.rows.sortValue = [columns](const ProfitAndLossReport& r, const QString& id) { return columns.sortKey(r, id); };
     o.source = weakPageSource<ProfitAndLossReport>(weak, &pnlLoadPage);
     o.pageSize = kPnlPageRows;
     o.readAllPages = true;
     o.pageCap = std::numeric_limits<int>::max();
     o.totals = whileStateLives(weak, QHash<QString, QString>(),
                                [](const State& s, const ShownRows<ProfitAndLossReport>&) { return pnlFooter(s); });
-    o.exportText = whileStateLives(weak, QStringLiteral("-"),
-                                   [](const State& s, const ProfitAndLossReport& r, const ViewTableColumn& c) {
-                                       return ProfitAndLossReportView::exportText(r, c.id, s.book, s.spread);
-                                   });
-    // Priced against the export's snapshot of the market, which the worker keeps.
+    // The cells' texts priced against the export's snapshot of the market, which the worker keeps.
     o.exportTextOnWorker = [weak]() -> std::function<QString(const ProfitAndLossReport&, const ViewTableColumn&)> {
         std::shared_ptr<State> s = weak.lock();
         const PositionQuoteBook book = s ? s->book.detached() : PositionQuoteBook{};
         const bool spread = s && s->spread;
-        return [book, spread](const ProfitAndLossReport& r, const ViewTableColumn& c) {
-            return ProfitAndLossReportView::exportText(r, c.id, book, spread);
-        };
+        // A row's texts are made one after another on one thread: its live cells share one pricing.
+        using RowFigures = PnlRowFigures<ProfitAndLossReport, ProfitAndLossFigures, std::pair<QString, QString>>;
+        auto cache = std::make_shared<RowFigures>();
+        const TableColumnDescriptions<ProfitAndLossReport> priced =
+            profitAndLossColumns(false, true, {.figures = [book, spread, cache](const ProfitAndLossReport& r) {
+                                     return cache->of(r, 1, {r.childProfileId, r.username},
+                                                      [&] { return ProfitAndLossLivePnl::figures(r, book, spread); });
+                                 }});
+        return [priced](const ProfitAndLossReport& r, const ViewTableColumn& c) { return priced.exportText(r, c); };
     };
     return o;
 }
@@ -450,55 +396,6 @@ const QStringList& ProfitAndLossReportView::liveColumnIds() {
     static const QStringList ids{QStringLiteral("m2m"), QStringLiteral("netPL"), QStringLiteral("ourPnl"),
                                  QStringLiteral("ourNet"), QStringLiteral("upperNet")};
     return ids;
-}
-
-QList<ViewTableColumn> ProfitAndLossReportView::tableColumns(bool includeViewColumn, bool includeUpperNet) {
-    QList<ViewTableColumn> out;
-    if (includeViewColumn)
-        out.append({.id = "view", .label = "VIEW", .width = 56, .sortable = false});
-    out.append({.id = "userName", .label = "U. NAME", .width = 110, .alignment = Qt::AlignLeft | Qt::AlignVCenter});
-    out.append({.id = "pnlSharingPct", .label = "PNL %", .width = 64, .numeric = true});
-    out.append({.id = "releasePL", .label = "RELEASE P/L", .width = 100, .numeric = true});
-    out.append({.id = "brokerage", .label = "BRK", .width = 80, .numeric = true});
-    out.append({.id = "m2m", .label = "M2M", .width = 115, .numeric = true});
-    out.append({.id = "netPL", .label = "NET P/L", .width = 110, .numeric = true});
-    out.append({.id = "ourBrokerage", .label = "OUR BRK", .width = 85, .numeric = true});
-    out.append({.id = "ourPnl", .label = "OUR PNL", .width = 90, .numeric = true});
-    out.append({.id = "ourNet", .label = "OUR P/L %", .width = 90, .numeric = true});
-    if (includeUpperNet)
-        out.append({.id = "upperNet", .label = "UP LEVEL %", .width = 100, .numeric = true});
-    return out;
-}
-
-QList<ViewTableColumn> ProfitAndLossReportView::exportColumns(bool includeUpperNet) {
-    return tableColumns(false, includeUpperNet);
-}
-
-QString ProfitAndLossReportView::exportText(const ProfitAndLossReport& row, const QString& id,
-                                            const PositionQuoteBook& book, bool spread) {
-    if (id == u"userName")
-        return ProfitAndLossLivePnl::userNameWithRoleBadge(row.username,
-                                                           ProfitAndLossLivePnl::roleBadgeFromRole(row.childRole));
-    if (id == u"pnlSharingPct")
-        return reportNumberText(row.pnlSharingPct);
-    if (id == u"releasePL")
-        return reportNumberText(row.realisedPnl);
-    if (id == u"brokerage")
-        return reportNumberText(row.brk);
-    if (id == u"ourBrokerage")
-        return reportNumberText(row.ourBrk);
-    const ProfitAndLossFigures f = ProfitAndLossLivePnl::figures(row, book, spread);
-    if (id == u"m2m")
-        return reportNumberText(f.m2m);
-    if (id == u"netPL")
-        return reportNumberText(f.netPnl);
-    if (id == u"ourPnl")
-        return reportNumberText(f.ourPnl);
-    if (id == u"ourNet")
-        return reportNumberText(f.ourNet);
-    if (id == u"upperNet")
-        return reportNumberText(f.upperNet);
-    return QStringLiteral("-");
 }
 
 ProfitAndLossReportView::ProfitAndLossReportView(ProfitAndLossServices services, Mode mode, Child child,
@@ -581,7 +478,7 @@ void ProfitAndLossReportView::rowsShown(bool ok) {
     if (s.mode == Mode::details) {
         if (r.anyMaster != s.viewColumn) {
             s.viewColumn = r.anyMaster;
-            table()->setColumns(tableColumns(r.anyMaster, true));
+            table()->setColumns(profitAndLossColumns(r.anyMaster, true).columns());
         }
         if (exportButton())
             exportButton()->setVisible(!s.loaded.isEmpty());

@@ -48,7 +48,8 @@ struct ProfitAndLossChild {
 //
 // Live: the rows' symbols are held through `live` while they are shown (released when a reload
 // shows no rows, when the report closes and when it goes); a change of a held quote reprices
-// the live columns, the footer and the boxes once, and nothing else.
+// the live columns, the footer and the boxes once, and nothing else. Its columns (exported without
+// "VIEW") are profitAndLossColumns (pnl_report_columns.h).
 class ProfitAndLossReportView final : public ReportScreen<ProfitAndLossReport> {
 public:
     enum class Mode { page, details };
@@ -56,13 +57,6 @@ public:
 
     // Live columns: repriced on a quote change.
     static const QStringList& liveColumnIds();
-    static QList<ViewTableColumn> tableColumns(bool includeViewColumn, bool includeUpperNet);
-    // The exported columns: the table's without "VIEW".
-    static QList<ViewTableColumn> exportColumns(bool includeUpperNet);
-    // The exported text of a cell priced against `book`: the name with its badge, numbers in the
-    // export number text, "-" for an unknown key.
-    static QString exportText(const ProfitAndLossReport& row, const QString& columnId, const PositionQuoteBook& book,
-                              bool spread);
 
     // `close` is the details dialog's (its back arrow).
     ProfitAndLossReportView(ProfitAndLossServices services, Mode mode, Child child = {}, QWidget* parent = nullptr,

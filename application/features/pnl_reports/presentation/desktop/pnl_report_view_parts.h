@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/report_live_figures.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -17,6 +19,21 @@ class BookFilterOptions;
 
 // A column of the profit-and-loss tables; a text column is left-aligned.
 ViewTableColumn pnlColumn(const char* id, const char* label, double width, bool numeric);
+
+// The colour of a visual role in the theme a table is shown in, for the cells its column
+// description builds; none (no colour of its own) off screen.
+using PnlTone = std::function<std::optional<QColor>(VisualRole)>;
+// The roles' colours in the palette of the view a report's state holds (`view`, a QPointer)
+// while both live.
+template <class State>
+PnlTone pnlToneOfView(std::weak_ptr<State> weak) {
+    return [weak](VisualRole role) -> std::optional<QColor> {
+        const std::shared_ptr<State> s = weak.lock();
+        if (!s || !s->view)
+            return std::nullopt;
+        return ThemePalette::of(s->view.data()).role(role);
+    };
+}
 
 // The symbol-wise reports' filters: an exchange (with "All") and a symbol searched by name.
 QList<ScreenFilterField> pnlExchangeSymbolFields();

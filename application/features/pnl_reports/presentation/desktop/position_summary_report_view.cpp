@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
+#include "features/pnl_reports/presentation/desktop/position_summary_columns.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
 
 #include <QPointer>
@@ -33,20 +34,6 @@ struct PositionSummaryReportView::State {
 namespace {
 
 using SummaryState = PositionSummaryReportView::State;
-
-CellContent summaryNumberCell(double v) {
-    CellContent c = CellContent::numberCell(reportNormalized(v));
-    c.decimals = 2;
-    c.colorBySign = true;
-    return c;
-}
-
-CellContent summaryLinkCell(double v, std::function<void()> onTap) {
-    CellContent c = CellContent::linkCell(reportNumberText(v), std::move(onTap));
-    c.number = reportNormalized(v);
-    c.colorBySign = true;
-    return c;
-}
 
 std::optional<qint64> summaryIdOrNone(qint64 id) {
     return id >= 1 ? std::optional<qint64>(id) : std::nullopt;
@@ -77,57 +64,15 @@ const PositionSummaryFigures& summaryFiguresOf(SummaryState& state, const Positi
                             [&] { return PositionSummaryFigureRules::figures(row, state.book, state.spread); });
 }
 
-CellContent summaryCell(const std::shared_ptr<SummaryState>& state, const PositionSummaryPLRow& row,
-                        const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"exchange")
-        return CellContent::textCell(row.exchange);
-    if (id == u"symbol")
-        return CellContent::textCell(row.displaySymbol());
-    std::weak_ptr<SummaryState> weak = state;
-    if (id == u"releasePL")
-        return summaryLinkCell(row.releasePl, [weak, row] { summaryOpenRealised(weak, row); });
-    const PositionSummaryFigures& f = summaryFiguresOf(*state, row);
-    if (id == u"m2m")
-        return summaryLinkCell(f.m2m, [weak, row] { summaryOpenM2m(weak, row); });
-    if (id == u"brokerage")
-        return summaryNumberCell(f.brokerage);
-    if (id == u"netPL")
-        return summaryNumberCell(f.netPl);
-    if (id == u"ourPnl")
-        return summaryNumberCell(f.ourPnl);
-    if (id == u"ourM2m")
-        return summaryNumberCell(f.ourM2m);
-    if (id == u"ourBrk")
-        return summaryNumberCell(f.ourBrk);
-    if (id == u"ourPercent")
-        return summaryNumberCell(f.ourShare);
-    return CellContent::textCell(QString());
-}
-
-SortValue summarySortValue(SummaryState& state, const PositionSummaryPLRow& row, const QString& id) {
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return row.displaySymbol();
-    if (id == u"releasePL")
-        return row.releasePl;
-    const PositionSummaryFigures& f = summaryFiguresOf(state, row);
-    if (id == u"m2m")
-        return f.m2m;
-    if (id == u"brokerage")
-        return f.brokerage;
-    if (id == u"netPL")
-        return f.netPl;
-    if (id == u"ourPnl")
-        return f.ourPnl;
-    if (id == u"ourM2m")
-        return f.ourM2m;
-    if (id == u"ourBrk")
-        return f.ourBrk;
-    if (id == u"ourPercent")
-        return f.ourShare;
-    return QString();
+// The cells' live figures, cached per row for the quotes held, and the links of a row.
+PositionSummaryCells summaryCells(std::weak_ptr<SummaryState> weak) {
+    return {.figures =
+                [weak](const PositionSummaryPLRow& row) {
+                    std::shared_ptr<SummaryState> s = weak.lock();
+                    return s ? summaryFiguresOf(*s, row) : PositionSummaryFigures{};
+                },
+            .openRealised = [weak](const PositionSummaryPLRow& row) { summaryOpenRealised(weak, row); },
+            .openM2m = [weak](const PositionSummaryPLRow& row) { summaryOpenM2m(weak, row); }};
 }
 
 QHash<QString, QString> summaryFooter(const SummaryState& state) {
@@ -173,12 +118,14 @@ QCoro::Task<Result<ListPage<PositionSummaryPLRow>>> summaryLoadPage(std::shared_
 ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr<SummaryState>& state) {
     ReportScreen<PositionSummaryPLRow>::Options o;
     o.frame.title = PositionSummaryReportView::titleOf(state->group);
-    o.frame.table.columns = PositionSummaryReportView::tableColumns(state->group, state->client);
+    std::weak_ptr<SummaryState> weak = state;
+    const TableColumnDescriptions<PositionSummaryPLRow> columns =
+        positionSummaryColumns(state->group, state->client, summaryCells(weak));
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No reports found");
     o.frame.errorState = true;
     o.frame.exporting.local = state->services.common.exporter;
     o.exportControl = false; // the top bar's buttons run the exports
-    std::weak_ptr<SummaryState> weak = state;
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
     if (state->group == PositionSummaryGroup::symbol) {
         o.choices.dateRange = false;
@@ -187,17 +134,18 @@ ReportScreen<PositionSummaryPLRow>::Options summaryOptions(const std::shared_ptr
         o.withFilterBar = false;
     }
     o.rows.rowKey = [](const PositionSummaryPLRow& r) { return r.id; };
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &summaryCell);
-    o.rows.sortValue = whileStateLives(weak, SortValue{}, &summarySortValue);
+    o.rows.cellBuilder = [columns](const PositionSummaryPLRow& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
+    o.rows.sortValue = [columns](const PositionSummaryPLRow& r, const QString& id) { return columns.sortKey(r, id); };
     o.source = weakPageSource<PositionSummaryPLRow>(weak, &summaryLoadPage);
     o.pageSize = 1000;
     o.totals =
         whileStateLives(weak, QHash<QString, QString>(),
                         [](const SummaryState& s, const ShownRows<PositionSummaryPLRow>&) { return summaryFooter(s); });
-    o.exportText = whileStateLives(weak, QStringLiteral("-"),
-                                   [](const SummaryState& s, const PositionSummaryPLRow& r, const ViewTableColumn& c) {
-                                       return PositionSummaryReportView::exportText(r, c.id, s.book, s.spread);
-                                   });
+    o.exportText = [columns](const PositionSummaryPLRow& r, const ViewTableColumn& c) {
+        return columns.exportText(r, c);
+    };
     return o;
 }
 
@@ -209,68 +157,16 @@ std::shared_ptr<SummaryState> summaryState(PositionSummaryServices services, Pos
     return state;
 }
 
-ViewTableColumn summaryColumn(const char* id, const char* label, double width, bool numeric = true) {
-    return pnlColumn(id, label, width, numeric);
-}
-
 } // namespace
 
 QString PositionSummaryReportView::titleOf(Group group) {
     return group == Group::symbol ? QStringLiteral("Symbol Wise P&L") : QStringLiteral("Exchange Wise P&L");
 }
 
-QList<ViewTableColumn> PositionSummaryReportView::tableColumns(Group group, bool client) {
-    const bool bySymbol = group == Group::symbol;
-    if (client) {
-        QList<ViewTableColumn> out{summaryColumn("exchange", "EXCH", 80, false)};
-        if (bySymbol)
-            out.append(summaryColumn("symbol", "SYMBOL", 220, false));
-        out << summaryColumn("m2m", "M2M", bySymbol ? 140 : 100)
-            << summaryColumn("releasePL", "REALISED P/L", bySymbol ? 140 : 120)
-            << summaryColumn("brokerage", "BRK", bySymbol ? 120 : 100)
-            << summaryColumn("netPL", "NET PNL", bySymbol ? 140 : 100);
-        return out;
-    }
-    QList<ViewTableColumn> out{summaryColumn("exchange", "EXCH", 80, false)};
-    if (bySymbol)
-        out.append(summaryColumn("symbol", "SYMBOL", 100, false));
-    out << summaryColumn("releasePL", "RELEASE PL", 100) << summaryColumn("m2m", "M2M", 100)
-        << summaryColumn("brokerage", "BRK", 100) << summaryColumn("netPL", "NET PNL", 100)
-        << summaryColumn("ourPnl", "OUR PNL", 100) << summaryColumn("ourM2m", "OUR M2M", 100)
-        << summaryColumn("ourBrk", "OUR BRK", 100) << summaryColumn("ourPercent", "OUR %", 100);
-    return out;
-}
-
 const QStringList& PositionSummaryReportView::liveColumnIds() {
     static const QStringList ids{QStringLiteral("m2m"), QStringLiteral("netPL"), QStringLiteral("ourM2m"),
                                  QStringLiteral("ourPercent")};
     return ids;
-}
-
-QString PositionSummaryReportView::exportText(const PositionSummaryPLRow& row, const QString& id,
-                                              const PositionQuoteBook& book, bool spread) {
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return row.displaySymbol();
-    if (id == u"releasePL")
-        return reportNumberText(row.releasePl);
-    const PositionSummaryFigures f = PositionSummaryFigureRules::figures(row, book, spread);
-    if (id == u"m2m")
-        return reportNumberText(f.m2m);
-    if (id == u"brokerage")
-        return reportNumberText(f.brokerage);
-    if (id == u"netPL")
-        return reportNumberText(f.netPl);
-    if (id == u"ourM2m")
-        return reportNumberText(f.ourM2m);
-    if (id == u"ourPnl")
-        return reportNumberText(f.ourPnl);
-    if (id == u"ourBrk")
-        return reportNumberText(f.ourBrk);
-    if (id == u"ourPercent")
-        return reportNumberText(f.ourShare);
-    return QStringLiteral("-");
 }
 
 PositionSummaryReportView::PositionSummaryReportView(PositionSummaryServices services, Group group, QWidget* parent)

@@ -27,18 +27,14 @@ struct PositionSummaryServices {
 // symbol, ids below 1 left out. The record badge shows the server's count.
 //
 // Live: the rows' symbols are held while shown (released by a reload to no rows, a close and
-// the destructor); a held quote's change reprices the live columns and the footer once.
+// the destructor); a held quote's change reprices the live columns and the footer once. The
+// columns of the table and of the exports are positionSummaryColumns (position_summary_columns.h).
 class PositionSummaryReportView final : public ReportScreen<PositionSummaryPLRow> {
 public:
     using Group = PositionSummaryGroup;
 
     static QString titleOf(Group group);
-    // The columns of the table and of the exports, by group and role.
-    static QList<ViewTableColumn> tableColumns(Group group, bool client);
     static const QStringList& liveColumnIds();
-    // The exported text of a cell priced against `book` ("-" for an unknown key).
-    static QString exportText(const PositionSummaryPLRow& row, const QString& columnId, const PositionQuoteBook& book,
-                              bool spread);
 
     PositionSummaryReportView(PositionSummaryServices services, Group group, QWidget* parent = nullptr);
     ~PositionSummaryReportView() override;

@@ -2,8 +2,8 @@
 
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_screen.h"
+#include "features/pnl_reports/presentation/desktop/realised_pl_columns.h"
 #include "features/trades/domain/todays_trades_reader.h"
-#include "features/trades/domain/trades_table_export.h"
 
 namespace brakenvale {
 
@@ -34,14 +34,13 @@ QWidget* RealisedPLDialog::content(RealisedPLServices services, const QString& e
     std::weak_ptr<TodaysTradesReader> held = reader;
     ReportScreen<Trade>::Options o;
     o.frame.title = QString::fromLatin1(kRealisedTitle);
-    o.frame.table.columns = TradesTableExport::columns(admin, isClient, false);
+    const TableColumnDescriptions<Trade> columns = realisedPlColumns({.admin = admin, .client = isClient});
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No records found");
     o.withFilterBar = false;
     o.exportControl = false;
     o.rows.rowKey = [](const Trade& t) { return t.id; };
-    o.rows.cellBuilder = [](const Trade& t, const ViewTableColumn& c) {
-        return CellContent::textCell(TradesTableExport::cellValue(t, c, {}));
-    };
+    o.rows.cellBuilder = [columns](const Trade& t, const ViewTableColumn& c) { return columns.cell(t, c); };
     const TodaysTradesQuery query{exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange), symbol, client};
     o.source = [held, query](ScreenFilters, int) { return realisedLoad(held, query); };
     o.pageSize = 100;

@@ -18,13 +18,11 @@ struct ScriptPositionServices {
 // "User Script Position Tracking": the positions users hold per script, 90 a page (the next
 // page read when the table is scrolled near its end), narrowed by user (not for a client),
 // exchange and symbol. A user name opens the user's details; a symbol opens "Trade" with that
-// user's trades in it. POSITION DATE sorts by the time it shows, not by its text.
+// user's trades in it. Its columns are scriptPositionTrackingColumns
+// (script_position_tracking_columns.h).
 class ScriptPositionTrackingView final : public ReportScreen<UserScriptPositionTracking> {
 public:
     static QString title() { return QStringLiteral("User Script Position Tracking"); }
-    static QList<ViewTableColumn> tableColumns();
-    static QList<ViewTableColumn> exportColumns();
-    static QString exportText(const UserScriptPositionTracking& row, const QString& columnId);
 
     explicit ScriptPositionTrackingView(ScriptPositionServices services, QWidget* parent = nullptr);
 

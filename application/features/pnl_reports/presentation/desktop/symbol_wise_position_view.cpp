@@ -6,11 +6,10 @@
 #include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
+#include "features/pnl_reports/presentation/desktop/symbol_wise_position_columns.h"
 #include "features/positions/domain/open_position_dialog_opener.h"
 
 #include <QPointer>
-
-#include <cmath>
 
 namespace brakenvale {
 
@@ -40,90 +39,21 @@ const SymbolWisePositionFigures& swpFiguresOf(SwpState& state, const SymbolWiseP
                             [&] { return SymbolWisePositionRules::figures(row, state.book, state.spread); });
 }
 
-// A value in the value colour (bold), or plain; a whole value without decimals.
-CellContent swpNumberCell(double v, bool valueColour) {
-    CellContent c = CellContent::numberCell(reportNormalized(v));
-    c.decimals = std::fmod(v, 1.0) == 0 ? 0 : 2;
-    c.colorBySign = valueColour;
-    return c;
-}
-
-// Live M2M figures: blue from zero up, red below, normal weight.
-CellContent swpSignCell(double v) {
-    CellContent c = swpNumberCell(v, true);
-    c.fontWeight = 400;
-    return c;
-}
-
-CellContent swpCell(const std::shared_ptr<SwpState>& state, const SymbolWisePositionReport& row,
-                    const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"exchange")
-        return CellContent::textCell(row.exchange);
-    if (id == u"symbol")
-        return CellContent::textCell(row.symbolLabel());
-    if (id == u"netQty") {
-        std::weak_ptr<SwpState> weak = state;
-        CellContent cell = CellContent::linkCell(reportNumberText(row.netQty), [weak, row] {
-            std::shared_ptr<SwpState> s = weak.lock();
-            // Only a row that names its symbol by id opens.
-            if (!s || !s->view || !s->services.positions || !(row.symbolId && *row.symbolId > 0))
-                return;
-            s->services.positions->open(s->view, row.exchange, row.symbol, *row.symbolId);
-        });
-        cell.number = reportNormalized(row.netQty);
-        cell.colorBySign = true;
-        return cell;
-    }
-    if (id == u"netMs")
-        return swpNumberCell(row.netMs, true);
-    if (id == u"lots")
-        return swpNumberCell(row.lots, true);
-    if (id == u"netLotPct")
-        return swpNumberCell(row.netLotPct, true);
-    if (id == u"netAvgPrice")
-        return swpNumberCell(row.netAvgPrice, false);
-    if (id == u"brokerage")
-        return swpNumberCell(row.brokerage, false);
-    if (id == u"wbaPrice")
-        return swpNumberCell(row.wbaPrice, false);
-    const SymbolWisePositionFigures& f = swpFiguresOf(*state, row);
-    if (id == u"cmp")
-        return swpNumberCell(f.cmp, false);
-    if (id == u"m2m")
-        return swpSignCell(f.m2m);
-    if (id == u"ourM2m")
-        return swpSignCell(f.ourM2m);
-    return CellContent::textCell(QString());
-}
-
-SortValue swpSortValue(SwpState& state, const SymbolWisePositionReport& row, const QString& id) {
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return row.symbolLabel();
-    if (id == u"netQty")
-        return row.netQty;
-    if (id == u"netMs")
-        return row.netMs;
-    if (id == u"lots")
-        return row.lots;
-    if (id == u"netLotPct")
-        return row.netLotPct;
-    if (id == u"netAvgPrice")
-        return row.netAvgPrice;
-    if (id == u"brokerage")
-        return row.brokerage;
-    if (id == u"wbaPrice")
-        return row.wbaPrice;
-    const SymbolWisePositionFigures& f = swpFiguresOf(state, row);
-    if (id == u"cmp")
-        return f.cmp;
-    if (id == u"m2m")
-        return f.m2m;
-    if (id == u"ourM2m")
-        return f.ourM2m;
-    return QString();
+// The cells' live figures, cached per row for the quotes held, and N.QTY's open positions (only
+// a row that names its symbol by id opens).
+SymbolWisePositionCells swpCells(std::weak_ptr<SwpState> weak) {
+    return {.figures =
+                [weak](const SymbolWisePositionReport& row) {
+                    std::shared_ptr<SwpState> s = weak.lock();
+                    return s ? swpFiguresOf(*s, row) : SymbolWisePositionFigures{};
+                },
+            .openPositions =
+                [weak](const SymbolWisePositionReport& row) {
+                    std::shared_ptr<SwpState> s = weak.lock();
+                    if (!s || !s->view || !s->services.positions || !(row.symbolId && *row.symbolId > 0))
+                        return;
+                    s->services.positions->open(s->view, row.exchange, row.symbol, *row.symbolId);
+                }};
 }
 
 void swpTotals(SwpState& state) {
@@ -168,35 +98,36 @@ QCoro::Task<Result<ListPage<SymbolWisePositionReport>>> swpLoadPage(std::shared_
     co_return Result<ListPage<SymbolWisePositionReport>>(wholeListPage<SymbolWisePositionReport>(reply.value()));
 }
 
-ViewTableColumn swpColumn(const char* id, const char* label, double width, bool numeric = true) {
-    return pnlColumn(id, label, width, numeric);
-}
-
 ReportScreen<SymbolWisePositionReport>::Options swpOptions(const std::shared_ptr<SwpState>& state) {
     ReportScreen<SymbolWisePositionReport>::Options o;
     o.frame.title = SymbolWisePositionView::title();
-    o.frame.table.columns = SymbolWisePositionView::tableColumns(state->client);
+    std::weak_ptr<SwpState> weak = state;
+    const TableColumnDescriptions<SymbolWisePositionReport> columns =
+        symbolWisePositionColumns(state->client, swpCells(weak));
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No reports found");
     o.frame.errorState = true;
     o.frame.loadOnStart = false; // nothing is fetched before "View"
     o.frame.exporting.local = state->services.common.exporter;
     o.exportControl = false;
-    std::weak_ptr<SwpState> weak = state;
     o.onExportStart = pnlRetakeQuotesOnExport(weak);
     o.choices.dateRange = false;
     o.choices.fields = pnlExchangeSymbolFields();
     o.rows.rowKey = [](const SymbolWisePositionReport& r) { return r.id; };
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &swpCell);
-    o.rows.sortValue = whileStateLives(weak, SortValue{}, &swpSortValue);
+    o.rows.cellBuilder = [columns](const SymbolWisePositionReport& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
+    o.rows.sortValue = [columns](const SymbolWisePositionReport& r, const QString& id) {
+        return columns.sortKey(r, id);
+    };
     o.source = weakPageSource<SymbolWisePositionReport>(weak, &swpLoadPage);
     o.pageSize = 1000;
     o.totals =
         whileStateLives(weak, QHash<QString, QString>(),
                         [](const SwpState& s, const ShownRows<SymbolWisePositionReport>&) { return swpFooter(s); });
-    o.exportText = whileStateLives(weak, QStringLiteral("-"),
-                                   [](const SwpState& s, const SymbolWisePositionReport& r, const ViewTableColumn& c) {
-                                       return SymbolWisePositionView::exportText(r, c.id, s.book, s.spread);
-                                   });
+    o.exportText = [columns](const SymbolWisePositionReport& r, const ViewTableColumn& c) {
+        return columns.exportText(r, c);
+    };
     return o;
 }
 
@@ -209,50 +140,9 @@ std::shared_ptr<SwpState> swpState(SymbolWisePositionServices services) {
 
 } // namespace
 
-QList<ViewTableColumn> SymbolWisePositionView::tableColumns(bool client) {
-    QList<ViewTableColumn> out{swpColumn("exchange", "EXCH", 80, false),
-                               swpColumn("symbol", "SYMBOL", 180, false),
-                               swpColumn("netQty", "N.QTY", 100),
-                               swpColumn("netMs", "N.QTY%", 100),
-                               swpColumn("lots", "LOTS", 100),
-                               swpColumn("netLotPct", "LOTS %", 100),
-                               swpColumn("netAvgPrice", "A PRICE", 120),
-                               swpColumn("brokerage", "BRK", 100),
-                               swpColumn("wbaPrice", "W.B.A.PRICE", 120),
-                               swpColumn("cmp", "CMP", 120),
-                               swpColumn("m2m", "M2M", 120)};
-    if (!client)
-        out.append(swpColumn("ourM2m", "OUR %", 120));
-    return out;
-}
-
 const QStringList& SymbolWisePositionView::liveColumnIds() {
     static const QStringList ids{QStringLiteral("cmp"), QStringLiteral("m2m"), QStringLiteral("ourM2m")};
     return ids;
-}
-
-QString SymbolWisePositionView::exportText(const SymbolWisePositionReport& row, const QString& id,
-                                           const PositionQuoteBook& book, bool spread) {
-    if (id == u"exchange")
-        return row.exchange;
-    if (id == u"symbol")
-        return row.symbolLabel();
-    if (id == u"netQty")
-        return reportNumberText(row.netQty);
-    if (id == u"netMs")
-        return reportNumberText(row.netMs);
-    if (id == u"netAvgPrice")
-        return reportNumberText(row.netAvgPrice);
-    if (id == u"brokerage")
-        return reportNumberText(row.brokerage); // the sign kept
-    const SymbolWisePositionFigures f = SymbolWisePositionRules::figures(row, book, spread);
-    if (id == u"cmp")
-        return reportNumberText(f.cmp);
-    if (id == u"m2m")
-        return reportNumberText(f.m2m);
-    if (id == u"ourM2m")
-        return reportNumberText(f.ourM2m);
-    return QStringLiteral("-");
 }
 
 SymbolWisePositionView::SymbolWisePositionView(SymbolWisePositionServices services, QWidget* parent)

@@ -18,14 +18,12 @@ struct SymbolWisePositionServices {
 // symbol, fetched only when "View" is pressed (the exchange and symbol of the filter; a symbol
 // known by id narrows the request, a name is matched on the rows). CMP, M2M and OUR % are live
 // (the rows' open positions, else the row as a net position, priced from their numbers); a
-// row's N.QTY with a symbol id opens its open positions. The record badge counts the rows.
+// row's N.QTY with a symbol id opens its open positions. The record badge counts the rows. Its
+// columns are symbolWisePositionColumns (symbol_wise_position_columns.h).
 class SymbolWisePositionView final : public ReportScreen<SymbolWisePositionReport> {
 public:
     static QString title() { return QStringLiteral("Symbol Wise Position Report"); }
-    static QList<ViewTableColumn> tableColumns(bool client);
     static const QStringList& liveColumnIds();
-    static QString exportText(const SymbolWisePositionReport& row, const QString& columnId,
-                              const PositionQuoteBook& book, bool spread);
 
     SymbolWisePositionView(SymbolWisePositionServices services, QWidget* parent = nullptr);
     ~SymbolWisePositionView() override;

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/screens/while_state_lives.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
+#include "features/pnl_reports/presentation/desktop/user_wise_pnl_columns.h"
 #include "features/positions/domain/position_summary_live_pnl.h"
 
 #include <QPointer>
@@ -35,10 +36,6 @@ using UwState = UserWisePnlView::State;
 const UserWiseFigures& uwFiguresOf(UwState& state, const UserWiseProfitAndLossReport& row) {
     return state.figures.of(row, state.generation, row.id,
                             [&] { return UserWiseProfitAndLossRules::figures(row, state.book, state.spread); });
-}
-
-ViewTableColumn uwColumn(const char* id, const char* label, double width, bool numeric = true) {
-    return pnlColumn(id, label, width, numeric);
 }
 
 std::optional<qint64> uwProfileFor(const UwState& state, const QString& name) {
@@ -75,103 +72,19 @@ User uwUserOf(const UserWiseProfitAndLossReport& row) {
     return user;
 }
 
-CellContent uwLink(const std::shared_ptr<UwState>& state, const UserWiseProfitAndLossReport& row, double v,
-                   int decimals) {
-    std::weak_ptr<UwState> weak = state;
-    CellContent c = CellContent::linkCell(reportNumberText(v, decimals), [weak, row] {
-        std::shared_ptr<UwState> s = weak.lock();
-        if (s && s->view)
-            openReportUserDetails(s->view, s->services.common.openers, uwUserOf(row));
-    });
-    c.number = reportNormalized(v, decimals);
-    c.colorBySign = true;
-    return c;
-}
-
-CellContent uwNumber(double v, bool bySign = false) {
-    CellContent c = CellContent::numberCell(reportNormalized(v));
-    c.colorBySign = bySign;
-    if (bySign)
-        c.fontWeight = 700;
-    return c;
-}
-
-CellContent uwCell(const std::shared_ptr<UwState>& state, const UserWiseProfitAndLossReport& row,
-                   const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"userName") {
-        std::weak_ptr<UwState> weak = state;
-        return CellContent::linkCell(row.userName, [weak, row] {
-            std::shared_ptr<UwState> s = weak.lock();
-            if (s && s->view)
-                openReportUserDetails(s->view, s->services.common.openers, uwUserOf(row));
-        });
-    }
-    if (id == u"parentUser")
-        return CellContent::textCell(row.parentUser);
-    if (id == u"releasedPL")
-        return uwLink(state, row, row.releasedPL, 2);
-    if (id == u"brokerage")
-        return uwNumber(std::fabs(row.brokerage));
-    if (id == u"credit")
-        return uwLink(state, row, row.credit, 0);
-    if (id == u"margin")
-        return uwNumber(row.margin);
-    if (id == u"usedMargin")
-        return uwNumber(row.usedMargin);
-    if (id == u"standingVolume")
-        return uwNumber(row.standingVolume);
-    if (id == u"marginLevelPercentage")
-        return uwNumber(row.marginLevelPercentage);
-    if (id == u"createdBy")
-        return CellContent::textCell(row.createdBy);
-    if (id == u"createdDate")
-        return CellContent::dateTimeCell(row.createdDate);
-    const UserWiseFigures& f = uwFiguresOf(*state, row);
-    if (id == u"mtm")
-        return uwLink(state, row, f.mtm, 2);
-    if (id == u"netPL")
-        return uwNumber(f.netPL, true);
-    if (id == u"equity")
-        return uwNumber(f.equity);
-    if (id == u"freeMargin")
-        return uwNumber(f.freeMargin);
-    return CellContent::textCell(QString());
-}
-
-SortValue uwSortValue(UwState& state, const UserWiseProfitAndLossReport& row, const QString& id) {
-    if (id == u"userName")
-        return row.userName;
-    if (id == u"parentUser")
-        return row.parentUser;
-    if (id == u"releasedPL")
-        return row.releasedPL;
-    if (id == u"brokerage")
-        return std::fabs(row.brokerage);
-    if (id == u"credit")
-        return row.credit;
-    if (id == u"margin")
-        return row.margin;
-    if (id == u"usedMargin")
-        return row.usedMargin;
-    if (id == u"standingVolume")
-        return row.standingVolume;
-    if (id == u"marginLevelPercentage")
-        return row.marginLevelPercentage;
-    if (id == u"createdBy")
-        return row.createdBy;
-    if (id == u"createdDate")
-        return row.createdDate;
-    const UserWiseFigures& f = uwFiguresOf(state, row);
-    if (id == u"mtm")
-        return f.mtm;
-    if (id == u"netPL")
-        return f.netPL;
-    if (id == u"equity")
-        return f.equity;
-    if (id == u"freeMargin")
-        return f.freeMargin;
-    return QString();
+// The cells' live figures, cached per row for the quotes held, and the links to the user's details.
+UserWisePnlCells uwCells(std::weak_ptr<UwState> weak) {
+    return {.figures =
+                [weak](const UserWiseProfitAndLossReport& row) {
+                    std::shared_ptr<UwState> s = weak.lock();
+                    return s ? uwFiguresOf(*s, row) : UserWiseFigures{};
+                },
+            .openUser =
+                [weak](const UserWiseProfitAndLossReport& row) {
+                    std::shared_ptr<UwState> s = weak.lock();
+                    if (s && s->view)
+                        openReportUserDetails(s->view, s->services.common.openers, uwUserOf(row));
+                }};
 }
 
 // Over the rows loaded so far, in one pass.
@@ -240,7 +153,9 @@ QCoro::Task<AdminTradingExportParams> uwServerParams(std::weak_ptr<UwState> weak
 ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_ptr<UwState>& state) {
     ReportScreen<UserWiseProfitAndLossReport>::Options o;
     o.frame.title = UserWisePnlView::title();
-    o.frame.table.columns = UserWisePnlView::columns();
+    std::weak_ptr<UwState> weak = state;
+    const TableColumnDescriptions<UserWiseProfitAndLossReport> columns = userWisePnlColumns(uwCells(weak));
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No records found");
     o.frame.errorState = true;
     // A broker's first page takes a while: a View pressed meanwhile with other filters runs.
@@ -249,7 +164,6 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
     o.frame.exporting.server = state->services.server;
     o.frame.exporting.serverFileTitle = QStringLiteral("User_Wise_PnL");
     o.frame.exporting.allowMaster = false;
-    std::weak_ptr<UwState> weak = state;
     o.frame.exporting.serverParams = [weak](ScreenFilters filters, QString format) {
         return uwServerParams(weak, std::move(filters), std::move(format));
     };
@@ -266,17 +180,18 @@ ReportScreen<UserWiseProfitAndLossReport>::Options uwOptions(const std::shared_p
                                               .type = AppDropdownType::search,
                                               .allOption = true}};
     o.rows.rowKey = [](const UserWiseProfitAndLossReport& r) { return r.id; };
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &uwCell);
-    o.rows.sortValue = whileStateLives(weak, SortValue{}, &uwSortValue);
+    o.rows.cellBuilder = [columns](const UserWiseProfitAndLossReport& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
+    o.rows.sortValue = [columns](const UserWiseProfitAndLossReport& r, const QString& id) {
+        return columns.sortKey(r, id);
+    };
     o.source = weakPageSource<UserWiseProfitAndLossReport>(weak, &uwLoadPage);
     o.pageSize = UserWiseProfitAndLossRules::kPageSize;
     o.totals = whileStateLives(weak, QHash<QString, QString>(), &uwFooter);
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    o.exportText =
-        whileStateLives(weak, QStringLiteral("-"),
-                        [offset](const UwState& s, const UserWiseProfitAndLossReport& r, const ViewTableColumn& c) {
-                            return UserWisePnlView::exportText(r, c.id, s.book, s.spread, offset);
-                        });
+    o.exportText = [columns](const UserWiseProfitAndLossReport& r, const ViewTableColumn& c) {
+        return columns.exportText(r, c);
+    };
     return o;
 }
 
@@ -299,66 +214,10 @@ QStringList uwSymbols(const ShownRows<UserWiseProfitAndLossReport>& rows) {
 
 } // namespace
 
-QList<ViewTableColumn> UserWisePnlView::columns() {
-    return {uwColumn("userName", "U. NAME", 100, false),
-            uwColumn("parentUser", "P.USER", 90, false),
-            uwColumn("mtm", "MTM", 110),
-            uwColumn("releasedPL", "REL.PL", 130),
-            uwColumn("brokerage", "BRK", 100),
-            uwColumn("netPL", "NET P/L", 120),
-            uwColumn("credit", "CRD", 130),
-            uwColumn("equity", "EQTY", 130),
-            uwColumn("margin", "MARGIN", 130),
-            uwColumn("usedMargin", "USED MARGIN", 130),
-            uwColumn("freeMargin", "FREE MARGIN", 130),
-            uwColumn("standingVolume", "STANDING VOL", 140),
-            uwColumn("marginLevelPercentage", "MARGIN LEVEL%", 150),
-            uwColumn("createdBy", "CREATED BY", 120, false),
-            uwColumn("createdDate", "CREATE DATE", 200, false)};
-}
-
 const QStringList& UserWisePnlView::liveColumnIds() {
     static const QStringList ids{QStringLiteral("mtm"), QStringLiteral("netPL"), QStringLiteral("equity"),
                                  QStringLiteral("freeMargin")};
     return ids;
-}
-
-QString UserWisePnlView::exportText(const UserWiseProfitAndLossReport& row, const QString& id,
-                                    const PositionQuoteBook& book, bool spread, int utcOffsetSeconds) {
-    if (id == u"userName")
-        return row.userName;
-    if (id == u"parentUser")
-        return row.parentUser;
-    if (id == u"releasedPL")
-        return reportNumberText(row.releasedPL);
-    if (id == u"brokerage")
-        return reportNumberText(std::fabs(row.brokerage));
-    if (id == u"credit")
-        return reportNumberText(row.credit, 0);
-    if (id == u"margin")
-        return reportNumberText(row.margin);
-    if (id == u"usedMargin")
-        return reportNumberText(row.usedMargin);
-    if (id == u"standingVolume")
-        return reportNumberText(row.standingVolume);
-    if (id == u"marginLevelPercentage")
-        return reportNumberText(row.marginLevelPercentage);
-    if (id == u"createdBy")
-        return row.createdBy.trimmed().isEmpty() ? QStringLiteral("-") : row.createdBy;
-    if (id == u"createdDate")
-        return row.createdDate.isValid()
-                   ? row.createdDate.toUTC().addSecs(utcOffsetSeconds).toString(QStringLiteral("dd/MM/yy"))
-                   : QStringLiteral("-");
-    const UserWiseFigures f = UserWiseProfitAndLossRules::figures(row, book, spread);
-    if (id == u"mtm")
-        return reportNumberText(f.mtm);
-    if (id == u"netPL")
-        return reportNumberText(f.netPL);
-    if (id == u"equity")
-        return reportNumberText(f.equity);
-    if (id == u"freeMargin")
-        return reportNumberText(f.freeMargin);
-    return QStringLiteral("-");
 }
 
 UserWisePnlView::UserWisePnlView(UserWisePnlServices services, QWidget* parent)

@@ -20,14 +20,11 @@ struct UserWisePnlServices {
 // 100 a page. MTM is priced live from the users' open positions; net P&L, equity and free margin
 // follow from it; the footer totals the rows loaded. A user name, MTM, REL.PL or CRD opens the
 // user's details. Administrators export the server's file, every other role the rows ("User
-// Wise P&L").
+// Wise P&L"). Its columns are userWisePnlColumns (user_wise_pnl_columns.h).
 class UserWisePnlView final : public ReportScreen<UserWiseProfitAndLossReport> {
 public:
     static QString title() { return QStringLiteral("User Wise Profit & Loss"); }
-    static QList<ViewTableColumn> columns();
     static const QStringList& liveColumnIds();
-    static QString exportText(const UserWiseProfitAndLossReport& row, const QString& columnId,
-                              const PositionQuoteBook& book, bool spread, int utcOffsetSeconds);
 
     explicit UserWisePnlView(UserWisePnlServices services, QWidget* parent = nullptr);
     ~UserWisePnlView() override;

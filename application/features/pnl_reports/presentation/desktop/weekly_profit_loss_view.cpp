@@ -1,11 +1,9 @@
 #include "features/pnl_reports/presentation/desktop/weekly_profit_loss_view.h"
 
-#include "core/themes/theme_palette.h"
-#include "core/widgets/desktop/screens/report_export_text.h"
 #include "core/widgets/desktop/screens/weak_page_source.h"
-#include "core/widgets/desktop/screens/while_state_lives.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
+#include "features/pnl_reports/presentation/desktop/weekly_profit_loss_columns.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -25,79 +23,6 @@ namespace {
 using WeeklyState = WeeklyProfitLossView::State;
 
 constexpr char kUserType[] = "userType";
-
-ViewTableColumn weeklyColumn(const char* id, const char* label, double width, bool numeric = true) {
-    return pnlColumn(id, label, width, numeric);
-}
-
-CellContent weeklyCount(qint64 v, std::optional<QColor> colour) {
-    CellContent c = CellContent::numberCell(double(v));
-    c.decimals = 0;
-    c.color = colour;
-    return c;
-}
-
-CellContent weeklyAmount(double v, std::optional<QColor> colour, bool bySign = false) {
-    CellContent c = CellContent::numberCell(reportNormalized(v));
-    c.decimals = 2;
-    c.color = colour;
-    c.colorBySign = bySign;
-    return c;
-}
-
-CellContent weeklyCell(const WeeklyState& state, const WeeklyProfitLossReport& row, const ViewTableColumn& c) {
-    const QString& id = c.id;
-    if (id == u"username")
-        return CellContent::textCell(row.username);
-    if (id == u"parentUser")
-        return CellContent::textCell(row.parentUsername);
-    if (id == u"rootMasterUser")
-        return CellContent::textCell(row.rootMasterUsername);
-    std::optional<QColor> loss, gain;
-    if (state.view) {
-        const ThemePalette palette = ThemePalette::of(state.view.data());
-        loss = palette.role(VisualRole::negative);
-        gain = palette.role(VisualRole::accentText);
-    }
-    if (id == u"totalWeeks")
-        return weeklyCount(row.weeksWithUs, std::nullopt);
-    if (id == u"weeksInLoss")
-        return weeklyCount(row.weeksInLoss, loss);
-    if (id == u"weeksInProfit")
-        return weeklyCount(row.weeksInProfit, gain);
-    if (id == u"weeksInProfitAmount")
-        return weeklyAmount(row.weeksInProfitAmount, gain);
-    if (id == u"weeksInLossAmount")
-        return weeklyAmount(row.weeksInLossAmount, loss);
-    if (id == u"profit") {
-        CellContent total = weeklyAmount(row.totalPnl, std::nullopt, true);
-        total.fontWeight = 700;
-        return total;
-    }
-    return CellContent::textCell(QString());
-}
-
-SortValue weeklySortValue(const WeeklyProfitLossReport& row, const QString& id) {
-    if (id == u"username")
-        return row.username;
-    if (id == u"parentUser")
-        return row.parentUsername;
-    if (id == u"rootMasterUser")
-        return row.rootMasterUsername;
-    if (id == u"totalWeeks")
-        return row.weeksWithUs;
-    if (id == u"weeksInLoss")
-        return row.weeksInLoss;
-    if (id == u"weeksInProfit")
-        return row.weeksInProfit;
-    if (id == u"weeksInProfitAmount")
-        return row.weeksInProfitAmount;
-    if (id == u"weeksInLossAmount")
-        return row.weeksInLossAmount;
-    if (id == u"profit")
-        return row.totalPnl;
-    return QString();
-}
 
 QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> weeklyLoadPage(std::shared_ptr<WeeklyState> state,
                                                                      ScreenFilters filters, int page) {
@@ -121,15 +46,18 @@ QCoro::Task<Result<ListPage<WeeklyProfitLossReport>>> weeklyLoadPage(std::shared
 ReportScreen<WeeklyProfitLossReport>::Options weeklyOptions(const std::shared_ptr<WeeklyState>& state) {
     ReportScreen<WeeklyProfitLossReport>::Options o;
     o.frame.title = WeeklyProfitLossView::title();
-    o.frame.table.columns = WeeklyProfitLossView::columns(false);
+    std::weak_ptr<WeeklyState> weak = state;
+    const PnlTone tone = pnlToneOfView(weak);
+    // The client grouping's columns hold every column of the other: one description serves both.
+    const TableColumnDescriptions<WeeklyProfitLossReport> columns = weeklyProfitLossColumns(true, tone);
+    o.frame.table.columns = weeklyProfitLossColumns(false).columns();
     o.frame.table.emptyMessage = QStringLiteral("No data found");
     o.frame.errorState = true;
     o.frame.loadOnStart = false; // nothing before a type is chosen and "View" pressed
     o.frame.exporting.local = state->services.exporter;
-    std::weak_ptr<WeeklyState> weak = state;
     o.frame.exporting.columnsNow = [weak] {
         std::shared_ptr<WeeklyState> s = weak.lock();
-        return WeeklyProfitLossView::columns(s && s->groupBy == u"client");
+        return weeklyProfitLossColumns(s && s->groupBy == u"client").exportColumns();
     };
     o.exportControl = false;
     o.choices.dateRange = false;
@@ -138,12 +66,14 @@ ReportScreen<WeeklyProfitLossReport>::Options weeklyOptions(const std::shared_pt
                                           .type = AppDropdownType::simple,
                                           .items = {QStringLiteral("Master"), QStringLiteral("Client")}}};
     o.rows.rowKey = [](const WeeklyProfitLossReport& r) { return r.profileId; };
-    o.rows.cellBuilder = whileStateLives(weak, CellContent::textCell(QString()), &weeklyCell);
-    o.rows.sortValue = [](const WeeklyProfitLossReport& r, const QString& id) { return weeklySortValue(r, id); };
+    o.rows.cellBuilder = [columns](const WeeklyProfitLossReport& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
+    o.rows.sortValue = [columns](const WeeklyProfitLossReport& r, const QString& id) { return columns.sortKey(r, id); };
     o.source = weakPageSource<WeeklyProfitLossReport>(weak, &weeklyLoadPage);
     o.pageSize = WeeklyProfitLossRules::kPageSize;
-    o.exportText = [](const WeeklyProfitLossReport& r, const ViewTableColumn& c) {
-        return WeeklyProfitLossView::exportText(r, c.id);
+    o.exportText = [columns](const WeeklyProfitLossReport& r, const ViewTableColumn& c) {
+        return columns.exportText(r, c);
     };
     return o;
 }
@@ -155,40 +85,6 @@ std::shared_ptr<WeeklyState> weeklyState(WeeklyProfitLossServices services) {
 }
 
 } // namespace
-
-QList<ViewTableColumn> WeeklyProfitLossView::columns(bool byClient) {
-    QList<ViewTableColumn> out{weeklyColumn("username", "USERNAME", 160, false)};
-    if (byClient)
-        out << weeklyColumn("parentUser", "P. USER", 130, false)
-            << weeklyColumn("rootMasterUser", "M. USER", 130, false);
-    out << weeklyColumn("totalWeeks", "TOTAL WEEK", 120) << weeklyColumn("weeksInLoss", "TOTAL WEEK LOSS", 150)
-        << weeklyColumn("weeksInProfit", "TOTAL PROFIT WEEK", 170)
-        << weeklyColumn("weeksInProfitAmount", "TOTAL WEEK PROFIT", 170)
-        << weeklyColumn("weeksInLossAmount", "TOTAL WEEK LOSS AMT", 170) << weeklyColumn("profit", "TOTAL", 160);
-    return out;
-}
-
-QString WeeklyProfitLossView::exportText(const WeeklyProfitLossReport& row, const QString& id) {
-    if (id == u"username")
-        return row.username;
-    if (id == u"parentUser")
-        return row.parentUsername;
-    if (id == u"rootMasterUser")
-        return row.rootMasterUsername;
-    if (id == u"totalWeeks")
-        return QString::number(row.weeksWithUs);
-    if (id == u"weeksInLoss")
-        return QString::number(row.weeksInLoss);
-    if (id == u"weeksInProfit")
-        return QString::number(row.weeksInProfit);
-    if (id == u"weeksInProfitAmount")
-        return reportNumberText(row.weeksInProfitAmount);
-    if (id == u"weeksInLossAmount")
-        return reportNumberText(row.weeksInLossAmount);
-    if (id == u"profit")
-        return reportNumberText(row.totalPnl);
-    return QStringLiteral("-");
-}
 
 WeeklyProfitLossView::WeeklyProfitLossView(WeeklyProfitLossServices services, QWidget* parent)
     : WeeklyProfitLossView(weeklyState(std::move(services)), parent) {}
@@ -217,7 +113,7 @@ void WeeklyProfitLossView::rowsShown(bool ok) {
     m_state->asked.clear();
     if (groupBy != m_state->groupBy) {
         m_state->groupBy = groupBy;
-        table()->setColumns(columns(groupBy == u"client"));
+        table()->setColumns(weeklyProfitLossColumns(groupBy == u"client").columns());
     }
     updateViewButton();
 }

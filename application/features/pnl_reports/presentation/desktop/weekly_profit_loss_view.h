@@ -22,12 +22,11 @@ struct WeeklyProfitLossServices {
 // weeks with the house over the last fifteen, those in loss and in profit with their amounts and
 // the total, twenty users a page. Nothing is fetched before a type is chosen and "View" pressed
 // ("View" is disabled until then); "Reset" clears the type and empties the report. The parent
-// and root master columns show only for clients. The record badge shows the server's total.
+// and root master columns show only for clients. The record badge shows the server's total. Its
+// columns are weeklyProfitLossColumns (weekly_profit_loss_columns.h).
 class WeeklyProfitLossView final : public ReportScreen<WeeklyProfitLossReport> {
 public:
     static QString title() { return QStringLiteral("Weekly Profit Loss Report"); }
-    static QList<ViewTableColumn> columns(bool byClient);
-    static QString exportText(const WeeklyProfitLossReport& row, const QString& columnId);
 
     explicit WeeklyProfitLossView(WeeklyProfitLossServices services, QWidget* parent = nullptr);
 

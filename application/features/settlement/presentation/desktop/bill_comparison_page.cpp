@@ -13,6 +13,7 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settlement/presentation/bill_comparison_bloc.h"
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
+#include "features/settlement/presentation/desktop/bill_comparison_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,45 +23,6 @@
 #include <vector>
 
 namespace brakenvale {
-
-namespace {
-
-ViewTableColumn billColumn(const char* key, const char* title, double width, bool numeric) {
-    return textLeftNumbersRightColumn(QLatin1String(key), QLatin1String(title), width, numeric);
-}
-
-// The amount of an amount column and whether its pair disagrees.
-std::optional<std::pair<DecimalAmount, bool>> billAmountOf(const BillComparisonEntry& e, const QString& key) {
-    if (key == u"bill_total")
-        return std::pair(e.billTotal, e.isTotalMismatch());
-    if (key == u"bill_brokerage")
-        return std::pair(e.billBrk, e.isBrokerageMismatch());
-    if (key == u"bill_net_total")
-        return std::pair(e.billNetTotal, e.isNetTotalMismatch());
-    if (key == u"settlement_total")
-        return std::pair(e.settlementTotal, e.isTotalMismatch());
-    if (key == u"settlement_brokerage")
-        return std::pair(e.settlementBrk, e.isBrokerageMismatch());
-    if (key == u"settlement_net_total")
-        return std::pair(e.settlementNetTotal, e.isNetTotalMismatch());
-    return std::nullopt;
-}
-
-QString billTextOf(const BillComparisonEntry& e, const QString& key) {
-    if (key == u"username")
-        return e.username;
-    if (key == u"parentUsername")
-        return e.parentUsername;
-    if (key == u"rootMasterUsername")
-        return e.rootMasterUsername;
-    if (key == u"type")
-        return e.comparisonType();
-    if (const auto amount = billAmountOf(e, key))
-        return billComparisonAmountText(amount->first);
-    return {};
-}
-
-} // namespace
 
 // A shown row: the entry and, for an entry without a profile id, a serial of its own (such
 // entries never merge, so each keeps its own row).
@@ -94,25 +56,9 @@ void BillComparisonPage::showRows(const BillComparisonState& s) {
         return r.entry.profileId > 0 ? QString::number(r.entry.profileId)
                                      : QStringLiteral("n") + QString::number(r.serial);
     };
-    f.cellBuilder = [](const ShownRow& r, const ViewTableColumn& c) -> CellContent {
-        const BillComparisonEntry& e = r.entry;
-        CellContent cell = CellContent::textCell(billTextOf(e, c.id));
-        cell.alignment = c.alignment;
-        // The tones are the theme's, chosen as the cell is painted: the one red where a pair
-        // disagrees, the accent's text tone where all agrees.
-        if (const auto amount = billAmountOf(e, c.id); amount && amount->second)
-            cell.sideTone = false;
-        if (c.id == u"type") {
-            cell.fontWeight = 600;
-            cell.sideTone = e.isAllGood();
-        }
-        return cell;
-    };
-    f.sortValue = [](const ShownRow& r, const QString& key) -> SortValue {
-        if (const auto amount = billAmountOf(r.entry, key))
-            return bhavCopyPriceSortKey(amount->first.toText());
-        return billTextOf(r.entry, key).toLower();
-    };
+    const TableColumnDescriptions<BillComparisonEntry> columns = billComparisonColumns();
+    f.cellBuilder = [columns](const ShownRow& r, const ViewTableColumn& c) { return columns.cell(r.entry, c); };
+    f.sortValue = [columns](const ShownRow& r, const QString& id) { return columns.sortKey(r.entry, id); };
     m_rows = std::make_shared<LiveTableRows<ShownRow>>(shownRowsOf(s.comparisonData), std::move(f));
     m_table->setRows(m_rows, ++m_generation);
 }
@@ -158,15 +104,7 @@ BillComparisonPage::BillComparisonPage(std::shared_ptr<BillComparisonBloc> bloc,
     options.rowHeight = 34;
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(QStringLiteral("billComparisonTable"));
-    m_table->setColumns(
-        {billColumn("username", "USERNAME", 130, false), billColumn("parentUsername", "P. USER", 130, false),
-         billColumn("rootMasterUsername", "M. USER", 130, false), billColumn("bill_total", "BILL PROFIT", 210, true),
-         billColumn("bill_brokerage", "BILL BROKERAGE", 210, true),
-         billColumn("bill_net_total", "BILL NET TOTAL", 220, true),
-         billColumn("settlement_total", "SETTLEMENT PROFIT", 220, true),
-         billColumn("settlement_brokerage", "SETTLEMENT BROKERAGE", 230, true),
-         billColumn("settlement_net_total", "SETTLEMENT NET TOTAL", 230, true),
-         billColumn("type", "TYPE", 120, false)});
+    m_table->setColumns(billComparisonColumns().columns());
     column->addWidget(m_table, 1);
     // The loader's line keeps its room under the table, so that a further page neither shrinks
     // nor grows the table (each resize repainted all of it and its header).

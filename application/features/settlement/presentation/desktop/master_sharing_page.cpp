@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
+#include "features/settlement/presentation/desktop/master_sharing_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,16 +19,6 @@
 #include <vector>
 
 namespace brakenvale {
-
-namespace {
-
-ViewTableColumn sharingColumn(const char* key, const char* title, double width) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width};
-    c.alignment = QLatin1String(key) == u"index" ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
-}
-
-} // namespace
 
 SettlementMasterSharingPage::SettlementMasterSharingPage(std::shared_ptr<SettlementMasterSharingBloc> bloc,
                                                          MasterSharingWriters writers, QWidget* parent)
@@ -69,9 +60,7 @@ SettlementMasterSharingPage::SettlementMasterSharingPage(std::shared_ptr<Settlem
     options.emptyMessage = QStringLiteral("No data found");
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(QStringLiteral("masterSharingTable"));
-    m_table->setColumns({sharingColumn("index", "INDEX", 80), sharingColumn("username", "USERNAME", 200),
-                         sharingColumn("assignedMaster", "ASSIGNED MASTER", 250),
-                         sharingColumn("action", "ACTION", 200)});
+    m_table->setColumns(masterSharingColumns().columns());
     column->addWidget(m_table, 1);
     connect(m_bloc.get(), &SettlementMasterSharingBloc::stateChanged, this, [this] { render(); });
     render();
@@ -154,34 +143,13 @@ void SettlementMasterSharingPage::render() {
     QPointer<SettlementMasterSharingPage> self(this);
     TableRows<MasterSharingEntry>::Functions f;
     f.rowKey = [](const MasterSharingEntry& e) { return e.id; };
-    f.cellBuilder = [self](const MasterSharingEntry& e, const ViewTableColumn& c) -> CellContent {
-        const auto open = [self, e] {
+    const TableColumnDescriptions<MasterSharingEntry> columns =
+        masterSharingColumns([self](const MasterSharingEntry& e) {
             if (self)
                 self->openAssignDialog(e);
-        };
-        if (c.id == u"index") {
-            CellContent cell = CellContent::textCell(QStringLiteral("%1").arg(e.index, 2, 10, QLatin1Char('0')));
-            cell.alignment = Qt::AlignCenter;
-            return cell;
-        }
-        if (c.id == u"username")
-            return CellContent::textCell(e.name);
-        if (c.id == u"assignedMaster")
-            return e.masterCount < 1 ? CellContent::textCell(QStringLiteral("No Master Assigned"))
-                                     : CellContent::linkCell(QStringLiteral("%1 Master").arg(e.masterCount), open);
-        if (c.id == u"action")
-            return CellContent::linkCell(QStringLiteral("Assign Master"), open);
-        return CellContent::textCell(QString());
-    };
-    f.sortValue = [](const MasterSharingEntry& e, const QString& key) -> SortValue {
-        if (key == u"index")
-            return double(e.index);
-        if (key == u"username")
-            return e.name;
-        if (key == u"assignedMaster")
-            return double(e.masterCount);
-        return QString();
-    };
+        });
+    f.cellBuilder = [columns](const MasterSharingEntry& e, const ViewTableColumn& c) { return columns.cell(e, c); };
+    f.sortValue = [columns](const MasterSharingEntry& e, const QString& id) { return columns.sortKey(e, id); };
     m_table->setRows(std::make_shared<TableRows<MasterSharingEntry>>(
                          std::vector<MasterSharingEntry>(s.entries.cbegin(), s.entries.cend()), std::move(f)),
                      ++m_generation);

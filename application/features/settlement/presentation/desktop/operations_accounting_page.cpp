@@ -14,6 +14,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
+#include "features/settlement/presentation/desktop/operations_accounting_columns.h"
 #include "features/settlement/presentation/operations_accounting_bloc.h"
 
 #include <QHBoxLayout>
@@ -30,31 +31,6 @@ namespace {
 
 const QString kAllMainMasters = QStringLiteral("All");
 
-ViewTableColumn accountingColumn(const char* key, const char* title, double width, bool numeric) {
-    return textLeftNumbersRightColumn(QLatin1String(key), QLatin1String(title), width, numeric);
-}
-
-// The amount of an amount column; none for any other key.
-std::optional<DecimalAmount> accountingAmountOf(const SettlementRootSummaryModel& row, const QString& key) {
-    if (key == u"openingBalance")
-        return row.openingBalance;
-    if (key == u"bookAmount")
-        return row.bookAmount;
-    if (key == u"collected")
-        return row.collected;
-    if (key == u"paid")
-        return row.paid;
-    if (key == u"received")
-        return row.received;
-    if (key == u"pending")
-        return row.pending;
-    if (key == u"remaining")
-        return row.remaining;
-    if (key == u"currentBalance")
-        return row.currentBalance;
-    return std::nullopt;
-}
-
 void accountingLabelColor(QLabel* label, VisualRole role) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, ThemePalette::of(label).role(role));
@@ -62,14 +38,6 @@ void accountingLabelColor(QLabel* label, VisualRole role) {
 }
 
 } // namespace
-
-QString operationsAccountingCellText(const SettlementRootSummaryModel& row, const QString& key) {
-    if (key == u"username")
-        return row.username;
-    if (const std::optional<DecimalAmount> amount = accountingAmountOf(row, key))
-        return amount->toFixed(4);
-    return {};
-}
 
 OperationsAccountingPage::OperationsAccountingPage(std::shared_ptr<OperationsAccountingBloc> bloc, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(bloc)) {
@@ -146,14 +114,7 @@ OperationsAccountingPage::OperationsAccountingPage(std::shared_ptr<OperationsAcc
     options.autoFitColumns = true;
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(QStringLiteral("operationsAccountingTable"));
-    m_table->setColumns(
-        {accountingColumn("username", "MAIN MASTER", 140, false),
-         accountingColumn("openingBalance", "OPENING BAL", 130, true),
-         accountingColumn("bookAmount", "BOOK AMOUNT", 130, true),
-         accountingColumn("collected", "COLLECTED", 120, true), accountingColumn("paid", "PAID", 110, true),
-         accountingColumn("received", "RECEIVED", 120, true), accountingColumn("pending", "PENDING", 120, true),
-         accountingColumn("remaining", "REMAINING", 120, true),
-         accountingColumn("currentBalance", "CURRENT BAL", 130, true)});
+    m_table->setColumns(operationsAccountingColumns().columns());
     column->addWidget(m_table, 1);
     m_paging = new TableBottomPaginationLoader(false, this);
     column->addWidget(m_paging);
@@ -254,15 +215,12 @@ void OperationsAccountingPage::render() {
     m_shownFirstKey = firstKey;
     TableRows<SettlementRootSummaryModel>::Functions f;
     f.rowKey = [](const SettlementRootSummaryModel& row) { return QString::number(row.rootMasterProfileId); };
-    f.cellBuilder = [](const SettlementRootSummaryModel& row, const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(operationsAccountingCellText(row, c.id));
-        cell.alignment = c.alignment;
-        return cell;
+    const TableColumnDescriptions<SettlementRootSummaryModel> columns = operationsAccountingColumns();
+    f.cellBuilder = [columns](const SettlementRootSummaryModel& row, const ViewTableColumn& c) {
+        return columns.cell(row, c);
     };
-    f.sortValue = [](const SettlementRootSummaryModel& row, const QString& key) -> SortValue {
-        if (const std::optional<DecimalAmount> amount = accountingAmountOf(row, key))
-            return bhavCopyPriceSortKey(amount->toText());
-        return row.username.toLower();
+    f.sortValue = [columns](const SettlementRootSummaryModel& row, const QString& id) {
+        return columns.sortKey(row, id);
     };
     m_table->setRows(std::make_shared<TableRows<SettlementRootSummaryModel>>(
                          std::vector<SettlementRootSummaryModel>(s.rows.cbegin(), s.rows.cend()), std::move(f)),

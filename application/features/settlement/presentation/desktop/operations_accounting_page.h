@@ -20,13 +20,10 @@ class ViewRecordCount;
 class ViewResetButtons;
 struct SettlementRootSummaryModel;
 
-// The texts of an accounting row's cell: the root master's name, an amount to four decimals,
-// nothing for any other key.
-QString operationsAccountingCellText(const SettlementRootSummaryModel& row, const QString& key);
-
 // The "/operations-accounting" page: every root master's settlement figures to four decimals, 50
 // a page, narrowed by "Main Master", and the recognition of a closed period's settlement cash
-// books with a comment. The page owns and closes its state holder.
+// books with a comment. The page owns and closes its state holder. Its columns are
+// operationsAccountingColumns (operations_accounting_columns.h).
 class OperationsAccountingPage : public QWidget {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/settlement_reports/presentation/desktop/settlement_dialog_export.h"
 #include "features/settlement_reports/presentation/desktop/settlement_report_export.h"
+#include "features/settlement_reports/presentation/desktop/settlement_sharing_exports.h"
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 #include "features/settlement_reports/presentation/settlement_sharing_bloc.h"
 
@@ -34,16 +35,6 @@ SettlementCardReaders<SettlementSharingEntry> sharingReaders() {
     r.middle = [](const SettlementSharingEntry& e) { return e.percentWise; };
     r.total = [](const SettlementSharingEntry& e) { return e.total; };
     return r;
-}
-
-std::optional<double> sharingAmount(const SettlementSharingEntry& row, const QString& id) {
-    if (id == u"pnl")
-        return row.pnl;
-    if (id == u"percentWise")
-        return row.percentWise;
-    if (id == u"total")
-        return row.total;
-    return std::nullopt;
 }
 
 } // namespace
@@ -181,41 +172,17 @@ CommonDialog* SettlementSharingScreen::openDetail(QWidget* context, SettlementSh
     return CommonDialog::show(context, std::move(dialog));
 }
 
-QList<ViewTableColumn> SettlementSharingScreen::pageExportColumns() {
-    return {settlementExportColumn("username", "U.NAME", 120, false),
-            settlementExportColumn("userType", "TYPE", 80, false), settlementExportColumn("pnl", "P&L", 100, true),
-            settlementExportColumn("percentWise", "% WISE", 100, true),
-            settlementExportColumn("total", "TOTAL", 100, true)};
-}
-
-QList<ViewTableColumn> SettlementSharingScreen::dialogExportColumns() {
-    return {settlementExportColumn("username", "USERNAME", 150, false),
-            settlementExportColumn("pnl", "NET P&L", 100, true),
-            settlementExportColumn("percentWise", "% WISE", 100, true),
-            settlementExportColumn("total", "TOTAL", 100, true)};
-}
-
-QString SettlementSharingScreen::pageExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {
-    return settlementPageExportText(row, column, &sharingAmount);
-}
-
-QString SettlementSharingScreen::dialogExportText(const SettlementSharingEntry& row, const ViewTableColumn& column) {
-    if (column.id == u"username")
-        return row.username + QStringLiteral(" [") + row.userType + QLatin1Char(']');
-    if (const std::optional<double> v = sharingAmount(row, column.id))
-        return reportNumberText(*v, 0);
-    return QStringLiteral("-");
-}
-
 QCoro::Task<Result<bool>> SettlementSharingScreen::exportReport(TableExportService::Format format) {
     if (!m_shown || !m_services.exporter)
         co_return Result<bool>(false);
     const bool page = !m_userId;
     const QString title =
         page ? QStringLiteral("Settlement With % Sharing") : QString::fromLatin1(kSharingDialogPrefix) + m_username;
-    std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
-        page ? &SettlementSharingScreen::pageExportText : &SettlementSharingScreen::dialogExportText;
-    const QList<ViewTableColumn> columns = page ? pageExportColumns() : dialogExportColumns();
+    const TableColumnDescriptions<SettlementSharingEntry> file =
+        page ? settlementSharingPageExport() : settlementSharingDialogExport();
+    const std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
+        [file](const SettlementSharingEntry& r, const ViewTableColumn& c) { return file.exportText(r, c); };
+    const QList<ViewTableColumn> columns = file.exportColumns();
     auto pending = exportProfitThenLoss(*m_services.exporter, format, text, columns, m_shown->report.profitList,
                                         m_shown->report.lossList, title);
     Result<bool> done = co_await pending;

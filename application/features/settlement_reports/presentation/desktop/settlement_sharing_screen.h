@@ -43,12 +43,8 @@ public:
 
     // Both exports of the loaded report; nothing in any other state. The page's "Settlement With
     // % Sharing" with two decimals and no grouping, a dialog's "Settlement Sharing User: <name>"
-    // without decimals.
+    // without decimals (settlement_sharing_exports.h).
     QCoro::Task<Result<bool>> exportReport(TableExportService::Format format);
-    static QList<ViewTableColumn> pageExportColumns();
-    static QList<ViewTableColumn> dialogExportColumns();
-    static QString pageExportText(const SettlementSharingEntry& row, const ViewTableColumn& column);
-    static QString dialogExportText(const SettlementSharingEntry& row, const ViewTableColumn& column);
     // The summary's text: no decimals, no grouping.
     static QString summaryText(double value);
 

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
+#include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -29,62 +30,19 @@ namespace brakenvale {
 
 namespace {
 
-QString cardAmount(double v) {
-    return NumberFormatter::formatIndianDecimal(v, 4);
-}
-
 DecimalAmount cardExact(double v) {
     return DecimalAmount::fromReal(v).value_or(DecimalAmount());
 }
 
-ViewTableColumn cardColumn(const char* key, QString title, double width, bool numeric) {
-    return textLeftColumn(QLatin1String(key), std::move(title), width, numeric);
-}
-
-// The chip's label font and the room its label has in a cell of `cellWidth` (the chip's margin,
-// paddings and chevron take the rest).
-QFont masterChipFont(QFont base) {
-    base.setPointSizeF(9.5);
-    base.setBold(true);
-    return base;
-}
-
-double masterChipTextRoom(double cellWidth) {
-    return cellWidth - 44;
-}
-
-// A master's name: a rounded tinted chip with the name and a chevron in the side's colour.
-CellContent masterChipCell(const SettlementCardRow& row, bool profitSide, std::function<void()> tap) {
-    const QString label = row.label;
-    CellContent c = CellContent::customCell(
-        [label, profitSide](QPainter& painter, const QRectF& cell, bool dark) {
-            const QColor accent = ThemePalette(dark).role(profitSide ? VisualRole::accentText : VisualRole::negative);
-            const QFont font = masterChipFont(painter.font());
-            const QFontMetricsF metrics(font);
-            const double textWidth = std::min(metrics.horizontalAdvance(label), masterChipTextRoom(cell.width()));
-            const QRectF chip(cell.left() + 8, cell.center().y() - 12, textWidth + 34, 24);
-            QPainterPath path;
-            path.addRoundedRect(chip, 8, 8);
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillPath(path, withOpacity(accent, 0.10));
-            painter.setPen(QPen(withOpacity(accent, 0.28), 1));
-            painter.drawPath(path);
-            painter.setFont(font);
-            painter.setPen(accent);
-            const QRectF text(chip.left() + 10, chip.top(), textWidth, chip.height());
-            painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                             metrics.elidedText(label, Qt::ElideRight, textWidth));
-            painter.drawText(QRectF(text.right() + 4, chip.top(), 14, chip.height()), Qt::AlignCenter,
-                             QStringLiteral("›"));
-            painter.restore();
-        },
-        label);
-    c.onTapAt = [tap = std::move(tap)](QPointF, QSizeF) {
-        if (tap)
-            tap();
-    };
-    return c;
+SettlementCardLayout cardLayout(const SharedSettlementTable::Config& config, bool interest, bool brokerFee) {
+    return {.profitSide = config.profitSide,
+            .pnlLabel = config.pnlLabel,
+            .middleLabel = config.middleLabel,
+            .interestLabel = config.interestLabel,
+            .brokerFeeLabel = config.brokerFeeLabel,
+            .interest = interest,
+            .brokerFee = brokerFee,
+            .onUserTap = config.onUserTap};
 }
 
 } // namespace
@@ -106,16 +64,9 @@ QString settlementCardLabel(const QString& username, const QString& userType, st
     return username + QStringLiteral(" [") + userType + QLatin1Char(']');
 }
 
-QList<ViewTableColumn> SharedSettlementTable::columns(const Config& config, bool interest, bool brokerFee) {
-    QList<ViewTableColumn> out{cardColumn("username", QStringLiteral("Username"), 170, false),
-                               cardColumn("pnl", config.pnlLabel, 120, true),
-                               cardColumn("middle", config.middleLabel, 120, true)};
-    if (interest)
-        out.append(cardColumn("interest", config.interestLabel, 110, true));
-    if (brokerFee)
-        out.append(cardColumn("broker_fee", config.brokerFeeLabel, 120, true));
-    out.append(cardColumn("total", QStringLiteral("Total"), 120, true));
-    return out;
+TableColumnDescriptions<SettlementCardRow> SharedSettlementTable::columns(const Config& config, bool interest,
+                                                                          bool brokerFee) {
+    return settlementCardColumns(cardLayout(config, interest, brokerFee));
 }
 
 SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
@@ -178,7 +129,9 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
                                          .borderColor = palette.color(ColorRole::transparent),
                                          .borderWidth = 0,
                                          .radius = 0};
-    m_columns = columns(m_config, false, false);
+    // The cells of every column a card can show; the columns shown follow the optional ones on.
+    m_description = columns(m_config, true, true);
+    m_columns = columns(m_config, false, false).columns();
     options.columns = m_columns;
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(m_config.profitSide ? QStringLiteral("settlement_profit_table")
@@ -195,7 +148,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
     footerRow->setSpacing(0);
     column->addWidget(m_footer);
     m_count->setText(QStringLiteral("0 users"));
-    m_totalPill->setText(cardAmount(0));
+    m_totalPill->setText(settlementCardAmount(0));
     rebuildFooter();
     // The footer's panel and texts are coloured for a theme: made again when it flips.
     new ThemeFollower(m_footer, [this] { rebuildFooter(); });
@@ -238,8 +191,8 @@ QString SharedSettlementTable::nameCutShortAt(const QPoint& viewportPos) const {
         return QString();
     const SettlementCardRow& row = m_rows.at(slot);
     const double cellWidth = view.visualRect(index).width();
-    const bool cut = row.master ? QFontMetricsF(masterChipFont(view.font())).horizontalAdvance(row.label) >
-                                      masterChipTextRoom(cellWidth)
+    const bool cut = row.master ? QFontMetricsF(settlementChipFont(view.font())).horizontalAdvance(row.label) >
+                                      settlementChipTextRoom(cellWidth)
                                 : QFontMetricsF(view.font()).horizontalAdvance(row.label) > cellWidth - 29;
     return cut ? row.label : QString();
 }
@@ -262,9 +215,14 @@ void SharedSettlementTable::setRows(QList<SettlementCardRow> rows) {
         total += cardExact(r.total);
     }
     m_sums = {pnl.toDouble(), middle.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
+    m_sumOf = {{QStringLiteral("pnl"), m_sums.pnl},
+               {QStringLiteral("middle"), m_sums.middle},
+               {QStringLiteral("interest"), m_sums.interest},
+               {QStringLiteral("broker_fee"), m_sums.brokerFee},
+               {QStringLiteral("total"), m_sums.total}};
     m_count->setText(QString::number(m_rows.size()) +
                      (m_rows.size() == 1 ? QStringLiteral(" user") : QStringLiteral(" users")));
-    m_totalPill->setText(cardAmount(m_sums.total));
+    m_totalPill->setText(settlementCardAmount(m_sums.total));
     ++m_generation;
     pushRows();
     rebuildFooter();
@@ -275,63 +233,19 @@ void SharedSettlementTable::setOptionalColumns(bool interest, bool brokerFee) {
         return;
     m_interest = interest;
     m_brokerFee = brokerFee;
-    m_columns = columns(m_config, interest, brokerFee);
+    m_columns = columns(m_config, interest, brokerFee).columns();
     m_table->setColumns(m_columns);
     rebuildFooter();
 }
 
 void SharedSettlementTable::pushRows() {
     const bool profit = m_config.profitSide;
-    const UserTap tap = m_config.onUserTap;
+    const TableColumnDescriptions<SettlementCardRow> columns = m_description;
     TableRows<SettlementCardRow>::Functions f;
     // A QString, not the deduced concatenation, which would outlive the parts it refers to.
     f.rowKey = [](const SettlementCardRow& r) -> QString { return r.userId + QLatin1Char('|') + r.username; };
-    f.cellBuilder = [profit, tap](const SettlementCardRow& r, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"username") {
-            if (r.master)
-                return masterChipCell(r, profit, [tap, r] {
-                    if (tap)
-                        tap(r.userId, r.username, r.userType, r.share);
-                });
-            CellContent cell = CellContent::textCell(r.label);
-            cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            return cell;
-        }
-        double v = 0;
-        if (id == u"pnl")
-            v = r.pnl;
-        else if (id == u"middle")
-            v = r.middle;
-        else if (id == u"interest")
-            v = r.interest;
-        else if (id == u"broker_fee")
-            v = r.brokerFee;
-        else if (id == u"total")
-            v = r.total;
-        else
-            return CellContent::textCell(QString());
-        CellContent cell = CellContent::numberCell(v);
-        cell.text = cardAmount(v);
-        if (id == u"total")
-            cell.sideTone = profit;
-        return cell;
-    };
-    f.sortValue = [](const SettlementCardRow& r, const QString& id) -> SortValue {
-        if (id == u"username")
-            return r.username;
-        if (id == u"pnl")
-            return r.pnl;
-        if (id == u"middle")
-            return r.middle;
-        if (id == u"interest")
-            return r.interest;
-        if (id == u"broker_fee")
-            return r.brokerFee;
-        if (id == u"total")
-            return r.total;
-        return 0.0;
-    };
+    f.cellBuilder = [columns](const SettlementCardRow& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.sortValue = [columns](const SettlementCardRow& r, const QString& id) { return columns.sortKey(r, id); };
     // Every second row in a faint wash of the side's colour over the card, in the theme shown now.
     f.rowColor = [this, profit](const SettlementCardRow&, int index) -> std::optional<QColor> {
         if (index % 2 == 0)
@@ -383,18 +297,7 @@ void SharedSettlementTable::rebuildFooter() {
             cell->setFont(font);
             setTextRole(cell, VisualRole::mutedText);
         } else {
-            double v = 0;
-            if (c.id == u"pnl")
-                v = m_sums.pnl;
-            else if (c.id == u"middle")
-                v = m_sums.middle;
-            else if (c.id == u"interest")
-                v = m_sums.interest;
-            else if (c.id == u"broker_fee")
-                v = m_sums.brokerFee;
-            else if (c.id == u"total")
-                v = m_sums.total;
-            cell->setText(cardAmount(v));
+            cell->setText(settlementCardAmount(m_sumOf.value(c.id)));
             const bool total = c.id == u"total";
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);
             setTextRole(cell, total ? (m_config.profitSide ? VisualRole::accentText : VisualRole::negative)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/widgets/desktop/table/view_table_column.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -104,7 +105,8 @@ public:
     // Adds or removes the "INT" and "Broker Fee" columns and their footer cells.
     void setOptionalColumns(bool interest, bool brokerFee);
 
-    static QList<ViewTableColumn> columns(const Config& config, bool interest, bool brokerFee);
+    // The card's column description (settlement_card_columns.h) for its layout.
+    static TableColumnDescriptions<SettlementCardRow> columns(const Config& config, bool interest, bool brokerFee);
     const QList<ViewTableColumn>& shownColumns() const { return m_columns; }
     const QList<SettlementCardRow>& rows() const { return m_rows; }
     const Sums& sums() const { return m_sums; }
@@ -128,10 +130,12 @@ private:
 
     Config m_config;
     QList<SettlementCardRow> m_rows;
+    TableColumnDescriptions<SettlementCardRow> m_description; // every column's cells
     QList<ViewTableColumn> m_columns;
     bool m_interest = false;
     bool m_brokerFee = false;
     Sums m_sums;
+    QHash<QString, double> m_sumOf; // by column id
     quint64 m_generation = 0;
     QLabel* m_count = nullptr;
     QLabel* m_totalPill = nullptr;

@@ -14,6 +14,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/account_stream/user_filter_controls.h"
+#include "features/settlement_reports/presentation/desktop/users_bill_summary_columns.h"
 #include "features/settlement_reports/presentation/users_bill_summary_bloc.h"
 
 #include <QHBoxLayout>
@@ -27,40 +28,14 @@ namespace brakenvale {
 
 namespace {
 
-ViewTableColumn summaryColumn(const char* key, const char* title, double width, bool numeric) {
-    return textLeftColumn(QLatin1String(key), QLatin1String(title), width, numeric);
-}
-
 DecimalAmount summaryExact(double v) {
     return DecimalAmount::fromReal(v).value_or(DecimalAmount());
-}
-
-double summaryNet(const UsersBillSummaryEntity& e) {
-    return (summaryExact(e.pnl) - summaryExact(e.brokerage)).toDouble();
-}
-
-CellContent summarySigned(double v) {
-    CellContent c = CellContent::numberCell(v);
-    c.decimals = 2;
-    c.colorBySign = true;
-    c.fontWeight = 600;
-    return c;
-}
-
-QString summaryName(const UsersBillSummaryEntity& e, const QString& id) {
-    if (id == u"username")
-        return e.username;
-    if (id == u"parentUsername")
-        return e.parentUsername;
-    if (id == u"rootMasterUsername")
-        return e.rootMasterUsername;
-    return QString();
 }
 
 } // namespace
 
 QString UsersBillSummaryContent::netText(const UsersBillSummaryEntity& e) {
-    return realToFixed(summaryNet(e));
+    return realToFixed(usersBillSummaryNet(e));
 }
 
 UsersBillSummaryContent::UsersBillSummaryContent(UsersBillSummaryServices services, QWidget* parent)
@@ -142,12 +117,7 @@ UsersBillSummaryContent::UsersBillSummaryContent(UsersBillSummaryServices servic
     ViewDataTableOptions options;
     options.rowHeight = 32;
     options.emptyMessage = QStringLiteral("No data found");
-    options.columns = {summaryColumn("username", "USERNAME", 130, false),
-                       summaryColumn("parentUsername", "P. USER", 130, false),
-                       summaryColumn("rootMasterUsername", "M. USER", 130, false),
-                       summaryColumn("pnl", "P&L", 120, true),
-                       summaryColumn("brk", "BRK", 120, true),
-                       summaryColumn("netPnl", "NET P/L", 120, true)};
+    options.columns = usersBillSummaryColumns().columns();
     options.footerBuilder = [self](const QList<ViewTableColumn>& columns) -> QWidget* {
         ViewDataTableFooter::Options footer;
         footer.columns = columns;
@@ -213,29 +183,9 @@ void UsersBillSummaryContent::render() {
     f.rowKey = [](const UsersBillSummaryEntity& e) {
         return QStringLiteral("%1_%2").arg(e.settlementBillId).arg(e.profileId);
     };
-    f.cellBuilder = [](const UsersBillSummaryEntity& e, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"pnl")
-            return summarySigned(e.pnl);
-        if (c.id == u"brk") {
-            CellContent cell = CellContent::numberCell(e.brokerage);
-            cell.decimals = 2;
-            return cell;
-        }
-        if (c.id == u"netPnl")
-            return summarySigned(summaryNet(e));
-        CellContent cell = CellContent::textCell(summaryName(e, c.id));
-        cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-        return cell;
-    };
-    f.sortValue = [](const UsersBillSummaryEntity& e, const QString& id) -> SortValue {
-        if (id == u"pnl")
-            return e.pnl;
-        if (id == u"brk")
-            return e.brokerage;
-        if (id == u"netPnl")
-            return summaryNet(e);
-        return summaryName(e, id).toLower();
-    };
+    const TableColumnDescriptions<UsersBillSummaryEntity> columns = usersBillSummaryColumns();
+    f.cellBuilder = [columns](const UsersBillSummaryEntity& e, const ViewTableColumn& c) { return columns.cell(e, c); };
+    f.sortValue = [columns](const UsersBillSummaryEntity& e, const QString& id) { return columns.sortKey(e, id); };
     m_table->setRows(
         std::make_shared<TableRows<UsersBillSummaryEntity>>(
             std::vector<UsersBillSummaryEntity>(s.summaryData.cbegin(), s.summaryData.cend()), std::move(f)),

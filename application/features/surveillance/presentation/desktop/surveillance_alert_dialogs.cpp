@@ -35,9 +35,7 @@ QCoro::Task<void> exportTrades(QPointer<QWidget> context, TableExportService* ex
         co_return;
     const std::vector<SurveillanceTrade> rows(alert.trades.cbegin(), alert.trades.cend());
     const QString title = QStringLiteral("Trades — Alert #") + QString::number(alert.id);
-    ExportTable table = ExportTable::from<SurveillanceTrade>(
-        std::function<QString(const SurveillanceTrade&, const ViewTableColumn&)>(surveillanceTradeExportText),
-        surveillanceTradeColumns(), rows, title);
+    ExportTable table = surveillanceTradeColumns().exportTable(rows, title);
     auto writing = exporter->exportTable(std::move(table), format);
     const Result<bool> written = co_await writing;
     if (written.isFailure() && context)
@@ -126,16 +124,17 @@ CommonDialog* showSurveillanceTradesDialog(QWidget* context, const SurveillanceA
     auto* column = new QVBoxLayout(body);
     column->addWidget(new ViewRecordCount(int(alert.trades.size()), QStringLiteral("RECORD"), body), 0, Qt::AlignLeft);
     ViewDataTableOptions tableOptions;
-    tableOptions.columns = surveillanceTradeColumns();
+    const TableColumnDescriptions<SurveillanceTrade> columns = surveillanceTradeColumns();
+    tableOptions.columns = columns.columns();
     tableOptions.stretchColumns = false;
     tableOptions.autoFitColumns = true;
     tableOptions.emptyMessage = QStringLiteral("Nothing to show yet");
     auto* table = new ViewDataTable(tableOptions, body);
     typename TableRows<SurveillanceTrade>::Functions fn;
     fn.rowKey = [](const SurveillanceTrade& t) { return QString::number(t.id); };
-    fn.cellBuilder = surveillanceTradeCell;
-    fn.sortValue = surveillanceTradeSortValue;
-    fn.fitText = surveillanceTradeExportText;
+    fn.cellBuilder = [columns](const SurveillanceTrade& t, const ViewTableColumn& c) { return columns.cell(t, c); };
+    fn.sortValue = [columns](const SurveillanceTrade& t, const QString& id) { return columns.sortKey(t, id); };
+    fn.fitText = [columns](const SurveillanceTrade& t, const ViewTableColumn& c) { return columns.fitText(t, c); };
     table->setRows(std::make_shared<TableRows<SurveillanceTrade>>(
                        std::vector<SurveillanceTrade>(alert.trades.cbegin(), alert.trades.cend()), fn),
                    1);

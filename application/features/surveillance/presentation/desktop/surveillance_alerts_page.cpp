@@ -109,7 +109,6 @@ QWidget* makeSurveillanceAlertsPage(SurveillanceModuleKind kind, SurveillanceScr
 
     AlertScreen::Options o;
     o.frame.title = info.title;
-    o.frame.table.columns = surveillanceAlertColumns(kind);
     o.frame.table.emptyMessage = QStringLiteral("Nothing to show yet");
     o.frame.table.autoFitColumns = true;
     o.choices.fields = exchangeSymbolFilterFields();
@@ -139,11 +138,11 @@ QWidget* makeSurveillanceAlertsPage(SurveillanceModuleKind kind, SurveillanceScr
                 auto saving = saveInvestigation(*screenRef, alerts, state, alert, status, comment);
             });
     };
+    const TableColumnDescriptions<SurveillanceAlert> columns = surveillanceAlertColumns(kind, actions);
+    o.frame.table.columns = columns.columns();
     o.rows.rowKey = [](const SurveillanceAlert& a) { return QString::number(a.id); };
-    o.rows.cellBuilder = [actions](const SurveillanceAlert& a, const ViewTableColumn& c) {
-        return surveillanceAlertCell(a, c, actions);
-    };
-    o.rows.sortValue = surveillanceAlertSortValue;
+    o.rows.cellBuilder = [columns](const SurveillanceAlert& a, const ViewTableColumn& c) { return columns.cell(a, c); };
+    o.rows.sortValue = [columns](const SurveillanceAlert& a, const QString& id) { return columns.sortKey(a, id); };
     auto* subtitle = makePlainLabel(info.subtitle, {.pixelSize = 13, .weight = QFont::DemiBold});
     subtitle->setObjectName(QStringLiteral("surveillance_subtitle"));
     o.frame.headerLead = subtitle;

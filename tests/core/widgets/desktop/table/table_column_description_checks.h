@@ -14,12 +14,11 @@
 
 namespace brakenvale::test {
 
-// The rows' places in the table's order by `column`, both directions, against a stable sort
-// of `rows` by `keyOf` (any type with `<`).
-template <class Row, class Key>
-void expectTableOrderByColumn(const TableColumnDescriptions<Row>& entries, const std::vector<Row>& rows,
-                              const QString& column, const std::function<Key(const Row&)>& keyOf) {
-    ASSERT_NE(entries.find(column), nullptr) << column.toStdString();
+// The rows' places in the order the table's model shows them sorted by `column`, through the
+// description's sort keys.
+template <class Row>
+std::vector<int> tableOrderByColumn(const TableColumnDescriptions<Row>& entries, const std::vector<Row>& rows,
+                                    const QString& column, bool ascending) {
     typename TableRows<Row>::Functions fn;
     fn.rowKey = [](const Row&) { return QString(); };
     fn.cellBuilder = [&entries](const Row& r, const ViewTableColumn& c) { return entries.cell(r, c); };
@@ -27,6 +26,20 @@ void expectTableOrderByColumn(const TableColumnDescriptions<Row>& entries, const
     ViewDataTableModel model;
     model.setColumns(entries.columns());
     model.setRows(std::make_shared<TableRows<Row>>(rows, fn), 1);
+    model.setSort(column, ascending);
+    std::vector<int> shown;
+    for (int i = 0; i < model.rowCount(); ++i)
+        shown.push_back(model.sourceRow(i));
+    return shown;
+}
+
+// The rows' places in the table's order by `column`, both directions, against a stable sort
+// of `rows` by `keyOf` (any type with `<`); and the description's own sort of the rows (what a
+// state holder sorts by) gives the rows in that order.
+template <class Row, class Key>
+void expectTableOrderByColumn(const TableColumnDescriptions<Row>& entries, const std::vector<Row>& rows,
+                              const QString& column, const std::function<Key(const Row&)>& keyOf) {
+    ASSERT_NE(entries.find(column), nullptr) << column.toStdString();
     for (const bool ascending : {true, false}) {
         std::vector<int> expected(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -36,11 +49,14 @@ void expectTableOrderByColumn(const TableColumnDescriptions<Row>& entries, const
             const Key y = keyOf(rows[std::size_t(b)]);
             return ascending ? x < y : y < x;
         });
-        model.setSort(column, ascending);
-        std::vector<int> shown;
-        for (int i = 0; i < model.rowCount(); ++i)
-            shown.push_back(model.sourceRow(i));
-        EXPECT_EQ(shown, expected) << column.toStdString() << (ascending ? " ascending" : " descending");
+        EXPECT_EQ(tableOrderByColumn(entries, rows, column, ascending), expected)
+            << column.toStdString() << (ascending ? " ascending" : " descending");
+        std::vector<Row> inOrder;
+        for (const int i : expected)
+            inOrder.push_back(rows[std::size_t(i)]);
+        EXPECT_EQ(entries.exportTable(entries.sortedBy(rows, column, ascending), QString()).rows,
+                  entries.exportTable(inOrder, QString()).rows)
+            << column.toStdString() << (ascending ? " ascending" : " descending") << ", sorted by the description";
     }
 }
 
