@@ -30,7 +30,11 @@ if(TARGET app AND TARGET host_lib)
     # Trading from the market watch and the users' own screens.
     brakenvale_add_test(journey_trading_users_test
         SOURCES
-            journeys/trading_journeys_test.cpp
+            journeys/role_journey.h
+            journeys/trading_order_journeys_test.cpp
+            journeys/trading_position_journeys_test.cpp
+            journeys/trading_dialog_journeys_test.cpp
+            journeys/trading_book_figures_journeys_test.cpp
             journeys/order_ticket_journeys_test.cpp
             journeys/book_export_journeys_test.cpp
             journeys/user_journeys_test.cpp
