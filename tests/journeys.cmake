@@ -39,7 +39,11 @@ if(TARGET app AND TARGET host_lib)
             journeys/book_export_journeys_test.cpp
             journeys/user_journeys_test.cpp
             journeys/user_details_journeys_test.cpp
+            journeys/user_wizard_journey.h
+            journeys/user_wizard_trading_journey.h
             journeys/user_wizard_journeys_test.cpp
+            journeys/user_wizard_creation_journeys_test.cpp
+            journeys/user_wizard_step_journeys_test.cpp
             journeys/user_activity_journeys_test.cpp
             journeys/staff_reading_journeys_test.cpp
             journeys/session_journeys_test.cpp
