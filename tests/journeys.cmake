@@ -38,7 +38,9 @@ if(TARGET app AND TARGET host_lib)
             journeys/order_ticket_journeys_test.cpp
             journeys/book_export_journeys_test.cpp
             journeys/user_journeys_test.cpp
+            journeys/user_details_journey.h
             journeys/user_details_journeys_test.cpp
+            journeys/user_details_settings_journeys_test.cpp
             journeys/user_wizard_journey.h
             journeys/user_wizard_trading_journey.h
             journeys/user_wizard_journeys_test.cpp
