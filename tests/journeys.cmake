@@ -73,6 +73,8 @@ if(TARGET app AND TARGET host_lib)
             journeys/surveillance_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
             journeys/audit_reports_journeys_test.cpp
+            journeys/reconciliation_hand_book.h
+            journeys/reconciliation_journey.h
             journeys/reconciliation_journeys_test.cpp
         DEPENDS journey_support
     )
