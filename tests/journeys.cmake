@@ -30,12 +30,22 @@ if(TARGET app AND TARGET host_lib)
     # Trading from the market watch and the users' own screens.
     brakenvale_add_test(journey_trading_users_test
         SOURCES
-            journeys/trading_journeys_test.cpp
+            journeys/role_journey.h
+            journeys/trading_order_journeys_test.cpp
+            journeys/trading_position_journeys_test.cpp
+            journeys/trading_dialog_journeys_test.cpp
+            journeys/trading_book_figures_journeys_test.cpp
             journeys/order_ticket_journeys_test.cpp
             journeys/book_export_journeys_test.cpp
             journeys/user_journeys_test.cpp
+            journeys/user_details_journey.h
             journeys/user_details_journeys_test.cpp
+            journeys/user_details_settings_journeys_test.cpp
+            journeys/user_wizard_journey.h
+            journeys/user_wizard_trading_journey.h
             journeys/user_wizard_journeys_test.cpp
+            journeys/user_wizard_creation_journeys_test.cpp
+            journeys/user_wizard_step_journeys_test.cpp
             journeys/user_activity_journeys_test.cpp
             journeys/staff_reading_journeys_test.cpp
             journeys/session_journeys_test.cpp
@@ -63,6 +73,8 @@ if(TARGET app AND TARGET host_lib)
             journeys/surveillance_journeys_test.cpp
             journeys/activity_reports_journeys_test.cpp
             journeys/audit_reports_journeys_test.cpp
+            journeys/reconciliation_hand_book.h
+            journeys/reconciliation_journey.h
             journeys/reconciliation_journeys_test.cpp
         DEPENDS journey_support
     )

@@ -13,7 +13,9 @@ brakenvale_add_test(contract_test
         contract/contract_absent_reads.h
         contract/contract_absent_reads.cpp
         contract/contract_rows.h
+        contract/trading_contract.h
         contract/trading_contract_test.cpp
+        contract/trading_body_contract_test.cpp
         contract/auth_contract_test.cpp
         contract/support_contract_test.cpp
         contract/upload_contract_test.cpp

@@ -1,0 +1,303 @@
+// The create-user wizard's trading pages one behaviour at a time: the share the upline leaves, the
+// review's labels, the equity step and the trade settings it waits for, the wizard held still from
+// page to page, and a Master's Client created under a sub-master.
+#include "tests/journeys/user_wizard_trading_journey.h"
+
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "sandbox/user_directory.h"
+
+#include "tests/support/run_task.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A master whose own P&L share is 40 % creates a Master: from the start the sharing fields know
+// the upline's share, the hint reads the 60 % left, more is refused as it is typed, 60 goes through.
+TEST_F(UserWizardTradingJourney, AMasterCreatingAMasterIsRefusedASharePastWhatItsUplineLeaves) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyshare%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Share"), username));
+    // The new master's seats, out of what the master rents.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input"))) << where();
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("0")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("0")));
+    const auto maxHint = [&] {
+        auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("plSharing_max")));
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return maxHint() == u"Max: 60%"; })) << "hint " << maxHint().toStdString();
+    // Only the field being typed in shows a ring: not the next one the page guides to as well.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("10")));
+    settle();
+    QStringList ringed;
+    for (auto* field : window().findChildren<CustomInputField*>())
+        if (field->isVisible() && field->borderWidth() > 1.0)
+            ringed << field->lineEdit()->objectName() +
+                          (field->lineEdit()->hasFocus() ? QStringLiteral(" (focused)") : QString());
+    EXPECT_EQ(ringed, QStringList{QStringLiteral("plSharing_input (focused)")});
+    // 95 is past what the upline leaves: refused as it is typed, before any Next.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("95")));
+    shot(QStringLiteral("share_personal"));
+    auto* typed = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("plSharing_input")));
+    ASSERT_TRUE(typed);
+    EXPECT_NE(typed->text(), QStringLiteral("95"));
+    EXPECT_EQ(wizardMessage(), QStringLiteral("P/L sharing is too high. Our + upline must not exceed 100% (max 60%)."));
+
+    // 61 is refused as it is typed; 60 goes through.
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("61")));
+    auto* share = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("plSharing_input")));
+    ASSERT_TRUE(share);
+    EXPECT_NE(share->text(), QStringLiteral("61"));
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("60")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+    // Under the master's own exchange settings, ticking exchanges moves none of the boxes shown.
+    shot(QStringLiteral("share_exchange"));
+    ASSERT_NO_FATAL_FAILURE(tickingMovesNothing({QStringLiteral("1"), QStringLiteral("2")}));
+    shot(QStringLiteral("share_exchange_ticked"));
+}
+
+// A master creates a client with a cut-off, two devices and a remark: the review shows each
+// under its label, and the remark reaches the server.
+TEST_F(UserWizardTradingJourney, TheReviewOfAClientShowsWhatWasSavedUnderItsLabels) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyreview%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Review"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("cutOff_input"), QStringLiteral("60")));
+    if (QWidget* choice = visibleNamed(QStringLiteral("allowedDevice_choice")))
+        ASSERT_TRUE(chooseFromDropdown(choice, QStringLiteral("2")));
+    else
+        ASSERT_TRUE(typeInto(QStringLiteral("allowedDevice_input"), QStringLiteral("2")));
+    ASSERT_TRUE(typeInto(QStringLiteral("remark_input"), QStringLiteral("Desk Seven")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    QWidget* summary = waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s);
+    ASSERT_TRUE(summary) << where();
+    for (const char* text :
+         {"Name", "Journey Review", "Allowed Device for login", "Cut Off (%)", "60", "Remark", "Desk Seven"})
+        EXPECT_TRUE(showsText(QLatin1String(text), summary)) << text;
+    shot(QStringLiteral("client_review"));
+    click(primary());
+    ASSERT_TRUE(waitForNamed(QStringLiteral("success_title"), nullptr, 20s)) << where();
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
+    const QJsonObject personal = created->sections.value(u"personal_details").toObject();
+    EXPECT_EQ(personal.value(u"remark").toString(), QStringLiteral("Desk Seven"))
+        << QJsonDocument(personal).toJson().toStdString();
+    EXPECT_EQ(personal.value(u"allow_device").toInt(), 2);
+}
+
+// An administrator creates a Master allowed on NSE alone: the brokerage table has no row, so the
+// equity step below it is on screen at once; ticking NSE leaves its Apply where it was.
+TEST_F(UserWizardTradingJourney, AnNseOnlyMastersEquityStepIsInReachAndItsApplyStays) {
+    static int runs = 0;
+    ASSERT_TRUE(adminStartsAnNseOnlyMaster(QStringLiteral("journeynse%1").arg(++runs)));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+    QWidget* equity = waitForNamed(QStringLiteral("equitySettingStep"), nullptr, 15s);
+    ASSERT_TRUE(equity) << where();
+    QWidget* tick = waitForNamed(QStringLiteral("equityTick_NSE"), equity, 15s);
+    ASSERT_TRUE(tick) << where();
+    settle();
+    // On screen without scrolling: inside the window, and what the window shows there is the tick.
+    const QPoint centre = tick->mapTo(&window(), tick->rect().center());
+    EXPECT_TRUE(window().rect().contains(centre)) << centre.x() << "," << centre.y();
+    QWidget* shown = QApplication::widgetAt(tick->mapToGlobal(tick->rect().center()));
+    EXPECT_TRUE(shown && (shown == tick || tick->isAncestorOf(shown)))
+        << "the tick is what shows there, not " << (shown ? shown->objectName().toStdString() : "nothing");
+    QWidget* apply = visibleNamed(QStringLiteral("equityApply"), equity);
+    ASSERT_TRUE(apply);
+    const QPoint before = apply->mapTo(&window(), QPoint());
+    click(tick);
+    ASSERT_TRUE(waitUntil([&] { return ticked(QStringLiteral("equityTick_NSE")); }));
+    settle();
+    EXPECT_EQ(apply->mapTo(&window(), QPoint()), before) << "the Apply button stays where it was";
+}
+
+// An administrator creates a Master allowed on NSE, whose equity step learns which exchanges trade
+// equity from the exchanges' trade settings: while they fail to come Next keeps the step and says
+// why; a Next pressed while they are on their way is acted on once they come, and is refused
+// until NSE's equity settings are applied; applied, the Master is created with them.
+TEST_F(UserWizardTradingJourney, AnEquityNextBeforeTheTradeSettingsComeWaitsForThem) {
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyeqwait%1").arg(++runs);
+    ASSERT_TRUE(adminStartsAnNseOnlyMaster(username));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Triggers")));
+
+    // The trade settings fail to come.
+    const QString path = QStringLiteral("/api/v1/admin/trade-settings/exchanges");
+    sandbox().script(QStringLiteral("GET"), path,
+                     sandbox::SandboxReply::error(503, QStringLiteral("Trade settings are being updated.")));
+    // What the client says of an exchange page that did not come.
+    const QString failed = QStringLiteral("Server error occurred");
+    const qsizetype asked = sandbox().captured(path).size();
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+    QWidget* equity = waitForNamed(QStringLiteral("equitySettingStep"), nullptr, 15s);
+    ASSERT_TRUE(equity) << where();
+    ASSERT_TRUE(waitUntil([&] { return sandbox().captured(path).size() > asked; })) << where();
+    waitForStill();
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return wizardMessage().contains(failed); })) << where();
+    waitForStill();
+    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
+    EXPECT_TRUE(visibleNamed(QStringLiteral("equitySettingStep"))) << where();
+
+    // They come late: the Next pressed meanwhile waits for them, then refuses the unapplied NSE.
+    sandbox().clearScripts();
+    sandbox().setManualReplyClock(true);
+    sandbox().setReplyDelay([path](const sandbox::SandboxRequest& request) { return request.path == path ? 4000 : 0; });
+    const qsizetype retried = sandbox().captured(path).size();
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return sandbox().captured(path).size() > retried; })) << where();
+    waitForStill();
+    EXPECT_FALSE(primaryReady()) << "Next waits for the trade settings: " << where();
+    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
+    ASSERT_GE(sandbox().advanceReplyClock(4000), 1);
+    sandbox().setReplyDelay({});
+    sandbox().setManualReplyClock(false);
+    const QString refusal =
+        QStringLiteral("You allowed NSE but did not apply equity settings. Please select it and press Apply.");
+    ASSERT_TRUE(waitUntil([&] { return wizardMessage().contains(refusal); })) << where();
+    EXPECT_TRUE(stepperState().contains(QStringLiteral("Brokerage & Spread* "))) << where();
+
+    // Applied, the Master is created with NSE's equity brokerage.
+    ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"}, {"carry_forward_per_cr", "400"}}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    click(primary());
+    ASSERT_TRUE(waitForText(QStringLiteral("Master Created Successfully!"), nullptr, 20s)) << where();
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
+    bool nse = false;
+    for (const QJsonValue& e : created->sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray())
+        nse = nse || (e[u"exchange_id"].toInt() == 1 && e[u"intraday_per_cr"].toInteger() == 300 &&
+                      e[u"carry_forward_per_cr"].toInteger() == 400);
+    EXPECT_TRUE(nse) << QJsonDocument(created->sections.value(u"brokerage_settings").toObject()).toJson().toStdString();
+}
+
+// An administrator creates a Master: every field holding a value (the prefilled credits and
+// device, the typed shares) shows its label; the wizard keeps one size and its Next one place
+// from page to page; ticking exchanges moves none of the boxes already on show.
+TEST_F(UserWizardTradingJourney, TheMastersWizardHoldsStillAndItsFilledFieldsKeepTheirLabels) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeystill%1").arg(++runs);
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Still"), username));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("server_choice")), QStringLiteral("Sandbox Backup")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("rentalMasterQuota_input")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
+    ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("plSharing_input"), QStringLiteral("20")));
+    ASSERT_TRUE(typeInto(QStringLiteral("brokerageSharing_input"), QStringLiteral("10")));
+    settle();
+    shot(QStringLiteral("still_personal"));
+    EXPECT_EQ(fieldText(QStringLiteral("credit_input")), QStringLiteral("10000000"));
+    expectLabelsShown({{"credit_input", "Credit"},
+                       {"creditLimit_input", "Credit Limit Per Client"},
+                       {"allowedDevice_input", "Allowed Device for login"},
+                       {"name_input", "Name"},
+                       {"plSharing_input", "P/L Sharing (%) (0–100)"},
+                       {"brokerageSharing_input", "Brokerage Sharing (%) (0–100)"}});
+
+    const QRect wizard = placeOf(QStringLiteral("user_form_wizard"));
+    const QRect next = placeOf(QStringLiteral("wizard_next"));
+    ASSERT_FALSE(wizard.isEmpty());
+    const auto holdsStill = [&](const char* page) {
+        settle();
+        EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "the wizard on " << page;
+        EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "Next on " << page;
+    };
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange & Settings")));
+    holdsStill("Exchange & Settings");
+    ASSERT_NO_FATAL_FAILURE(tickingMovesNothing({QStringLiteral("1"), QStringLiteral("2")}));
+    shot(QStringLiteral("still_exchange"));
+    ASSERT_TRUE(allowOnly({QStringLiteral("1"), QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Triggers")));
+    holdsStill("Triggers");
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Spread")));
+    holdsStill("Brokerage & Spread");
+}
+
+// A master creates a Client: the wizard keeps its size and its Next from the personal page over
+// the exchanges to the brokerage, and the prefilled credit says what it is.
+TEST_F(UserWizardTradingJourney, TheClientsWizardKeepsOneSizeFromPageToPage) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Size"), QStringLiteral("journeysize%1").arg(++runs)));
+    settle();
+    EXPECT_EQ(fieldText(QStringLiteral("credit_input")), QStringLiteral("100000"));
+    expectLabelsShown({{"credit_input", "Credit"}, {"username_input", "Username"}});
+    const QRect wizard = placeOf(QStringLiteral("user_form_wizard"));
+    const QRect next = placeOf(QStringLiteral("wizard_next"));
+    ASSERT_FALSE(wizard.isEmpty());
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    settle();
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "on Exchange Allow";
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "on Exchange Allow";
+    ASSERT_NO_FATAL_FAILURE(tickingMovesNothing({QStringLiteral("2"), QStringLiteral("1")}));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("brokerageSettingStep"), nullptr, 15s));
+    settle();
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("user_form_wizard"))), rectText(wizard)) << "on Brokerage & Broker";
+    EXPECT_EQ(rectText(placeOf(QStringLiteral("wizard_next"))), rectText(next)) << "on Brokerage & Broker";
+}
+
+// A master creates a Master's Client under one of its sub-masters, without a broker: it is
+// created and signs in.
+TEST_F(UserWizardTradingJourney, AMasterCreatesAMastersClient) {
+    // A sub-master of the master, allowed on MCX.
+    ASSERT_GT(sandbox::seedDetailsTree(*sandbox::userDirectory(sandbox()), 3).subMasterId, 0);
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Master's Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    const QString username = QStringLiteral("journeymc%1").arg(++runs);
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Masters Client")));
+    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Pass#123")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Pass#123")));
+    // A master picks one of its own masters; no server is asked for.
+    QWidget* master = waitForNamed(QStringLiteral("masterOnly_choice"));
+    shot(QStringLiteral("masters_client_personal"));
+    ASSERT_TRUE(master) << where();
+    ASSERT_TRUE(chooseFromDropdown(master, QStringLiteral("submaster")));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Exchange Allow")));
+    ASSERT_TRUE(allowOnly({QStringLiteral("2")}));
+    ASSERT_TRUE(nextUntilPrimary(QStringLiteral("Submit")));
+    click(primary());
+    QWidget* title = waitForNamed(QStringLiteral("success_title"), nullptr, 20s);
+    ASSERT_TRUE(title) << where();
+    EXPECT_TRUE(qobject_cast<QLabel*>(title)->text().endsWith(QStringLiteral(" Created Successfully!")));
+    const sandbox::DirectoryUser* created = directoryUser(username);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    ASSERT_TRUE(signOut());
+    EXPECT_TRUE(signIn(username));
+}
+
+} // namespace
+} // namespace brakenvale::test
