@@ -4,6 +4,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/animation_beat.h"
+#include "core/widgets/desktop/table/live_cell_text.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
@@ -38,22 +39,32 @@ constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
 
-// The bold font's advance of each text the tiles show, measured once: a set of quotes is measured
-// for the segment's width and drawn with the same advances, its labels stay and prices come back.
-class TextAdvances {
+// The tiles' texts in the bold font, measured and drawn from the font's glyph table, without a
+// layout: prices change on every tick and a new set of quotes is measured and drawn again, so a
+// text costs glyph look-ups, not shaping. A text the table cannot draw (a label in another
+// script) is laid out by the painter; its advance is measured once and kept. Advances are whole
+// pixels, so that the segment is a whole number of pixels wide and its copies meet at the same
+// columns wherever the scroll stands.
+class TileTexts {
 public:
-    int of(const QFontMetrics& metrics, const QString& text) {
-        if (const auto it = m_advances.constFind(text); it != m_advances.constEnd())
+    int advance(const QPaintDevice* device, const QFont& bold, const QString& text) {
+        if (const std::optional<double> fast = m_glyphs.width(device, bold, text))
+            return int(std::lround(*fast));
+        if (const auto it = m_laidOut.constFind(text); it != m_laidOut.constEnd())
             return *it;
-        if (m_advances.size() >= kKept)
-            m_advances.clear();
-        return *m_advances.insert(text, metrics.horizontalAdvance(text));
+        if (m_laidOut.size() >= kKept)
+            m_laidOut.clear();
+        return *m_laidOut.insert(text, QFontMetrics(bold, device).horizontalAdvance(text));
     }
-    void clear() { m_advances.clear(); }
+    void draw(QPainter& painter, const QFont& bold, QPointF baseline, const QString& text) {
+        m_glyphs.drawAt(painter, bold, baseline, text);
+    }
+    void clear() { m_laidOut.clear(); }
 
 private:
     static constexpr qsizetype kKept = 512;
-    QHash<QString, int> m_advances;
+    LiveCellText m_glyphs;
+    QHash<QString, int> m_laidOut;
 };
 
 QString tickerKey(const QString& symbol) {
@@ -171,7 +182,7 @@ public:
     double progress = 0;
     bool placeholder = false;
     AnimationBeat frames;
-    TextAdvances advances; // of the strip's font made bold
+    TileTexts texts; // in the strip's font made bold
     // One segment of tiles drawn once and copied side by side on every frame; drawn again when
     // the quotes, the palette, the font or the pixel ratio change. Over a backdrop of one colour
     // the segment is drawn on that colour, and a frame is opaque copies and the two fades.
@@ -203,9 +214,10 @@ MarketWatchTickerStrip::~MarketWatchTickerStrip() = default;
 
 namespace {
 
-double tileWidth(const QFontMetrics& fm, TextAdvances& advances, const MarketTickerQuote& q) {
-    return advances.of(fm, q.label) + advances.of(fm, q.formattedBid()) + advances.of(fm, q.formattedAsk()) +
-           advances.of(fm, q.formattedPercent()) + 3 * 8 + kTileGap;
+double tileWidth(const QPaintDevice* device, const QFont& bold, TileTexts& texts, const MarketTickerQuote& q) {
+    return texts.advance(device, bold, q.label) + texts.advance(device, bold, q.formattedBid()) +
+           texts.advance(device, bold, q.formattedAsk()) + texts.advance(device, bold, q.formattedPercent()) + 3 * 8 +
+           kTileGap;
 }
 
 } // namespace
@@ -224,10 +236,9 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     d->labels = labels;
     QFont bold = font();
     bold.setBold(true);
-    const QFontMetrics fm(bold);
     double width = 0;
     for (const MarketTickerQuote& q : quotes)
-        width += tileWidth(fm, d->advances, q);
+        width += tileWidth(this, bold, d->texts, q);
     if (width > 0 && std::fabs(width - d->segmentWidth) > 1) {
         d->segmentWidth = width;
         d->periodMs = tickerPeriodMs(d->segmentWidth, d->speed);
@@ -322,7 +333,7 @@ void MarketWatchTickerStrip::changeEvent(QEvent* event) {
         event->type() == QEvent::StyleChange)
         d->dropPictures();
     if (event->type() == QEvent::FontChange)
-        d->advances.clear();
+        d->texts.clear();
 }
 
 int MarketWatchTickerStrip::frameIntervalMs() const {
@@ -337,8 +348,8 @@ namespace {
 
 // One segment of tiles as the strip shows it: label, bid, ask and change of every quote, on
 // `backdrop` where one is given.
-QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, TextAdvances& advances,
-                             const ThemePalette& palette, double width, int height, qreal ratio,
+QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, const QPaintDevice* measured,
+                             TileTexts& texts, const ThemePalette& palette, double width, int height, qreal ratio,
                              const std::optional<QColor>& backdrop) {
     QPixmap picture(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
     picture.setDevicePixelRatio(ratio);
@@ -349,6 +360,7 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
     bold.setBold(true);
     p.setFont(bold);
     const QFontMetrics fm(bold);
+    const double baseline = height / 2.0 + fm.ascent() / 2.0 - 1;
     const QColor labelColour = palette.role(VisualRole::brandInk);
     // Text tones, not the fill tones: a price reads at 4.5:1 on the bar in both themes.
     const QColor buy = palette.role(VisualRole::accentText);
@@ -359,10 +371,11 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
                                                       {q.formattedBid(), buy},
                                                       {q.formattedAsk(), sell},
                                                       {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
+        // Each text where the strip measured it, so that the tiles fill the segment's width.
         for (const auto& [text, colour] : parts) {
             p.setPen(colour);
-            p.drawText(QPointF(x, height / 2.0 + fm.ascent() / 2.0 - 1), text);
-            x += advances.of(fm, text) + 8;
+            texts.draw(p, bold, QPointF(x, baseline), text);
+            x += texts.advance(measured, bold, text) + 8;
         }
         x += kTileGap - 8;
     }
@@ -427,7 +440,7 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
         }
         const ThemePalette palette = ThemePalette::of(this);
         d->segment =
-            tickerSegmentPicture(d->quotes, font(), d->advances, palette, segmentWidth, height(), ratio, solid);
+            tickerSegmentPicture(d->quotes, font(), this, d->texts, palette, segmentWidth, height(), ratio, solid);
         d->segmentHasBackdrop = solid.has_value();
         if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||
             d->fadeLeft.height() != qRound(height() * ratio)) {
