@@ -187,6 +187,7 @@ public:
     // the quotes, the palette, the font or the pixel ratio change. Over a backdrop of one colour
     // the segment is drawn on that colour, and a frame is opaque copies and the two fades.
     QPixmap segment;
+    bool segmentStale = true; // the quotes changed since it was drawn: drawn again, in place
     bool segmentHasBackdrop = false;
     QPixmap fadeLeft;
     QPixmap fadeRight;
@@ -223,10 +224,10 @@ double tileWidth(const QPaintDevice* device, const QFont& bold, TileTexts& texts
 } // namespace
 
 void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
-    if (quotes == d->quotes && !d->segment.isNull())
+    if (quotes == d->quotes && !d->segment.isNull() && !d->segmentStale)
         return; // the same picture
     d->quotes = quotes;
-    d->segment = QPixmap();
+    d->segmentStale = true;
     QStringList labels;
     for (const MarketTickerQuote& q : quotes)
         labels.append(q.label);
@@ -347,12 +348,16 @@ bool MarketWatchTickerStrip::isScrolling() const {
 namespace {
 
 // One segment of tiles as the strip shows it: label, bid, ask and change of every quote, on
-// `backdrop` where one is given.
-QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, const QPaintDevice* measured,
-                             TileTexts& texts, const ThemePalette& palette, double width, int height, qreal ratio,
-                             const std::optional<QColor>& backdrop) {
-    QPixmap picture(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
-    picture.setDevicePixelRatio(ratio);
+// `backdrop` where one is given. Drawn into `picture` in place when it has the size (new prices
+// of the same width), so that a tick makes no new picture.
+void tickerSegmentPicture(QPixmap& picture, const QList<MarketTickerQuote>& quotes, const QFont& font,
+                          const QPaintDevice* measured, TileTexts& texts, const ThemePalette& palette, double width,
+                          int height, qreal ratio, const std::optional<QColor>& backdrop) {
+    const QSize size(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
+    if (picture.size() != size || picture.devicePixelRatio() != ratio) {
+        picture = QPixmap(size);
+        picture.setDevicePixelRatio(ratio);
+    }
     picture.fill(backdrop.value_or(Qt::transparent));
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
@@ -379,7 +384,6 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
         }
         x += kTileGap - 8;
     }
-    return picture;
 }
 
 // One end's fade between the bar's colour and clear: clear towards the right when `clearsToRight`.
@@ -430,7 +434,7 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
     }
     const qreal ratio = devicePixelRatioF();
     const double segmentWidth = std::max(1.0, d->segmentWidth);
-    if (d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
+    if (d->segmentStale || d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
         d->segment.height() != qRound(height() * ratio)) {
         std::optional<QColor> solid;
         if (d->backdrop) {
@@ -439,8 +443,9 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
                 solid = brush.color();
         }
         const ThemePalette palette = ThemePalette::of(this);
-        d->segment =
-            tickerSegmentPicture(d->quotes, font(), this, d->texts, palette, segmentWidth, height(), ratio, solid);
+        tickerSegmentPicture(d->segment, d->quotes, font(), this, d->texts, palette, segmentWidth, height(), ratio,
+                             solid);
+        d->segmentStale = false;
         d->segmentHasBackdrop = solid.has_value();
         if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||
             d->fadeLeft.height() != qRound(height() * ratio)) {
