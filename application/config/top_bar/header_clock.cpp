@@ -81,12 +81,12 @@ void HeaderClock::paintEvent(QPaintEvent*) {
 
 namespace {
 
-constexpr int kPulseCycleMs = 3200;
-// A slow breath: the halo moves on every twelfth beat (under twice a second, on every other
-// frame of the ticker strip), about five and a half frames a cycle.
-constexpr int kPulseEveryBeats = 12;
-// The halo's cycle in steps of 100 ms, each drawn once over the backdrop and copied after.
-constexpr int kPulseSteps = kPulseCycleMs / 100;
+constexpr int kPulseCycleMs = 1600;
+// A slow fade: the halo moves on every sixth beat (about 3.5 frames a second, on the ticker
+// strip's beats), enough for a pulse of 1.6 s to read as one.
+constexpr int kPulseEveryBeats = 6;
+// The halo's cycle in steps of 50 ms, each drawn once over the backdrop and copied after.
+constexpr int kPulseSteps = kPulseCycleMs / 50;
 
 } // namespace
 

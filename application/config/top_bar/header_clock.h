@@ -45,16 +45,15 @@ private:
 };
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
-// that grows to 2.2 times the dot over a repeating 3.2 s cycle, a slow breath that shows the
-// connection live without drawing the window often. Clearing the flag stops the cycle and
-// resets it. The halo is drawn on every twelfth beat of the animation beat (under twice a
-// second, about as many frames a cycle as a faster pulse at twice the rate; on every other frame
-// of the ticker strip, so that both repaint together), and only while the dot is shown and its
-// window not minimised. Its frames repaint the dot alone: at its first frame it keeps a picture
-// of what lies beneath it (the logo's corner over the rail, drawn by its ancestors without their
-// other children) and paints that itself, as an opaque widget; a change of palette, style, size,
-// place or pixel ratio takes the picture again. The cycle runs in 100 ms steps, each drawn over
-// that picture once and copied on its later frames.
+// that grows to 2.2 times the dot over a repeating 1.6 s cycle. Clearing the flag stops the
+// cycle and resets it. The halo is drawn on every third beat of the animation beat (about 7
+// times a second, enough for a slow fade; on the ticker strip's beats, so that both repaint
+// together), and only while the dot is shown and its window not minimised. Its frames repaint
+// the dot alone: at its first frame it keeps a picture of what lies beneath it (the logo's
+// corner over the rail, drawn by its ancestors without their other children) and paints that
+// itself, as an opaque widget; a change of palette, style, size, place or pixel ratio takes the
+// picture again. The cycle runs in 50 ms steps, each drawn over that picture once and copied on
+// its later frames.
 class PulsingDot : public BackdropWidget {
     Q_OBJECT
 

@@ -32,7 +32,7 @@ constexpr int kTickerStripMinPeriodMs = 10'000;
 // On every sixth beat of the UI thread's animation beat, about 3.5 steps a second: at the
 // strip's 42 px/s the scroll moves in even steps of twelve whole pixels, a stepped crawl a person
 // reads as easily as a glide, and the window at rest wakes for the strip a third as often. The
-// connection dot draws on every other of these beats, in the same pass.
+// connection dot draws on the same beats, so both repaint in one pass.
 constexpr int kTickerStripEveryBeats = 6;
 constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs * kTickerStripEveryBeats;
 constexpr double kTickerStripFade = 18;
