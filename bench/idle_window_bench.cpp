@@ -3,7 +3,9 @@
 // ticks every subscribed symbol every 500 ms), nothing touched. Beside it, a bare QTableView in a
 // window of the same size fed four rows of prices on the same 500 ms clock. Each reports the
 // CPU the process spends per second of the wall clock (the sandbox's thread left out), and the
-// window its ratio to the bare table.
+// window its ratio to the bare table. Each fails when its work did not run while measured: the
+// bare table's clock never fed it, or no live quote reached the quote table, or the ticker
+// strip never moved (a window that rests because nothing ticks measures nothing).
 //
 // With BRAKENVALE_BENCH_EVENTS set, each bench also prints, after its measured windows, the
 // paint events per second of each widget (class and object name) and the timer events per
@@ -13,6 +15,7 @@
 
 #include <QEventLoop>
 #include <QMap>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -20,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -97,6 +101,27 @@ private:
     QMap<QString, int> m_counts;
 };
 
+// The paint events one widget receives while it is installed.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCount() override {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
 // One more window with the events counted, apart from the measured ones (when asked for).
 void countEvents() {
     if (!qEnvironmentVariableIsSet("BRAKENVALE_BENCH_EVENTS"))
@@ -128,8 +153,13 @@ void BM_BareTableSameClock(benchmark::State& state) {
     clock.start();
     runFor(1000);
     double measured = 0;
+    const int ticksBefore = tick;
     for (auto _ : state)
         measured = cpuMsPerSecond(sandbox);
+    if (tick == ticksBefore) {
+        brakenvale::bench::failBench(state, "the bare table's clock never fed it");
+        return;
+    }
     countEvents();
     g_bareMsPerSecond = measured;
     state.counters["cpu_ms_per_s"] = measured;
@@ -153,19 +183,42 @@ void BM_IdleWindow(benchmark::State& state) {
         return;
     }
     runFor(kSettleMs);
-    // The rows the quote table shows, beside the bare table's four.
+    // The rows the quote table shows, beside the bare table's four, and the cells its live quotes
+    // change while measured.
     int rows = 0;
+    int changes = 0;
+    QList<QMetaObject::Connection> watching;
     for (const QTableView* view :
          visibleNamed<QWidget>(QStringLiteral("market_watch_page"))->findChildren<QTableView*>())
-        if (view->isVisible() && view->model())
+        if (view->isVisible() && view->model()) {
             rows += view->model()->rowCount();
+            watching << QObject::connect(view->model(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        }
     if (rows == 0) {
         brakenvale::bench::failBench(state, "the market watch shows no quote rows");
         return;
     }
+    auto* strip = visibleNamed<QWidget>(QStringLiteral("MarketWatchTickerStrip"));
+    if (!strip) {
+        brakenvale::bench::failBench(state, "the window shows no ticker strip");
+        return;
+    }
+    std::optional<PaintCount> stripPaints(std::in_place, strip);
     double measured = 0;
     for (auto _ : state)
         measured = cpuMsPerSecond(sandbox);
+    for (const QMetaObject::Connection& c : watching)
+        QObject::disconnect(c);
+    const int stripFrames = stripPaints->paints;
+    stripPaints.reset();
+    if (changes == 0) {
+        brakenvale::bench::failBench(state, "no live quote reached the quote table while measured");
+        return;
+    }
+    if (stripFrames == 0) {
+        brakenvale::bench::failBench(state, "the ticker strip never moved while measured");
+        return;
+    }
     countEvents();
     state.counters["cpu_ms_per_s"] = measured;
     state.counters["quote_rows"] = rows;

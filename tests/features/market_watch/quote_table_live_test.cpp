@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include <climits>
 #include <cmath>
 
 namespace brakenvale::quote_table_test {
@@ -355,6 +356,57 @@ TEST_F(QuoteTableLiveTest, FlashedTextReadsAtFourAndAHalfToOneInBothThemes) {
         }
         EXPECT_TRUE(shots.save(table.get(), dark ? "quote_table_flashes_dark" : "quote_table_flashes_light"));
     }
+}
+
+// A row that ticks every 500 ms restarts its flashes before they end: the timer waits for the
+// ends the row still has, so every wake ends a flash (a restarted flash's old end wakes
+// nothing), and a column that stopped changing still ends on time. The clock runs as the event
+// loop would: to the next tick, or first to the timer's end.
+TEST(QuoteRowFlashes, RestartedFlashesWakeNothingAtTheirOldEnds) {
+    qint64 now = 10'000;
+    QuoteRowFlashes flashes;
+    flashes.setClock([&] { return now; });
+    const auto columns = quoteFlashColumns({{"ltp", "LTP", true}, {"tbq", "TBQ", true}});
+    QuoteRow row;
+    row.key = QStringLiteral("parent_X");
+    row.live = QuoteLiveValues::of(quoteRow("X", 1000));
+    row.live.tbq = 1;
+    row.firstSeenMs = now;
+    QList<qint64> endedAt;
+    int idleWakes = 0;
+    flashes.setChanged([&](const QStringList& keys) {
+        for (const QString& key : keys) {
+            EXPECT_EQ(key, row.key);
+            if (QuoteRowFlashes::dropEnded(row, now))
+                endedAt << now;
+            else
+                ++idleWakes;
+        }
+    });
+    flashes.armAll(now);
+    // Five ticks from 10,000: the last price changes on each, the quantity on the first two.
+    for (int tick = 0; tick < 5 || flashes.nextWakeMs();) {
+        const qint64 nextTick = tick < 5 ? 10'000 + 500 * tick : LLONG_MAX;
+        if (const std::optional<qint64> wake = flashes.nextWakeMs(); wake && *wake < nextTick) {
+            now = *wake;
+            const qsizetype reports = endedAt.size() + idleWakes;
+            flashes.expire();
+            if (endedAt.size() + idleWakes == reports)
+                ++idleWakes; // woke and reported nothing
+            continue;
+        }
+        now = nextTick;
+        const QuoteFlashValues before = QuoteFlashValues::of(row.live);
+        row.live.ltp = 1001 + tick;
+        if (tick < 2)
+            row.live.tbq = 2 + tick;
+        flashes.compare(before, row, now, columns, true, false);
+        QuoteRowFlashes::dropEnded(row, now);
+        ++tick;
+    }
+    EXPECT_EQ(endedAt, (QList<qint64>{11'300, 12'800})) << "the quantity's flash, then the last price's";
+    EXPECT_EQ(idleWakes, 0);
+    EXPECT_TRUE(row.cellFlashes.isEmpty());
 }
 
 TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {

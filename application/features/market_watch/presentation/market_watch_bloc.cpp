@@ -42,6 +42,14 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
                                  SymbolSettingsDatasource* settings, Options options, QObject* parent)
     : MarketWatchBlocBase(MarketWatchInitial{}, parent), m_connection(connection), m_marketData(marketData),
       m_options(std::move(options)), m_spread(settings, [this] { return nowMs(); }) {
+    // One timer for every flush, made once: the window at rest, with no tick waiting, keeps
+    // nothing running and makes nothing per tick.
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(m_options.flushInterval);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, this, [this] {
+        if (!isClosed())
+            add(FlushPendingWebSocketTicksEvent{});
+    });
     on<StartWebSocketConnectionEvent>(
         [this](StartWebSocketConnectionEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
             return startConnection(e.force, std::move(emit));
@@ -85,7 +93,7 @@ qint64 MarketWatchBloc::nowMs() const {
 }
 
 void MarketWatchBloc::teardown() {
-    delete m_flushTimer.data();
+    m_flushTimer.stop();
     clearPendingTicks();
     cancelHealthMonitor();
     m_connection.setOnConnected({});
@@ -418,19 +426,8 @@ void MarketWatchBloc::clearPendingTicks() {
 }
 
 void MarketWatchBloc::scheduleFlush() {
-    if (m_flushTimer)
-        return;
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    timer->setInterval(m_options.flushInterval);
-    QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
-        timer->deleteLater();
-        m_flushTimer = nullptr;
-        if (!isClosed())
-            add(FlushPendingWebSocketTicksEvent{});
-    });
-    m_flushTimer = timer;
-    timer->start();
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
 }
 
 void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i,
@@ -701,7 +698,7 @@ void MarketWatchBloc::resubscribeActiveTickers() {
 void MarketWatchBloc::onReset(Emitter<MarketWatchState> emit) {
     ++m_sessionEpoch;
     resetLoadInternals();
-    delete m_flushTimer.data();
+    m_flushTimer.stop();
     clearPendingTicks();
     cancelHealthMonitor();
     m_healthChecks = 0;

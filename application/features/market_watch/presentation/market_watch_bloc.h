@@ -84,7 +84,7 @@ public:
     // The keys with a tick waiting for the next flush (the numbered ticks taken in since are
     // resolved to their keys first).
     int pendingTickCount();
-    bool flushPending() const { return m_flushTimer != nullptr; }
+    bool flushPending() const { return m_flushTimer.isActive(); }
     bool healthMonitorRunning() const { return m_healthTimer != nullptr; }
     int healthCheckCount() const { return m_healthChecks; }
     std::optional<qint64> lastFrameMs() const { return m_lastFrameMs; }
@@ -374,7 +374,7 @@ private:
     std::vector<PendingTick> m_pending;  // the window's ticks, one per key
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     std::vector<PendingTexts> m_pendingTexts, m_flushingTexts; // the same for the ticks' texts
-    QPointer<QTimer> m_flushTimer;
+    QTimer m_flushTimer; // one-shot: it runs only while taken-in ticks wait for their flush
     QPointer<QTimer> m_healthTimer;
     int m_healthChecks = 0;
     std::optional<qint64> m_lastFrameMs;

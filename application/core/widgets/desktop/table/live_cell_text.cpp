@@ -6,15 +6,15 @@
 
 namespace brakenvale {
 
-bool LiveCellText::prepare(QPainter& painter, const QFont& font) {
-    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+bool LiveCellText::prepare(const QPaintDevice* device, const QFont& font) {
+    const int dpi = device ? device->logicalDpiY() : 96;
     if (m_ready && dpi == m_dpi && font == m_font)
         return m_raw.isValid();
     m_ready = true;
     m_font = font;
     m_dpi = dpi;
     // The font as the device resolves it, so that sizes match what drawText would use.
-    m_raw = QRawFont::fromFont(painter.device() ? QFont(font, painter.device()) : font);
+    m_raw = QRawFont::fromFont(device ? QFont(font, device) : font);
     if (!m_raw.isValid())
         return false;
     QString ascii;
@@ -39,7 +39,11 @@ bool LiveCellText::prepare(QPainter& painter, const QFont& font) {
 }
 
 std::optional<double> LiveCellText::width(QPainter& painter, const QFont& font, const QString& text) {
-    if (text.size() > kMaxLength || !prepare(painter, font))
+    return width(painter.device(), font, text);
+}
+
+std::optional<double> LiveCellText::width(const QPaintDevice* device, const QFont& font, const QString& text) {
+    if (text.size() > kMaxLength || !prepare(device, font))
         return std::nullopt;
     double w = 0;
     for (const QChar ch : text) {
@@ -68,6 +72,23 @@ double LiveCellText::draw(QPainter& painter, const QFont& font, const QRectF& bo
     else if (align & Qt::AlignHCenter)
         x = box.left() + (box.width() - *fast) / 2;
     const double baseline = box.top() + (box.height() - (m_ascent + m_descent)) / 2 + m_ascent;
+    drawRun(painter, QPointF(x, baseline), text);
+    return *fast;
+}
+
+double LiveCellText::drawAt(QPainter& painter, const QFont& font, QPointF origin, const QString& text) {
+    const std::optional<double> fast = width(painter, font, text);
+    if (!fast) {
+        painter.setFont(font);
+        painter.drawText(origin, text);
+        return QFontMetricsF(font, painter.device()).horizontalAdvance(text);
+    }
+    drawRun(painter, origin, text);
+    return *fast;
+}
+
+// The text's glyphs from the table, after width() has accepted it for the prepared font.
+void LiveCellText::drawRun(QPainter& painter, QPointF origin, const QString& text) {
     std::array<quint32, kMaxLength> glyphs;
     std::array<QPointF, kMaxLength> positions;
     int n = 0;
@@ -83,10 +104,9 @@ double LiveCellText::draw(QPainter& painter, const QFont& font, const QRectF& bo
     }
     if (n > 0) {
         m_run.setRawData(glyphs.data(), positions.data(), n);
-        painter.drawGlyphRun(QPointF(x, baseline), m_run);
+        painter.drawGlyphRun(origin, m_run);
         m_run.setRawData(nullptr, nullptr, 0); // the arrays end here
     }
-    return *fast;
 }
 
 } // namespace brakenvale

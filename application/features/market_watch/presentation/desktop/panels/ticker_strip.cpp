@@ -4,6 +4,7 @@
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/animation_beat.h"
+#include "core/widgets/desktop/table/live_cell_text.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
@@ -37,22 +38,32 @@ constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
 
-// The bold font's advance of each text the tiles show, measured once: a set of quotes is measured
-// for the segment's width and drawn with the same advances, its labels stay and prices come back.
-class TextAdvances {
+// The tiles' texts in the bold font, measured and drawn from the font's glyph table, without a
+// layout: prices change on every tick and a new set of quotes is measured and drawn again, so a
+// text costs glyph look-ups, not shaping. A text the table cannot draw (a label in another
+// script) is laid out by the painter; its advance is measured once and kept. Advances are whole
+// pixels, so that the segment is a whole number of pixels wide and its copies meet at the same
+// columns wherever the scroll stands.
+class TileTexts {
 public:
-    int of(const QFontMetrics& metrics, const QString& text) {
-        if (const auto it = m_advances.constFind(text); it != m_advances.constEnd())
+    int advance(const QPaintDevice* device, const QFont& bold, const QString& text) {
+        if (const std::optional<double> fast = m_glyphs.width(device, bold, text))
+            return int(std::lround(*fast));
+        if (const auto it = m_laidOut.constFind(text); it != m_laidOut.constEnd())
             return *it;
-        if (m_advances.size() >= kKept)
-            m_advances.clear();
-        return *m_advances.insert(text, metrics.horizontalAdvance(text));
+        if (m_laidOut.size() >= kKept)
+            m_laidOut.clear();
+        return *m_laidOut.insert(text, QFontMetrics(bold, device).horizontalAdvance(text));
     }
-    void clear() { m_advances.clear(); }
+    void draw(QPainter& painter, const QFont& bold, QPointF baseline, const QString& text) {
+        m_glyphs.drawAt(painter, bold, baseline, text);
+    }
+    void clear() { m_laidOut.clear(); }
 
 private:
     static constexpr qsizetype kKept = 512;
-    QHash<QString, int> m_advances;
+    LiveCellText m_glyphs;
+    QHash<QString, int> m_laidOut;
 };
 
 QString tickerKey(const QString& symbol) {
@@ -179,11 +190,12 @@ public:
     double progress = 0;
     bool placeholder = false;
     AnimationBeat frames;
-    TextAdvances advances; // of the strip's font made bold
+    TileTexts texts; // in the strip's font made bold
     // One segment of tiles drawn once and copied side by side on every frame; drawn again when
     // the quotes, the palette, the font or the pixel ratio change. Over a backdrop of one colour
     // the segment is drawn on that colour, and a frame is opaque copies and the two fades.
     QPixmap segment;
+    bool segmentStale = true; // the quotes changed since it was drawn: drawn again, in place
     bool segmentHasBackdrop = false;
     QPixmap fadeLeft;
     QPixmap fadeRight;
@@ -211,18 +223,19 @@ MarketWatchTickerStrip::~MarketWatchTickerStrip() = default;
 
 namespace {
 
-double tileWidth(const QFontMetrics& fm, TextAdvances& advances, const MarketTickerQuote& q) {
-    return advances.of(fm, q.label) + advances.of(fm, q.formattedBid()) + advances.of(fm, q.formattedAsk()) +
-           advances.of(fm, q.formattedPercent()) + 3 * 8 + kTileGap;
+double tileWidth(const QPaintDevice* device, const QFont& bold, TileTexts& texts, const MarketTickerQuote& q) {
+    return texts.advance(device, bold, q.label) + texts.advance(device, bold, q.formattedBid()) +
+           texts.advance(device, bold, q.formattedAsk()) + texts.advance(device, bold, q.formattedPercent()) + 3 * 8 +
+           kTileGap;
 }
 
 } // namespace
 
 void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
-    if (quotes == d->quotes && !d->segment.isNull())
+    if (quotes == d->quotes && !d->segment.isNull() && !d->segmentStale)
         return; // the same picture
     d->quotes = quotes;
-    d->segment = QPixmap();
+    d->segmentStale = true;
     QStringList labels;
     for (const MarketTickerQuote& q : quotes)
         labels.append(q.label);
@@ -232,10 +245,9 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     d->labels = labels;
     QFont bold = font();
     bold.setBold(true);
-    const QFontMetrics fm(bold);
     double width = 0;
     for (const MarketTickerQuote& q : quotes)
-        width += tileWidth(fm, d->advances, q);
+        width += tileWidth(this, bold, d->texts, q);
     if (width > 0 && std::fabs(width - d->segmentWidth) > 1) {
         d->segmentWidth = width;
         d->periodMs = tickerPeriodMs(d->segmentWidth, d->speed);
@@ -330,7 +342,7 @@ void MarketWatchTickerStrip::changeEvent(QEvent* event) {
         event->type() == QEvent::StyleChange)
         d->dropPictures();
     if (event->type() == QEvent::FontChange)
-        d->advances.clear();
+        d->texts.clear();
 }
 
 int MarketWatchTickerStrip::frameIntervalMs() const {
@@ -344,12 +356,16 @@ bool MarketWatchTickerStrip::isScrolling() const {
 namespace {
 
 // One segment of tiles as the strip shows it: label, bid, ask and change of every quote, on
-// `backdrop` where one is given.
-QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, TextAdvances& advances,
-                             const ThemePalette& palette, double width, int height, qreal ratio,
-                             const std::optional<QColor>& backdrop) {
-    QPixmap picture(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
-    picture.setDevicePixelRatio(ratio);
+// `backdrop` where one is given. Drawn into `picture` in place when it has the size (new prices
+// of the same width), so that a tick makes no new picture.
+void tickerSegmentPicture(QPixmap& picture, const QList<MarketTickerQuote>& quotes, const QFont& font,
+                          const QPaintDevice* measured, TileTexts& texts, const ThemePalette& palette, double width,
+                          int height, qreal ratio, const std::optional<QColor>& backdrop) {
+    const QSize size(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
+    if (picture.size() != size || picture.devicePixelRatio() != ratio) {
+        picture = QPixmap(size);
+        picture.setDevicePixelRatio(ratio);
+    }
     picture.fill(backdrop.value_or(Qt::transparent));
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
@@ -357,6 +373,7 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
     bold.setBold(true);
     p.setFont(bold);
     const QFontMetrics fm(bold);
+    const double baseline = height / 2.0 + fm.ascent() / 2.0 - 1;
     const QColor labelColour = palette.role(VisualRole::brandInk);
     // Text tones, not the fill tones: a price reads at 4.5:1 on the bar in both themes.
     const QColor buy = palette.role(VisualRole::accentText);
@@ -367,14 +384,14 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
                                                       {q.formattedBid(), buy},
                                                       {q.formattedAsk(), sell},
                                                       {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
+        // Each text where the strip measured it, so that the tiles fill the segment's width.
         for (const auto& [text, colour] : parts) {
             p.setPen(colour);
-            p.drawText(QPointF(x, height / 2.0 + fm.ascent() / 2.0 - 1), text);
-            x += advances.of(fm, text) + 8;
+            texts.draw(p, bold, QPointF(x, baseline), text);
+            x += texts.advance(measured, bold, text) + 8;
         }
         x += kTileGap - 8;
     }
-    return picture;
 }
 
 // One end's fade between the bar's colour and clear: clear towards the right when `clearsToRight`.
@@ -425,7 +442,7 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
     }
     const qreal ratio = devicePixelRatioF();
     const double segmentWidth = std::max(1.0, d->segmentWidth);
-    if (d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
+    if (d->segmentStale || d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
         d->segment.height() != qRound(height() * ratio)) {
         std::optional<QColor> solid;
         if (d->backdrop) {
@@ -434,8 +451,9 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
                 solid = brush.color();
         }
         const ThemePalette palette = ThemePalette::of(this);
-        d->segment =
-            tickerSegmentPicture(d->quotes, font(), d->advances, palette, segmentWidth, height(), ratio, solid);
+        tickerSegmentPicture(d->segment, d->quotes, font(), this, d->texts, palette, segmentWidth, height(), ratio,
+                             solid);
+        d->segmentStale = false;
         d->segmentHasBackdrop = solid.has_value();
         if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||
             d->fadeLeft.height() != qRound(height() * ratio)) {

@@ -73,10 +73,29 @@ QuoteRowFlashes::QuoteRowFlashes() {
 
 void QuoteRowFlashes::noteEnd(const QString& key, qint64 until) {
     m_ends.emplace_back(until, key);
-    if (!m_timer.isActive()) {
-        const qint64 now = m_now ? m_now() : until - kFlashMs;
-        m_timer.start(int(std::clamp<qint64>(m_ends.front().first - now, 0, kFlashMs)));
+    rearm(m_now ? m_now() : until - kFlashMs);
+}
+
+bool QuoteRowFlashes::stillEnds(const QString& key, qint64 until) const {
+    const auto it = m_rowEnds.constFind(key);
+    return it == m_rowEnds.constEnd() || it->contains(until);
+}
+
+std::optional<qint64> QuoteRowFlashes::nextWakeMs() const {
+    return m_timer.isActive() ? std::optional<qint64>(m_timedFor) : std::nullopt;
+}
+
+void QuoteRowFlashes::rearm(qint64 nowMs) {
+    while (!m_ends.empty() && !stillEnds(m_ends.front().second, m_ends.front().first))
+        m_ends.pop_front();
+    if (m_ends.empty()) {
+        m_timer.stop();
+        return;
     }
+    if (m_timer.isActive() && m_timedFor == m_ends.front().first)
+        return;
+    m_timedFor = m_ends.front().first;
+    m_timer.start(int(std::clamp<qint64>(m_timedFor - nowMs, 0, kFlashMs)));
 }
 
 void QuoteRowFlashes::compare(const QuoteFlashValues& before, QuoteRow& after, qint64 nowMs,
@@ -114,6 +133,15 @@ void QuoteRowFlashes::compare(const QuoteFlashValues& before, QuoteRow& after, q
             started = true;
         }
     }
+    if (started || m_rowEnds.contains(after.key)) {
+        QList<qint64>& ends = m_rowEnds[after.key];
+        ends.clear();
+        for (const QuoteRow::CellFlash& f : after.cellFlashes)
+            if (!ends.contains(f.until))
+                ends.append(f.until);
+        if (after.hlFlash != 0 && !ends.contains(after.hlUntil))
+            ends.append(after.hlUntil);
+    }
     if (started)
         noteEnd(after.key, nowMs + kFlashMs);
 }
@@ -135,16 +163,25 @@ void QuoteRowFlashes::expire() {
     QSet<QString> seen;
     QStringList due;
     while (!m_ends.empty() && m_ends.front().first <= now) {
-        if (!seen.contains(m_ends.front().second)) {
-            seen.insert(m_ends.front().second);
-            due.push_back(m_ends.front().second);
+        const auto& [until, key] = m_ends.front();
+        if (stillEnds(key, until) && !seen.contains(key)) {
+            seen.insert(key);
+            due.push_back(key);
         }
         m_ends.pop_front();
     }
+    // The reported rows drop what ended by now; a row with nothing left to end is forgotten.
+    for (const QString& key : due) {
+        const auto it = m_rowEnds.find(key);
+        if (it == m_rowEnds.end())
+            continue;
+        it->removeIf([now](qint64 until) { return until <= now; });
+        if (it->isEmpty())
+            m_rowEnds.erase(it);
+    }
     if (m_changed && !due.isEmpty())
         m_changed(due);
-    if (!m_ends.empty())
-        m_timer.start(int(std::clamp<qint64>(m_ends.front().first - now, 0, kFlashMs)));
+    rearm(now);
 }
 
 } // namespace brakenvale

@@ -3,11 +3,14 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace brakenvale {
@@ -32,7 +35,9 @@ int quoteFlashDirection(const QuoteFlashValues& before, const QuoteFlashValues& 
 // row's first 600 ms, nor before the table has been shown 600 ms, and never on the selected
 // row). The rows carry their flashes, so that a cell differs, and repaints, only while a flash
 // starts or ends; this keeps the ends in order (every flash lasts as long, so a queue) and one
-// timer for the earliest.
+// timer for the earliest that a row still has: a flash that a later change restarted leaves its
+// old end behind, and that end wakes nothing (a row that ticks faster than its flashes end
+// wakes the timer only when one of them does end).
 class QuoteRowFlashes : public QObject {
 public:
     static constexpr qint64 kFlashMs = 800;
@@ -56,14 +61,22 @@ public:
     // Reports the rows whose flashes are due by now; the timer calls it, tests call it after
     // moving their clock.
     void expire();
+    // The end the timer waits for; none while no flash is running.
+    std::optional<qint64> nextWakeMs() const;
 
 private:
     void noteEnd(const QString& key, qint64 until);
+    // Whether the row of `key` still has a flash ending at `until`, as its last compare left it.
+    bool stillEnds(const QString& key, qint64 until) const;
+    // Drops the ends at the front that no row has now, and times the earliest of the rest.
+    void rearm(qint64 nowMs);
 
     std::function<qint64()> m_now;
     std::function<void(const QStringList&)> m_changed;
     std::deque<std::pair<qint64, QString>> m_ends;
+    QHash<QString, QList<qint64>> m_rowEnds; // each row's flash ends, as its last compare left them
     qint64 m_armedFrom = 0;
+    qint64 m_timedFor = 0; // the end the timer waits for
     QTimer m_timer;
 };
 
