@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QTextItem>
 #include <QWidget>
 
@@ -190,9 +191,15 @@ bool paintedShowsOnTop(QWidget* window, const QWidget* widget, const QPoint& poi
 
 QList<PaintedText> paintedTexts(QWidget* window) {
     QList<PaintedText> out;
-    QList<QWidget*> widgets{window};
-    widgets.append(window->findChildren<QWidget*>());
-    for (QWidget* widget : widgets) {
+    // Drawing a widget may polish, lay out or let go of others (a panel built on its first show,
+    // a strip that replaces its parts): each is taken up only while it still exists.
+    QList<QPointer<QWidget>> widgets{window};
+    for (QWidget* child : window->findChildren<QWidget*>())
+        widgets.append(child);
+    for (const QPointer<QWidget>& held : widgets) {
+        QWidget* widget = held.data();
+        if (widget == nullptr)
+            continue;
         if (widget != window && (widget->isWindow() || !widget->isVisibleTo(window)))
             continue;
         if (!widget->isEnabled() || widget->property("inactive").toBool())
@@ -202,6 +209,8 @@ QList<PaintedText> paintedTexts(QWidget* window) {
             continue;
         PaintedTextDevice device(widget->size());
         widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+        if (held.isNull())
+            continue;
         // An icon beside a text of the same widget only decorates it; alone on a control it
         // carries the meaning (a close or a minimise button).
         const bool iconsMean =

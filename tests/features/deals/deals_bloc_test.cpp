@@ -151,7 +151,7 @@ TEST_F(DealsBlocTest, AFailedExportKeepsTheListAndACancelledOneSaysNothing) {
     bloc = std::make_unique<DealsBloc>(std::move(deps));
     ASSERT_TRUE(runTask(bloc->load(false)));
     ASSERT_TRUE(runTask(bloc->exportDeals(TableExportService::Format::xlsx)));
-    EXPECT_EQ(bloc->state().phase, DealsState::Phase::loaded);
+    EXPECT_EQ(bloc->state().status, LoadStatus::loaded);
     EXPECT_EQ(bloc->state().filteredDeals.size(), 2);
     EXPECT_TRUE(bloc->state().noticeIsError);
     EXPECT_EQ(bloc->state().notice, QStringLiteral("Disk full"));

@@ -72,7 +72,7 @@ DealsBloc::DealsBloc(Deps deps, QObject* parent)
     m_frame.setInterval(16);
     connect(&m_frame, &QTimer::timeout, this, &DealsBloc::flushLive);
     m_resync.setBusyProbe(
-        [this] { return state().phase == DealsState::Phase::loaded && (state().isLoading || state().isLoadingMore); });
+        [this] { return state().status == LoadStatus::loaded && (state().isLoading || state().isLoadingMore); });
 }
 
 DealsBloc::~DealsBloc() {
@@ -95,9 +95,9 @@ QCoro::Task<> DealsBloc::load(bool isClient) {
         co_return;
     const QDate today = m_deps.today();
     updateState([&](DealsState s) {
-        const bool wasLoaded = s.phase == DealsState::Phase::loaded;
+        const bool wasLoaded = s.status == LoadStatus::loaded;
         DealsState next = dealsEmptiedForPageOne(wasLoaded ? s : DealsState{});
-        next.phase = DealsState::Phase::loaded;
+        next.status = LoadStatus::loaded;
         next.isClient = isClient;
         next.filters = dealsTodayFilters(today);
         next.symbolOptions.clear();
@@ -131,7 +131,7 @@ QCoro::Task<> DealsBloc::fetchOptions() {
 }
 
 QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
-    if (isClosed() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         co_return;
     const RequestTicket ticket = mode == PageMode::append ? m_replacing.latest() : m_replacing.begin();
     const DealsFilters filters = dealsResolvedRange(state().filters, m_deps.today());
@@ -153,7 +153,7 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
         co_return;
     // A replacing list starts afresh, so only deletions can be undone by it.
     const QSet<QString> leftAlone = m_reads.close(mark, mode == PageMode::replace);
-    if (isClosed() || !ticket.isCurrent() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || !ticket.isCurrent() || state().status != LoadStatus::loaded)
         co_return;
     if (got.isFailure()) {
         const QString message = got.failure().message();
@@ -216,7 +216,7 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
 }
 
 QCoro::Task<> DealsBloc::applyFilters(DealsFilters filters) {
-    if (isClosed() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         co_return;
     filters = dealsResolvedRange(std::move(filters), m_deps.today());
     updateState([&](DealsState s) {
@@ -234,7 +234,7 @@ QCoro::Task<> DealsBloc::applyFilters(DealsFilters filters) {
 }
 
 QCoro::Task<> DealsBloc::updateFilters(DealsFilters filters) {
-    if (isClosed() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         co_return;
     const std::optional<QString> exchange = dealsStoredSelection(filters.exchange);
     const bool changed = exchange != state().filters.exchange;
@@ -267,7 +267,7 @@ QCoro::Task<> DealsBloc::updateFilters(DealsFilters filters) {
 }
 
 QCoro::Task<> DealsBloc::resetFilters() {
-    if (isClosed() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         co_return;
     const QDate today = m_deps.today();
     updateState([&](DealsState s) {
@@ -282,7 +282,7 @@ QCoro::Task<> DealsBloc::resetFilters() {
 
 QCoro::Task<> DealsBloc::loadMore() {
     const DealsState& s = state();
-    if (isClosed() || s.phase != DealsState::Phase::loaded || s.isLoading || s.isLoadingMore || !s.hasNextPage)
+    if (isClosed() || s.status != LoadStatus::loaded || s.isLoading || s.isLoadingMore || !s.hasNextPage)
         co_return;
     const int next = s.pageNumber + 1;
     updateState([](DealsState st) {
@@ -294,7 +294,7 @@ QCoro::Task<> DealsBloc::loadMore() {
 }
 
 void DealsBloc::selectDeal(const QString& dealId) {
-    if (state().phase != DealsState::Phase::loaded)
+    if (state().status != LoadStatus::loaded)
         return;
     updateState([&](DealsState s) {
         s.selectedDealId = dealId;
@@ -303,7 +303,7 @@ void DealsBloc::selectDeal(const QString& dealId) {
 }
 
 void DealsBloc::sortByColumn(const QString& column, bool ascending) {
-    if (state().phase != DealsState::Phase::loaded)
+    if (state().status != LoadStatus::loaded)
         return;
     updateState([&](DealsState s) {
         // The book's own sort keys: the symbol by its code, numbers and the order time by value,
@@ -317,7 +317,7 @@ void DealsBloc::sortByColumn(const QString& column, bool ascending) {
 }
 
 QCoro::Task<> DealsBloc::exportDeals(TableExportService::Format format) {
-    if (isClosed() || state().phase != DealsState::Phase::loaded || !m_deps.exporter)
+    if (isClosed() || state().status != LoadStatus::loaded || !m_deps.exporter)
         co_return;
     QPointer<DealsBloc> self(this);
     auto exporting = m_deps.exporter(state().filteredDeals, format);
@@ -338,7 +338,7 @@ QCoro::Task<> DealsBloc::exportDeals(TableExportService::Format format) {
 }
 
 void DealsBloc::handleDealMessage(const DealStreamMessage& message) {
-    if (isClosed() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         return;
     if (message.deal.id.trimmed().isEmpty())
         return;
@@ -352,7 +352,7 @@ void DealsBloc::handleDealMessage(const DealStreamMessage& message) {
 
 void DealsBloc::flushLive() {
     m_frame.stop();
-    if (m_live.isEmpty() || isClosed() || state().phase != DealsState::Phase::loaded) {
+    if (m_live.isEmpty() || isClosed() || state().status != LoadStatus::loaded) {
         m_live.clear();
         return;
     }
@@ -417,7 +417,7 @@ void DealsBloc::flushLive() {
 }
 
 QCoro::Task<> DealsBloc::syncFromStream() {
-    if (isClosed() || state().phase != DealsState::Phase::loaded)
+    if (isClosed() || state().status != LoadStatus::loaded)
         co_return;
     flushLive(); // what arrived before the reload is merged under it
     auto page = fetchPage(PageMode::silent, 1);

@@ -2,6 +2,7 @@
 
 #include "core/export/table_export_service.h"
 #include "core/state/cubit.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/deals/domain/deals_book_rules.h"
 #include "features/deals/domain/deals_repository.h"
@@ -19,13 +20,12 @@
 namespace brakenvale {
 
 struct DealsState {
-    enum class Phase { initial, loaded };
     // Moves with every change of the lists. First, so that comparing two states after a live
     // change stops here instead of walking thousands of deals (and their local times).
     quint64 revision = 0;
-    Phase phase = Phase::initial;
-    QList<Deal> deals;         // the loaded pages through the local filters, live changes applied
-    QList<Deal> filteredDeals; // what the table shows (possibly sorted)
+    LoadStatus status = LoadStatus::initial; // loaded from the first page on; a reload keeps it
+    QList<Deal> deals;                       // the loaded pages through the local filters, live changes applied
+    QList<Deal> filteredDeals;               // what the table shows (possibly sorted)
     int totalRecords = 0;
     int pageNumber = 1;
     bool hasNextPage = false;
