@@ -137,6 +137,7 @@ brakenvale_add_test(feature_users_wizard_steps_test
 brakenvale_add_test(feature_user_activity_screens_test
     SOURCES
         core/export/export_test_support.h
+        core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_activity_tabs_test_support.h
         features/users/user_activity_orders_trades_test.cpp

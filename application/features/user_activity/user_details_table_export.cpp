@@ -8,6 +8,7 @@
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
 #include "features/user_activity/domain/user_rejection_log.h"
+#include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
 
 #include <cmath>
 
@@ -43,18 +44,8 @@ ExportTable UserDetailsTableExport::pendingOrders(const QList<UserPendingOrder>&
 }
 
 ExportTable UserDetailsTableExport::rejectionLogs(const QList<UserRejectionLog>& rows) {
-    ExportTable table;
-    table.title = QStringLiteral("Rejection Log");
-    table.columns = {
-        {QStringLiteral("Order D/T"), false}, {QStringLiteral("STATUS"), false}, {QStringLiteral("U.Name"), false},
-        {QStringLiteral("EXCHANGE"), false},  {QStringLiteral("SYMBOL"), false}, {QStringLiteral("TYPE"), false},
-        {QStringLiteral("QTY"), true},        {QStringLiteral("LOT"), true},     {QStringLiteral("PRICE"), true},
-        {QStringLiteral("REF. PRICE"), true}, {QStringLiteral("COMMENT"), false}};
-    for (const UserRejectionLog& row : rows)
-        table.rows.append({dateTime(row.dateTime), row.status, row.userName, row.exchange, row.symbol, row.type,
-                           QString::number(row.qty), UserRejectionLogRows::displayLot(row), number(row.price),
-                           row.referencePrice == 0 ? QString() : number(row.referencePrice), row.comment});
-    return table;
+    return userRejectionLogColumns().exportTable(std::vector<UserRejectionLog>(rows.cbegin(), rows.cend()),
+                                                 QStringLiteral("Rejection Log"));
 }
 
 ExportTable UserDetailsTableExport::positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,

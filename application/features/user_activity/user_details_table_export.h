@@ -33,6 +33,7 @@ public:
     static QString dateTime(const QDateTime& value);
 
     static ExportTable pendingOrders(const QList<UserPendingOrder>& rows);
+    // The rejection log's tab's columns and cell texts, from its column description.
     static ExportTable rejectionLogs(const QList<UserRejectionLog>& rows);
     // "CMP" and "M2M AMT" are the live figures the Position tab shows: each row priced from its
     // quote in `quotes` (the stored current price when it has none).

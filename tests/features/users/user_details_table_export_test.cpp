@@ -3,7 +3,9 @@
 #include "features/positions/domain/position_live_pnl.h"
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
+#include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
 #include "features/user_activity/user_details_table_export.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/zone_for_test.h"
 
 #include <gtest/gtest.h>
@@ -73,12 +75,19 @@ TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
     priced.referencePrice = 21990;
     const ExportTable table = UserDetailsTableExport::rejectionLogs({row, priced});
     EXPECT_EQ(table.title, "Rejection Log");
-    EXPECT_EQ(exportHeaders(table), QStringList({"Order D/T", "STATUS", "U.Name", "EXCHANGE", "SYMBOL", "TYPE",
-                                                 "QTY (N)", "LOT (N)", "PRICE (N)", "REF. PRICE (N)", "COMMENT"}));
+    const TableColumnDescriptions<UserRejectionLog> columns = userRejectionLogColumns();
+    EXPECT_EQ(exportHeaders(table), exportHeaders(columns.exportTable({}, QString())));
+    EXPECT_EQ(columns.screenOnlyIds(), QStringList());
     ASSERT_EQ(table.rows.size(), 2);
     EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 05:30:00 PM", "Rejected", "client", "NSE", "NIFTY",
                                           "SELL - MARKET", "5", "2.5", "22000.25", "", "Margin exceeded"}));
-    EXPECT_EQ(table.rows[1].at(9), "21990");
+    EXPECT_EQ(table.rows[1].at(qsizetype(columns.exportColumns().indexOf(columns.find("referencePrice")->column))),
+              "21990");
+    expectExportShowsTheCells(columns, {row, priced});
+    // A log without a time shows and writes none.
+    UserRejectionLog untimed = row;
+    untimed.dateTime = QDateTime();
+    EXPECT_EQ(columns.exportText(untimed, columns.find("date")->column), "");
 }
 
 // The live figures: a short row with a live ask is valued on it; a row whose symbol has no quote

@@ -1,4 +1,5 @@
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
+#include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
 
 #include "core/state/state_holder.h"
 #include "core/themes/theme_colors.h"
@@ -52,7 +53,7 @@ class UserRejectionLogTabView : public UserActivityTabFrame {
 public:
     UserRejectionLogTabView(std::shared_ptr<UserRejectionLogBloc> bloc, const UserDetailsStreamUser& user,
                             const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        : UserActivityTabFrame(userRejectionLogColumns().columns(), parent), m_bloc(std::move(bloc)) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindRejectionLog(*m_bloc);
         const DateRange week = DateFilterDefaults::currentWeekRange();
@@ -86,38 +87,6 @@ public:
     }
 
 private:
-    static QList<ViewTableColumn> columns() {
-        return {activityColumn("date", "Order D/T", 210),    activityColumn("status", "STATUS", 100),
-                activityColumn("uName", "U.Name", 110),      activityColumn("exchange", "EXCHANGE", 120),
-                activityColumn("symbol", "SYMBOL", 170),     activityColumn("type", "TYPE", 150),
-                activityColumn("qty", "QTY", 110, true),     activityColumn("lot", "LOT", 90, true),
-                activityColumn("price", "PRICE", 110, true), activityColumn("referencePrice", "REF. PRICE", 120, true),
-                activityColumn("comment", "COMMENT", 520)};
-    }
-    static CellContent cell(const UserRejectionLog& row, const ViewTableColumn& column) {
-        const QString& id = column.id;
-        if (id == u"date")
-            return CellContent::textCell(DateFormatter::formatToPipeDateTime(row.dateTime.toLocalTime()));
-        if (id == u"status")
-            return CellContent::textCell(row.status);
-        if (id == u"uName")
-            return CellContent::textCell(row.userName);
-        if (id == u"exchange")
-            return CellContent::textCell(row.exchange);
-        if (id == u"symbol")
-            return CellContent::textCell(row.symbol);
-        if (id == u"type")
-            return CellContent::textCell(row.type);
-        if (id == u"qty")
-            return CellContent::textCell(QString::number(row.qty));
-        if (id == u"lot")
-            return CellContent::textCell(UserRejectionLogRows::displayLot(row));
-        if (id == u"price")
-            return CellContent::textCell(activityPriceText(row.price));
-        if (id == u"referencePrice")
-            return CellContent::textCell(row.referencePrice == 0 ? QString() : activityPriceText(row.referencePrice));
-        return CellContent::textCell(row.comment);
-    }
     // A picked range (kept inside this and the previous week) reads the log again; an exchange
     // or a symbol narrows the rows read.
     void filter(const QString& changed, const ScreenFilters& now) {
@@ -147,7 +116,10 @@ private:
             m_bar->showChoices(QStringLiteral("symbol"), loaded->metadata.symbolOptions, loaded->selectedSymbol);
             TableRows<UserRejectionLog>::Functions functions;
             functions.rowKey = [](const UserRejectionLog& row) { return row.id; };
-            functions.cellBuilder = &UserRejectionLogTabView::cell;
+            functions.cellBuilder = [columns = userRejectionLogColumns()](const UserRejectionLog& row,
+                                                                          const ViewTableColumn& column) {
+                return columns.cell(row, column);
+            };
             showRows(loaded->filteredLogs, functions, int(loaded->filteredLogs.size()));
         } else {
             showMessage(QStringLiteral("Loading..."));
