@@ -8,7 +8,9 @@
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
 #include "features/user_activity/domain/user_rejection_log.h"
+#include "features/user_activity/presentation/desktop/user_pending_orders_columns.h"
 #include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
+#include "features/user_activity/presentation/desktop/user_trades_columns.h"
 
 #include <cmath>
 
@@ -28,19 +30,8 @@ QString UserDetailsTableExport::dateTime(const QDateTime& value) {
 }
 
 ExportTable UserDetailsTableExport::pendingOrders(const QList<UserPendingOrder>& rows) {
-    ExportTable table;
-    table.title = QStringLiteral("Pending Orders");
-    table.columns = {{QStringLiteral("TIME"), false},   {QStringLiteral("EXCH"), false},
-                     {QStringLiteral("SYMBOL"), false}, {QStringLiteral("TYPE"), false},
-                     {QStringLiteral("QTY"), true},     {QStringLiteral("LOT"), true},
-                     {QStringLiteral("PRICE"), true},   {QStringLiteral("STATUS"), false}};
-    for (const UserPendingOrder& row : rows) {
-        bool ok = false;
-        const double quantity = row.quantity.trimmed().toDouble(&ok);
-        table.rows.append({dateTime(row.time), row.exchange, row.symbol, row.type, number(ok ? quantity : 0), row.lot,
-                           number(row.price), row.status});
-    }
-    return table;
+    return userPendingOrdersColumns().exportTable(std::vector<UserPendingOrder>(rows.cbegin(), rows.cend()),
+                                                  QStringLiteral("Pending Orders"));
 }
 
 ExportTable UserDetailsTableExport::rejectionLogs(const QList<UserRejectionLog>& rows) {
@@ -69,38 +60,8 @@ ExportTable UserDetailsTableExport::positions(const QList<UserPosition>& rows, c
 }
 
 ExportTable UserDetailsTableExport::trades(const QList<UserTrade>& rows, bool withOrderId) {
-    const auto orDash = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; };
-    ExportTable table;
-    table.title = QStringLiteral("Trades");
-    if (withOrderId)
-        table.columns.append({QStringLiteral("ORDER ID"), true});
-    table.columns.append({{QStringLiteral("U. NAME"), false},
-                          {QStringLiteral("P USER"), false},
-                          {QStringLiteral("EXCH"), false},
-                          {QStringLiteral("SYMBOL"), false},
-                          {QStringLiteral("B/S"), false},
-                          {QStringLiteral("COMMENT"), false},
-                          {QStringLiteral("Trade Type"), false},
-                          {QStringLiteral("QTY"), true},
-                          {QStringLiteral("LOT"), true},
-                          {QStringLiteral("P/L"), true},
-                          {QStringLiteral("T. PRICE"), true},
-                          {QStringLiteral("BRK"), true},
-                          {QStringLiteral("NET P."), true},
-                          {QStringLiteral("Order D/T"), false},
-                          {QStringLiteral("Execution D/T"), false},
-                          {QStringLiteral("R. PRICE"), true}});
-    for (const UserTrade& row : rows) {
-        QStringList cells;
-        if (withOrderId)
-            cells << orDash(row.orderId);
-        cells << row.userName << row.parentUser << row.exchange << row.symbol << row.buySell << orDash(row.comment)
-              << row.tradeType << number(row.qty) << (std::isfinite(row.lot) ? realToFixed(row.lot) : QString())
-              << number(row.pnl) << number(row.tradePrice) << number(row.brokerage) << number(row.netPrice)
-              << dateTime(row.orderTime) << dateTime(row.executionTime) << number(row.requestedPrice);
-        table.rows.append(cells);
-    }
-    return table;
+    return userTradesColumns(withOrderId)
+        .exportTable(std::vector<UserTrade>(rows.cbegin(), rows.cend()), QStringLiteral("Trades"));
 }
 
 QCoro::Task<> UserDetailsTableExport::run(QPointer<QWidget> context, std::shared_ptr<TableExportService> service,

@@ -32,14 +32,16 @@ public:
     // "dd/MM/yyyy | hh:mm:ss AM" in the computer's time zone; empty for no time.
     static QString dateTime(const QDateTime& value);
 
+    // The pending orders' and the rejection log's tabs' exported columns and texts, from their
+    // column descriptions.
     static ExportTable pendingOrders(const QList<UserPendingOrder>& rows);
-    // The rejection log's tab's columns and cell texts, from its column description.
     static ExportTable rejectionLogs(const QList<UserRejectionLog>& rows);
     // "CMP" and "M2M AMT" are the live figures the Position tab shows: each row priced from its
     // quote in `quotes` (the stored current price when it has none).
     static ExportTable positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,
                                  bool useOpenPositionSpread);
-    // "ORDER ID" leads only when `withOrderId` asks for it.
+    // The trades tab's columns and texts, from its column description; "ORDER ID" leads only when
+    // `withOrderId` asks for it.
     static ExportTable trades(const QList<UserTrade>& rows, bool withOrderId);
 
     // Writes `table` in `format` and waits for it. A failure is toasted on `context` (when it is

@@ -3,7 +3,9 @@
 #include "features/positions/domain/position_live_pnl.h"
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
+#include "features/user_activity/presentation/desktop/user_pending_orders_columns.h"
 #include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
+#include "features/user_activity/presentation/desktop/user_trades_columns.h"
 #include "features/user_activity/user_details_table_export.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/zone_for_test.h"
@@ -48,14 +50,23 @@ TEST(UserDetailsTableExport, PendingOrdersReadTheQuantityTextAsANumberAndKeepThe
     midnight.price = 100;
     const ExportTable table = UserDetailsTableExport::pendingOrders({order, midnight});
     EXPECT_EQ(table.title, "Pending Orders");
-    EXPECT_EQ(exportHeaders(table),
-              QStringList({"TIME", "EXCH", "SYMBOL", "TYPE", "QTY (N)", "LOT (N)", "PRICE (N)", "STATUS"}));
+    // The tab's columns but its live market price, which the export leaves out.
+    const TableColumnDescriptions<UserPendingOrder> columns = userPendingOrdersColumns();
+    EXPECT_EQ(exportHeaders(table), exportHeaders(columns.exportTable({}, QString())));
+    EXPECT_EQ(columns.screenOnlyIds(), QStringList({"cmp"}));
     ASSERT_EQ(table.rows.size(), 2);
     EXPECT_EQ(table.rows[0], QStringList({"05/03/2024 | 06:34:05 PM", "MCX", "GOLD", "BUY - LIMIT", "0", "1.50",
                                           "61234.50", "Pending"}));
     EXPECT_EQ(table.rows[1].at(0), "06/03/2024 | 12:30:00 AM");
     EXPECT_EQ(table.rows[1].at(4), "15");
     EXPECT_EQ(table.rows[1].at(6), "100");
+    expectExportShowsTheCells(columns, {order, midnight});
+    // The tab shows the lots read as a number; the export writes the text as it came.
+    EXPECT_EQ(columns.cell(order, columns.find("lot")->column).displayText(), "1.50");
+    UserPendingOrder halves = order;
+    halves.lot = "2.5";
+    EXPECT_EQ(columns.cell(halves, columns.find("lot")->column).displayText(), "2.50");
+    EXPECT_EQ(columns.exportText(halves, columns.find("lot")->column), "2.5");
 }
 
 TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
@@ -84,7 +95,7 @@ TEST(UserDetailsTableExport, RejectionsLeaveAZeroReferencePriceEmpty) {
     EXPECT_EQ(table.rows[1].at(qsizetype(columns.exportColumns().indexOf(columns.find("referencePrice")->column))),
               "21990");
     expectExportShowsTheCells(columns, {row, priced});
-    // A log without a time shows and writes none.
+    // A log without a time writes none.
     UserRejectionLog untimed = row;
     untimed.dateTime = QDateTime();
     EXPECT_EQ(columns.exportText(untimed, columns.find("date")->column), "");
@@ -142,10 +153,10 @@ TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWh
     trade.requestedPrice = 61234;
     const ExportTable withId = UserDetailsTableExport::trades({trade}, true);
     EXPECT_EQ(withId.title, "Trades");
-    EXPECT_EQ(exportHeaders(withId),
-              QStringList({"ORDER ID (N)", "U. NAME", "P USER", "EXCH", "SYMBOL", "B/S", "COMMENT", "Trade Type",
-                           "QTY (N)", "LOT (N)", "P/L (N)", "T. PRICE (N)", "BRK (N)", "NET P. (N)", "Order D/T",
-                           "Execution D/T", "R. PRICE (N)"}));
+    const TableColumnDescriptions<UserTrade> columns = userTradesColumns(true);
+    EXPECT_EQ(exportHeaders(withId), exportHeaders(columns.exportTable({}, QString())));
+    EXPECT_EQ(columns.screenOnlyIds(), QStringList());
+    EXPECT_EQ(columns.entries().first().column.id, "orderId");
     ASSERT_EQ(withId.rows.size(), 1);
     EXPECT_EQ(withId.rows[0], QStringList({"-", "client", "master", "MCX", "GOLD", "SELL", "-", "Limit", "-10", "1.00",
                                            "-250.46", "61234.50", "12", "61222.50", "05/03/2024 | 02:45:00 PM",
@@ -153,6 +164,18 @@ TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWh
     const ExportTable withoutId = UserDetailsTableExport::trades({trade}, false);
     EXPECT_EQ(withoutId.columns.first().label, "U. NAME");
     EXPECT_EQ(withoutId.rows[0], withId.rows[0].mid(1));
+    EXPECT_EQ(exportHeaders(withoutId), exportHeaders(withId).mid(1));
+    EXPECT_EQ(exportHeaders(withoutId), exportHeaders(userTradesColumns(false).exportTable({}, QString())));
+    expectExportShowsTheCells(columns, {trade});
+    // The tab shows the side upper-cased and a price below 1 with four places; the export writes
+    // the side as it came and every number by its own rule.
+    UserTrade small = trade;
+    small.buySell = "sell";
+    small.tradePrice = 0.85674;
+    EXPECT_EQ(columns.cell(small, columns.find("buySell")->column).displayText(), "SELL");
+    EXPECT_EQ(columns.exportText(small, columns.find("buySell")->column), "sell");
+    EXPECT_EQ(columns.cell(small, columns.find("tradePrice")->column).displayText(), "0.8567");
+    EXPECT_EQ(columns.exportText(small, columns.find("tradePrice")->column), "0.86");
 }
 
 } // namespace

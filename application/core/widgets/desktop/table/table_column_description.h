@@ -34,6 +34,10 @@ struct TableColumnDescription {
     // An export writes the cell's text as the table shows it; this is the text of a cell that
     // shows none (a painted cell, or a blank that exports "-"). None: the blank stays blank.
     std::function<QString(const Row&)> exportText{};
+    // The text an export writes in place of the cell's, where the export has its own rule for the
+    // column (the text the server sent as it is, a number written by the export's rule). None:
+    // the cell's text, else `exportText`.
+    std::function<QString(const Row&)> exportAs{};
     // The text the table measures to fit the column to its content; none: the column is not
     // measured.
     std::function<QString(const Row&)> fitText{};
@@ -134,6 +138,8 @@ public:
         const Description* s = find(column.id);
         if (!s)
             return QString();
+        if (s->exportAs)
+            return s->exportAs(row);
         QString shown = s->cell ? s->cell(row).displayText() : QString();
         if (shown.isEmpty() && s->exportText)
             return s->exportText(row);

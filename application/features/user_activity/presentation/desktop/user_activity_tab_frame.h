@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -32,6 +33,14 @@ class UserRejectionLogBloc;
 class UserTradesBloc;
 
 ViewTableColumn activityColumn(const char* id, const char* label, double width, bool numeric = false);
+
+// A column of a tab's description that shows `text` of the row (a member, or a function of the
+// row) as it is, and exports it.
+template <class Row, class Text>
+TableColumnDescription<Row> activityTextColumn(ViewTableColumn column, Text text) {
+    return {.column = std::move(column),
+            .cell = [text](const Row& row) { return CellContent::textCell(QString(std::invoke(text, row))); }};
+}
 
 // The toast tone of a tab's feedback, whose `Tone` names warning, success and error; neutral
 // when it has none.

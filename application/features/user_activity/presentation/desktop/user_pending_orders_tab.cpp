@@ -1,4 +1,5 @@
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
+#include "features/user_activity/presentation/desktop/user_pending_orders_columns.h"
 
 #include "core/state/state_holder.h"
 #include "core/themes/theme_colors.h"
@@ -53,8 +54,8 @@ class UserPendingOrdersTabView : public UserActivityTabFrame {
 public:
     UserPendingOrdersTabView(std::shared_ptr<UserPendingOrderBloc> bloc, const UserDetailsStreamUser& user,
                              const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent, detailsActionOf(this, services)), m_bloc(std::move(bloc)),
-          m_userId(user.userId), m_user(user), m_cancelOrders(services.cancelOrders),
+        : UserActivityTabFrame(userPendingOrdersColumns().columns(), parent, detailsActionOf(this, services)),
+          m_bloc(std::move(bloc)), m_userId(user.userId), m_user(user), m_cancelOrders(services.cancelOrders),
           m_openPendingOrder(services.openPendingOrder), m_quotes(services.quotes),
           m_holds(services.holdQuotes, services.releaseQuotes) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
@@ -94,42 +95,10 @@ public:
     }
 
 private:
-    static QList<ViewTableColumn> columns() {
-        return {activityColumn("time", "TIME", 200),         activityColumn("exchange", "EXCH", 120),
-                activityColumn("symbol", "SYMBOL", 200),     activityColumn("type", "TYPE", 100),
-                activityColumn("qty", "QTY", 100, true),     activityColumn("lot", "LOT", 100, true),
-                activityColumn("price", "PRICE", 150, true), activityColumn("cmp", "CMP", 120, true),
-                activityColumn("status", "STATUS", 120)};
-    }
-    static double numberOf(const QString& text) {
-        bool ok = false;
-        const double value = text.trimmed().toDouble(&ok);
-        return ok ? value : 0;
-    }
-    CellContent cell(const UserPendingOrder& row, const ViewTableColumn& column) const {
-        const QString& id = column.id;
-        if (id == u"time")
-            return CellContent::textCell(DateFormatter::formatToPipeDateTime(row.time));
-        if (id == u"exchange")
-            return CellContent::textCell(row.exchange);
-        if (id == u"symbol")
-            return CellContent::textCell(row.symbol);
-        if (id == u"type")
-            return CellContent::textCell(row.type);
-        if (id == u"qty")
-            return CellContent::numberCell(numberOf(row.quantity));
-        if (id == u"lot")
-            return CellContent::numberCell(numberOf(row.lot));
-        if (id == u"price")
-            return CellContent::numberCell(row.price);
-        if (id == u"cmp") {
-            // The live market price of the order's side, else what the order books show.
-            const PendingOrder order = UserPendingOrderMapper::toPendingOrder(row, m_user.userName);
-            CellContent content = CellContent::textCell(PendingOrderLiveCmp::displayCmp(order, m_book, false));
-            content.rightAligned = true;
-            return content;
-        }
-        return CellContent::textCell(row.status);
+    // The live market price of the order's side, else what the order books show.
+    QString cmpText(const UserPendingOrder& row) const {
+        return PendingOrderLiveCmp::displayCmp(UserPendingOrderMapper::toPendingOrder(row, m_user.userName), m_book,
+                                               false);
     }
     // An edit of the bar: the exchange carries no symbol, the symbol and the type the other
     // choices in force.
@@ -168,8 +137,10 @@ private:
             TableRows<UserPendingOrder>::Functions functions;
             functions.rowKey = [](const UserPendingOrder& row) { return row.id; };
             QPointer<UserPendingOrdersTabView> self(this);
-            functions.cellBuilder = [self](const UserPendingOrder& row, const ViewTableColumn& column) {
-                return self ? self->cell(row, column) : CellContent::textCell(QString());
+            const TableColumnDescriptions<UserPendingOrder> columns = userPendingOrdersColumns(
+                [self](const UserPendingOrder& row) { return self ? self->cmpText(row) : QString(); });
+            functions.cellBuilder = [self, columns](const UserPendingOrder& row, const ViewTableColumn& column) {
+                return self ? columns.cell(row, column) : CellContent::textCell(QString());
             };
             showRows(loaded->filteredOrders, functions, int(loaded->filteredOrders.size()));
             holdSymbols(loaded->filteredOrders);

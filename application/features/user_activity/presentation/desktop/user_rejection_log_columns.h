@@ -6,9 +6,9 @@
 
 namespace brakenvale {
 
-// The order's time on the computer's clock (nothing for none), its status, user, exchange, symbol and type, the
+// The order's time on the computer's clock, its status, user, exchange, symbol and type, the
 // quantity, the lots as the log shows them, the price, the reference price (nothing for none) and
-// the comment; an export writes each cell's text as the tab shows it.
+// the comment. An export writes the time and the prices by its own rules (no time: nothing).
 TableColumnDescriptions<UserRejectionLog> userRejectionLogColumns();
 
 } // namespace brakenvale

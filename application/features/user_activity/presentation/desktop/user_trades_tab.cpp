@@ -1,4 +1,5 @@
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
+#include "features/user_activity/presentation/desktop/user_trades_columns.h"
 
 #include "core/state/state_holder.h"
 #include "core/themes/theme_colors.h"
@@ -55,8 +56,8 @@ class UserTradesTabView : public UserActivityTabFrame {
 public:
     UserTradesTabView(std::shared_ptr<UserTradesBloc> bloc, const UserDetailsStreamUser& user,
                       const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(services.adminSession && services.adminSession()), parent),
-          m_bloc(std::move(bloc)) {
+        : UserActivityTabFrame(userTradesColumns(services.adminSession && services.adminSession()).columns(), parent),
+          m_bloc(std::move(bloc)), m_columns(userTradesColumns(services.adminSession && services.adminSession())) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindTrades(*m_bloc);
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
@@ -113,70 +114,6 @@ public:
 
 private:
     // The order id leads only for an administrator's or a super administrator's session.
-    static QList<ViewTableColumn> columns(bool withOrderId) {
-        QList<ViewTableColumn> out;
-        if (withOrderId)
-            out << activityColumn("orderId", "ORDER ID", 100, true);
-        out << activityColumn("userName", "U. NAME", 100) << activityColumn("parentUser", "P USER", 90)
-            << activityColumn("exchange", "EXCH", 90) << activityColumn("symbol", "SYMBOL", 120)
-            << activityColumn("buySell", "B/S", 200) << activityColumn("comment", "COMMENT", 160)
-            << activityColumn("tradeType", "Trade Type", 100) << activityColumn("qty", "QTY", 90, true)
-            << activityColumn("lot", "LOT", 70, true) << activityColumn("pnl", "P/L", 90, true)
-            << activityColumn("tradePrice", "T. PRICE", 100, true) << activityColumn("brk", "BRK", 90, true)
-            << activityColumn("netPrice", "NET P.", 130, true) << activityColumn("orderDt", "Order D/T", 200)
-            << activityColumn("execDt", "Execution D/T", 200) << activityColumn("reqPrice", "R. PRICE", 100, true);
-        return out;
-    }
-    static QString dashed(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
-    static CellContent cell(const UserTrade& row, const ViewTableColumn& column) {
-        const QString& id = column.id;
-        const auto signed_ = [](double value) {
-            CellContent content = CellContent::numberCell(value);
-            content.colorBySign = true;
-            return content;
-        };
-        if (id == u"orderId") {
-            CellContent content = CellContent::textCell(dashed(row.orderId));
-            content.centered = true;
-            return content;
-        }
-        if (id == u"userName")
-            return CellContent::textCell(row.userName);
-        if (id == u"parentUser")
-            return CellContent::textCell(row.parentUser);
-        if (id == u"exchange")
-            return CellContent::textCell(row.exchange);
-        if (id == u"symbol")
-            return CellContent::textCell(row.symbol);
-        if (id == u"buySell")
-            return CellContent::buySellCell(row.buySell);
-        if (id == u"comment")
-            return CellContent::textCell(dashed(row.comment));
-        if (id == u"tradeType")
-            return CellContent::textCell(row.tradeType);
-        if (id == u"qty")
-            return signed_(row.qty);
-        if (id == u"lot") {
-            CellContent content = CellContent::numberCell(row.lot);
-            content.decimals = 2;
-            return content;
-        }
-        if (id == u"pnl")
-            return signed_(row.pnl);
-        if (id == u"tradePrice")
-            return CellContent::priceCell(row.tradePrice);
-        if (id == u"brk")
-            return CellContent::numberCell(row.brokerage);
-        if (id == u"netPrice")
-            return CellContent::priceCell(row.netPrice);
-        if (id == u"orderDt" || id == u"execDt") {
-            CellContent content = CellContent::textCell(
-                DateFormatter::formatToPipeDateTime(id == u"orderDt" ? row.orderTime : row.executionTime));
-            content.centered = true;
-            return content;
-        }
-        return CellContent::priceCell(row.requestedPrice);
-    }
     // An edit of the bar goes to the holder as the one choice it changed.
     void filter(const QString& changed, const ScreenFilters& now) {
         const auto* loaded = std::get_if<UserTradesLoaded>(&m_bloc->state());
@@ -212,7 +149,9 @@ private:
             m_bar->showChoices(QStringLiteral("orderType"), UserTradesBloc::tradeTypes(), loaded->selectedStatus);
             TableRows<UserTrade>::Functions functions;
             functions.rowKey = [](const UserTrade& row) { return row.orderId; };
-            functions.cellBuilder = &UserTradesTabView::cell;
+            functions.cellBuilder = [columns = m_columns](const UserTrade& row, const ViewTableColumn& column) {
+                return columns.cell(row, column);
+            };
             showRows(loaded->filteredTrades, functions, recordCount(*loaded));
         } else {
             showMessage(QStringLiteral("Loading..."));
@@ -261,6 +200,7 @@ private:
         co_await running;
     }
     std::shared_ptr<UserTradesBloc> m_bloc;
+    TableColumnDescriptions<UserTrade> m_columns;
     ActivityFilterBar* m_bar = nullptr;
     std::shared_ptr<TableExportService> m_exporter;
     std::function<QCoro::Task<>(QPointer<QWidget>, UserTradesServerExport, std::function<QCoro::Task<>()>)>

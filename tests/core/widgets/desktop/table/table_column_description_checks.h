@@ -61,7 +61,7 @@ void expectTableOrderByColumn(const TableColumnDescriptions<Row>& entries, const
 }
 
 // Every text of an export of `rows` is the text its cell shows, in the exported columns, where
-// the cell shows one.
+// the cell shows one and the export has no rule of its own for the column.
 template <class Row>
 void expectExportShowsTheCells(const TableColumnDescriptions<Row>& entries, const std::vector<Row>& rows) {
     const ExportTable table = entries.exportTable(rows, QStringLiteral("export"));
@@ -69,6 +69,8 @@ void expectExportShowsTheCells(const TableColumnDescriptions<Row>& entries, cons
     ASSERT_EQ(table.rows.size(), qsizetype(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (qsizetype c = 0; c < exported.size(); ++c) {
+            if (entries.find(exported[c].id)->exportAs)
+                continue;
             const QString shown = entries.cell(rows[r], exported[c]).displayText();
             if (!shown.isEmpty()) {
                 EXPECT_EQ(table.rows[qsizetype(r)][c], shown) << exported[c].id.toStdString() << " of row " << r;
