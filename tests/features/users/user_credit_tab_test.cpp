@@ -1,4 +1,5 @@
 // The credit tab: its entries, books, checks, the amount in words and the live credits of its user.
+#include "features/user_activity/presentation/desktop/user_credit_columns.h"
 #include "tests/features/users/user_activity_tabs_test_support.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +112,16 @@ protected:
         auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window));
         return card ? card->options().message : QString();
     }
-    static QStringList column(QWidget* tab, int index) {
+    // The texts the tab shows in its column `id` of the credit columns, top to bottom.
+    static QStringList column(QWidget* tab, const char* id) {
         auto* table = tab->findChild<ViewDataTable*>(QStringLiteral("activityTabTable"));
         QStringList out;
+        const auto* described = userCreditColumns().find(QLatin1String(id));
+        EXPECT_NE(described, nullptr) << id;
+        EXPECT_EQ(table->model().columns(), userCreditColumns().columns());
         const auto rows = table->model().rows();
-        for (int r = 0; rows && r < rows->rowCount(); ++r)
-            out << rows->cell(r, table->model().columns().at(index)).displayText();
+        for (int r = 0; described && rows && r < rows->rowCount(); ++r)
+            out << rows->cell(r, described->column).displayText();
         return out;
     }
 
@@ -150,7 +155,7 @@ TEST_F(UserCreditTabTest, TheTabOffersEntriesLimitAndBooksAsTheSessionAndTheUser
         std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
         QWidget* tab = openTab(window.get(), c.mayAdd, c.master);
         ASSERT_TRUE(waitUntil([&] { return countOf(*tab) == u"RECORD 2"; })) << countOf(*tab).toStdString();
-        EXPECT_EQ(column(tab, 2), (QStringList{"5000", "50000"})) << "the Futures rows, newest first";
+        EXPECT_EQ(column(tab, "amount"), (QStringList{"5000", "50000"})) << "the Futures rows, newest first";
         EXPECT_EQ(shows(tab, "creditSave"), c.mayAdd);
         EXPECT_EQ(shows(tab, "creditEntryDebit"), c.mayAdd);
         EXPECT_EQ(shows(tab, "creditLimit"), c.mayAdd && c.master);
@@ -176,7 +181,7 @@ TEST_F(UserCreditTabTest, SwitchingBooksShowsTheOtherBookAndClearsTheEntry) {
     auto* books = named<AppTabBar>(tab, "creditBookTabs");
     QTest::mouseClick(books, Qt::LeftButton, {}, books->tabRect(1).center().toPoint());
     EXPECT_EQ(countOf(*tab), QStringLiteral("RECORD 1"));
-    EXPECT_EQ(column(tab, 4), QStringList{"Equity"});
+    EXPECT_EQ(column(tab, "comment"), QStringList{"Equity"});
     EXPECT_EQ(named<QLabel>(tab, "creditBalance")->text(), QStringLiteral("Balance 20000"));
     EXPECT_EQ(named<QLabel>(tab, "creditLimit")->text(), QStringLiteral("| Limit 40000"));
     EXPECT_TRUE(named<QLineEdit>(tab, "creditAmount")->text().isEmpty());
@@ -243,7 +248,7 @@ TEST_F(UserCreditTabTest, AnEntryIsCheckedThenSentOnceAndTheBookFollows) {
     EXPECT_EQ(sent.profileId, user.userId);
     EXPECT_TRUE(waitUntil([&] { return toastOf(window.get()) == u"Credit deposited successfully."; }))
         << "presses while the entry is on its way are part of it: " << toastOf(window.get()).toStdString();
-    EXPECT_EQ(column(tab, 1).first(), QStringLiteral("Debit"));
+    EXPECT_EQ(column(tab, "type").first(), QStringLiteral("Debit"));
 }
 
 // The amount's words float under the field while it has focus and text, and go when it is
@@ -297,7 +302,7 @@ TEST_F(UserCreditTabTest, EachTabTakesItsOwnUsersLiveCreditsOnce) {
     ASSERT_TRUE(waitUntil([&] { return countOf(*first) == u"RECORD 102" && countOf(*second) == u"RECORD 102"; }))
         << countOf(*first).toStdString() << " " << countOf(*second).toStdString();
     EXPECT_EQ(named<QLabel>(first, "creditBalance")->text(), QStringLiteral("Balance 46000"));
-    EXPECT_EQ(column(first, 1).first(), QStringLiteral("Credit"));
+    EXPECT_EQ(column(first, "type").first(), QStringLiteral("Credit"));
     EXPECT_EQ(credits->reads, reads) << "live rows come without a reload";
 
     // The stream's copy of a stored entry (its id and "-c") replaces it in place.
@@ -331,7 +336,7 @@ TEST_F(UserCreditTabTest, EachTabTakesItsOwnUsersLiveCreditsOnce) {
     snapshot.creditBalance = QStringLiteral("46500");
     Q_EMIT broadcasts.walletUpdatedMessages(snapshot);
     ASSERT_TRUE(waitUntil([&] { return countOf(*first) == u"RECORD 103"; })) << countOf(*first).toStdString();
-    EXPECT_EQ(column(first, 2).first(), QStringLiteral("500"));
+    EXPECT_EQ(column(first, "amount").first(), QStringLiteral("500"));
     EXPECT_EQ(named<QLabel>(first, "creditBalance")->text(), QStringLiteral("Balance 46500"));
 }
 

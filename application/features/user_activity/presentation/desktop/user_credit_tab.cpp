@@ -1,4 +1,5 @@
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
+#include "features/user_activity/presentation/desktop/user_credit_columns.h"
 
 #include "core/state/state_holder.h"
 #include "core/themes/theme_colors.h"
@@ -47,11 +48,6 @@ namespace brakenvale {
 
 namespace {
 
-// Whole amounts without decimals, any other with two.
-QString creditAmountText(const DecimalAmount& value) {
-    return value.rounded(0) == value ? value.toFixed(0) : value.toFixed(2);
-}
-
 // The credit book of the viewed user: the rows of the shown book, its balance (and, for a
 // master's session, the limit that binds the user), and a credit or debit entered with a comment.
 // The two books are offered only to a user with an allowed equity exchange. While the amount is
@@ -60,7 +56,7 @@ class UserCreditTabView : public UserActivityTabFrame {
 public:
     UserCreditTabView(std::shared_ptr<UserCreditBloc> bloc, const UserDetailsStreamUser& user,
                       const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)),
+        : UserActivityTabFrame(userCreditColumns().columns(), parent), m_bloc(std::move(bloc)),
           m_mayAdd(services.mayAddCredit && services.mayAddCredit()) {
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindCredit(*m_bloc);
@@ -147,43 +143,6 @@ protected:
     }
 
 private:
-    static QList<ViewTableColumn> columns() {
-        return {activityColumn("date", "DATE TIME", 200),
-                activityColumn("type", "TYPE", 100),
-                activityColumn("amount", "AMOUNT", 200, true),
-                activityColumn("balance", "BALANCE", 200, true),
-                activityColumn("comment", "COMMENT", 250),
-                activityColumn("createdAt", "CREATED AT", 200),
-                activityColumn("createdByUsername", "CREATED BY", 160)};
-    }
-    CellContent cell(const UserCreditTransaction& row, const ViewTableColumn& column) const {
-        const QString& id = column.id;
-        if (id == u"date") {
-            CellContent content = CellContent::textCell(
-                row.dateTimeLabel.isEmpty() ? DateFormatter::formatToPipeDateTime(row.dateTime) : row.dateTimeLabel);
-            content.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            return content;
-        }
-        if (id == u"type" || id == u"amount") {
-            CellContent content =
-                id == u"type" ? CellContent::textCell(row.type) : CellContent::textCell(creditAmountText(row.amount));
-            if (id == u"amount")
-                content.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            // Debits in the sell tone and credits in the buy tone of the theme painted in.
-            content.sideTone = row.type != u"Debit";
-            return content;
-        }
-        if (id == u"balance") {
-            CellContent content = CellContent::textCell(creditAmountText(row.balance));
-            content.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            return content;
-        }
-        if (id == u"comment")
-            return CellContent::textCell(row.comment);
-        if (id == u"createdAt")
-            return CellContent::textCell(row.createdAtLabel);
-        return CellContent::textCell(row.createdByUsername);
-    }
     bool equityShown(const UserCreditLoaded& loaded) const {
         return loaded.showEquity && m_books->selectedIndex() == 1;
     }
@@ -280,8 +239,9 @@ private:
         TableRows<UserCreditTransaction>::Functions functions;
         functions.rowKey = [](const UserCreditTransaction& row) { return row.id; };
         QPointer<UserCreditTabView> self(this);
-        functions.cellBuilder = [self](const UserCreditTransaction& row, const ViewTableColumn& column) {
-            return self ? self->cell(row, column) : CellContent::textCell(QString());
+        functions.cellBuilder = [self, columns = userCreditColumns()](const UserCreditTransaction& row,
+                                                                      const ViewTableColumn& column) {
+            return self ? columns.cell(row, column) : CellContent::textCell(QString());
         };
         showRows(rows, functions, int(rows.size()));
         // One toast per result; it is cleared after every listener has seen it.
