@@ -1,4 +1,5 @@
 // The accounting tab: payments recorded and corrected, and the balance that follows them.
+#include "features/user_activity/presentation/desktop/user_accounting_columns.h"
 #include "tests/features/users/user_activity_tabs_test_support.h"
 
 #include <gtest/gtest.h>
@@ -101,8 +102,9 @@ TEST_F(UserActivityTabsTest, AccountingRecordsAndCorrectsPaymentsAndTheBalanceFo
     // The debit (the newest row) corrected from 20.51 to 30.
     auto* table = tab->findChild<ViewDataTable*>(QStringLiteral("activityTabTable"));
     ASSERT_TRUE(table);
-    const int action = 7;
-    CellContent edit = table->model().rows()->cell(0, table->model().columns().at(action));
+    EXPECT_EQ(table->model().columns(), userAccountingColumns().columns());
+    const ViewTableColumn action = userAccountingColumns().find(QStringLiteral("action"))->column;
+    CellContent edit = table->model().rows()->cell(0, action);
     ASSERT_TRUE(edit.onTap);
     edit.onTap();
     ASSERT_TRUE(waitUntil([&] { return !CommonDialog::openDialogs(window.get()).isEmpty(); }));
@@ -122,7 +124,7 @@ TEST_F(UserActivityTabsTest, AccountingRecordsAndCorrectsPaymentsAndTheBalanceFo
     EXPECT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); })) << "closed once updated";
 
     // An edit dialog left open goes with its tab.
-    edit = table->model().rows()->cell(0, table->model().columns().at(action));
+    edit = table->model().rows()->cell(0, action);
     edit.onTap();
     ASSERT_TRUE(waitUntil([&] { return !CommonDialog::openDialogs(window.get()).isEmpty(); }));
     delete tab;

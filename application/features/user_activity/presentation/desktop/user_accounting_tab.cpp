@@ -1,3 +1,4 @@
+#include "features/user_activity/presentation/desktop/user_accounting_columns.h"
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
 
 #include "core/state/state_holder.h"
@@ -50,14 +51,6 @@ namespace {
 // A payment is a debit entry when it debits and credits nothing; every other one is a credit.
 bool accountingIsDebitEntry(const SettlementPayment& payment) {
     return !payment.debitAmount.isZero() && payment.creditAmount.isZero();
-}
-std::optional<qint64> accountingPaymentId(const SettlementPayment& payment) {
-    bool ok = false;
-    const qint64 id = payment.id.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(id) : std::nullopt;
-}
-bool accountingIsEditable(const SettlementPayment& payment) {
-    return !payment.voidedAt && accountingPaymentId(payment).value_or(0) > 0;
 }
 // "Edit Entry" over the tab's state holder: prefilled from the payment, closed once its change
 // went through.
@@ -136,7 +129,7 @@ private:
 class UserAccountingTabView : public UserActivityTabFrame {
 public:
     UserAccountingTabView(std::shared_ptr<UserAccountingBloc> bloc, const UserDetailsStreamUser& user, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        : UserActivityTabFrame(userAccountingColumns().columns(), parent), m_bloc(std::move(bloc)) {
         m_form = new QWidget(this);
         auto* formColumn = new QVBoxLayout(m_form);
         formColumn->setContentsMargins(0, 0, 0, 0);
@@ -186,44 +179,6 @@ public:
     }
 
 private:
-    static QList<ViewTableColumn> columns() {
-        return {activityColumn("date", "DATE TIME", 200),       activityColumn("debit", "DEBIT", 140, true),
-                activityColumn("credit", "CREDIT", 140, true),  activityColumn("balance", "BALANCE", 160, true),
-                activityColumn("comment", "COMMENT", 250),      activityColumn("updatedAt", "UPDATED AT", 200),
-                activityColumn("updatedBy", "UPDATED BY", 140), activityColumn("action", "ACTION", 80)};
-    }
-    CellContent cell(const SettlementPayment& row, const ViewTableColumn& column) {
-        const QString& id = column.id;
-        const auto amount = [](const DecimalAmount& value) {
-            return value.isZero() ? CellContent::textCell(QStringLiteral("-"))
-                                  : CellContent::numberCell(value.toDouble());
-        };
-        if (id == u"date")
-            return CellContent::textCell(DateFormatter::formatToDateTimeWithAmPm(row.createdAt));
-        if (id == u"debit")
-            return amount(row.debitAmount);
-        if (id == u"credit")
-            return amount(row.creditAmount);
-        if (id == u"balance") {
-            CellContent content = CellContent::numberCell(row.currentBalance.toDouble());
-            content.colorBySign = true;
-            return content;
-        }
-        if (id == u"comment")
-            return CellContent::textCell(row.comment);
-        if (id == u"updatedAt")
-            return CellContent::textCell(row.updatedAt ? DateFormatter::formatToDateTimeWithAmPm(*row.updatedAt)
-                                                       : QStringLiteral("-"));
-        if (id == u"updatedBy")
-            return CellContent::textCell(row.updatedBy.isEmpty() ? QStringLiteral("-") : row.updatedBy);
-        if (!accountingIsEditable(row))
-            return CellContent::textCell(QString());
-        QPointer<UserAccountingTabView> self(this);
-        return CellContent::linkCell(QStringLiteral("Edit"), [self, row] {
-            if (self)
-                self->openEdit(row);
-        });
-    }
     void openEdit(const SettlementPayment& payment) {
         if (m_edit)
             CommonDialog::closeDialogs({m_edit});
@@ -274,8 +229,13 @@ private:
             TableRows<SettlementPayment>::Functions functions;
             functions.rowKey = [](const SettlementPayment& row) { return row.id; };
             QPointer<UserAccountingTabView> self(this);
-            functions.cellBuilder = [self](const SettlementPayment& row, const ViewTableColumn& column) {
-                return self ? self->cell(row, column) : CellContent::textCell(QString());
+            const TableColumnDescriptions<SettlementPayment> columns =
+                userAccountingColumns([self](const SettlementPayment& row) {
+                    if (self)
+                        self->openEdit(row);
+                });
+            functions.cellBuilder = [self, columns](const SettlementPayment& row, const ViewTableColumn& column) {
+                return self ? columns.cell(row, column) : CellContent::textCell(QString());
             };
             showRows(loaded->payments, functions, int(loaded->payments.size()));
             // One toast per result: a state that repeats the previous one's message tells nothing.
