@@ -9,6 +9,7 @@
 #include "features/user_activity/domain/user_positions.h"
 #include "features/user_activity/domain/user_rejection_log.h"
 #include "features/user_activity/presentation/desktop/user_pending_orders_columns.h"
+#include "features/user_activity/presentation/desktop/user_positions_columns.h"
 #include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
 #include "features/user_activity/presentation/desktop/user_trades_columns.h"
 
@@ -41,22 +42,11 @@ ExportTable UserDetailsTableExport::rejectionLogs(const QList<UserRejectionLog>&
 
 ExportTable UserDetailsTableExport::positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,
                                               bool useOpenPositionSpread) {
-    ExportTable table;
-    table.title = QStringLiteral("Position");
-    table.columns = {
-        {QStringLiteral("EXCH"), false},     {QStringLiteral("SYMBOL"), false}, {QStringLiteral("BUY QTY"), true},
-        {QStringLiteral("SELL QTY"), true},  {QStringLiteral("NET QTY"), true}, {QStringLiteral("NET LOT"), true},
-        {QStringLiteral("NET A. P."), true}, {QStringLiteral("CMP"), true},     {QStringLiteral("M2M AMT"), true}};
-    for (const UserPosition& row : rows) {
-        const NetPosition& net = row.net;
-        const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
-        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(quotes, open);
-        const double cmp = NetPositionLivePnl::markPrice(open, quote, quotes, useOpenPositionSpread).value_or(net.cmp);
-        const double m2m = NetPositionLivePnl::liveM2m(open, quote, quotes, useOpenPositionSpread);
-        table.rows.append({net.exchange, row.displaySymbol(), number(net.buyQty), number(net.sellQty),
-                           number(net.netQty), number(net.lots), number(net.netAvgPrice), number(cmp), number(m2m)});
-    }
-    return table;
+    UserPositionsColumnInputs inputs;
+    inputs.quotes = [&quotes]() -> const PositionQuoteBook& { return quotes; };
+    inputs.useOpenPositionSpread = useOpenPositionSpread;
+    return userPositionsColumns(std::move(inputs))
+        .exportTable(std::vector<UserPosition>(rows.cbegin(), rows.cend()), QStringLiteral("Position"));
 }
 
 ExportTable UserDetailsTableExport::trades(const QList<UserTrade>& rows, bool withOrderId) {

@@ -36,8 +36,9 @@ public:
     // column descriptions.
     static ExportTable pendingOrders(const QList<UserPendingOrder>& rows);
     static ExportTable rejectionLogs(const QList<UserRejectionLog>& rows);
-    // "CMP" and "M2M AMT" are the live figures the Position tab shows: each row priced from its
-    // quote in `quotes` (the stored current price when it has none).
+    // The Position tab's columns and texts, from its column description: "CMP" and "M2M AMT" are
+    // the live figures it shows, each row priced from its quote in `quotes` (the stored current
+    // price when it has none).
     static ExportTable positions(const QList<UserPosition>& rows, const PositionQuoteBook& quotes,
                                  bool useOpenPositionSpread);
     // The trades tab's columns and texts, from its column description; "ORDER ID" leads only when

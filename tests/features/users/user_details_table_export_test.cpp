@@ -4,6 +4,7 @@
 #include "features/user_activity/domain/user_order_tabs.h"
 #include "features/user_activity/domain/user_positions.h"
 #include "features/user_activity/presentation/desktop/user_pending_orders_columns.h"
+#include "features/user_activity/presentation/desktop/user_positions_columns.h"
 #include "features/user_activity/presentation/desktop/user_rejection_log_columns.h"
 #include "features/user_activity/presentation/desktop/user_trades_columns.h"
 #include "features/user_activity/user_details_table_export.h"
@@ -125,11 +126,18 @@ TEST(UserDetailsTableExport, PositionsWriteTheLiveCmpAndM2mOrTheStoredPriceWitho
                        PositionQuote{.bid = 103, .ask = 104, .last = 103.5});
     const ExportTable table = UserDetailsTableExport::positions({shortRow, quiet}, book, false);
     EXPECT_EQ(table.title, "Position");
-    EXPECT_EQ(exportHeaders(table), QStringList({"EXCH", "SYMBOL", "BUY QTY (N)", "SELL QTY (N)", "NET QTY (N)",
-                                                 "NET LOT (N)", "NET A. P. (N)", "CMP (N)", "M2M AMT (N)"}));
+    UserPositionsColumnInputs inputs;
+    inputs.quotes = [&book]() -> const PositionQuoteBook& { return book; };
+    const TableColumnDescriptions<UserPosition> columns = userPositionsColumns(inputs);
+    EXPECT_EQ(exportHeaders(table), exportHeaders(columns.exportTable({}, QString())));
+    EXPECT_EQ(columns.screenOnlyIds(), QStringList());
     ASSERT_EQ(table.rows.size(), 2);
     EXPECT_EQ(table.rows[0], QStringList({"MCX", "GOLD 05MAR", "0", "5", "-5", "-0.50", "100", "104", "-20"}));
-    EXPECT_EQ(table.rows[1].mid(7), QStringList({"102", "-10"}));
+    const qsizetype cmp = columns.exportColumns().indexOf(columns.find("cmp")->column);
+    EXPECT_EQ(table.rows[1].mid(cmp), QStringList({"102", "-10"}));
+    // The tab shows what the export writes of the live figures.
+    EXPECT_EQ(columns.cell(shortRow, columns.find("cmp")->column).displayText(), "104.00");
+    EXPECT_EQ(columns.cell(shortRow, columns.find("m2m")->column).displayText(), "-20");
 }
 
 TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWhenAsked) {

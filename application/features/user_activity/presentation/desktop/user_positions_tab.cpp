@@ -1,4 +1,5 @@
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
+#include "features/user_activity/presentation/desktop/user_positions_columns.h"
 
 #include "core/state/state_holder.h"
 #include "core/themes/theme_colors.h"
@@ -56,9 +57,10 @@ class UserPositionsTabView : public UserActivityTabFrame {
 public:
     UserPositionsTabView(std::shared_ptr<UserPositionBloc> bloc, const UserDetailsStreamUser& user, bool isClient,
                          const UserActivityTabServices& services, QWidget* parent)
-        : UserActivityTabFrame(columns(), parent, rowActionsOf(this, services)), m_bloc(std::move(bloc)),
-          m_client(isClient), m_quotes(services.quotes), m_holds(services.holdQuotes, services.releaseQuotes),
-          m_user(user), m_readPendingOrders(services.readPendingOrders), m_openPendingOrder(services.openPendingOrder) {
+        : UserActivityTabFrame(userPositionsColumns({}).columns(), parent, rowActionsOf(this, services)),
+          m_bloc(std::move(bloc)), m_client(isClient), m_quotes(services.quotes),
+          m_holds(services.holdQuotes, services.releaseQuotes), m_user(user),
+          m_readPendingOrders(services.readPendingOrders), m_openPendingOrder(services.openPendingOrder) {
         m_openPositions = services.openPositions;
         binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
         binding->bindPositions(*m_bloc);
@@ -110,69 +112,29 @@ public:
     }
 
 private:
-    static QList<ViewTableColumn> columns() {
-        return {activityColumn("exch", "EXCH", 80),
-                activityColumn("symbol", "SYMBOL", 100),
-                activityColumn("buyQty", "BUY QTY", 90, true),
-                activityColumn("sellQty", "SELL QTY", 100, true),
-                activityColumn("netQty", "NET QTY", 100, true),
-                activityColumn("lots", "NET LOT", 90, true),
-                activityColumn("netAp", "NET A. P.", 110, true),
-                activityColumn("cmp", "CMP", 100, true),
-                activityColumn("m2m", "M2M AMT", 120, true)};
-    }
     PositionQuoteBook quoteBook() const { return m_quotes ? m_quotes->quotes() : PositionQuoteBook(); }
-    CellContent cell(const UserPosition& row, const ViewTableColumn& column) const {
-        const QString& id = column.id;
-        const NetPosition& net = row.net;
-        const auto signed_ = [](double value) {
-            CellContent content = CellContent::numberCell(value);
-            content.colorBySign = true;
-            return content;
-        };
-        if (id == u"exch")
-            return CellContent::textCell(net.exchange);
-        if (id == u"symbol")
-            return CellContent::textCell(row.displaySymbol());
-        if (id == u"buyQty")
-            return CellContent::numberCell(net.buyQty);
-        if (id == u"sellQty")
-            return CellContent::numberCell(net.sellQty);
-        if (id == u"netQty") {
-            // A summary row that may drill shows its net quantity as a link to its open positions.
+    // The tab's columns over its quotes as they were last read; a summary row that may drill
+    // opens its open positions from its net quantity.
+    TableColumnDescriptions<UserPosition> shownColumns() {
+        QPointer<UserPositionsTabView> self(this);
+        UserPositionsColumnInputs inputs;
+        inputs.quotes = [this]() -> const PositionQuoteBook& { return m_book; };
+        inputs.drillOf = [self](const UserPosition& row) -> std::function<void()> {
+            if (!self || self->m_client || !self->m_openPositions)
+                return {};
             const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
-            if (!m_client && m_openPositions && canOpenDrillFromSummary(open)) {
-                QPointer<const UserPositionsTabView> self(this);
-                OpenPositionDialogOpener* opener = m_openPositions;
-                const QString exchange = open.exchange;
-                const QString symbol = open.displaySymbol();
-                const qint64 symbolId = open.symbolId.value_or(0);
-                return CellContent::linkCell(
-                    numberCellText(net.netQty, std::nullopt), [self, opener, exchange, symbol, symbolId] {
-                        if (self)
-                            opener->open(const_cast<UserPositionsTabView*>(self.data()), exchange, symbol, symbolId);
-                    });
-            }
-            return signed_(net.netQty);
-        }
-        if (id == u"lots") {
-            CellContent content = CellContent::numberCell(net.lots);
-            content.colorBySign = true;
-            content.number = net.netQty < 0 ? -std::abs(net.lots) : std::abs(net.lots);
-            content.text = numberCellText(net.lots, std::nullopt);
-            return content;
-        }
-        if (id == u"netAp")
-            return CellContent::numberCell(net.netAvgPrice);
-        // The book read once per quote change, not once per cell.
-        const PositionQuoteBook& book = m_book;
-        const NetPosition open = PositionToUserPositionMapper::toNetPosition(row);
-        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, open);
-        if (id == u"cmp") {
-            const double price = NetPositionLivePnl::markPrice(open, quote, book, false).value_or(net.cmp);
-            return price > 0 ? CellContent::priceCell(price) : CellContent::textCell(QStringLiteral("-"));
-        }
-        return signed_(NetPositionLivePnl::liveM2m(open, quote, book, false));
+            if (!canOpenDrillFromSummary(open))
+                return {};
+            OpenPositionDialogOpener* opener = self->m_openPositions;
+            const QString exchange = open.exchange;
+            const QString symbol = open.displaySymbol();
+            const qint64 symbolId = open.symbolId.value_or(0);
+            return [self, opener, exchange, symbol, symbolId] {
+                if (self)
+                    opener->open(self.data(), exchange, symbol, symbolId);
+            };
+        };
+        return userPositionsColumns(std::move(inputs));
     }
     // The client's positions squared off or rolled over in the positions' own dialog; the tab
     // reads them again once the dialog did either.
@@ -238,8 +200,9 @@ private:
             TableRows<UserPosition>::Functions functions;
             functions.rowKey = [](const UserPosition& row) { return QString::number(row.id); };
             QPointer<UserPositionsTabView> self(this);
-            functions.cellBuilder = [self](const UserPosition& row, const ViewTableColumn& column) {
-                return self ? self->cell(row, column) : CellContent::textCell(QString());
+            functions.cellBuilder = [self, columns = shownColumns()](const UserPosition& row,
+                                                                     const ViewTableColumn& column) {
+                return self ? columns.cell(row, column) : CellContent::textCell(QString());
             };
             showRows(loaded->filteredPositions, functions, int(loaded->filteredPositions.size()));
             m_netRows.clear();
