@@ -244,6 +244,13 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
     click(primary());
     ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 20s))
         << "one Next stays on the brokerage: " << where();
+    // The same press goes on through the equity step, which keeps the page and says why. The
+    // message comes once the step has been checked, a moment after the step is shown, and its
+    // strip takes the foot of the page: a person reads it before aiming at NSE's row.
+    ASSERT_TRUE(waitUntil([&] {
+        return wizardMessage() ==
+               u"You allowed NSE but did not apply equity settings. Please select it and press Apply.";
+    })) << where();
     ASSERT_TRUE(applyNseEquity({{"intraday_per_cr", "300"},
                                 {"carry_forward_per_cr", "400"},
                                 {"interest_pct_per_annum", "12"},

@@ -23,21 +23,27 @@ public:
     }
     void setText(const QString& text) {
         const QString trimmed = text.trimmed();
-        setVisible(!trimmed.isEmpty());
-        if (trimmed == m_text)
-            return;
-        m_text = trimmed;
-        // The text is painted: assistive technology reads it from here.
-        setAccessibleName(m_text);
-        updateGeometry();
-        update();
+        if (trimmed != m_text) {
+            // Stored before the strip shows: showing it lays the frame out at once, by its height.
+            m_text = trimmed;
+            // The text is painted: assistive technology reads it from here.
+            setAccessibleName(m_text);
+            updateGeometry();
+            update();
+        }
+        setVisible(!m_text.isEmpty());
     }
     const QString& text() const { return m_text; }
-    QSize sizeHint() const override {
+    // As tall as the words wrapped at the width it is given: the frame narrowing makes it taller
+    // and pushes the page up, so no word is cut.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
         const QFontMetrics fm(font());
+        return fm.boundingRect(QRect(0, 0, std::max(1, width - 24), 100000), Qt::TextWordWrap, m_text).height() + 16;
+    }
+    QSize sizeHint() const override {
         const int width = std::max(200, this->width() > 0 ? this->width() : 400);
-        const QRect text = fm.boundingRect(QRect(0, 0, width - 24, 1000), Qt::TextWordWrap, m_text);
-        return {width, text.height() + 16};
+        return {width, heightForWidth(width)};
     }
 
 protected:

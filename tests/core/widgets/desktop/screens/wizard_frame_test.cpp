@@ -253,3 +253,34 @@ TEST(WizardFrameTest, APageGrowingPastTheFrameKeepsItsWidthAndNextKeepsItsPlace)
     ASSERT_TRUE(w.wizard->backButton()->isVisible());
     EXPECT_EQ(w.wizard->nextButton()->geometry(), next) << "Next moves when Back shows";
 }
+
+// The refusal takes its place between the page and the buttons at every width: it is tall enough
+// for its words as they wrap, and lies over neither the page nor the buttons.
+TEST(WizardFrameTest, ARefusalPushesThePageUpAndFitsItsWordsAtEveryWidth) {
+    std::unique_ptr<QWidget> window = makeWindow({800, 600});
+    const QString refusal =
+        QStringLiteral("You allowed NSE, MCX and BSE but did not apply their settings. Please select "
+                       "each of them in the list above and press Apply before going on.");
+    WizardFrame::Options o;
+    o.steps = {
+        {.label = "Choose", .page = new QWidget, .validate = [&]() -> std::optional<QString> { return refusal; }},
+        {.label = "Confirm", .page = new QWidget}};
+    auto* wizard = new WizardFrame(std::move(o), window.get());
+    wizard->resize(760, 560);
+    wizard->show();
+    QApplication::processEvents();
+    wizard->nextButton()->click();
+    for (const int width : {760, 320, 600}) {
+        wizard->resize(width, 560);
+        QApplication::processEvents();
+        QWidget* strip = wizard->messageStrip();
+        ASSERT_TRUE(strip->isVisible());
+        const QWidget* body = wizard->findChild<QWidget*>(QStringLiteral("wizard_body"));
+        ASSERT_NE(body, nullptr);
+        const QRect words =
+            strip->fontMetrics().boundingRect(QRect(0, 0, strip->width() - 24, 10000), Qt::TextWordWrap, refusal);
+        EXPECT_GE(strip->height(), words.height() + 16) << "the words are cut at " << width;
+        EXPECT_GE(strip->geometry().top(), body->geometry().bottom()) << "over the page at " << width;
+        EXPECT_LE(strip->geometry().bottom(), wizard->nextButton()->geometry().top()) << "over Next at " << width;
+    }
+}
