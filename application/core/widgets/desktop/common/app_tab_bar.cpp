@@ -36,6 +36,7 @@ void AppTabBar::setTabText(int index, const QString& text) {
     if (index < 0 || index >= m_tabs.size() || m_tabs[index] == text)
         return;
     m_tabs[index] = text;
+    m_widths.clear();
     updateGeometry();
     update();
 }
@@ -47,14 +48,30 @@ double AppTabBar::tabHeight() const {
 }
 
 double AppTabBar::tabWidth(int index) const {
+    if (index < 0 || index >= m_tabs.size())
+        return 0;
+    if (m_widths.size() == m_tabs.size())
+        return m_widths[index];
     const bool underline = m_options.style == Style::underline;
     const double padding = underline ? (m_options.compact ? 14 : 18) : (m_options.compact ? 18 : 8);
     const double size = underline ? (m_options.compact ? 11.5 : 12.5) : 11;
-    const auto style = wt::openSans({.fontSize = size, .fontWeight = 700});
-    double w = QFontMetricsF(style.font).horizontalAdvance(m_tabs.value(index)) + 2 * padding;
-    if (m_options.style == Style::pill && m_options.compact && !m_options.expand)
-        w = std::max(w, 108.0);
-    return w;
+    const QFontMetricsF metrics(wt::openSans({.fontSize = size, .fontWeight = 700}).font);
+    m_widths.clear();
+    m_widths.reserve(m_tabs.size());
+    for (const QString& tab : m_tabs) {
+        double w = metrics.horizontalAdvance(tab) + 2 * padding;
+        if (m_options.style == Style::pill && m_options.compact && !m_options.expand)
+            w = std::max(w, 108.0);
+        m_widths.append(w);
+    }
+    return m_widths[index];
+}
+
+double AppTabBar::naturalWidth() const {
+    double natural = 0;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        natural += tabWidth(i);
+    return natural;
 }
 
 QRectF AppTabBar::tabRect(int index) const {
@@ -65,9 +82,7 @@ QRectF AppTabBar::tabRect(int index) const {
     }
     // A row wider than the bar shares the bar's width in proportion: every tab stays on screen
     // to click, its label elided (the whole label is its tooltip).
-    double natural = 0;
-    for (int i = 0; i < m_tabs.size(); ++i)
-        natural += tabWidth(i);
+    const double natural = naturalWidth();
     const double room = width() - 2 * kTrackPadding - gap * std::max<qsizetype>(0, m_tabs.size() - 1);
     const double scale = natural > 0 && room > 0 && natural > room ? room / natural : 1.0;
     double x = kTrackPadding;
@@ -77,6 +92,17 @@ QRectF AppTabBar::tabRect(int index) const {
 }
 
 bool AppTabBar::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::ScreenChangeInternal:
+        m_widths.clear();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         for (int i = 0; i < m_tabs.size(); ++i) {
@@ -98,9 +124,7 @@ QSize AppTabBar::sizeHint() const {
     if (m_tabs.isEmpty() || (m_options.style == Style::pill && m_options.expand))
         return {qCeil(last.right() + kTrackPadding), qRound(tabHeight() + 2 * kTrackPadding)};
     const double gap = m_options.compact && m_options.style == Style::pill ? 4 : 2;
-    double natural = 2 * kTrackPadding + gap * double(m_tabs.size() - 1);
-    for (int i = 0; i < m_tabs.size(); ++i)
-        natural += tabWidth(i);
+    const double natural = 2 * kTrackPadding + gap * double(m_tabs.size() - 1) + naturalWidth();
     return {qCeil(natural), qRound(tabHeight() + 2 * kTrackPadding)};
 }
 

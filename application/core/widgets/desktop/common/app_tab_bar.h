@@ -50,8 +50,12 @@ protected:
 private:
     double tabHeight() const;
     double tabWidth(int index) const;
+    double naturalWidth() const;
 
     QStringList m_tabs;
+    // Each label's measured width with its padding, taken once and kept until a label, the fonts
+    // or the style change: painting and hit-testing ask for every tab's width many times.
+    mutable QList<double> m_widths;
     int m_selected;
     Options m_options;
 };

@@ -85,22 +85,67 @@ QString resizeEdgeName(ResizeEdge edge) {
 
 } // namespace
 
+DialogEntranceEffect::DialogEntranceEffect(QWidget* card) : QGraphicsEffect(card) {
+    watch(card);
+}
+
+void DialogEntranceEffect::watch(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->findChildren<QObject*>())
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+}
+
+bool DialogEntranceEffect::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            watch(child);
+        m_stale = true;
+        break;
+    case QEvent::ChildRemoved:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ZOrderChange:
+        m_stale = true;
+        break;
+    default:
+        break;
+    }
+    return QGraphicsEffect::eventFilter(watched, event);
+}
+
+void DialogEntranceEffect::sourceChanged(ChangeFlags) {
+    m_stale = true;
+}
+
 void DialogEntranceEffect::setProgress(double t) {
     m_progress = t;
     update();
 }
 
 void DialogEntranceEffect::draw(QPainter* painter) {
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    const double ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    if (m_stale || m_snapshot.isNull() || m_snapshot.devicePixelRatio() != ratio) {
+        m_snapshot = sourcePixmap(Qt::LogicalCoordinates, &m_offset, QGraphicsEffect::NoPad);
+        m_stale = false;
+        ++m_snapshots;
+    }
     const double scale = 0.96 + 0.04 * m_progress;
-    const QPointF centre = QRectF(QPointF(offset), pixmap.deviceIndependentSize()).center();
+    const QPointF centre = QRectF(QPointF(m_offset), m_snapshot.deviceIndependentSize()).center();
     painter->save();
     painter->setOpacity(m_progress);
     painter->translate(centre);
     painter->scale(scale, scale);
     painter->translate(-centre);
-    painter->drawPixmap(offset, pixmap);
+    painter->drawPixmap(m_offset, m_snapshot);
     painter->restore();
 }
 

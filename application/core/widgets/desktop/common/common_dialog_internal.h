@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 
 #include <QGraphicsEffect>
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 
@@ -14,18 +15,33 @@ class WindowContext;
 // Takes `dialog` out of the window's open dialogs and its keys (the overlay entry stays).
 void forgetOpenDialog(WindowContext& context, CommonDialog* dialog);
 
-// Fades the whole card in and grows it from 0.96 about its centre.
+// Fades the whole card in and grows it from 0.96 about its centre. The card is drawn once into
+// a picture that every frame of the entrance scales and fades; the picture is drawn again only
+// after the card's widgets change in a way that moves or adds something (a child added,
+// removed, shown, hidden, moved, resized or laid out again), not on every frame: drawing a
+// whole dialog each frame while its content is still being built holds the window up. A
+// repaint that changes nothing of that kind shows once the entrance ends.
 class DialogEntranceEffect : public QGraphicsEffect {
 public:
-    using QGraphicsEffect::QGraphicsEffect;
+    explicit DialogEntranceEffect(QWidget* card);
     double progress() const { return m_progress; }
     void setProgress(double t);
+    // How many times the card has been drawn into the entrance's picture.
+    int snapshotsTaken() const { return m_snapshots; }
 
 protected:
     void draw(QPainter* painter) override;
+    void sourceChanged(ChangeFlags flags) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watch(QObject* object);
+
     double m_progress = 0;
+    QPixmap m_snapshot;
+    QPoint m_offset;
+    bool m_stale = true;
+    int m_snapshots = 0;
 };
 
 // One resize handle: a transparent bar or corner square with its own cursor.

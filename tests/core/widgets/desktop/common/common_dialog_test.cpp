@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/common_dialog_internal.h"
 
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/overlay_host.h"
@@ -11,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <stdexcept>
 
@@ -241,6 +244,43 @@ TEST(CommonDialog, EntranceFadesAndGrowsOnce) {
     auto* other = CommonDialog::show(win.get(), {.title = "S"});
     other->finishEntrance();
     EXPECT_EQ(other->entranceProgress(), 1.0);
+}
+
+TEST(CommonDialog, EntranceDrawsTheCardAgainOnlyWhenItsWidgetsChange) {
+    auto win = makeWindow();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(QStringLiteral("First line")));
+    auto* d = CommonDialog::show(win.get(), {.title = "E", .content = content});
+    auto* effect = dynamic_cast<DialogEntranceEffect*>(d->graphicsEffect());
+    ASSERT_TRUE(effect);
+    // The frames are stepped by hand here.
+    for (auto* animation : d->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+        animation->stop();
+    QCoreApplication::sendPostedEvents();
+
+    effect->setProgress(0.3);
+    win->grab();
+    const int first = effect->snapshotsTaken();
+    EXPECT_GE(first, 1);
+    effect->setProgress(0.6);
+    win->grab();
+    effect->setProgress(1.0);
+    const QImage without = win->grab().toImage();
+    EXPECT_EQ(effect->snapshotsTaken(), first) << "a frame that only moves the entrance reuses the picture";
+
+    // Content built while the entrance plays is in what its frames show.
+    auto* late = new QLabel(QStringLiteral("Arrived later"));
+    late->setMinimumHeight(24);
+    column->addWidget(late);
+    QCoreApplication::sendPostedEvents();
+    const QImage entering = win->grab().toImage();
+    EXPECT_GT(effect->snapshotsTaken(), first);
+    d->finishEntrance();
+    const QImage plain = win->grab().toImage();
+    const QRect shown(late->mapTo(win.get(), QPoint()), late->size());
+    EXPECT_EQ(entering.copy(shown), plain.copy(shown)) << "the entrance's last frame shows the card as drawn plainly";
+    EXPECT_NE(without.copy(shown), plain.copy(shown));
 }
 
 namespace {

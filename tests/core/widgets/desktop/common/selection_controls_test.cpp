@@ -49,6 +49,27 @@ TEST(AppTabBar, ClicksAndWrappingArrows) {
     EXPECT_GE(compact.tabRect(0).width(), 108);
 }
 
+TEST(AppTabBar, RelabelledTabsTakeTheWidthOfTheirNewLabels) {
+    auto win = makeWindow();
+    auto* bar = new AppTabBar({"Open", "Executed", "Rejected"}, 0, {}, win.get());
+    bar->resize(2000, bar->sizeHint().height());
+    bar->show();
+    bar->grab(); // painted once with the first labels
+    const double before = bar->tabRect(1).width();
+
+    bar->setTabText(1, QStringLiteral("Executed (12,345)"));
+    AppTabBar fresh({"Open", "Executed (12,345)", "Rejected"}, 0);
+    fresh.resize(bar->size());
+    EXPECT_GT(bar->tabRect(1).width(), before);
+    EXPECT_EQ(bar->sizeHint(), fresh.sizeHint());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bar->tabRect(i), fresh.tabRect(i)) << "tab " << i;
+    QSignalSpy spy(bar, &AppTabBar::tabChanged);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center().toPoint());
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.takeFirst().first().toInt(), 2);
+}
+
 TEST(ServerLogoAvatar, ResolvesUploadsToTheApiHost) {
     const QString base = "https://api.example.test";
     struct Case {
