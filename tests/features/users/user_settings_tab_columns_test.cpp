@@ -19,8 +19,8 @@ QStringList idsOf(const TableColumnDescriptions<Row>& columns) {
     return test::columnIdsOf(columns.columns());
 }
 
-UserTradeMarginLook marginLook(const char* id, const char* exchange, const char* symbol, const char* label,
-                               double pct, double amt) {
+UserTradeMarginLook marginLook(const char* id, const char* exchange, const char* symbol, const char* label, double pct,
+                               double amt) {
     UserTradeMarginLook look;
     look.margin.id = QString::fromUtf8(id);
     look.margin.exchange = QString::fromUtf8(exchange);
@@ -139,10 +139,9 @@ TEST(UserSettingsTabColumnsTest, BrokerageLayoutsCellsAndOrder) {
     EXPECT_EQ(both.cell(brokerageLook("s1", "NSE", QString(), 0, ""), both.find("name")->column).displayText(),
               QStringLiteral("-"));
 
-    const std::vector<UserBrokerageLook> rows{
-        brokerageLook("s1", "NSE", QStringLiteral("tcs"), 30, "Both"),
-        brokerageLook("s2", "NSE", QStringLiteral("INFY"), 5, "Lot Wise"),
-        brokerageLook("s3", "NSE", QStringLiteral("Acc"), 30, "Turnover Wise")};
+    const std::vector<UserBrokerageLook> rows{brokerageLook("s1", "NSE", QStringLiteral("tcs"), 30, "Both"),
+                                              brokerageLook("s2", "NSE", QStringLiteral("INFY"), 5, "Lot Wise"),
+                                              brokerageLook("s3", "NSE", QStringLiteral("Acc"), 30, "Turnover Wise")};
     test::expectTableOrderByColumn<UserBrokerageLook, QString>(
         both, rows, "name", [](const UserBrokerageLook& l) { return l.setting.symbolName->toLower(); });
     test::expectTableOrderByColumn<UserBrokerageLook, QString>(both, rows, "type",
@@ -175,11 +174,10 @@ TEST(UserSettingsTabColumnsTest, QuantityLayoutsFollowTheKindsAndTheMixedPairRea
         EXPECT_EQ(test::columnLabelsOf(userQuantitySettingsColumns({.mode = layout.mode}).columns()), layout.labels);
 
     QString tapped;
-    const auto mixed = userQuantitySettingsColumns({.mode = Mode::mixed,
-                                                    .chosen = {QStringLiteral("q1")},
-                                                    .setSelected = [&](const QString& id, bool on) {
-                                                        tapped = id + (on ? u'+' : u'-');
-                                                    }});
+    const auto mixed = userQuantitySettingsColumns(
+        {.mode = Mode::mixed, .chosen = {QStringLiteral("q1")}, .setSelected = [&](const QString& id, bool on) {
+             tapped = id + (on ? u'+' : u'-');
+         }});
     const std::vector<UserQuantitySetting> rows{quantityRow("q1", "GOLD", "QUANTITY", 500, 50),
                                                 quantityRow("q2", "SILVER", "LOT", 20, 2),
                                                 quantityRow("q3", "ZINC", "QUANTITY", 20, 5)};
@@ -189,9 +187,8 @@ TEST(UserSettingsTabColumnsTest, QuantityLayoutsFollowTheKindsAndTheMixedPairRea
     EXPECT_EQ(tapped, QStringLiteral("q1-"));
     EXPECT_EQ(mixed.cell(rows[1], mixed.find("type")->column).displayText(), QStringLiteral("LOT"));
     EXPECT_EQ(mixed.screenOnlyIds(), QStringList{"checkbox"});
-    test::expectTableOrderByColumn<UserQuantitySetting, qint64>(mixed, rows, "max", [](const UserQuantitySetting& r) {
-        return r.isQuantityRow() ? r.quantityMax : r.lotMax;
-    });
+    test::expectTableOrderByColumn<UserQuantitySetting, qint64>(
+        mixed, rows, "max", [](const UserQuantitySetting& r) { return r.isQuantityRow() ? r.quantityMax : r.lotMax; });
     test::expectTableOrderByColumn<UserQuantitySetting, qint64>(
         mixed, rows, "breakup",
         [](const UserQuantitySetting& r) { return r.isQuantityRow() ? r.breakQuantity : r.breakUpLot; });
@@ -201,8 +198,8 @@ TEST(UserSettingsTabColumnsTest, QuantityLayoutsFollowTheKindsAndTheMixedPairRea
 
 TEST(UserSettingsTabColumnsTest, GroupSettingsSortByNameAndTimeAndViewOpensTheGroup) {
     std::optional<UserGroupSettingsSelection> viewed;
-    const auto columns = userGroupSettingsColumns(
-        {.nameColor = [] { return QColor(Qt::blue); }, .view = [&](const UserGroupSettingsSelection& s) { viewed = s; }});
+    const auto columns = userGroupSettingsColumns({.nameColor = [] { return QColor(Qt::blue); },
+                                                   .view = [&](const UserGroupSettingsSelection& s) { viewed = s; }});
     EXPECT_EQ(test::columnLabelsOf(columns.columns()), (QStringList{"Group", "UPDATED AT", "VIEW"}));
     EXPECT_FALSE(columns.find("view")->column.sortable);
     EXPECT_EQ(columns.screenOnlyIds(), QStringList{"view"});
@@ -222,9 +219,8 @@ TEST(UserSettingsTabColumnsTest, GroupSettingsSortByNameAndTimeAndViewOpensTheGr
     test::expectTableOrderByColumn<UserGroupSettings, QString>(columns, rows, "name",
                                                                [](const UserGroupSettings& r) { return r.groupName; });
     test::expectTableOrderByColumn<UserGroupSettings, QString>(
-        columns, rows, "updatedAt", [&](const UserGroupSettings& r) {
-            return columns.cell(r, columns.find("updatedAt")->column).displayText();
-        });
+        columns, rows, "updatedAt",
+        [&](const UserGroupSettings& r) { return columns.cell(r, columns.find("updatedAt")->column).displayText(); });
 }
 
 } // namespace

@@ -22,24 +22,22 @@ TableColumnDescriptions<UserBrokerageLook> userBrokerageColumns(UserBrokerageCol
     BrokerageColumn tick{.column = tableColumn("checkbox", "", 44), .cell = {}, .exported = false};
     tick.column.sortable = false;
     tick.column.headerContent = in->selectAll;
-    BrokerageColumn status{
-        .column = tableColumn("status", "Status", 200),
-        .cell = [in](const BrokerageRow& look) {
-            if (look.applied) {
-                const QString id = look.setting.id;
-                CellContent cell = CellContent::linkCell(*look.applied, [in, id] {
-                    if (in->removeApplied)
-                        in->removeApplied(id);
-                });
-                cell.color = in->palette().role(VisualRole::accentText);
-                return cell;
-            }
-            if (!look.notApplied)
-                return CellContent::textCell(QString());
-            CellContent cell = CellContent::textCell(QStringLiteral("Brokerage Not Applied"));
-            cell.color = in->palette().role(VisualRole::negative);
-            return cell;
-        }};
+    BrokerageColumn status{.column = tableColumn("status", "Status", 200), .cell = [in](const BrokerageRow& look) {
+                               if (look.applied) {
+                                   const QString id = look.setting.id;
+                                   CellContent cell = CellContent::linkCell(*look.applied, [in, id] {
+                                       if (in->removeApplied)
+                                           in->removeApplied(id);
+                                   });
+                                   cell.color = in->palette().role(VisualRole::accentText);
+                                   return cell;
+                               }
+                               if (!look.notApplied)
+                                   return CellContent::textCell(QString());
+                               CellContent cell = CellContent::textCell(QStringLiteral("Brokerage Not Applied"));
+                               cell.color = in->palette().role(VisualRole::negative);
+                               return cell;
+                           }};
     status.column.sortable = false;
     QList<BrokerageColumn> out{
         tick,

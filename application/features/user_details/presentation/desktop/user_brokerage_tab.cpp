@@ -296,22 +296,22 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                                     TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
-        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userBrokerageColumns(
-            {.symbols = symbols,
-             .turnover = turnover,
-             .lot = lot,
-             .palette = [this] { return ThemePalette::of(this); },
-             .selectAll = std::move(selectAll),
-             .openExchange =
-                 [this](const QString& name, qint64 exchangeId) {
-                     scheduleReset();
-                     m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
-                 },
-             .removeApplied =
-                 [this](const QString& id) {
-                     m_bloc->add(RemoveAppliedBrokerageRow{id});
-                     scheduleReset();
-                 }}));
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
+            userBrokerageColumns({.symbols = symbols,
+                                  .turnover = turnover,
+                                  .lot = lot,
+                                  .palette = [this] { return ThemePalette::of(this); },
+                                  .selectAll = std::move(selectAll),
+                                  .openExchange =
+                                      [this](const QString& name, qint64 exchangeId) {
+                                          scheduleReset();
+                                          m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
+                                      },
+                                  .removeApplied =
+                                      [this](const QString& id) {
+                                          m_bloc->add(RemoveAppliedBrokerageRow{id});
+                                          scheduleReset();
+                                      }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.setting.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {

@@ -22,20 +22,19 @@ TableColumnDescriptions<UserGroupSettings> userGroupSettingsColumns(UserGroupSet
                                          },
                                      .exported = false};
     view.column.sortable = false;
-    return TableColumnDescriptions<Row>({{.column = tableColumn("name", "Group", 200),
-                                          .cell =
-                                              [in](const Row& row) {
-                                                  CellContent c = CellContent::textCell(row.groupName);
-                                                  c.color = in->nameColor();
-                                                  return c;
-                                              },
-                                          .sortKey = [](const Row& row) { return SortValue(row.groupName); }},
-                                         {.column = tableColumn("updatedAt", "UPDATED AT", 180),
-                                          .cell = [updatedAt](const Row& row) {
-                                              return CellContent::textCell(updatedAt(row));
-                                          },
-                                          .sortKey = [updatedAt](const Row& row) { return SortValue(updatedAt(row)); }},
-                                         view});
+    return TableColumnDescriptions<Row>(
+        {{.column = tableColumn("name", "Group", 200),
+          .cell =
+              [in](const Row& row) {
+                  CellContent c = CellContent::textCell(row.groupName);
+                  c.color = in->nameColor();
+                  return c;
+              },
+          .sortKey = [](const Row& row) { return SortValue(row.groupName); }},
+         {.column = tableColumn("updatedAt", "UPDATED AT", 180),
+          .cell = [updatedAt](const Row& row) { return CellContent::textCell(updatedAt(row)); },
+          .sortKey = [updatedAt](const Row& row) { return SortValue(updatedAt(row)); }},
+         view});
 }
 
 } // namespace brakenvale

@@ -54,10 +54,11 @@ TableColumnDescriptions<UserQuantitySetting> userQuantitySettingsColumns(UserQua
                                                                              : QStringLiteral("LOT"));
                         },
                     .sortKey = [](const QuantityRow& row) { return SortValue(row.type); }});
-        out.append(limitColumn("breakup", "Breakup",
-                               [](const QuantityRow& row) { return row.isQuantityRow() ? row.breakQuantity : row.breakUpLot; }));
-        out.append(
-            limitColumn("max", "Max", [](const QuantityRow& row) { return row.isQuantityRow() ? row.quantityMax : row.lotMax; }));
+        out.append(limitColumn("breakup", "Breakup", [](const QuantityRow& row) {
+            return row.isQuantityRow() ? row.breakQuantity : row.breakUpLot;
+        }));
+        out.append(limitColumn(
+            "max", "Max", [](const QuantityRow& row) { return row.isQuantityRow() ? row.quantityMax : row.lotMax; }));
     } else if (in->mode == Mode::quantity) {
         out.append(limitColumn("maxQty", "Max Qty", [](const QuantityRow& row) { return row.quantityMax; }));
         out.append(limitColumn("breakupQty", "Breakup Qty", [](const QuantityRow& row) { return row.breakQuantity; }));

@@ -243,11 +243,10 @@ void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsLoaded* load
         userQuantitySettingsColumns({.mode = mode,
                                      .chosen = QSet<QString>(m_selection.begin(), m_selection.end()),
                                      .selectAll = std::move(selectAll),
-                                     .setSelected =
-                                         [self](const QString& id, bool selected) {
-                                             if (self)
-                                                 self->setRowSelected(id, selected);
-                                         }}));
+                                     .setSelected = [self](const QString& id, bool selected) {
+                                         if (self)
+                                             self->setRowSelected(id, selected);
+                                     }}));
     if (!m_table || m_tableMode != mode) {
         delete m_body;
         ViewDataTableOptions options;
@@ -265,7 +264,9 @@ void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsLoaded* load
     fn.cellBuilder = [columns](const UserQuantitySetting& row, const ViewTableColumn& column) {
         return columns->cell(row, column);
     };
-    fn.sortValue = [columns](const UserQuantitySetting& row, const QString& column) { return columns->sortKey(row, column); };
+    fn.sortValue = [columns](const UserQuantitySetting& row, const QString& column) {
+        return columns->sortKey(row, column);
+    };
     std::vector<UserQuantitySetting> rows(loaded->filteredSettings.begin(), loaded->filteredSettings.end());
     m_table->setRows(std::make_shared<TableRows<UserQuantitySetting>>(std::move(rows), std::move(fn)), ++m_generation);
 }

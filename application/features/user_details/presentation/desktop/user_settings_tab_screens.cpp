@@ -141,13 +141,14 @@ void UserGroupSettingsTab::render() {
         box->addLayout(bar);
 
         QPointer<UserGroupSettingsTab> self = this;
-        const auto columns = std::make_shared<const TableColumnDescriptions<UserGroupSettings>>(
-            userGroupSettingsColumns({.nameColor = [self] { return ThemePalette::of(self).role(VisualRole::accentText); },
-                                      .view =
-                                          [self](const UserGroupSettingsSelection& selection) {
-                                              if (self && self->m_onView)
-                                                  self->m_onView(selection);
-                                          }}));
+        const auto columns =
+            std::make_shared<const TableColumnDescriptions<UserGroupSettings>>(userGroupSettingsColumns(
+                {.nameColor = [self] { return ThemePalette::of(self).role(VisualRole::accentText); },
+                 .view =
+                     [self](const UserGroupSettingsSelection& selection) {
+                         if (self && self->m_onView)
+                             self->m_onView(selection);
+                     }}));
         ViewDataTableOptions options;
         options.columns = columns->columns();
         m_table = new ViewDataTable(std::move(options), m_view);

@@ -12,8 +12,8 @@
 
 namespace brakenvale {
 
-const QString kUserTradeMarginValueColumns[4] = {QStringLiteral("pct"), QStringLiteral("amt"),
-                                                 QStringLiteral("cf_pct"), QStringLiteral("cf_amt")};
+const QString kUserTradeMarginValueColumns[4] = {QStringLiteral("pct"), QStringLiteral("amt"), QStringLiteral("cf_pct"),
+                                                 QStringLiteral("cf_amt")};
 
 int userTradeMarginValueColumn(const QString& id) {
     for (int k = 0; k < 4; ++k)
@@ -86,12 +86,13 @@ MarginColumn marginValueColumn(int k, const char* label) {
     return {.column = tableColumn("", label, 140, true),
             .cell = {},
             .sortKey = [k](const MarginRow& look) { return SortValue(look.sortValues[k]); },
-            .exportText = [k, percent](const MarginRow& look) {
-                const QString type = TradeMarginSettingsUtil::normalizeMarginTypeLabel(look.margin.marginTypeLabel);
-                const bool used = type != (percent ? TradeMarginTypeLabels::amountWise()
-                                                   : TradeMarginTypeLabels::percentageWise());
-                return used ? marginExportNumber(userTradeMarginValue(look.margin, k)) : QString();
-            }};
+            .exportText =
+                [k, percent](const MarginRow& look) {
+                    const QString type = TradeMarginSettingsUtil::normalizeMarginTypeLabel(look.margin.marginTypeLabel);
+                    const bool used = type != (percent ? TradeMarginTypeLabels::amountWise()
+                                                       : TradeMarginTypeLabels::percentageWise());
+                    return used ? marginExportNumber(userTradeMarginValue(look.margin, k)) : QString();
+                }};
 }
 
 } // namespace

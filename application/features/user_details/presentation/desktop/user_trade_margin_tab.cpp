@@ -124,9 +124,11 @@ ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
     std::vector<UserTradeMarginLook> looks;
     looks.reserve(std::size_t(rows.size()));
     for (const UserTradeMargin& row : rows)
-        looks.push_back({.margin = row, .type = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel)});
+        looks.push_back(
+            {.margin = row, .type = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel)});
     return userTradeMarginColumns({.symbols = symbols})
-        .exportTable(looks, symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin"));
+        .exportTable(looks,
+                     symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin"));
 }
 
 QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown) {
@@ -204,12 +206,12 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    m_body = parts::addRowsBody(
-        this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
-        {kMarginTick, kUserTradeMarginValueColumns[0], kUserTradeMarginValueColumns[1], kUserTradeMarginValueColumns[2], kUserTradeMarginValueColumns[3]},
-        [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-            return makeEditor(rowKey, columnId, parent);
-        });
+    m_body = parts::addRowsBody(this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
+                                {kMarginTick, kUserTradeMarginValueColumns[0], kUserTradeMarginValueColumns[1],
+                                 kUserTradeMarginValueColumns[2], kUserTradeMarginValueColumns[3]},
+                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+                                    return makeEditor(rowKey, columnId, parent);
+                                });
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
