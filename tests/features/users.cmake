@@ -153,11 +153,13 @@ brakenvale_add_test(feature_user_activity_screens_test
 brakenvale_add_test(feature_user_details_screens_test
     SOURCES
         core/export/export_test_support.h
+        core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_screens_fixtures.h
         features/users/user_settings_tabs_fakes.h
         features/users/user_details_screens_test.cpp
         features/users/user_margin_brokerage_tabs_test.cpp
+        features/users/user_settings_tab_columns_test.cpp
     DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
 )
 

@@ -28,9 +28,6 @@ namespace parts = user_settings_tab;
 
 const QString kBrkSelectItems = QStringLiteral("Please select items to apply");
 const QString kBrkTick = QStringLiteral("checkbox");
-const QString kBrkName = QStringLiteral("name");
-const QString kBrkStatus = QStringLiteral("status");
-const QString kBrkType = QStringLiteral("type");
 const QString kBrkTurnover = QStringLiteral("turnover");
 const QString kBrkLot = QStringLiteral("lot");
 
@@ -63,25 +60,6 @@ QString userBrokerageConfirmMessage(const QString& viewMode) {
                ? QStringLiteral("Downline keeps their own type; rates below your new floors will be raised.")
                : QStringLiteral("Downline types will be updated to match.");
 }
-
-// One shown row: its values, what its painted cells show, and the rates it sorts by (those it
-// was handed with, so that typing into a sorted column does not move the row under the caret).
-struct UserBrokerageTab::Look {
-    UserBrokerageSetting setting;
-    bool selectable = false;
-    bool selected = false;
-    std::optional<QString> applied; // the chip's text
-    bool notApplied = false;
-    QString type;
-    double sortTurnover = 0;
-    double sortLot = 0;
-
-    bool paintsLike(const Look& other) const {
-        return selectable == other.selectable && selected == other.selected && applied == other.applied &&
-               notApplied == other.notApplied && type == other.type &&
-               setting.exchangeName == other.setting.exchangeName && setting.symbolName == other.setting.symbolName;
-    }
-};
 
 UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, const User& user, QWidget* parent)
     : QWidget(parent), m_bloc(std::move(bloc)), m_user(user) {
@@ -307,88 +285,47 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
         looks.reserve(std::size_t(shown.size()));
         for (const UserBrokerageSetting& row : shown)
             looks.push_back(lookOf(state, facts, row));
-        QList<ViewTableColumn> columns;
-        ViewTableColumn tick{kBrkTick, QString(), 44};
-        tick.sortable = false;
-        tick.headerContent =
-            HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
-                              bool any = false;
-                              bool all = true;
-                              for (const Look& look : m_drawnRows.looks())
-                                  if (look.selectable) {
-                                      any = true;
-                                      all = all && look.selected;
-                                  }
-                              TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
-                          },
-                          [this] { toggleAll(); }};
-        columns.append(tick);
-        columns.append({kBrkName, symbols ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 160});
-        ViewTableColumn status{kBrkStatus, QStringLiteral("Status"), 200};
-        status.sortable = false;
-        columns.append(status);
-        columns.append({kBrkType, QStringLiteral("Type"), 120});
-        if (turnover)
-            columns.append({kBrkTurnover, QStringLiteral("Amount (Rs)"), 160, true});
-        if (lot)
-            columns.append({kBrkLot, QStringLiteral("Lot (Amt.)"), 160, true});
+        HeaderContent selectAll{[this](QPainter& painter, const QRectF& cell, bool dark) {
+                                    bool any = false;
+                                    bool all = true;
+                                    for (const Look& look : m_drawnRows.looks())
+                                        if (look.selectable) {
+                                            any = true;
+                                            all = all && look.selected;
+                                        }
+                                    TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
+                                },
+                                [this] { toggleAll(); }};
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
+            userBrokerageColumns({.symbols = symbols,
+                                  .turnover = turnover,
+                                  .lot = lot,
+                                  .palette = [this] { return ThemePalette::of(this); },
+                                  .selectAll = std::move(selectAll),
+                                  .openExchange =
+                                      [this](const QString& name, qint64 exchangeId) {
+                                          scheduleReset();
+                                          m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
+                                      },
+                                  .removeApplied =
+                                      [this](const QString& id) {
+                                          m_bloc->add(RemoveAppliedBrokerageRow{id});
+                                          scheduleReset();
+                                      }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.setting.id; };
-        functions.sortValue = [](const Look& look, const QString& column) -> SortValue {
-            if (column == kBrkName)
-                return look.setting.symbolName.value_or(look.setting.exchangeName).toLower();
-            if (column == kBrkType)
-                return look.type;
-            if (column == kBrkTurnover)
-                return look.sortTurnover;
-            if (column == kBrkLot)
-                return look.sortLot;
-            return {};
+        functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
+            return columns->sortKey(look, column);
         };
         functions.rowColor = [this](const Look& look, int) -> std::optional<QColor> {
             if (!look.selected)
                 return std::nullopt;
             return ThemePalette::of(this).color(ColorRole::selectedFill);
         };
-        functions.cellBuilder = [this, symbols](const Look& look, const ViewTableColumn& column) -> CellContent {
-            const ThemePalette palette = ThemePalette::of(this);
-            if (column.id == kBrkName) {
-                if (symbols) {
-                    const QString symbol = look.setting.symbolName.value_or(QString());
-                    CellContent cell = CellContent::textCell(symbol.isEmpty() ? QStringLiteral("-") : symbol);
-                    cell.fontWeight = 600;
-                    cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                    return cell;
-                }
-                const QString name = look.setting.exchangeName;
-                const qint64 exchangeId = look.setting.exchangeId;
-                CellContent cell = CellContent::linkCell(name + QStringLiteral(" \u203A"), [this, name, exchangeId] {
-                    scheduleReset();
-                    m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
-                });
-                cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                return cell;
-            }
-            if (column.id == kBrkStatus) {
-                if (look.applied) {
-                    const QString id = look.setting.id;
-                    CellContent cell = CellContent::linkCell(*look.applied, [this, id] {
-                        m_bloc->add(RemoveAppliedBrokerageRow{id});
-                        scheduleReset();
-                    });
-                    cell.color = palette.role(VisualRole::accentText);
-                    return cell;
-                }
-                if (!look.notApplied)
-                    return CellContent::textCell(QString());
-                CellContent cell = CellContent::textCell(QStringLiteral("Brokerage Not Applied"));
-                cell.color = palette.role(VisualRole::negative);
-                return cell;
-            }
-            if (column.id == kBrkType)
-                return CellContent::textCell(look.type);
-            return CellContent::textCell(QString());
+        functions.cellBuilder = [columns = m_columns](const Look& look, const ViewTableColumn& column) {
+            return columns->cell(look, column);
         };
+        const QList<ViewTableColumn> columns = m_columns->columns();
         m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
     } else {
         // The same rows: look again only at those whose values or selection changed, unless what

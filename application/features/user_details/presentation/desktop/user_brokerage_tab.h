@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/user_details/presentation/desktop/user_brokerage_columns.h"
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 #include "features/user_details/presentation/user_brokerage_bloc.h"
 
@@ -46,7 +47,7 @@ public:
     int placedEditorCount() const;
 
 private:
-    struct Look;
+    using Look = UserBrokerageLook;
     void render();
     void renderRows(const UserBrokerageLoaded& state);
     Look lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
@@ -74,6 +75,7 @@ private:
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
     user_settings_tab::DrawnRows<Look> m_drawnRows;
+    std::shared_ptr<const TableColumnDescriptions<Look>> m_columns; // the layout the rows were handed with
     std::optional<UserBrokerageLoaded> m_drawn; // the state the rows' looks were made from
     SaveOutcomeToast m_outcome;
     bool m_resetPending = false;

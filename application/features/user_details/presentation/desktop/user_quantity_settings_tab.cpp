@@ -4,10 +4,10 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/user_details/presentation/desktop/user_quantity_settings_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,41 +27,6 @@ std::optional<qint64> wholeNumberOf(const QLineEdit* field) {
     bool ok = false;
     const qint64 value = field->text().trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-QList<ViewTableColumn> quantityColumns(Mode mode, HeaderContent selectAll) {
-    ViewTableColumn check{QStringLiteral("checkbox"), QString(), 48};
-    check.sortable = false;
-    check.headerContent = std::move(selectAll);
-    QList<ViewTableColumn> out{check, {QStringLiteral("symbol"), QStringLiteral("Symbol"), 200}};
-    const auto numeric = [](const char* id, const char* label) {
-        ViewTableColumn c{QString::fromLatin1(id), QString::fromLatin1(label), 140};
-        c.numeric = true;
-        return c;
-    };
-    if (mode == Mode::mixed) {
-        out << ViewTableColumn{QStringLiteral("type"), QStringLiteral("Type"), 120} << numeric("breakup", "Breakup")
-            << numeric("max", "Max");
-    } else if (mode == Mode::quantity) {
-        out << numeric("maxQty", "Max Qty") << numeric("breakupQty", "Breakup Qty");
-    } else {
-        out << numeric("maxLot", "Max Lot") << numeric("breakupLot", "Breakup Lot");
-    }
-    return out;
-}
-
-qint64 quantityCellValue(const UserQuantitySetting& row, const QString& column) {
-    if (column == u"breakup")
-        return row.isQuantityRow() ? row.breakQuantity : row.breakUpLot;
-    if (column == u"max")
-        return row.isQuantityRow() ? row.quantityMax : row.lotMax;
-    if (column == u"maxQty")
-        return row.quantityMax;
-    if (column == u"breakupQty")
-        return row.breakQuantity;
-    if (column == u"maxLot")
-        return row.lotMax;
-    return row.breakUpLot;
 }
 
 QLineEdit* quantityInput(const QString& name, const QString& hint, QWidget* parent) {
@@ -274,50 +239,33 @@ void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsLoaded* load
         if (self)
             self->setAllSelected(!all);
     };
+    const auto columns = std::make_shared<const TableColumnDescriptions<UserQuantitySetting>>(
+        userQuantitySettingsColumns({.mode = mode,
+                                     .chosen = QSet<QString>(m_selection.begin(), m_selection.end()),
+                                     .selectAll = std::move(selectAll),
+                                     .setSelected = [self](const QString& id, bool selected) {
+                                         if (self)
+                                             self->setRowSelected(id, selected);
+                                     }}));
     if (!m_table || m_tableMode != mode) {
         delete m_body;
         ViewDataTableOptions options;
-        options.columns = quantityColumns(mode, selectAll);
+        options.columns = columns->columns();
         m_table = new ViewDataTable(std::move(options), this);
         m_table->setObjectName(QStringLiteral("user_quantity_table"));
         m_body = m_table;
         m_tableMode = mode;
         m_layout->addWidget(m_body, 1);
     } else {
-        m_table->setColumns(quantityColumns(mode, selectAll));
+        m_table->setColumns(columns->columns());
     }
-    const QSet<QString> chosen(m_selection.begin(), m_selection.end());
     TableRows<UserQuantitySetting>::Functions fn;
     fn.rowKey = [](const UserQuantitySetting& row) { return row.id; };
-    fn.cellBuilder = [self, chosen](const UserQuantitySetting& row, const ViewTableColumn& column) {
-        if (column.id == u"checkbox") {
-            const bool checked = chosen.contains(row.id);
-            CellContent c = CellContent::customCell(
-                [checked](QPainter& p, const QRectF& cell, bool dark) {
-                    TableSelectionCheckbox::paint(p, cell, checked ? 1 : 0, dark);
-                },
-                checked ? QStringLiteral("checked") : QString());
-            const QString id = row.id;
-            c.onTapAt = [self, id, checked](QPointF, QSizeF) {
-                if (self)
-                    self->setRowSelected(id, !checked);
-            };
-            return c;
-        }
-        if (column.id == u"symbol")
-            return CellContent::textCell(row.displaySymbol());
-        if (column.id == u"type")
-            return CellContent::textCell(row.isQuantityRow() ? QStringLiteral("QUANTITY") : QStringLiteral("LOT"));
-        return CellContent::numberCell(double(quantityCellValue(row, column.id)));
+    fn.cellBuilder = [columns](const UserQuantitySetting& row, const ViewTableColumn& column) {
+        return columns->cell(row, column);
     };
-    fn.sortValue = [](const UserQuantitySetting& row, const QString& column) -> SortValue {
-        if (column == u"symbol")
-            return row.displaySymbol();
-        if (column == u"type")
-            return row.type;
-        if (column == u"checkbox")
-            return {};
-        return quantityCellValue(row, column);
+    fn.sortValue = [columns](const UserQuantitySetting& row, const QString& column) {
+        return columns->sortKey(row, column);
     };
     std::vector<UserQuantitySetting> rows(loaded->filteredSettings.begin(), loaded->filteredSettings.end());
     m_table->setRows(std::make_shared<TableRows<UserQuantitySetting>>(std::move(rows), std::move(fn)), ++m_generation);

@@ -2,6 +2,7 @@
 
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/user_details/domain/user_group_settings.h"
+#include "features/user_details/presentation/desktop/user_quantity_settings_columns.h"
 #include "features/user_details/presentation/user_quantity_settings_bloc.h"
 
 #include <QList>
@@ -20,10 +21,7 @@ class AppDropdown;
 class CustomActionButton;
 class ViewDataTable;
 
-// Which limits a list of quantity rows shows: none for no rows, both pairs when it holds both
-// kinds. Always taken from all loaded rows, never from the filtered ones.
-enum class UserQuantitySettingDisplayMode { quantity, lot, mixed, unknown };
-
+// Which limits the rows show (`UserQuantitySettingDisplayMode`, beside the tab's columns).
 struct UserQuantitySettingTypeUtils {
     static UserQuantitySettingDisplayMode displayMode(const QList<UserQuantitySetting>& rows);
     static bool showQuantityFields(UserQuantitySettingDisplayMode mode) {

@@ -2,11 +2,10 @@
 
 #include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
-#include "core/utils/date_formatter.h"
 #include "core/utils/number_readers.h"
-#include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/user_details/presentation/desktop/user_group_settings_columns.h"
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
 #include <QHBoxLayout>
@@ -141,35 +140,26 @@ void UserGroupSettingsTab::render() {
         bar->addWidget(count);
         box->addLayout(bar);
 
+        QPointer<UserGroupSettingsTab> self = this;
+        const auto columns =
+            std::make_shared<const TableColumnDescriptions<UserGroupSettings>>(userGroupSettingsColumns(
+                {.nameColor = [self] { return ThemePalette::of(self).role(VisualRole::accentText); },
+                 .view =
+                     [self](const UserGroupSettingsSelection& selection) {
+                         if (self && self->m_onView)
+                             self->m_onView(selection);
+                     }}));
         ViewDataTableOptions options;
-        options.columns = {{QStringLiteral("name"), QStringLiteral("Group"), 200},
-                           {QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 180},
-                           {QStringLiteral("view"), QStringLiteral("VIEW"), 90, false, false}};
+        options.columns = columns->columns();
         m_table = new ViewDataTable(std::move(options), m_view);
         m_table->setObjectName(QStringLiteral("user_group_settings_table"));
-        QPointer<UserGroupSettingsTab> self = this;
         TableRows<UserGroupSettings>::Functions fn;
         fn.rowKey = [](const UserGroupSettings& row) { return row.id; };
-        fn.cellBuilder = [self](const UserGroupSettings& row, const ViewTableColumn& column) {
-            if (column.id == u"name") {
-                CellContent c = CellContent::textCell(row.groupName);
-                c.color = ThemePalette::of(self).role(VisualRole::accentText);
-                return c;
-            }
-            if (column.id == u"updatedAt")
-                return CellContent::textCell(DateFormatter::formatUpdatedAtForTable(row.updatedAt));
-            const UserGroupSettingsSelection selection = UserGroupSettingsSelection::of(row);
-            return CellContent::linkCell(QStringLiteral("View"), [self, selection] {
-                if (self && self->m_onView)
-                    self->m_onView(selection);
-            });
+        fn.cellBuilder = [columns](const UserGroupSettings& row, const ViewTableColumn& column) {
+            return columns->cell(row, column);
         };
-        fn.sortValue = [](const UserGroupSettings& row, const QString& column) -> SortValue {
-            if (column == u"name")
-                return row.groupName;
-            if (column == u"updatedAt")
-                return DateFormatter::formatUpdatedAtForTable(row.updatedAt);
-            return {};
+        fn.sortValue = [columns](const UserGroupSettings& row, const QString& column) {
+            return columns->sortKey(row, column);
         };
         std::vector<UserGroupSettings> rows(loaded->settings.begin(), loaded->settings.end());
         m_table->setRows(std::make_shared<TableRows<UserGroupSettings>>(std::move(rows), std::move(fn)),

@@ -1,7 +1,6 @@
 #include "features/user_details/presentation/desktop/user_trade_margin_tab.h"
 
 #include "core/themes/theme_palette.h"
-#include "core/utils/decimal_amount.h"
 #include "core/utils/number_readers.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -51,25 +50,6 @@ QString marginFloorText(double floor) {
 }
 
 const QString kMarginTick = QStringLiteral("checkbox");
-const QString kMarginName = QStringLiteral("name");
-const QString kMarginType = QStringLiteral("type");
-// The value columns in the order of the row's values: intraday %, intraday amount, CF %, CF amount.
-const QString kMarginValueColumns[4] = {QStringLiteral("pct"), QStringLiteral("amt"), QStringLiteral("cf_pct"),
-                                        QStringLiteral("cf_amt")};
-
-int marginValueColumn(const QString& id) {
-    for (int k = 0; k < 4; ++k)
-        if (kMarginValueColumns[k] == id)
-            return k;
-    return -1;
-}
-
-double marginValue(const UserTradeMargin& row, int k) {
-    return k == 0   ? row.intradayMarginPercentage
-           : k == 1 ? row.intradayMarginAmount
-           : k == 2 ? row.carryForwardMarginPercentage
-                    : row.carryForwardMarginAmount;
-}
 
 std::optional<QString> marginHint(const UserTradeMargin& row, int k) {
     return k == 0   ? row.parentMarginPctHint()
@@ -141,26 +121,14 @@ std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& st
 ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
                                        const std::optional<QString>& symbolExchange) {
     const bool symbols = symbolExchange.has_value();
-    ExportTable table;
-    table.title = symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin");
-    table.columns = {{symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), false},
-                     {QStringLiteral("MARGIN TYPE"), false},
-                     {symbols ? QStringLiteral("INT MARGIN (%)") : QStringLiteral("MARGIN (%)"), true},
-                     {symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"), true},
-                     {QStringLiteral("CF MARGIN (%)"), true},
-                     {QStringLiteral("CF MARGIN (Amt.)"), true}};
-    const auto number = [](double v) { return marginIsWhole(v) ? QString::number(qint64(v)) : realToFixed(v); };
-    for (const UserTradeMargin& row : rows) {
-        const QString label = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel);
-        const bool pct = label != TradeMarginTypeLabels::amountWise();
-        const bool amt = label != TradeMarginTypeLabels::percentageWise();
-        table.rows.append({symbols ? row.symbol : row.exchange, label,
-                           pct ? number(row.intradayMarginPercentage) : QString(),
-                           amt ? number(row.intradayMarginAmount) : QString(),
-                           pct ? number(row.carryForwardMarginPercentage) : QString(),
-                           amt ? number(row.carryForwardMarginAmount) : QString()});
-    }
-    return table;
+    std::vector<UserTradeMarginLook> looks;
+    looks.reserve(std::size_t(rows.size()));
+    for (const UserTradeMargin& row : rows)
+        looks.push_back(
+            {.margin = row, .type = TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel)});
+    return userTradeMarginColumns({.symbols = symbols})
+        .exportTable(looks,
+                     symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin"));
 }
 
 QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown) {
@@ -173,22 +141,6 @@ QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const 
     return both ? QStringLiteral("Downline keeps type; rates below floors are raised (incl. CF).")
                 : QStringLiteral("Downline types will match.");
 }
-
-// One shown row: its values, what its painted cells show, and the values it sorts by (those it
-// was handed with, so that typing into a sorted column does not move the row under the caret).
-struct UserTradeMarginTab::Look {
-    UserTradeMargin margin;
-    bool link = false; // an exchange row at the exchange level opens its symbols
-    bool selected = false;
-    bool applied = false;
-    QString type;
-    double sortValues[4] = {};
-
-    bool paintsLike(const Look& other) const {
-        return link == other.link && selected == other.selected && applied == other.applied && type == other.type &&
-               margin.exchange == other.margin.exchange && margin.symbol == other.margin.symbol;
-    }
-};
 
 UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc, const User& user,
                                        std::shared_ptr<TableExportService> exporter, QWidget* parent)
@@ -254,12 +206,12 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    m_body = parts::addRowsBody(
-        this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
-        {kMarginTick, kMarginValueColumns[0], kMarginValueColumns[1], kMarginValueColumns[2], kMarginValueColumns[3]},
-        [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-            return makeEditor(rowKey, columnId, parent);
-        });
+    m_body = parts::addRowsBody(this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
+                                {kMarginTick, kUserTradeMarginValueColumns[0], kUserTradeMarginValueColumns[1],
+                                 kUserTradeMarginValueColumns[2], kUserTradeMarginValueColumns[3]},
+                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
+                                    return makeEditor(rowKey, columnId, parent);
+                                });
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
@@ -442,7 +394,7 @@ UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded&
                                                                  row.allowedMarginTypeLabel)
                     : TradeMarginSettingsUtil::normalizeMarginTypeLabel(row.marginTypeLabel);
     for (int k = 0; k < 4; ++k)
-        look.sortValues[k] = marginValue(row, k);
+        look.sortValues[k] = userTradeMarginValue(row, k);
     return look;
 }
 
@@ -480,82 +432,33 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
         looks.reserve(std::size_t(shown.size()));
         for (const UserTradeMargin& row : shown)
             looks.push_back(lookOf(state, row));
-        QList<ViewTableColumn> columns;
-        ViewTableColumn tick{kMarginTick, QString(), 44};
-        tick.sortable = false;
-        tick.headerContent = HeaderContent{[this](QPainter& painter, const QRectF& cell, bool dark) {
-                                               bool all = !m_drawnRows.looks().empty();
-                                               for (const Look& look : m_drawnRows.looks())
-                                                   all = all && look.selected;
-                                               TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
-                                           },
-                                           [this] { toggleAll(); }};
-        columns.append(tick);
-        columns.append({kMarginName, symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 180});
-        columns.append({kMarginType, QStringLiteral("MARGIN TYPE"), 180});
-        const QString labels[4] = {symbols ? QStringLiteral("INT MARGIN (%)") : QStringLiteral("MARGIN (%)"),
-                                   symbols ? QStringLiteral("INT MARGIN (Amt.)") : QStringLiteral("MARGIN (Amt.)"),
-                                   QStringLiteral("CF MARGIN (%)"), QStringLiteral("CF MARGIN (Amt.)")};
-        for (int k = 0; k < 4; ++k)
-            if (k % 2 == 0 ? pct : amt)
-                columns.append({kMarginValueColumns[k], labels[k], 140, true});
+        HeaderContent selectAll{[this](QPainter& painter, const QRectF& cell, bool dark) {
+                                    bool all = !m_drawnRows.looks().empty();
+                                    for (const Look& look : m_drawnRows.looks())
+                                        all = all && look.selected;
+                                    TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
+                                },
+                                [this] { toggleAll(); }};
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
+            userTradeMarginColumns({.symbols = symbols,
+                                    .percentage = pct,
+                                    .amount = amt,
+                                    .selectAll = std::move(selectAll),
+                                    .openExchange = [this](const QString& name) { openExchange(name); }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.margin.id; };
-        functions.sortValue = [](const Look& look, const QString& column) -> SortValue {
-            if (column == kMarginName)
-                return (look.margin.isExchangeRow ? look.margin.exchange : look.margin.symbol).toLower();
-            if (column == kMarginType)
-                return look.type;
-            if (const int k = marginValueColumn(column); k >= 0)
-                return look.sortValues[k];
-            return {};
+        functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
+            return columns->sortKey(look, column);
         };
         functions.rowColor = [this](const Look& look, int) -> std::optional<QColor> {
             if (!look.selected)
                 return std::nullopt;
             return ThemePalette::of(this).color(ColorRole::selectedFill);
         };
-        functions.cellBuilder = [this](const Look& look, const ViewTableColumn& column) -> CellContent {
-            if (column.id == kMarginType)
-                return CellContent::textCell(look.type);
-            if (column.id != kMarginName)
-                return CellContent::textCell(QString());
-            const QString title = look.link ? look.margin.exchange : look.margin.symbol;
-            const bool link = look.link;
-            const bool applied = look.applied;
-            // Coloured as it is painted: a cell is built once and kept across a switch of theme.
-            CellContent cell = CellContent::customCell(
-                [title, link, applied](QPainter& painter, const QRectF& rect, bool dark) {
-                    const ThemePalette palette(dark);
-                    const QColor text = palette.role(link ? VisualRole::accentText : VisualRole::text);
-                    const QColor accent = palette.role(VisualRole::accentText);
-                    painter.save();
-                    QFont font = painter.font();
-                    font.setUnderline(link);
-                    painter.setFont(font);
-                    painter.setPen(text);
-                    const QRectF top(rect.left() + 6, rect.top(), rect.width() - 12,
-                                     applied ? rect.height() * 0.55 : rect.height());
-                    painter.drawText(top, Qt::AlignLeft | (applied ? Qt::AlignBottom : Qt::AlignVCenter), title);
-                    if (applied) {
-                        QFont small = painter.font();
-                        small.setUnderline(false);
-                        small.setWeight(QFont::DemiBold);
-                        small.setPointSizeF(std::max(7.0, small.pointSizeF() - 2));
-                        painter.setFont(small);
-                        painter.setPen(accent);
-                        painter.drawText(QRectF(top.left(), top.bottom() + 2, top.width(), rect.height() * 0.4),
-                                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Applied"));
-                    }
-                    painter.restore();
-                },
-                applied ? title + QStringLiteral(" Applied") : title);
-            if (link) {
-                const QString name = look.margin.exchange;
-                cell.onTapAt = [this, name](QPointF, QSizeF) { openExchange(name); };
-            }
-            return cell;
+        functions.cellBuilder = [columns = m_columns](const Look& look, const ViewTableColumn& column) {
+            return columns->cell(look, column);
         };
+        const QList<ViewTableColumn> columns = m_columns->columns();
         m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
     } else {
         // The same rows: look again only at those whose values or selection changed.
@@ -599,14 +502,14 @@ QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& co
         refreshEditor(rowKey, columnId, holder);
         return holder;
     }
-    const int k = marginValueColumn(columnId);
+    const int k = userTradeMarginValueColumn(columnId);
     if (k < 0)
         return nullptr;
     const bool percent = k % 2 == 0;
     const QString prefix = look.link ? QStringLiteral("ex_") : QStringLiteral("sym_");
     QLineEdit* cell = nullptr;
-    QWidget* holder = parts::cellField(prefix + kMarginValueColumns[k] + u'_' + id, percent, parent, &cell);
-    cell->setText(userTradeMarginCellText(marginValue(look.margin, k)));
+    QWidget* holder = parts::cellField(prefix + kUserTradeMarginValueColumns[k] + u'_' + id, percent, parent, &cell);
+    cell->setText(userTradeMarginCellText(userTradeMarginValue(look.margin, k)));
     connect(cell, &QLineEdit::textEdited, this, [this, id, k, percent](const QString& text) {
         UpdateUserTradeMarginRowValue event;
         event.rowId = id;
@@ -633,7 +536,7 @@ void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& col
             check->setChecked(look.selected);
         return;
     }
-    const int k = marginValueColumn(columnId);
+    const int k = userTradeMarginValueColumn(columnId);
     auto* cell = editor->findChild<QLineEdit*>();
     if (k < 0 || !cell)
         return;
@@ -641,7 +544,7 @@ void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& col
     if (cell->placeholderText() != hint)
         cell->setPlaceholderText(hint);
     // A cell being typed into keeps its text: the holder's value follows it.
-    UserSettingsCellEditors::show(cell, userTradeMarginCellText(marginValue(look.margin, k)));
+    UserSettingsCellEditors::show(cell, userTradeMarginCellText(userTradeMarginValue(look.margin, k)));
 }
 
 } // namespace brakenvale

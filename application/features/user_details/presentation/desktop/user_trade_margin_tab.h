@@ -3,6 +3,7 @@
 #include "core/export/table_export_service.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
+#include "features/user_details/presentation/desktop/user_trade_margin_columns.h"
 #include "features/user_details/presentation/user_trade_margin_bloc.h"
 
 #include <QSet>
@@ -71,7 +72,7 @@ public:
     int placedEditorCount() const;
 
 private:
-    struct Look;
+    using Look = UserTradeMarginLook;
     void render();
     void renderRows(const UserTradeMarginLoaded& state);
     Look lookOf(const UserTradeMarginLoaded& state, const UserTradeMargin& row) const;
@@ -103,6 +104,7 @@ private:
     QWidget* m_toolbar = nullptr;
     QString m_modeShown;
     user_settings_tab::DrawnRows<Look> m_drawnRows;
+    std::shared_ptr<const TableColumnDescriptions<Look>> m_columns; // the layout the rows were handed with
     QString m_drawnMode; // the view mode and user type the rows' looks were made for
     QString m_drawnType;
     SaveOutcomeToast m_outcome;
