@@ -99,8 +99,8 @@ private:
         const int off = std::max({std::abs(measured.red() - ink.red()), std::abs(measured.green() - ink.green()),
                                   std::abs(measured.blue() - ink.blue())});
         if (off > 24 || found.captured(3).toDouble() >= 4.5)
-            return ::testing::AssertionFailure() << "measured " << found.captured(0).toStdString() << " for the ink "
-                                                 << ink.name().toStdString();
+            return ::testing::AssertionFailure()
+                   << "measured " << found.captured(0).toStdString() << " for the ink " << ink.name().toStdString();
     }
     std::cout << "[ contrast ] with the old red put back:\n  " << message.toStdString() << std::endl;
     return ::testing::AssertionSuccess();
@@ -262,7 +262,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
     QList<QWidget*> fieldErrors() const {
-        return {visibleNamed(QStringLiteral("username_input_error")), visibleNamed(QStringLiteral("password_input_error"))};
+        return {visibleNamed(QStringLiteral("username_input_error")),
+                visibleNamed(QStringLiteral("password_input_error"))};
     }
 };
 
@@ -292,8 +293,8 @@ TEST_P(RedTextJourney, MasterSharingsRefusalReads) {
 TEST_P(RedTextJourney, TheSignInFieldsErrorsRead) {
     ASSERT_TRUE(signInInTheme(QStringLiteral("admin"), dark()));
     ASSERT_TRUE(signInWithEmptyFields());
-    EXPECT_TRUE(paintedTextsRead(&window(), {QStringLiteral("Please enter username"),
-                                             QStringLiteral("Please enter password")}));
+    EXPECT_TRUE(paintedTextsRead(&window(),
+                                 {QStringLiteral("Please enter username"), QStringLiteral("Please enter password")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, RedTextJourney, ::testing::Values(false, true),
