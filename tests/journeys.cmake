@@ -64,10 +64,12 @@ if(TARGET app AND TARGET host_lib)
             journeys/histories_journeys_test.cpp
         DEPENDS journey_support
     )
-    # Settlement, reports and surveillance.
+    # Settlement, reports and surveillance; the theme's red of the settlement screens and the
+    # sign-in page.
     brakenvale_add_test(journey_reports_test
         SOURCES
             journeys/settlement_journeys_test.cpp
+            journeys/red_text_journeys_test.cpp
             journeys/settlement_reports_journeys_test.cpp
             journeys/pnl_reports_journeys_test.cpp
             journeys/surveillance_journeys_test.cpp

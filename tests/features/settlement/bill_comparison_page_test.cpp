@@ -122,7 +122,8 @@ TEST(BillComparisonPage, ItsTonesReadInBothThemes) {
         QStringList texts;
         for (const test::PaintedText& text : test::paintedTexts(window.get()))
             texts << text.text;
-        EXPECT_TRUE(texts.contains(QStringLiteral("Mismatch"))) << texts.join(u',').toStdString();
+        for (const QString type : {"Mismatch", "ALL Good"})
+            EXPECT_TRUE(texts.contains(type)) << texts.join(u',').toStdString();
         QStringList faults;
         for (const test::ContrastShortfall& shortfall : test::contrastShortfalls(window.get()))
             faults << test::describe(shortfall);

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/desktop/custom_input_field_auth.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 
@@ -101,7 +100,11 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     QFont errorFont = m_error->font();
     errorFont.setPixelSize(12);
     m_error->setFont(errorFont);
-    setTextRole(m_error, VisualRole::negative);
+    // The sign-in card and the field on it are drawn in the light theme's colours in either theme:
+    // so is the error, in that theme's red (the dark theme's is too pale for the white card).
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, ThemePalette(false).role(VisualRole::negative));
+    m_error->setPalette(errorPalette);
     // The message's line is kept while there is none, so a message that appears or goes does
     // not move the fields below it nor the card around them.
     m_error->setMinimumHeight(QFontMetrics(errorFont).height());
