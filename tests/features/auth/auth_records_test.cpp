@@ -80,12 +80,13 @@ TEST(LoginReplyTest, SignInReadersAnswerBadRepliesInTheirScreensWords) {
          FailureKind::unknown},
         {"page: tokens outside the data object", Reader::page, 200,
          parse(R"({"access_token":"a","detail":"Use the new app"})"), "Use the new app", FailureKind::unknown},
-        {"page: a session", Reader::page, 200, parse(R"({"success":true,"data":{"access_token":"a","refresh_token":"r"}})"),
-         ""},
+        {"page: a session", Reader::page, 200,
+         parse(R"({"success":true,"data":{"access_token":"a","refresh_token":"r"}})"), ""},
         {"page: a challenge", Reader::page, 200, parse(R"({"data":{"mfa_required":true,"mfa_token":"t"}})"), ""},
         {"direct: a challenge", Reader::direct, 200, parse(R"({"data":{"mfa_required":true,"mfa_token":"t"}})"),
          "MFA verification required. Please sign in from the login screen."},
-        {"direct: a list", Reader::direct, 200, QJsonArray{}, "Login response missing data object", FailureKind::unknown},
+        {"direct: a list", Reader::direct, 200, QJsonArray{}, "Login response missing data object",
+         FailureKind::unknown},
         {"direct: no refresh token", Reader::direct, 200, parse(R"({"data":{"access_token":"a"}})"),
          "Login response missing access or refresh token", FailureKind::unknown},
         {"direct: 500 without a body", Reader::direct, 500, QJsonValue(), "Login failed (HTTP 500)."},
@@ -99,8 +100,9 @@ TEST(LoginReplyTest, SignInReadersAnswerBadRepliesInTheirScreensWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const LoginReply::Call call = c.reader == Reader::page || c.reader == Reader::direct ? LoginReply::Call::login
-                                                                                             : LoginReply::Call::mfaOrDemo;
+        const LoginReply::Call call = c.reader == Reader::page || c.reader == Reader::direct
+                                          ? LoginReply::Call::login
+                                          : LoginReply::Call::mfaOrDemo;
         const ApiParser<QJsonValue> reply = LoginReply::classify(call, c.status, c.body);
         std::optional<Failure> failure;
         switch (c.reader) {
@@ -140,18 +142,21 @@ TEST(LoginReplyTest, SignInReadersAnswerBadRepliesInTheirScreensWords) {
 }
 
 TEST(LoginResponseTest, ReadsLenientlyAndRefusesMissingTokens) {
-    const auto data = LoginData::fromJson(parse(
-        R"({"access_token":" a ","refresh_token":"r","user_id":"17","must_change_password":"YES","password_type":" Investor"})")
-                                              .toObject())
-                          .value();
+    const auto data =
+        LoginData::fromJson(
+            parse(
+                R"({"access_token":" a ","refresh_token":"r","user_id":"17","must_change_password":"YES","password_type":" Investor"})")
+                .toObject())
+            .value();
     EXPECT_EQ(data.accessToken, "a");
     EXPECT_EQ(data.userId, 17);
     EXPECT_FALSE(data.profileId);
     EXPECT_TRUE(data.mustChangePassword);
     EXPECT_TRUE(data.isInvestor());
-    EXPECT_EQ(
-        LoginData::fromJson(parse(R"({"access_token":"a","refresh_token":"r","user_id":17.9})").toObject()).value().userId,
-        17);
+    EXPECT_EQ(LoginData::fromJson(parse(R"({"access_token":"a","refresh_token":"r","user_id":17.9})").toObject())
+                  .value()
+                  .userId,
+              17);
     EXPECT_EQ(LoginData::fromJson(parse(R"({"access_token":"a"})").toObject()).failure().message(),
               "Login response missing access or refresh token");
     EXPECT_EQ(LoginResponse::fromJson(parse(R"({"success":true})").toObject()).failure().message(),
@@ -244,7 +249,8 @@ TEST(ServerNumbersTest, NumbersNoIntegerHoldsTakeTheFallback) {
     EXPECT_FALSE(lenientWholeNumberFromJson(QJsonValue(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(lenientWholeNumberFromJson(QJsonValue(-17.9)), -17);
     const auto login =
-        LoginData::fromJson(parse(R"({"access_token":1e300,"refresh_token":"r","user_id":1e300,"expires_at":12})").toObject())
+        LoginData::fromJson(
+            parse(R"({"access_token":1e300,"refresh_token":"r","user_id":1e300,"expires_at":12})").toObject())
             .value();
     EXPECT_EQ(login.accessToken, QStringLiteral("1e+300"));
     EXPECT_FALSE(login.userId);

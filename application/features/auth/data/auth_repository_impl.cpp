@@ -49,8 +49,7 @@ ApiHeaders bearer(const QString& token) {
 AuthRepositoryImpl::AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity)
     : m_apiType(apiType), m_api(api), m_deviceIdentity(deviceIdentity) {}
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::sendSignIn(QString password, qint64 serverId,
-                                                                 QString userName) {
+QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::sendSignIn(QString password, qint64 serverId, QString userName) {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString url = AuthEndpoints(m_api).login();
     authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName + QStringLiteral(" serverId=") +
@@ -74,8 +73,7 @@ QCoro::Task<Result<SignInReply>> AuthRepositoryImpl::login(QString password, qin
     co_return out;
 }
 
-QCoro::Task<Result<LoginData>> AuthRepositoryImpl::signInDirectly(QString password, qint64 serverId,
-                                                                  QString userName) {
+QCoro::Task<Result<LoginData>> AuthRepositoryImpl::signInDirectly(QString password, qint64 serverId, QString userName) {
     auto sending = sendSignIn(std::move(password), serverId, std::move(userName));
     const ApiParser<QJsonValue> reply = co_await sending;
     Result<LoginData> out = LoginReply::readDirectSignIn(reply);
@@ -87,9 +85,8 @@ QCoro::Task<Result<LoginData>> AuthRepositoryImpl::loginMfa(QString code, QStrin
     const ApiResponse response =
         co_await m_apiType.postApi(AuthEndpoints(m_api).loginMfa(), QJsonValue(body), {}, signInFlags());
     const ApiParser<QJsonValue> reply =
-        response.status() == 0
-            ? noInternet(response, false)
-            : LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+        response.status() == 0 ? noInternet(response, false)
+                               : LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
     Result<LoginData> out = LoginReply::readMfaSignIn(reply);
     co_return out;
 }
@@ -105,9 +102,8 @@ QCoro::Task<Result<LoginData>> AuthRepositoryImpl::demoLogin() {
     const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
     authLog(QStringLiteral("[DEMO] status=") + QString::number(response.status()));
     const ApiParser<QJsonValue> reply =
-        response.status() == 0
-            ? noInternet(response, false)
-            : LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+        response.status() == 0 ? noInternet(response, false)
+                               : LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
     Result<LoginData> out = LoginReply::readDemoSignIn(reply);
     co_return out;
 }

@@ -205,8 +205,7 @@ Result<SignInReply> LoginReply::readSignIn(const ApiParser<QJsonValue>& result) 
         return ServerFailure(withReplyDiagnostic(shown, result));
     }
     if (!result.data->isObject())
-        return UnknownFailure(
-            withReplyDiagnostic(failureMessage(*result.data).value_or(kSomethingWentWrong), result));
+        return UnknownFailure(withReplyDiagnostic(failureMessage(*result.data).value_or(kSomethingWentWrong), result));
     const QJsonObject reply = result.data->toObject();
     if (std::optional<LoginMfaChallenge> challenge = LoginMfaChallenge::fromLoginResponse(reply))
         return SignInReply(std::move(*challenge));

@@ -123,10 +123,10 @@ std::optional<QString> strictUserText(Refusal& refusal, const QString& key, cons
 
 UserRoleResponse readRole(Refusal& refusal, const QJsonObject& map) {
     UserRoleResponse out;
-    for (auto [key, flag] : {std::pair{"isClient", &UserRoleResponse::isClient}, std::pair{"isMaster", &UserRoleResponse::isMaster},
-                             std::pair{"isAdmin", &UserRoleResponse::isAdmin},
-                             std::pair{"isSuperadmin", &UserRoleResponse::isSuperadmin},
-                             std::pair{"isBroker", &UserRoleResponse::isBroker}})
+    for (auto [key, flag] :
+         {std::pair{"isClient", &UserRoleResponse::isClient}, std::pair{"isMaster", &UserRoleResponse::isMaster},
+          std::pair{"isAdmin", &UserRoleResponse::isAdmin}, std::pair{"isSuperadmin", &UserRoleResponse::isSuperadmin},
+          std::pair{"isBroker", &UserRoleResponse::isBroker}})
         out.*flag = strictUserBool(refusal, QLatin1String(key), map.value(QLatin1String(key)));
     out.role = strictUserText(refusal, QStringLiteral("role"), map.value(QLatin1String("role")));
     return out;
@@ -218,7 +218,6 @@ QJsonValue readField(Refusal& refusal, const UserData::Field& field, const QJson
 }
 
 } // namespace
-
 
 Result<UserRoleResponse> UserRoleResponse::fromJson(const QJsonObject& map) {
     Refusal refusal;
