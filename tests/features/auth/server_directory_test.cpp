@@ -193,3 +193,28 @@ TEST_F(ServerDirectoryTest, AVoidedOrSupersededSearchFillsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// The create-user wizard's reading of the search: the servers found come back as a list reply
+// it reads again the same, a failure as a failed result.
+TEST_F(ServerDirectoryTest, TheWizardsFormOfTheSearchCarriesTheServersFound) {
+    repository.reply = directoryReplyWith(
+        directoryList(QJsonArray{directoryServer(7, "Seven", "https://logos/7.png"), directoryServer(9, "Nine", "")}));
+    const auto listed = test::runTask(service.getServerList(true, QStringLiteral("n")));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->statusType, ApiResponseType::success);
+    const QList<ServerData> read = ServerResponse::fromApi(listed->data.value_or(QJsonValue())).data.records;
+    const QList<ServerData> expected = LoginReply::readServerList(repository.reply).value();
+    ASSERT_EQ(read.size(), 2);
+    for (int i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].toJson(), expected[i].toJson());
+
+    repository.reply = directoryReplyWith(QJsonValue(QJsonArray{}));
+    const auto refused = test::runTask(service.getServerList(true, QStringLiteral("n")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->statusType, ApiResponseType::failure);
+    EXPECT_EQ(refused->message, "Server list API must return a JSON object (got array).");
+}
+
+} // namespace
