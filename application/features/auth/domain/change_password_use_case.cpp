@@ -13,8 +13,8 @@ std::optional<QString> ChangePasswordUseCase::validate(const ChangePasswordParam
     if (params.newPassword.trimmed() != params.confirmPassword.trimmed())
         return QStringLiteral("New password and confirm password do not match.");
     if (!admin) {
-        if (auto message = Validators::validateChangePasswordCurrentField(params.currentPassword,
-                                                                          QStringLiteral("Please enter current password.")))
+        if (auto message = Validators::validateChangePasswordCurrentField(
+                params.currentPassword, QStringLiteral("Please enter current password.")))
             return message;
     }
     if (auto message =
@@ -30,10 +30,9 @@ QCoro::Task<Result<QString>> ChangePasswordUseCase::operator()(ChangePasswordPar
         co_return Result<QString>(ValidationFailure(*message));
     std::shared_ptr<ChangePasswordRepository> repository = m_repository;
     if (params.isAdminChange()) {
-        Result<QString> result =
-            co_await repository->changePasswordForUser(params.confirmPassword.trimmed(), params.newPassword.trimmed(),
-                                                       params.passwordType, params.reason->trimmed(),
-                                                       params.authId->trimmed());
+        Result<QString> result = co_await repository->changePasswordForUser(
+            params.confirmPassword.trimmed(), params.newPassword.trimmed(), params.passwordType,
+            params.reason->trimmed(), params.authId->trimmed());
         co_return result;
     }
     Result<QString> result =
