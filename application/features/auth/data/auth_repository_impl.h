@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/errors/api_parser.h"
 #include "features/auth/domain/auth_repository.h"
+
+#include <QJsonValue>
 
 namespace brakenvale {
 
