@@ -1,11 +1,8 @@
-// The sign-in readers: the sign-in family's replies classified and their failure messages, the
-// session and its one-time-code challenge, the signed-in user, the servers list and the accounts
-// a user manages, the sign-out, lock and password-change replies and the latest release, over any
-// JSON body (an object, a list, a bare value) or a reply's text. The strict readers refuse a body
-// they cannot read with a FormatException, which their callers catch (the password change's
-// refusal is a ServerException with the server's word, and a body that is no object a
-// FormatException); anything else thrown is a failure.
-#include "core/errors/app_exception.h"
+// The sign-in readers: the sign-in family's replies classified and read for each screen that
+// asks (the session, its one-time-code challenge or the words shown), the signed-in user, the
+// servers list and the accounts a user manages, the sign-out, lock and password-change replies
+// and the latest release, over any JSON body (an object, a list, a bare value) or a reply's text.
+// None of them raises: a body they cannot read is a failure with words.
 #include "features/app_version/data/latest_version_reply.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/change_password_remote_data_source.h"
@@ -21,13 +18,10 @@ using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
 namespace {
-template <class Read>
-void readOrRefuse(Read read) {
-    try {
-        (void)read();
-    } catch (const FormatException& refused) {
-        BV_FUZZ_CHECK(!refused.message().isEmpty());
-    }
+// A read's refusal always has words.
+template <class T>
+void readOrRefuse(const Result<T>& read) {
+    BV_FUZZ_CHECK(read.isOk() || !read.failure().message().isEmpty());
 }
 } // namespace
 
@@ -42,13 +36,21 @@ BV_FUZZ_TARGET(data) {
     const int status = fuzzStatus(data);
 
     for (const QJsonValue& value : fuzzBodies(body)) {
-        for (const LoginReply::Call call : {LoginReply::Call::login, LoginReply::Call::mfaOrDemo})
-            (void)LoginReply::classify(call, status, value);
+        for (const LoginReply::Call call : {LoginReply::Call::login, LoginReply::Call::mfaOrDemo}) {
+            const ApiParser<QJsonValue> reply = LoginReply::classify(call, status, value);
+            readOrRefuse(LoginReply::readSignIn(reply));
+            readOrRefuse(LoginReply::readDirectSignIn(reply));
+            readOrRefuse(LoginReply::readMfaSignIn(reply));
+            readOrRefuse(LoginReply::readDemoSignIn(reply));
+            readOrRefuse(LoginReply::readServerList(reply));
+            BV_FUZZ_CHECK(LoginReply::withReplyDiagnostic(QStringLiteral("Something Went Wrong."), reply).size() <=
+                          QStringLiteral("Something Went Wrong.").size() + 1 + 901);
+        }
         const std::optional<QString> message = LoginReply::failureMessage(value);
         BV_FUZZ_CHECK(LoginReply::failureMessage(value) == message);
         (void)LoginReply::isEmptyBody(value);
         (void)lenientLoginBool(value);
-        readOrRefuse([&] { return ServerResponse::fromApi(value); });
+        readOrRefuse(ServerResponse::read(value));
         (void)AuthRepositoryImpl::readLogoutReply(status, value);
         (void)AuthRepositoryImpl::readLockReply(status, value);
         const Result<QString> confirmed = ChangePasswordRemoteDataSourceImpl::readConfirmation(status, value);
@@ -70,17 +72,21 @@ BV_FUZZ_TARGET(data) {
             BV_FUZZ_CHECK(answer.isOk() ? !answer.value().isEmpty() : !answer.failure().message().isEmpty());
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
-        readOrRefuse([&] { return LoginData::fromJson(object); });
-        readOrRefuse([&] { return LoginResponse::fromJson(object); });
-        readOrRefuse([&] { return LoginMfaChallenge::fromLoginResponse(object); });
-        readOrRefuse([&] { return ManagedAccount::fromJson(object); });
-        readOrRefuse([&] { return ServerUserSnapshot::fromJson(object); });
-        readOrRefuse([&] { return ServerData::fromJson(object); });
-        readOrRefuse([&] { return ServerPagedData::fromJson(object); });
-        readOrRefuse([&] { return ServerResponse::fromJson(object); });
-        readOrRefuse([&] { return normalizeServerListPayload(object); });
-        readOrRefuse([&] { return UserRoleResponse::fromJson(object); });
-        readOrRefuse([&] { return ExchangeAllow::fromJson(object); });
-        readOrRefuse([&] { return UserData::fromJson(object); });
+        readOrRefuse(LoginData::fromJson(object));
+        readOrRefuse(LoginResponse::fromJson(object));
+        (void)LoginMfaChallenge::fromLoginResponse(object);
+        readOrRefuse(ManagedAccount::fromJson(object));
+        readOrRefuse(ServerUserSnapshot::fromJson(object));
+        readOrRefuse(ServerData::fromJson(object));
+        readOrRefuse(ServerPagedData::fromJson(object));
+        readOrRefuse(ServerResponse::fromJson(object));
+        (void)normalizeServerListPayload(object);
+        readOrRefuse(UserRoleResponse::fromJson(object));
+        readOrRefuse(ExchangeAllow::fromJson(object));
+        const Result<UserData> user = UserData::fromJson(object);
+        readOrRefuse(user);
+        // What is read is written back and read again the same.
+        if (user.isOk())
+            BV_FUZZ_CHECK(UserData::fromJson(user.value().toJson()).isOk());
     }
 }

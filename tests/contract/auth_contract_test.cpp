@@ -34,11 +34,8 @@ QJsonObject signInReading(const QJsonValue& reply) {
     QJsonObject out;
     if (const auto challenge = LoginMfaChallenge::fromLoginResponse(root))
         out.insert("challenge", QJsonArray{challenge->mfaToken, challenge->username});
-    try {
-        out.insert("session", LoginResponse::fromJson(root).toJson());
-    } catch (...) {
-        out.insert("session", "refused");
-    }
+    const Result<LoginResponse> session = LoginResponse::fromJson(root);
+    out.insert("session", session.isOk() ? QJsonValue(session.value().toJson()) : QJsonValue("refused"));
     return out;
 }
 

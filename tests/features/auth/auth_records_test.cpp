@@ -1,4 +1,3 @@
-#include "core/errors/app_exception.h"
 #include "core/utils/json_readers.h"
 #include "features/auth/data/login_reply.h"
 #include "features/auth/domain/login_response.h"
@@ -58,19 +57,110 @@ TEST(LoginReplyTest, ClassifiesTheReplyKinds) {
     EXPECT_EQ(unauthorized.data->toObject().keys(), (QStringList{"_httpStatus", "message"}));
 }
 
+// Each sign-in reader over a reply as the request layer classifies it: what it opens, or the
+// words its screen shows and whether the server refused (server) or the reply was unreadable.
+TEST(LoginReplyTest, SignInReadersAnswerBadRepliesInTheirScreensWords) {
+    enum class Reader { page, direct, mfa, demo };
+    struct Case {
+        const char* name;
+        Reader reader;
+        int status;
+        QJsonValue body;
+        const char* shown; // empty: the reader opens a session or a challenge
+        FailureKind kind = FailureKind::server;
+    };
+    const Case cases[] = {
+        {"page: refused", Reader::page, 401, parse(R"({"message":"Bad credentials"})"), "Bad credentials"},
+        {"page: success without a body", Reader::page, 200, QJsonValue(),
+         "Something Went Wrong.\nstatusType=ApiResponseType.success | api=(null body)"},
+        {"page: a list", Reader::page, 200, QJsonArray{1, 2},
+         "Something Went Wrong.\nstatusType=ApiResponseType.success | api=[1,2]", FailureKind::unknown},
+        {"page: a session without its refresh token", Reader::page, 200,
+         parse(R"({"success":true,"data":{"access_token":"a"}})"), "Invalid login response from server.",
+         FailureKind::unknown},
+        {"page: tokens outside the data object", Reader::page, 200,
+         parse(R"({"access_token":"a","detail":"Use the new app"})"), "Use the new app", FailureKind::unknown},
+        {"page: a session", Reader::page, 200,
+         parse(R"({"success":true,"data":{"access_token":"a","refresh_token":"r"}})"), ""},
+        {"page: a challenge", Reader::page, 200, parse(R"({"data":{"mfa_required":true,"mfa_token":"t"}})"), ""},
+        {"direct: a challenge", Reader::direct, 200, parse(R"({"data":{"mfa_required":true,"mfa_token":"t"}})"),
+         "MFA verification required. Please sign in from the login screen."},
+        {"direct: a list", Reader::direct, 200, QJsonArray{}, "Login response missing data object",
+         FailureKind::unknown},
+        {"direct: no refresh token", Reader::direct, 200, parse(R"({"data":{"access_token":"a"}})"),
+         "Login response missing access or refresh token", FailureKind::unknown},
+        {"direct: 500 without a body", Reader::direct, 500, QJsonValue(), "Login failed (HTTP 500)."},
+        {"mfa: a text", Reader::mfa, 200, QJsonValue("done"), "Something Went Wrong.", FailureKind::unknown},
+        {"mfa: an empty session", Reader::mfa, 200, parse(R"({"success":true,"data":{}})"),
+         "Login response missing access or refresh token", FailureKind::unknown},
+        {"mfa: 503 with a blank detail", Reader::mfa, 503, parse(R"({"detail":""})"), "Something Went Wrong."},
+        {"demo: no access token", Reader::demo, 200, parse(R"({"success":true,"data":{"refresh_token":"r"}})"),
+         "Invalid demo login response from server.", FailureKind::unknown},
+        {"demo: a text", Reader::demo, 200, QJsonValue("Maintenance"), "Maintenance", FailureKind::unknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoginReply::Call call = c.reader == Reader::page || c.reader == Reader::direct
+                                          ? LoginReply::Call::login
+                                          : LoginReply::Call::mfaOrDemo;
+        const ApiParser<QJsonValue> reply = LoginReply::classify(call, c.status, c.body);
+        std::optional<Failure> failure;
+        switch (c.reader) {
+        case Reader::page: {
+            const Result<SignInReply> read = LoginReply::readSignIn(reply);
+            if (read.isFailure())
+                failure = read.failure();
+            break;
+        }
+        case Reader::direct:
+        case Reader::mfa:
+        case Reader::demo: {
+            const Result<LoginData> read = c.reader == Reader::direct ? LoginReply::readDirectSignIn(reply)
+                                           : c.reader == Reader::mfa  ? LoginReply::readMfaSignIn(reply)
+                                                                      : LoginReply::readDemoSignIn(reply);
+            if (read.isFailure())
+                failure = read.failure();
+            break;
+        }
+        }
+        if (QString::fromUtf8(c.shown).isEmpty()) {
+            EXPECT_FALSE(failure) << failure->message().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(failure->kind(), c.kind);
+    }
+
+    // No answer at all: the transport's words, for every reader.
+    ApiParser<QJsonValue> unreachable;
+    unreachable.statusType = ApiResponseType::noInternet;
+    unreachable.exception = QStringLiteral("Unable to reach the server.");
+    EXPECT_EQ(LoginReply::readSignIn(unreachable).failure().message(), "Unable to reach the server.");
+    EXPECT_EQ(LoginReply::readDemoSignIn(unreachable).failure().message(), "Unable to reach the server.");
+    EXPECT_EQ(LoginReply::readServerList(unreachable).failure().message(), "Unable to reach the server.");
+}
+
 TEST(LoginResponseTest, ReadsLenientlyAndRefusesMissingTokens) {
-    const auto data = LoginData::fromJson(parse(
-        R"({"access_token":" a ","refresh_token":"r","user_id":"17","must_change_password":"YES","password_type":" Investor"})")
-                                              .toObject());
+    const auto data =
+        LoginData::fromJson(
+            parse(
+                R"({"access_token":" a ","refresh_token":"r","user_id":"17","must_change_password":"YES","password_type":" Investor"})")
+                .toObject())
+            .value();
     EXPECT_EQ(data.accessToken, "a");
     EXPECT_EQ(data.userId, 17);
     EXPECT_FALSE(data.profileId);
     EXPECT_TRUE(data.mustChangePassword);
     EXPECT_TRUE(data.isInvestor());
-    EXPECT_EQ(LoginData::fromJson(parse(R"({"access_token":"a","refresh_token":"r","user_id":17.9})").toObject()).userId,
+    EXPECT_EQ(LoginData::fromJson(parse(R"({"access_token":"a","refresh_token":"r","user_id":17.9})").toObject())
+                  .value()
+                  .userId,
               17);
-    EXPECT_THROW(LoginData::fromJson(parse(R"({"access_token":"a"})").toObject()), FormatException);
-    EXPECT_THROW(LoginResponse::fromJson(parse(R"({"success":true})").toObject()), FormatException);
+    EXPECT_EQ(LoginData::fromJson(parse(R"({"access_token":"a"})").toObject()).failure().message(),
+              "Login response missing access or refresh token");
+    EXPECT_EQ(LoginResponse::fromJson(parse(R"({"success":true})").toObject()).failure().message(),
+              "Login response missing data object");
     EXPECT_FALSE(LoginMfaChallenge::fromLoginResponse(
         parse(R"({"data":{"mfa_required":"true","mfa_token":"t"}})").toObject()));
 }
@@ -94,14 +184,17 @@ TEST(UserDataTest, StrictReaderByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        if (c.fails)
-            EXPECT_THROW(UserData::fromJson(parse(c.json).toObject()), FormatException);
-        else
-            EXPECT_NO_THROW(UserData::fromJson(parse(c.json).toObject()));
+        EXPECT_EQ(UserData::fromJson(parse(c.json).toObject()).isFailure(), c.fails);
     }
-    const UserData read = UserData::fromJson(
-        parse(R"({"userId":7,"status":2.9,"highLowBetweenTradeLimitIds":[3,null,"x"],"exchangeAllow":[{"groupId":5,"isTurnoverWise":true,"isSymbolWise":false}]})")
-            .toObject());
+    EXPECT_EQ(UserData::fromJson(parse(R"({"name":7,"firstLogin":"x"})").toObject()).failure().message(),
+              "User data field \"name\" must be text (got number).")
+        << "the first field of the wrong kind, in the record's order";
+    const UserData read =
+        UserData::fromJson(
+            parse(
+                R"({"userId":7,"status":2.9,"highLowBetweenTradeLimitIds":[3,null,"x"],"exchangeAllow":[{"groupId":5,"isTurnoverWise":true,"isSymbolWise":false}]})")
+                .toObject())
+            .value();
     EXPECT_EQ(read.userId(), "7");
     EXPECT_EQ(read.value("status").toInteger(), 2);
     EXPECT_EQ(read.value("highLowBetweenTradeLimitIds").toArray(), (QJsonArray{"3", "", "x"}));
@@ -111,7 +204,7 @@ TEST(UserDataTest, StrictReaderByKind) {
                          UserRoleResponse::fromApiRole("super-admin"));
     const QJsonObject json = built.toJson();
     EXPECT_EQ(json.size(), 74);
-    const UserData back = UserData::fromJson(json);
+    const UserData back = UserData::fromJson(json).value();
     EXPECT_EQ(back.toJson(), json);
     EXPECT_TRUE(back.userRoleResponse()->isSuperadmin.value_or(false));
     EXPECT_FALSE(UserRoleResponse::fromApiRole(" ADMIN").isAdmin.value_or(true));
@@ -120,8 +213,8 @@ TEST(UserDataTest, StrictReaderByKind) {
 TEST(ServerResponseTest, NormalisesShapesThenReadsStrictly) {
     const char* snake =
         R"({"success":"Yes ","data":{"page_number":2,"Records":[{"server_id":"12","status":1,"is_deleted":"1"}]}})";
-    const ServerResponse a = ServerResponse::fromApi(QJsonValue(QString::fromLatin1(snake)));
-    const ServerResponse b = ServerResponse::fromApi(parse(snake));
+    const ServerResponse a = ServerResponse::read(QJsonValue(QString::fromLatin1(snake))).value();
+    const ServerResponse b = ServerResponse::read(parse(snake)).value();
     EXPECT_TRUE(a.success);
     EXPECT_EQ(a.data.pageNumber, 2);
     EXPECT_EQ(a.data.pageSize, 0);
@@ -131,11 +224,22 @@ TEST(ServerResponseTest, NormalisesShapesThenReadsStrictly) {
     EXPECT_TRUE(a.data.records[0].isDeleted);
     EXPECT_EQ(a.data.records[0].createdBy.id, 0);
     EXPECT_EQ(b.toJson(), a.toJson());
-    EXPECT_THROW(ServerResponse::fromApi(QJsonValue(" ")), FormatException);
-    EXPECT_THROW(ServerResponse::fromApi(QJsonArray{}), FormatException);
-    EXPECT_THROW(ServerResponse::fromApi(parse(R"({"data":{"records":[{"created_by":{"first_name":null}}]}})")),
-                 FormatException);
-    EXPECT_THROW(ServerResponse::fromApi(parse(R"({"data":{"pageNumber":"2"}})")), FormatException);
+    const struct {
+        QJsonValue body;
+        const char* words;
+    } refused[] = {
+        {QJsonValue(" "), "Server list API must return a JSON object (got string)."},
+        {QJsonArray{}, "Server list API must return a JSON object (got array)."},
+        {parse(R"({"data":{"records":[{"created_by":{"first_name":null}}]}})"),
+         "Server list field \"first_name\" must be text (got null)."},
+        {parse(R"({"data":{"pageNumber":"2"}})"), "Server list field \"pageNumber\" must be a number (got string)."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.words);
+        const Result<ServerResponse> read = ServerResponse::read(c.body);
+        ASSERT_TRUE(read.isFailure());
+        EXPECT_EQ(read.failure().message(), c.words);
+    }
 }
 
 // Numbers that no integer holds take each reader's usual fallback (converting them is undefined).
@@ -144,21 +248,25 @@ TEST(ServerNumbersTest, NumbersNoIntegerHoldsTakeTheFallback) {
     EXPECT_FALSE(lenientWholeNumberFromJson(QJsonValue(-9.3e18)));
     EXPECT_FALSE(lenientWholeNumberFromJson(QJsonValue(std::numeric_limits<double>::quiet_NaN())));
     EXPECT_EQ(lenientWholeNumberFromJson(QJsonValue(-17.9)), -17);
-    const auto login = LoginData::fromJson(
-        parse(R"({"access_token":1e300,"refresh_token":"r","user_id":1e300,"expires_at":12})").toObject());
+    const auto login =
+        LoginData::fromJson(
+            parse(R"({"access_token":1e300,"refresh_token":"r","user_id":1e300,"expires_at":12})").toObject())
+            .value();
     EXPECT_EQ(login.accessToken, QStringLiteral("1e+300"));
     EXPECT_FALSE(login.userId);
     EXPECT_EQ(login.expiresAt, QStringLiteral("12"));
 
     const ServerResponse servers =
-        ServerResponse::fromApi(parse(R"({"success":true,"data":{"records":[{"server_id":1e300,"status":-1e300}]}})"));
+        ServerResponse::read(parse(R"({"success":true,"data":{"records":[{"server_id":1e300,"status":-1e300}]}})"))
+            .value();
     ASSERT_EQ(servers.data.records.size(), 1);
     EXPECT_EQ(servers.data.records[0].id, 0);
     EXPECT_EQ(servers.data.records[0].status, QStringLiteral("-1e+300"));
-    EXPECT_THROW(ServerResponse::fromApi(parse(R"({"data":{"pageNumber":1e300}})")), FormatException);
+    EXPECT_TRUE(ServerResponse::read(parse(R"({"data":{"pageNumber":1e300}})")).isFailure());
 
-    EXPECT_THROW(UserData::fromJson(parse(R"({"status":1e300})").toObject()), FormatException);
-    EXPECT_EQ(UserData::fromJson(parse(R"({"status":-9e15})").toObject()).value("status").toInteger(), qint64(-9e15));
+    EXPECT_TRUE(UserData::fromJson(parse(R"({"status":1e300})").toObject()).isFailure());
+    EXPECT_EQ(UserData::fromJson(parse(R"({"status":-9e15})").toObject()).value().value("status").toInteger(),
+              qint64(-9e15));
 }
 
 TEST(SandboxTotpTest, MatchesTheStandardVectors) {

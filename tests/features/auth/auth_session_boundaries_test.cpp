@@ -11,6 +11,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/auth/data/login_reply.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
@@ -133,21 +134,24 @@ public:
         return QStringLiteral("access-%1-%2").arg(userName).arg(serial);
     }
 
-    QCoro::Task<ApiParser<QJsonValue>> login(QString password, qint64 serverId, QString userName) override {
-        const int serial = ++logins;
-        ReplyGate::Wait replied = loginGate.wait();
-        co_await replied;
-        ApiParser<QJsonValue> out = signInReply(userName, serial);
-        (void)password;
-        (void)serverId;
+    QCoro::Task<Result<SignInReply>> login(QString, qint64, QString userName) override {
+        auto answering = signIn(userName);
+        const ApiParser<QJsonValue> reply = co_await answering;
+        Result<SignInReply> out = LoginReply::readSignIn(reply);
         co_return out;
     }
-    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString, QString) override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<LoginData>> signInDirectly(QString, qint64, QString userName) override {
+        auto answering = signIn(userName);
+        const ApiParser<QJsonValue> reply = co_await answering;
+        Result<LoginData> out = LoginReply::readDirectSignIn(reply);
+        co_return out;
+    }
+    QCoro::Task<Result<LoginData>> loginMfa(QString, QString) override {
+        Result<LoginData> none = UnknownFailure(QString());
         co_return none;
     }
-    QCoro::Task<ApiParser<QJsonValue>> demoLogin() override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<LoginData>> demoLogin() override {
+        Result<LoginData> none = UnknownFailure(QString());
         co_return none;
     }
     QCoro::Task<Result<Unit>> logout() override {
@@ -165,7 +169,7 @@ public:
         Result<QString> done = QStringLiteral("locked");
         co_return done;
     }
-    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool, QString query) override {
+    QCoro::Task<Result<QList<ServerData>>> searchServers(bool, QString query) override {
         searches.push_back(std::make_unique<Search>());
         Search* search = searches.back().get();
         search->query = query;
@@ -173,11 +177,17 @@ public:
         search->gate.close();
         ReplyGate::Wait replied = search->gate.wait();
         co_await replied;
-        if (search->fails) {
-            ApiParser<QJsonValue> failed = unreachableReply();
-            co_return failed;
-        }
-        ApiParser<QJsonValue> out = serverListReply(query);
+        Result<QList<ServerData>> out =
+            LoginReply::readServerList(search->fails ? unreachableReply() : serverListReply(query));
+        co_return out;
+    }
+
+    // The sign-in's reply once its gate opens.
+    QCoro::Task<ApiParser<QJsonValue>> signIn(QString userName) {
+        const int serial = ++logins;
+        ReplyGate::Wait replied = loginGate.wait();
+        co_await replied;
+        ApiParser<QJsonValue> out = signInReply(userName, serial);
         co_return out;
     }
 

@@ -2,6 +2,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/auth/data/login_reply.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_session_hooks.h"
@@ -40,17 +41,22 @@ public:
     int sessionLogouts = 0;
     QStringList tokenLogouts;
 
-    QCoro::Task<ApiParser<QJsonValue>> login(QString, qint64, QString) override {
+    QCoro::Task<Result<SignInReply>> login(QString, qint64, QString) override {
         ++logins;
-        ApiParser<QJsonValue> out = savedAccountsLoginReply(answerWithMfa);
+        Result<SignInReply> out = LoginReply::readSignIn(savedAccountsLoginReply(answerWithMfa));
         co_return out;
     }
-    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString, QString) override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<LoginData>> signInDirectly(QString, qint64, QString) override {
+        ++logins;
+        Result<LoginData> out = LoginReply::readDirectSignIn(savedAccountsLoginReply(answerWithMfa));
+        co_return out;
+    }
+    QCoro::Task<Result<LoginData>> loginMfa(QString, QString) override {
+        Result<LoginData> none = UnknownFailure(QString());
         co_return none;
     }
-    QCoro::Task<ApiParser<QJsonValue>> demoLogin() override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<LoginData>> demoLogin() override {
+        Result<LoginData> none = UnknownFailure(QString());
         co_return none;
     }
     QCoro::Task<Result<Unit>> logout() override {
@@ -67,8 +73,8 @@ public:
         Result<QString> done = QString();
         co_return done;
     }
-    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool, QString) override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<QList<ServerData>>> searchServers(bool, QString) override {
+        Result<QList<ServerData>> none = UnknownFailure(QString());
         co_return none;
     }
 };

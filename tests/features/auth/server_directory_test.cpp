@@ -2,6 +2,7 @@
 #include "core/state/cubit.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/auth/data/login_reply.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_session_hooks.h"
@@ -51,16 +52,20 @@ public:
     ApiParser<QJsonValue> reply;
     QStringList queries;
 
-    QCoro::Task<ApiParser<QJsonValue>> login(QString, qint64, QString) override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<SignInReply>> login(QString, qint64, QString) override {
+        Result<SignInReply> none = UnknownFailure(QString());
         co_return none;
     }
-    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString, QString) override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<LoginData>> signInDirectly(QString, qint64, QString) override {
+        Result<LoginData> none = UnknownFailure(QString());
         co_return none;
     }
-    QCoro::Task<ApiParser<QJsonValue>> demoLogin() override {
-        ApiParser<QJsonValue> none;
+    QCoro::Task<Result<LoginData>> loginMfa(QString, QString) override {
+        Result<LoginData> none = UnknownFailure(QString());
+        co_return none;
+    }
+    QCoro::Task<Result<LoginData>> demoLogin() override {
+        Result<LoginData> none = UnknownFailure(QString());
         co_return none;
     }
     QCoro::Task<Result<Unit>> logout() override {
@@ -75,9 +80,9 @@ public:
         Result<QString> done = QString();
         co_return done;
     }
-    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool, QString query) override {
+    QCoro::Task<Result<QList<ServerData>>> searchServers(bool, QString query) override {
         queries << query;
-        ApiParser<QJsonValue> out = reply;
+        Result<QList<ServerData>> out = LoginReply::readServerList(reply);
         co_return out;
     }
 };
@@ -152,9 +157,9 @@ TEST_F(ServerDirectoryTest, AListBrandsTheSessionServerAndNoListKeepsWhatIsShown
     for (const Failed& f : failures) {
         SCOPED_TRACE(f.name);
         repository.reply = f.reply;
-        const auto fetched = test::runTask(directory->fetch(false, QStringLiteral("se")));
-        ASSERT_TRUE(fetched && fetched->isFailure());
-        EXPECT_FALSE(fetched->failure().message().isEmpty());
+        const Result<QList<ServerData>> fetched = LoginReply::readServerList(f.reply);
+        ASSERT_TRUE(fetched.isFailure());
+        EXPECT_FALSE(fetched.failure().message().isEmpty());
 
         test::runTask(directory->search(SearchServer{"se", false}, emitter()));
         EXPECT_TRUE(holder.state().serverSearchFailed);
@@ -185,6 +190,31 @@ TEST_F(ServerDirectoryTest, AVoidedOrSupersededSearchFillsNothing) {
     EXPECT_EQ(repository.queries, QStringList{"kept"});
     ASSERT_TRUE(holder.state().serverData);
     EXPECT_EQ(holder.state().serverData->first().serverName, "Seven");
+}
+
+} // namespace
+
+namespace {
+
+// The create-user wizard's reading of the search: the servers found come back as a list reply
+// it reads again the same, a failure as a failed result.
+TEST_F(ServerDirectoryTest, TheWizardsFormOfTheSearchCarriesTheServersFound) {
+    repository.reply = directoryReplyWith(
+        directoryList(QJsonArray{directoryServer(7, "Seven", "https://logos/7.png"), directoryServer(9, "Nine", "")}));
+    const auto listed = test::runTask(service.getServerList(true, QStringLiteral("n")));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->statusType, ApiResponseType::success);
+    const QList<ServerData> read = ServerResponse::fromApi(listed->data.value_or(QJsonValue())).data.records;
+    const QList<ServerData> expected = LoginReply::readServerList(repository.reply).value();
+    ASSERT_EQ(read.size(), 2);
+    for (int i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].toJson(), expected[i].toJson());
+
+    repository.reply = directoryReplyWith(QJsonValue(QJsonArray{}));
+    const auto refused = test::runTask(service.getServerList(true, QStringLiteral("n")));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->statusType, ApiResponseType::failure);
+    EXPECT_EQ(refused->message, "Server list API must return a JSON object (got array).");
 }
 
 } // namespace

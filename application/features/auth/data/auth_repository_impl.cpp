@@ -49,7 +49,7 @@ ApiHeaders bearer(const QString& token) {
 AuthRepositoryImpl::AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity)
     : m_apiType(apiType), m_api(api), m_deviceIdentity(deviceIdentity) {}
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::login(QString password, qint64 serverId, QString userName) {
+QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::sendSignIn(QString password, qint64 serverId, QString userName) {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString url = AuthEndpoints(m_api).login();
     authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName + QStringLiteral(" serverId=") +
@@ -66,19 +66,32 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::login(QString password, q
     co_return out;
 }
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::loginMfa(QString code, QString challengeToken) {
-    const QJsonObject body = AuthRequest::loginMfa(code, challengeToken);
-    const ApiResponse response =
-        co_await m_apiType.postApi(AuthEndpoints(m_api).loginMfa(), QJsonValue(body), {}, signInFlags());
-    if (response.status() == 0) {
-        ApiParser<QJsonValue> out = noInternet(response, false);
-        co_return out;
-    }
-    ApiParser<QJsonValue> out = LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+QCoro::Task<Result<SignInReply>> AuthRepositoryImpl::login(QString password, qint64 serverId, QString userName) {
+    auto sending = sendSignIn(std::move(password), serverId, std::move(userName));
+    const ApiParser<QJsonValue> reply = co_await sending;
+    Result<SignInReply> out = LoginReply::readSignIn(reply);
     co_return out;
 }
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::demoLogin() {
+QCoro::Task<Result<LoginData>> AuthRepositoryImpl::signInDirectly(QString password, qint64 serverId, QString userName) {
+    auto sending = sendSignIn(std::move(password), serverId, std::move(userName));
+    const ApiParser<QJsonValue> reply = co_await sending;
+    Result<LoginData> out = LoginReply::readDirectSignIn(reply);
+    co_return out;
+}
+
+QCoro::Task<Result<LoginData>> AuthRepositoryImpl::loginMfa(QString code, QString challengeToken) {
+    const QJsonObject body = AuthRequest::loginMfa(code, challengeToken);
+    const ApiResponse response =
+        co_await m_apiType.postApi(AuthEndpoints(m_api).loginMfa(), QJsonValue(body), {}, signInFlags());
+    const ApiParser<QJsonValue> reply =
+        response.status() == 0 ? noInternet(response, false)
+                               : LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+    Result<LoginData> out = LoginReply::readMfaSignIn(reply);
+    co_return out;
+}
+
+QCoro::Task<Result<LoginData>> AuthRepositoryImpl::demoLogin() {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString demoId = m_deviceIdentity.resolveDemoDeviceId(device);
     const QString location = DeviceIdentity::resolveLoginDeviceLocation();
@@ -88,11 +101,10 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::demoLogin() {
     const QJsonObject body = AuthRequest::demo(demoId, location);
     const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
     authLog(QStringLiteral("[DEMO] status=") + QString::number(response.status()));
-    if (response.status() == 0) {
-        ApiParser<QJsonValue> out = noInternet(response, false);
-        co_return out;
-    }
-    ApiParser<QJsonValue> out = LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+    const ApiParser<QJsonValue> reply =
+        response.status() == 0 ? noInternet(response, false)
+                               : LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+    Result<LoginData> out = LoginReply::readDemoSignIn(reply);
     co_return out;
 }
 
@@ -128,11 +140,12 @@ QCoro::Task<Result<QString>> AuthRepositoryImpl::lockMe() {
     co_return out;
 }
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::getServerList(bool withAuthToken, QString query) {
+QCoro::Task<Result<QList<ServerData>>> AuthRepositoryImpl::searchServers(bool withAuthToken, QString query) {
     ServersListOptions options;
     options.pageSize = 20;
     options.search = query;
-    ApiParser<QJsonValue> out = co_await m_apiType.runApi(m_api.serversList(options), !withAuthToken);
+    const ApiParser<QJsonValue> reply = co_await m_apiType.runApi(m_api.serversList(options), !withAuthToken);
+    Result<QList<ServerData>> out = LoginReply::readServerList(reply);
     co_return out;
 }
 

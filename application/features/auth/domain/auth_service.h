@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/errors/api_parser.h"
 #include "features/auth/domain/auth_repository.h"
+
+#include <QJsonValue>
 
 namespace brakenvale {
 
@@ -10,21 +13,28 @@ class AuthService {
 public:
     explicit AuthService(AuthRepository& repository) : m_repository(repository) {}
 
-    QCoro::Task<ApiParser<QJsonValue>> login(QString password, qint64 serverId, QString userName) {
+    QCoro::Task<Result<SignInReply>> login(QString password, qint64 serverId, QString userName) {
         return m_repository.login(std::move(password), serverId, std::move(userName));
     }
-    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString code, QString challengeToken) {
+    QCoro::Task<Result<LoginData>> signInDirectly(QString password, qint64 serverId, QString userName) {
+        return m_repository.signInDirectly(std::move(password), serverId, std::move(userName));
+    }
+    QCoro::Task<Result<LoginData>> loginMfa(QString code, QString challengeToken) {
         return m_repository.loginMfa(std::move(code), std::move(challengeToken));
     }
-    QCoro::Task<ApiParser<QJsonValue>> demoLogin() { return m_repository.demoLogin(); }
+    QCoro::Task<Result<LoginData>> demoLogin() { return m_repository.demoLogin(); }
     QCoro::Task<Result<Unit>> logout() { return m_repository.logout(); }
     QCoro::Task<Result<Unit>> logoutWithAccessToken(QString accessToken) {
         return m_repository.logoutWithAccessToken(std::move(accessToken));
     }
     QCoro::Task<Result<QString>> lockMe() { return m_repository.lockMe(); }
-    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool withAuthToken, QString query) {
-        return m_repository.getServerList(withAuthToken, std::move(query));
+    QCoro::Task<Result<QList<ServerData>>> searchServers(bool withAuthToken, QString query) {
+        return m_repository.searchServers(withAuthToken, std::move(query));
     }
+
+    // searchServers as the create-user wizard reads it, until it takes searchServers itself: the
+    // servers found as a server-list reply body, a failure as a failed result with its words.
+    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool withAuthToken, QString query);
 
 private:
     AuthRepository& m_repository;

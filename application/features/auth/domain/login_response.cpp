@@ -1,6 +1,5 @@
 #include "features/auth/domain/login_response.h"
 
-#include "core/errors/app_exception.h"
 #include "core/utils/json_readers.h"
 
 #include <cmath>
@@ -30,7 +29,7 @@ bool lenientLoginBool(const QJsonValue& value) {
     return false;
 }
 
-LoginData LoginData::fromJson(const QJsonObject& map) {
+Result<LoginData> LoginData::fromJson(const QJsonObject& map) {
     LoginData out;
     out.accessToken = jsonScalarText(map.value(QLatin1String("access_token"))).trimmed();
     out.expiresAt = optionalText(map.value(QLatin1String("expires_at")));
@@ -44,7 +43,7 @@ LoginData LoginData::fromJson(const QJsonObject& map) {
     out.mustChangePassword = lenientLoginBool(map.value(QLatin1String("must_change_password")));
     out.passwordType = jsonScalarText(map.value(QLatin1String("password_type")));
     if (out.accessToken.isEmpty() || out.refreshToken.isEmpty())
-        throw FormatException(QStringLiteral("Login response missing access or refresh token"));
+        return UnknownFailure(QStringLiteral("Login response missing access or refresh token"));
     return out;
 }
 
@@ -71,14 +70,17 @@ QString LoginData::accessTokenExpiresAt() const {
     return accessExpiresAt.value_or(QString()).trimmed();
 }
 
-LoginResponse LoginResponse::fromJson(const QJsonObject& map) {
+Result<LoginResponse> LoginResponse::fromJson(const QJsonObject& map) {
     const QJsonValue data = map.value(QLatin1String("data"));
     if (!data.isObject())
-        throw FormatException(QStringLiteral("Login response missing data object"));
+        return UnknownFailure(QStringLiteral("Login response missing data object"));
+    Result<LoginData> session = LoginData::fromJson(data.toObject());
+    if (session.isFailure())
+        return session.failure();
     LoginResponse out;
     out.success = lenientLoginBool(map.value(QLatin1String("success")));
     out.message = jsonScalarText(map.value(QLatin1String("message")));
-    out.data = LoginData::fromJson(data.toObject());
+    out.data = std::move(session).value();
     return out;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/errors/result.h"
+
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace brakenvale {
 
@@ -21,9 +24,8 @@ struct LoginData {
     bool mustChangePassword = false;
     QString passwordType;
 
-    // Raises FormatException "Login response missing access or refresh token" when either
-    // token is empty.
-    static LoginData fromJson(const QJsonObject& map);
+    // Fails with "Login response missing access or refresh token" when either token is empty.
+    static Result<LoginData> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 
     // `expiresAt` trimmed when not empty, else `accessExpiresAt` trimmed, else empty.
@@ -37,8 +39,9 @@ struct LoginResponse {
     QString message;
     LoginData data;
 
-    // Raises FormatException "Login response missing data object" when "data" is not an object.
-    static LoginResponse fromJson(const QJsonObject& map);
+    // Fails with "Login response missing data object" when "data" is not an object, else as
+    // LoginData::fromJson does.
+    static Result<LoginResponse> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
 
@@ -50,6 +53,9 @@ struct LoginMfaChallenge {
     // Only for "data"."mfa_required" the boolean true with a non-empty "mfa_token".
     static std::optional<LoginMfaChallenge> fromLoginResponse(const QJsonObject& reply);
 };
+
+// What a sign-in answered, read: the session it opens, or the server's request for a one-time code.
+using SignInReply = std::variant<LoginData, LoginMfaChallenge>;
 
 // The lenient boolean of the wire records of sign-in (true, 1, "true", "1", "yes" in any case;
 // false for everything else); their lenient integer is lenientWholeNumberFromJson.

@@ -1,6 +1,5 @@
 #include "features/auth/domain/managed_account.h"
 
-#include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
@@ -10,54 +9,70 @@
 namespace brakenvale {
 namespace {
 
-[[noreturn]] void accountTypeError(const char* key, const char* expected, const QJsonValue& value) {
-    throw FormatException(QStringLiteral("Saved account field \"%1\" must be %2 (got %3).")
-                              .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value)));
-}
+// The first field of the wrong kind of a read; the read goes on with the field's default and fails
+// with this at its end.
+class AccountRead {
+public:
+    explicit AccountRead(const QJsonObject& map) : m_map(map) {}
 
-QString requiredText(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    if (!value.isString())
-        accountTypeError(key, "text", value);
-    return value.toString();
-}
+    QString requiredText(const char* key) {
+        const QJsonValue value = m_map.value(QLatin1String(key));
+        if (!value.isString())
+            refuse(key, "text", value);
+        return value.toString();
+    }
+    std::optional<QString> optionalText(const char* key) {
+        const QJsonValue value = m_map.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        if (!value.isString()) {
+            refuse(key, "text", value);
+            return std::nullopt;
+        }
+        return value.toString();
+    }
+    qint64 requiredInteger(const char* key) {
+        const QJsonValue value = m_map.value(QLatin1String(key));
+        const std::optional<qint64> whole = value.isDouble() ? checkedExactWholeNumber(value.toDouble()) : std::nullopt;
+        if (!whole)
+            refuse(key, "an integer", value);
+        return whole.value_or(0);
+    }
+    const std::optional<QString>& refusal() const { return m_refusal; }
 
-std::optional<QString> optionalAccountText(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        accountTypeError(key, "text", value);
-    return value.toString();
-}
+private:
+    void refuse(const char* key, const char* expected, const QJsonValue& value) {
+        if (!m_refusal)
+            m_refusal = QStringLiteral("Saved account field \"%1\" must be %2 (got %3).")
+                            .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value));
+    }
 
-qint64 requiredInteger(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    const std::optional<qint64> whole = value.isDouble() ? checkedExactWholeNumber(value.toDouble()) : std::nullopt;
-    if (!whole)
-        accountTypeError(key, "an integer", value);
-    return *whole;
-}
+    const QJsonObject& m_map;
+    std::optional<QString> m_refusal;
+};
 
 } // namespace
 
-ManagedAccount ManagedAccount::fromJson(const QJsonObject& map) {
+Result<ManagedAccount> ManagedAccount::fromJson(const QJsonObject& map) {
+    AccountRead read(map);
     ManagedAccount out;
     out.id = nullableStringIdFromJson(map.value(QLatin1String("id")));
-    out.userName = requiredText(map, "userName");
-    out.userPass = requiredText(map, "userPass");
+    out.userName = read.requiredText("userName");
+    out.userPass = read.requiredText("userPass");
     out.serverId = stringIdFromJson(map.value(QLatin1String("serverId")));
-    out.displayName = optionalAccountText(map, "displayName");
-    out.role = optionalAccountText(map, "role");
-    out.accessToken = optionalAccountText(map, "accessToken");
+    out.displayName = read.optionalText("displayName");
+    out.role = read.optionalText("role");
+    out.accessToken = read.optionalText("accessToken");
     QJsonValue logo = map.value(QLatin1String("serverLogo"));
     if (logo.isUndefined() || logo.isNull())
         logo = map.value(QLatin1String("server_logo"));
     const QString logoText = stringIdFromJson(logo).trimmed();
     if (!logoText.isEmpty())
         out.serverLogo = logoText;
-    out.createdAt = requiredInteger(map, "created_at");
-    out.updatedAt = requiredInteger(map, "updated_at");
+    out.createdAt = read.requiredInteger("created_at");
+    out.updatedAt = read.requiredInteger("updated_at");
+    if (read.refusal())
+        return UnknownFailure(*read.refusal());
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/result.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -22,8 +24,8 @@ struct ManagedAccount {
     qint64 createdAt = 0;
     qint64 updatedAt = 0;
 
-    // Raises FormatException for a field of the wrong kind.
-    static ManagedAccount fromJson(const QJsonObject& map);
+    // Fails naming the first field of the wrong kind.
+    static Result<ManagedAccount> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 
     // The account as screens may see it: no password, no token.

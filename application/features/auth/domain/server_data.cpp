@@ -18,11 +18,6 @@ QString textForm(const QJsonValue& value) {
     return value.isArray() || value.isObject() ? stringIdFromJson(value) : jsonScalarText(value);
 }
 
-[[noreturn]] void typeError(const char* key, const char* expected, const QJsonValue& value) {
-    throw FormatException(QStringLiteral("Server list field \"%1\" must be %2 (got %3).")
-                              .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value)));
-}
-
 bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
 
 bool coerceBool(const QJsonValue& value) {
@@ -81,43 +76,105 @@ QJsonValue normalizeRecord(const QJsonValue& item) {
     return out;
 }
 
-QString strictText(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    if (!value.isString())
-        typeError(key, "text", value);
-    return value.toString();
-}
+// The strict reading of the canonical shape: the first value of the wrong kind is kept as the
+// refusal, and the read goes on with that value's default so that nothing is read twice.
+class StrictRead {
+public:
+    QString text(const QJsonObject& map, const char* key) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isString())
+            refuse(key, "text", value);
+        return value.toString();
+    }
+    QString textOrNull(const QJsonObject& map, const char* key) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (absent(value))
+            return {};
+        if (!value.isString())
+            refuse(key, "text or null", value);
+        return value.toString();
+    }
+    qint64 number(const QJsonObject& map, const char* key) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        const std::optional<qint64> whole = value.isDouble() ? checkedWholeNumber(value.toDouble()) : std::nullopt;
+        if (!whole)
+            refuse(key, "a number", value);
+        return whole.value_or(0);
+    }
+    bool boolean(const QJsonObject& map, const char* key) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isBool())
+            refuse(key, "a boolean", value);
+        return value.toBool();
+    }
+    QJsonObject object(const QJsonObject& map, const char* key) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isObject())
+            refuse(key, "an object", value);
+        return value.toObject();
+    }
+    void refuse(const char* key, const char* expected, const QJsonValue& value) {
+        if (!m_refusal)
+            m_refusal = QStringLiteral("Server list field \"%1\" must be %2 (got %3).")
+                            .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value));
+    }
+    template <class T>
+    Result<T> result(T value) const {
+        if (m_refusal)
+            return UnknownFailure(*m_refusal);
+        return value;
+    }
 
-QString textOrNull(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    if (absent(value))
-        return {};
-    if (!value.isString())
-        typeError(key, "text or null", value);
-    return value.toString();
-}
+    ServerUserSnapshot snapshot(const QJsonObject& map) {
+        ServerUserSnapshot out;
+        out.email = textOrNull(map, "email");
+        out.firstName = text(map, "first_name");
+        out.id = number(map, "id");
+        out.lastName = text(map, "last_name");
+        out.username = textOrNull(map, "username");
+        return out;
+    }
+    ServerData server(const QJsonObject& map) {
+        ServerData out;
+        out.createdAt = text(map, "created_at");
+        out.createdBy = snapshot(object(map, "created_by"));
+        out.id = number(map, "id");
+        out.isDeleted = boolean(map, "is_deleted");
+        out.logo = text(map, "logo");
+        out.serverName = text(map, "server_name");
+        out.status = text(map, "status");
+        out.updatedAt = text(map, "updated_at");
+        out.updatedBy = snapshot(object(map, "updated_by"));
+        return out;
+    }
+    ServerPagedData paged(const QJsonObject& map) {
+        ServerPagedData out;
+        out.pageNumber = number(map, "pageNumber");
+        out.pageSize = number(map, "pageSize");
+        out.totalRecordCount = number(map, "totalRecordCount");
+        const QJsonValue records = map.value(QLatin1String("records"));
+        if (!records.isArray())
+            refuse("records", "a list", records);
+        for (const QJsonValue& item : records.toArray()) {
+            if (!item.isObject()) {
+                refuse("records", "a list of objects", item);
+                break;
+            }
+            out.records.append(server(item.toObject()));
+        }
+        return out;
+    }
+    ServerResponse response(const QJsonObject& map) {
+        ServerResponse out;
+        out.success = boolean(map, "success");
+        out.message = text(map, "message");
+        out.data = paged(object(map, "data"));
+        return out;
+    }
 
-qint64 strictNumber(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    const std::optional<qint64> whole = value.isDouble() ? checkedWholeNumber(value.toDouble()) : std::nullopt;
-    if (!whole)
-        typeError(key, "a number", value);
-    return *whole;
-}
-
-bool strictBool(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    if (!value.isBool())
-        typeError(key, "a boolean", value);
-    return value.toBool();
-}
-
-QJsonObject strictObject(const QJsonObject& map, const char* key) {
-    const QJsonValue value = map.value(QLatin1String(key));
-    if (!value.isObject())
-        typeError(key, "an object", value);
-    return value.toObject();
-}
+private:
+    std::optional<QString> m_refusal;
+};
 
 } // namespace
 
@@ -150,14 +207,10 @@ QJsonObject normalizeServerListPayload(const QJsonObject& map) {
     return out;
 }
 
-ServerUserSnapshot ServerUserSnapshot::fromJson(const QJsonObject& map) {
-    ServerUserSnapshot out;
-    out.email = textOrNull(map, "email");
-    out.firstName = strictText(map, "first_name");
-    out.id = strictNumber(map, "id");
-    out.lastName = strictText(map, "last_name");
-    out.username = textOrNull(map, "username");
-    return out;
+Result<ServerUserSnapshot> ServerUserSnapshot::fromJson(const QJsonObject& map) {
+    StrictRead read;
+    ServerUserSnapshot out = read.snapshot(map);
+    return read.result(std::move(out));
 }
 
 QJsonObject ServerUserSnapshot::toJson() const {
@@ -165,18 +218,10 @@ QJsonObject ServerUserSnapshot::toJson() const {
                        {"username", username}};
 }
 
-ServerData ServerData::fromJson(const QJsonObject& map) {
-    ServerData out;
-    out.createdAt = strictText(map, "created_at");
-    out.createdBy = ServerUserSnapshot::fromJson(strictObject(map, "created_by"));
-    out.id = strictNumber(map, "id");
-    out.isDeleted = strictBool(map, "is_deleted");
-    out.logo = strictText(map, "logo");
-    out.serverName = strictText(map, "server_name");
-    out.status = strictText(map, "status");
-    out.updatedAt = strictText(map, "updated_at");
-    out.updatedBy = ServerUserSnapshot::fromJson(strictObject(map, "updated_by"));
-    return out;
+Result<ServerData> ServerData::fromJson(const QJsonObject& map) {
+    StrictRead read;
+    ServerData out = read.server(map);
+    return read.result(std::move(out));
 }
 
 QJsonObject ServerData::toJson() const {
@@ -185,20 +230,10 @@ QJsonObject ServerData::toJson() const {
                        {"status", status},        {"updated_at", updatedAt}, {"updated_by", updatedBy.toJson()}};
 }
 
-ServerPagedData ServerPagedData::fromJson(const QJsonObject& map) {
-    ServerPagedData out;
-    out.pageNumber = strictNumber(map, "pageNumber");
-    out.pageSize = strictNumber(map, "pageSize");
-    out.totalRecordCount = strictNumber(map, "totalRecordCount");
-    const QJsonValue records = map.value(QLatin1String("records"));
-    if (!records.isArray())
-        typeError("records", "a list", records);
-    for (const QJsonValue& item : records.toArray()) {
-        if (!item.isObject())
-            typeError("records", "a list of objects", item);
-        out.records.append(ServerData::fromJson(item.toObject()));
-    }
-    return out;
+Result<ServerPagedData> ServerPagedData::fromJson(const QJsonObject& map) {
+    StrictRead read;
+    ServerPagedData out = read.paged(map);
+    return read.result(std::move(out));
 }
 
 QJsonObject ServerPagedData::toJson() const {
@@ -209,7 +244,7 @@ QJsonObject ServerPagedData::toJson() const {
         {"pageNumber", pageNumber}, {"pageSize", pageSize}, {"totalRecordCount", totalRecordCount}, {"records", list}};
 }
 
-ServerResponse ServerResponse::fromApi(const QJsonValue& payload) {
+Result<ServerResponse> ServerResponse::read(const QJsonValue& payload) {
     QJsonObject map;
     if (payload.isObject()) {
         map = payload.toObject();
@@ -221,18 +256,23 @@ ServerResponse ServerResponse::fromApi(const QJsonValue& payload) {
             map = doc.object();
         }
         if (!ok)
-            throw FormatException(QStringLiteral("Server list API must return a JSON object (got %1).")
+            return UnknownFailure(QStringLiteral("Server list API must return a JSON object (got %1).")
                                       .arg(ApiJsonHelpers::typeName(payload)));
     }
     return fromJson(normalizeServerListPayload(map));
 }
 
-ServerResponse ServerResponse::fromJson(const QJsonObject& map) {
-    ServerResponse out;
-    out.success = strictBool(map, "success");
-    out.message = strictText(map, "message");
-    out.data = ServerPagedData::fromJson(strictObject(map, "data"));
-    return out;
+ServerResponse ServerResponse::fromApi(const QJsonValue& payload) {
+    Result<ServerResponse> read = ServerResponse::read(payload);
+    if (read.isFailure())
+        throw FormatException(read.failure().message());
+    return std::move(read).value();
+}
+
+Result<ServerResponse> ServerResponse::fromJson(const QJsonObject& map) {
+    StrictRead read;
+    ServerResponse out = read.response(map);
+    return read.result(std::move(out));
 }
 
 QJsonObject ServerResponse::toJson() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/result.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -15,7 +17,7 @@ struct ServerUserSnapshot {
     QString lastName;
     QString username;
 
-    static ServerUserSnapshot fromJson(const QJsonObject& map);
+    static Result<ServerUserSnapshot> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
 
@@ -31,7 +33,7 @@ struct ServerData {
     QString updatedAt;
     ServerUserSnapshot updatedBy;
 
-    static ServerData fromJson(const QJsonObject& map);
+    static Result<ServerData> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
 
@@ -41,21 +43,25 @@ struct ServerPagedData {
     qint64 totalRecordCount = 0;
     QList<ServerData> records;
 
-    static ServerPagedData fromJson(const QJsonObject& map);
+    static Result<ServerPagedData> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
 
 // The server-list reply. Several shapes of it are accepted: the reply is first rewritten into
 // one canonical shape (normalizeServerListPayload) and that is then read strictly; whatever
-// still breaks the rules raises FormatException, and no partial list is produced.
+// still breaks the rules fails the read with the first field of the wrong kind, and no partial
+// list is produced.
 struct ServerResponse {
     bool success = false;
     QString message;
     ServerPagedData data;
 
     // An object, or JSON text of one.
+    static Result<ServerResponse> read(const QJsonValue& payload);
+    // `read`, raising FormatException with the failure's words: the create-user wizard's reading
+    // of AuthService::getServerList, until it takes AuthService::searchServers.
     static ServerResponse fromApi(const QJsonValue& payload);
-    static ServerResponse fromJson(const QJsonObject& map);
+    static Result<ServerResponse> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
 

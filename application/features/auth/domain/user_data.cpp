@@ -1,6 +1,5 @@
 #include "features/auth/domain/user_data.h"
 
-#include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
@@ -92,66 +91,116 @@ constexpr std::array<UserData::Field, 74> kFields{{
     {"userRoleResponse", Kind::roleResponse},
 }};
 
-[[noreturn]] void userTypeError(const QString& key, const QString& expected, const QJsonValue& value) {
-    throw FormatException(QStringLiteral("User data field \"%1\" must be %2 (got %3).")
-                              .arg(key, expected, ApiJsonHelpers::typeName(value)));
+// The first value of the wrong kind of a read; a read goes on with the value's default and fails
+// with this at its end.
+using Refusal = std::optional<QString>;
+
+void refuse(Refusal& refusal, const QString& key, const QString& expected, const QJsonValue& value) {
+    if (!refusal)
+        refusal = QStringLiteral("User data field \"%1\" must be %2 (got %3).")
+                      .arg(key, expected, ApiJsonHelpers::typeName(value));
 }
 
-std::optional<bool> strictUserBool(const QString& key, const QJsonValue& value) {
+std::optional<bool> strictUserBool(Refusal& refusal, const QString& key, const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (!value.isBool())
-        userTypeError(key, QStringLiteral("a boolean"), value);
+    if (!value.isBool()) {
+        refuse(refusal, key, QStringLiteral("a boolean"), value);
+        return std::nullopt;
+    }
     return value.toBool();
 }
 
-std::optional<QString> strictUserText(const QString& key, const QJsonValue& value) {
+std::optional<QString> strictUserText(Refusal& refusal, const QString& key, const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    if (!value.isString())
-        userTypeError(key, QStringLiteral("text"), value);
+    if (!value.isString()) {
+        refuse(refusal, key, QStringLiteral("text"), value);
+        return std::nullopt;
+    }
     return value.toString();
 }
 
+UserRoleResponse readRole(Refusal& refusal, const QJsonObject& map) {
+    UserRoleResponse out;
+    for (auto [key, flag] :
+         {std::pair{"isClient", &UserRoleResponse::isClient}, std::pair{"isMaster", &UserRoleResponse::isMaster},
+          std::pair{"isAdmin", &UserRoleResponse::isAdmin}, std::pair{"isSuperadmin", &UserRoleResponse::isSuperadmin},
+          std::pair{"isBroker", &UserRoleResponse::isBroker}})
+        out.*flag = strictUserBool(refusal, QLatin1String(key), map.value(QLatin1String(key)));
+    out.role = strictUserText(refusal, QStringLiteral("role"), map.value(QLatin1String("role")));
+    return out;
+}
+
+ExchangeAllow readExchangeAllow(Refusal& refusal, const QJsonObject& map) {
+    ExchangeAllow out;
+    out.exchangeId = stringIdFromJson(map.value(QLatin1String("exchangeId")));
+    out.groupId = stringIdListFromJson(map.value(QLatin1String("groupId")));
+    for (const char* key : {"isTurnoverWise", "isSymbolWise"}) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (!value.isBool())
+            refuse(refusal, QLatin1String(key), QStringLiteral("a boolean"), value);
+    }
+    out.isTurnoverWise = map.value(QLatin1String("isTurnoverWise")).toBool();
+    out.isSymbolWise = map.value(QLatin1String("isSymbolWise")).toBool();
+    return out;
+}
+
 // Reads one field into its stored form; null when absent.
-QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
+QJsonValue readField(Refusal& refusal, const UserData::Field& field, const QJsonValue& raw) {
     const QString key = QLatin1String(field.key);
     if (raw.isUndefined() || raw.isNull())
         return QJsonValue::Null;
     switch (field.kind) {
     case Kind::integer: {
         const std::optional<qint64> whole = raw.isDouble() ? checkedWholeNumber(raw.toDouble()) : std::nullopt;
-        if (!whole)
-            userTypeError(key, QStringLiteral("a number"), raw);
+        if (!whole) {
+            refuse(refusal, key, QStringLiteral("a number"), raw);
+            return QJsonValue::Null;
+        }
         return QJsonValue(*whole);
     }
     case Kind::id:
         return stringIdFromJson(raw);
-    case Kind::text:
-        return *strictUserText(key, raw);
-    case Kind::boolean:
-        return *strictUserBool(key, raw);
+    case Kind::text: {
+        const std::optional<QString> text = strictUserText(refusal, key, raw);
+        return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    }
+    case Kind::boolean: {
+        const std::optional<bool> flag = strictUserBool(refusal, key, raw);
+        return flag ? QJsonValue(*flag) : QJsonValue(QJsonValue::Null);
+    }
     case Kind::exchangeAllowList: {
-        if (!raw.isArray())
-            userTypeError(key, QStringLiteral("a list"), raw);
+        if (!raw.isArray()) {
+            refuse(refusal, key, QStringLiteral("a list"), raw);
+            return QJsonValue::Null;
+        }
         QJsonArray out;
         for (const QJsonValue& item : raw.toArray()) {
-            if (!item.isObject())
-                userTypeError(key, QStringLiteral("a list of objects"), item);
-            out.append(ExchangeAllow::fromJson(item.toObject()).toJson());
+            if (!item.isObject()) {
+                refuse(refusal, key, QStringLiteral("a list of objects"), item);
+                return QJsonValue::Null;
+            }
+            out.append(readExchangeAllow(refusal, item.toObject()).toJson());
         }
         return out;
     }
     case Kind::anyList:
-        if (!raw.isArray())
-            userTypeError(key, QStringLiteral("a list"), raw);
+        if (!raw.isArray()) {
+            refuse(refusal, key, QStringLiteral("a list"), raw);
+            return QJsonValue::Null;
+        }
         return raw;
     case Kind::textList:
-        if (!raw.isArray())
-            userTypeError(key, QStringLiteral("a list"), raw);
+        if (!raw.isArray()) {
+            refuse(refusal, key, QStringLiteral("a list"), raw);
+            return QJsonValue::Null;
+        }
         for (const QJsonValue& item : raw.toArray()) {
-            if (!item.isString())
-                userTypeError(key, QStringLiteral("a list of texts"), item);
+            if (!item.isString()) {
+                refuse(refusal, key, QStringLiteral("a list of texts"), item);
+                return QJsonValue::Null;
+            }
         }
         return raw;
     case Kind::idList:
@@ -159,8 +208,10 @@ QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
             return QJsonValue::Null;
         return QJsonArray::fromStringList(stringIdListFromJson(raw));
     case Kind::roleResponse:
-        if (!raw.isObject())
-            userTypeError(key, QStringLiteral("an object"), raw);
+        if (!raw.isObject()) {
+            refuse(refusal, key, QStringLiteral("an object"), raw);
+            return QJsonValue::Null;
+        }
         return raw; // read separately
     }
     return QJsonValue::Null;
@@ -168,15 +219,11 @@ QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
 
 } // namespace
 
-
-UserRoleResponse UserRoleResponse::fromJson(const QJsonObject& map) {
-    UserRoleResponse out;
-    out.isClient = strictUserBool(QStringLiteral("isClient"), map.value(QLatin1String("isClient")));
-    out.isMaster = strictUserBool(QStringLiteral("isMaster"), map.value(QLatin1String("isMaster")));
-    out.isAdmin = strictUserBool(QStringLiteral("isAdmin"), map.value(QLatin1String("isAdmin")));
-    out.isSuperadmin = strictUserBool(QStringLiteral("isSuperadmin"), map.value(QLatin1String("isSuperadmin")));
-    out.isBroker = strictUserBool(QStringLiteral("isBroker"), map.value(QLatin1String("isBroker")));
-    out.role = strictUserText(QStringLiteral("role"), map.value(QLatin1String("role")));
+Result<UserRoleResponse> UserRoleResponse::fromJson(const QJsonObject& map) {
+    Refusal refusal;
+    UserRoleResponse out = readRole(refusal, map);
+    if (refusal)
+        return UnknownFailure(*refusal);
     return out;
 }
 
@@ -204,17 +251,11 @@ UserRoleResponse UserRoleResponse::fromApiRole(const QString& role) {
     return out;
 }
 
-ExchangeAllow ExchangeAllow::fromJson(const QJsonObject& map) {
-    ExchangeAllow out;
-    out.exchangeId = stringIdFromJson(map.value(QLatin1String("exchangeId")));
-    out.groupId = stringIdListFromJson(map.value(QLatin1String("groupId")));
-    for (const char* key : {"isTurnoverWise", "isSymbolWise"}) {
-        const QJsonValue value = map.value(QLatin1String(key));
-        if (!value.isBool())
-            userTypeError(QLatin1String(key), QStringLiteral("a boolean"), value);
-    }
-    out.isTurnoverWise = map.value(QLatin1String("isTurnoverWise")).toBool();
-    out.isSymbolWise = map.value(QLatin1String("isSymbolWise")).toBool();
+Result<ExchangeAllow> ExchangeAllow::fromJson(const QJsonObject& map) {
+    Refusal refusal;
+    ExchangeAllow out = readExchangeAllow(refusal, map);
+    if (refusal)
+        return UnknownFailure(*refusal);
     return out;
 }
 
@@ -238,16 +279,21 @@ UserData::UserData(std::optional<QString> name, std::optional<QString> profileId
     setText("userName", userName);
 }
 
-UserData UserData::fromJson(const QJsonObject& map) {
+Result<UserData> UserData::fromJson(const QJsonObject& map) {
+    Refusal refusal;
     UserData out;
     for (const Field& field : kFields) {
-        const QJsonValue read = readField(field, map.value(QLatin1String(field.key)));
+        const QJsonValue read = readField(refusal, field, map.value(QLatin1String(field.key)));
+        if (refusal)
+            return UnknownFailure(*refusal);
         if (read.isNull())
             continue;
         if (field.kind == Kind::roleResponse)
-            out.m_role = UserRoleResponse::fromJson(read.toObject());
+            out.m_role = readRole(refusal, read.toObject());
         else
             out.m_values.insert(QLatin1String(field.key), read);
+        if (refusal)
+            return UnknownFailure(*refusal);
     }
     return out;
 }

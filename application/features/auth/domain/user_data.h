@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/result.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -21,8 +23,8 @@ struct UserRoleResponse {
     std::optional<QString> role;
 
     // Strict: each flag must be a boolean and "role" text when present (null reads as absent);
-    // raises FormatException otherwise.
-    static UserRoleResponse fromJson(const QJsonObject& map);
+    // fails naming the first key of the wrong kind otherwise.
+    static Result<UserRoleResponse> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
     // Flags from a role text: upper-cased, "-" as "_", not trimmed; `role` keeps the text.
     static UserRoleResponse fromApiRole(const QString& role);
@@ -35,8 +37,8 @@ struct ExchangeAllow {
     bool isTurnoverWise = false;
     bool isSymbolWise = false;
 
-    // The two flags are required booleans; raises FormatException otherwise.
-    static ExchangeAllow fromJson(const QJsonObject& map);
+    // The two flags are required booleans; fails otherwise.
+    static Result<ExchangeAllow> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
 
@@ -57,8 +59,8 @@ public:
     UserData(std::optional<QString> name, std::optional<QString> profileId, std::optional<QString> userId,
              std::optional<QString> userName, std::optional<UserRoleResponse> role);
 
-    // Raises FormatException naming the key of the first value of the wrong kind.
-    static UserData fromJson(const QJsonObject& map);
+    // Fails naming the key of the first value of the wrong kind.
+    static Result<UserData> fromJson(const QJsonObject& map);
     // All 74 keys; absent fields as null.
     QJsonObject toJson() const;
 

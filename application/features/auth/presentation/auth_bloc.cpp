@@ -8,13 +8,11 @@
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
 #include "features/auth/data/auth_logging.h"
-#include "features/auth/data/login_reply.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/user_data.h"
 #include "features/auth/presentation/auth_flow_support.h"
 
 #include <QCborValue>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -50,32 +48,11 @@ AuthStateChange mfaErrorChange(const QString& message) {
     return change;
 }
 
-QJsonValue maskTokens(const QJsonValue& value) {
-    if (value.isObject()) {
-        QJsonObject out;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            const bool secret = it.key() == QLatin1String("access_token") ||
-                                it.key() == QLatin1String("refresh_token") || it.key() == QLatin1String("mfa_token");
-            out.insert(it.key(), secret ? QJsonValue(QStringLiteral("***")) : maskTokens(it.value()));
-        }
-        return out;
-    }
-    if (value.isArray()) {
-        QJsonArray out;
-        for (const QJsonValue& item : value.toArray())
-            out.append(maskTokens(item));
-        return out;
-    }
-    return value;
-}
-
 Result<UserData> readStoredUserData(const QString& stored) {
     const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8());
     if (!doc.isObject())
         return UnknownFailure(QStringLiteral("stored user data is not a JSON object"));
-    const QJsonObject object = doc.object();
-    return readRecord([&object] { return UserData::fromJson(object); });
+    return UserData::fromJson(doc.object());
 }
 
 } // namespace
@@ -176,36 +153,6 @@ bool AuthBloc::isDemoSession() const {
         return false;
     const auto value = m_deps.storage->read<QCborValue>(Keys::isDemoSession);
     return value && value->isBool() && value->toBool();
-}
-
-std::optional<QString> AuthBloc::messageToShow(const ApiParser<QJsonValue>& result) {
-    return auth_flow::messageToShow(result);
-}
-
-QString AuthBloc::loginScreenErrorWithApiDebug(const QString& message, const ApiParser<QJsonValue>& result) {
-    const QString lowered = message.trimmed().toLower();
-    if (message != kSomethingWentWrong && lowered != QLatin1String("something went wrong.") &&
-        lowered != QLatin1String("something went wrong"))
-        return message;
-    QStringList parts;
-    parts << QStringLiteral("statusType=") + toString(result.statusType);
-    if (result.exception && !result.exception->trimmed().isEmpty())
-        parts << QStringLiteral("exception=") + *result.exception;
-    if (!result.data || result.data->isNull() || result.data->isUndefined()) {
-        parts << QStringLiteral("api=(null body)");
-    } else if (result.data->isString()) {
-        parts << QStringLiteral("api=") + result.data->toString();
-    } else {
-        const QJsonValue masked = maskTokens(*result.data);
-        const QByteArray json = masked.isObject()  ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
-                                : masked.isArray() ? QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact)
-                                                   : masked.toVariant().toString().toUtf8();
-        parts << QStringLiteral("api=") + QString::fromUtf8(json);
-    }
-    QString line = parts.join(QStringLiteral(" | "));
-    if (line.size() > 900)
-        line = line.left(900) + QChar(0x2026);
-    return message + QLatin1Char('\n') + line;
 }
 
 std::optional<QString> AuthBloc::resolveManagedAccountLogo(const QString& serverId,
@@ -316,23 +263,15 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
         co_return;
     }
 
-    ApiParser<QJsonValue> result = co_await m_deps.service.login(event.password, serverId, userName);
+    auto signingIn = m_deps.service.login(event.password, serverId, userName);
+    const Result<SignInReply> reply = co_await signingIn;
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (result.statusType != ApiResponseType::success || !result.data) {
-        const QString shown = messageToShow(result).value_or(kSomethingWentWrong);
-        authWarn(QStringLiteral("[LOGIN] failed statusType=") + toString(result.statusType) + QStringLiteral(" err=") +
-                 shown + QStringLiteral(" exception=") + result.exception.value_or(QString()));
-        apply(emit, failureChange(loginScreenErrorWithApiDebug(shown, result)));
+    if (reply.isFailure()) {
+        apply(emit, failureChange(reply.failure().message()));
         co_return;
     }
-    if (!result.data->isObject()) {
-        const QString shown = LoginReply::failureMessage(*result.data).value_or(kSomethingWentWrong);
-        apply(emit, failureChange(loginScreenErrorWithApiDebug(shown, result)));
-        co_return;
-    }
-    const QJsonObject reply = result.data->toObject();
-    if (const auto challenge = LoginMfaChallenge::fromLoginResponse(reply)) {
+    if (const auto* challenge = std::get_if<LoginMfaChallenge>(&reply.value())) {
         m_pending = PendingSecrets{challenge->mfaToken, event.password};
         AuthStateChange change = statusChange(AuthStatus::mfaRequired);
         change.mfaUsername = challenge->username.isEmpty() ? userName : challenge->username;
@@ -343,16 +282,8 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
         apply(emit, change);
         co_return;
     }
-    const Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
-    if (parsed.isFailure()) {
-        authWarn(QStringLiteral("Login parse error: ") + parsed.failure().message());
-        const QString shown =
-            LoginReply::failureMessage(*result.data).value_or(QStringLiteral("Invalid login response from server."));
-        apply(emit, failureChange(loginScreenErrorWithApiDebug(shown, result)));
-        co_return;
-    }
     SessionCompletion completion;
-    completion.data = parsed.value().data;
+    completion.data = std::get<LoginData>(reply.value());
     completion.navigate = !event.isSwitchAccount;
     completion.password = event.password;
     completion.serverId = serverId;
@@ -385,28 +316,18 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
     submitting.clearErrorMessage = true;
     apply(emit, submitting);
 
-    ApiParser<QJsonValue> result = co_await m_deps.service.loginMfa(code, pending.mfaToken);
+    auto verifying = m_deps.service.loginMfa(code, pending.mfaToken);
+    const Result<LoginData> session = co_await verifying;
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (result.statusType != ApiResponseType::success || !result.data) {
-        apply(emit, mfaErrorChange(messageToShow(result).value_or(kSomethingWentWrong)));
-        co_return;
-    }
-    if (!result.data->isObject()) {
-        apply(emit, mfaErrorChange(kSomethingWentWrong));
-        co_return;
-    }
-    const QJsonObject reply = result.data->toObject();
-    const Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
-    if (parsed.isFailure()) {
-        authWarn(QStringLiteral("Login MFA error: ") + parsed.failure().message());
-        apply(emit, mfaErrorChange(unreadableReplyMessage(parsed.failure())));
+    if (session.isFailure()) {
+        apply(emit, mfaErrorChange(session.failure().message()));
         co_return;
     }
     // The step is over whatever the completion gives: the pending password goes now.
     clearPending();
     SessionCompletion completion;
-    completion.data = parsed.value().data;
+    completion.data = session.value();
     completion.navigate = !isSwitch;
     completion.password = pending.password;
     completion.serverId = serverId;
@@ -425,30 +346,19 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
     if (deferWhileSigningOut(AuthDemoLogin{}, emit))
         co_return;
     const quint64 generation = beginSignIn(emit);
-    ApiParser<QJsonValue> result = co_await m_deps.service.demoLogin();
+    auto signingIn = m_deps.service.demoLogin();
+    const Result<LoginData> session = co_await signingIn;
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (result.statusType != ApiResponseType::success || !result.data) {
-        apply(emit, failureChange(messageToShow(result).value_or(kSomethingWentWrong)));
-        co_return;
-    }
-    if (!result.data->isObject()) {
-        apply(emit, failureChange(LoginReply::failureMessage(*result.data).value_or(kSomethingWentWrong)));
-        co_return;
-    }
-    const QJsonObject reply = result.data->toObject();
-    const Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
-    if (parsed.isFailure()) {
-        authWarn(QStringLiteral("Demo login parse error: ") + parsed.failure().message());
-        apply(emit, failureChange(LoginReply::failureMessage(*result.data)
-                                      .value_or(QStringLiteral("Invalid demo login response from server."))));
+    if (session.isFailure()) {
+        apply(emit, failureChange(session.failure().message()));
         co_return;
     }
     SessionCompletion completion;
-    completion.data = parsed.value().data;
+    completion.data = session.value();
     completion.navigate = true;
     completion.serverId = 0;
-    completion.userName = nonBlank(parsed.value().data.username).value_or(QStringLiteral("demo"));
+    completion.userName = nonBlank(session.value().username).value_or(QStringLiteral("demo"));
     completion.isDemoSession = true;
     const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
     if (!attemptCurrent(generation, emit))
@@ -459,19 +369,18 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
 
 QCoro::Task<Result<Unit>> AuthBloc::establishLoggedInSession(QString password, qint64 serverId, QString userName,
                                                              quint64 generation, Emit emit) {
-    ApiParser<QJsonValue> result = co_await m_deps.service.login(password, serverId, userName);
+    auto signingIn = m_deps.service.signInDirectly(password, serverId, userName);
+    const Result<LoginData> session = co_await signingIn;
     if (!attemptCurrent(generation, emit))
         co_return Result<Unit>(Unit());
-    const Result<LoginResponse> parsed = directSignInRecord(result, [](const Failure& failure) -> Failure {
-        authWarn(QStringLiteral("Establish session error: ") + failure.message());
-        return UnknownFailure(unreadableReplyMessage(failure));
-    });
-    if (parsed.isFailure()) {
-        Result<Unit> refused = parsed.failure();
+    if (session.isFailure()) {
+        if (session.failure().kind() == FailureKind::unknown)
+            authWarn(QStringLiteral("Establish session error: ") + session.failure().message());
+        Result<Unit> refused = session.failure();
         co_return refused;
     }
     SessionCompletion completion;
-    completion.data = parsed.value().data;
+    completion.data = session.value();
     completion.navigate = false;
     completion.password = password;
     completion.serverId = serverId;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/errors/api_parser.h"
 #include "core/state/bloc.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/presentation/auth_event.h"
@@ -11,7 +10,6 @@
 #include "features/auth/presentation/session_lifecycle.h"
 
 #include <QCoroTask>
-#include <QJsonValue>
 
 #include <chrono>
 #include <functional>
@@ -83,11 +81,6 @@ public:
     bool isDemoSession() const;
     bool logoutRunning() const { return m_session.signOutRunning(); }
 
-    // "Something Went Wrong." (in any of its spellings) gets a diagnostic line with the
-    // result's kind, error text and body, tokens masked, at most 900 characters.
-    static QString loginScreenErrorWithApiDebug(const QString& message, const ApiParser<QJsonValue>& result);
-    // The message to show of a result that is not a success.
-    static std::optional<QString> messageToShow(const ApiParser<QJsonValue>& result);
     static std::optional<QString> resolveManagedAccountLogo(const QString& serverId,
                                                             const QHash<QString, QString>& logosByServerId,
                                                             const QString& sessionServerId, const QString& sessionLogo,

@@ -18,7 +18,7 @@ using namespace auth_flow;
 namespace {
 
 Result<ManagedAccount> readSavedAccountRow(const QVariantMap& row) {
-    return readRecord([&row] { return ManagedAccount::fromJson(QJsonObject::fromVariantMap(row)); });
+    return ManagedAccount::fromJson(QJsonObject::fromVariantMap(row));
 }
 
 bool isSessionRow(const ManagedAccount& account, const SessionAccountKey& session) {
@@ -352,16 +352,19 @@ QCoro::Task<Result<Unit>> SavedAccounts::signOutOtherAccount(ManagedAccount acco
     }
     // A throw-away sign-in: its token signs the account out and is then forgotten; the
     // session's own tokens are never replaced.
-    ApiParser<QJsonValue> result = co_await m_service.login(account.userPass, serverId, userName);
-    const Result<LoginResponse> parsed = directSignInRecord(result, [](const Failure& failure) -> Failure {
-        authWarn(QStringLiteral("Login for server logout error: ") + failure.message());
-        return ServerFailure(kSomethingWentWrong);
-    });
-    if (parsed.isFailure()) {
-        Result<Unit> refused = parsed.failure();
-        co_return refused;
+    auto signingIn = m_service.signInDirectly(account.userPass, serverId, userName);
+    const Result<LoginData> session = co_await signingIn;
+    if (session.isFailure()) {
+        if (session.failure().kind() != FailureKind::unknown) {
+            Result<Unit> refused = session.failure();
+            co_return refused;
+        }
+        // A reply that cannot be read: its words are for the log.
+        authWarn(QStringLiteral("Login for server logout error: ") + session.failure().message());
+        Result<Unit> unreadable = ServerFailure(kSomethingWentWrong);
+        co_return unreadable;
     }
-    const Result<Unit> done = co_await m_service.logoutWithAccessToken(parsed.value().data.accessToken);
+    const Result<Unit> done = co_await m_service.logoutWithAccessToken(session.value().accessToken);
     if (done.isFailure())
         warnLogoutContinuing(done.failure());
     co_return Unit{};

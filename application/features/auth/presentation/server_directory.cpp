@@ -16,18 +16,6 @@ using namespace auth_flow;
 
 ServerDirectory::ServerDirectory(ServerDirectoryDependencies dependencies) : m_deps(std::move(dependencies)) {}
 
-QCoro::Task<Result<QList<ServerData>>> ServerDirectory::fetch(bool withAuthToken, QString query) {
-    ApiParser<QJsonValue> result = co_await m_deps.service.getServerList(withAuthToken, query);
-    if (result.statusType != ApiResponseType::success) {
-        Result<QList<ServerData>> refused =
-            ServerFailure(messageToShow(result).value_or(QStringLiteral("no list in the reply")));
-        co_return refused;
-    }
-    const QJsonValue body = result.data.value_or(QJsonValue());
-    Result<QList<ServerData>> records = readRecord([&body] { return ServerResponse::fromApi(body).data.records; });
-    co_return records;
-}
-
 QCoro::Task<std::optional<QString>> ServerDirectory::rememberSessionServer(QList<ServerData> servers,
                                                                            QString serverId) {
     const QString id = serverId.trimmed();
@@ -61,7 +49,8 @@ QCoro::Task<> ServerDirectory::search(SearchServer event, Emit emit) {
         if (!searchCurrent(generation, emit))
             co_return;
     }
-    const Result<QList<ServerData>> found = co_await fetch(event.withAuthToken, event.query);
+    auto searching = m_deps.service.searchServers(event.withAuthToken, event.query);
+    const Result<QList<ServerData>> found = co_await searching;
     if (!searchCurrent(generation, emit))
         co_return;
     if (found.isFailure()) {

@@ -46,8 +46,6 @@ public:
     QCoro::Task<> search(SearchServer event, Emit emit);
     void voidSearches() { ++m_generation; }
 
-    // The servers of one reply; a failure for no answer, a refusal or an unreadable reply.
-    QCoro::Task<Result<QList<ServerData>>> fetch(bool withAuthToken, QString query);
     // Stores the name and logo of `serverId` among `servers` (and gives its logo to the saved
     // accounts of that server); the logo of the session's server, the stored one when the list
     // has none.
