@@ -97,17 +97,13 @@ QCoro::Task<> searchWizardServers(std::weak_ptr<AuthService> weak, QString text,
     std::shared_ptr<AuthService> service = weak.lock();
     if (!service)
         co_return;
-    auto listing = service->getServerList(true, text);
-    const ApiParser<QJsonValue> result = co_await listing;
-    if (result.statusType != ApiResponseType::success || !result.data)
+    auto listing = service->searchServers(true, text);
+    const Result<QList<ServerData>> result = co_await listing;
+    if (!result)
         co_return;
     QList<CreateUserServer> servers;
-    try {
-        for (const ServerData& server : ServerResponse::fromApi(*result.data).data.records)
-            servers.append({QString::number(server.id), server.serverName, server.logo});
-    } catch (const FormatException&) {
-        co_return;
-    }
+    for (const ServerData& server : result.value())
+        servers.append({QString::number(server.id), server.serverName, server.logo});
     found(servers);
 }
 

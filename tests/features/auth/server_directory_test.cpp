@@ -196,25 +196,25 @@ TEST_F(ServerDirectoryTest, AVoidedOrSupersededSearchFillsNothing) {
 
 namespace {
 
-// The create-user wizard's reading of the search: the servers found come back as a list reply
-// it reads again the same, a failure as a failed result.
-TEST_F(ServerDirectoryTest, TheWizardsFormOfTheSearchCarriesTheServersFound) {
+// The search as the create-user wizard reads it: the servers found as the list reply holds them,
+// an unreadable reply as a failure with its words.
+TEST_F(ServerDirectoryTest, TheSearchCarriesTheServersFoundOrTheWordsOfItsFailure) {
     repository.reply = directoryReplyWith(
         directoryList(QJsonArray{directoryServer(7, "Seven", "https://logos/7.png"), directoryServer(9, "Nine", "")}));
-    const auto listed = test::runTask(service.getServerList(true, QStringLiteral("n")));
+    const auto listed = test::runTask(service.searchServers(true, QStringLiteral("n")));
     ASSERT_TRUE(listed);
-    ASSERT_EQ(listed->statusType, ApiResponseType::success);
-    const QList<ServerData> read = ServerResponse::fromApi(listed->data.value_or(QJsonValue())).data.records;
+    ASSERT_TRUE(listed->isOk());
+    const QList<ServerData>& read = listed->value();
     const QList<ServerData> expected = LoginReply::readServerList(repository.reply).value();
     ASSERT_EQ(read.size(), 2);
     for (int i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i].toJson(), expected[i].toJson());
 
     repository.reply = directoryReplyWith(QJsonValue(QJsonArray{}));
-    const auto refused = test::runTask(service.getServerList(true, QStringLiteral("n")));
+    const auto refused = test::runTask(service.searchServers(true, QStringLiteral("n")));
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->statusType, ApiResponseType::failure);
-    EXPECT_EQ(refused->message, "Server list API must return a JSON object (got array).");
+    ASSERT_TRUE(refused->isFailure());
+    EXPECT_EQ(refused->failure().message(), "Server list API must return a JSON object (got array).");
 }
 
 } // namespace

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "core/errors/api_parser.h"
 #include "features/auth/domain/auth_repository.h"
-
-#include <QJsonValue>
 
 namespace brakenvale {
 
@@ -31,10 +28,6 @@ public:
     QCoro::Task<Result<QList<ServerData>>> searchServers(bool withAuthToken, QString query) {
         return m_repository.searchServers(withAuthToken, std::move(query));
     }
-
-    // searchServers as the create-user wizard reads it, until it takes searchServers itself: the
-    // servers found as a server-list reply body, a failure as a failed result with its words.
-    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool withAuthToken, QString query);
 
 private:
     AuthRepository& m_repository;

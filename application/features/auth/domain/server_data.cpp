@@ -1,6 +1,5 @@
 #include "features/auth/domain/server_data.h"
 
-#include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
@@ -260,13 +259,6 @@ Result<ServerResponse> ServerResponse::read(const QJsonValue& payload) {
                                       .arg(ApiJsonHelpers::typeName(payload)));
     }
     return fromJson(normalizeServerListPayload(map));
-}
-
-ServerResponse ServerResponse::fromApi(const QJsonValue& payload) {
-    Result<ServerResponse> read = ServerResponse::read(payload);
-    if (read.isFailure())
-        throw FormatException(read.failure().message());
-    return std::move(read).value();
 }
 
 Result<ServerResponse> ServerResponse::fromJson(const QJsonObject& map) {

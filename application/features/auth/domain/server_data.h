@@ -58,9 +58,6 @@ struct ServerResponse {
 
     // An object, or JSON text of one.
     static Result<ServerResponse> read(const QJsonValue& payload);
-    // `read`, raising FormatException with the failure's words: the create-user wizard's reading
-    // of AuthService::getServerList, until it takes AuthService::searchServers.
-    static ServerResponse fromApi(const QJsonValue& payload);
     static Result<ServerResponse> fromJson(const QJsonObject& map);
     QJsonObject toJson() const;
 };
