@@ -4,8 +4,8 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/audit_reports/presentation/desktop/activity_category_columns.h"
 #include "features/audit_reports/presentation/desktop/activity_views_reports.h"
-#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -105,10 +105,11 @@ TEST(ActivityReportViews, TheCategoryExportWritesTheCellsAndDashes) {
     EXPECT_EQ(table.rows.at(1), (QStringList{"Leverage", "-", "-", "-"}));
     EXPECT_EQ(table.rows.at(0).at(2), dateTimeCellText(*dated.updatedOn));
     expectTableOrderByColumn<ProfileActivityCategory, QDateTime>(
-        columns, rows, QStringLiteral("updatedOn"),
-        [](const ProfileActivityCategory& c) { return c.updatedOn.value_or(QDateTime(QDate(1970, 1, 1), QTime(0, 0))); });
-    expectTableOrderByColumn<ProfileActivityCategory, QString>(columns, rows, QStringLiteral("activityName"),
-                                                               [](const ProfileActivityCategory& c) { return c.activityName; });
+        columns, rows, QStringLiteral("updatedOn"), [](const ProfileActivityCategory& c) {
+            return c.updatedOn.value_or(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+        });
+    expectTableOrderByColumn<ProfileActivityCategory, QString>(
+        columns, rows, QStringLiteral("activityName"), [](const ProfileActivityCategory& c) { return c.activityName; });
 
     BackOfficeActivityReport office;
     office.activity = QStringLiteral("Group");

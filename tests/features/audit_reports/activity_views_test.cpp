@@ -167,7 +167,8 @@ TEST(BackOfficeDialogDispatch, DateTabsComeFirstWithTheServersLabelsAndTradeMarg
     BackOfficeActivityChange both;
     both.oldLeverage = "1:50";
     both.oldValue = "plain";
-    const TableColumnDescriptions<BackOfficeActivityChange> leverage = backOfficeChangeColumns(trade, "leverage", false);
+    const TableColumnDescriptions<BackOfficeActivityChange> leverage =
+        backOfficeChangeColumns(trade, "leverage", false);
     EXPECT_EQ(leverage.cell(both, ViewTableColumn{.id = "oldValue"}).displayText(), "1:50");
     EXPECT_EQ(leverage.cell(both, ViewTableColumn{.id = "updatedBy"}).displayText(), "-") << "a blank shows a dash";
 

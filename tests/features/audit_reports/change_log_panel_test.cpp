@@ -35,7 +35,8 @@ textColumns(const QList<std::pair<ViewTableColumn, QString BackOfficeActivityCha
     QList<TableColumnDescription<BackOfficeActivityChange>> out;
     for (const auto& [column, field] : columns)
         out << TableColumnDescription<BackOfficeActivityChange>{
-            .column = column, .cell = [field](const BackOfficeActivityChange& c) { return CellContent::textCell(c.*field); }};
+            .column = column,
+            .cell = [field](const BackOfficeActivityChange& c) { return CellContent::textCell(c.*field); }};
     return TableColumnDescriptions<BackOfficeActivityChange>(std::move(out));
 }
 
@@ -162,7 +163,8 @@ TEST(ChangeLogPanelTest, OpeningLoadsAgainWithTodayAndTheFirstAnswerIsDropped) {
     ChangeLogPanelOptions o;
     o.category = QStringLiteral("group");
     o.columnsFor = [](const QString&) {
-        return textColumns({{{.id = "oldValue", .label = "OLD VALUE", .width = 100}, &BackOfficeActivityChange::oldValue}});
+        return textColumns(
+            {{{.id = "oldValue", .label = "OLD VALUE", .width = 100}, &BackOfficeActivityChange::oldValue}});
     };
     o.load = server.load();
     o.today = fixedToday;
@@ -280,8 +282,9 @@ TEST(ChangeLogPanelTest, AFurtherPageIsInsertedWithoutResettingTheTable) {
     ChangeLogPanelOptions o;
     o.category = QStringLiteral("group");
     o.columnsFor = [](const QString&) {
-        return textColumns({{{.id = "id", .label = "ID", .width = 100}, &BackOfficeActivityChange::id},
-                            {{.id = "newValue", .label = "NEW VALUE", .width = 100}, &BackOfficeActivityChange::newValue}});
+        return textColumns(
+            {{{.id = "id", .label = "ID", .width = 100}, &BackOfficeActivityChange::id},
+             {{.id = "newValue", .label = "NEW VALUE", .width = 100}, &BackOfficeActivityChange::newValue}});
     };
     o.defaultToToday = false;
     o.load = server.load();

@@ -33,7 +33,16 @@ struct ActivityDisplayRow {
 enum class ActivityRowIdentity { position, exchange, newGroup, object, updatedOnThenBy, idElseExchange };
 
 // The table an activity detail view shows.
-enum class ActivityDetailKind { leverage, brokerage, tradeMargin, bet, exchangeGroup, exchangeToggle, simpleToggle, general };
+enum class ActivityDetailKind {
+    leverage,
+    brokerage,
+    tradeMargin,
+    bet,
+    exchangeGroup,
+    exchangeToggle,
+    simpleToggle,
+    general
+};
 
 struct ActivityDetailShape {
     QString view;        // "GeneralDetailView", "SimpleToggleDetailView", ...

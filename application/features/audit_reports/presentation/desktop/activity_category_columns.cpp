@@ -14,7 +14,8 @@ const QDateTime& categoryEpoch() {
 
 // The columns of a category table over `Row`, its activity text `activity`.
 template <class Row>
-TableColumnDescriptions<Row> categoryColumns(bool exports, QString Row::*activity, std::function<void(const Row&)> open) {
+TableColumnDescriptions<Row> categoryColumns(bool exports, QString Row::*activity,
+                                             std::function<void(const Row&)> open) {
     using Column = TableColumnDescription<Row>;
     ViewTableColumn name{.id = "activityName", .label = "ACTIVITY", .width = exports ? 200.0 : 150.0};
     name.alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -31,14 +32,15 @@ TableColumnDescriptions<Row> categoryColumns(bool exports, QString Row::*activit
         << Column{.column = {.id = "createdBy", .label = "CREATED BY", .width = exports ? 120.0 : 100.0},
                   .cell = [](const Row& r) { return CellContent::textCell(categoryOrDash(r.createdBy)); },
                   .sortKey = [](const Row& r) { return SortValue(r.createdBy); }}
-        << Column{.column = {.id = "updatedOn", .label = "UPDATED ON", .width = exports ? 140.0 : 100.0},
-                  .cell =
-                      [](const Row& r) {
-                          return r.updatedOn ? CellContent::dateTimeCell(r.updatedOn->toLocalTime())
-                                             : CellContent::textCell(QStringLiteral("-"));
-                      },
-                  .sortKey =
-                      [](const Row& r) { return SortValue(r.updatedOn ? r.updatedOn->toLocalTime() : categoryEpoch()); }}
+        << Column{
+               .column = {.id = "updatedOn", .label = "UPDATED ON", .width = exports ? 140.0 : 100.0},
+               .cell =
+                   [](const Row& r) {
+                       return r.updatedOn ? CellContent::dateTimeCell(r.updatedOn->toLocalTime())
+                                          : CellContent::textCell(QStringLiteral("-"));
+                   },
+               .sortKey =
+                   [](const Row& r) { return SortValue(r.updatedOn ? r.updatedOn->toLocalTime() : categoryEpoch()); }}
         << Column{.column = {.id = "updatedBy", .label = "UPDATED BY", .width = exports ? 120.0 : 100.0},
                   .cell = [](const Row& r) { return CellContent::textCell(categoryOrDash(r.updatedBy)); },
                   .sortKey = [](const Row& r) { return SortValue(r.updatedBy); }};

@@ -46,10 +46,12 @@ QList<ViewTableColumn> ownHeaders(const ActivityDetailShape& shape, int tab) {
             return c;
         };
         return {detailHeader("exchange", QStringLiteral("EXCHANGE"), 130), two("oldA", "OLD", " MARGIN (A)"),
-                two("newA", "NEW", " MARGIN (A)"), two("oldP", "OLD", " MARGIN (%)"), two("newP", "NEW", " MARGIN (%)")};
+                two("newA", "NEW", " MARGIN (A)"), two("oldP", "OLD", " MARGIN (%)"),
+                two("newP", "NEW", " MARGIN (%)")};
     }
     case ActivityDetailKind::bet:
-        return {detailHeader("oldBet", QStringLiteral("OLD BET"), 200), detailHeader("newBet", QStringLiteral("NEW BET"), 200)};
+        return {detailHeader("oldBet", QStringLiteral("OLD BET"), 200),
+                detailHeader("newBet", QStringLiteral("NEW BET"), 200)};
     case ActivityDetailKind::exchangeGroup:
         return {detailHeader("oldGroup", QStringLiteral("OLD GROUP"), 220),
                 detailHeader("newGroup", QStringLiteral("NEW GROUP"), 220)};
@@ -65,7 +67,8 @@ QList<ViewTableColumn> ownHeaders(const ActivityDetailShape& shape, int tab) {
     case ActivityDetailKind::general:
         break;
     }
-    return {detailHeader("oldValue", QStringLiteral("OLD VALUE"), 220), detailHeader("newValue", QStringLiteral("NEW VALUE"), 220)};
+    return {detailHeader("oldValue", QStringLiteral("OLD VALUE"), 220),
+            detailHeader("newValue", QStringLiteral("NEW VALUE"), 220)};
 }
 
 // A column showing the row's value of its own id.

@@ -148,7 +148,8 @@ void ActivityDetailView::render() {
     shown.reserve(std::size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
         shown.push_back({rows.at(i), activityRowIdentity(m_shape.identity, rows.at(i), int(i))});
-    auto columns = std::make_shared<const TableColumnDescriptions<ActivityShownRow>>(activityDetailColumns(m_shape, m_tab));
+    auto columns =
+        std::make_shared<const TableColumnDescriptions<ActivityShownRow>>(activityDetailColumns(m_shape, m_tab));
     TableRows<ActivityShownRow>::Functions fn;
     fn.rowKey = [](const ActivityShownRow& r) { return r.identity; };
     fn.cellBuilder = [columns](const ActivityShownRow& r, const ViewTableColumn& column) {

@@ -86,7 +86,9 @@ profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
     o.rows.cellBuilder = [columns](const ProfileActivityCategory& c, const ViewTableColumn& column) {
         return columns.cell(c, column);
     };
-    o.rows.sortValue = [columns](const ProfileActivityCategory& c, const QString& id) { return columns.sortKey(c, id); };
+    o.rows.sortValue = [columns](const ProfileActivityCategory& c, const QString& id) {
+        return columns.sortKey(c, id);
+    };
     o.exportText = [columns](const ProfileActivityCategory& c, const ViewTableColumn& column) {
         return columns.exportText(c, column);
     };
@@ -174,7 +176,9 @@ backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& st
     o.rows.cellBuilder = [columns](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
         return columns.cell(c, column);
     };
-    o.rows.sortValue = [columns](const BackOfficeActivityReport& c, const QString& id) { return columns.sortKey(c, id); };
+    o.rows.sortValue = [columns](const BackOfficeActivityReport& c, const QString& id) {
+        return columns.sortKey(c, id);
+    };
     o.exportText = [columns](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
         return columns.exportText(c, column);
     };

@@ -52,8 +52,10 @@ public:
             .add(std::move(newColumn), [](const Change& c) { return c.newValue; });
     }
     TableColumnDescriptions<Change> stamped(double onWidth, double byWidth) {
-        add(changeHeader("updatedOn", QStringLiteral("UPDATED ON"), onWidth), [](const Change& c) { return c.updatedOnText; });
-        add(changeHeader("updatedBy", QStringLiteral("UPDATED BY"), byWidth), [](const Change& c) { return c.updatedBy; });
+        add(changeHeader("updatedOn", QStringLiteral("UPDATED ON"), onWidth),
+            [](const Change& c) { return c.updatedOnText; });
+        add(changeHeader("updatedBy", QStringLiteral("UPDATED BY"), byWidth),
+            [](const Change& c) { return c.updatedBy; });
         return TableColumnDescriptions<Change>(std::move(m_out));
     }
 
@@ -90,11 +92,10 @@ TableColumnDescriptions<Change> bulkOrderColumns(const QString& tab) {
 }
 
 TableColumnDescriptions<Change> scriptColumns(const QString& tab) {
-    static const QHash<QString, std::pair<QString, QString>> labels{
-        {"ban_script", {"OLD STATUS", "NEW STATUS"}},
-        {"split_script", {"OLD CUT DATE", "NEW CUT DATE"}},
-        {"bonus", {"OLD BONUS", "NEW BONUS"}},
-        {"dividend", {"OLD DIVIDEND", "NEW DIVIDEND"}}};
+    static const QHash<QString, std::pair<QString, QString>> labels{{"ban_script", {"OLD STATUS", "NEW STATUS"}},
+                                                                    {"split_script", {"OLD CUT DATE", "NEW CUT DATE"}},
+                                                                    {"bonus", {"OLD BONUS", "NEW BONUS"}},
+                                                                    {"dividend", {"OLD DIVIDEND", "NEW DIVIDEND"}}};
     const auto [o, n] = tabLabels(labels, tab, {QStringLiteral("OLD VALUE"), QStringLiteral("NEW VALUE")});
     return symbolOldNew(o, n, 160);
 }
@@ -135,8 +136,10 @@ TableColumnDescriptions<Change> tradeColumns(const QString& tab, bool amount) {
                  [](const Change& c) { return c.oldTurnoverWise; })
             .add(changeHeader("newTurnover", QStringLiteral("NEW TURNOVER"), 120),
                  [](const Change& c) { return c.newTurnoverWise; })
-            .add(changeHeader("oldLotWise", QStringLiteral("OLD LOT WISE"), 120), [](const Change& c) { return c.oldLotWise; })
-            .add(changeHeader("newLotWise", QStringLiteral("NEW LOT WISE"), 120), [](const Change& c) { return c.newLotWise; })
+            .add(changeHeader("oldLotWise", QStringLiteral("OLD LOT WISE"), 120),
+                 [](const Change& c) { return c.oldLotWise; })
+            .add(changeHeader("newLotWise", QStringLiteral("NEW LOT WISE"), 120),
+                 [](const Change& c) { return c.newLotWise; })
             .stamped(160, 110);
     }
     static const QHash<QString, std::pair<QString, QString>> labels{
@@ -180,7 +183,9 @@ TableColumnDescriptions<Change> backOfficeChangeColumns(const BackOfficeDialogSh
     case BackOfficeTable::exchangeSettings:
         return exchangeSettingsChangeColumns(tab);
     case BackOfficeTable::group:
-        return t.add(changeLeftHeader("group", QStringLiteral("GROUP"), 180), [](const Change& c) { return c.displayGroup(); })
+        return t
+            .add(changeLeftHeader("group", QStringLiteral("GROUP"), 180),
+                 [](const Change& c) { return c.displayGroup(); })
             .add(changeHeader("groupUpdated", QStringLiteral("GROUP UPDATED"), 160),
                  [](const Change& c) { return c.displayGroupUpdated(); })
             .oldNew(changeHeader("oldValue", QStringLiteral("OLD VALUE"), 120),
@@ -202,8 +207,11 @@ TableColumnDescriptions<Change> backOfficeChangeColumns(const BackOfficeDialogSh
                     changeHeader("newValue", QStringLiteral("NEW VALUE"), 180))
             .stamped(180, 140);
     case BackOfficeTable::message:
-        return t.add(changeLeftHeader("entityKey", QStringLiteral("TITLE"), 160), [](const Change& c) { return c.entityKey; })
-            .add(changeLeftHeader("newValue", QStringLiteral("NEW CONTENT"), 220), [](const Change& c) { return c.newValue; })
+        return t
+            .add(changeLeftHeader("entityKey", QStringLiteral("TITLE"), 160),
+                 [](const Change& c) { return c.entityKey; })
+            .add(changeLeftHeader("newValue", QStringLiteral("NEW CONTENT"), 220),
+                 [](const Change& c) { return c.newValue; })
             .stamped(180, 120);
     case BackOfficeTable::server: {
         ViewTableColumn o = changeHeader("oldServerName", QStringLiteral("OLD SERVER NAME"), 200);
@@ -214,7 +222,9 @@ TableColumnDescriptions<Change> backOfficeChangeColumns(const BackOfficeDialogSh
             .stamped(180, 140);
     }
     case BackOfficeTable::inactivity:
-        return t.add(changeHeader("role", QStringLiteral("ROLE"), 140), [](const Change& c) { return changeOrElse(c.role, c.entityKey); })
+        return t
+            .add(changeHeader("role", QStringLiteral("ROLE"), 140),
+                 [](const Change& c) { return changeOrElse(c.role, c.entityKey); })
             .add(changeHeader("oldDays", QStringLiteral("OLD DAYS"), 140),
                  [](const Change& c) { return changeOrElse(c.oldDays, c.oldValue); })
             .add(changeHeader("newDays", QStringLiteral("NEW DAYS"), 140),
@@ -227,7 +237,8 @@ TableColumnDescriptions<Change> backOfficeChangeColumns(const BackOfficeDialogSh
         break;
     }
     return t
-        .oldNew(changeHeader("oldValue", QStringLiteral("OLD VALUE"), 220), changeHeader("newValue", QStringLiteral("NEW VALUE"), 220))
+        .oldNew(changeHeader("oldValue", QStringLiteral("OLD VALUE"), 220),
+                changeHeader("newValue", QStringLiteral("NEW VALUE"), 220))
         .stamped(180, 120);
 }
 
