@@ -41,16 +41,16 @@ TableColumnDescriptions<NetPosition> openPositionColumns(const OpenPositionColum
     const auto book = [quotes] { return quotes ? quotes() : PositionQuoteBook(); };
     const auto spread = [spreadAware] { return spreadAware && spreadAware(); };
     QList<OpenColumn> out;
-    out << openText({.id = "userName", .label = "U.NAME", .width = 100},
-                    [](const NetPosition& r) { return r.userName.trimmed(); },
-                    [](const NetPosition& r) { return r.userName.trimmed(); });
+    out << openText(
+        {.id = "userName", .label = "U.NAME", .width = 100}, [](const NetPosition& r) { return r.userName.trimmed(); },
+        [](const NetPosition& r) { return r.userName.trimmed(); });
     if (!input.client)
         out << openText(
             {.id = "pUser", .label = "P.USER", .width = 100},
             [](const NetPosition& r) { return r.pUser.trimmed().isEmpty() ? QStringLiteral("-") : r.pUser.trimmed(); },
             [](const NetPosition& r) { return r.pUser.trimmed(); });
-    OpenColumn netQty = openQuantity({.id = "netQty", .label = "NET QTY", .width = 100, .numeric = true},
-                                     &NetPosition::netQty);
+    OpenColumn netQty =
+        openQuantity({.id = "netQty", .label = "NET QTY", .width = 100, .numeric = true}, &NetPosition::netQty);
     netQty.cell = [open = input.openNext](const NetPosition& r) {
         if (r.symbolId && *r.symbolId > 0 && (r.canDrill || r.hasChildren)) {
             return CellContent::linkCell(numberCellText(r.netQty, std::nullopt), [open, next = r] {
@@ -60,11 +60,13 @@ TableColumnDescriptions<NetPosition> openPositionColumns(const OpenPositionColum
         }
         return openPositionNumber(r.netQty, std::nullopt, true);
     };
-    out << openText({.id = "exchange", .label = "EXCH", .width = 80}, [](const NetPosition& r) { return r.exchange; },
-                    [](const NetPosition& r) { return r.exchange; })
-        << openText({.id = "symbol", .label = "SYMBOL", .width = 130},
-                    [](const NetPosition& r) { return r.displaySymbol(); },
-                    [](const NetPosition& r) { return r.displaySymbol(); })
+    out << openText(
+               {.id = "exchange", .label = "EXCH", .width = 80}, [](const NetPosition& r) { return r.exchange; },
+               [](const NetPosition& r) { return r.exchange; })
+        << openText(
+               {.id = "symbol", .label = "SYMBOL", .width = 130},
+               [](const NetPosition& r) { return r.displaySymbol(); },
+               [](const NetPosition& r) { return r.displaySymbol(); })
         << openQuantity({.id = "buyQty", .label = "BUY QTY", .width = 100, .numeric = true}, &NetPosition::buyQty)
         << openQuantity({.id = "sellQty", .label = "SELL QTY", .width = 100, .numeric = true}, &NetPosition::sellQty)
         << netQty << openQuantity({.id = "lots", .label = "NET LOT", .width = 90, .numeric = true}, &NetPosition::lots)
@@ -74,7 +76,8 @@ TableColumnDescriptions<NetPosition> openPositionColumns(const OpenPositionColum
                {.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
                [book, spread](const NetPosition& r) {
                    const PositionQuoteBook b = book();
-                   return NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(b, r), b, spread()).value_or(r.cmp);
+                   return NetPositionLivePnl::markPrice(r, NetPositionLivePnl::quoteFor(b, r), b, spread())
+                       .value_or(r.cmp);
                },
                false)
         << openLive(
@@ -84,9 +87,12 @@ TableColumnDescriptions<NetPosition> openPositionColumns(const OpenPositionColum
                    return NetPositionLivePnl::liveM2m(r, NetPositionLivePnl::quoteFor(b, r), b, spread());
                },
                true)
-        << openLive({.id = "ourPercent", .label = "OUR %", .width = 80, .numeric = true},
-                    [book, spread](const NetPosition& r) { return NetPositionLivePnl::displayOurShare(r, book(), spread()); },
-                    false)
+        << openLive(
+               {.id = "ourPercent", .label = "OUR %", .width = 80, .numeric = true},
+               [book, spread](const NetPosition& r) {
+                   return NetPositionLivePnl::displayOurShare(r, book(), spread());
+               },
+               false)
         << OpenColumn{.column = {.id = "user", .label = "USER", .width = 60, .numeric = true},
                       .cell =
                           [](const NetPosition& r) {
