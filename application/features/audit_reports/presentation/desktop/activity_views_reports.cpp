@@ -14,6 +14,19 @@ struct ProfileActivityReportView::State {
     QPointer<QWidget> screen;
 };
 
+namespace {
+
+// A category table's rows through its column description: cells, sort keys and export texts.
+template <class Row>
+void readCategoryColumns(typename ReportScreen<Row>::Options& o, const TableColumnDescriptions<Row>& columns) {
+    o.rows.rowKey = [](const Row& c) { return c.id(); };
+    o.rows.cellBuilder = [columns](const Row& c, const ViewTableColumn& column) { return columns.cell(c, column); };
+    o.rows.sortValue = [columns](const Row& c, const QString& id) { return columns.sortKey(c, id); };
+    o.exportText = [columns](const Row& c, const ViewTableColumn& column) { return columns.exportText(c, column); };
+}
+
+} // namespace
+
 bool ProfileActivityReportView::isClientRole(const QString& role) {
     return role.toLower() == u"client";
 }
@@ -82,16 +95,7 @@ profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
                                               .hint = QStringLiteral("Username"),
                                               .type = AppDropdownType::search}};
     }
-    o.rows.rowKey = [](const ProfileActivityCategory& c) { return c.id(); };
-    o.rows.cellBuilder = [columns](const ProfileActivityCategory& c, const ViewTableColumn& column) {
-        return columns.cell(c, column);
-    };
-    o.rows.sortValue = [columns](const ProfileActivityCategory& c, const QString& id) {
-        return columns.sortKey(c, id);
-    };
-    o.exportText = [columns](const ProfileActivityCategory& c, const ViewTableColumn& column) {
-        return columns.exportText(c, column);
-    };
+    readCategoryColumns(o, columns);
     o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<ProfileActivityCategory>>> {
         std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
         if (!s || !s->services.profile)
@@ -172,16 +176,7 @@ backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& st
     o.frame.exporting.columns = backOfficeActivityCategoryColumns(true).exportColumns();
     o.exportControl = false;
     o.withFilterBar = false;
-    o.rows.rowKey = [](const BackOfficeActivityReport& c) { return c.id(); };
-    o.rows.cellBuilder = [columns](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
-        return columns.cell(c, column);
-    };
-    o.rows.sortValue = [columns](const BackOfficeActivityReport& c, const QString& id) {
-        return columns.sortKey(c, id);
-    };
-    o.exportText = [columns](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
-        return columns.exportText(c, column);
-    };
+    readCategoryColumns(o, columns);
     o.source = [weak](ScreenFilters, int) -> QCoro::Task<Result<ListPage<BackOfficeActivityReport>>> {
         std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
         if (!s || !s->services.backOffice)
