@@ -8,6 +8,7 @@
 #include "features/audit_reports/domain/activity_views_table.h"
 #include "features/audit_reports/presentation/activity_detail_state.h"
 #include "features/audit_reports/presentation/change_log_panel_state.h"
+#include "features/audit_reports/presentation/desktop/backoffice_activity_columns.h"
 #include "features/audit_reports/presentation/desktop/change_log_panel.h"
 
 #include <QApplication>
@@ -124,10 +125,7 @@ void BM_ChangeLogPanelAppendPage(benchmark::State& state) {
     const BackOfficeDialogShape& shape = backOfficeDialogFor(category);
     ChangeLogPanelOptions o;
     o.category = category.key;
-    o.columnsFor = [&shape](const QString& tab) { return shape.columns(tab, false); };
-    o.cellTextFor = [&shape](const BackOfficeActivityChange& c, const QString& column) {
-        return shape.cellText(c, column, false);
-    };
+    o.columnsFor = [&shape](const QString& tab) { return backOfficeChangeColumns(shape, tab, false); };
     o.defaultToToday = false;
     const qint64 total = qint64(held) * 100;
     o.load = [held, total](BackOfficeChangesQuery q) -> QCoro::Task<Result<BackOfficeActivityChangePage>> {

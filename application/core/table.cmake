@@ -41,6 +41,7 @@ brakenvale_add_library(core_table
         widgets/desktop/table/table_bottom_pagination_loader.cpp
         widgets/desktop/table/table_selection_checkbox.h
         widgets/desktop/table/table_selection_checkbox.cpp
+        widgets/desktop/table/table_selection_column.h
         widgets/desktop/table/table_cell_editors.h
         widgets/desktop/table/table_cell_editors.cpp
         widgets/desktop/table/view_data_table.h

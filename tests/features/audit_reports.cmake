@@ -17,6 +17,7 @@ brakenvale_add_test(feature_audit_reports_test
 brakenvale_add_test(feature_audit_reports_activity_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/audit_reports/activity_views_test.cpp
         features/audit_reports/change_log_panel_test.cpp
         features/audit_reports/activity_reports_view_test.cpp

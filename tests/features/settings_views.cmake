@@ -21,5 +21,7 @@ brakenvale_add_test(feature_settings_views_screens_test
         features/settings_views/script_quantity_screens_test.cpp
         core/export/export_test_support.h
         features/settings_views/brokerage_margin_screens_test.cpp
+        core/widgets/desktop/table/table_column_description_checks.h
+        features/settings_views/client_breakdown_columns_test.cpp
     DEPENDS feature_settings_views_screens Qt6::Test
 )

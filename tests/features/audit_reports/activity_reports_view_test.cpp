@@ -2,8 +2,10 @@
 // choose a user; a failure reads "Error: " and the message; the exported texts.
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/audit_reports/presentation/desktop/activity_category_columns.h"
 #include "features/audit_reports/presentation/desktop/activity_views_reports.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/run_task.h"
 
 #include <QJsonArray>
@@ -67,7 +69,7 @@ TEST(ActivityReportViews, AClientsOwnCategoriesLoadAtOnceAndOthersWaitForAUser) 
     EXPECT_EQ(admin->recordCount(), 0);
 }
 
-TEST(ActivityReportViews, AFailureReadsErrorAndTheServersWordsAndExportsUseDashes) {
+TEST(ActivityReportViews, AFailureReadsErrorAndTheServersWords) {
     auto window = makeWindow();
     QStringList urls;
     auto* failed = new BackOfficeActivityReportView(
@@ -83,6 +85,36 @@ TEST(ActivityReportViews, AFailureReadsErrorAndTheServersWordsAndExportsUseDashe
     client->show();
     ASSERT_TRUE(waitUntil([&] { return client->recordCount() == 2; }));
     EXPECT_TRUE(urls.last().endsWith("profile_id=0")) << "a profile id that is not a number sends 0";
-    EXPECT_EQ(activityExportDate(std::nullopt), "-");
-    EXPECT_EQ(activityExportDate(QDateTime(QDate(2026, 5, 2), QTime(9, 5))), "02/05/26 09:05");
+}
+
+// Both category tables read one description: the export writes what the cells show, a blank
+// name and a missing date as "-", and a column sorts by its value, a missing date first.
+TEST(ActivityReportViews, TheCategoryExportWritesTheCellsAndDashes) {
+    ProfileActivityCategory blank;
+    blank.activityName = QStringLiteral("Leverage");
+    blank.createdBy = QStringLiteral("  ");
+    ProfileActivityCategory dated;
+    dated.activityName = QStringLiteral("Brokerage");
+    dated.createdBy = QStringLiteral("admin");
+    dated.updatedBy = QStringLiteral("ops");
+    dated.updatedOn = QDateTime(QDate(2026, 5, 2), QTime(9, 5));
+    const std::vector<ProfileActivityCategory> rows{dated, blank};
+    const TableColumnDescriptions<ProfileActivityCategory> columns = profileActivityCategoryColumns(true);
+    expectExportShowsTheCells(columns, rows);
+    const ExportTable table = columns.exportTable(rows, QStringLiteral("Activity Report"));
+    EXPECT_EQ(table.rows.at(1), (QStringList{"Leverage", "-", "-", "-"}));
+    EXPECT_EQ(table.rows.at(0).at(2), dateTimeCellText(*dated.updatedOn));
+    expectTableOrderByColumn<ProfileActivityCategory, QDateTime>(
+        columns, rows, QStringLiteral("updatedOn"), [](const ProfileActivityCategory& c) {
+            return c.updatedOn.value_or(QDateTime(QDate(1970, 1, 1), QTime(0, 0)));
+        });
+    expectTableOrderByColumn<ProfileActivityCategory, QString>(
+        columns, rows, QStringLiteral("activityName"), [](const ProfileActivityCategory& c) { return c.activityName; });
+
+    BackOfficeActivityReport office;
+    office.activity = QStringLiteral("Group");
+    const TableColumnDescriptions<BackOfficeActivityReport> officeColumns = backOfficeActivityCategoryColumns(false);
+    EXPECT_EQ(officeColumns.exportTable({office}, QString()).rows.at(0), (QStringList{"Group", "-", "-", "-"}));
+    EXPECT_EQ(officeColumns.columns().at(0).width, 150);
+    EXPECT_EQ(columns.exportColumns().at(0).width, 200) << "the export's own widths";
 }

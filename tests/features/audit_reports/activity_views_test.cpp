@@ -7,6 +7,8 @@
 #include "features/audit_reports/data/profile_activity_remote_data_source.h"
 #include "features/audit_reports/domain/activity_views_table.h"
 #include "features/audit_reports/presentation/activity_detail_state.h"
+#include "features/audit_reports/presentation/desktop/activity_detail_columns.h"
+#include "features/audit_reports/presentation/desktop/backoffice_activity_columns.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
@@ -135,11 +137,11 @@ TEST(BackOfficeDialogDispatch, KeyThenActivityTextChooseTheDialogWithItsTitleTab
             const QString first = tabs.isEmpty()
                                       ? (shape.exchangeSettings ? QStringLiteral("high_low_trade_limit") : QString())
                                       : tabs.first().key;
-            EXPECT_EQ(labels(shape.columns(first, false)), c.headers);
+            EXPECT_EQ(labels(backOfficeChangeColumns(shape, first, false).columns()), c.headers);
         } else {
             EXPECT_EQ(tabs.size(), 15);
             EXPECT_FALSE(shape.defaultToToday);
-            EXPECT_EQ(labels(shape.columns(QStringLiteral("tick_size"), false)).mid(1, 2),
+            EXPECT_EQ(labels(backOfficeChangeColumns(shape, QStringLiteral("tick_size"), false).columns()).mid(1, 2),
                       (QStringList{"OLD SIZE", "NEW SIZE"}));
         }
     }
@@ -160,11 +162,15 @@ TEST(BackOfficeDialogDispatch, DateTabsComeFirstWithTheServersLabelsAndTradeMarg
     EXPECT_EQ(backOfficeFieldName(trade, "margin", true), "margin_amt");
     EXPECT_EQ(backOfficeFieldName(trade, "margin", false), "margin_pct");
     EXPECT_EQ(backOfficeFieldName(trade, "brokerage", true), QString());
-    EXPECT_EQ(labels(trade.columns("margin", true)).mid(1, 2), (QStringList{"OLD INT AMT", "NEW INT AMT"}));
+    EXPECT_EQ(labels(backOfficeChangeColumns(trade, "margin", true).columns()).mid(1, 2),
+              (QStringList{"OLD INT AMT", "NEW INT AMT"}));
     BackOfficeActivityChange both;
     both.oldLeverage = "1:50";
     both.oldValue = "plain";
-    EXPECT_EQ(trade.cellText(both, "oldValue", false), "1:50");
+    const TableColumnDescriptions<BackOfficeActivityChange> leverage =
+        backOfficeChangeColumns(trade, "leverage", false);
+    EXPECT_EQ(leverage.cell(both, ViewTableColumn{.id = "oldValue"}).displayText(), "1:50");
+    EXPECT_EQ(leverage.cell(both, ViewTableColumn{.id = "updatedBy"}).displayText(), "-") << "a blank shows a dash";
 
     BackOfficeActivityReport settlement = category("settlement_progress", "Settlement Progress");
     EXPECT_TRUE(backOfficeDialogTabs(backOfficeDialogFor(settlement), settlement).isEmpty());
@@ -202,7 +208,7 @@ TEST(ActivityDetailViews, TheCategoryKeyChoosesTheViewAndItsHeaders) {
         SCOPED_TRACE(c.key);
         const ActivityDetailShape shape = activityDetailViewFor(QLatin1String(c.key));
         EXPECT_EQ(shape.view, QLatin1String(c.view));
-        EXPECT_EQ(labels(shape.columns), c.headers);
+        EXPECT_EQ(labels(activityDetailColumns(shape).columns()), c.headers);
     }
     EXPECT_EQ(activityDetailDialogKey("bet"), "activity_detail_bet");
 }

@@ -29,6 +29,17 @@ using namespace brakenvale::test;
 
 namespace {
 
+// A panel's columns, each showing one text of the change.
+TableColumnDescriptions<BackOfficeActivityChange>
+textColumns(const QList<std::pair<ViewTableColumn, QString BackOfficeActivityChange::*>>& columns) {
+    QList<TableColumnDescription<BackOfficeActivityChange>> out;
+    for (const auto& [column, field] : columns)
+        out << TableColumnDescription<BackOfficeActivityChange>{
+            .column = column,
+            .cell = [field](const BackOfficeActivityChange& c) { return CellContent::textCell(c.*field); }};
+    return TableColumnDescriptions<BackOfficeActivityChange>(std::move(out));
+}
+
 BackOfficeActivityChange changeWithId(const QString& id, const QString& exch = QStringLiteral("NSE")) {
     BackOfficeActivityChange c;
     c.id = id;
@@ -152,9 +163,9 @@ TEST(ChangeLogPanelTest, OpeningLoadsAgainWithTodayAndTheFirstAnswerIsDropped) {
     ChangeLogPanelOptions o;
     o.category = QStringLiteral("group");
     o.columnsFor = [](const QString&) {
-        return QList<ViewTableColumn>{{.id = "oldValue", .label = "OLD VALUE", .width = 100}};
+        return textColumns(
+            {{{.id = "oldValue", .label = "OLD VALUE", .width = 100}, &BackOfficeActivityChange::oldValue}});
     };
-    o.cellTextFor = [](const BackOfficeActivityChange& c, const QString&) { return c.oldValue; };
     o.load = server.load();
     o.today = fixedToday;
     auto* panel = new ChangeLogPanel(std::move(o), window.get());
@@ -271,11 +282,9 @@ TEST(ChangeLogPanelTest, AFurtherPageIsInsertedWithoutResettingTheTable) {
     ChangeLogPanelOptions o;
     o.category = QStringLiteral("group");
     o.columnsFor = [](const QString&) {
-        return QList<ViewTableColumn>{{.id = "id", .label = "ID", .width = 100},
-                                      {.id = "newValue", .label = "NEW VALUE", .width = 100}};
-    };
-    o.cellTextFor = [](const BackOfficeActivityChange& c, const QString& column) {
-        return column == u"id" ? c.id : c.newValue;
+        return textColumns(
+            {{{.id = "id", .label = "ID", .width = 100}, &BackOfficeActivityChange::id},
+             {{.id = "newValue", .label = "NEW VALUE", .width = 100}, &BackOfficeActivityChange::newValue}});
     };
     o.defaultToToday = false;
     o.load = server.load();

@@ -15,6 +15,7 @@
 #include "features/deals/data/deals_endpoints.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
+#include "features/deals/presentation/desktop/order_duration_columns.h"
 #include "features/deals/presentation/desktop/order_duration_dialog.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -299,9 +300,9 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
     EXPECT_EQ(empty->view(), OrderDurationContent::View::table);
     EXPECT_EQ(empty->table()->model().rowCount(), 0);
     EXPECT_EQ(loading->table()->model().rowCount(), 2);
-    EXPECT_EQ(test::columnIdsOf(OrderDurationContent::columns(true)),
+    EXPECT_EQ(test::columnIdsOf(orderDurationColumns(true).columns()),
               (QStringList{"id", "symbol", "buySell", "qty", "price", "executionDateTime", "pl"}));
-    EXPECT_EQ(test::columnIdsOf(OrderDurationContent::columns(false)),
+    EXPECT_EQ(test::columnIdsOf(orderDurationColumns(false).columns()),
               (QStringList{"id", "userName", "pUser", "exchange", "symbol", "buySell", "qty", "price",
                            "executionDateTime", "pl", "deviceId", "device", "ipAddress"}));
     error->hide();

@@ -28,6 +28,7 @@
 #include "features/positions/presentation/net_position_columns.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
 #include "features/positions/presentation/net_position_pnl_formula_bar.h"
+#include "features/positions/presentation/open_position_columns.h"
 #include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/export/export_test_support.h"
@@ -828,7 +829,7 @@ TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequ
     for (const ViewTableColumn& column : screen->table()->columnState().activeColumns)
         labels << column.label;
     EXPECT_EQ(labels.mid(0, 4), (QStringList{"U.NAME", "P.USER", "EXCH", "SYMBOL"}));
-    EXPECT_EQ(openPositionColumns(true).size(), 13) << "a client has no P.USER";
+    EXPECT_EQ(openPositionColumns({.client = true}).size(), 13) << "a client has no P.USER";
 
     // Two openings stack; a nested leaf with a user name is its own row.
     NetPosition leaf = screen->rows()->row(0);

@@ -326,8 +326,8 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
         co_return reply;
     };
     PositionActionsBloc bloc(std::move(deps));
-    QList<PositionActionsState::Phase> phases;
-    QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [&] { phases << bloc.state().phase; });
+    QList<LoadStatus> phases;
+    QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [&] { phases << bloc.state().status; });
     QList<NetPosition> rows;
     for (const char* id : {"11", "abc", "12"}) {
         NetPosition row;
@@ -343,8 +343,7 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
     phases.clear();
     bloc.add(SubmitPositionActionEvent{});
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(phases, (QList<PositionActionsState::Phase>{PositionActionsState::Phase::error,
-                                                          PositionActionsState::Phase::ready}));
+    EXPECT_EQ(phases, (QList<LoadStatus>{LoadStatus::failure, LoadStatus::loaded}));
     EXPECT_EQ(bloc.state().selectedIds, QSet<QString>{"abc"});
 
     bloc.add(ToggleSelectAllPositionsEvent{});
@@ -352,12 +351,12 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
         const char* name;
         int closed, failed;
         std::optional<QString> failure;
-        PositionActionsState::Phase ends;
+        bool succeeds;
     };
     const Case cases[] = {
-        {"the request fails", 0, 0, QStringLiteral("Network down."), PositionActionsState::Phase::ready},
-        {"none closed", 0, 2, std::nullopt, PositionActionsState::Phase::ready},
-        {"two closed, one failed: a success", 2, 1, std::nullopt, PositionActionsState::Phase::success},
+        {"the request fails", 0, 0, QStringLiteral("Network down."), false},
+        {"none closed", 0, 2, std::nullopt, false},
+        {"two closed, one failed: a success", 2, 1, std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,14 +366,20 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
         reply.message = QStringLiteral("Done.");
         failure = c.failure;
         sent.clear();
+        phases.clear();
         bloc.add(SubmitPositionActionEvent{});
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0], (QList<qint64>{11, 12})) << "ids in list order, the one that is no number left out";
-        EXPECT_EQ(bloc.state().phase, c.ends);
-        if (c.ends == PositionActionsState::Phase::ready) {
-            EXPECT_TRUE(bloc.state().selectAll()) << "the selection before the submit";
-            EXPECT_FALSE(bloc.state().isSubmitting);
+        EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+        EXPECT_EQ(bloc.state().succeeded(), c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_EQ(phases, (QList<LoadStatus>{LoadStatus::loading, LoadStatus::failure, LoadStatus::loaded}));
+            EXPECT_TRUE(bloc.state().choosing()) << "the selection before the submit, chosen from again";
+            EXPECT_TRUE(bloc.state().selectAll());
         } else {
+            EXPECT_EQ(phases, (QList<LoadStatus>{LoadStatus::loading, LoadStatus::loaded}));
+            bloc.add(TogglePositionSelectionEvent{QStringLiteral("11")});
+            EXPECT_TRUE(bloc.state().selectedIds.isEmpty()) << "a toggle after the success changes nothing";
             EXPECT_EQ(bloc.state().successCount, 2);
             EXPECT_EQ(bloc.state().processed.size(), 3);
         }

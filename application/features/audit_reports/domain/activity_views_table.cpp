@@ -8,25 +8,6 @@ namespace brakenvale {
 
 namespace {
 
-ViewTableColumn col(const char* id, QString label, double width) {
-    return ViewTableColumn{.id = QLatin1String(id), .label = std::move(label), .width = width};
-}
-ViewTableColumn leftCol(const char* id, QString label, double width) {
-    ViewTableColumn c = col(id, std::move(label), width);
-    c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
-}
-ViewTableColumn numCol(const char* id, QString label, double width) {
-    ViewTableColumn c = col(id, std::move(label), width);
-    c.numeric = true;
-    return c;
-}
-QList<ViewTableColumn> withCommon(QList<ViewTableColumn> columns) {
-    columns.append(col("updatedOn", QStringLiteral("UPDATED ON"), 150));
-    columns.append(col("updatedBy", QStringLiteral("UPDATED BY"), 100));
-    return columns;
-}
-
 const QStringList& simpleToggleKeys() {
     static const QStringList keys{"close_only",
                                   "view_only",
@@ -48,22 +29,6 @@ const QStringList& exchangeToggleKeys() {
     return keys;
 }
 
-// The labels of the toggle views' old and new columns, by key.
-std::pair<QString, QString> toggleLabels(const QString& key) {
-    if (key == u"profit_square_off" || key == u"time_restriction_sl_limit")
-        return {QStringLiteral("OLD TIME (In min.)"), QStringLiteral("NEW TIME (In min.)")};
-    if (key == u"close_only")
-        return {QStringLiteral("OLD CLOSE ONLY"), QStringLiteral("NEW CLOSE ONLY")};
-    if (key == u"view_only")
-        return {QStringLiteral("OLD VIEW ONLY"), QStringLiteral("NEW VIEW ONLY")};
-    if (key == u"status")
-        return {QStringLiteral("OLD STATUS"), QStringLiteral("NEW STATUS")};
-    if (key == u"lock_user")
-        return {QStringLiteral("OLD DETAILS"), QStringLiteral("NEW DETAILS")};
-    // The server's own spelling of these headers.
-    return {QStringLiteral("OLD DETAILES"), QStringLiteral("NEW DETAILS")};
-}
-
 QString firstNonEmpty(std::initializer_list<const QString*> texts) {
     for (const QString* t : texts)
         if (!t->trimmed().isEmpty())
@@ -78,103 +43,6 @@ QDateTime dateOf(const ProfileActivityChange& c) {
     return c.updatedOn ? c.updatedOn->toLocalTime() : epoch;
 }
 
-// Back-office cells shared by several dialogs.
-QString common(const BackOfficeActivityChange& c, const QString& column) {
-    if (column == u"updatedOn")
-        return c.updatedOnText;
-    if (column == u"updatedBy")
-        return c.updatedBy;
-    return {};
-}
-QString orElse(const QString& first, const QString& second) {
-    return first.isEmpty() ? second : first;
-}
-
-QList<ViewTableColumn> boCommon(QList<ViewTableColumn> columns, double onWidth, double byWidth) {
-    columns.append(col("updatedOn", QStringLiteral("UPDATED ON"), onWidth));
-    columns.append(col("updatedBy", QStringLiteral("UPDATED BY"), byWidth));
-    return columns;
-}
-
-QList<ViewTableColumn> generalColumns(const QString&, bool) {
-    return boCommon(
-        {col("oldValue", QStringLiteral("OLD VALUE"), 220), col("newValue", QStringLiteral("NEW VALUE"), 220)}, 180,
-        120);
-}
-QString oldNewCell(const BackOfficeActivityChange& c, const QString& column, bool) {
-    if (column == u"oldValue")
-        return c.oldValue;
-    if (column == u"newValue")
-        return c.newValue;
-    return common(c, column);
-}
-QList<ViewTableColumn> settlementColumns(const QString&, bool) {
-    return boCommon({col("action", QStringLiteral("ACTION"), 220)}, 180, 120);
-}
-QString settlementCell(const BackOfficeActivityChange& c, const QString& column, bool) {
-    return column == u"action" ? c.newValue : common(c, column);
-}
-QList<ViewTableColumn> inactivityColumns(const QString&, bool) {
-    return boCommon({col("role", QStringLiteral("ROLE"), 140), col("oldDays", QStringLiteral("OLD DAYS"), 140),
-                     col("newDays", QStringLiteral("NEW DAYS"), 140)},
-                    180, 140);
-}
-QString inactivityCell(const BackOfficeActivityChange& c, const QString& column, bool) {
-    if (column == u"role")
-        return orElse(c.role, c.entityKey);
-    if (column == u"oldDays")
-        return orElse(c.oldDays, c.oldValue);
-    if (column == u"newDays")
-        return orElse(c.newDays, c.newValue);
-    return common(c, column);
-}
-QList<ViewTableColumn> serverColumns(const QString&, bool) {
-    ViewTableColumn o = col("oldServerName", QStringLiteral("OLD SERVER NAME"), 200);
-    ViewTableColumn n = col("newServerName", QStringLiteral("NEW SERVER NAME"), 200);
-    o.headerLines = n.headerLines = 2;
-    return boCommon({o, n}, 180, 140);
-}
-QString serverCell(const BackOfficeActivityChange& c, const QString& column, bool) {
-    if (column == u"oldServerName")
-        return orElse(c.oldServerName, c.oldValue);
-    if (column == u"newServerName")
-        return orElse(c.newServerName, c.newValue);
-    return common(c, column);
-}
-QList<ViewTableColumn> messageColumns(const QString&, bool) {
-    return boCommon(
-        {leftCol("entityKey", QStringLiteral("TITLE"), 160), leftCol("newValue", QStringLiteral("NEW CONTENT"), 220)},
-        180, 120);
-}
-QString messageCell(const BackOfficeActivityChange& c, const QString& column, bool) {
-    if (column == u"entityKey")
-        return c.entityKey;
-    if (column == u"newValue")
-        return c.newValue;
-    return common(c, column);
-}
-QList<ViewTableColumn> vpnColumns(const QString&, bool) {
-    return boCommon(
-        {col("oldValue", QStringLiteral("OLD VALUE"), 180), col("newValue", QStringLiteral("NEW VALUE"), 180)}, 180,
-        140);
-}
-QString symbolValueCell(const BackOfficeActivityChange& c, const QString& column, bool mode) {
-    return column == u"symbol" ? c.displaySymbol() : oldNewCell(c, column, mode);
-}
-QList<ViewTableColumn> symbolOldNew(const QString& oldLabel, const QString& newLabel, double width) {
-    return boCommon({leftCol("symbol", QStringLiteral("SYMBOL"), 180), col("oldValue", oldLabel, width),
-                     col("newValue", newLabel, width)},
-                    180, 120);
-}
-QList<ViewTableColumn> bulkOrderColumns(const QString& tab, bool) {
-    if (tab == u"interval_time")
-        return symbolOldNew(QStringLiteral("OLD INTERVAL"), QStringLiteral("NEW INTERVAL"), 140);
-    if (tab == u"total_quantity")
-        return symbolOldNew(QStringLiteral("OLD QTY"), QStringLiteral("NEW QTY"), 140);
-    if (tab == u"trade_sl_limit_pct")
-        return symbolOldNew(QStringLiteral("OLD SL/LIMIT %"), QStringLiteral("NEW SL/LIMIT %"), 140);
-    return symbolOldNew(QStringLiteral("OLD VALUE"), QStringLiteral("NEW VALUE"), 140);
-}
 const QList<BackOfficeActivitySubcategory>& symbolFields() {
     static const QList<BackOfficeActivitySubcategory> fields{{"title", "Title"},
                                                              {"symbol", "Symbol"},
@@ -193,91 +61,6 @@ const QList<BackOfficeActivitySubcategory>& symbolFields() {
                                                              {"deleted", "Deleted"}};
     return fields;
 }
-QList<ViewTableColumn> symbolColumns(const QString& tab, bool) {
-    QString label = QStringLiteral("VALUE");
-    for (const BackOfficeActivitySubcategory& f : symbolFields())
-        if (f.key == tab)
-            label = f.label.toUpper();
-    return symbolOldNew(QStringLiteral("OLD ") + label, QStringLiteral("NEW ") + label,
-                        tab == u"image_url" ? 280 : 160);
-}
-QList<ViewTableColumn> scriptColumns(const QString& tab, bool) {
-    if (tab == u"ban_script")
-        return symbolOldNew(QStringLiteral("OLD STATUS"), QStringLiteral("NEW STATUS"), 160);
-    if (tab == u"split_script")
-        return symbolOldNew(QStringLiteral("OLD CUT DATE"), QStringLiteral("NEW CUT DATE"), 160);
-    if (tab == u"bonus")
-        return symbolOldNew(QStringLiteral("OLD BONUS"), QStringLiteral("NEW BONUS"), 160);
-    if (tab == u"dividend")
-        return symbolOldNew(QStringLiteral("OLD DIVIDEND"), QStringLiteral("NEW DIVIDEND"), 160);
-    return symbolOldNew(QStringLiteral("OLD VALUE"), QStringLiteral("NEW VALUE"), 160);
-}
-QList<ViewTableColumn> dateColumns(const QString&, bool) {
-    return symbolOldNew(QStringLiteral("OLD DATE"), QStringLiteral("NEW DATE"), 140);
-}
-QList<ViewTableColumn> groupColumns(const QString&, bool) {
-    return boCommon(
-        {leftCol("group", QStringLiteral("GROUP"), 180), col("groupUpdated", QStringLiteral("GROUP UPDATED"), 160),
-         col("oldValue", QStringLiteral("OLD VALUE"), 120), col("newValue", QStringLiteral("NEW VALUE"), 120)},
-        180, 120);
-}
-QString groupCell(const BackOfficeActivityChange& c, const QString& column, bool mode) {
-    if (column == u"group")
-        return c.displayGroup();
-    if (column == u"groupUpdated")
-        return c.displayGroupUpdated();
-    return oldNewCell(c, column, mode);
-}
-QList<ViewTableColumn> tradeColumns(const QString& tab, bool amount) {
-    if (tab == u"margin")
-        return boCommon({leftCol("symbol", QStringLiteral("SYMBOL"), 160),
-                         col("oldInt", amount ? QStringLiteral("OLD INT AMT") : QStringLiteral("OLD INT %"), 110),
-                         col("newInt", amount ? QStringLiteral("NEW INT AMT") : QStringLiteral("NEW INT %"), 110)},
-                        160, 110);
-    if (tab == u"brokerage")
-        return boCommon({leftCol("symbol", QStringLiteral("SYMBOL"), 180),
-                         col("oldTurnover", QStringLiteral("OLD TURNOVER"), 120),
-                         col("newTurnover", QStringLiteral("NEW TURNOVER"), 120),
-                         col("oldLotWise", QStringLiteral("OLD LOT WISE"), 120),
-                         col("newLotWise", QStringLiteral("NEW LOT WISE"), 120)},
-                        160, 110);
-    if (tab == u"leverage")
-        return boCommon({leftCol("symbol", QStringLiteral("SYMBOL / EXCH"), 180),
-                         col("oldValue", QStringLiteral("OLD LEVERAGE"), 140),
-                         col("newValue", QStringLiteral("NEW LEVERAGE"), 140)},
-                        160, 120);
-    if (tab == u"trade_seconds")
-        return boCommon({leftCol("symbol", QStringLiteral("SYMBOL / EXCH"), 180),
-                         col("oldValue", QStringLiteral("OLD TRADE SEC"), 140),
-                         col("newValue", QStringLiteral("NEW TRADE SEC"), 140)},
-                        160, 120);
-    return boCommon({leftCol("symbol", QStringLiteral("SYMBOL"), 180),
-                     col("oldValue", QStringLiteral("OLD VALUE"), 160),
-                     col("newValue", QStringLiteral("NEW VALUE"), 160)},
-                    160, 120);
-}
-QString tradeCell(const BackOfficeActivityChange& c, const QString& column, bool amount) {
-    if (column == u"symbol")
-        return !c.symbol.trimmed().isEmpty() ? c.symbol : !c.exch.trimmed().isEmpty() ? c.exch : c.entityKey;
-    if (column == u"oldInt")
-        return amount ? c.oldIntMarginAmt : c.oldIntMarginPct;
-    if (column == u"newInt")
-        return amount ? c.newIntMarginAmt : c.newIntMarginPct;
-    if (column == u"oldTurnover")
-        return c.oldTurnoverWise;
-    if (column == u"newTurnover")
-        return c.newTurnoverWise;
-    if (column == u"oldLotWise")
-        return c.oldLotWise;
-    if (column == u"newLotWise")
-        return c.newLotWise;
-    if (column == u"oldValue")
-        return !c.oldLeverage.isEmpty() ? c.oldLeverage : !c.oldTradeSeconds.isEmpty() ? c.oldTradeSeconds : c.oldValue;
-    if (column == u"newValue")
-        return !c.newLeverage.isEmpty() ? c.newLeverage : !c.newTradeSeconds.isEmpty() ? c.newTradeSeconds : c.newValue;
-    return common(c, column);
-}
-
 BackOfficeDialogShape dialog(const char* name, const char* key, const char* activity, const char* title, double w,
                              double h, const char* emptyMessage) {
     BackOfficeDialogShape s;
@@ -297,15 +80,11 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     BackOfficeDialogShape exchange = dialog("ExchangeSettingsDetailDialog", "exchange_settings", "Exchange Settings",
                                             "Exchange Settings", 1000, 650, "No exchange settings activity found");
     exchange.exchangeSettings = true;
-    exchange.columns = [](const QString& tab, bool) { return exchangeSettingsColumns(tab); };
-    exchange.cellText = [](const BackOfficeActivityChange& c, const QString& column, bool) {
-        return exchangeSettingsCell(c, column);
-    };
+    exchange.table = BackOfficeTable::exchangeSettings;
     out.append(exchange);
     BackOfficeDialogShape group =
         dialog("GroupDetailDialog", "group", "Group", "Group", 1000, 600, "No group activity found");
-    group.columns = groupColumns;
-    group.cellText = groupCell;
+    group.table = BackOfficeTable::group;
     out.append(group);
     BackOfficeDialogShape trade = dialog("TradeSettingDetailDialog", "trade_setting", "Trade Setting", "Trade Setting",
                                          1100, 650, "No trade setting activity found");
@@ -313,8 +92,7 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     trade.defaultTabs = {
         {"margin", "Margin"}, {"brokerage", "Brokerage"}, {"leverage", "Leverage"}, {"trade_seconds", "Trade Seconds"}};
     trade.marginMode = true;
-    trade.columns = tradeColumns;
-    trade.cellText = tradeCell;
+    trade.table = BackOfficeTable::tradeSetting;
     out.append(trade);
     BackOfficeDialogShape date = dialog("DateSettingDetailDialog", "date_setting", "Date Setting", "Date Setting", 1050,
                                         650, "No date setting activity found");
@@ -323,24 +101,21 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
                         {"launch_date", "Launch Date"},
                         {"close_date", "Close Date"},
                         {"cut_date", "Cut Date"}};
-    date.columns = dateColumns;
-    date.cellText = symbolValueCell;
+    date.table = BackOfficeTable::dateSetting;
     out.append(date);
     BackOfficeDialogShape script = dialog("ScriptSettingDetailDialog", "script_setting", "Script Setting",
                                           "Script Setting", 1050, 650, "No script setting activity found");
     script.tabs = BackOfficeTabRule::categoryOrDefaults;
     script.defaultTabs = {
         {"ban_script", "Ban Script"}, {"split_script", "Split Script"}, {"bonus", "Bonus"}, {"dividend", "Dividend"}};
-    script.columns = scriptColumns;
-    script.cellText = symbolValueCell;
+    script.table = BackOfficeTable::scriptSetting;
     out.append(script);
     BackOfficeDialogShape symbol =
         dialog("SymbolDetailDialog", "symbol", "Symbol", "Symbol", 1050, 650, "No symbol activity found");
     symbol.tabs = BackOfficeTabRule::categoryOrDefaults;
     symbol.defaultTabs = symbolFields();
     symbol.defaultToToday = false;
-    symbol.columns = symbolColumns;
-    symbol.cellText = symbolValueCell;
+    symbol.table = BackOfficeTable::symbol;
     out.append(symbol);
     BackOfficeDialogShape bulk = dialog("BulkOrderDetailDialog", "bulk_order", "Bulk Order", "Bulk Order", 1050, 650,
                                         "No bulk order activity found");
@@ -348,42 +123,35 @@ QList<BackOfficeDialogShape> buildDialogShapes() {
     bulk.defaultTabs = {{"interval_time", "Interval Time"},
                         {"total_quantity", "Total Quantity"},
                         {"trade_sl_limit_pct", "Trade SL/Limit%"}};
-    bulk.columns = bulkOrderColumns;
-    bulk.cellText = symbolValueCell;
+    bulk.table = BackOfficeTable::bulkOrder;
     out.append(bulk);
     BackOfficeDialogShape vpn = dialog("VpnRestrictionDetailDialog", "vpn_restriction", "VPN Restriction",
                                        "VPN Restrictions", 1050, 650, "No VPN restriction activity found");
-    vpn.columns = vpnColumns;
-    vpn.cellText = oldNewCell;
+    vpn.table = BackOfficeTable::vpn;
     out.append(vpn);
     BackOfficeDialogShape message =
         dialog("MessageDetailDialog", "message", "Message", "Message", 1050, 650, "No message activity found");
-    message.columns = messageColumns;
-    message.cellText = messageCell;
+    message.table = BackOfficeTable::message;
     out.append(message);
     BackOfficeDialogShape server =
         dialog("ServerDetailDialog", "server", "Server", "Server", 1050, 650, "No server activity found");
-    server.columns = serverColumns;
-    server.cellText = serverCell;
+    server.table = BackOfficeTable::server;
     out.append(server);
     BackOfficeDialogShape inactivity =
         dialog("InactivityManagementDetailDialog", "inactivity_management", "Inactivity Management",
                "Inactivity Management", 1050, 650, "No inactivity management activity found");
-    inactivity.columns = inactivityColumns;
-    inactivity.cellText = inactivityCell;
+    inactivity.table = BackOfficeTable::inactivity;
     out.append(inactivity);
     BackOfficeDialogShape settlement =
         dialog("SettlementProgressDetailDialog", "settlement_progress", "Settlement Progress", "Settlement Progress",
                1000, 600, "No settlement progress activity found");
     settlement.tabs = BackOfficeTabRule::category;
-    settlement.columns = settlementColumns;
-    settlement.cellText = settlementCell;
+    settlement.table = BackOfficeTable::settlement;
     out.append(settlement);
     BackOfficeDialogShape general =
         dialog("BackOfficeActivityDetailDialog", "", "", "", 1000, 600, "No activity found");
     general.scrollable = true;
-    general.columns = generalColumns;
-    general.cellText = oldNewCell;
+    general.table = BackOfficeTable::general;
     out.append(general);
     return out;
 }
@@ -410,67 +178,45 @@ void ActivityDisplayRow::set(const QString& key, QString value) {
 
 ActivityDetailShape activityDetailViewFor(const QString& key) {
     ActivityDetailShape v;
+    v.categoryKey = key;
     if (key == u"leverage") {
         v.view = QStringLiteral("LeverageDetailView");
-        v.columns = withCommon({col("oldLeverage", QStringLiteral("OLD LEVERAGE"), 220),
-                                col("newLeverage", QStringLiteral("NEW LEVERAGE"), 220)});
+        v.kind = ActivityDetailKind::leverage;
         v.identity = ActivityRowIdentity::updatedOnThenBy;
-        v.blankOtherColumns = true;
     } else if (key == u"brokerage") {
         v.view = QStringLiteral("BrokerageDetailView");
-        v.columns = withCommon({col("exchange", QStringLiteral("EXCHANGE"), 140),
-                                numCol("oldValue", QStringLiteral("OLD TUNOVER/LOT WISE"), 200),
-                                numCol("newValue", QStringLiteral("NEW TUNOVER/LOT WISE"), 200)});
+        v.kind = ActivityDetailKind::brokerage;
         v.identity = ActivityRowIdentity::exchange;
     } else if (key == u"trade_margin") {
         v.view = QStringLiteral("TradeMarginDetailView");
-        v.columns = tradeMarginColumns(0);
+        v.kind = ActivityDetailKind::tradeMargin;
         v.tableHeight = 390;
         v.identity = ActivityRowIdentity::idElseExchange;
         v.marginTabs = true;
     } else if (key == u"bet") {
         v.view = QStringLiteral("BetDetailView");
-        v.columns =
-            withCommon({col("oldBet", QStringLiteral("OLD BET"), 200), col("newBet", QStringLiteral("NEW BET"), 200)});
+        v.kind = ActivityDetailKind::bet;
         v.identity = ActivityRowIdentity::object;
     } else if (key == u"exchange_group") {
         v.view = QStringLiteral("ExchangeGroupDetailView");
-        v.columns = withCommon(
-            {col("oldGroup", QStringLiteral("OLD GROUP"), 220), col("newGroup", QStringLiteral("NEW GROUP"), 220)});
+        v.kind = ActivityDetailKind::exchangeGroup;
         v.tableHeight = 380;
         v.identity = ActivityRowIdentity::newGroup;
         v.exchangeFilter = true;
-        v.blankOtherColumns = true;
     } else if (exchangeToggleKeys().contains(key)) {
-        const auto [o, n] = toggleLabels(key);
         v.view = QStringLiteral("ExchangeToggleDetailView");
-        v.columns = withCommon(
-            {col("exchange", QStringLiteral("EXCHANGE"), 180), col("oldDetails", o, 180), col("newDetails", n, 180)});
+        v.kind = ActivityDetailKind::exchangeToggle;
         v.identity = ActivityRowIdentity::exchange;
     } else if (simpleToggleKeys().contains(key)) {
-        const auto [o, n] = toggleLabels(key);
         v.view = QStringLiteral("SimpleToggleDetailView");
-        v.columns = withCommon({col("old", o, 220), col("new", n, 220)});
+        v.kind = ActivityDetailKind::simpleToggle;
     } else {
         v.view = QStringLiteral("GeneralDetailView");
-        v.columns = withCommon(
-            {col("oldValue", QStringLiteral("OLD VALUE"), 220), col("newValue", QStringLiteral("NEW VALUE"), 220)});
+        v.kind = ActivityDetailKind::general;
         v.tableHeight = 450;
         v.dateFilter = false;
     }
     return v;
-}
-
-QList<ViewTableColumn> tradeMarginColumns(int tab) {
-    const QString tag = tab == 0 ? QStringLiteral("INT") : QStringLiteral("CF");
-    const auto two = [&](const char* id, const char* first, const char* unit) {
-        ViewTableColumn c = numCol(id, QString::fromLatin1(first) + u'\n' + tag + QString::fromLatin1(unit), 130);
-        c.headerLines = 2;
-        return c;
-    };
-    return withCommon({col("exchange", QStringLiteral("EXCHANGE"), 130), two("oldA", "OLD", " MARGIN (A)"),
-                       two("newA", "NEW", " MARGIN (A)"), two("oldP", "OLD", " MARGIN (%)"),
-                       two("newP", "NEW", " MARGIN (%)")});
 }
 
 QString activityDetailDialogKey(const QString& categoryKey) {
@@ -642,33 +388,6 @@ QList<BackOfficeActivitySubcategory> exchangeSettingsTabs(const BackOfficeActivi
 
 QString exchangeSettingsTabLabel(const BackOfficeActivitySubcategory& tab) {
     return tab.key == u"trade_attribute" ? QStringLiteral("Allow Trade") : tab.label;
-}
-
-QList<ViewTableColumn> exchangeSettingsColumns(const QString& tab) {
-    static const QHash<QString, std::pair<QString, QString>> headers{
-        {"high_low_trade_limit", {"OLD BWN H.L. LIMIT PLACE", "NEW BWN H.L. LIMIT PLACE"}},
-        {"order_type", {"OLD ORDER TYPE", "NEW ORDER TYPE"}},
-        {"odd_lot", {"OLD ODD LOT", "NEW ODD LOT"}},
-        {"trade_attribute", {"OLD MARKET PRICE TYPE", "NEW MARKET PRICE TYPE"}},
-        {"exchange_sequence", {"OLD SEQUENCE", "NEW SEQUENCE"}},
-        {"default_symbol", {"OLD SETTINGS", "NEW SETTINGS"}}};
-    const auto [o, n] = headers.value(tab, {QStringLiteral("OLD VALUE"), QStringLiteral("NEW VALUE")});
-    QList<ViewTableColumn> out;
-    out.append(tab == u"default_symbol" ? leftCol("symbol", QStringLiteral("SYMBOL"), 180)
-                                        : col("exch", QStringLiteral("EXCH"), 130));
-    out.append(col("oldValue", o, 200));
-    out.append(col("newValue", n, 200));
-    out.append(col("updatedOn", QStringLiteral("UPDATED ON"), 160));
-    out.append(col("updatedBy", QStringLiteral("UPDATED BY"), 120));
-    return out;
-}
-
-QString exchangeSettingsCell(const BackOfficeActivityChange& c, const QString& column) {
-    if (column == u"exch")
-        return c.displayExch();
-    if (column == u"symbol")
-        return c.displaySymbol();
-    return oldNewCell(c, column, false);
 }
 
 bool exchangeSettingsHasExchangeFilter(const QString& tab) {

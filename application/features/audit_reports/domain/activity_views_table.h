@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/widgets/desktop/table/view_table_column.h"
 #include "features/audit_reports/domain/backoffice_activity_records.h"
 #include "features/audit_reports/domain/profile_activity_records.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -15,6 +15,7 @@ namespace brakenvale {
 // The views of the two activity reports are data: one row per view in two tables. The
 // activity detail dialog picks its view by the category key (exact match); the back-office
 // report picks its dialog by the category's key, then its activity text (exact, in table order).
+// The columns of each view's table are in its column description (presentation/desktop).
 
 // A display row of one profile-activity change: text values by key, and the change's date
 // ("updatedOn", the epoch in local time when the change has none).
@@ -31,22 +32,31 @@ struct ActivityDisplayRow {
 // How the shared table tells rows apart (keyboard selection).
 enum class ActivityRowIdentity { position, exchange, newGroup, object, updatedOnThenBy, idElseExchange };
 
+// The table an activity detail view shows.
+enum class ActivityDetailKind {
+    leverage,
+    brokerage,
+    tradeMargin,
+    bet,
+    exchangeGroup,
+    exchangeToggle,
+    simpleToggle,
+    general
+};
+
 struct ActivityDetailShape {
-    QString view;                   // "GeneralDetailView", "SimpleToggleDetailView", ...
-    QStringList keys;               // the category keys it serves; empty: every other key
-    QList<ViewTableColumn> columns; // in order, the common "updatedOn" and "updatedBy" last
+    QString view;        // "GeneralDetailView", "SimpleToggleDetailView", ...
+    QString categoryKey; // the key it was chosen for (the toggle views' headers follow it)
+    ActivityDetailKind kind = ActivityDetailKind::general;
     double tableHeight = 410;
     ActivityRowIdentity identity = ActivityRowIdentity::position;
     bool dateFilter = true;
-    bool exchangeFilter = false;    // the exchange-group view
-    bool marginTabs = false;        // the trade-margin view: "Intraday Margin", "Carry Forward Margin"
-    bool blankOtherColumns = false; // a column outside the view's own shows an empty cell
+    bool exchangeFilter = false; // the exchange-group view
+    bool marginTabs = false;     // the trade-margin view: "Intraday Margin", "Carry Forward Margin"
 };
 
-// The view of `categoryKey`, with the labels of its old and new columns.
+// The view of `categoryKey`.
 ActivityDetailShape activityDetailViewFor(const QString& categoryKey);
-// The trade-margin columns of tab 0 ("INT") or 1 ("CF").
-QList<ViewTableColumn> tradeMarginColumns(int tab);
 // "activity_detail_" + the category key.
 QString activityDetailDialogKey(const QString& categoryKey);
 
@@ -59,6 +69,22 @@ QString activityRowIdentity(ActivityRowIdentity identity, const ActivityDisplayR
 
 // One back-office dialog.
 enum class BackOfficeTabRule { none, category, categoryOrDefaults, dateSetting };
+// The table a back-office dialog shows.
+enum class BackOfficeTable {
+    exchangeSettings,
+    group,
+    tradeSetting,
+    dateSetting,
+    scriptSetting,
+    symbol,
+    bulkOrder,
+    vpn,
+    message,
+    server,
+    inactivity,
+    settlement,
+    general
+};
 
 struct BackOfficeDialogShape {
     QString dialog;   // "GroupDetailDialog", ...
@@ -75,9 +101,7 @@ struct BackOfficeDialogShape {
     bool scrollable = false;
     bool exchangeSettings = false; // its own dialog, which reads one page and filters locally
     bool marginMode = false;       // the trade-setting dialog's "Percentage Wise"/"Amount Wise"
-    // Columns of a tab; the text of a cell. `amountMode` matters to the trade-setting dialog only.
-    QList<ViewTableColumn> (*columns)(const QString& tab, bool amountMode) = nullptr;
-    QString (*cellText)(const BackOfficeActivityChange& change, const QString& column, bool amountMode) = nullptr;
+    BackOfficeTable table = BackOfficeTable::general;
 };
 
 // The twelve dialogs in dispatch order, then the general one.
@@ -95,12 +119,10 @@ QList<BackOfficeActivitySubcategory> backOfficeDialogTabs(const BackOfficeDialog
 // The field name a tab sends: the trade-setting "margin" tab "margin_amt" or "margin_pct".
 QString backOfficeFieldName(const BackOfficeDialogShape& shape, const QString& tab, bool amountMode);
 
-// The exchange settings dialog: its tabs (the category's, else the six), the label of a tab
-// ("Allow Trade" for "trade_attribute"), its columns and cells.
+// The exchange settings dialog: its tabs (the category's, else the six) and the label of a tab
+// ("Allow Trade" for "trade_attribute").
 QList<BackOfficeActivitySubcategory> exchangeSettingsTabs(const BackOfficeActivityReport& category);
 QString exchangeSettingsTabLabel(const BackOfficeActivitySubcategory& tab);
-QList<ViewTableColumn> exchangeSettingsColumns(const QString& tab);
-QString exchangeSettingsCell(const BackOfficeActivityChange& change, const QString& column);
 bool exchangeSettingsHasExchangeFilter(const QString& tab);
 // The exchanges of `records` (each once, case kept, sorted) and the records of `exchange`
 // (trimmed, any case; all when blank).

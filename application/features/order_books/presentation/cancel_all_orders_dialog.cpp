@@ -4,11 +4,10 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/order_books/presentation/cancel_all_orders_columns.h"
 #include "features/order_books/presentation/order_book_screens.h"
-#include "features/order_books/presentation/pending_order_columns.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
 
 #include <QHBoxLayout>
@@ -18,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -67,8 +65,9 @@ public:
             bar->addWidget(view);
             column->addLayout(bar);
         }
+        m_columns = std::make_shared<const TableColumnDescriptions<PendingOrder>>(columns());
         ViewDataTableOptions table;
-        table.columns = columns();
+        table.columns = m_columns->columns();
         table.emptyMessage = QStringLiteral("Nothing to show yet");
         QPointer<CancelAllContent> guard(this);
         table.onRowTap = [guard](int sourceRow) {
@@ -112,15 +111,25 @@ public:
     }
 
 private:
-    QList<ViewTableColumn> columns() {
-        ViewTableColumn tick{.id = "checkbox", .label = "", .width = 56, .sortable = false};
-        tick.alignment = Qt::AlignCenter;
-        HeaderContent all;
+    // The table's columns over this dialog's selection and the book's live prices.
+    TableColumnDescriptions<PendingOrder> columns() {
         QPointer<CancelAllContent> self(this);
-        all.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-            TableSelectionCheckbox::paint(p, cell, self && self->allTicked() ? 1.0 : 0.0, dark);
+        QPointer<PendingOrderActionHost> book = m_book;
+        CancelAllColumnsInput input;
+        input.pending.quotes = [book] { return book ? book->context().quotes() : PositionQuoteBook(); };
+        input.pending.spreadAware = [book] { return book && book->context().spreadAware(); };
+        input.selection.ticked = [self](const PendingOrder& o) { return self && self->m_selected.contains(o.id); };
+        input.selection.toggle = [self](const PendingOrder& o) {
+            if (!self)
+                return;
+            if (self->m_selected.contains(o.id))
+                self->m_selected.removeAll(o.id);
+            else
+                self->m_selected << o.id;
+            self->repaintTable();
         };
-        all.onTap = [self] {
+        input.selection.allTicked = [self] { return self && self->allTicked(); };
+        input.selection.toggleAll = [self] {
             if (!self)
                 return;
             if (self->allTicked()) {
@@ -132,17 +141,7 @@ private:
             }
             self->repaintTable();
         };
-        tick.headerContent = all;
-        return {tick,
-                {.id = "exchange", .label = "EXCH", .width = 80},
-                {.id = "symbol", .label = "SYMBOL", .width = 120},
-                {.id = "buySell", .label = "B/S", .width = 250},
-                {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
-                {.id = "lot", .label = "LOT", .width = 80, .numeric = true},
-                {.id = "price", .label = "PRICE", .width = 110, .numeric = true},
-                {.id = "orderDateTime", .label = "ORDER D/T", .width = 200},
-                {.id = "modifyOrderDateTime", .label = "MODIFY ORDER D/T", .width = 200},
-                {.id = "cmp", .label = "CMP", .width = 120, .numeric = true}};
+        return cancelAllOrderColumns(input);
     }
     bool allTicked() const {
         if (m_shown.empty())
@@ -165,59 +164,11 @@ private:
                 m_shown.push_back(o);
         TableRows<PendingOrder>::Functions fn;
         fn.rowKey = [](const PendingOrder& r) { return r.id; };
-        QPointer<CancelAllContent> self(this);
-        QPointer<PendingOrderActionHost> book = m_book;
-        // The columns it shares with the pending book show what the book shows.
-        const auto pending = std::make_shared<const TableColumnDescriptions<PendingOrder>>(
-            pendingOrderColumns({.client = false,
-                                 .quotes = [book] { return book ? book->context().quotes() : PositionQuoteBook(); },
-                                 .spreadAware = [book] { return book && book->context().spreadAware(); }}));
-        fn.cellBuilder = [self, pending](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
-            if (c.id == u"checkbox") {
-                const bool ticked = self && self->m_selected.contains(r.id);
-                CellContent box = CellContent::customCell(
-                    [ticked](QPainter& p, const QRectF& area, bool dark) {
-                        TableSelectionCheckbox::paint(p, area, ticked ? 1.0 : 0.0, dark);
-                    },
-                    ticked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-                const QString id = r.id;
-                box.onTapAt = [self, id](QPointF, QSizeF) {
-                    if (!self)
-                        return;
-                    if (self->m_selected.contains(id))
-                        self->m_selected.removeAll(id);
-                    else
-                        self->m_selected << id;
-                    self->repaintTable();
-                };
-                return box;
-            }
-            if (c.id == u"price") {
-                CellContent cell = CellContent::priceCell(std::abs(r.triggerPrice));
-                cell.sideTone = isBuySide(r.buySell);
-                return cell;
-            }
-            if (c.id == u"qty") {
-                CellContent cell = CellContent::numberCell(std::abs(r.qty));
-                cell.sideTone = isBuySide(r.buySell);
-                return cell;
-            }
-            if (c.id == u"modifyOrderDateTime" && r.modifyOrderDt == r.orderDt)
-                return CellContent::textCell(QStringLiteral("-"));
-            return pending->cell(r, c);
+        fn.cellBuilder = [columns = m_columns](const PendingOrder& r, const ViewTableColumn& c) {
+            return columns->cell(r, c);
         };
-        fn.sortValue = [](const PendingOrder& r, const QString& id) -> SortValue {
-            if (id == u"exchange")
-                return SortValue(r.exchange);
-            if (id == u"symbol")
-                return SortValue(r.symbol);
-            if (id == u"buySell")
-                return SortValue(r.buySell);
-            if (id == u"qty")
-                return SortValue(r.qty);
-            if (id == u"lot")
-                return SortValue(r.lot);
-            return SortValue(QString());
+        fn.sortValue = [columns = m_columns](const PendingOrder& r, const QString& id) {
+            return columns->sortKey(r, id);
         };
         m_table->setRows(std::make_shared<TableRows<PendingOrder>>(m_shown, std::move(fn)), ++m_generation);
     }
@@ -320,6 +271,7 @@ private:
     QString m_chosenUser = QString::fromLatin1(kCancelAllUsers);
     QString m_appliedUser;
     std::vector<PendingOrder> m_shown;
+    std::shared_ptr<const TableColumnDescriptions<PendingOrder>> m_columns;
     LoadStatus m_state = LoadStatus::initial;
     AppDropdown* m_users = nullptr;
     ViewDataTable* m_table = nullptr;

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/margin_history_columns.h"
 
 #include <QPointer>
 
@@ -30,12 +31,6 @@ QCoro::Task<Result<ListPage<MarginHistory>>> fetchMarginHistoryRows(PositionsRem
     co_return out;
 }
 
-CellContent marginHistoryAmount(double value) {
-    CellContent c = CellContent::numberCell(value);
-    c.decimals = 2;
-    return c;
-}
-
 } // namespace
 
 bool marginHistoryShown(const MarginHistory& row, const ScreenFilters& filters) {
@@ -52,11 +47,8 @@ bool marginHistoryShown(const MarginHistory& row, const ScreenFilters& filters) 
 ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext context, QWidget* parent) {
     ReportScreen<MarginHistory>::Options o;
     o.frame.title = QStringLiteral("Used Margin");
-    o.frame.table.columns = {{.id = "dateTime", .label = "DATE/TIME", .width = 200},
-                             {.id = "exchange", .label = "EXCH", .width = 80},
-                             {.id = "symbol", .label = "SYMBOL", .width = 110},
-                             {.id = "qty", .label = "QTY", .width = 100, .numeric = true},
-                             {.id = "usedMargin", .label = "USED MARGIN", .width = 120, .numeric = true}};
+    const TableColumnDescriptions<MarginHistory> columns = marginHistoryColumns();
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No margin history found");
     o.choices.dateRange = false;
     o.choices.fields = exchangeSymbolFilterFields(200, true);
@@ -66,17 +58,7 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
         return fetchMarginHistoryRows(positions, std::move(filters), page);
     };
     o.rows.rowKey = [](const MarginHistory& r) { return r.id; };
-    o.rows.cellBuilder = [](const MarginHistory& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"dateTime")
-            return CellContent::textCell(r.dateTimeText.isEmpty() ? r.createdAt.toString(Qt::ISODate) : r.dateTimeText);
-        if (c.id == u"exchange")
-            return CellContent::textCell(r.exchange);
-        if (c.id == u"qty")
-            return marginHistoryAmount(r.qty);
-        if (c.id == u"usedMargin")
-            return marginHistoryAmount(r.usedMargin);
-        return CellContent::textCell(r.displaySymbol());
-    };
+    o.rows.cellBuilder = [columns](const MarginHistory& r, const ViewTableColumn& c) { return columns.cell(r, c); };
     o.matches = [](const MarginHistory& row, const ScreenFilters& filters) { return marginHistoryShown(row, filters); };
     o.totals = [](const ShownRows<MarginHistory>& rows) {
         double qty = 0;

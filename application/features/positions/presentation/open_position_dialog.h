@@ -25,9 +25,6 @@ struct NetPositionBookContext;
 // symbol id above 0 and children (a drill flag, a group node, a user name or a user count).
 bool netPositionDrillable(const NetPosition& row);
 
-// The drill-down's columns: "P.USER" only outside a client's session.
-QList<ViewTableColumn> openPositionColumns(bool isClient);
-
 // The rows beneath `row`: in a nested drill, a leaf with a user name is its own only row (no
 // request); a row without a symbol id above 0 fails with "Missing symbol id for drill-down."
 // (no request); otherwise the net summary of the symbol, for the row's profile in a nested

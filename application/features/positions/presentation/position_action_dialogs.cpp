@@ -6,7 +6,6 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -57,68 +56,6 @@ void positionActionToast(QWidget* context, const QString& message, bool ok) {
     AppToast::show(context, options);
 }
 
-CellContent positionActionCell(const NetPosition& r, const QString& id, PositionActionType action,
-                               const PositionQuoteBook& book, bool spreadAware) {
-    if (id == u"exchange")
-        return CellContent::textCell(r.exchange);
-    if (id == u"symbol")
-        return CellContent::textCell(r.displaySymbol());
-    const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
-    const double mark = NetPositionLivePnl::markPrice(r, quote, book, spreadAware).value_or(r.cmp);
-    if (action == PositionActionType::rollover) {
-        if (id == u"qty")
-            return netPositionTonedCell(r.netQty, r.netQty >= 0 ? 1 : -1, 2);
-        if (id == u"rollOverTo")
-            return CellContent::textCell(r.rolloverSymbol.isEmpty() ? QStringLiteral("—") : r.rolloverSymbol);
-        if (id == u"cmp" || id == u"rollOverPrice")
-            return netPositionTonedCell(mark, mark >= 0 ? 1 : -1, 2);
-        return CellContent::textCell(QString());
-    }
-    if (id == u"buyQty")
-        return netPositionTonedCell(r.buyQty, r.buyQty > 0 ? 1 : 0);
-    if (id == u"sellQty")
-        return netPositionTonedCell(r.sellQty, r.sellQty > 0 ? -1 : 0);
-    if (id == u"netQty")
-        return netPositionTonedCell(r.netQty, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
-    if (id == u"lots")
-        return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
-    if (id == u"netAp")
-        return netPositionTonedCell(r.netAvgPrice, 0);
-    if (id == u"cmp")
-        return netPositionTonedCell(mark, mark >= 0 ? 1 : -1);
-    if (id == u"m2m") {
-        const double m2m = NetPositionLivePnl::liveM2m(r, quote, book, spreadAware);
-        return netPositionTonedCell(m2m, m2m > 0 ? 1 : m2m < 0 ? -1 : 0);
-    }
-    return CellContent::textCell(QString());
-}
-
-SortValue positionActionSortValue(const NetPosition& r, const QString& id, const PositionQuoteBook& book,
-                                  bool spreadAware) {
-    if (id == u"exchange")
-        return SortValue(r.exchange);
-    if (id == u"symbol")
-        return SortValue(r.displaySymbol());
-    if (id == u"buyQty")
-        return SortValue(r.buyQty);
-    if (id == u"sellQty")
-        return SortValue(r.sellQty);
-    if (id == u"netQty" || id == u"qty")
-        return SortValue(r.netQty);
-    if (id == u"rollOverTo")
-        return SortValue(r.rolloverSymbol);
-    if (id == u"lots")
-        return SortValue(r.lots);
-    if (id == u"netAp")
-        return SortValue(r.netAvgPrice);
-    const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
-    if (id == u"cmp" || id == u"rollOverPrice")
-        return SortValue(NetPositionLivePnl::markPrice(r, quote, book, spreadAware).value_or(r.cmp));
-    if (id == u"m2m")
-        return SortValue(NetPositionLivePnl::liveM2m(r, quote, book, spreadAware));
-    return SortValue(QString());
-}
-
 // The body of one dialog: "Loading...", "Failed to load positions." or the record count, the
 // selectable table and the action's button over its own state holder. The rows' quotes are
 // held while it shows them.
@@ -138,7 +75,7 @@ public:
         m_count->setObjectName(QStringLiteral("positionActionCount"));
         column->addWidget(m_count, 0, Qt::AlignRight);
         ViewDataTableOptions table;
-        table.columns = columns();
+        table.columns = columns().columns();
         table.emptyMessage = QStringLiteral("No data found");
         table.onRowTap = [](int) {};
         m_table = new ViewDataTable(std::move(table), this);
@@ -184,74 +121,41 @@ public:
         holdQuotes(rows);
         TableRows<NetPosition>::Functions fn;
         fn.rowKey = [](const NetPosition& r) { return r.id; };
-        QPointer<PositionActionContent> self(this);
-        const NetPositionBookContext& context = *m_host.context;
-        std::function<PositionQuoteBook()> quotes = context.quotes;
-        const bool spread = context.spreadAware();
-        const PositionActionType action = m_action;
-        fn.cellBuilder = [self, quotes, spread, action](const NetPosition& r, const ViewTableColumn& c) -> CellContent {
-            if (c.id == u"select") {
-                const bool checked = self && self->m_bloc->state().selectedIds.contains(r.id);
-                CellContent box = CellContent::customCell(
-                    [checked](QPainter& p, const QRectF& area, bool dark) {
-                        TableSelectionCheckbox::paint(p, area, checked ? 1.0 : 0.0, dark);
-                    },
-                    checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-                const QString id = r.id;
-                box.onTapAt = [self, id](QPointF, QSizeF) {
-                    if (self)
-                        self->m_bloc->add(TogglePositionSelectionEvent{id});
-                };
-                return box;
-            }
-            return positionActionCell(r, c.id, action, quotes(), spread);
-        };
-        fn.sortValue = [quotes, spread](const NetPosition& r, const QString& id) {
-            return positionActionSortValue(r, id, quotes(), spread);
-        };
+        auto columns = std::make_shared<const TableColumnDescriptions<NetPosition>>(this->columns());
+        fn.cellBuilder = [columns](const NetPosition& r, const ViewTableColumn& c) { return columns->cell(r, c); };
+        fn.sortValue = [columns](const NetPosition& r, const QString& id) { return columns->sortKey(r, id); };
         std::vector<NetPosition> list(rows.begin(), rows.end());
         m_table->setRows(std::make_shared<TableRows<NetPosition>>(std::move(list), std::move(fn)), ++m_generation);
         m_bloc->add(InitPositionActionsEvent{rows, m_action});
     }
 
 private:
-    QList<ViewTableColumn> columns() {
-        ViewTableColumn select{.id = "select", .label = "", .width = 56, .sortable = false};
-        select.alignment = Qt::AlignCenter;
-        HeaderContent all;
+    // The action's columns over this dialog's selection and its book's live prices.
+    TableColumnDescriptions<NetPosition> columns() {
         QPointer<PositionActionContent> self(this);
-        all.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-            const bool ticked = self && self->m_bloc && self->m_bloc->state().selectAll();
-            TableSelectionCheckbox::paint(p, cell, ticked ? 1.0 : 0.0, dark);
+        PositionActionColumnsInput input{.action = m_action};
+        if (m_host.context) {
+            input.quotes = m_host.context->quotes;
+            input.spreadAware = m_host.context->spreadAware();
+        }
+        input.selection.ticked = [self](const NetPosition& r) {
+            return self && self->m_bloc->state().selectedIds.contains(r.id);
         };
-        all.onTap = [self] {
+        input.selection.toggle = [self](const NetPosition& r) {
+            if (self)
+                self->m_bloc->add(TogglePositionSelectionEvent{r.id});
+        };
+        input.selection.allTicked = [self] { return self && self->m_bloc && self->m_bloc->state().selectAll(); };
+        input.selection.toggleAll = [self] {
             if (self)
                 self->m_bloc->add(ToggleSelectAllPositionsEvent{});
         };
-        select.headerContent = all;
-        QList<ViewTableColumn> out{select};
-        out << (m_action == PositionActionType::rollover ? rolloverPositionColumns() : squareOffPositionColumns());
-        return out;
+        return positionActionColumns(input);
     }
 
     void render() {
         const PositionActionsState& s = m_bloc->state();
-        switch (s.phase) {
-        case PositionActionsState::Phase::ready:
-            m_count->setCount(int(s.positions.size()));
-            m_submit->setEnabled(!s.isSubmitting && !s.selectedIds.isEmpty());
-            if (m_table->model().rows())
-                m_table->model().refreshAllRows();
-            m_table->update();
-            for (QWidget* child : m_table->findChildren<QWidget*>())
-                child->update();
-            break;
-        case PositionActionsState::Phase::error:
-            positionActionToast(this, s.message, false);
-            break;
-        case PositionActionsState::Phase::success: {
-            if (s.successCount <= 0)
-                break;
+        if (s.succeeded()) {
             QPointer<QWidget> book(m_host.successContext);
             const int count = s.successCount;
             std::function<void()> close = m_close;
@@ -263,7 +167,21 @@ private:
                                     QString::number(count) + QStringLiteral(" position(s) processed successfully."));
             return;
         }
-        case PositionActionsState::Phase::initial:
+        switch (s.status) {
+        case LoadStatus::loaded:
+        case LoadStatus::loading:
+            m_count->setCount(int(s.positions.size()));
+            m_submit->setEnabled(s.status == LoadStatus::loaded && !s.selectedIds.isEmpty());
+            if (m_table->model().rows())
+                m_table->model().refreshAllRows();
+            m_table->update();
+            for (QWidget* child : m_table->findChildren<QWidget*>())
+                child->update();
+            break;
+        case LoadStatus::failure:
+            positionActionToast(this, s.message, false);
+            break;
+        case LoadStatus::initial:
             break;
         }
     }
@@ -315,10 +233,9 @@ private:
 // Wide enough for every column at its set width (the tick column beside them), the content's
 // margins and the table card's frame and scroll bar: no column is cut at the right edge.
 double positionActionDialogWidth(const QList<ViewTableColumn>& columns) {
-    constexpr double kTickColumn = 56;
     constexpr double kContentMargins = 32;
     constexpr double kTableFrame = 80;
-    double width = kTickColumn + kContentMargins + kTableFrame;
+    double width = kContentMargins + kTableFrame;
     for (const ViewTableColumn& column : columns)
         width += column.width;
     return width;
@@ -380,7 +297,7 @@ CommonDialog* openPositionActionOver(QWidget* at, PositionActionHost host, bool 
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
     options.content = content;
     // Wide enough for every column whole: the roll-over's price last, the square-off's M2M last.
-    options.width = rollOver ? 860 : positionActionDialogWidth(squareOffPositionColumns());
+    options.width = rollOver ? 860 : positionActionDialogWidth(positionActionColumns({}).columns());
     options.height = 600;
     options.showButtons = false;
     options.scrollable = false;
@@ -431,33 +348,11 @@ bool PositionActionsState::selectAll() const {
     return !positions.isEmpty() && selectedIds.size() == positions.size();
 }
 
-QList<ViewTableColumn> squareOffPositionColumns() {
-    return {ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 80},
-            ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120},
-            ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true},
-            ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 100, .numeric = true},
-            ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 100, .numeric = true},
-            ViewTableColumn{.id = "lots", .label = "NET LOT", .width = 90, .numeric = true},
-            ViewTableColumn{.id = "netAp", .label = "NET A. P.", .width = 110, .numeric = true},
-            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 100, .numeric = true},
-            ViewTableColumn{.id = "m2m", .label = "M2M AMT", .width = 120, .numeric = true}};
-}
-
-// The contract each position is carried into is named beside it ("—" without a mapping).
-QList<ViewTableColumn> rolloverPositionColumns() {
-    return {ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 80},
-            ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 100},
-            ViewTableColumn{.id = "rollOverTo", .label = "ROLL OVER TO", .width = 120},
-            ViewTableColumn{.id = "qty", .label = "QTY", .width = 90, .numeric = true},
-            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
-            ViewTableColumn{.id = "rollOverPrice", .label = "ROLL OVER PRICE", .width = 150, .numeric = true}};
-}
-
 PositionActionsBloc::PositionActionsBloc(Deps deps, QObject* parent)
     : Bloc(PositionActionsState{}, parent), m_deps(std::move(deps)) {
     on<InitPositionActionsEvent>([](InitPositionActionsEvent e, Emitter<PositionActionsState> emit) {
         PositionActionsState ready;
-        ready.phase = PositionActionsState::Phase::ready;
+        ready.status = LoadStatus::loaded;
         ready.positions = e.positions;
         ready.action = e.action;
         for (const NetPosition& row : e.positions)
@@ -466,7 +361,7 @@ PositionActionsBloc::PositionActionsBloc(Deps deps, QObject* parent)
     });
     on<TogglePositionSelectionEvent>([](TogglePositionSelectionEvent e, Emitter<PositionActionsState> emit) {
         const PositionActionsState s = emit.state();
-        if (s.phase != PositionActionsState::Phase::ready || s.isSubmitting)
+        if (!s.choosing())
             return;
         emit.update([&](PositionActionsState n) {
             if (!n.selectedIds.remove(e.positionId))
@@ -476,7 +371,7 @@ PositionActionsBloc::PositionActionsBloc(Deps deps, QObject* parent)
     });
     on<ToggleSelectAllPositionsEvent>([](ToggleSelectAllPositionsEvent, Emitter<PositionActionsState> emit) {
         const PositionActionsState s = emit.state();
-        if (s.phase != PositionActionsState::Phase::ready || s.isSubmitting)
+        if (!s.choosing())
             return;
         emit.update([&](PositionActionsState n) {
             n.selectedIds.clear();
@@ -492,10 +387,10 @@ PositionActionsBloc::PositionActionsBloc(Deps deps, QObject* parent)
 
 QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
     const PositionActionsState before = emit.state();
-    if (before.phase != PositionActionsState::Phase::ready || before.isSubmitting)
+    if (!before.choosing())
         co_return;
     PositionActionsState error;
-    error.phase = PositionActionsState::Phase::error;
+    error.status = LoadStatus::failure;
     const QList<qint64> ids = before.selectedPositionIds();
     if (ids.isEmpty()) {
         error.message = QStringLiteral("Please select at least one position.");
@@ -504,7 +399,7 @@ QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
         co_return;
     }
     PositionActionsState busy = before;
-    busy.isSubmitting = true;
+    busy.status = LoadStatus::loading;
     emit(busy);
     BulkActionOutcome outcome;
     if (before.action == PositionActionType::rollover) {
@@ -525,7 +420,7 @@ QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
         co_return;
     }
     PositionActionsState done;
-    done.phase = PositionActionsState::Phase::success;
+    done.status = LoadStatus::loaded;
     done.action = before.action;
     done.message = outcome.message;
     done.successCount = outcome.processed;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/state/bloc.h"
-#include "core/widgets/desktop/table/view_table_column.h"
+#include "core/state/load_states.h"
 #include "features/positions/domain/position_records.h"
+#include "features/positions/presentation/position_action_columns.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -24,21 +25,24 @@ class NetPositionBook;
 // is one (a client's row is one open position).
 QList<qint64> positionIdsOf(const NetPosition& row);
 
-enum class PositionActionType { squareOff, rollover };
-
-// The selection and the request of one square-off or roll-over dialog.
+// The selection and the request of one square-off or roll-over dialog. `status`: initial before
+// the positions come; loaded while they are chosen from; loading while the request runs (the
+// choice kept); failure for the moment a submit goes nowhere (`message` says why), after which the
+// choice is loaded as it was; loaded with `successCount` above 0 once the request went through.
 struct PositionActionsState {
-    enum class Phase { initial, ready, success, error };
-    Phase phase = Phase::initial;
+    LoadStatus status = LoadStatus::initial;
     QList<NetPosition> positions;
     QSet<QString> selectedIds; // the rows' ids
     PositionActionType action = PositionActionType::squareOff;
-    bool isSubmitting = false;
-    QString message;      // success: the server's; error: what failed
+    QString message;      // success: the server's; failure: what failed
     int successCount = 0; // closed or rolled
     int failedCount = 0;
     QList<NetPosition> processed; // the rows that were chosen (success)
 
+    // The request went through.
+    bool succeeded() const { return status == LoadStatus::loaded && successCount > 0; }
+    // The rows are there to choose from and no request runs.
+    bool choosing() const { return status == LoadStatus::loaded && successCount == 0; }
     // The chosen rows in list order.
     QList<NetPosition> selectedPositions() const;
     // The positions behind them (a net-summary row's open legs, else the row's own id), each
@@ -59,8 +63,8 @@ struct ToggleSelectAllPositionsEvent {};
 struct SubmitPositionActionEvent {};
 
 // Every row starts chosen; toggles are ignored while a request runs. A submit without an id to
-// send, a failed request or a reply that processed none says why (the error phase) and returns
-// to the selection as it was; a reply that processed any is a success, failures besides.
+// send, a failed request or a reply that processed none says why (a failure) and returns to the
+// selection as it was; a reply that processed any is a success, failures besides.
 class PositionActionsBloc final
     : public Bloc<PositionActionsState, InitPositionActionsEvent, TogglePositionSelectionEvent,
                   ToggleSelectAllPositionsEvent, SubmitPositionActionEvent> {
@@ -76,10 +80,6 @@ private:
     QCoro::Task<> submit(Emitter<PositionActionsState> emit);
     Deps m_deps;
 };
-
-// The columns of the dialogs' tables (after the selection column "select").
-QList<ViewTableColumn> squareOffPositionColumns();
-QList<ViewTableColumn> rolloverPositionColumns();
 
 struct NetPositionBookContext;
 

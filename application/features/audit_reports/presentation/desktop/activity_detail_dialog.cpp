@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/audit_reports/presentation/desktop/activity_date_field.h"
+#include "features/audit_reports/presentation/desktop/activity_detail_columns.h"
 #include "features/audit_reports/presentation/desktop/activity_view_parts.h"
 
 #include <QHBoxLayout>
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace brakenvale {
-
-namespace {
-
-struct ShownActivityRow {
-    ActivityDisplayRow row;
-    QString identity;
-};
-
-} // namespace
 
 CommonDialog* showActivityDetailDialog(QWidget* context, const ProfileActivityCategory& category,
                                        std::optional<qint64> profileId, ActivityDetailSources sources) {
@@ -92,7 +84,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
         connect(m_tabs, &AppTabBar::tabChanged, this, [this](int index) {
             m_tab = index;
             m_tabs->setSelectedIndex(index);
-            m_table->setColumns(tradeMarginColumns(index));
+            m_table->setColumns(activityDetailColumns(m_shape, index).columns());
             render();
         });
         column->addWidget(m_tabs);
@@ -105,7 +97,7 @@ ActivityDetailView::ActivityDetailView(QString categoryKey, std::optional<qint64
     m_message->setObjectName(QStringLiteral("activity_detail_message"));
     column->addWidget(m_message, 1);
     ViewDataTableOptions table;
-    table.columns = m_shape.columns;
+    table.columns = activityDetailColumns(m_shape, m_tab).columns();
     table.emptyMessage = QStringLiteral("Nothing to show yet");
     m_table = new ViewDataTable(table, this);
     m_table->setObjectName(QStringLiteral("activity_detail_table"));
@@ -152,32 +144,19 @@ void ActivityDetailView::render() {
     const QList<ActivityDisplayRow>& rows = !m_shape.marginTabs ? s.rows
                                             : m_tab == 0        ? s.intradayRows.value_or(QList<ActivityDisplayRow>())
                                                          : s.carryForwardRows.value_or(QList<ActivityDisplayRow>());
-    std::vector<ShownActivityRow> shown;
+    std::vector<ActivityShownRow> shown;
     shown.reserve(std::size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i)
         shown.push_back({rows.at(i), activityRowIdentity(m_shape.identity, rows.at(i), int(i))});
-    QStringList own;
-    for (const ViewTableColumn& c : m_shape.columns)
-        own.append(c.id);
-    const bool dash = m_shape.view == u"GeneralDetailView" || m_shape.marginTabs;
-    const bool blank = m_shape.blankOtherColumns;
-    TableRows<ShownActivityRow>::Functions fn;
-    fn.rowKey = [](const ShownActivityRow& r) { return r.identity; };
-    fn.cellBuilder = [dash, blank, own](const ShownActivityRow& r, const ViewTableColumn& column) {
-        if (column.id == u"updatedOn")
-            return CellContent::dateTimeCell(r.row.updatedOn);
-        if (blank && !own.contains(column.id))
-            return CellContent::textCell(QString());
-        if (!r.row.has(column.id))
-            return CellContent::textCell(dash ? QStringLiteral("-") : QString());
-        return CellContent::textCell(r.row.value(column.id));
+    auto columns =
+        std::make_shared<const TableColumnDescriptions<ActivityShownRow>>(activityDetailColumns(m_shape, m_tab));
+    TableRows<ActivityShownRow>::Functions fn;
+    fn.rowKey = [](const ActivityShownRow& r) { return r.identity; };
+    fn.cellBuilder = [columns](const ActivityShownRow& r, const ViewTableColumn& column) {
+        return columns->cell(r, column);
     };
-    fn.sortValue = [](const ShownActivityRow& r, const QString& column) -> SortValue {
-        if (column == u"updatedOn")
-            return r.row.updatedOn;
-        return r.row.value(column);
-    };
-    m_table->setRows(std::make_shared<TableRows<ShownActivityRow>>(std::move(shown), fn), ++m_generation);
+    fn.sortValue = [columns](const ActivityShownRow& r, const QString& column) { return columns->sortKey(r, column); };
+    m_table->setRows(std::make_shared<TableRows<ActivityShownRow>>(std::move(shown), fn), ++m_generation);
     ActivityDetailHolder* holder = m_holder;
     offerNextPage(*m_table, s.hasMore && !s.isLoadingMore, holder, [holder] { holder->loadMore(); });
 }

@@ -1,78 +1,10 @@
 #include "features/audit_reports/presentation/desktop/activity_views_reports.h"
 
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/audit_reports/presentation/desktop/activity_category_columns.h"
 #include "features/audit_reports/presentation/desktop/backoffice_activity_dialogs.h"
 
 namespace brakenvale {
-
-namespace {
-
-const QDateTime& epochLocal() {
-    static const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0));
-    return epoch;
-}
-
-QString orDash(const QString& text) {
-    return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
-}
-
-CellContent dateCell(const std::optional<QDateTime>& at) {
-    return at ? CellContent::dateTimeCell(at->toLocalTime()) : CellContent::textCell(QStringLiteral("-"));
-}
-
-template <class Row>
-QString categoryExportText(const Row& row, const QString& activity, const QString& column) {
-    if (column == u"activityName")
-        return activity;
-    if (column == u"createdBy")
-        return orDash(row.createdBy);
-    if (column == u"updatedBy")
-        return orDash(row.updatedBy);
-    if (column == u"updatedOn")
-        return activityExportDate(row.updatedOn);
-    return QStringLiteral("-");
-}
-
-template <class Row>
-SortValue categorySortValue(const Row& row, const QString& activity, const QString& column) {
-    if (column == u"activityName")
-        return activity;
-    if (column == u"createdBy")
-        return row.createdBy;
-    if (column == u"updatedBy")
-        return row.updatedBy;
-    if (column == u"updatedOn")
-        return row.updatedOn ? row.updatedOn->toLocalTime() : epochLocal();
-    return QString();
-}
-
-template <class Row>
-CellContent categoryCell(const Row& row, const QString& activity, const QString& column, std::function<void()> open) {
-    if (column == u"activityName")
-        return CellContent::linkCell(activity, std::move(open));
-    if (column == u"createdBy")
-        return CellContent::textCell(orDash(row.createdBy));
-    if (column == u"updatedBy")
-        return CellContent::textCell(orDash(row.updatedBy));
-    if (column == u"updatedOn")
-        return dateCell(row.updatedOn);
-    return CellContent::textCell(QString());
-}
-
-} // namespace
-
-QString activityExportDate(const std::optional<QDateTime>& at) {
-    return at ? at->toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")) : QStringLiteral("-");
-}
-
-QList<ViewTableColumn> activityCategoryColumns(bool exports) {
-    ViewTableColumn activity{.id = "activityName", .label = "ACTIVITY", .width = exports ? 200.0 : 150.0};
-    activity.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return {activity,
-            {.id = "createdBy", .label = "CREATED BY", .width = exports ? 120.0 : 100.0},
-            {.id = "updatedOn", .label = "UPDATED ON", .width = exports ? 140.0 : 100.0},
-            {.id = "updatedBy", .label = "UPDATED BY", .width = exports ? 120.0 : 100.0}};
-}
 
 struct ProfileActivityReportView::State {
     ActivityReportServices services;
@@ -81,6 +13,19 @@ struct ProfileActivityReportView::State {
     std::optional<qint64> loadedProfile;
     QPointer<QWidget> screen;
 };
+
+namespace {
+
+// A category table's rows through its column description: cells, sort keys and export texts.
+template <class Row>
+void readCategoryColumns(typename ReportScreen<Row>::Options& o, const TableColumnDescriptions<Row>& columns) {
+    o.rows.rowKey = [](const Row& c) { return c.id(); };
+    o.rows.cellBuilder = [columns](const Row& c, const ViewTableColumn& column) { return columns.cell(c, column); };
+    o.rows.sortValue = [columns](const Row& c, const QString& id) { return columns.sortKey(c, id); };
+    o.exportText = [columns](const Row& c, const ViewTableColumn& column) { return columns.exportText(c, column); };
+}
+
+} // namespace
 
 bool ProfileActivityReportView::isClientRole(const QString& role) {
     return role.toLower() == u"client";
@@ -118,10 +63,25 @@ ReportScreen<ProfileActivityCategory>::Options
 profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
     ReportScreen<ProfileActivityCategory>::Options o;
     o.frame.title = QStringLiteral("Activity Report");
-    o.frame.table.columns = activityCategoryColumns(false);
+    std::weak_ptr<ProfileActivityReportView::State> weak = state;
+    const TableColumnDescriptions<ProfileActivityCategory> columns =
+        profileActivityCategoryColumns(false, [weak](const ProfileActivityCategory& c) {
+            std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
+            if (!s || !s->screen)
+                return;
+            ActivityDetailSources sources;
+            std::shared_ptr<ProfileActivityRemoteDataSource> source = s->services.profile;
+            sources.changes = [source](QString category, int page, std::optional<qint64> profile) {
+                return source->getChanges(std::move(category), page, profile);
+            };
+            sources.exchanges = s->services.exchanges;
+            sources.today = s->services.today;
+            showActivityDetailDialog(s->screen, c, s->loadedProfile, std::move(sources));
+        });
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No activity found");
     o.frame.exporting.local = state->services.exporter;
-    o.frame.exporting.columns = activityCategoryColumns(true);
+    o.frame.exporting.columns = profileActivityCategoryColumns(true).exportColumns();
     o.frame.loadOnStart = state->client;
     o.exportControl = false;
     if (state->client) {
@@ -135,29 +95,7 @@ profileOptions(const std::shared_ptr<ProfileActivityReportView::State>& state) {
                                               .hint = QStringLiteral("Username"),
                                               .type = AppDropdownType::search}};
     }
-    std::weak_ptr<ProfileActivityReportView::State> weak = state;
-    o.rows.rowKey = [](const ProfileActivityCategory& c) { return c.id(); };
-    o.rows.cellBuilder = [weak](const ProfileActivityCategory& c, const ViewTableColumn& column) {
-        return categoryCell(c, c.activityName, column.id, [weak, c] {
-            std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
-            if (!s || !s->screen)
-                return;
-            ActivityDetailSources sources;
-            std::shared_ptr<ProfileActivityRemoteDataSource> source = s->services.profile;
-            sources.changes = [source](QString category, int page, std::optional<qint64> profile) {
-                return source->getChanges(std::move(category), page, profile);
-            };
-            sources.exchanges = s->services.exchanges;
-            sources.today = s->services.today;
-            showActivityDetailDialog(s->screen, c, s->loadedProfile, std::move(sources));
-        });
-    };
-    o.rows.sortValue = [](const ProfileActivityCategory& c, const QString& column) {
-        return categorySortValue(c, c.activityName, column);
-    };
-    o.exportText = [](const ProfileActivityCategory& c, const ViewTableColumn& column) {
-        return categoryExportText(c, c.activityName, column.id);
-    };
+    readCategoryColumns(o, columns);
     o.source = [weak](ScreenFilters filters, int) -> QCoro::Task<Result<ListPage<ProfileActivityCategory>>> {
         std::shared_ptr<ProfileActivityReportView::State> s = weak.lock();
         if (!s || !s->services.profile)
@@ -221,16 +159,9 @@ ReportScreen<BackOfficeActivityReport>::Options
 backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& state) {
     ReportScreen<BackOfficeActivityReport>::Options o;
     o.frame.title = QStringLiteral("Back Office Activity Report");
-    o.frame.table.columns = activityCategoryColumns(false);
-    o.frame.table.emptyMessage = QStringLiteral("No back office activity report found");
-    o.frame.exporting.local = state->services.exporter;
-    o.frame.exporting.columns = activityCategoryColumns(true);
-    o.exportControl = false;
-    o.withFilterBar = false;
     std::weak_ptr<BackOfficeActivityReportView::State> weak = state;
-    o.rows.rowKey = [](const BackOfficeActivityReport& c) { return c.id(); };
-    o.rows.cellBuilder = [weak](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
-        return categoryCell(c, c.activity, column.id, [weak, c] {
+    const TableColumnDescriptions<BackOfficeActivityReport> columns =
+        backOfficeActivityCategoryColumns(false, [weak](const BackOfficeActivityReport& c) {
             std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
             if (!s || !s->screen || !s->services.backOffice)
                 return;
@@ -239,13 +170,13 @@ backOfficeOptions(const std::shared_ptr<BackOfficeActivityReportView::State>& st
                 s->screen, c, [source](BackOfficeChangesQuery q) { return source->getChanges(std::move(q)); },
                 s->services.today);
         });
-    };
-    o.rows.sortValue = [](const BackOfficeActivityReport& c, const QString& column) {
-        return categorySortValue(c, c.activity, column);
-    };
-    o.exportText = [](const BackOfficeActivityReport& c, const ViewTableColumn& column) {
-        return categoryExportText(c, c.activity, column.id);
-    };
+    o.frame.table.columns = columns.columns();
+    o.frame.table.emptyMessage = QStringLiteral("No back office activity report found");
+    o.frame.exporting.local = state->services.exporter;
+    o.frame.exporting.columns = backOfficeActivityCategoryColumns(true).exportColumns();
+    o.exportControl = false;
+    o.withFilterBar = false;
+    readCategoryColumns(o, columns);
     o.source = [weak](ScreenFilters, int) -> QCoro::Task<Result<ListPage<BackOfficeActivityReport>>> {
         std::shared_ptr<BackOfficeActivityReportView::State> s = weak.lock();
         if (!s || !s->services.backOffice)

@@ -25,11 +25,6 @@ struct ActivityReportServices {
     TodayFn today = localToday;
 };
 
-// The export text of a category's date ("dd/MM/yy HH:mm", local), "-" without one.
-QString activityExportDate(const std::optional<QDateTime>& at);
-// The columns of both category tables and their exports.
-QList<ViewTableColumn> activityCategoryColumns(bool exports);
-
 // "Activity Report": the recorded setting categories of one profile. A client sees its own at
 // once and no filter bar; other roles choose "User Type" and "Username" and press "View". A
 // click on an activity opens its detail dialog for the profile the list was loaded for.

@@ -12,6 +12,7 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/audit_reports/presentation/desktop/activity_date_field.h"
 #include "features/audit_reports/presentation/desktop/activity_view_parts.h"
+#include "features/audit_reports/presentation/desktop/backoffice_activity_columns.h"
 #include "features/audit_reports/presentation/desktop/change_log_panel.h"
 
 #include <QHBoxLayout>
@@ -75,10 +76,7 @@ CommonDialog* showBackOfficeActivityDetailDialog(QWidget* context, const BackOff
         ChangeLogPanelOptions o;
         o.category = backOfficeCategorySent(*row, category);
         o.subcategories = backOfficeDialogTabs(*row, category);
-        o.columnsFor = [row, mode](const QString& tab) { return row->columns(tab, mode->amount); };
-        o.cellTextFor = [row, mode](const BackOfficeActivityChange& c, const QString& column) {
-            return row->cellText(c, column, mode->amount);
-        };
+        o.columnsFor = [row, mode](const QString& tab) { return backOfficeChangeColumns(*row, tab, mode->amount); };
         if (row->marginMode) {
             o.fieldNameFor = [row, mode](const QString& tab) { return backOfficeFieldName(*row, tab, mode->amount); };
             o.extraFilters = [mode, panelRef](QWidget* parent, const QString& tab, std::function<void()> reload) {
@@ -139,7 +137,8 @@ ExchangeSettingsActivityView::ExchangeSettingsActivityView(BackOfficeActivityRep
         m_tabIndex = index;
         m_tabBar->setSelectedIndex(index);
         m_exchange.clear();
-        m_table->setColumns(exchangeSettingsColumns(currentTab()));
+        m_columns = exchangeSettingsChangeColumns(currentTab());
+        m_table->setColumns(m_columns.columns());
         load();
     });
     column->addWidget(m_tabBar);
@@ -162,8 +161,9 @@ ExchangeSettingsActivityView::ExchangeSettingsActivityView(BackOfficeActivityRep
     column->addWidget(m_loader, 1);
     m_errorLabel = activityMessageLabel(this);
     column->addWidget(m_errorLabel, 1);
+    m_columns = exchangeSettingsChangeColumns(currentTab());
     ViewDataTableOptions table;
-    table.columns = exchangeSettingsColumns(currentTab());
+    table.columns = m_columns.columns();
     table.emptyMessage = QStringLiteral("No exchange settings activity found");
     m_table = new ViewDataTable(table, this);
     m_table->setObjectName(QStringLiteral("exchange_settings_table"));
@@ -228,12 +228,11 @@ void ExchangeSettingsActivityView::render() {
     m_table->setVisible(!m_loading && !m_error);
     TableRows<BackOfficeActivityChange>::Functions fn;
     fn.rowKey = [](const BackOfficeActivityChange& c) { return c.id; };
-    fn.cellBuilder = [](const BackOfficeActivityChange& c, const ViewTableColumn& column) {
-        const QString text = exchangeSettingsCell(c, column.id);
-        return CellContent::textCell(text.isEmpty() ? QStringLiteral("-") : text);
+    fn.cellBuilder = [columns = m_columns](const BackOfficeActivityChange& c, const ViewTableColumn& column) {
+        return columns.cell(c, column);
     };
-    fn.sortValue = [](const BackOfficeActivityChange& c, const QString& column) -> SortValue {
-        return exchangeSettingsCell(c, column);
+    fn.sortValue = [columns = m_columns](const BackOfficeActivityChange& c, const QString& column) {
+        return columns.sortKey(c, column);
     };
     m_table->setRows(std::make_shared<TableRows<BackOfficeActivityChange>>(
                          std::vector<BackOfficeActivityChange>(visible.cbegin(), visible.cend()), fn),

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/widgets/desktop/common/picker_clock.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/domain/activity_views_table.h"
 
@@ -56,6 +57,7 @@ private:
     BackOfficeChangesLoad m_load;
     QList<BackOfficeActivitySubcategory> m_tabs;
     int m_tabIndex = 0;
+    TableColumnDescriptions<BackOfficeActivityChange> m_columns; // the selected tab's
     std::optional<DateRange> m_range;
     QString m_exchange;
     bool m_loading = false;

@@ -97,8 +97,9 @@ ChangeLogPanel::ChangeLogPanel(Options options, QWidget* parent) : QWidget(paren
     m_error->setObjectName(QStringLiteral("change_log_error"));
     m_error->setWordWrap(true);
     boxColumn->addWidget(m_error, 1);
+    readColumns();
     ViewDataTableOptions table;
-    table.columns = m_options.columnsFor ? m_options.columnsFor(m_tab) : QList<ViewTableColumn>{};
+    table.columns = m_columns->columns();
     table.emptyMessage = m_options.emptyMessage;
     table.prefetchRows = ChangeLogPanelModel::kPrefetchRows;
     m_table = new ViewDataTable(table, m_box);
@@ -131,10 +132,15 @@ void ChangeLogPanel::reload() {
     load(false);
 }
 
+void ChangeLogPanel::readColumns() {
+    m_columns = std::make_shared<const TableColumnDescriptions<BackOfficeActivityChange>>(
+        m_options.columnsFor ? m_options.columnsFor(m_tab) : TableColumnDescriptions<BackOfficeActivityChange>());
+}
+
 void ChangeLogPanel::refreshColumns() {
-    if (m_options.columnsFor)
-        m_table->setColumns(m_options.columnsFor(m_tab));
-    // The cells read the dialog's mode: the held rows again, as a new list.
+    readColumns();
+    m_table->setColumns(m_columns->columns());
+    // The cells follow the dialog's mode: the held rows again, as a new list.
     showRows();
 }
 
@@ -206,12 +212,11 @@ std::vector<ChangeLogShownRow> ChangeLogPanel::shownOf(const QList<BackOfficeAct
 void ChangeLogPanel::showRows() {
     ShownChanges::Functions f;
     f.rowKey = [](const ChangeLogShownRow& r) { return r.key; };
-    f.cellBuilder = [text = m_options.cellTextFor](const ChangeLogShownRow& r, const ViewTableColumn& column) {
-        const QString cell = text ? text(r.change, column.id) : QString();
-        return CellContent::textCell(cell.trimmed().isEmpty() ? QStringLiteral("-") : cell);
+    f.cellBuilder = [columns = m_columns](const ChangeLogShownRow& r, const ViewTableColumn& column) {
+        return columns->cell(r.change, column);
     };
-    f.sortValue = [text = m_options.cellTextFor](const ChangeLogShownRow& r, const QString& column) -> SortValue {
-        return text ? text(r.change, column) : QString();
+    f.sortValue = [columns = m_columns](const ChangeLogShownRow& r, const QString& column) {
+        return columns->sortKey(r.change, column);
     };
     m_shown = std::make_shared<ShownChanges>(shownOf(m_model.rows), std::move(f));
     m_table->setRows(m_shown, ++m_generation);

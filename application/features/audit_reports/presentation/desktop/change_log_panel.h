@@ -3,7 +3,7 @@
 #include "core/errors/result.h"
 #include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/picker_clock.h"
-#include "core/widgets/desktop/table/view_table_column.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"
 #include "features/audit_reports/presentation/change_log_panel_state.h"
 
@@ -34,8 +34,8 @@ class LiveTableRows;
 struct ChangeLogPanelOptions {
     QString category;
     QList<BackOfficeActivitySubcategory> subcategories{}; // one tab each; none: no tab bar
-    std::function<QList<ViewTableColumn>(const QString& tab)> columnsFor{};
-    std::function<QString(const BackOfficeActivityChange&, const QString& column)> cellTextFor{};
+    // The table's column description on a tab (read again when the tab or the dialog's mode changes).
+    std::function<TableColumnDescriptions<BackOfficeActivityChange>(const QString& tab)> columnsFor{};
     std::function<QString(const QString& tab)> fieldNameFor{}; // none or an empty name: none sent
     // Controls under the tabs for the selected tab; `reload` starts a fresh load.
     std::function<QWidget*(QWidget* parent, const QString& tab, std::function<void()> reload)> extraFilters{};
@@ -73,6 +73,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The description of the selected tab, as the dialog reads it now.
+    void readColumns();
     void load(bool append);
     static QCoro::Task<> run(QPointer<ChangeLogPanel> self, quint64 ticket, bool append, int page,
                              BackOfficeChangesQuery query);
@@ -88,6 +90,7 @@ private:
     QString m_tab;
     std::optional<DateRange> m_range;
     quint64 m_generation = 0;
+    std::shared_ptr<const TableColumnDescriptions<BackOfficeActivityChange>> m_columns;
     std::shared_ptr<LiveTableRows<ChangeLogShownRow>> m_shown;
     qint64 m_keylessSerial = 0;
     DateRangePickerButton* m_dates = nullptr;

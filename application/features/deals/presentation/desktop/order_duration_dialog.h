@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/widgets/desktop/table/view_table_column.h"
 #include "features/deals/domain/deals_repository.h"
 
 #include <QPointer>
@@ -26,8 +25,6 @@ public:
     View view() const { return m_view; }
     QString message() const;
     ViewDataTable* table() const { return m_table; }
-    // The 7 columns of a client, 13 otherwise.
-    static QList<ViewTableColumn> columns(bool isClient);
     // The row number: the order's display number, else its place in the list from 1.
     static QString idText(const DealDetail& detail, const DealOrder& order);
 

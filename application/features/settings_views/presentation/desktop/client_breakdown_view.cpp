@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/settings_views/presentation/desktop/client_breakdown_columns.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -124,13 +125,19 @@ private:
         m_painter.setFont(bold);
         m_painter.drawText(QRectF(0, m_y, m_width, titleHeight), Qt::AlignCenter, section.title);
         m_y += titleHeight;
-        cellRow({section.symbolBased ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"),
-                 QStringLiteral("TURNOVER"), QStringLiteral("BROKERAGE TYPE"), QStringLiteral("BROKER RATE"),
-                 QStringLiteral("BROKERAGE AMOUNT")},
-                header, kCbHeader);
-        for (const ClientBreakdownRow& row : section.rows)
-            cellRow({row.label, row.turnover, row.brokerageType, row.brokerRate, cbAmount(row.fee)}, text,
-                    std::nullopt);
+        // The section's table as the dialog shows it: its columns' headings and texts.
+        const TableColumnDescriptions<ClientBreakdownRow> columns = clientBreakdownColumns(section.symbolBased);
+        const QList<ViewTableColumn> exported = columns.exportColumns();
+        QStringList headings;
+        for (const ViewTableColumn& c : exported)
+            headings << c.label;
+        cellRow(headings, header, kCbHeader);
+        for (const ClientBreakdownRow& row : section.rows) {
+            QStringList cells;
+            for (const ViewTableColumn& c : exported)
+                cells << columns.exportText(row, c);
+            cellRow(cells, text, std::nullopt);
+        }
         if (section.hasFooter)
             paintTotalRow(section.feeTotal());
     }
@@ -169,19 +176,6 @@ QLabel* cbLabel(const QString& text, const char* name, QWidget* parent) {
     return label;
 }
 
-QList<ViewTableColumn> cbColumns(bool symbolBased) {
-    auto column = [](const char* key, const char* title, double width, bool numeric) {
-        ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width};
-        c.numeric = numeric;
-        c.alignment = numeric ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
-                              : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return c;
-    };
-    return {symbolBased ? column("symbol", "SYMBOL", 220, false) : column("exchange", "EXCHANGE", 220, false),
-            column("turnover", "TURNOVER", 160, true), column("brokerageType", "BROKERAGE TYPE", 180, false),
-            column("brokerRate", "BROKER RATE", 140, true), column("brokerFees", "BROKERAGE AMOUNT", 180, true)};
-}
-
 // A footer row on the columns as laid out: "TOTAL" under the first, the amount under the last.
 QWidget* cbFooter(const QList<ViewTableColumn>& columns, double amount) {
     auto* row = new QWidget;
@@ -201,7 +195,8 @@ QWidget* cbFooter(const QList<ViewTableColumn>& columns, double amount) {
 ViewDataTable* cbSectionTable(const ClientBreakdownSection& section, QWidget* parent) {
     ViewDataTableOptions options;
     options.shrinkWrap = true;
-    options.columns = cbColumns(section.symbolBased);
+    const TableColumnDescriptions<ClientBreakdownRow> columns = clientBreakdownColumns(section.symbolBased);
+    options.columns = columns.columns();
     if (section.hasFooter) {
         const double total = section.feeTotal();
         options.footerBuilder = [total](const QList<ViewTableColumn>& columns) { return cbFooter(columns, total); };
@@ -210,26 +205,8 @@ ViewDataTable* cbSectionTable(const ClientBreakdownSection& section, QWidget* pa
     table->setObjectName(QStringLiteral("clientBreakdownSectionTable"));
     TableRows<ClientBreakdownRow>::Functions f;
     f.rowKey = [](const ClientBreakdownRow& r) { return r.label; };
-    f.cellBuilder = [](const ClientBreakdownRow& r, const ViewTableColumn& c) -> CellContent {
-        QString text;
-        if (c.id == u"symbol" || c.id == u"exchange")
-            text = r.label;
-        else if (c.id == u"turnover")
-            text = r.turnover;
-        else if (c.id == u"brokerageType")
-            text = r.brokerageType;
-        else if (c.id == u"brokerRate")
-            text = r.brokerRate;
-        else if (c.id == u"brokerFees")
-            text = cbAmount(r.fee);
-        CellContent cell = CellContent::textCell(text);
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    // The cells' texts, numbers included, as the screen shows them.
-    f.sortValue = [f](const ClientBreakdownRow& r, const QString& id) -> SortValue {
-        return f.cellBuilder(r, ViewTableColumn{.id = id}).text;
-    };
+    f.cellBuilder = [columns](const ClientBreakdownRow& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.sortValue = [columns](const ClientBreakdownRow& r, const QString& id) { return columns.sortKey(r, id); };
     table->setRows(std::make_shared<TableRows<ClientBreakdownRow>>(
                        std::vector<ClientBreakdownRow>(section.rows.begin(), section.rows.end()), std::move(f)),
                    1);
@@ -330,7 +307,7 @@ private:
         total->setObjectName(QStringLiteral("clientBreakdownGrandTotal"));
         total->setFrameShape(QFrame::StyledPanel);
         auto* totalRow = new QVBoxLayout(total);
-        totalRow->addWidget(cbFooter(cbColumns(false), breakdown.totalBrokerFees()));
+        totalRow->addWidget(cbFooter(clientBreakdownColumns(false).columns(), breakdown.totalBrokerFees()));
         list->addWidget(total);
         list->addStretch(1);
         scroll->setWidget(sections);
