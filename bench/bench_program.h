@@ -180,6 +180,11 @@ public:
         return visibleNamed<QWidget>(QStringLiteral("login_button"));
     }
 
+    // The main window's engine registry and its window, for a bench that opens a screen as its
+    // module opens it.
+    ServiceRegistry& registry() { return m_host->mainEngine().registry(); }
+    QWidget* window() { return m_host->mainWindow(); }
+
     // Whether the program has no request out (and had none for a moment).
     bool quiet() {
         QNetworkAccessManager& network = m_host->mainEngine().registry().get<RequestLayer>()->network();

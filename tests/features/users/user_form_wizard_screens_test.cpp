@@ -7,6 +7,7 @@
 #include "features/user_wizard/presentation/desktop/create_user_page.h"
 #include "features/user_wizard/presentation/desktop/user_create_success_dialog.h"
 #include "features/user_wizard/presentation/desktop/user_form_dialogs.h"
+#include "features/user_wizard/presentation/desktop/user_form_step_widgets.h"
 #include "features/user_wizard/presentation/desktop/user_form_wizard.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/users/users_module.h"
@@ -151,8 +152,15 @@ TEST_F(UserFormWizardScreensTest, AnAdminEditReadsUpdateAndASecondRequestBringsI
     EXPECT_EQ(UserFormDialogs::showEdit(window.get(), admin, deps(), {}), dialog);
     EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
     UserFormBloc& bloc = wizard->driver()->bloc();
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state()); }));
     WizardFrame* frame = wizard->frame();
+    // The first page is built once the details are read, and a page built while the dialog's
+    // entrance plays ends it (the card is not drawn again for every change of the new page).
+    ASSERT_TRUE(bloc.state().isLoadingEditDetails);
+    ASSERT_NE(frame->body(), nullptr);
+    EXPECT_EQ(frame->body()->findChild<UserFormStepView*>(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state()); }));
+    EXPECT_NE(frame->body()->findChild<UserFormStepView*>(), nullptr);
+    EXPECT_EQ(dialog->entranceProgress(), 1.0);
     ASSERT_GE(frame->indicator()->count(), 2);
     EXPECT_NE(frame->indicator()->title(frame->indicator()->count() - 1), "Review") << "no review node in an edit";
     const int triggers = frame->indicator()->count() - 1;

@@ -1,6 +1,7 @@
 #include "features/user_wizard/presentation/desktop/user_form_wizard.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/user_directory/create_user_dialog_header.h"
 #include "features/user_wizard/presentation/create_user_wizard_pages.h"
@@ -119,6 +120,10 @@ int UserFormWizardDriver::currentPage() const {
 }
 
 QString UserFormWizardDriver::bodyKey() const {
+    // An edit's page is built once its details are read: the frame shows its loading body until
+    // then, so the dialog opens without building a page that waits behind it.
+    if (loading())
+        return QStringLiteral("\x1floading");
     if (m_reviewOpen)
         return QStringLiteral("review");
     const auto page =
@@ -130,6 +135,8 @@ QWidget* UserFormWizardDriver::createBody(QWidget* parent) {
     auto* body = new QWidget(parent);
     body->setObjectName(QStringLiteral("wizard_page"));
     body->setProperty("pageKey", bodyKey());
+    if (loading())
+        return body;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
@@ -276,6 +283,29 @@ UserFormWizard::UserFormWizard(std::shared_ptr<UserFormBloc> bloc, UserFormWizar
     loadingBody->setAlignment(Qt::AlignCenter);
     m_frame->setLoadingBody(loadingBody);
     column->addWidget(m_frame, 1);
+    m_shownPage = shownPage();
+    connect(m_driver, &WizardFrameDriver::changed, this, &UserFormWizard::endEntranceOnNewPage);
+}
+
+QString UserFormWizard::shownPage() const {
+    return m_driver->bodyKey();
+}
+
+void UserFormWizard::endEntranceOnNewPage() {
+    // While its dialog's entrance plays, the whole card is drawn again into the entrance's
+    // picture each time its widgets change: a page built then (the edit's details read, a Next
+    // pressed at once) would be drawn twice over in the same turn. The new page ends the entrance.
+    const QString page = shownPage();
+    if (page == m_shownPage)
+        return;
+    m_shownPage = page;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* dialog = qobject_cast<CommonDialog*>(w)) {
+            if (dialog->entranceProgress() < 1)
+                dialog->finishEntrance();
+            return;
+        }
+    }
 }
 
 } // namespace brakenvale

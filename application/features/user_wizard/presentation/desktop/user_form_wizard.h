@@ -90,10 +90,14 @@ public:
     static QString adminEditTitle(const QString& username);
 
 private:
+    QString shownPage() const;
+    void endEntranceOnNewPage();
+
     UserFormWizardDriver* m_driver = nullptr;
     WizardFrame* m_frame = nullptr;
     CreateUserDialogHeader* m_header = nullptr;
     QAbstractButton* m_minimize = nullptr;
+    QString m_shownPage; // the page the frame shows, or loading
 };
 
 } // namespace brakenvale
