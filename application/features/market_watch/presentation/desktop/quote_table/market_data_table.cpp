@@ -389,8 +389,13 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                 refresh(found.first, change.quote);
             }
         }
-        if (!changed.empty())
+        if (!changed.empty()) {
             rows->changed(changed);
+            // The holder sends at most one state of quotes a flush window: its changed cells are
+            // reported (and painted) on this pass of the event loop, not on a frame timer that
+            // would wake the program again for them.
+            table->model().flushPendingChanges();
+        }
         return;
     }
     refreshShownQuotes(true);
@@ -675,8 +680,10 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
             if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), t))
                 ended.push_back(slot);
         }
-        if (!ended.empty())
+        if (!ended.empty()) {
             impl->rows->changed(ended);
+            impl->table->model().flushPendingChanges(); // on the flash timer's own wake
+        }
     });
     d->flashes.setClock([impl] { return impl->now(); });
     d->flashes.armAll(d->now());
