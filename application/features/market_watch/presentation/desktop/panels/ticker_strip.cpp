@@ -11,6 +11,7 @@
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -200,6 +202,7 @@ public:
     QPixmap fadeLeft;
     QPixmap fadeRight;
     int shownOffset = INT_MIN; // the whole-pixel scroll offset last painted
+    QElapsedTimer sinceFrame;  // since the last frame of the running scroll (invalid: none yet)
     // The nearest ancestor that fills its background: the strip paints that background itself,
     // so that a frame repaints the strip alone and none of the widgets behind it.
     QPointer<QWidget> backdrop;
@@ -212,7 +215,7 @@ public:
 };
 
 MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>([this] { advance(kTickerStripFrameMs); })) {
+    : QWidget(parent), d(std::make_unique<Impl>([this] { frame(); })) {
     setObjectName(QStringLiteral("MarketWatchTickerStrip"));
     setFixedHeight(kTickerStripHeight);
     // Opaque once shown over an ancestor that fills its background (see showEvent).
@@ -258,6 +261,7 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     }
     if (d->quotes.isEmpty() || d->segmentWidth <= 0) {
         d->frames.stop();
+        d->sinceFrame.invalidate();
         d->progress = 0;
     } else if (isVisible()) {
         d->frames.start();
@@ -290,12 +294,22 @@ double MarketWatchTickerStrip::progress() const {
     return d->progress;
 }
 
+void MarketWatchTickerStrip::frame() {
+    // The beat's frames come half a step to a step apart (on wakes the program has anyway): the
+    // scroll moves by the time since the last frame, so that its speed stays the same.
+    const qint64 since = d->sinceFrame.isValid() ? d->sinceFrame.restart() : kTickerStripFrameMs;
+    if (!d->sinceFrame.isValid())
+        d->sinceFrame.start();
+    advance(int(std::clamp<qint64>(since, 0, 2 * kTickerStripFrameMs)));
+}
+
 void MarketWatchTickerStrip::advance(int ms) {
     if (d->periodMs <= 0)
         return;
     d->progress = std::fmod(d->progress + double(ms) / d->periodMs, 1.0);
     if (window()->isMinimized()) {
         d->frames.stop(); // a minimised window shows nothing; the show event starts it again
+        d->sinceFrame.invalidate();
         return;
     }
     // Painted on the beat's own pass: a posted repaint would wake the event loop once more for
@@ -334,6 +348,7 @@ void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
 void MarketWatchTickerStrip::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     d->frames.stop();
+    d->sinceFrame.invalidate();
 }
 
 void MarketWatchTickerStrip::changeEvent(QEvent* event) {
