@@ -389,13 +389,8 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                 refresh(found.first, change.quote);
             }
         }
-        if (!changed.empty()) {
+        if (!changed.empty())
             rows->changed(changed);
-            // The holder sends at most one state of quotes a flush window: its changed cells are
-            // reported (and painted) on this pass of the event loop, not on a frame timer that
-            // would wake the program again for them.
-            table->model().flushPendingChanges();
-        }
         return;
     }
     refreshShownQuotes(true);
@@ -665,6 +660,10 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);
+    // The holder sends at most one state of quotes a flush window (and flashes end on a timer of
+    // their own): the changed cells of one pass of the event loop are reported together at its
+    // end, and painted on that wake, not on a frame timer that would wake the program again.
+    d->table->model().setFrameInterval(std::chrono::milliseconds(0));
     d->quotesLater.setSingleShot(true);
     d->quotesLater.setInterval(ViewDataTableModel::kFrameInterval / 2);
     connect(&d->quotesLater, &QTimer::timeout, this, [this] { d->refreshLater(); });
@@ -680,10 +679,8 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
             if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), t))
                 ended.push_back(slot);
         }
-        if (!ended.empty()) {
+        if (!ended.empty())
             impl->rows->changed(ended);
-            impl->table->model().flushPendingChanges(); // on the flash timer's own wake
-        }
     });
     d->flashes.setClock([impl] { return impl->now(); });
     d->flashes.armAll(d->now());
