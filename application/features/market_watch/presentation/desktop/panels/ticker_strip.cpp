@@ -32,9 +32,10 @@ namespace {
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
 // On every sixth beat of the UI thread's animation beat, about 3.5 steps a second: at the
-// strip's 42 px/s the scroll moves in even steps of twelve whole pixels, a stepped crawl a person
-// reads as easily as a glide, and the window at rest wakes for the strip a third as often. The
-// connection dot draws on the same beats, so both repaint in one pass.
+// strip's 42 px/s the scroll moves in steps of about twelve whole pixels, a stepped crawl a person
+// reads as easily as a glide, and the window at rest wakes for the strip a third as often. A beat
+// that falls due soon after a tick's wake runs on that wake (AnimationBeat), so a step may come
+// earlier and be shorter. The connection dot draws on the same beats, so both repaint in one pass.
 constexpr int kTickerStripEveryBeats = 6;
 constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs * kTickerStripEveryBeats;
 constexpr double kTickerStripFade = 18;
@@ -516,8 +517,7 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
             d->segmentParts.clear(); // drawn on another backdrop: drawn whole
         d->segmentBackdrop = solid.value_or(QColor());
         tickerSegmentPicture(d->segment, d->segmentParts, d->quotes, font(), this, d->texts, palette, segmentWidth,
-                             height(), ratio,
-                             solid);
+                             height(), ratio, solid);
         d->segmentStale = false;
         d->segmentHasBackdrop = solid.has_value();
         if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||
