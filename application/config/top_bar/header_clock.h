@@ -46,7 +46,7 @@ private:
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
 // that grows to 2.2 times the dot over a repeating 1.6 s cycle. Clearing the flag stops the
-// cycle and resets it. The halo is drawn on every third beat of the animation beat (about 7
+// cycle and resets it. The halo is drawn on every sixth beat of the animation beat (about 3.5
 // times a second, enough for a slow fade; on the ticker strip's beats, so that both repaint
 // together), and only while the dot is shown and its window not minimised. Its frames repaint
 // the dot alone: at its first frame it keeps a picture of what lies beneath it (the logo's

@@ -1,6 +1,8 @@
 #include "core/widgets/common/animation_beat.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +18,8 @@ class AnimationBeatClock : public QObject {
 public:
     explicit AnimationBeatClock(QObject* parent) : QObject(parent) {
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { takeWake(); });
     }
 
     // The clock of the running application, made on first use (none without an application).
@@ -55,6 +59,7 @@ private:
     void retime() {
         if (m_subscribers.empty()) {
             m_timer.stop();
+            m_early = false;
             return;
         }
         int step = 0;
@@ -63,10 +68,30 @@ private:
         if (step == m_step && m_timer.isActive())
             return;
         m_step = step;
+        m_early = false;
+        m_sinceBeat.start();
         m_timer.start(m_step * AnimationBeat::kBeatMs);
     }
 
+    // The program is awake for something else and about to sleep: a beat due within half a step
+    // runs now, on the next turn of this pass (a timer of no delay, not a wake of its own), and the
+    // beats after it follow a step apart. A window at rest whose quotes tick so draws its
+    // animations on the ticks' wakes about every other beat, instead of waking again between them.
+    void takeWake() {
+        if (!m_timer.isActive() || m_early || !m_sinceBeat.isValid())
+            return;
+        if (2 * m_sinceBeat.elapsed() < m_step * AnimationBeat::kBeatMs)
+            return;
+        m_early = true;
+        m_timer.start(0);
+    }
+
     void beat() {
+        m_sinceBeat.start();
+        if (m_early || m_timer.interval() != m_step * AnimationBeat::kBeatMs) {
+            m_early = false;
+            m_timer.start(m_step * AnimationBeat::kBeatMs);
+        }
         // The next beat this timer stands for: a multiple of its step, so that a subscription
         // drawing every n-th beat still draws on the beats divisible by n.
         m_count = (m_count / m_step + 1) * m_step;
@@ -104,6 +129,8 @@ private:
     bool m_inBeat = false;
     long long m_count = 0;
     int m_step = 1;
+    QElapsedTimer m_sinceBeat; // since the last beat, or since the timer was set going
+    bool m_early = false;      // a beat is due on this pass (see takeWake)
 };
 
 AnimationBeat::AnimationBeat(int every, std::function<void()> frame)

@@ -13,7 +13,11 @@ namespace brakenvale {
 // repaint of their window, so that a beat wakes the event loop once, not again for a posted
 // repaint, and the window's painting and flushing run once for all of them. The beat's timer runs
 // only while a subscription is active, and belongs to the application object of the UI thread
-// (one per process); it wakes the program only on the beats where some subscription draws.
+// (one per process); it wakes the program only on the beats where some subscription draws. When
+// the program is awake for something else (a tick of quotes) and about to sleep with a beat due
+// within half a step, that beat runs on the same pass instead of a wake of its own, and the next
+// one a step later: frames come between half a step and a step apart, so a frame moves by the time
+// it measured since the last one, not by the step.
 //
 // A subscription calls its frame on every `every`-th beat while it is started; it stops by
 // itself when destroyed.

@@ -12,6 +12,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -45,7 +47,6 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
     // One timer for every flush, made once: the window at rest, with no tick waiting, keeps
     // nothing running and makes nothing per tick.
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(m_options.flushInterval);
     QObject::connect(&m_flushTimer, &QTimer::timeout, this, [this] {
         if (!isClosed())
             add(FlushPendingWebSocketTicksEvent{});
@@ -426,8 +427,15 @@ void MarketWatchBloc::clearPendingTicks() {
 }
 
 void MarketWatchBloc::scheduleFlush() {
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start();
+    if (m_flushTimer.isActive())
+        return;
+    // At most one flush a window: ticks that come after a quiet window are flushed on this pass of
+    // the event loop, with every tick the same pass takes in (the feed's ticks of one moment come
+    // in one read), so that a quote at rest wakes the program once, not again a window later;
+    // ticks that come within a window of the last flush wait for the rest of that window.
+    const qint64 window = qint64(m_options.flushInterval.count());
+    const qint64 since = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : window;
+    m_flushTimer.start(int(std::clamp<qint64>(window - since, 0, window)));
 }
 
 void MarketWatchBloc::prefetchFlushAhead(const std::vector<PendingTick>& window, std::size_t i,
@@ -467,6 +475,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     resolveNumberedTicks();
     if (m_pending.empty())
         return;
+    m_sinceFlush.start();
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {

@@ -14,6 +14,7 @@
 #include "features/market_watch/presentation/watchlist_tab_switch.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
@@ -45,6 +46,7 @@ class MarketPriceConnection;
 // Handlers run concurrently (no transformer); each one that waits checks after the wait that
 // the holder is open and re-reads the current state. Ticks change only liveQuotesBySymbol, in at
 // most one emitted state per flush window (50 ms); the latest tick per symbol in a window wins.
+// Ticks after a quiet window are flushed on the pass of the event loop that took them in.
 using MarketWatchBlocBase =
     Bloc<MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
          FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
@@ -375,6 +377,7 @@ private:
     std::vector<PendingTick> m_flushing; // the window being flushed (its room kept for the next)
     std::vector<PendingTexts> m_pendingTexts, m_flushingTexts; // the same for the ticks' texts
     QTimer m_flushTimer; // one-shot: it runs only while taken-in ticks wait for their flush
+    QElapsedTimer m_sinceFlush; // since the last flush that wrote ticks (none yet: invalid)
     QPointer<QTimer> m_healthTimer;
     int m_healthChecks = 0;
     std::optional<qint64> m_lastFrameMs;

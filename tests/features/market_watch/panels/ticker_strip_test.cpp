@@ -198,22 +198,28 @@ TEST(MarketWatchTickerStrip, AFrameRepaintsOnlyTheStripAndStopsWhenHidden) {
     EXPECT_FALSE(strip->isScrolling());
 }
 
+// A strip 800 wide on a bar of its own, filled with one colour when `solidBackdrop`.
+MarketWatchTickerStrip* stripOnBar(QWidget& window, bool solidBackdrop) {
+    auto* bar = new QWidget(&window);
+    bar->setGeometry(0, 0, 900, 40);
+    bar->setAutoFillBackground(solidBackdrop);
+    QPalette colours = bar->palette();
+    colours.setColor(QPalette::Window, QColor(0xf4, 0xf1, 0xea));
+    bar->setPalette(colours);
+    bar->show();
+    auto* strip = new MarketWatchTickerStrip(bar);
+    strip->setGeometry(0, 6, 800, 28);
+    strip->show();
+    return strip;
+}
+
 // A frame shows the same picture moved left by the scroll's whole pixels, seams between the
 // copies of the segment included, over a backdrop of one colour and over none alike.
 TEST(MarketWatchTickerStrip, AFrameIsTheLastPictureMoved) {
     for (const bool solidBackdrop : {true, false}) {
         SCOPED_TRACE(solidBackdrop ? "over a backdrop of one colour" : "over no backdrop");
         auto window = panelWindow();
-        auto* bar = new QWidget(window.get());
-        bar->setGeometry(0, 0, 900, 40);
-        bar->setAutoFillBackground(solidBackdrop);
-        QPalette colours = bar->palette();
-        colours.setColor(QPalette::Window, QColor(0xf4, 0xf1, 0xea));
-        bar->setPalette(colours);
-        bar->show();
-        auto* strip = new MarketWatchTickerStrip(bar);
-        strip->setGeometry(0, 6, 800, 28);
-        strip->show();
+        MarketWatchTickerStrip* strip = stripOnBar(*window, solidBackdrop);
         strip->setQuotes({{QStringLiteral("GOLD"), 71250, 71240, 71260, -0.31}});
         settle();
         ASSERT_GT(strip->segmentWidth(), 0);
@@ -232,6 +238,42 @@ TEST(MarketWatchTickerStrip, AFrameIsTheLastPictureMoved) {
                 for (int x = 18; x < after.width() - 18 - moved; ++x)
                     differing += after.pixel(x, y) != before.pixel(x + moved, y);
             EXPECT_EQ(differing, 0) << "step " << step << " moved " << moved << " pixels";
+        }
+    }
+}
+
+// New prices of the same widths are drawn over the old picture in place: the strip shows what
+// one drawn afresh with those prices shows, over a backdrop of one colour and over none alike,
+// a change of colour (the percent turning negative) and of width (every text moving) included.
+TEST(MarketWatchTickerStrip, NewPricesDrawnInPlaceShowWhatAFreshStripShows) {
+    const QList<MarketTickerQuote> first{{QStringLiteral("GOLD"), 71250, 71240, 71260, 0.31},
+                                         {QStringLiteral("NIFTY"), 22220.47, 22220.40, 22224.91, 0.52}};
+    const QList<QList<MarketTickerQuote>> later{{{QStringLiteral("GOLD"), 71251, 71248, 71263, 0.35}, first[1]},
+                                                {{QStringLiteral("GOLD"), 71251, 71248, 71263, -0.35},
+                                                 {QStringLiteral("NIFTY"), 22221.05, 22220.99, 22226.13, 0.58}},
+                                                {{QStringLiteral("GOLD"), 171251, 71248, 71263, -0.35}, first[1]}};
+    for (const bool solidBackdrop : {true, false}) {
+        SCOPED_TRACE(solidBackdrop ? "over a backdrop of one colour" : "over no backdrop");
+        auto window = panelWindow();
+        MarketWatchTickerStrip* strip = stripOnBar(*window, solidBackdrop);
+        strip->setQuotes(first);
+        settle();
+        (void)strip->grab();
+        for (int i = 0; i < later.size(); ++i) {
+            strip->setQuotes(later[i]);
+            const QImage inPlace = strip->grab().toImage();
+            auto freshWindow = panelWindow();
+            MarketWatchTickerStrip* fresh = stripOnBar(*freshWindow, solidBackdrop);
+            fresh->setQuotes(later[i]);
+            settle();
+            ASSERT_EQ(fresh->progress(), strip->progress());
+            const QImage drawn = fresh->grab().toImage();
+            ASSERT_EQ(inPlace.size(), drawn.size());
+            int differing = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    differing += inPlace.pixel(x, y) != drawn.pixel(x, y);
+            EXPECT_EQ(differing, 0) << "prices " << i;
         }
     }
 }

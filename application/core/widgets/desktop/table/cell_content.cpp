@@ -91,7 +91,7 @@ bool CellContent::operator==(const CellContent& o) const {
            padding == o.padding && forceDark == o.forceDark && centered == o.centered &&
            rightAligned == o.rightAligned && startAligned == o.startAligned && icon.cacheKey() == o.icon.cacheKey() &&
            iconSize == o.iconSize && bool(onTap) == bool(o.onTap) && bool(onTapAt) == bool(o.onTapAt) &&
-           bool(paint) == bool(o.paint) && look == o.look;
+           bool(paint) == bool(o.paint) && fillsCell == o.fillsCell && look == o.look;
 }
 
 QString numberCellText(double value, std::optional<int> decimals, const QString& readyText) {

@@ -40,6 +40,9 @@ struct CellContent {
     // cell runs this with the tap's position inside the cell, in place of the row's tap.
     std::function<void(QPointF at, QSizeF cell)> onTapAt;
     std::function<void(QPainter&, const QRectF&, bool dark)> paint; // custom cells
+    // A custom cell of a column without padding whose paint covers its whole cell in an opaque
+    // colour (a flash): the row's background and divider beneath it are not painted.
+    bool fillsCell = false;
     // What else tells two custom cells of the same text apart (a badge, a marker, a flash): a
     // screen's own code, compared, so that only a cell whose look changed repaints.
     quint64 look = 0;

@@ -231,15 +231,18 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const bool dark = m_state.dark();
     const QRectF cell = option.rect;
     p->save();
-    // Cell rectangles lie on whole pixels, so their fills need no antialiasing (and take the
-    // engine's plain span fill); shapes and lines drawn below turn it on.
-    p->fillRect(cell, rowBackground(index.row()));
-    if (m_state.rowDividers() && index.row() < m_model.rowCount() - 1)
-        p->fillRect(QRectF(cell.left(), cell.bottom(), cell.width(), 1), themeColor(ColorRole::divider, dark));
-    p->setRenderHint(QPainter::Antialiasing);
-
     const CellContent& cellContent = m_model.cellAt(index.row(), index.column());
     const auto& column = m_model.columns()[index.column()];
+    // Cell rectangles lie on whole pixels, so their fills need no antialiasing (and take the
+    // engine's plain span fill); shapes and lines drawn below turn it on. A cell that covers
+    // itself (a live cell's flash) is not filled twice.
+    if (!(cellContent.fillsCell && cellContent.kind == CellContent::Kind::custom && column.noCellPadding)) {
+        p->fillRect(cell, rowBackground(index.row()));
+        if (m_state.rowDividers() && index.row() < m_model.rowCount() - 1)
+            p->fillRect(QRectF(cell.left(), cell.bottom(), cell.width(), 1), themeColor(ColorRole::divider, dark));
+    }
+    p->setRenderHint(QPainter::Antialiasing);
+
     const bool cellDark = dark || cellContent.forceDark;
     const QRectF area = contentRect(index, cell);
     if (cellContent.kind == CellContent::Kind::custom) {

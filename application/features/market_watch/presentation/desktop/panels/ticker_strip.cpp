@@ -11,6 +11,7 @@
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -19,8 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace brakenvale {
 
@@ -29,9 +32,10 @@ namespace {
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
 // On every sixth beat of the UI thread's animation beat, about 3.5 steps a second: at the
-// strip's 42 px/s the scroll moves in even steps of twelve whole pixels, a stepped crawl a person
-// reads as easily as a glide, and the window at rest wakes for the strip a third as often. The
-// connection dot draws on the same beats, so both repaint in one pass.
+// strip's 42 px/s the scroll moves in steps of about twelve whole pixels, a stepped crawl a person
+// reads as easily as a glide, and the window at rest wakes for the strip a third as often. A beat
+// that falls due soon after a tick's wake runs on that wake (AnimationBeat), so a step may come
+// earlier and be shorter. The connection dot draws on the same beats, so both repaint in one pass.
 constexpr int kTickerStripEveryBeats = 6;
 constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs * kTickerStripEveryBeats;
 constexpr double kTickerStripFade = 18;
@@ -111,6 +115,15 @@ QString trimmedDecimals(double value) {
     }
     return text;
 }
+
+// A text of the segment as it was drawn: where, in which colour.
+struct SegmentPart {
+    QString text;
+    QColor colour;
+    double x = 0;
+    int advance = 0;
+    bool operator==(const SegmentPart&) const = default;
+};
 
 } // namespace
 
@@ -200,11 +213,16 @@ public:
     QPixmap fadeLeft;
     QPixmap fadeRight;
     int shownOffset = INT_MIN; // the whole-pixel scroll offset last painted
+    QElapsedTimer sinceFrame;  // since the last frame of the running scroll (invalid: none yet)
     // The nearest ancestor that fills its background: the strip paints that background itself,
     // so that a frame repaints the strip alone and none of the widgets behind it.
     QPointer<QWidget> backdrop;
 
+    std::vector<SegmentPart> segmentParts; // the texts the segment shows, where it drew them
+    QColor segmentBackdrop;                // the colour it was drawn on, when solid
+
     void dropPictures() {
+        segmentParts.clear();
         segment = QPixmap();
         fadeLeft = QPixmap();
         fadeRight = QPixmap();
@@ -212,7 +230,7 @@ public:
 };
 
 MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent)
-    : QWidget(parent), d(std::make_unique<Impl>([this] { advance(kTickerStripFrameMs); })) {
+    : QWidget(parent), d(std::make_unique<Impl>([this] { frame(); })) {
     setObjectName(QStringLiteral("MarketWatchTickerStrip"));
     setFixedHeight(kTickerStripHeight);
     // Opaque once shown over an ancestor that fills its background (see showEvent).
@@ -258,6 +276,7 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     }
     if (d->quotes.isEmpty() || d->segmentWidth <= 0) {
         d->frames.stop();
+        d->sinceFrame.invalidate();
         d->progress = 0;
     } else if (isVisible()) {
         d->frames.start();
@@ -290,12 +309,22 @@ double MarketWatchTickerStrip::progress() const {
     return d->progress;
 }
 
+void MarketWatchTickerStrip::frame() {
+    // The beat's frames come half a step to a step apart (on wakes the program has anyway): the
+    // scroll moves by the time since the last frame, so that its speed stays the same.
+    const qint64 since = d->sinceFrame.isValid() ? d->sinceFrame.restart() : kTickerStripFrameMs;
+    if (!d->sinceFrame.isValid())
+        d->sinceFrame.start();
+    advance(int(std::clamp<qint64>(since, 0, 2 * kTickerStripFrameMs)));
+}
+
 void MarketWatchTickerStrip::advance(int ms) {
     if (d->periodMs <= 0)
         return;
     d->progress = std::fmod(d->progress + double(ms) / d->periodMs, 1.0);
     if (window()->isMinimized()) {
         d->frames.stop(); // a minimised window shows nothing; the show event starts it again
+        d->sinceFrame.invalidate();
         return;
     }
     // Painted on the beat's own pass: a posted repaint would wake the event loop once more for
@@ -334,6 +363,7 @@ void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
 void MarketWatchTickerStrip::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     d->frames.stop();
+    d->sinceFrame.invalidate();
 }
 
 void MarketWatchTickerStrip::changeEvent(QEvent* event) {
@@ -357,41 +387,73 @@ namespace {
 
 // One segment of tiles as the strip shows it: label, bid, ask and change of every quote, on
 // `backdrop` where one is given. Drawn into `picture` in place when it has the size (new prices
-// of the same width), so that a tick makes no new picture.
-void tickerSegmentPicture(QPixmap& picture, const QList<MarketTickerQuote>& quotes, const QFont& font,
-                          const QPaintDevice* measured, TileTexts& texts, const ThemePalette& palette, double width,
-                          int height, qreal ratio, const std::optional<QColor>& backdrop) {
+// of the same width), so that a tick makes no new picture; there only the texts that differ from
+// `drawn` (what the picture shows) are cleared and drawn again: a tick changes a few prices, not
+// the labels.
+void tickerSegmentPicture(QPixmap& picture, std::vector<SegmentPart>& drawn, const QList<MarketTickerQuote>& quotes,
+                          const QFont& font, const QPaintDevice* measured, TileTexts& texts,
+                          const ThemePalette& palette, double width, int height, qreal ratio,
+                          const std::optional<QColor>& backdrop) {
     const QSize size(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
+    bool whole = true;
     if (picture.size() != size || picture.devicePixelRatio() != ratio) {
         picture = QPixmap(size);
         picture.setDevicePixelRatio(ratio);
+    } else {
+        whole = drawn.empty();
     }
-    picture.fill(backdrop.value_or(Qt::transparent));
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
     QFont bold = font;
     bold.setBold(true);
-    p.setFont(bold);
     const QFontMetrics fm(bold);
     const double baseline = height / 2.0 + fm.ascent() / 2.0 - 1;
     const QColor labelColour = palette.role(VisualRole::brandInk);
     // Text tones, not the fill tones: a price reads at 4.5:1 on the bar in both themes.
     const QColor buy = palette.role(VisualRole::accentText);
     const QColor sell = palette.role(VisualRole::negative);
+    std::vector<SegmentPart> parts;
+    parts.reserve(std::size_t(quotes.size()) * 4);
     double x = 0;
     for (const MarketTickerQuote& q : quotes) {
-        const QList<std::pair<QString, QColor>> parts{{q.label, labelColour},
-                                                      {q.formattedBid(), buy},
-                                                      {q.formattedAsk(), sell},
-                                                      {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
+        const std::pair<QString, QColor> tile[]{{q.label, labelColour},
+                                                {q.formattedBid(), buy},
+                                                {q.formattedAsk(), sell},
+                                                {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
         // Each text where the strip measured it, so that the tiles fill the segment's width.
-        for (const auto& [text, colour] : parts) {
-            p.setPen(colour);
-            texts.draw(p, bold, QPointF(x, baseline), text);
-            x += texts.advance(measured, bold, text) + 8;
+        for (const auto& [text, colour] : tile) {
+            const int advance = texts.advance(measured, bold, text);
+            parts.push_back(SegmentPart{text, colour, x, advance});
+            x += advance + 8;
         }
         x += kTileGap - 8;
     }
+    // In place only where every text keeps its place and width: a text of another width moves
+    // the ones after it.
+    if (!whole && drawn.size() == parts.size()) {
+        for (std::size_t i = 0; i < parts.size() && !whole; ++i)
+            whole = parts[i].x != drawn[i].x || parts[i].advance != drawn[i].advance;
+    } else {
+        whole = true;
+    }
+    if (whole)
+        picture.fill(backdrop.value_or(Qt::transparent));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(bold);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const SegmentPart& part = parts[i];
+        if (!whole) {
+            if (part == drawn[i])
+                continue;
+            // The text's own room, with what its glyphs may reach of the gaps beside it.
+            const QRectF room(part.x - 2, 0, part.advance + 5, height);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(room, backdrop.value_or(Qt::transparent));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        p.setPen(part.colour);
+        texts.draw(p, bold, QPointF(part.x, baseline), part.text);
+    }
+    drawn = std::move(parts);
 }
 
 // One end's fade between the bar's colour and clear: clear towards the right when `clearsToRight`.
@@ -451,8 +513,11 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
                 solid = brush.color();
         }
         const ThemePalette palette = ThemePalette::of(this);
-        tickerSegmentPicture(d->segment, d->quotes, font(), this, d->texts, palette, segmentWidth, height(), ratio,
-                             solid);
+        if (solid.has_value() != d->segmentHasBackdrop || (solid && d->segmentBackdrop != *solid))
+            d->segmentParts.clear(); // drawn on another backdrop: drawn whole
+        d->segmentBackdrop = solid.value_or(QColor());
+        tickerSegmentPicture(d->segment, d->segmentParts, d->quotes, font(), this, d->texts, palette, segmentWidth,
+                             height(), ratio, solid);
         d->segmentStale = false;
         d->segmentHasBackdrop = solid.has_value();
         if (d->fadeLeft.isNull() || d->fadeLeft.devicePixelRatio() != ratio ||

@@ -78,6 +78,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void frame(); // a frame of the beat: advance by the time since the last one
     class Impl;
     std::unique_ptr<Impl> d;
 };

@@ -660,6 +660,10 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);
+    // The holder sends at most one state of quotes a flush window (and flashes end on a timer of
+    // their own): the changed cells of one pass of the event loop are reported together at its
+    // end, and painted on that wake, not on a frame timer that would wake the program again.
+    d->table->model().setFrameInterval(std::chrono::milliseconds(0));
     d->quotesLater.setSingleShot(true);
     d->quotesLater.setInterval(ViewDataTableModel::kFrameInterval / 2);
     connect(&d->quotesLater, &QTimer::timeout, this, [this] { d->refreshLater(); });

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QTimeZone>
 
+#include <array>
+#include <bit>
 #include <cmath>
 
 namespace brakenvale {
@@ -149,9 +151,25 @@ QuoteRow quoteInstrumentRow(const MarketItem& item, const LiveQuoteMap& quotes) 
 }
 
 QString quotePriceText(double value, bool goldOrSilver) {
-    if (goldOrSilver || std::abs(value) >= 1)
-        return NumberFormatter::formatPrice(value);
-    return NumberFormatter::formatMarketWatchPrice(value);
+    // A row's cells are built again on each of its quotes, most of its prices (open, close, the
+    // limits, the side that did not move) as they were: the texts of the prices met last are kept
+    // by value, one place a value, so that an unchanged price costs a look-up, not its digits.
+    struct Kept {
+        quint64 bits = 0;
+        bool goldOrSilver = false;
+        QString text; // null: the place is empty
+    };
+    constexpr std::size_t kPlaces = 256;
+    thread_local std::array<Kept, kPlaces> kept;
+    const quint64 bits = std::bit_cast<quint64>(value);
+    Kept& place = kept[std::size_t(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull) >> 56) % kPlaces];
+    if (!place.text.isNull() && place.bits == bits && place.goldOrSilver == goldOrSilver)
+        return place.text;
+    place.bits = bits;
+    place.goldOrSilver = goldOrSilver;
+    place.text = goldOrSilver || std::abs(value) >= 1 ? NumberFormatter::formatPrice(value)
+                                                      : NumberFormatter::formatMarketWatchPrice(value);
+    return place.text;
 }
 
 QString quoteCellText(const QuoteRow& row, const QString& id) {
@@ -241,6 +259,7 @@ CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, i
     }
     CellContent cell = CellContent::customCell(paint, paint.text);
     cell.color = paint.flash;
+    cell.fillsCell = paint.flash && paint.flash->alpha() == 255; // the column has no padding
     cell.look = quint64(paint.kind) | (paint.badgeUp ? 4u : 0u) | (quint64(row.side) << 3);
     return cell;
 }
