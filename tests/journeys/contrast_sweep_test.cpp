@@ -82,6 +82,15 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     within.sort();
     std::cout << "[ contrast ] " << m_dialogPresses << " presses inside dialogs; reached from inside a dialog: "
               << within.join(QStringLiteral(", ")).toStdString() << std::endl;
+    std::cout << "[ contrast ] presses reached " << m_deepestPress << " surfaces down from a page; " << m_choicesMade
+              << " choices made to press on" << std::endl;
+    if (!m_pressDepthCapped.isEmpty()) {
+        QStringList capped(m_pressDepthCapped.cbegin(), m_pressDepthCapped.cend());
+        capped.sort();
+        std::cout << "[ contrast ] the press walk stops " << ContrastSweep::kPressDepthCap
+                  << " surfaces down; read but not pressed inside: " << capped.join(QStringLiteral(", ")).toStdString()
+                  << std::endl;
+    }
     QStringList refused(m_actsRefused.cbegin(), m_actsRefused.cend());
     refused.sort();
     std::cout << "[ contrast ] changes refused while pressing inside dialogs: "
