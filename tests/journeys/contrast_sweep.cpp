@@ -14,6 +14,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
+#include "tests/journeys/journey_harness_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
@@ -467,8 +468,15 @@ bool ContrastSweep::pressKind(QWidget* surface, const QString& kind, QString* na
         menuWatch.stop();
     });
     menuWatch.start(50);
+    // A button another window lies over (the main window over a part of a window of its own, as
+    // the desktop stacks them) is out of a person's reach there.
+    if (const QWidget* under = journeyWidgetAt(button->mapToGlobal(button->rect().center()));
+        under && under->window() != button->window())
+        return false;
     const bool pressed = clickAt(button, button->rect().center());
-    settle();
+    // A menu shown after the press (a choice list popped up) is read and let go while the
+    // screen settles.
+    settleScreen();
     return pressed;
 }
 
@@ -496,14 +504,8 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
         QString name;
         ++m_dialogPresses;
         m_pressingAt = QStringLiteral("%1 > %2").arg(at.where, kind.section(QLatin1Char('#'), 2));
-        if (!pressKind(surface, kind, &name)) {
-            if (qEnvironmentVariableIsSet("BV_SWEEP_TRACE"))
-                std::cout << "[ trace ] " << depth << " " << m_pressingAt.toStdString() << " NOT PRESSED" << std::endl;
+        if (!pressKind(surface, kind, &name))
             continue;
-        }
-        settleScreen();
-        if (qEnvironmentVariableIsSet("BV_SWEEP_TRACE"))
-            std::cout << "[ trace ] " << depth << " " << m_pressingAt.toStdString() << " " << kind.toStdString() << std::endl;
         if (!at.route.isEmpty() && topRoute() != at.route) {
             navigator()->pushNamedAndRemoveAll(at.route);
             settleScreen();
@@ -551,10 +553,7 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
                         return {};
                     const QPointer<QWidget> host = parent->window();
                     const ShownSurfaces before = ShownSurfaces::of(*host);
-                    if (!pressKind(parent, kind))
-                        return {};
-                    settleScreen();
-                    if (!host)
+                    if (!pressKind(parent, kind) || !host)
                         return {};
                     QWidget* page = host == &window() && navigator() ? navigator()->topPage() : nullptr;
                     const std::optional<ShownSurfaces::Opened> again = before.openedSince(*host, parent, page);
@@ -849,6 +848,35 @@ void ContrastSweep::sweepBinaryWindow() {
     closeDialogs();
 }
 
+void ContrastSweep::sweepChartWindow() {
+    navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+    settleScreen();
+    QAbstractItemView* quotes = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        quotes = marketWatchTable();
+        return quotes && quotes->model()->rowCount() > 0;
+    })) << "the market watch's rows";
+    const int windows = int(otherWindows().size());
+    ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<QWidget*> others = otherWindows();
+            if (int(others.size()) <= windows)
+                return false;
+            for (const QWidget* w : others.last()->findChildren<QWidget*>())
+                if (w->inherits("brakenvale::CalyxoChartPanel") && w->isVisible())
+                    return true;
+            return false;
+        },
+        20s))
+        << "the chart window";
+    settleScreen();
+    readWhatOpened(m_account + QStringLiteral(" market watch"), QStringLiteral("Chart"), QString(),
+                   int(CommonDialog::openDialogs(&window()).size()), windows, 0);
+    closeDialogs();
+}
+
 void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     m_account = account;
     m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
@@ -856,6 +884,8 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     setTheme(startDark);
     if (m_part == kBinaryWindows)
         sweepBinaryWindow();
+    else if (m_part == kChartWindows)
+        sweepChartWindow();
     else if (m_part == 0)
         sweepMenus();
     else

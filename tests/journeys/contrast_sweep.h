@@ -165,6 +165,9 @@ protected:
     // watch row by choosing BINARY in its exchange list.
     void sweepBinaryWindow();
 
+    // The chart window, which a person opens by "View Chart" of a market watch row's menu.
+    void sweepChartWindow();
+
     void sweepAs(const QString& account, bool startDark);
 
     // Two pages of the staff account as the program draws them in the light theme (signed in
@@ -176,6 +179,8 @@ public:
     // and in again, as a person would). A binary window starts its program through the program's
     // own entry point, in the same process: the program started after it draws as the one before.
     static constexpr int kBinaryWindows = -1;
+    // The part that reads a chart window, for each role in turn within one program.
+    static constexpr int kChartWindows = -2;
 
 protected:
     struct Fault {

@@ -64,6 +64,10 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
             EXPECT_TRUE(area.isEmpty()) << "page " << i << " draws otherwise in the next program, within " << area.x()
                                         << "," << area.y() << " " << area.width() << "x" << area.height();
         }
+    } else if (m_part == kChartWindows) {
+        sweepAs(QStringLiteral("admin"), false);
+        sweepAs(QStringLiteral("master"), true);
+        sweepAs(QStringLiteral("client"), true);
     } else {
         sweepAs(QString::fromLatin1(part.account), part.startDark);
     }
@@ -179,6 +183,7 @@ constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
     EveryRoleAndPart, ContrastSweepTest,
     ::testing::Values(SweepPart{"everyRole", false, ContrastSweepTest::kBinaryWindows, kSweepParts},
+                      SweepPart{"everyRole", false, ContrastSweepTest::kChartWindows, kSweepParts},
                       SweepPart{"admin", false, 0, kSweepParts, 0, 2}, SweepPart{"admin", false, 0, kSweepParts, 1, 2},
                       SweepPart{"admin", false, 1, kSweepParts}, SweepPart{"admin", false, 2, kSweepParts},
                       SweepPart{"admin", false, 3, kSweepParts}, SweepPart{"master", true, 0, kSweepParts},
@@ -189,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SweepPart>& info) {
         if (info.param.part == ContrastSweepTest::kBinaryWindows)
             return std::string("binaryWindows");
+        if (info.param.part == ContrastSweepTest::kChartWindows)
+            return std::string("chartWindows");
         std::string name = std::string(info.param.account) + "Part" + std::to_string(info.param.part);
         if (info.param.menuShares > 1)
             name += std::string("Menus") + std::to_string(info.param.menuShare);
