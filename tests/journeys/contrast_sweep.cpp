@@ -405,9 +405,8 @@ bool ContrastSweep::waitsOnChoice(const QAbstractButton* button) {
 
 QStringList ContrastSweep::pressableKinds(QWidget* surface) {
     const QList<QAbstractButton*> choices = choicesOf(surface);
-    const bool unchosen = !choices.isEmpty() && std::none_of(choices.cbegin(), choices.cend(), [](auto* choice) {
-        return choice->isChecked();
-    });
+    const bool unchosen = !choices.isEmpty() && std::none_of(choices.cbegin(), choices.cend(),
+                                                             [](auto* choice) { return choice->isChecked(); });
     QStringList kinds;
     for (QAbstractButton* button : surface->findChildren<QAbstractButton*>()) {
         if (!button->isVisible() || button->isCheckable() || (waitsOnChoice(button) && !unchosen) ||
@@ -502,10 +501,10 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
         QPointer<QWidget> host = surface->window();
         const ShownSurfaces before = ShownSurfaces::of(*host);
         QString name;
-        ++m_dialogPresses;
         m_pressingAt = QStringLiteral("%1 > %2").arg(at.where, kind.section(QLatin1Char('#'), 2));
         if (!pressKind(surface, kind, &name))
             continue;
+        ++m_dialogPresses;
         if (!at.route.isEmpty() && topRoute() != at.route) {
             navigator()->pushNamedAndRemoveAll(at.route);
             settleScreen();
@@ -821,34 +820,7 @@ void ContrastSweep::sweepMenus() {
     }
 }
 
-void ContrastSweep::sweepBinaryWindow() {
-    navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
-    settleScreen();
-    QAbstractItemView* quotes = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        quotes = marketWatchTable();
-        return quotes && quotes->model()->rowCount() > 0;
-    })) << "the market watch's rows";
-    ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
-    pressKey(Qt::Key_F5);
-    AppDropdown* exchanges = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget* dialog = topDialog();
-        for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
-            if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
-                exchanges = field;
-        return exchanges != nullptr;
-    })) << "the market depth's exchange list";
-    const int windows = int(otherWindows().size());
-    ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
-    ASSERT_TRUE(waitUntil([&] { return int(otherWindows().size()) > windows; }, 20s)) << "the binary window";
-    settleScreen();
-    readWhatOpened(m_account + QStringLiteral(" market depth"), QStringLiteral("Binary"), QString(),
-                   int(CommonDialog::openDialogs(&window()).size()), windows, 0);
-    closeDialogs();
-}
-
-void ContrastSweep::sweepChartWindow() {
+void ContrastSweep::sweepMarketWatchWindow() {
     navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
     settleScreen();
     QAbstractItemView* quotes = nullptr;
@@ -857,22 +829,40 @@ void ContrastSweep::sweepChartWindow() {
         return quotes && quotes->model()->rowCount() > 0;
     })) << "the market watch's rows";
     const int windows = int(otherWindows().size());
-    ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
-    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+    const bool binary = m_part == kBinaryWindows;
+    if (binary) {
+        ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
+        pressKey(Qt::Key_F5);
+        AppDropdown* exchanges = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* dialog = topDialog();
+            for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+                if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
+                    exchanges = field;
+            return exchanges != nullptr;
+        })) << "the market depth's exchange list";
+        ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
+    } else {
+        ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+    }
     ASSERT_TRUE(waitUntil(
         [&] {
             const QList<QWidget*> others = otherWindows();
             if (int(others.size()) <= windows)
                 return false;
             for (const QWidget* w : others.last()->findChildren<QWidget*>())
-                if (w->inherits("brakenvale::CalyxoChartPanel") && w->isVisible())
+                if (w->inherits(binary ? "brakenvale::binary::BinaryTradingWorkspace"
+                                       : "brakenvale::CalyxoChartPanel") &&
+                    w->isVisible())
                     return true;
             return false;
         },
         20s))
-        << "the chart window";
+        << (binary ? "the binary window" : "the chart window");
     settleScreen();
-    readWhatOpened(m_account + QStringLiteral(" market watch"), QStringLiteral("Chart"), QString(),
+    readWhatOpened(m_account + (binary ? QStringLiteral(" market depth") : QStringLiteral(" market watch")),
+                   binary ? QStringLiteral("Binary") : QStringLiteral("Chart"), QString(),
                    int(CommonDialog::openDialogs(&window()).size()), windows, 0);
     closeDialogs();
 }
@@ -882,10 +872,8 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
     ASSERT_TRUE(signIn(account));
     setTheme(startDark);
-    if (m_part == kBinaryWindows)
-        sweepBinaryWindow();
-    else if (m_part == kChartWindows)
-        sweepChartWindow();
+    if (m_part == kBinaryWindows || m_part == kChartWindows)
+        sweepMarketWatchWindow();
     else if (m_part == 0)
         sweepMenus();
     else

@@ -161,12 +161,10 @@ protected:
     // and each entry that opens a dialog or a tool rather than a page the route walk has seen.
     void sweepMenus();
 
-    // The binary-trading window, which a person opens from the market depth (F5) of a market
-    // watch row by choosing BINARY in its exchange list.
-    void sweepBinaryWindow();
-
-    // The chart window, which a person opens by "View Chart" of a market watch row's menu.
-    void sweepChartWindow();
+    // The window of this part that a person opens from a market watch row: the binary-trading
+    // window, from the row's market depth (F5) by choosing BINARY in its exchange list, or the
+    // chart window, by "View Chart" of the row's menu.
+    void sweepMarketWatchWindow();
 
     void sweepAs(const QString& account, bool startDark);
 

@@ -131,17 +131,18 @@ protected:
     }
 };
 
-class ContrastPutBackTest : public ContrastSweep {
+class ContrastPutBackTest : public ContrastSweep, public ::testing::WithParamInterface<const char*> {
 protected:
-    SweepPart sweepPart() const override { return SweepPart{"admin", true, 1, 2}; }
+    SweepPart sweepPart() const override { return SweepPart{GetParam(), true, 1, 2}; }
 };
 
 // The sweep reads a dialog that opens only from a button inside another (the create-user wizard,
 // from the kind picker the Create User page opens) and fails on a fault put back there: its
 // header's close and minimise icons in the light theme's ink on the dark header. Each is named
-// with the route, the dialog, the widget and the two colours.
-TEST_F(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsNamed) {
-    m_account = QStringLiteral("admin");
+// with the route, the dialog, the widget and the two colours. The staff account's picker comes
+// with a kind chosen; the master's waits on a tile, which the sweep picks to press on.
+TEST_P(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsNamed) {
+    m_account = QString::fromLatin1(GetParam());
     ASSERT_TRUE(signIn(m_account));
     setTheme(true);
     const PutBackHeaderIconInk putBack;
@@ -153,12 +154,14 @@ TEST_F(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
     sweepButtons(route, navigator()->topPage());
     EXPECT_TRUE(m_dialogsWithin.contains(QStringLiteral("User Type > Create")))
         << QStringList(m_dialogsWithin.cbegin(), m_dialogsWithin.cend()).join(QStringLiteral(", ")).toStdString();
+    if (m_account == QLatin1String("master"))
+        EXPECT_GE(m_choicesMade, 1) << "the master's picker waits on a kind chosen";
     QStringList found;
     for (const Fault& fault : m_faults)
         found << fault.first;
     for (const char* icon : {"QToolButton#dialog_close", "QToolButton#dialog_minimize"}) {
-        const QString named = QStringLiteral("dark admin /create-user > User Type > User Type > Create: %1 \"icon\"")
-                                  .arg(QLatin1String(icon));
+        const QString named = QStringLiteral("dark %1 /create-user > User Type > User Type > Create: %2 \"icon\"")
+                                  .arg(m_account, QLatin1String(icon));
         const auto fault =
             std::find_if(found.cbegin(), found.cend(), [&](const QString& f) { return f.startsWith(named); });
         ASSERT_NE(fault, found.cend()) << icon << " not among:\n  " << found.join(QStringLiteral("\n  ")).toStdString();
@@ -178,6 +181,9 @@ TEST_F(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
               << std::endl;
     setTheme(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(StaffAndMaster, ContrastPutBackTest, ::testing::Values("admin", "master"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
