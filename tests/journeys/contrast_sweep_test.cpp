@@ -154,8 +154,9 @@ TEST_P(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
     sweepButtons(route, navigator()->topPage());
     EXPECT_TRUE(m_dialogsWithin.contains(QStringLiteral("User Type > Create")))
         << QStringList(m_dialogsWithin.cbegin(), m_dialogsWithin.cend()).join(QStringLiteral(", ")).toStdString();
-    if (m_account == QLatin1String("master"))
+    if (m_account == QLatin1String("master")) {
         EXPECT_GE(m_choicesMade, 1) << "the master's picker waits on a kind chosen";
+    }
     QStringList found;
     for (const Fault& fault : m_faults)
         found << fault.first;
