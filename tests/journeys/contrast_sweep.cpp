@@ -14,6 +14,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trading_engine.h"
+#include "tests/journeys/journey_harness_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/painted_text_contrast.h"
 #include "tests/support/run_task.h"
@@ -28,12 +29,18 @@
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRect>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -298,12 +305,14 @@ bool ContrastSweep::readWhatOpened(const QString& where, const QString& name, co
     const QList<QWidget*> others = otherWindows();
     QPointer<QWidget> shown;
     QString title;
+    bool isWindow = false;
     if (open.size() > dialogs) {
         shown = open.last();
         title = open.last()->title();
     } else if (others.size() > windows) {
         shown = others.last();
         title = others.last()->windowTitle();
+        isWindow = true;
     }
     if (!shown)
         return false;
@@ -326,25 +335,84 @@ bool ContrastSweep::readWhatOpened(const QString& where, const QString& name, co
             sweepTabs(place, shown);
         if (shown && depth == 0)
             sweepRows(place, shown, route, depth + 1);
-        if (shown && open.size() > dialogs && depth == 0 && pressAgain &&
-            pressWithinDialog(place, title, shown, route, dialogs, pressAgain))
-            return true;
+        if (shown) {
+            // The walk's base: what shows with the surface it starts from, in the main window and
+            // (a window's walk) in that window.
+            const ShownSurfaces base = ShownSurfaces::of(window());
+            const std::optional<ShownSurfaces> baseOfWindow =
+                isWindow ? std::optional<ShownSurfaces>(ShownSurfaces::of(*shown)) : std::nullopt;
+            const auto home = [this, base, baseOfWindow, shown] {
+                for (qsizetype i = m_walkPanels.size() - 1; i >= 0; --i)
+                    closePanel(m_walkPanels.at(i));
+                if (baseOfWindow && shown)
+                    closeNewSince(*shown, *baseOfWindow);
+                closeNewSince(window(), base);
+            };
+            const auto reopen = [this, shown, pressAgain, title, base, isWindow]() -> QPointer<QWidget> {
+                if (shown && shown->isVisible())
+                    return shown;
+                if (!pressAgain || !pressAgain())
+                    return {};
+                settleScreen();
+                if (isWindow) {
+                    for (const QPointer<QWidget>& other : base.newWindows(window()))
+                        if (other && other->windowTitle() == title)
+                            return other;
+                    return {};
+                }
+                const QList<QPointer<CommonDialog>> opened = base.newDialogs(window());
+                if (!opened.isEmpty() && opened.last() && opened.last()->title() == title)
+                    return QPointer<QWidget>(opened.last().data());
+                return {};
+            };
+            m_walkPanels.clear();
+            const bool left = pressWithin(PressPlace{place, title, shown, route, home, reopen}, depth + 1);
+            m_walkPanels.clear();
+            if (left)
+                return true;
+        }
     }
     closeAbove(dialogs, windows);
     return false;
 }
 
-QStringList ContrastSweep::pressableKinds(QWidget* dialog) {
+namespace {
+
+// Whether `button` is a part of a list, a tab row or a table inside `surface` (walked on their own).
+bool partOfAWalkedWhole(const QAbstractButton* button, const QWidget* surface) {
+    for (const QWidget* w = button->parentWidget(); w != nullptr && w != surface; w = w->parentWidget())
+        if (qobject_cast<const AppDropdown*>(w) || qobject_cast<const AppTabBar*>(w) ||
+            qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QList<QAbstractButton*> ContrastSweep::choicesOf(QWidget* surface) {
+    QList<QAbstractButton*> choices;
+    for (QAbstractButton* button : surface->findChildren<QAbstractButton*>())
+        if (button->isVisible() && button->isEnabled() && button->isCheckable() &&
+            (qobject_cast<QRadioButton*>(button) || button->metaObject() == &QPushButton::staticMetaObject) &&
+            !partOfAWalkedWhole(button, surface))
+            choices << button;
+    return choices;
+}
+
+bool ContrastSweep::waitsOnChoice(const QAbstractButton* button) {
+    return !button->isEnabled() || button->property("inactive").toBool();
+}
+
+QStringList ContrastSweep::pressableKinds(QWidget* surface) {
+    const QList<QAbstractButton*> choices = choicesOf(surface);
+    const bool unchosen = !choices.isEmpty() && std::none_of(choices.cbegin(), choices.cend(),
+                                                             [](auto* choice) { return choice->isChecked(); });
     QStringList kinds;
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible() || !button->isEnabled() || button->isCheckable() ||
+    for (QAbstractButton* button : surface->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->isCheckable() || (waitsOnChoice(button) && !unchosen) ||
             (button->text().trimmed().isEmpty() && button->accessibleName().trimmed().isEmpty()))
             continue;
-        bool part = false;
-        for (const QWidget* w = button->parentWidget(); w != nullptr && w != dialog; w = w->parentWidget())
-            part = part || qobject_cast<const AppDropdown*>(w) || qobject_cast<const AppTabBar*>(w) ||
-                   qobject_cast<const QAbstractItemView*>(w);
-        if (!part && !kinds.contains(kindOf(button)))
+        if (!partOfAWalkedWhole(button, surface) && !kinds.contains(kindOf(button)))
             kinds << kindOf(button);
     }
     return kinds;
@@ -355,46 +423,99 @@ QString ContrastSweep::kindOf(const QAbstractButton* button) {
            QLatin1Char('#') + (button->text().trimmed().isEmpty() ? button->accessibleName() : button->text());
 }
 
-bool ContrastSweep::pressWithinDialog(const QString& where, const QString& title, QPointer<QWidget> dialog,
-                                      const QString& route, int dialogs, const std::function<bool()>& pressAgain) {
+bool ContrastSweep::pressKind(QWidget* surface, const QString& kind, QString* name) {
+    QPointer<QAbstractButton> button;
+    for (QAbstractButton* candidate : surface->findChildren<QAbstractButton*>())
+        if (!button && candidate->isVisible() && kindOf(candidate) == kind)
+            button = candidate;
+    if (!button)
+        return false;
+    if (name != nullptr)
+        *name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
+    if (waitsOnChoice(button)) {
+        // Pressed as a person does: once the first choice offered is made.
+        const QList<QAbstractButton*> choices = choicesOf(surface);
+        if (choices.isEmpty() ||
+            std::any_of(choices.cbegin(), choices.cend(), [](auto* choice) { return choice->isChecked(); }) ||
+            !clickAt(choices.first(), choices.first()->rect().center()))
+            return false;
+        settleScreen();
+        if (!button || !button->isVisible() || waitsOnChoice(button))
+            return false;
+        ++m_choicesMade;
+    }
+    // A button that drops a menu down may hold the press until the menu goes (a tool button's
+    // instant menu runs its own loop): the menu is read open and let go as it shows.
+    QTimer menuWatch;
+    const QString where = m_pressingAt;
+    bool menuRead = false;
+    QObject::connect(&menuWatch, &QTimer::timeout, &menuWatch, [this, where, &menuRead, &menuWatch] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || !popup->inherits("QMenu") || !popup->isVisible())
+            return;
+        if (!menuRead) {
+            // The sweep's own look, as a wait's is, is none of the program's time.
+            menuRead = true;
+            auto look = [this, where] {
+                ++m_lists;
+                measure(QStringLiteral("%1 > menu").arg(where));
+                return true;
+            };
+            lookAt(look);
+        }
+        pressKey(Qt::Key_Escape);
+        menuWatch.stop();
+    });
+    menuWatch.start(50);
+    // A button another window lies over (the main window over a part of a window of its own, as
+    // the desktop stacks them) is out of a person's reach there.
+    if (const QWidget* under = journeyWidgetAt(button->mapToGlobal(button->rect().center()));
+        under && under->window() != button->window())
+        return false;
+    const bool pressed = clickAt(button, button->rect().center());
+    // A menu shown after the press (a choice list popped up) is read and let go while the
+    // screen settles.
+    settleScreen();
+    return pressed;
+}
+
+bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
+    m_deepestPress = std::max(m_deepestPress, depth);
+    QPointer<QWidget> surface = at.surface;
+    if (!surface)
+        return false;
     QStringList kinds;
-    for (const QString& kind : pressableKinds(dialog))
-        if (m_dialogButtonsPressed.insert(m_account + title + kind).second)
+    for (const QString& kind : pressableKinds(surface))
+        if (m_dialogButtonsPressed.insert(m_account + at.title + kind).second)
             kinds << kind;
+    const bool wasRefusing = m_refusingActs;
     m_refusingActs = true;
     bool leftPage = false;
     for (const QString& kind : kinds) {
-        if (!dialog || !dialog->isVisible()) {
-            closeAbove(dialogs, int(otherWindows().size()));
-            if (!pressAgain())
+        if (!surface || !surface->isVisible()) {
+            at.home();
+            surface = at.reopen();
+            if (!surface)
                 break;
-            settleScreen();
-            const QList<CommonDialog*> open = CommonDialog::openDialogs(&window());
-            if (open.size() <= dialogs || open.last()->title() != title)
-                break;
-            dialog = open.last();
         }
-        QAbstractButton* button = nullptr;
-        for (QAbstractButton* candidate : dialog->findChildren<QAbstractButton*>())
-            if (button == nullptr && candidate->isVisible() && candidate->isEnabled() && kindOf(candidate) == kind)
-                button = candidate;
-        if (button == nullptr)
+        QPointer<QWidget> host = surface->window();
+        const ShownSurfaces before = ShownSurfaces::of(*host);
+        QString name;
+        m_pressingAt = QStringLiteral("%1 > %2").arg(at.where, kind.section(QLatin1Char('#'), 2));
+        if (!pressKind(surface, kind, &name))
             continue;
-        const QString name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
-        const ShownSurfaces before = ShownSurfaces::of(window());
         ++m_dialogPresses;
-        if (!clickAt(button, button->rect().center()))
-            continue;
-        settleScreen();
-        if (!route.isEmpty() && topRoute() != route) {
-            navigator()->pushNamedAndRemoveAll(route);
+        if (!at.route.isEmpty() && topRoute() != at.route) {
+            navigator()->pushNamedAndRemoveAll(at.route);
             settleScreen();
             closeAbove(0, 0);
             leftPage = true;
             break;
         }
-        const std::optional<ShownSurfaces::Opened> opened =
-            before.openedSince(window(), dialog, navigator() ? navigator()->topPage() : nullptr);
+        if (!host)
+            continue;
+        QWidget* page = host == &window() && navigator() ? navigator()->topPage() : nullptr;
+        const std::optional<ShownSurfaces::Opened> opened = before.openedSince(*host, surface, page);
         if (!opened || !opened->surface)
             continue;
         if (opened->surface->inherits("QFileDialog")) {
@@ -403,44 +524,95 @@ bool ContrastSweep::pressWithinDialog(const QString& where, const QString& title
             continue;
         }
         const QString shownTitle = opened->title.trimmed().isEmpty()
-                                       ? QStringLiteral("%1 > %2").arg(title, name.simplified())
+                                       ? QStringLiteral("%1 > %2").arg(at.title, name.simplified())
                                        : opened->title.trimmed();
+        const bool isPanel = opened->kind == ShownSurfaces::Opened::Kind::inWindow;
+        QPointer<QWidget> shown = opened->surface;
+        if (isPanel)
+            m_walkPanels << shown;
         if (m_read.insert(m_account + shownTitle).second) {
             m_dialogs.insert(shownTitle);
             m_dialogsWithin.insert(shownTitle);
-            const QString place = QStringLiteral("%1 > %2").arg(where, shownTitle);
-            QPointer<QWidget> surface = opened->surface;
-            sweepBothThemes(place, [surface]() -> QWidget* { return surface.data(); });
+            const QString place = QStringLiteral("%1 > %2").arg(at.where, shownTitle);
+            sweepBothThemes(place, [shown]() -> QWidget* { return shown.data(); });
             setTheme(!m_dark);
-            if (surface)
-                sweepTabs(place, surface);
+            if (shown)
+                sweepTabs(place, shown);
+            if (shown && depth >= kPressDepthCap) {
+                m_pressDepthCapped.insert(place);
+            } else if (shown) {
+                // Back to this one from the walk's base: its parent again, and the same press there.
+                const auto last = std::make_shared<QPointer<QWidget>>(shown);
+                const auto reopen = [this, reopenParent = at.reopen, kind, last]() -> QPointer<QWidget> {
+                    const QPointer<QWidget> parent = reopenParent();
+                    // The parent's way back may bring this one back by itself (a minimised wizard).
+                    if (*last && (*last)->isVisible())
+                        return *last;
+                    if (!parent)
+                        return {};
+                    const QPointer<QWidget> host = parent->window();
+                    const ShownSurfaces before = ShownSurfaces::of(*host);
+                    if (!pressKind(parent, kind) || !host)
+                        return {};
+                    QWidget* page = host == &window() && navigator() ? navigator()->topPage() : nullptr;
+                    const std::optional<ShownSurfaces::Opened> again = before.openedSince(*host, parent, page);
+                    if (!again || !again->surface)
+                        return {};
+                    if (again->kind == ShownSurfaces::Opened::Kind::inWindow)
+                        m_walkPanels << again->surface;
+                    *last = again->surface;
+                    return *last;
+                };
+                if (pressWithin(PressPlace{place, shownTitle, shown, at.route, at.home, reopen}, depth + 1)) {
+                    leftPage = true;
+                    break;
+                }
+            }
         }
-        closeSince(before, *opened);
+        if (host)
+            closeNewSince(*host, before);
+        if (isPanel)
+            closePanel(shown);
     }
-    m_refusingActs = false;
+    m_refusingActs = wasRefusing;
     return leftPage;
 }
 
-void ContrastSweep::closeSince(const ShownSurfaces& before, const ShownSurfaces::Opened& opened) {
-    for (int i = 0; i < 6 && !before.newDialogs(window()).isEmpty(); ++i) {
-        if (!closeTopDialog())
+void ContrastSweep::closeNewSince(QWidget& hostWindow, const ShownSurfaces& before) {
+    const QPointer<QWidget> host = &hostWindow;
+    for (int i = 0; i < 6 && host; ++i) {
+        const QList<QPointer<CommonDialog>> dialogs = before.newDialogs(*host);
+        if (dialogs.isEmpty() || !dialogs.last())
+            break;
+        QWidget* header = dialogs.last()->findChild<QWidget*>(QStringLiteral("dialog_header"));
+        const QList<QAbstractButton*> buttons =
+            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+        if (buttons.isEmpty() || !clickAt(buttons.last(), buttons.last()->rect().center()))
             break;
         settleScreen();
     }
-    if (const QList<QPointer<CommonDialog>> left = before.newDialogs(window()); !left.isEmpty()) {
+    if (!host)
+        return;
+    if (const QList<QPointer<CommonDialog>> left = before.newDialogs(*host); !left.isEmpty()) {
         CommonDialog::closeDialogs(left);
         settle();
     }
-    for (const QPointer<QWidget>& other : before.newWindows(window()))
+    if (!host)
+        return;
+    for (const QPointer<QWidget>& other : before.newWindows(*host))
         if (other)
             other->close();
-    if (opened.kind == ShownSurfaces::Opened::Kind::inWindow && opened.surface && opened.surface->isVisible()) {
-        pressKey(Qt::Key_Escape);
-        settleScreen();
-    }
-    if (opened.kind == ShownSurfaces::Opened::Kind::inWindow && opened.surface && opened.surface->isVisible())
-        for (QAbstractButton* close : opened.surface->findChildren<QAbstractButton*>(QStringLiteral("dialog_close")))
-            if (close->isVisible() && opened.surface && opened.surface->isVisible())
+    settleScreen();
+}
+
+void ContrastSweep::closePanel(const QPointer<QWidget>& panel) {
+    if (!panel || !panel->isVisible())
+        return;
+    pressKey(Qt::Key_Escape);
+    settleScreen();
+    if (panel && panel->isVisible())
+        for (QAbstractButton* close : panel->findChildren<QAbstractButton*>(QStringLiteral("dialog_close")))
+            if (close->isVisible() && panel && panel->isVisible())
                 clickAt(close, close->rect().center());
     settleScreen();
 }
@@ -648,7 +820,7 @@ void ContrastSweep::sweepMenus() {
     }
 }
 
-void ContrastSweep::sweepBinaryWindow() {
+void ContrastSweep::sweepMarketWatchWindow() {
     navigator()->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
     settleScreen();
     QAbstractItemView* quotes = nullptr;
@@ -656,21 +828,41 @@ void ContrastSweep::sweepBinaryWindow() {
         quotes = marketWatchTable();
         return quotes && quotes->model()->rowCount() > 0;
     })) << "the market watch's rows";
-    ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
-    pressKey(Qt::Key_F5);
-    AppDropdown* exchanges = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget* dialog = topDialog();
-        for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
-            if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
-                exchanges = field;
-        return exchanges != nullptr;
-    })) << "the market depth's exchange list";
     const int windows = int(otherWindows().size());
-    ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
-    ASSERT_TRUE(waitUntil([&] { return int(otherWindows().size()) > windows; }, 20s)) << "the binary window";
+    const bool binary = m_part == kBinaryWindows;
+    if (binary) {
+        ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
+        pressKey(Qt::Key_F5);
+        AppDropdown* exchanges = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* dialog = topDialog();
+            for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+                if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
+                    exchanges = field;
+            return exchanges != nullptr;
+        })) << "the market depth's exchange list";
+        ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
+    } else {
+        ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<QWidget*> others = otherWindows();
+            if (int(others.size()) <= windows)
+                return false;
+            for (const QWidget* w : others.last()->findChildren<QWidget*>())
+                if (w->inherits(binary ? "brakenvale::binary::BinaryTradingWorkspace"
+                                       : "brakenvale::CalyxoChartPanel") &&
+                    w->isVisible())
+                    return true;
+            return false;
+        },
+        20s))
+        << (binary ? "the binary window" : "the chart window");
     settleScreen();
-    readWhatOpened(m_account + QStringLiteral(" market depth"), QStringLiteral("Binary"), QString(),
+    readWhatOpened(m_account + (binary ? QStringLiteral(" market depth") : QStringLiteral(" market watch")),
+                   binary ? QStringLiteral("Binary") : QStringLiteral("Chart"), QString(),
                    int(CommonDialog::openDialogs(&window()).size()), windows, 0);
     closeDialogs();
 }
@@ -680,8 +872,8 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     m_pageEntries = pageEntriesOf(sandbox::SandboxAccounts::byUserName(account)->role);
     ASSERT_TRUE(signIn(account));
     setTheme(startDark);
-    if (m_part == kBinaryWindows)
-        sweepBinaryWindow();
+    if (m_part == kBinaryWindows || m_part == kChartWindows)
+        sweepMarketWatchWindow();
     else if (m_part == 0)
         sweepMenus();
     else

@@ -74,34 +74,67 @@ protected:
 
     // Reads what a press (named `name`) opened over `dialogs` dialogs and `windows` other windows:
     // a dialog or a window in both themes, with its tabs and (`depth` 0) its rows pressed in turn,
-    // and a dialog's own buttons pressed (`pressAgain` repeats the press that opened it, for a
-    // press inside it that closed it). A dialog or window of a title is read once per role. A
+    // and its own buttons pressed to any depth (`pressAgain` repeats the press that opened it, for
+    // a press inside it that closed it). A dialog or window of a title is read once per role. A
     // press that led to another page brings `route` back and answers true: what the caller
     // walked is gone.
     bool readWhatOpened(const QString& where, const QString& name, const QString& route, int dialogs, int windows,
                         int depth, const std::function<bool()>& pressAgain = {});
 
-    // The buttons of `dialog` a person presses to go further: each one of a kind, shown and
-    // enabled, with a text or a name. Left out: choices (check boxes, radio buttons, tiles, which
-    // open nothing), and the parts of its lists, tab rows and tables, which are walked on their own.
-    static QStringList pressableKinds(QWidget* dialog);
+    // The buttons of `surface` a person presses to go further: each one of a kind, shown and
+    // enabled, with a text or a name (or waiting on a choice of the surface that nothing has
+    // made yet). Left out: choices (check boxes, radio buttons, tiles, which open nothing), and
+    // the parts of its lists, tab rows and tables, which are walked on their own.
+    static QStringList pressableKinds(QWidget* surface);
 
     static QString kindOf(const QAbstractButton* button);
 
-    // Presses each button of the dialog `title` (read at `where`, over `dialogs` others) in turn
-    // and reads each dialog, window or panel a press shows over it or in its place, in both
-    // themes with its tabs, then closes it as a person does. While it presses, the sandbox refuses
-    // every request that would change what an account holds, so a press that saves, submits,
-    // applies or deletes changes nothing there. A press that closes the dialog (its Cancel, its
-    // close icon) is followed by `pressAgain`, which opens it again for the buttons left. A button
-    // of a kind is pressed once per role and dialog title. Answers true when a press led to
-    // another page (`route` is back, the dialog gone).
-    bool pressWithinDialog(const QString& where, const QString& title, QPointer<QWidget> dialog, const QString& route,
-                           int dialogs, const std::function<bool()>& pressAgain);
+    // Whether `button` stands disabled (or drawn so, refusing presses) until something is chosen.
+    static bool waitsOnChoice(const QAbstractButton* button);
 
-    // Closes what a press showed since `before`, as a person does: a dialog through its header's
-    // close button, a window as the desktop closes it, a panel by Escape or its close icon.
-    void closeSince(const ShownSurfaces& before, const ShownSurfaces::Opened& opened);
+    // The choices of `surface` a person picks between (radio buttons and tiles), as shown.
+    static QList<QAbstractButton*> choicesOf(QWidget* surface);
+
+    // Presses the button of `kind` in `surface`. One that waits on a choice is pressed once the
+    // first enabled choice is picked, when none is picked yet; false when it cannot be pressed.
+    // `name` is given the text (or name) of the button pressed.
+    bool pressKind(QWidget* surface, const QString& kind, QString* name = nullptr);
+
+    // A surface the press walk stands on, and the way back to it. `home` closes everything the
+    // walk opened above the surface it started from (that one stays when it still shows);
+    // `reopen`, from there, shows the surface again through the presses that first reached it
+    // and answers it (null when it does not come back).
+    struct PressPlace {
+        QString where;
+        QString title;
+        QPointer<QWidget> surface;
+        QString route;
+        std::function<void()> home;
+        std::function<QPointer<QWidget>()> reopen;
+    };
+
+    // The deepest surface the press walk presses inside: a dialog opened from a dialog opened from
+    // ... this many surfaces down from the page is read, and its own buttons are left.
+    static constexpr int kPressDepthCap = 6;
+
+    // Presses each button of the surface at `place` (`depth` surfaces down from the page) in turn
+    // and reads each dialog, window or panel a press shows over it or in its place, in both
+    // themes with its tabs, then presses inside that one the same way before closing it as a
+    // person does. While it presses, the sandbox refuses every request that would change what an
+    // account holds, so a press that saves, submits, applies or deletes changes nothing there. A
+    // press that closes the surface (its Cancel, its close icon) is followed by the walk's `home`
+    // and the surface's `reopen` for the buttons left. A button of a kind is pressed once per role
+    // and surface title, and a surface of a title is read once per role, so no path presses a
+    // surface twice. Answers true when a press led to another page (`route` is back, what the
+    // walk stood on gone).
+    bool pressWithin(const PressPlace& place, int depth);
+
+    // Closes the dialogs of `host` and the windows opened since `before`, as a person does: a
+    // dialog through its header's close button, a window as the desktop closes it.
+    void closeNewSince(QWidget& host, const ShownSurfaces& before);
+
+    // Closes a panel shown over the page: by Escape, else by its close icon.
+    void closePanel(const QPointer<QWidget>& panel);
 
     // Chooses each tab of each tab row in `scope` in turn and reads what it shows, in this theme
     // and then, back from the last tab, in the other. A row of the same name is walked once per role.
@@ -128,9 +161,10 @@ protected:
     // and each entry that opens a dialog or a tool rather than a page the route walk has seen.
     void sweepMenus();
 
-    // The binary-trading window, which a person opens from the market depth (F5) of a market
-    // watch row by choosing BINARY in its exchange list.
-    void sweepBinaryWindow();
+    // The window of this part that a person opens from a market watch row: the binary-trading
+    // window, from the row's market depth (F5) by choosing BINARY in its exchange list, or the
+    // chart window, by "View Chart" of the row's menu.
+    void sweepMarketWatchWindow();
 
     void sweepAs(const QString& account, bool startDark);
 
@@ -143,6 +177,8 @@ public:
     // and in again, as a person would). A binary window starts its program through the program's
     // own entry point, in the same process: the program started after it draws as the one before.
     static constexpr int kBinaryWindows = -1;
+    // The part that reads a chart window, for each role in turn within one program.
+    static constexpr int kChartWindows = -2;
 
 protected:
     struct Fault {
@@ -167,6 +203,13 @@ protected:
     std::set<QString> m_dialogButtonsPressed;
     QSet<QString> m_dialogsWithin;
     int m_dialogPresses = 0;
+    int m_choicesMade = 0;
+    int m_deepestPress = 0;
+    QSet<QString> m_pressDepthCapped;
+    // The panels the press walk showed, closed again on the way home.
+    QList<QPointer<QWidget>> m_walkPanels;
+    // Where the press walk presses now (a menu a press drops down is read under this name).
+    QString m_pressingAt;
     bool m_refusingActs = false;
     QSet<QString> m_actsRefused;
     std::set<QString> m_read;

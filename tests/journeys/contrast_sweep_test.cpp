@@ -64,6 +64,10 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
             EXPECT_TRUE(area.isEmpty()) << "page " << i << " draws otherwise in the next program, within " << area.x()
                                         << "," << area.y() << " " << area.width() << "x" << area.height();
         }
+    } else if (m_part == kChartWindows) {
+        sweepAs(QStringLiteral("admin"), false);
+        sweepAs(QStringLiteral("master"), true);
+        sweepAs(QStringLiteral("client"), true);
     } else {
         sweepAs(QString::fromLatin1(part.account), part.startDark);
     }
@@ -82,6 +86,15 @@ TEST_P(ContrastSweepTest, EveryTextOfEveryScreenReadsInBothThemes) {
     within.sort();
     std::cout << "[ contrast ] " << m_dialogPresses << " presses inside dialogs; reached from inside a dialog: "
               << within.join(QStringLiteral(", ")).toStdString() << std::endl;
+    std::cout << "[ contrast ] presses reached " << m_deepestPress << " surfaces down from a page; " << m_choicesMade
+              << " choices made to press on" << std::endl;
+    if (!m_pressDepthCapped.isEmpty()) {
+        QStringList capped(m_pressDepthCapped.cbegin(), m_pressDepthCapped.cend());
+        capped.sort();
+        std::cout << "[ contrast ] the press walk stops " << ContrastSweep::kPressDepthCap
+                  << " surfaces down; read but not pressed inside: " << capped.join(QStringLiteral(", ")).toStdString()
+                  << std::endl;
+    }
     QStringList refused(m_actsRefused.cbegin(), m_actsRefused.cend());
     refused.sort();
     std::cout << "[ contrast ] changes refused while pressing inside dialogs: "
@@ -118,17 +131,18 @@ protected:
     }
 };
 
-class ContrastPutBackTest : public ContrastSweep {
+class ContrastPutBackTest : public ContrastSweep, public ::testing::WithParamInterface<const char*> {
 protected:
-    SweepPart sweepPart() const override { return SweepPart{"admin", true, 1, 2}; }
+    SweepPart sweepPart() const override { return SweepPart{GetParam(), true, 1, 2}; }
 };
 
 // The sweep reads a dialog that opens only from a button inside another (the create-user wizard,
 // from the kind picker the Create User page opens) and fails on a fault put back there: its
 // header's close and minimise icons in the light theme's ink on the dark header. Each is named
-// with the route, the dialog, the widget and the two colours.
-TEST_F(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsNamed) {
-    m_account = QStringLiteral("admin");
+// with the route, the dialog, the widget and the two colours. The staff account's picker comes
+// with a kind chosen; the master's waits on a tile, which the sweep picks to press on.
+TEST_P(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsNamed) {
+    m_account = QString::fromLatin1(GetParam());
     ASSERT_TRUE(signIn(m_account));
     setTheme(true);
     const PutBackHeaderIconInk putBack;
@@ -140,12 +154,15 @@ TEST_F(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
     sweepButtons(route, navigator()->topPage());
     EXPECT_TRUE(m_dialogsWithin.contains(QStringLiteral("User Type > Create")))
         << QStringList(m_dialogsWithin.cbegin(), m_dialogsWithin.cend()).join(QStringLiteral(", ")).toStdString();
+    if (m_account == QLatin1String("master")) {
+        EXPECT_GE(m_choicesMade, 1) << "the master's picker waits on a kind chosen";
+    }
     QStringList found;
     for (const Fault& fault : m_faults)
         found << fault.first;
     for (const char* icon : {"QToolButton#dialog_close", "QToolButton#dialog_minimize"}) {
-        const QString named = QStringLiteral("dark admin /create-user > User Type > User Type > Create: %1 \"icon\"")
-                                  .arg(QLatin1String(icon));
+        const QString named = QStringLiteral("dark %1 /create-user > User Type > User Type > Create: %2 \"icon\"")
+                                  .arg(m_account, QLatin1String(icon));
         const auto fault =
             std::find_if(found.cbegin(), found.cend(), [&](const QString& f) { return f.startsWith(named); });
         ASSERT_NE(fault, found.cend()) << icon << " not among:\n  " << found.join(QStringLiteral("\n  ")).toStdString();
@@ -166,10 +183,14 @@ TEST_F(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
     setTheme(false);
 }
 
+INSTANTIATE_TEST_SUITE_P(StaffAndMaster, ContrastPutBackTest, ::testing::Values("admin", "master"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
     EveryRoleAndPart, ContrastSweepTest,
     ::testing::Values(SweepPart{"everyRole", false, ContrastSweepTest::kBinaryWindows, kSweepParts},
+                      SweepPart{"everyRole", false, ContrastSweepTest::kChartWindows, kSweepParts},
                       SweepPart{"admin", false, 0, kSweepParts, 0, 2}, SweepPart{"admin", false, 0, kSweepParts, 1, 2},
                       SweepPart{"admin", false, 1, kSweepParts}, SweepPart{"admin", false, 2, kSweepParts},
                       SweepPart{"admin", false, 3, kSweepParts}, SweepPart{"master", true, 0, kSweepParts},
@@ -180,6 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SweepPart>& info) {
         if (info.param.part == ContrastSweepTest::kBinaryWindows)
             return std::string("binaryWindows");
+        if (info.param.part == ContrastSweepTest::kChartWindows)
+            return std::string("chartWindows");
         std::string name = std::string(info.param.account) + "Part" + std::to_string(info.param.part);
         if (info.param.menuShares > 1)
             name += std::string("Menus") + std::to_string(info.param.menuShare);
