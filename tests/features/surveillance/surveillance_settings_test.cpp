@@ -122,7 +122,7 @@ TEST(SurveillanceSettingRules, GroupsByExchangeWithTheirPrimarySetting) {
 // edited columns are blank cells under the editors, the exchange opens its detail and only a
 // saved setting has actions, which stay off an export.
 TEST(SurveillanceSettingColumns, WhoAndWhenSortByValueAndOnlyASavedSettingHasActions) {
-    const QDateTime base = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::UTC);
+    const QDateTime base = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::utc());
     std::vector<SurveillanceSetting> settings;
     for (int i = 0; i < 9; ++i) {
         SurveillanceSetting s = setting(i, "NSE", i % 2 ? "TCS" : "INFY", i,
@@ -137,11 +137,11 @@ TEST(SurveillanceSettingColumns, WhoAndWhenSortByValueAndOnlyASavedSettingHasAct
         return CellContent::textCell(QStringLiteral("Edit   Delete"));
     };
     const TableColumnDescriptions<SurveillanceSetting> detail = surveillanceSettingDetailColumns(values, actions);
-    test::expectTableOrderByColumn<SurveillanceSetting, qint64>(detail, settings, "updatedAt",
+    brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, qint64>(detail, settings, "updatedAt",
                                                                 [](const SurveillanceSetting& s) {
                                                                     return s.updatedAt ? s.updatedAt->toMSecsSinceEpoch() : 0;
                                                                 });
-    test::expectTableOrderByColumn<SurveillanceSetting, QString>(
+    brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, QString>(
         detail, settings, "updatedBy", [](const SurveillanceSetting& s) { return s.updatedByUsername; });
     EXPECT_EQ(detail.cell(settings[0], detail.find("updatedBy")->column).displayText(), "-");
     EXPECT_EQ(detail.cell(settings[0], detail.find("updatedAt")->column).displayText(), "-");
@@ -158,7 +158,7 @@ TEST(SurveillanceSettingColumns, WhoAndWhenSortByValueAndOnlyASavedSettingHasAct
     const QList<SurveillanceExchangeGroup> grouped = surveillanceExchangeGroups(
         {setting(1, "NSE", "", 2), setting(2, "MCX", "GOLD", 3), setting(3, "MCX", "", 4)});
     ASSERT_EQ(grouped.size(), 2);
-    test::expectTableOrderByColumn<SurveillanceExchangeGroup, QString>(
+    brakenvale::test::expectTableOrderByColumn<SurveillanceExchangeGroup, QString>(
         groups, std::vector<SurveillanceExchangeGroup>(grouped.cbegin(), grouped.cend()), "exchange",
         [](const SurveillanceExchangeGroup& g) { return g.exchange; });
     groups.cell(grouped.at(1), groups.find("exchange")->column).onTap();

@@ -22,7 +22,7 @@ DateColumn dspColumn(const char* key, const char* title, double width, QString D
                      bool date = false) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = true};
     c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment alignment = c.alignment;
+    const auto alignment = c.alignment;
     return {.column = std::move(c),
             .cell =
                 [field, alignment](const DateSetting& r) {
