@@ -1,0 +1,216 @@
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
+
+#include "core/themes/theme_palette.h"
+#include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
+#include "features/symbol_settings/domain/symbol_setting_reader.h"
+
+#include <QPainter>
+
+namespace brakenvale::exchange_settings {
+
+namespace {
+
+// A text of the row aligned as its column, sorted by that text.
+template <class Row>
+TableColumnDescription<Row> espTextColumn(ViewTableColumn column, std::function<QString(const Row&)> text) {
+    const auto alignment = column.alignment;
+    return {.column = std::move(column),
+            .cell =
+                [text, alignment](const Row& r) {
+                    CellContent cell = CellContent::textCell(text(r));
+                    cell.alignment = alignment;
+                    return cell;
+                },
+            .sortKey = [text](const Row& r) { return SortValue(text(r)); }};
+}
+
+QString estYesNo(bool value) {
+    return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+QString estOrDash(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
+}
+
+} // namespace
+
+TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(ExchangeSwitch kind, ViewTableColumn tick,
+                                                                        ExchangeSwitchColumnHooks hooks) {
+    using Record = ExchangeSettingApiRecord;
+    using RecordColumn = TableColumnDescription<Record>;
+    const auto rowText = [kind](QString (*text)(const ExchangeSetting&)) {
+        return std::function<QString(const Record&)>([kind, text](const Record& r) { return text(espRowOf(r, kind)); });
+    };
+    QList<RecordColumn> out;
+    const auto alignment = tick.alignment;
+    out.append({.column = std::move(tick),
+                .cell =
+                    [hooks, alignment](const Record& r) {
+                        CellContent cell = espCheckboxCell(hooks.ticked.contains(r.id));
+                        cell.alignment = alignment;
+                        cell.onTapAt = [toggle = hooks.toggle, id = r.id](QPointF, QSizeF) {
+                            if (toggle)
+                                toggle(id);
+                        };
+                        return cell;
+                    },
+                .exported = false});
+    RecordColumn exchange = espTextColumn<Record>(
+        espColumn("exchange", "EXCHANGE", 120), rowText([](const ExchangeSetting& s) { return s.exchange; }));
+    if (hooks.openDetail) {
+        const auto shownAt = exchange.column.alignment;
+        exchange.cell = [openDetail = hooks.openDetail, shownAt](const Record& r) {
+            CellContent link = CellContent::linkCell(r.name, [openDetail, name = r.name] { openDetail(name); });
+            link.alignment = shownAt;
+            return link;
+        };
+    }
+    out.append(std::move(exchange));
+    switch (kind) {
+    case ExchangeSwitch::highLow:
+        out.append(espTextColumn<Record>(
+            espColumn("betweenHighLow", "BETWEEN HIGH &\nLOW LIMIT PLACE", 300),
+            rowText([](const ExchangeSetting& s) { return estYesNo(s.betweenHighLowLimitPlace); })));
+        break;
+    case ExchangeSwitch::orderType:
+        out.append(espTextColumn<Record>(espColumn("orderType", "ORDER TYPE", 250), rowText([](const ExchangeSetting& s) {
+                                             return s.orderType.join(QStringLiteral(", "));
+                                         })));
+        break;
+    case ExchangeSwitch::oddLot:
+        out.append(espTextColumn<Record>(espColumn("oddLot", "ODD LOT", 200),
+                                         rowText([](const ExchangeSetting& s) { return estYesNo(s.oddLot); })));
+        break;
+    case ExchangeSwitch::allowTrade:
+        out.append(espTextColumn<Record>(espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                                         rowText([](const ExchangeSetting& s) { return s.marketPriceType; })));
+        break;
+    }
+    out.append(espTextColumn<Record>(espColumn("updatedOn", "UPDATED ON", 280),
+                                     rowText([](const ExchangeSetting& s) { return s.updatedOn; })));
+    out.append(espTextColumn<Record>(espColumn("updatedBy", "UPDATED BY", 150),
+                                     rowText([](const ExchangeSetting& s) { return s.updatedBy; })));
+    return TableColumnDescriptions<Record>(std::move(out));
+}
+
+TableColumnDescriptions<SymbolSetting> tradeDetailColumns(QList<qint64> ticked, std::function<void(qint64)> toggle,
+                                                          HeaderContent tickAll) {
+    using SymbolColumn = TableColumnDescription<SymbolSetting>;
+    ViewTableColumn box = espColumn("checkbox", "", 40, false);
+    box.headerContent = std::move(tickAll);
+    return TableColumnDescriptions<SymbolSetting>(
+        {SymbolColumn{.column = std::move(box),
+                      .cell =
+                          [ticked, toggle](const SymbolSetting& r) {
+                              CellContent cell = espCheckboxCell(ticked.contains(r.symbolId));
+                              cell.onTapAt = [toggle, id = r.symbolId](QPointF, QSizeF) {
+                                  if (toggle)
+                                      toggle(id);
+                              };
+                              return cell;
+                          },
+                      .exported = false},
+         espTextColumn<SymbolSetting>(
+             espColumn("symbol", "SYMBOL", 180),
+             [](const SymbolSetting& r) { return symbol_settings::SymbolSettingReader::displaySymbol(r); }),
+         espTextColumn<SymbolSetting>(espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                                      [](const SymbolSetting& r) { return mapTradeAttribute(r.tradeAttribute.trimmed()); }),
+         espTextColumn<SymbolSetting>(espColumn("updatedOn", "UPDATED ON", 280),
+                                      [](const SymbolSetting& r) { return estOrDash(r.updatedOn); }),
+         espTextColumn<SymbolSetting>(espColumn("updatedBy", "UPDATED BY", 150),
+                                      [](const SymbolSetting& r) { return estOrDash(r.updatedBy); })});
+}
+
+TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingColumnHooks hooks) {
+    using Timing = ExchangeMarketTiming;
+    using TimingColumn = TableColumnDescription<Timing>;
+    const QMap<qint64, QList<ExchangeSessionSlot>> slots = hooks.slotsByExchangeId;
+    TimingColumn exchange = espTextColumn<Timing>(espColumn("exchange", "EXCHANGE NAME", 140),
+                                                  [](const Timing& t) { return t.name; });
+    exchange.cell = [openSlots = hooks.openSlots](const Timing& t) {
+        return CellContent::linkCell(t.name, [openSlots, t] {
+            if (openSlots)
+                openSlots(t);
+        });
+    };
+    const auto activeText = [](const Timing& t) { return t.isActive ? QStringLiteral("On") : QStringLiteral("Off"); };
+    return TableColumnDescriptions<Timing>(
+        {std::move(exchange),
+         espTextColumn<Timing>(espColumn("openDays", "OPEN DAYS", 240),
+                               [slots](const Timing& t) {
+                                   return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId));
+                               }),
+         espTextColumn<Timing>(espColumn("timing", "MARKET TIMING SLOT", 320),
+                               [slots](const Timing& t) { return formatSessionSlotsTimingColumn(slots.value(t.exchangeId)); }),
+         espTextColumn<Timing>(espColumn("status", "STATUS", 90), [](const Timing& t) {
+                                   return t.status.isEmpty() ? QStringLiteral("-") : t.status;
+                               }),
+         espTextColumn<Timing>(espColumn("crypto", "CRYPTO", 80), [](const Timing& t) { return estYesNo(t.isCrypto); }),
+         TimingColumn{.column = espColumn("active", "OFF / ON", 90, false),
+                      .cell =
+                          [hooks, activeText](const Timing& t) {
+                              const bool enabled = hooks.switching != t.exchangeId;
+                              CellContent cell = CellContent::customCell(
+                                  [on = t.isActive, enabled](QPainter& p, const QRectF& r, bool dark) {
+                                      const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
+                                      paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
+                                  },
+                                  activeText(t));
+                              cell.alignment = Qt::AlignCenter;
+                              if (enabled)
+                                  cell.onTapAt = [setActive = hooks.setActive, t](QPointF, QSizeF) {
+                                      if (setActive)
+                                          setActive(t, !t.isActive);
+                                  };
+                              return cell;
+                          },
+                      .sortKey = [activeText](const Timing& t) { return SortValue(activeText(t)); }}});
+}
+
+TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, HolidayColumnHooks hooks) {
+    using Holiday = ExchangeHoliday;
+    using HolidayColumn = TableColumnDescription<Holiday>;
+    const auto alignment = tick.alignment;
+    HolidayColumn actions = espTextColumn<Holiday>(espColumn("actions", "ACTIONS", 160, false),
+                                                   [](const Holiday&) { return QStringLiteral("Edit | Delete"); });
+    const auto shown = actions.cell;
+    actions.cell = [shown, hooks](const Holiday& h) {
+        CellContent cell = shown(h);
+        // The left half edits, the right half deletes; neither while this holiday is being deleted.
+        cell.onTapAt = [edit = hooks.edit, remove = hooks.remove, h, busy = hooks.deleting == h.id](QPointF at,
+                                                                                                   QSizeF size) {
+            if (busy)
+                return;
+            if (at.x() < size.width() / 2) {
+                if (edit)
+                    edit(h);
+            } else if (remove) {
+                remove(h);
+            }
+        };
+        return cell;
+    };
+    return TableColumnDescriptions<Holiday>(
+        {HolidayColumn{.column = std::move(tick),
+                       .cell =
+                           [hooks, alignment](const Holiday& h) {
+                               CellContent box = espCheckboxCell(hooks.ticked.contains(h.id));
+                               box.alignment = alignment;
+                               box.onTapAt = [toggle = hooks.toggle, id = h.id](QPointF, QSizeF) {
+                                   if (toggle)
+                                       toggle(id);
+                               };
+                               return box;
+                           },
+                       .exported = false},
+         espTextColumn<Holiday>(espColumn("exchange", "EXCHANGE NAME", 140), [](const Holiday& h) { return h.exchangeName; }),
+         espTextColumn<Holiday>(espColumn("name", "HOLIDAY NAME", 180), [](const Holiday& h) { return h.name; }),
+         espTextColumn<Holiday>(espColumn("date", "HOLIDAY DATE", 130), [](const Holiday& h) { return holidayDateText(h); }),
+         espTextColumn<Holiday>(espColumn("start", "START TIME (IST)", 160),
+                                [](const Holiday& h) { return holidayWallClockText(h.startAtIst); }),
+         espTextColumn<Holiday>(espColumn("end", "END TIME (IST)", 160),
+                                [](const Holiday& h) { return holidayWallClockText(h.endAtIst); }),
+         std::move(actions)});
+}
+
+} // namespace brakenvale::exchange_settings
