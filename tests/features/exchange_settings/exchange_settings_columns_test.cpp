@@ -24,7 +24,7 @@ TEST(ExchangeSettingsColumns, EachSwitchHasItsColumnAndTheTickAndTheLinkActOnThe
         r.name = QStringLiteral("EX%1").arg((i * 5) % 6);
         rows.push_back(r);
     }
-    const ViewTableColumn tick = espColumn("checkbox", "", 40, false);
+    const ViewTableColumn tick = espColumn("checkbox", "", 40, false, true);
     for (const auto& [kind, id] : kinds) {
         const TableColumnDescriptions<ExchangeSettingApiRecord> columns = exchangeSwitchColumns(kind, tick);
         QStringList ids;
@@ -89,7 +89,7 @@ TEST(ExchangeSettingsColumns, TheTimingSwitchAndTheHolidayActionsActOnTheirRowUn
     holidayHooks.edit = [&acted](const ExchangeHoliday& h) { acted.push_back(QStringLiteral("edit %1").arg(h.id)); };
     holidayHooks.remove = [&acted](const ExchangeHoliday& h) { acted.push_back(QStringLiteral("delete %1").arg(h.id)); };
     const TableColumnDescriptions<ExchangeHoliday> holiday =
-        holidayColumns(espColumn("checkbox", "", 44, false), holidayHooks);
+        holidayColumns(espColumn("checkbox", "", 44, false, true), holidayHooks);
     const ViewTableColumn actions = holiday.find("actions")->column;
     EXPECT_EQ(holiday.cell(holidays[0], actions).displayText(), "Edit | Delete");
     holiday.cell(holidays[0], actions).onTapAt(QPointF(10, 5), QSizeF(160, 30));
@@ -97,6 +97,40 @@ TEST(ExchangeSettingsColumns, TheTimingSwitchAndTheHolidayActionsActOnTheirRowUn
     holiday.cell(holidays[1], actions).onTapAt(QPointF(10, 5), QSizeF(160, 30));
     EXPECT_EQ(acted, (std::vector<QString>{"edit 7", "delete 7"}));
     EXPECT_EQ(holiday.screenOnlyIds(), QStringList{"checkbox"});
+
+    // The exchanges' actions stand still while their exchange is busy; the sequence is centred
+    // and sorts as its text.
+    std::vector<ExchangeSettingApiRecord> exchanges(3);
+    for (int i = 0; i < 3; ++i) {
+        exchanges[std::size_t(i)].id = i + 1;
+        exchanges[std::size_t(i)].sequence = i == 0 ? 10 : i + 1;
+    }
+    std::vector<qint64> edited;
+    const TableColumnDescriptions<ExchangeSettingApiRecord> added =
+        addExchangeColumns({.edit = [&edited](const ExchangeSettingApiRecord& r) { edited.push_back(r.id); },
+                            .remove = {},
+                            .busy = [](const ExchangeSettingApiRecord& r) { return r.id == 2; }});
+    added.cell(exchanges[1], added.find("actions")->column).onTapAt(QPointF(1, 1), QSizeF(100, 30));
+    added.cell(exchanges[2], added.find("actions")->column).onTapAt(QPointF(1, 1), QSizeF(100, 30));
+    EXPECT_EQ(edited, std::vector<qint64>{3});
+    EXPECT_EQ(added.find("sequence")->column.alignment, Qt::Alignment(Qt::AlignCenter));
+    test::expectTableOrderByColumn<ExchangeSettingApiRecord, QString>(
+        added, exchanges, "sequence", [](const ExchangeSettingApiRecord& r) { return QString::number(r.sequence); });
+
+    // The default symbols show their exchange only in the list of every exchange; a switch stands
+    // still while a save runs.
+    EXPECT_NE(defaultSymbolColumns(true).find("exchange"), nullptr);
+    EXPECT_EQ(defaultSymbolColumns(false).find("exchange"), nullptr);
+    DefaultSymbol symbol;
+    symbol.symbolId = 5;
+    std::vector<std::pair<qint64, bool>> switched;
+    DefaultSymbolColumnHooks symbolHooks;
+    symbolHooks.setShownInWatchlist = [&switched](qint64 id, bool on) { switched.emplace_back(id, on); };
+    const ViewTableColumn watchlist = defaultSymbolColumns(false).find("showInWatchlist")->column;
+    defaultSymbolColumns(false, symbolHooks).cell(symbol, watchlist).onTapAt({}, {});
+    EXPECT_EQ(switched, (std::vector<std::pair<qint64, bool>>{{5, true}}));
+    symbolHooks.saving = true;
+    EXPECT_FALSE(defaultSymbolColumns(false, symbolHooks).cell(symbol, watchlist).onTapAt);
 }
 
 } // namespace

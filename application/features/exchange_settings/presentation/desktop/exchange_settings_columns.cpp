@@ -32,6 +32,26 @@ QString estOrDash(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
 }
 
+// "Edit | Delete" centred: the left half edits, the right half deletes; neither while the row is
+// busy.
+template <class Row>
+TableColumnDescription<Row> espEditDeleteColumn(ViewTableColumn column, EditDeleteColumnHooks<Row> hooks) {
+    TableColumnDescription<Row> actions =
+        espTextColumn<Row>(std::move(column), [](const Row&) { return QStringLiteral("Edit | Delete"); });
+    actions.cell = [shown = actions.cell, hooks](const Row& r) {
+        CellContent cell = shown(r);
+        cell.onTapAt = [hooks, r, busy = hooks.busy && hooks.busy(r)](QPointF at, QSizeF size) {
+            if (busy)
+                return;
+            const auto& act = at.x() < size.width() / 2 ? hooks.edit : hooks.remove;
+            if (act)
+                act(r);
+        };
+        return cell;
+    };
+    return actions;
+}
+
 } // namespace
 
 TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(ExchangeSwitch kind, ViewTableColumn tick,
@@ -96,7 +116,7 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
 TableColumnDescriptions<SymbolSetting> tradeDetailColumns(QList<qint64> ticked, std::function<void(qint64)> toggle,
                                                           HeaderContent tickAll) {
     using SymbolColumn = TableColumnDescription<SymbolSetting>;
-    ViewTableColumn box = espColumn("checkbox", "", 40, false);
+    ViewTableColumn box = espColumn("checkbox", "", 40, false, true);
     box.headerContent = std::move(tickAll);
     return TableColumnDescriptions<SymbolSetting>(
         {SymbolColumn{.column = std::move(box),
@@ -142,11 +162,11 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
                                }),
          espTextColumn<Timing>(espColumn("timing", "MARKET TIMING SLOT", 320),
                                [slots](const Timing& t) { return formatSessionSlotsTimingColumn(slots.value(t.exchangeId)); }),
-         espTextColumn<Timing>(espColumn("status", "STATUS", 90), [](const Timing& t) {
+         espTextColumn<Timing>(espColumn("status", "STATUS", 90, true, true), [](const Timing& t) {
                                    return t.status.isEmpty() ? QStringLiteral("-") : t.status;
                                }),
-         espTextColumn<Timing>(espColumn("crypto", "CRYPTO", 80), [](const Timing& t) { return estYesNo(t.isCrypto); }),
-         TimingColumn{.column = espColumn("active", "OFF / ON", 90, false),
+         espTextColumn<Timing>(espColumn("crypto", "CRYPTO", 80, true, true), [](const Timing& t) { return estYesNo(t.isCrypto); }),
+         TimingColumn{.column = espColumn("active", "OFF / ON", 90, false, true),
                       .cell =
                           [hooks, activeText](const Timing& t) {
                               const bool enabled = hooks.switching != t.exchangeId;
@@ -171,25 +191,10 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
     using Holiday = ExchangeHoliday;
     using HolidayColumn = TableColumnDescription<Holiday>;
     const auto alignment = tick.alignment;
-    HolidayColumn actions = espTextColumn<Holiday>(espColumn("actions", "ACTIONS", 160, false),
-                                                   [](const Holiday&) { return QStringLiteral("Edit | Delete"); });
-    const auto shown = actions.cell;
-    actions.cell = [shown, hooks](const Holiday& h) {
-        CellContent cell = shown(h);
-        // The left half edits, the right half deletes; neither while this holiday is being deleted.
-        cell.onTapAt = [edit = hooks.edit, remove = hooks.remove, h, busy = hooks.deleting == h.id](QPointF at,
-                                                                                                   QSizeF size) {
-            if (busy)
-                return;
-            if (at.x() < size.width() / 2) {
-                if (edit)
-                    edit(h);
-            } else if (remove) {
-                remove(h);
-            }
-        };
-        return cell;
-    };
+    const std::optional<qint64> deleting = hooks.deleting;
+    HolidayColumn actions = espEditDeleteColumn<Holiday>(
+        espColumn("actions", "ACTIONS", 160, false, true),
+        {.edit = hooks.edit, .remove = hooks.remove, .busy = [deleting](const Holiday& h) { return deleting == h.id; }});
     return TableColumnDescriptions<Holiday>(
         {HolidayColumn{.column = std::move(tick),
                        .cell =
@@ -211,6 +216,92 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
          espTextColumn<Holiday>(espColumn("end", "END TIME (IST)", 160),
                                 [](const Holiday& h) { return holidayWallClockText(h.endAtIst); }),
          std::move(actions)});
+}
+
+TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, DefaultSymbolColumnHooks hooks,
+                                                            HeaderContent tickAll) {
+    using SymbolColumn = TableColumnDescription<DefaultSymbol>;
+    ViewTableColumn box = espColumn("checkbox", "", 40, false, true);
+    box.headerContent = std::move(tickAll);
+    QList<SymbolColumn> out;
+    out.append({.column = std::move(box),
+                .cell =
+                    [hooks](const DefaultSymbol& d) {
+                        CellContent cell = espCheckboxCell(hooks.ticked.contains(d.symbolId));
+                        cell.onTapAt = [toggle = hooks.toggle, id = d.symbolId](QPointF, QSizeF) {
+                            if (toggle)
+                                toggle(id);
+                        };
+                        return cell;
+                    },
+                .exported = false});
+    if (withExchange)
+        out.append(espTextColumn<DefaultSymbol>(espColumn("exchange", "EXCHANGE", 140),
+                                                [](const DefaultSymbol& d) { return d.exchange; }));
+    out.append(
+        espTextColumn<DefaultSymbol>(espColumn("symbol", "SYMBOL", 180), [](const DefaultSymbol& d) { return d.symbol; }));
+    out.append(espTextColumn<DefaultSymbol>(espColumn("updatedOn", "UPDATED ON", 280),
+                                            [](const DefaultSymbol& d) { return d.updatedOn; }));
+    out.append(espTextColumn<DefaultSymbol>(espColumn("updatedBy", "UPDATED BY", 180),
+                                            [](const DefaultSymbol& d) { return d.updatedBy; }));
+    const auto onOff = [](const DefaultSymbol& d) {
+        return d.showInWatchlist ? QStringLiteral("On") : QStringLiteral("Off");
+    };
+    out.append({.column = espColumn("showInWatchlist", "SHOW IN WATCHLIST", 150, false),
+                .cell =
+                    [hooks, onOff](const DefaultSymbol& d) {
+                        const bool enabled = !hooks.saving && hooks.updating != d.symbolId;
+                        CellContent cell = CellContent::customCell(
+                            [on = d.showInWatchlist, enabled](QPainter& p, const QRectF& r, bool dark) {
+                                const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
+                                paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
+                            },
+                            onOff(d));
+                        cell.alignment = Qt::AlignCenter;
+                        if (enabled)
+                            cell.onTapAt = [set = hooks.setShownInWatchlist, id = d.symbolId,
+                                            on = d.showInWatchlist](QPointF, QSizeF) {
+                                if (set)
+                                    set(id, !on);
+                            };
+                        return cell;
+                    },
+                .sortKey = [onOff](const DefaultSymbol& d) { return SortValue(onOff(d)); }});
+    return TableColumnDescriptions<DefaultSymbol>(std::move(out));
+}
+
+TableColumnDescriptions<ExchangeSettingApiRecord> addExchangeColumns(EditDeleteColumnHooks<ExchangeSettingApiRecord> hooks) {
+    using Record = ExchangeSettingApiRecord;
+    return TableColumnDescriptions<Record>(
+        {espTextColumn<Record>(espColumn("name", "EXCHANGE NAME", 200), [](const Record& r) { return r.name; }),
+         espTextColumn<Record>(espColumn("type", "TYPE", 110), [](const Record& r) { return r.type; }),
+         espTextColumn<Record>(espColumn("sequence", "SEQUENCE", 110, true, true),
+                               [](const Record& r) { return QString::number(r.sequence); }),
+         espTextColumn<Record>(espColumn("createdOn", "CREATED ON", 240),
+                               [](const Record& r) { return formatUpdatedOnForUi(r.createdAt); }),
+         espTextColumn<Record>(espColumn("createdBy", "CREATED BY", 160),
+                               [](const Record& r) { return r.createdBy.username; }),
+         espEditDeleteColumn<Record>(espColumn("actions", "ACTION", 100, false, true), std::move(hooks))});
+}
+
+TableColumnDescriptions<SymbolSetting> addSymbolColumns(EditDeleteColumnHooks<SymbolSetting> hooks) {
+    using Symbol = SymbolSetting;
+    return TableColumnDescriptions<Symbol>(
+        {espTextColumn<Symbol>(espColumn("exchange", "EXCHANGE", 120), [](const Symbol& r) { return estOrDash(r.exchangeName); }),
+         espTextColumn<Symbol>(espColumn("symbol", "SYMBOL", 150), [](const Symbol& r) { return estOrDash(r.symbol); }),
+         espTextColumn<Symbol>(espColumn("title", "TITLE", 180), [](const Symbol& r) { return estOrDash(r.title); }),
+         espTextColumn<Symbol>(espColumn("description", "DESCRIPTION", 220),
+                               [](const Symbol& r) { return estOrDash(r.description); }),
+         espTextColumn<Symbol>(espColumn("lotSize", "LOT SIZE", 100),
+                               [](const Symbol& r) {
+                                   return QString::number(symbol_settings::SymbolSettingReader::lotSizeInt(r));
+                               }),
+         espTextColumn<Symbol>(espColumn("status", "STATUS", 100, true, true), [](const Symbol& r) { return estOrDash(r.status); }),
+         espTextColumn<Symbol>(espColumn("watchlist", "WATCHLIST", 110),
+                               [](const Symbol& r) { return estYesNo(r.defaultInWatchlist); }),
+         espTextColumn<Symbol>(espColumn("allowTrade", "ALLOW TRADE", 120),
+                               [](const Symbol& r) { return estYesNo(r.allowTrade); }),
+         espEditDeleteColumn<Symbol>(espColumn("actions", "ACTION", 120, false, true), std::move(hooks))});
 }
 
 } // namespace brakenvale::exchange_settings

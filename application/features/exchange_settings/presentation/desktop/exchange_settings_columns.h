@@ -63,4 +63,39 @@ struct HolidayColumnHooks {
 // its text.
 TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, HolidayColumnHooks hooks = {});
 
+// What the default symbols table asks of its tab: its ticked symbols, a tick flipped, a symbol's
+// watchlist switch turned, and whether switches stand still (a save runs, or this symbol's turns).
+struct DefaultSymbolColumnHooks {
+    QList<qint64> ticked;
+    std::function<void(qint64 symbolId)> toggle;
+    std::function<void(qint64 symbolId, bool on)> setShownInWatchlist;
+    bool saving = false;
+    std::optional<qint64> updating;
+};
+
+// The tick (`tickAll` heads it; on screen only), the exchange (`withExchange`: the list of every
+// exchange), the symbol, when and by whom it changed and its watchlist switch ("On"/"Off"). Each
+// sorts by its text.
+TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, DefaultSymbolColumnHooks hooks = {},
+                                                            HeaderContent tickAll = {});
+
+// What a list with "Edit | Delete" asks of its tab: a row's edit and delete, and whether the row is
+// busy (being updated or deleted), when neither runs.
+template <class Row>
+struct EditDeleteColumnHooks {
+    std::function<void(const Row&)> edit;
+    std::function<void(const Row&)> remove;
+    std::function<bool(const Row&)> busy;
+};
+
+// The exchanges: the name, type, sequence (sorted as text), when and by whom it was created and
+// "Edit | Delete" (the left half edits, the right half deletes). Each sorts by its text.
+TableColumnDescriptions<ExchangeSettingApiRecord>
+addExchangeColumns(EditDeleteColumnHooks<ExchangeSettingApiRecord> hooks = {});
+
+// The admin's symbols: the exchange, symbol, title, description ("-" for none), the whole lot
+// size, the status ("-" for none), "Yes"/"No" in the watchlist and allowed to trade, and
+// "Edit | Delete". Each sorts by its text.
+TableColumnDescriptions<SymbolSetting> addSymbolColumns(EditDeleteColumnHooks<SymbolSetting> hooks = {});
+
 } // namespace brakenvale::exchange_settings
