@@ -48,9 +48,11 @@ TEST(ExchangeSettingsColumns, EachSwitchHasItsColumnAndTheTickAndTheLinkActOnThe
     trade.cell(rows[4], trade.find("exchange")->column).onTap();
     EXPECT_EQ(toggled, std::vector<qint64>{4});
     EXPECT_EQ(opened, QStringList{rows[4].name});
-    EXPECT_FALSE(exchangeSwitchColumns(ExchangeSwitch::allowTrade, tick).cell(rows[4], trade.find("exchange")->column).onTap);
+    EXPECT_FALSE(
+        exchangeSwitchColumns(ExchangeSwitch::allowTrade, tick).cell(rows[4], trade.find("exchange")->column).onTap);
     test::expectTableOrderByColumn<ExchangeSettingApiRecord, QString>(
-        trade, rows, "exchange", [](const ExchangeSettingApiRecord& r) { return espRowOf(r, ExchangeSwitch::allowTrade).exchange; });
+        trade, rows, "exchange",
+        [](const ExchangeSettingApiRecord& r) { return espRowOf(r, ExchangeSwitch::allowTrade).exchange; });
 }
 
 // The market timing switch turns its exchange and stands still while that exchange turns; the
@@ -67,7 +69,9 @@ TEST(ExchangeSettingsColumns, TheTimingSwitchAndTheHolidayActionsActOnTheirRowUn
     std::vector<std::pair<qint64, bool>> turned;
     MarketTimingColumnHooks timingHooks;
     timingHooks.switching = 3;
-    timingHooks.setActive = [&turned](const ExchangeMarketTiming& t, bool on) { turned.emplace_back(t.exchangeId, on); };
+    timingHooks.setActive = [&turned](const ExchangeMarketTiming& t, bool on) {
+        turned.emplace_back(t.exchangeId, on);
+    };
     const TableColumnDescriptions<ExchangeMarketTiming> timing = marketTimingColumns(timingHooks);
     const ViewTableColumn active = timing.find("active")->column;
     timing.cell(timings[0], active).onTapAt({}, {});
@@ -87,7 +91,9 @@ TEST(ExchangeSettingsColumns, TheTimingSwitchAndTheHolidayActionsActOnTheirRowUn
     HolidayColumnHooks holidayHooks;
     holidayHooks.deleting = 8;
     holidayHooks.edit = [&acted](const ExchangeHoliday& h) { acted.push_back(QStringLiteral("edit %1").arg(h.id)); };
-    holidayHooks.remove = [&acted](const ExchangeHoliday& h) { acted.push_back(QStringLiteral("delete %1").arg(h.id)); };
+    holidayHooks.remove = [&acted](const ExchangeHoliday& h) {
+        acted.push_back(QStringLiteral("delete %1").arg(h.id));
+    };
     const TableColumnDescriptions<ExchangeHoliday> holiday =
         holidayColumns(espColumn("checkbox", "", 44, false, true), holidayHooks);
     const ViewTableColumn actions = holiday.find("actions")->column;

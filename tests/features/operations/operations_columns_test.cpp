@@ -30,7 +30,8 @@ TEST(ServerColumns, TheLinkAndTheSwitchActOnTheirServerAndTheColumnsSortByValue)
     hooks.openEdit = [&edited](const ServerEntity& s) { edited.append(s.id); };
     hooks.setStatus = [&switched](const ServerEntity& s, bool active) { switched.emplace_back(s.id, active); };
     const TableColumnDescriptions<ServerEntity> columns = serverColumns(hooks);
-    test::expectTableOrderByColumn<ServerEntity, int>(columns, rows, "index", [](const ServerEntity& s) { return s.index; });
+    test::expectTableOrderByColumn<ServerEntity, int>(columns, rows, "index",
+                                                      [](const ServerEntity& s) { return s.index; });
     test::expectTableOrderByColumn<ServerEntity, int>(columns, rows, "status",
                                                       [](const ServerEntity& s) { return s.status ? 1 : 0; });
     test::expectTableOrderByColumn<ServerEntity, QString>(columns, rows, "updatedOn",

@@ -137,10 +137,9 @@ TEST(SurveillanceSettingColumns, WhoAndWhenSortByValueAndOnlyASavedSettingHasAct
         return CellContent::textCell(QStringLiteral("Edit   Delete"));
     };
     const TableColumnDescriptions<SurveillanceSetting> detail = surveillanceSettingDetailColumns(values, actions);
-    brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, qint64>(detail, settings, "updatedAt",
-                                                                [](const SurveillanceSetting& s) {
-                                                                    return s.updatedAt ? s.updatedAt->toMSecsSinceEpoch() : 0;
-                                                                });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, qint64>(
+        detail, settings, "updatedAt",
+        [](const SurveillanceSetting& s) { return s.updatedAt ? s.updatedAt->toMSecsSinceEpoch() : 0; });
     brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, QString>(
         detail, settings, "updatedBy", [](const SurveillanceSetting& s) { return s.updatedByUsername; });
     EXPECT_EQ(detail.cell(settings[0], detail.find("updatedBy")->column).displayText(), "-");
@@ -155,8 +154,8 @@ TEST(SurveillanceSettingColumns, WhoAndWhenSortByValueAndOnlyASavedSettingHasAct
     QStringList opened;
     const TableColumnDescriptions<SurveillanceExchangeGroup> groups = surveillanceSettingGroupColumns(
         values, [&opened](const QString& exchange) { opened.append(exchange); }, actions);
-    const QList<SurveillanceExchangeGroup> grouped = surveillanceExchangeGroups(
-        {setting(1, "NSE", "", 2), setting(2, "MCX", "GOLD", 3), setting(3, "MCX", "", 4)});
+    const QList<SurveillanceExchangeGroup> grouped =
+        surveillanceExchangeGroups({setting(1, "NSE", "", 2), setting(2, "MCX", "GOLD", 3), setting(3, "MCX", "", 4)});
     ASSERT_EQ(grouped.size(), 2);
     brakenvale::test::expectTableOrderByColumn<SurveillanceExchangeGroup, QString>(
         groups, std::vector<SurveillanceExchangeGroup>(grouped.cbegin(), grouped.cend()), "exchange",

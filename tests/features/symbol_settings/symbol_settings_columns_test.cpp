@@ -120,10 +120,11 @@ TEST(DateSettingColumns, DatesSortByTheCalendarAndTheTickIsTheRowsChoice) {
     const TableColumnDescriptions<DateSetting> columns =
         dateSettingColumns([](const DateSetting& d) { return d.id == u"2"; });
     // The calendar's order, the text that is no date after the days.
-    test::expectTableOrderByColumn<DateSetting, std::pair<int, qint64>>(columns, rows, "expiryDate", [](const DateSetting& d) {
-        const QDate day = QDate::fromString(d.expiryDate, QStringLiteral("dd/MM/yyyy"));
-        return day.isValid() ? std::pair<int, qint64>(0, day.toJulianDay()) : std::pair<int, qint64>(1, 0);
-    });
+    test::expectTableOrderByColumn<DateSetting, std::pair<int, qint64>>(
+        columns, rows, "expiryDate", [](const DateSetting& d) {
+            const QDate day = QDate::fromString(d.expiryDate, QStringLiteral("dd/MM/yyyy"));
+            return day.isValid() ? std::pair<int, qint64>(0, day.toJulianDay()) : std::pair<int, qint64>(1, 0);
+        });
     test::expectTableOrderByColumn<DateSetting, QString>(columns, rows, "symbol",
                                                          [](const DateSetting& d) { return d.symbol; });
     EXPECT_EQ(columns.cell(rows[2], columns.find("checkbox")->column).displayText(), "\u2611");

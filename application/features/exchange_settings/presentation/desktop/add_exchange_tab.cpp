@@ -158,12 +158,13 @@ void AddExchangeTab::render() {
                  if (self && self->m_bloc)
                      self->openDelete(r);
              },
-         .busy = [updating, deleting](const ExchangeSettingApiRecord& r) {
-             return updating == r.id || deleting == r.id;
-         }});
+         .busy = [updating,
+                  deleting](const ExchangeSettingApiRecord& r) { return updating == r.id || deleting == r.id; }});
     TableRows<ExchangeSettingApiRecord>::Functions f;
     f.rowKey = [](const ExchangeSettingApiRecord& r) { return QString::number(r.id); };
-    f.cellBuilder = [columns](const ExchangeSettingApiRecord& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.cellBuilder = [columns](const ExchangeSettingApiRecord& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
     f.sortValue = [columns](const ExchangeSettingApiRecord& r, const QString& id) { return columns.sortKey(r, id); };
     m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
                          std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),

@@ -245,18 +245,18 @@ void AddSymbolTab::render() {
         return;
     ++m_generation;
     const std::optional<qint64> deleting = s.symbolDeletingId;
-    const TableColumnDescriptions<SymbolSetting> columns = addSymbolColumns(
-        {.edit =
-             [self](const SymbolSetting& r) {
-                 if (self)
-                     self->openEdit(r);
-             },
-         .remove =
-             [self](const SymbolSetting& r) {
-                 if (self)
-                     self->openDelete(r);
-             },
-         .busy = [deleting](const SymbolSetting& r) { return deleting == r.symbolId; }});
+    const TableColumnDescriptions<SymbolSetting> columns =
+        addSymbolColumns({.edit =
+                              [self](const SymbolSetting& r) {
+                                  if (self)
+                                      self->openEdit(r);
+                              },
+                          .remove =
+                              [self](const SymbolSetting& r) {
+                                  if (self)
+                                      self->openDelete(r);
+                              },
+                          .busy = [deleting](const SymbolSetting& r) { return deleting == r.symbolId; }});
     TableRows<SymbolSetting>::Functions f;
     f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
     f.cellBuilder = [columns](const SymbolSetting& r, const ViewTableColumn& c) { return columns.cell(r, c); };

@@ -75,8 +75,8 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
                         return cell;
                     },
                 .exported = false});
-    RecordColumn exchange = espTextColumn<Record>(
-        espColumn("exchange", "EXCHANGE", 120), rowText([](const ExchangeSetting& s) { return s.exchange; }));
+    RecordColumn exchange = espTextColumn<Record>(espColumn("exchange", "EXCHANGE", 120),
+                                                  rowText([](const ExchangeSetting& s) { return s.exchange; }));
     if (hooks.openDetail) {
         const auto shownAt = exchange.column.alignment;
         exchange.cell = [openDetail = hooks.openDetail, shownAt](const Record& r) {
@@ -93,9 +93,9 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
             rowText([](const ExchangeSetting& s) { return estYesNo(s.betweenHighLowLimitPlace); })));
         break;
     case ExchangeSwitch::orderType:
-        out.append(espTextColumn<Record>(espColumn("orderType", "ORDER TYPE", 250), rowText([](const ExchangeSetting& s) {
-                                             return s.orderType.join(QStringLiteral(", "));
-                                         })));
+        out.append(espTextColumn<Record>(
+            espColumn("orderType", "ORDER TYPE", 250),
+            rowText([](const ExchangeSetting& s) { return s.orderType.join(QStringLiteral(", ")); })));
         break;
     case ExchangeSwitch::oddLot:
         out.append(espTextColumn<Record>(espColumn("oddLot", "ODD LOT", 200),
@@ -133,8 +133,9 @@ TableColumnDescriptions<SymbolSetting> tradeDetailColumns(QList<qint64> ticked, 
          espTextColumn<SymbolSetting>(
              espColumn("symbol", "SYMBOL", 180),
              [](const SymbolSetting& r) { return symbol_settings::SymbolSettingReader::displaySymbol(r); }),
-         espTextColumn<SymbolSetting>(espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
-                                      [](const SymbolSetting& r) { return mapTradeAttribute(r.tradeAttribute.trimmed()); }),
+         espTextColumn<SymbolSetting>(
+             espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+             [](const SymbolSetting& r) { return mapTradeAttribute(r.tradeAttribute.trimmed()); }),
          espTextColumn<SymbolSetting>(espColumn("updatedOn", "UPDATED ON", 280),
                                       [](const SymbolSetting& r) { return estOrDash(r.updatedOn); }),
          espTextColumn<SymbolSetting>(espColumn("updatedBy", "UPDATED BY", 150),
@@ -145,8 +146,8 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
     using Timing = ExchangeMarketTiming;
     using TimingColumn = TableColumnDescription<Timing>;
     const QMap<qint64, QList<ExchangeSessionSlot>> slots = hooks.slotsByExchangeId;
-    TimingColumn exchange = espTextColumn<Timing>(espColumn("exchange", "EXCHANGE NAME", 140),
-                                                  [](const Timing& t) { return t.name; });
+    TimingColumn exchange =
+        espTextColumn<Timing>(espColumn("exchange", "EXCHANGE NAME", 140), [](const Timing& t) { return t.name; });
     exchange.cell = [openSlots = hooks.openSlots](const Timing& t) {
         return CellContent::linkCell(t.name, [openSlots, t] {
             if (openSlots)
@@ -156,16 +157,16 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
     const auto activeText = [](const Timing& t) { return t.isActive ? QStringLiteral("On") : QStringLiteral("Off"); };
     return TableColumnDescriptions<Timing>(
         {std::move(exchange),
-         espTextColumn<Timing>(espColumn("openDays", "OPEN DAYS", 240),
-                               [slots](const Timing& t) {
-                                   return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId));
-                               }),
-         espTextColumn<Timing>(espColumn("timing", "MARKET TIMING SLOT", 320),
-                               [slots](const Timing& t) { return formatSessionSlotsTimingColumn(slots.value(t.exchangeId)); }),
-         espTextColumn<Timing>(espColumn("status", "STATUS", 90, true, true), [](const Timing& t) {
-                                   return t.status.isEmpty() ? QStringLiteral("-") : t.status;
-                               }),
-         espTextColumn<Timing>(espColumn("crypto", "CRYPTO", 80, true, true), [](const Timing& t) { return estYesNo(t.isCrypto); }),
+         espTextColumn<Timing>(
+             espColumn("openDays", "OPEN DAYS", 240),
+             [slots](const Timing& t) { return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId)); }),
+         espTextColumn<Timing>(
+             espColumn("timing", "MARKET TIMING SLOT", 320),
+             [slots](const Timing& t) { return formatSessionSlotsTimingColumn(slots.value(t.exchangeId)); }),
+         espTextColumn<Timing>(espColumn("status", "STATUS", 90, true, true),
+                               [](const Timing& t) { return t.status.isEmpty() ? QStringLiteral("-") : t.status; }),
+         espTextColumn<Timing>(espColumn("crypto", "CRYPTO", 80, true, true),
+                               [](const Timing& t) { return estYesNo(t.isCrypto); }),
          TimingColumn{.column = espColumn("active", "OFF / ON", 90, false, true),
                       .cell =
                           [hooks, activeText](const Timing& t) {
@@ -192,9 +193,11 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
     using HolidayColumn = TableColumnDescription<Holiday>;
     const auto alignment = tick.alignment;
     const std::optional<qint64> deleting = hooks.deleting;
-    HolidayColumn actions = espEditDeleteColumn<Holiday>(
-        espColumn("actions", "ACTIONS", 160, false, true),
-        {.edit = hooks.edit, .remove = hooks.remove, .busy = [deleting](const Holiday& h) { return deleting == h.id; }});
+    HolidayColumn actions =
+        espEditDeleteColumn<Holiday>(espColumn("actions", "ACTIONS", 160, false, true),
+                                     {.edit = hooks.edit, .remove = hooks.remove, .busy = [deleting](const Holiday& h) {
+                                          return deleting == h.id;
+                                      }});
     return TableColumnDescriptions<Holiday>(
         {HolidayColumn{.column = std::move(tick),
                        .cell =
@@ -208,9 +211,11 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
                                return box;
                            },
                        .exported = false},
-         espTextColumn<Holiday>(espColumn("exchange", "EXCHANGE NAME", 140), [](const Holiday& h) { return h.exchangeName; }),
+         espTextColumn<Holiday>(espColumn("exchange", "EXCHANGE NAME", 140),
+                                [](const Holiday& h) { return h.exchangeName; }),
          espTextColumn<Holiday>(espColumn("name", "HOLIDAY NAME", 180), [](const Holiday& h) { return h.name; }),
-         espTextColumn<Holiday>(espColumn("date", "HOLIDAY DATE", 130), [](const Holiday& h) { return holidayDateText(h); }),
+         espTextColumn<Holiday>(espColumn("date", "HOLIDAY DATE", 130),
+                                [](const Holiday& h) { return holidayDateText(h); }),
          espTextColumn<Holiday>(espColumn("start", "START TIME (IST)", 160),
                                 [](const Holiday& h) { return holidayWallClockText(h.startAtIst); }),
          espTextColumn<Holiday>(espColumn("end", "END TIME (IST)", 160),
@@ -238,8 +243,8 @@ TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, D
     if (withExchange)
         out.append(espTextColumn<DefaultSymbol>(espColumn("exchange", "EXCHANGE", 140),
                                                 [](const DefaultSymbol& d) { return d.exchange; }));
-    out.append(
-        espTextColumn<DefaultSymbol>(espColumn("symbol", "SYMBOL", 180), [](const DefaultSymbol& d) { return d.symbol; }));
+    out.append(espTextColumn<DefaultSymbol>(espColumn("symbol", "SYMBOL", 180),
+                                            [](const DefaultSymbol& d) { return d.symbol; }));
     out.append(espTextColumn<DefaultSymbol>(espColumn("updatedOn", "UPDATED ON", 280),
                                             [](const DefaultSymbol& d) { return d.updatedOn; }));
     out.append(espTextColumn<DefaultSymbol>(espColumn("updatedBy", "UPDATED BY", 180),
@@ -270,7 +275,8 @@ TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, D
     return TableColumnDescriptions<DefaultSymbol>(std::move(out));
 }
 
-TableColumnDescriptions<ExchangeSettingApiRecord> addExchangeColumns(EditDeleteColumnHooks<ExchangeSettingApiRecord> hooks) {
+TableColumnDescriptions<ExchangeSettingApiRecord>
+addExchangeColumns(EditDeleteColumnHooks<ExchangeSettingApiRecord> hooks) {
     using Record = ExchangeSettingApiRecord;
     return TableColumnDescriptions<Record>(
         {espTextColumn<Record>(espColumn("name", "EXCHANGE NAME", 200), [](const Record& r) { return r.name; }),
@@ -287,16 +293,17 @@ TableColumnDescriptions<ExchangeSettingApiRecord> addExchangeColumns(EditDeleteC
 TableColumnDescriptions<SymbolSetting> addSymbolColumns(EditDeleteColumnHooks<SymbolSetting> hooks) {
     using Symbol = SymbolSetting;
     return TableColumnDescriptions<Symbol>(
-        {espTextColumn<Symbol>(espColumn("exchange", "EXCHANGE", 120), [](const Symbol& r) { return estOrDash(r.exchangeName); }),
+        {espTextColumn<Symbol>(espColumn("exchange", "EXCHANGE", 120),
+                               [](const Symbol& r) { return estOrDash(r.exchangeName); }),
          espTextColumn<Symbol>(espColumn("symbol", "SYMBOL", 150), [](const Symbol& r) { return estOrDash(r.symbol); }),
          espTextColumn<Symbol>(espColumn("title", "TITLE", 180), [](const Symbol& r) { return estOrDash(r.title); }),
          espTextColumn<Symbol>(espColumn("description", "DESCRIPTION", 220),
                                [](const Symbol& r) { return estOrDash(r.description); }),
-         espTextColumn<Symbol>(espColumn("lotSize", "LOT SIZE", 100),
-                               [](const Symbol& r) {
-                                   return QString::number(symbol_settings::SymbolSettingReader::lotSizeInt(r));
-                               }),
-         espTextColumn<Symbol>(espColumn("status", "STATUS", 100, true, true), [](const Symbol& r) { return estOrDash(r.status); }),
+         espTextColumn<Symbol>(
+             espColumn("lotSize", "LOT SIZE", 100),
+             [](const Symbol& r) { return QString::number(symbol_settings::SymbolSettingReader::lotSizeInt(r)); }),
+         espTextColumn<Symbol>(espColumn("status", "STATUS", 100, true, true),
+                               [](const Symbol& r) { return estOrDash(r.status); }),
          espTextColumn<Symbol>(espColumn("watchlist", "WATCHLIST", 110),
                                [](const Symbol& r) { return estYesNo(r.defaultInWatchlist); }),
          espTextColumn<Symbol>(espColumn("allowTrade", "ALLOW TRADE", 120),

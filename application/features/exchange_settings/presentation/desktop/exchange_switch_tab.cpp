@@ -290,7 +290,9 @@ void ExchangeSwitchTab::renderExchanges() {
         exchangeSwitchColumns(m_kind, selectColumn(), std::move(hooks));
     TableRows<ExchangeSettingApiRecord>::Functions f;
     f.rowKey = [](const ExchangeSettingApiRecord& r) { return QString::number(r.id); };
-    f.cellBuilder = [columns](const ExchangeSettingApiRecord& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.cellBuilder = [columns](const ExchangeSettingApiRecord& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
+    };
     f.sortValue = [columns](const ExchangeSettingApiRecord& r, const QString& id) { return columns.sortKey(r, id); };
     m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
                          std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),
@@ -377,15 +379,13 @@ void ExchangeSwitchTab::renderDetail() {
         m_table->setColumns(tradeDetailColumns({}, {}, header).columns());
     }
     ++m_generation;
-    const TableColumnDescriptions<SymbolSetting> columns = tradeDetailColumns(
-        m_detailSelection,
-        [self](qint64 id) {
-            if (!self)
-                return;
-            if (!self->m_detailSelection.removeOne(id))
-                self->m_detailSelection.append(id);
-            self->render();
-        });
+    const TableColumnDescriptions<SymbolSetting> columns = tradeDetailColumns(m_detailSelection, [self](qint64 id) {
+        if (!self)
+            return;
+        if (!self->m_detailSelection.removeOne(id))
+            self->m_detailSelection.append(id);
+        self->render();
+    });
     TableRows<SymbolSetting>::Functions f;
     f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
     f.cellBuilder = [columns](const SymbolSetting& r, const ViewTableColumn& c) { return columns.cell(r, c); };

@@ -279,10 +279,9 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
                                       dark);
     };
     header.onTap = whileAlive(this, &ExternalSettingPage::tickAllShown);
-    m_tradeColumns = std::make_shared<const TableColumnDescriptions<ExternalSettingBulkOrder>>(
-        externalSettingTradeColumns([self](const ExternalSettingBulkOrder& row) {
-            return self && self->m_selected.contains(row.id);
-        }, header));
+    m_tradeColumns =
+        std::make_shared<const TableColumnDescriptions<ExternalSettingBulkOrder>>(externalSettingTradeColumns(
+            [self](const ExternalSettingBulkOrder& row) { return self && self->m_selected.contains(row.id); }, header));
     ViewDataTableOptions options;
     options.columns = m_tradeColumns->columns();
     options.emptyMessage = QStringLiteral("No data found");

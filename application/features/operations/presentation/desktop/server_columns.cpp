@@ -47,8 +47,8 @@ CellContent statusCell(const ServerColumnHooks& hooks, const ServerEntity& s) {
 }
 
 CellContent logoCell(const ServerColumnHooks& hooks, const ServerEntity& s) {
-    const std::optional<QString> url = ServerLogoAvatar::resolveUrl(
-        s.logo.isEmpty() ? std::nullopt : std::optional<QString>(s.logo), hooks.apiOrigin);
+    const std::optional<QString> url =
+        ServerLogoAvatar::resolveUrl(s.logo.isEmpty() ? std::nullopt : std::optional<QString>(s.logo), hooks.apiOrigin);
     if (!url)
         return CellContent::textCell(QStringLiteral("\u2014"));
     NetworkImageCache* images = hooks.images;

@@ -27,17 +27,18 @@ template <class Row>
 void addUpdatedColumns(QList<TableColumnDescription<Row>>& out, double atWidth, QString Row::*by,
                        std::optional<QDateTime> Row::*at) {
     out.append({.column = settingColumn(QStringLiteral("updatedBy"), QStringLiteral("UPDATED BY"), 140),
-                .cell = [by](const Row& r) {
-                    return CellContent::textCell((r.*by).trimmed().isEmpty() ? QStringLiteral("-") : r.*by);
-                },
+                .cell =
+                    [by](const Row& r) {
+                        return CellContent::textCell((r.*by).trimmed().isEmpty() ? QStringLiteral("-") : r.*by);
+                    },
                 .sortKey = [by](const Row& r) { return SortValue(r.*by); }});
-    out.append({.column = settingColumn(QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), atWidth),
-                .cell = [at](const Row& r) {
-                    return r.*at ? CellContent::dateTimeCell(*(r.*at)) : CellContent::textCell(QStringLiteral("-"));
-                },
-                .sortKey = [at](const Row& r) {
-                    return SortValue((r.*at) ? *(r.*at) : QDateTime::fromMSecsSinceEpoch(0));
-                }});
+    out.append(
+        {.column = settingColumn(QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), atWidth),
+         .cell =
+             [at](const Row& r) {
+                 return r.*at ? CellContent::dateTimeCell(*(r.*at)) : CellContent::textCell(QStringLiteral("-"));
+             },
+         .sortKey = [at](const Row& r) { return SortValue((r.*at) ? *(r.*at) : QDateTime::fromMSecsSinceEpoch(0)); }});
 }
 
 } // namespace
@@ -60,12 +61,11 @@ surveillanceSettingGroupColumns(const QList<SurveillanceSettingValueColumn>& val
                 .sortKey = [](const Group& g) { return SortValue(g.exchange); }});
     addEditedColumns(out, values);
     addUpdatedColumns(out, 180, &Group::updatedBy, &Group::updatedAt);
-    out.append({.column = settingColumn(QStringLiteral("actions"), QString(), 90, false),
-                .cell =
-                    [actions](const Group& g) {
-                        return actions ? actions(g.primary, g.ids) : CellContent::textCell(QString());
-                    },
-                .exported = false});
+    out.append(
+        {.column = settingColumn(QStringLiteral("actions"), QString(), 90, false),
+         .cell = [actions](
+                     const Group& g) { return actions ? actions(g.primary, g.ids) : CellContent::textCell(QString()); },
+         .exported = false});
     return TableColumnDescriptions<Group>(std::move(out));
 }
 

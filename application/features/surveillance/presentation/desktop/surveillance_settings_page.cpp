@@ -106,8 +106,8 @@ public:
         const SurveillanceSettingActions actions = [self](const SurveillanceSetting& edited, QList<qint64> ids) {
             return self ? self->actionsCell(edited, std::move(ids)) : CellContent::textCell(QString());
         };
-        m_groupColumns = std::make_shared<const TableColumnDescriptions<SurveillanceExchangeGroup>>(
-            surveillanceSettingGroupColumns(
+        m_groupColumns =
+            std::make_shared<const TableColumnDescriptions<SurveillanceExchangeGroup>>(surveillanceSettingGroupColumns(
                 m_info.columns,
                 [self](const QString& exchange) {
                     if (self)

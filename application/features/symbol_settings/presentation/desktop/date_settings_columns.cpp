@@ -18,21 +18,19 @@ SortValue dspDateSort(const QString& text) {
 }
 
 // A text of the row, left-aligned; a date sorts by the calendar, any other by its text.
-DateColumn dspColumn(const char* key, const char* title, double width, QString DateSetting::*field,
-                     bool date = false) {
+DateColumn dspColumn(const char* key, const char* title, double width, QString DateSetting::*field, bool date = false) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = true};
     c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     const auto alignment = c.alignment;
-    return {.column = std::move(c),
-            .cell =
-                [field, alignment](const DateSetting& r) {
-                    CellContent cell = CellContent::textCell(r.*field);
-                    cell.alignment = alignment;
-                    return cell;
-                },
-            .sortKey = [field, date](const DateSetting& r) {
-                return date ? dspDateSort(r.*field) : SortValue(r.*field);
-            }};
+    return {
+        .column = std::move(c),
+        .cell =
+            [field, alignment](const DateSetting& r) {
+                CellContent cell = CellContent::textCell(r.*field);
+                cell.alignment = alignment;
+                return cell;
+            },
+        .sortKey = [field, date](const DateSetting& r) { return date ? dspDateSort(r.*field) : SortValue(r.*field); }};
 }
 
 } // namespace

@@ -123,8 +123,8 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
         self->m_selected = (!ids.isEmpty() && self->m_selected.size() == ids.size()) ? QStringList() : ids;
         self->renderRows();
     };
-    m_columns = std::make_shared<const TableColumnDescriptions<DateSetting>>(dateSettingColumns(
-        [self](const DateSetting& r) { return self && self->m_selected.contains(r.id); }, header));
+    m_columns = std::make_shared<const TableColumnDescriptions<DateSetting>>(
+        dateSettingColumns([self](const DateSetting& r) { return self && self->m_selected.contains(r.id); }, header));
     m_list.table->setColumns(m_columns->columns());
 
     connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) { chooseExchange(value); });
@@ -206,7 +206,9 @@ void DateSettingsPage::renderRows() {
     m_recordCount->setText(QStringLiteral("RECORD : ") + QString::number(shown.size()));
     TableRows<DateSetting>::Functions f;
     f.rowKey = [](const DateSetting& r) { return r.id; };
-    f.cellBuilder = [columns = m_columns](const DateSetting& r, const ViewTableColumn& c) { return columns->cell(r, c); };
+    f.cellBuilder = [columns = m_columns](const DateSetting& r, const ViewTableColumn& c) {
+        return columns->cell(r, c);
+    };
     f.sortValue = [columns = m_columns](const DateSetting& r, const QString& id) { return columns->sortKey(r, id); };
     m_list.table->setRows(
         std::make_shared<TableRows<DateSetting>>(std::vector<DateSetting>(shown.begin(), shown.end()), std::move(f)),

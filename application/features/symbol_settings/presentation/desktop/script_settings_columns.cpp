@@ -123,9 +123,10 @@ TableColumnDescriptions<ScriptSetting> splitScriptColumns(ScriptSettingsTableHoo
          ScriptColumn{.column = scrpColumn("symbol", QStringLiteral("SYMBOL"), 200),
                       .cell = [](const ScriptSetting& r) { return CellContent::textCell(r.displayTitle()); },
                       .sortKey = [](const ScriptSetting& r) { return SortValue(r.symbol); }},
-         ScriptColumn{.column = scrpColumn("cutDate", QStringLiteral("CUT DATE"), 150),
-                      .cell = [](const ScriptSetting& r) { return CellContent::textCell(r.cutDate.value_or(QString())); },
-                      .sortKey = [](const ScriptSetting& r) { return SortValue(r.cutDate.value_or(QString())); }},
+         ScriptColumn{
+             .column = scrpColumn("cutDate", QStringLiteral("CUT DATE"), 150),
+             .cell = [](const ScriptSetting& r) { return CellContent::textCell(r.cutDate.value_or(QString())); },
+             .sortKey = [](const ScriptSetting& r) { return SortValue(r.cutDate.value_or(QString())); }},
          scriptTextColumn("updatedOn", "UPDATED ON", 250, &ScriptSetting::updatedOn),
          scriptTextColumn("updatedBy", "UPDATED BY", 150, &ScriptSetting::updatedBy)});
 }
@@ -139,7 +140,8 @@ TableColumnDescriptions<RolloverMapping> rolloverMappingColumns() {
                              .sortKey = [field](const Mapping& m) { return SortValue(m.*field); }};
     };
     return TableColumnDescriptions<Mapping>(
-        {text("exchange", "EXCH", 120, &Mapping::exchangeName), text("fromSymbol", "FROM SYMBOL", 180, &Mapping::fromSymbol),
+        {text("exchange", "EXCH", 120, &Mapping::exchangeName),
+         text("fromSymbol", "FROM SYMBOL", 180, &Mapping::fromSymbol),
          text("toSymbol", "TO SYMBOL", 180, &Mapping::toSymbol),
          MappingColumn{.column = scrpColumn("active", QStringLiteral("ACTIVE"), 90, true, true),
                        .cell =
@@ -183,8 +185,9 @@ TableColumnDescriptions<BonusDividendEntry> bonusDividendColumns(bool bonus) {
         {text("username", "USERNAME", &Entry::username), text("symbol", "SYMBOL", &Entry::symbol),
          number("netQty", QStringLiteral("NET QTY"), 150, &Entry::netQty, true),
          number("closePrice", QStringLiteral("CLOSE PRICE"), 150, &Entry::closePrice, false),
-         EntryColumn{.column = scrpColumn("ratio", bonus ? QStringLiteral("BONUS RATIO") : QStringLiteral("DIVIDEND RATIO"),
-                                          150, true, true),
+         EntryColumn{.column =
+                         scrpColumn("ratio", bonus ? QStringLiteral("BONUS RATIO") : QStringLiteral("DIVIDEND RATIO"),
+                                    150, true, true),
                      .cell =
                          [](const Entry& r) {
                              CellContent cell = CellContent::textCell(r.ratio);
@@ -193,9 +196,8 @@ TableColumnDescriptions<BonusDividendEntry> bonusDividendColumns(bool bonus) {
                          },
                      .sortKey = [](const Entry& r) { return SortValue(r.ratio); }},
          number("afterEffectNetQty", QStringLiteral("AFTER EFFECT NET QTY"), 180, &Entry::afterEffectNetQty, true),
-         number("effectPrice",
-                bonus ? QStringLiteral("BONUS EFFECT PRICE") : QStringLiteral("DIVIDEND EFFECT PRICE"), 180,
-                &Entry::effectPrice, false)});
+         number("effectPrice", bonus ? QStringLiteral("BONUS EFFECT PRICE") : QStringLiteral("DIVIDEND EFFECT PRICE"),
+                180, &Entry::effectPrice, false)});
 }
 
 } // namespace brakenvale::symbol_settings
