@@ -32,6 +32,27 @@ QString estOrDash(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
 }
 
+// A row's tick (ticked while `ticked` holds the row's id, `idOf`), flipped by `toggle` on a tap;
+// on screen only. `aligned`: the cell takes its column's alignment.
+template <class Row, class Ids>
+TableColumnDescription<Row> espTickColumn(ViewTableColumn column, Ids ticked, qint64 (*idOf)(const Row&),
+                                          std::function<void(qint64)> toggle, bool aligned) {
+    const auto alignment = aligned ? column.alignment : std::nullopt;
+    return {.column = std::move(column),
+            .cell =
+                [ticked = std::move(ticked), idOf, toggle = std::move(toggle), alignment](const Row& r) {
+                    CellContent cell = espCheckboxCell(ticked.contains(idOf(r)));
+                    if (alignment)
+                        cell.alignment = alignment;
+                    cell.onTapAt = [toggle, id = idOf(r)](QPointF, QSizeF) {
+                        if (toggle)
+                            toggle(id);
+                    };
+                    return cell;
+                },
+            .exported = false};
+}
+
 // "Edit | Delete" centred: the left half edits, the right half deletes; neither while the row is
 // busy.
 template <class Row>
@@ -62,19 +83,8 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
         return std::function<QString(const Record&)>([kind, text](const Record& r) { return text(espRowOf(r, kind)); });
     };
     QList<RecordColumn> out;
-    const auto alignment = tick.alignment;
-    out.append({.column = std::move(tick),
-                .cell =
-                    [hooks, alignment](const Record& r) {
-                        CellContent cell = espCheckboxCell(hooks.ticked.contains(r.id));
-                        cell.alignment = alignment;
-                        cell.onTapAt = [toggle = hooks.toggle, id = r.id](QPointF, QSizeF) {
-                            if (toggle)
-                                toggle(id);
-                        };
-                        return cell;
-                    },
-                .exported = false});
+    out.append(espTickColumn<Record>(
+        std::move(tick), hooks.ticked, [](const Record& r) { return r.id; }, hooks.toggle, true));
     RecordColumn exchange = espTextColumn<Record>(espColumn("exchange", "EXCHANGE", 120),
                                                   rowText([](const ExchangeSetting& s) { return s.exchange; }));
     if (hooks.openDetail) {
@@ -115,21 +125,12 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
 
 TableColumnDescriptions<SymbolSetting> tradeDetailColumns(QList<qint64> ticked, std::function<void(qint64)> toggle,
                                                           HeaderContent tickAll) {
-    using SymbolColumn = TableColumnDescription<SymbolSetting>;
     ViewTableColumn box = espColumn("checkbox", "", 40, false, true);
     box.headerContent = std::move(tickAll);
     return TableColumnDescriptions<SymbolSetting>(
-        {SymbolColumn{.column = std::move(box),
-                      .cell =
-                          [ticked, toggle](const SymbolSetting& r) {
-                              CellContent cell = espCheckboxCell(ticked.contains(r.symbolId));
-                              cell.onTapAt = [toggle, id = r.symbolId](QPointF, QSizeF) {
-                                  if (toggle)
-                                      toggle(id);
-                              };
-                              return cell;
-                          },
-                      .exported = false},
+        {espTickColumn<SymbolSetting>(
+             std::move(box), std::move(ticked), [](const SymbolSetting& r) { return r.symbolId; }, std::move(toggle),
+             false),
          espTextColumn<SymbolSetting>(
              espColumn("symbol", "SYMBOL", 180),
              [](const SymbolSetting& r) { return symbol_settings::SymbolSettingReader::displaySymbol(r); }),
@@ -191,7 +192,6 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
 TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, HolidayColumnHooks hooks) {
     using Holiday = ExchangeHoliday;
     using HolidayColumn = TableColumnDescription<Holiday>;
-    const auto alignment = tick.alignment;
     const std::optional<qint64> deleting = hooks.deleting;
     HolidayColumn actions =
         espEditDeleteColumn<Holiday>(espColumn("actions", "ACTIONS", 160, false, true),
@@ -199,18 +199,8 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
                                           return deleting == h.id;
                                       }});
     return TableColumnDescriptions<Holiday>(
-        {HolidayColumn{.column = std::move(tick),
-                       .cell =
-                           [hooks, alignment](const Holiday& h) {
-                               CellContent box = espCheckboxCell(hooks.ticked.contains(h.id));
-                               box.alignment = alignment;
-                               box.onTapAt = [toggle = hooks.toggle, id = h.id](QPointF, QSizeF) {
-                                   if (toggle)
-                                       toggle(id);
-                               };
-                               return box;
-                           },
-                       .exported = false},
+        {espTickColumn<Holiday>(
+             std::move(tick), hooks.ticked, [](const Holiday& h) { return h.id; }, hooks.toggle, true),
          espTextColumn<Holiday>(espColumn("exchange", "EXCHANGE NAME", 140),
                                 [](const Holiday& h) { return h.exchangeName; }),
          espTextColumn<Holiday>(espColumn("name", "HOLIDAY NAME", 180), [](const Holiday& h) { return h.name; }),
@@ -229,17 +219,8 @@ TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, D
     ViewTableColumn box = espColumn("checkbox", "", 40, false, true);
     box.headerContent = std::move(tickAll);
     QList<SymbolColumn> out;
-    out.append({.column = std::move(box),
-                .cell =
-                    [hooks](const DefaultSymbol& d) {
-                        CellContent cell = espCheckboxCell(hooks.ticked.contains(d.symbolId));
-                        cell.onTapAt = [toggle = hooks.toggle, id = d.symbolId](QPointF, QSizeF) {
-                            if (toggle)
-                                toggle(id);
-                        };
-                        return cell;
-                    },
-                .exported = false});
+    out.append(espTickColumn<DefaultSymbol>(
+        std::move(box), hooks.ticked, [](const DefaultSymbol& d) { return d.symbolId; }, hooks.toggle, false));
     if (withExchange)
         out.append(espTextColumn<DefaultSymbol>(espColumn("exchange", "EXCHANGE", 140),
                                                 [](const DefaultSymbol& d) { return d.exchange; }));
