@@ -53,6 +53,21 @@ TableColumnDescription<Row> espTickColumn(ViewTableColumn column, Ids ticked, qi
             .exported = false};
 }
 
+// A row's switch centred in its cell, with its text; a tap runs `flip`, unless it stands still
+// (`enabled` false).
+CellContent espSwitchCell(bool on, bool enabled, const QString& text, std::function<void()> flip) {
+    CellContent cell = CellContent::customCell(
+        [on, enabled](QPainter& p, const QRectF& r, bool dark) {
+            const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
+            paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
+        },
+        text);
+    cell.alignment = Qt::AlignCenter;
+    if (enabled)
+        cell.onTapAt = [flip = std::move(flip)](QPointF, QSizeF) { flip(); };
+    return cell;
+}
+
 // "Edit | Delete" centred: the left half edits, the right half deletes; neither while the row is
 // busy.
 template <class Row>
@@ -171,20 +186,11 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
          TimingColumn{.column = espColumn("active", "OFF / ON", 90, false, true),
                       .cell =
                           [hooks, activeText](const Timing& t) {
-                              const bool enabled = hooks.switching != t.exchangeId;
-                              CellContent cell = CellContent::customCell(
-                                  [on = t.isActive, enabled](QPainter& p, const QRectF& r, bool dark) {
-                                      const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
-                                      paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
-                                  },
-                                  activeText(t));
-                              cell.alignment = Qt::AlignCenter;
-                              if (enabled)
-                                  cell.onTapAt = [setActive = hooks.setActive, t](QPointF, QSizeF) {
-                                      if (setActive)
-                                          setActive(t, !t.isActive);
-                                  };
-                              return cell;
+                              return espSwitchCell(t.isActive, hooks.switching != t.exchangeId, activeText(t),
+                                                   [setActive = hooks.setActive, t] {
+                                                       if (setActive)
+                                                           setActive(t, !t.isActive);
+                                                   });
                           },
                       .sortKey = [activeText](const Timing& t) { return SortValue(activeText(t)); }}});
 }
@@ -236,21 +242,12 @@ TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, D
     out.append({.column = espColumn("showInWatchlist", "SHOW IN WATCHLIST", 150, false),
                 .cell =
                     [hooks, onOff](const DefaultSymbol& d) {
-                        const bool enabled = !hooks.saving && hooks.updating != d.symbolId;
-                        CellContent cell = CellContent::customCell(
-                            [on = d.showInWatchlist, enabled](QPainter& p, const QRectF& r, bool dark) {
-                                const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
-                                paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
-                            },
-                            onOff(d));
-                        cell.alignment = Qt::AlignCenter;
-                        if (enabled)
-                            cell.onTapAt = [set = hooks.setShownInWatchlist, id = d.symbolId,
-                                            on = d.showInWatchlist](QPointF, QSizeF) {
+                        return espSwitchCell(
+                            d.showInWatchlist, !hooks.saving && hooks.updating != d.symbolId, onOff(d),
+                            [set = hooks.setShownInWatchlist, id = d.symbolId, on = d.showInWatchlist] {
                                 if (set)
                                     set(id, !on);
-                            };
-                        return cell;
+                            });
                     },
                 .sortKey = [onOff](const DefaultSymbol& d) { return SortValue(onOff(d)); }});
     return TableColumnDescriptions<DefaultSymbol>(std::move(out));
