@@ -21,5 +21,7 @@ brakenvale_add_test(feature_operations_screens_test
         features/operations/operations_screens_test.cpp
         features/operations/message_screens_test.cpp
         features/operations/external_setting_screens_test.cpp
+        core/widgets/desktop/table/table_column_description_checks.h
+        features/operations/operations_columns_test.cpp
     DEPENDS feature_operations_screens Qt6::Test
 )

@@ -14,7 +14,9 @@ brakenvale_add_test(feature_symbol_settings_test
 brakenvale_add_test(feature_symbol_settings_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
+        core/widgets/desktop/table/table_column_description_checks.h
         features/symbol_settings/symbol_settings_screens_test.cpp
+        features/symbol_settings/symbol_settings_columns_test.cpp
         features/symbol_settings/indian_token_update_dialog_test.cpp
     DEPENDS feature_symbol_settings_screens Qt6::Test
 )

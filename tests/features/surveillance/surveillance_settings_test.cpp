@@ -1,12 +1,15 @@
 #include "features/surveillance/data/surveillance_setting_remote_data_source.h"
 #include "features/surveillance/presentation/desktop/surveillance_setting_dialogs.h"
+#include "features/surveillance/presentation/desktop/surveillance_settings_columns.h"
 #include "features/surveillance/presentation/surveillance_setting_fields.h"
 #include "sandbox/surveillance_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/wallet_routes.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,54 @@ TEST(SurveillanceSettingRules, GroupsByExchangeWithTheirPrimarySetting) {
     EXPECT_EQ(groups.at(1).primary.id, 5); // the exchange-wide one
     EXPECT_EQ(groups.at(2).primary.id, 2); // no exchange-wide one: the latest updated
     EXPECT_EQ(groups.at(2).ids, (QList<qint64>{1, 2}));
+}
+
+// The settings tables: who and when show "-" for none and sort by value (never first), the
+// edited columns are blank cells under the editors, the exchange opens its detail and only a
+// saved setting has actions, which stay off an export.
+TEST(SurveillanceSettingColumns, WhoAndWhenSortByValueAndOnlyASavedSettingHasActions) {
+    const QDateTime base = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::utc());
+    std::vector<SurveillanceSetting> settings;
+    for (int i = 0; i < 9; ++i) {
+        SurveillanceSetting s = setting(i, "NSE", i % 2 ? "TCS" : "INFY", i,
+                                        i % 3 ? std::optional<QDateTime>(base.addSecs((i * 7) % 5)) : std::nullopt);
+        s.updatedByUsername = i % 4 ? QStringLiteral("admin%1").arg(i % 3) : QString();
+        settings.push_back(s);
+    }
+    const QList<SurveillanceSettingValueColumn> values = surveillanceSettingsTabs().at(0).columns;
+    std::vector<QList<qint64>> acted;
+    const SurveillanceSettingActions actions = [&acted](const SurveillanceSetting&, QList<qint64> ids) {
+        acted.push_back(ids);
+        return CellContent::textCell(QStringLiteral("Edit   Delete"));
+    };
+    const TableColumnDescriptions<SurveillanceSetting> detail = surveillanceSettingDetailColumns(values, actions);
+    brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, qint64>(
+        detail, settings, "updatedAt",
+        [](const SurveillanceSetting& s) { return s.updatedAt ? s.updatedAt->toMSecsSinceEpoch() : 0; });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceSetting, QString>(
+        detail, settings, "updatedBy", [](const SurveillanceSetting& s) { return s.updatedByUsername; });
+    EXPECT_EQ(detail.cell(settings[0], detail.find("updatedBy")->column).displayText(), "-");
+    EXPECT_EQ(detail.cell(settings[0], detail.find("updatedAt")->column).displayText(), "-");
+    EXPECT_EQ(detail.cell(settings[1], detail.find("isActive")->column).displayText(), "");
+    EXPECT_EQ(detail.cell(settings[0], detail.find("actions")->column).displayText(), "");
+    EXPECT_EQ(detail.cell(settings[2], detail.find("actions")->column).displayText(), "Edit   Delete");
+    EXPECT_EQ(acted, (std::vector<QList<qint64>>{{2}}));
+    EXPECT_EQ(detail.screenOnlyIds(), QStringList{"actions"});
+    ASSERT_EQ(detail.size(), values.size() + 5);
+
+    QStringList opened;
+    const TableColumnDescriptions<SurveillanceExchangeGroup> groups = surveillanceSettingGroupColumns(
+        values, [&opened](const QString& exchange) { opened.append(exchange); }, actions);
+    const QList<SurveillanceExchangeGroup> grouped =
+        surveillanceExchangeGroups({setting(1, "NSE", "", 2), setting(2, "MCX", "GOLD", 3), setting(3, "MCX", "", 4)});
+    ASSERT_EQ(grouped.size(), 2);
+    brakenvale::test::expectTableOrderByColumn<SurveillanceExchangeGroup, QString>(
+        groups, std::vector<SurveillanceExchangeGroup>(grouped.cbegin(), grouped.cend()), "exchange",
+        [](const SurveillanceExchangeGroup& g) { return g.exchange; });
+    groups.cell(grouped.at(1), groups.find("exchange")->column).onTap();
+    EXPECT_EQ(opened, QStringList{grouped.at(1).exchange});
+    EXPECT_EQ(groups.cell(grouped.at(0), groups.find("actions")->column).displayText(), "Edit   Delete");
+    EXPECT_EQ(acted.back(), grouped.at(0).ids);
 }
 
 class SurveillanceSettingServiceTest : public brakenvale::test::RequestLayerFixture {

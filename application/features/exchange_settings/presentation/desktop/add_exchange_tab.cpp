@@ -2,7 +2,7 @@
 
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
-#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 
 #include "core/utils/input_formatters.h"
 #include "core/utils/search_debouncer.h"
@@ -22,32 +22,6 @@
 #include <vector>
 
 namespace brakenvale::exchange_settings {
-
-namespace {
-
-QList<ViewTableColumn> aetColumns() {
-    return {espColumn("name", "EXCHANGE NAME", 200),   espColumn("type", "TYPE", 110),
-            espColumn("sequence", "SEQUENCE", 110),    espColumn("createdOn", "CREATED ON", 240),
-            espColumn("createdBy", "CREATED BY", 160), espColumn("actions", "ACTION", 100, false)};
-}
-
-QString aetText(const ExchangeSettingApiRecord& r, const QString& k) {
-    if (k == u"name")
-        return r.name;
-    if (k == u"type")
-        return r.type;
-    if (k == u"sequence")
-        return QString::number(r.sequence);
-    if (k == u"createdOn")
-        return formatUpdatedOnForUi(r.createdAt);
-    if (k == u"createdBy")
-        return r.createdBy.username;
-    if (k == u"actions")
-        return QStringLiteral("Edit | Delete");
-    return {};
-}
-
-} // namespace
 
 AddExchangeTab::AddExchangeTab(ExchangeSettingsBloc* bloc, QWidget* parent) : ExchangeSettingsTab(bloc, parent) {
     setObjectName(QStringLiteral("addExchangeTab"));
@@ -90,7 +64,7 @@ AddExchangeTab::AddExchangeTab(ExchangeSettingsBloc* bloc, QWidget* parent) : Ex
     m_schedule = new ExchangeScheduleForm(QStringLiteral("exchange"), this);
     column->addWidget(m_schedule);
     addBody(column);
-    m_table->setColumns(aetColumns());
+    m_table->setColumns(addExchangeColumns().columns());
 }
 
 AddExchangeTab::~AddExchangeTab() {
@@ -173,27 +147,25 @@ void AddExchangeTab::render() {
     QPointer<AddExchangeTab> self(this);
     const std::optional<qint64> updating = s.exchangeUpdatingId;
     const std::optional<qint64> deleting = s.exchangeDeletingId;
+    const TableColumnDescriptions<ExchangeSettingApiRecord> columns = addExchangeColumns(
+        {.edit =
+             [self](const ExchangeSettingApiRecord& r) {
+                 if (self && self->m_bloc)
+                     openEditExchangeDialog(self, self->m_bloc.data(), r, self->search());
+             },
+         .remove =
+             [self](const ExchangeSettingApiRecord& r) {
+                 if (self && self->m_bloc)
+                     self->openDelete(r);
+             },
+         .busy = [updating,
+                  deleting](const ExchangeSettingApiRecord& r) { return updating == r.id || deleting == r.id; }});
     TableRows<ExchangeSettingApiRecord>::Functions f;
     f.rowKey = [](const ExchangeSettingApiRecord& r) { return QString::number(r.id); };
-    f.cellBuilder = [self, updating, deleting](const ExchangeSettingApiRecord& r,
-                                               const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(aetText(r, c.id));
-        cell.alignment = c.alignment;
-        if (c.id == u"actions") {
-            const bool busy = updating == r.id || deleting == r.id;
-            // The left half edits, the right half deletes.
-            cell.onTapAt = [self, r, busy](QPointF at, QSizeF size) {
-                if (!self || !self->m_bloc || busy)
-                    return;
-                if (at.x() < size.width() / 2)
-                    openEditExchangeDialog(self, self->m_bloc.data(), r, self->search());
-                else
-                    self->openDelete(r);
-            };
-        }
-        return cell;
+    f.cellBuilder = [columns](const ExchangeSettingApiRecord& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
     };
-    f.sortValue = [](const ExchangeSettingApiRecord& r, const QString& k) -> SortValue { return aetText(r, k); };
+    f.sortValue = [columns](const ExchangeSettingApiRecord& r, const QString& id) { return columns.sortKey(r, id); };
     m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
                          std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),
                      m_generation);

@@ -1,6 +1,6 @@
 #include "features/exchange_settings/presentation/desktop/add_symbol_tab.h"
 
-#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 
 #include "core/utils/search_debouncer.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -24,41 +24,6 @@
 #include <vector>
 
 namespace brakenvale::exchange_settings {
-
-namespace {
-
-QList<ViewTableColumn> astColumns() {
-    return {espColumn("exchange", "EXCHANGE", 120),    espColumn("symbol", "SYMBOL", 150),
-            espColumn("title", "TITLE", 180),          espColumn("description", "DESCRIPTION", 220),
-            espColumn("lotSize", "LOT SIZE", 100),     espColumn("status", "STATUS", 100),
-            espColumn("watchlist", "WATCHLIST", 110),  espColumn("allowTrade", "ALLOW TRADE", 120),
-            espColumn("actions", "ACTION", 120, false)};
-}
-
-QString astText(const SymbolSetting& r, const QString& k) {
-    const auto orDash = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("-") : t; };
-    if (k == u"exchange")
-        return orDash(r.exchangeName);
-    if (k == u"symbol")
-        return orDash(r.symbol);
-    if (k == u"title")
-        return orDash(r.title);
-    if (k == u"description")
-        return orDash(r.description);
-    if (k == u"lotSize")
-        return QString::number(symbol_settings::SymbolSettingReader::lotSizeInt(r));
-    if (k == u"status")
-        return orDash(r.status);
-    if (k == u"watchlist")
-        return r.defaultInWatchlist ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (k == u"allowTrade")
-        return r.allowTrade ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (k == u"actions")
-        return QStringLiteral("Edit | Delete");
-    return {};
-}
-
-} // namespace
 
 AddSymbolTab::AddSymbolTab(ExchangeSettingsBloc* bloc, QWidget* parent) : ExchangeSettingsTab(bloc, parent) {
     setObjectName(QStringLiteral("addSymbolTab"));
@@ -146,7 +111,7 @@ AddSymbolTab::AddSymbolTab(ExchangeSettingsBloc* bloc, QWidget* parent) : Exchan
     listRow->addWidget(m_count);
     column->addLayout(listRow);
     addBody(column);
-    m_table->setColumns(astColumns());
+    m_table->setColumns(addSymbolColumns().columns());
 }
 
 AddSymbolTab::~AddSymbolTab() {
@@ -280,26 +245,22 @@ void AddSymbolTab::render() {
         return;
     ++m_generation;
     const std::optional<qint64> deleting = s.symbolDeletingId;
+    const TableColumnDescriptions<SymbolSetting> columns =
+        addSymbolColumns({.edit =
+                              [self](const SymbolSetting& r) {
+                                  if (self)
+                                      self->openEdit(r);
+                              },
+                          .remove =
+                              [self](const SymbolSetting& r) {
+                                  if (self)
+                                      self->openDelete(r);
+                              },
+                          .busy = [deleting](const SymbolSetting& r) { return deleting == r.symbolId; }});
     TableRows<SymbolSetting>::Functions f;
     f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
-    f.cellBuilder = [self, deleting](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(astText(r, c.id));
-        cell.alignment = c.alignment;
-        if (c.id == u"actions") {
-            cell.alignment = Qt::AlignCenter;
-            // The left half edits, the right half deletes; neither while this symbol is deleted.
-            cell.onTapAt = [self, r, busy = deleting == r.symbolId](QPointF at, QSizeF size) {
-                if (!self || busy)
-                    return;
-                if (at.x() < size.width() / 2)
-                    self->openEdit(r);
-                else
-                    self->openDelete(r);
-            };
-        }
-        return cell;
-    };
-    f.sortValue = [](const SymbolSetting& r, const QString& k) -> SortValue { return astText(r, k); };
+    f.cellBuilder = [columns](const SymbolSetting& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.sortValue = [columns](const SymbolSetting& r, const QString& id) { return columns.sortKey(r, id); };
     m_table->setRows(std::make_shared<TableRows<SymbolSetting>>(
                          std::vector<SymbolSetting>(symbols.begin(), symbols.end()), std::move(f)),
                      m_generation);

@@ -2,6 +2,7 @@
 
 #include "core/utils/while_alive.h"
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 #include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
 
 #include "core/themes/theme_palette.h"
@@ -355,7 +356,6 @@ void DefaultSymbolTab::render() {
     const bool all = allExchanges();
     if (m_columnsForAll != all) {
         m_columnsForAll = all;
-        ViewTableColumn box = espColumn("checkbox", "", 40, false);
         QPointer<DefaultSymbolTab> self(this);
         HeaderContent header;
         header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
@@ -383,69 +383,29 @@ void DefaultSymbolTab::render() {
             self->render();
             self->m_table->header().update();
         };
-        box.headerContent = header;
-        QList<ViewTableColumn> columns{box};
-        if (all)
-            columns.append(espColumn("exchange", "EXCHANGE", 140));
-        columns << espColumn("symbol", "SYMBOL", 180) << espColumn("updatedOn", "UPDATED ON", 280)
-                << espColumn("updatedBy", "UPDATED BY", 180)
-                << espColumn("showInWatchlist", "SHOW IN WATCHLIST", 150, false);
-        m_table->setColumns(columns);
+        m_table->setColumns(defaultSymbolColumns(all, {}, header).columns());
     }
     m_table->setOnLoadMore(canLoadMore ? std::function<void()>(whileAlive(this, &DefaultSymbolTab::loadMore))
                                        : std::function<void()>());
     ++m_generation;
     QPointer<DefaultSymbolTab> self(this);
-    const QList<qint64> selected = m_selection;
-    const std::optional<qint64> updating = s.defaultSymbolWatchlistUpdatingId;
+    DefaultSymbolColumnHooks hooks;
+    hooks.ticked = m_selection;
+    hooks.saving = saving;
+    hooks.updating = s.defaultSymbolWatchlistUpdatingId;
+    hooks.toggle = [self](qint64 id) {
+        if (self)
+            self->toggle(id);
+    };
+    hooks.setShownInWatchlist = [self](qint64 id, bool on) {
+        if (self)
+            self->switchOne(id, on);
+    };
+    const TableColumnDescriptions<DefaultSymbol> columns = defaultSymbolColumns(all, std::move(hooks));
     TableRows<DefaultSymbol>::Functions f;
     f.rowKey = [](const DefaultSymbol& d) { return QString::number(d.symbolId); };
-    auto text = [selected](const DefaultSymbol& d, const QString& k) -> QString {
-        if (k == u"checkbox")
-            return selected.contains(d.symbolId) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
-        if (k == u"exchange")
-            return d.exchange;
-        if (k == u"symbol")
-            return d.symbol;
-        if (k == u"updatedOn")
-            return d.updatedOn;
-        if (k == u"updatedBy")
-            return d.updatedBy;
-        if (k == u"showInWatchlist")
-            return d.showInWatchlist ? QStringLiteral("On") : QStringLiteral("Off");
-        return {};
-    };
-    f.cellBuilder = [self, text, selected, updating, saving](const DefaultSymbol& d,
-                                                             const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            CellContent cell = espCheckboxCell(selected.contains(d.symbolId));
-            cell.onTapAt = [self, id = d.symbolId](QPointF, QSizeF) {
-                if (self)
-                    self->toggle(id);
-            };
-            return cell;
-        }
-        if (c.id == u"showInWatchlist") {
-            const bool enabled = !saving && updating != d.symbolId;
-            CellContent cell = CellContent::customCell(
-                [on = d.showInWatchlist, enabled](QPainter& p, const QRectF& r, bool dark) {
-                    const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
-                    paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
-                },
-                text(d, c.id));
-            cell.alignment = Qt::AlignCenter;
-            if (enabled)
-                cell.onTapAt = [self, id = d.symbolId, on = d.showInWatchlist](QPointF, QSizeF) {
-                    if (self)
-                        self->switchOne(id, !on);
-                };
-            return cell;
-        }
-        CellContent cell = CellContent::textCell(text(d, c.id));
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    f.sortValue = [text](const DefaultSymbol& d, const QString& k) -> SortValue { return text(d, k); };
+    f.cellBuilder = [columns](const DefaultSymbol& d, const ViewTableColumn& c) { return columns.cell(d, c); };
+    f.sortValue = [columns](const DefaultSymbol& d, const QString& id) { return columns.sortKey(d, id); };
     m_table->setRows(std::make_shared<TableRows<DefaultSymbol>>(
                          std::vector<DefaultSymbol>(shownRows.begin(), shownRows.end()), std::move(f)),
                      m_generation);

@@ -60,7 +60,7 @@ CellContent espCheckboxCell(bool checked) {
 }
 
 ViewTableColumn espSelectColumn(double width, std::function<bool()> allTicked, std::function<void()> onTap) {
-    ViewTableColumn column = espColumn("checkbox", "", width, false);
+    ViewTableColumn column = espColumn("checkbox", "", width, false, true);
     HeaderContent header;
     header.paint = [allTicked](QPainter& p, const QRectF& cell, bool dark) {
         TableSelectionCheckbox::paint(p, cell, allTicked && allTicked() ? 1.0 : 0.0, dark);
@@ -70,12 +70,9 @@ ViewTableColumn espSelectColumn(double width, std::function<bool()> allTicked, s
     return column;
 }
 
-ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable) {
+ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable, bool centred) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
-    c.alignment = (c.id == u"sequence" || c.id == u"checkbox" || c.id == u"actions" || c.id == u"status" ||
-                   c.id == u"crypto" || c.id == u"active")
-                      ? Qt::AlignCenter
-                      : (Qt::AlignLeft | Qt::AlignVCenter);
+    c.alignment = centred ? Qt::Alignment(Qt::AlignCenter) : (Qt::AlignLeft | Qt::AlignVCenter);
     return c;
 }
 

@@ -79,8 +79,9 @@ QList<Row> espRowsMatching(const QList<Row>& rows, const QString& lowerCaseQuery
     }
     return shown;
 }
-// A column; the checkbox, sequence, actions and status columns are centred, the rest left.
-ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true);
+// A column, centred (the tick, the sequence, the actions, the switches and the short states) or
+// to the left.
+ViewTableColumn espColumn(const char* key, const char* title, double width, bool sortable = true, bool centred = false);
 
 // The "Delete <name>?" dialog titled `title`, asking for a remark in the edit named `remarkEditName`:
 // Delete hands the remark to `send` and Cancel closes, both only while `deleting` says no delete of

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 
@@ -44,52 +45,6 @@ AppRadioGroup* estYesNo(bool value, QWidget* parent, std::function<void(bool)> o
         onChosen(chosen.toBool());
     });
     return group;
-}
-
-// The switch's own column after the exchange.
-ViewTableColumn estValueColumn(ExchangeSwitch kind) {
-    switch (kind) {
-    case ExchangeSwitch::highLow:
-        return espColumn("betweenHighLow", "BETWEEN HIGH &\nLOW LIMIT PLACE", 300);
-    case ExchangeSwitch::orderType:
-        return espColumn("orderType", "ORDER TYPE", 250);
-    case ExchangeSwitch::oddLot:
-        return espColumn("oddLot", "ODD LOT", 200);
-    case ExchangeSwitch::allowTrade:
-        break;
-    }
-    return espColumn("marketPriceType", "MARKET PRICE TYPE", 250);
-}
-
-QString estText(const ExchangeSetting& row, const QString& k) {
-    if (k == u"exchange")
-        return row.exchange;
-    if (k == u"betweenHighLow")
-        return row.betweenHighLowLimitPlace ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (k == u"orderType")
-        return row.orderType.join(QStringLiteral(", "));
-    if (k == u"oddLot")
-        return row.oddLot ? QStringLiteral("Yes") : QStringLiteral("No");
-    if (k == u"marketPriceType")
-        return row.marketPriceType;
-    if (k == u"updatedOn")
-        return row.updatedOn;
-    if (k == u"updatedBy")
-        return row.updatedBy;
-    return {};
-}
-
-QString estDetailText(const SymbolSetting& r, const QString& k) {
-    const auto orDash = [](const QString& t) { return t.trimmed().isEmpty() ? QStringLiteral("-") : t; };
-    if (k == u"symbol")
-        return symbol_settings::SymbolSettingReader::displaySymbol(r);
-    if (k == u"marketPriceType")
-        return mapTradeAttribute(r.tradeAttribute.trimmed());
-    if (k == u"updatedOn")
-        return orDash(r.updatedOn);
-    if (k == u"updatedBy")
-        return orDash(r.updatedBy);
-    return {};
 }
 
 } // namespace
@@ -133,8 +88,7 @@ ExchangeSwitchTab::ExchangeSwitchTab(ExchangeSwitch kind, bool symbolView, Excha
         if (QWidget* w = row->itemAt(i)->widget())
             row->setAlignment(w, Qt::AlignVCenter);
     addBody(column);
-    m_table->setColumns({selectColumn(), espColumn("exchange", "EXCHANGE", 120), estValueColumn(kind),
-                         espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+    m_table->setColumns(exchangeSwitchColumns(kind, selectColumn()).columns());
 }
 
 // The label and the choice of the switch, added to `row`.
@@ -309,8 +263,7 @@ void ExchangeSwitchTab::renderExchanges() {
     const ExchangeSettingsState& s = m_bloc->state();
     if (m_detailColumns) {
         m_detailColumns = false;
-        m_table->setColumns({selectColumn(), espColumn("exchange", "EXCHANGE", 120), estValueColumn(m_kind),
-                             espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+        m_table->setColumns(exchangeSwitchColumns(m_kind, selectColumn()).columns());
     }
     const QList<ExchangeSettingApiRecord> records = rows();
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(records.size()));
@@ -322,40 +275,25 @@ void ExchangeSwitchTab::renderExchanges() {
 
     ++m_generation;
     QPointer<ExchangeSwitchTab> self(this);
-    const ExchangeSwitch kind = m_kind;
-    const bool symbolView = m_symbolView;
-    const QSet<qint64> selected = m_selected;
+    ExchangeSwitchColumnHooks hooks;
+    hooks.ticked = m_selected;
+    hooks.toggle = [self](qint64 id) {
+        if (self)
+            self->toggleSelected(id);
+    };
+    if (m_symbolView)
+        hooks.openDetail = [self](const QString& name) {
+            if (self)
+                self->openDetail(name);
+        };
+    const TableColumnDescriptions<ExchangeSettingApiRecord> columns =
+        exchangeSwitchColumns(m_kind, selectColumn(), std::move(hooks));
     TableRows<ExchangeSettingApiRecord>::Functions f;
     f.rowKey = [](const ExchangeSettingApiRecord& r) { return QString::number(r.id); };
-    auto text = [kind, selected](const ExchangeSettingApiRecord& r, const QString& k) -> QString {
-        if (k == u"checkbox")
-            return selected.contains(r.id) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
-        return estText(espRowOf(r, kind), k);
+    f.cellBuilder = [columns](const ExchangeSettingApiRecord& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
     };
-    f.cellBuilder = [self, text, selected, symbolView](const ExchangeSettingApiRecord& r,
-                                                       const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            CellContent cell = espCheckboxCell(selected.contains(r.id));
-            cell.alignment = c.alignment;
-            cell.onTapAt = [self, id = r.id](QPointF, QSizeF) {
-                if (self)
-                    self->toggleSelected(id);
-            };
-            return cell;
-        }
-        if (symbolView && c.id == u"exchange") {
-            CellContent link = CellContent::linkCell(r.name, [self, name = r.name] {
-                if (self)
-                    self->openDetail(name);
-            });
-            link.alignment = c.alignment;
-            return link;
-        }
-        CellContent cell = CellContent::textCell(text(r, c.id));
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    f.sortValue = [text](const ExchangeSettingApiRecord& r, const QString& k) -> SortValue { return text(r, k); };
+    f.sortValue = [columns](const ExchangeSettingApiRecord& r, const QString& id) { return columns.sortKey(r, id); };
     m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
                          std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),
                      m_generation);
@@ -417,7 +355,6 @@ void ExchangeSwitchTab::renderDetail() {
     QPointer<ExchangeSwitchTab> self(this);
     if (!m_detailColumns) {
         m_detailColumns = true;
-        ViewTableColumn box = espColumn("checkbox", "", 40, false);
         HeaderContent header;
         const auto allTicked = [](const ExchangeSwitchTab& tab) {
             const QList<SymbolSetting> rows = tab.detailRows();
@@ -439,37 +376,20 @@ void ExchangeSwitchTab::renderDetail() {
             self->render();
             self->m_table->header().update();
         };
-        box.headerContent = header;
-        m_table->setColumns({box, espColumn("symbol", "SYMBOL", 180),
-                             espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
-                             espColumn("updatedOn", "UPDATED ON", 280), espColumn("updatedBy", "UPDATED BY", 150)});
+        m_table->setColumns(tradeDetailColumns({}, {}, header).columns());
     }
     ++m_generation;
-    const QList<qint64> selected = m_detailSelection;
+    const TableColumnDescriptions<SymbolSetting> columns = tradeDetailColumns(m_detailSelection, [self](qint64 id) {
+        if (!self)
+            return;
+        if (!self->m_detailSelection.removeOne(id))
+            self->m_detailSelection.append(id);
+        self->render();
+    });
     TableRows<SymbolSetting>::Functions f;
     f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
-    auto text = [selected](const SymbolSetting& r, const QString& k) -> QString {
-        if (k == u"checkbox")
-            return selected.contains(r.symbolId) ? QStringLiteral("\u2611") : QStringLiteral("\u2610");
-        return estDetailText(r, k);
-    };
-    f.cellBuilder = [self, text, selected](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            CellContent cell = espCheckboxCell(selected.contains(r.symbolId));
-            cell.onTapAt = [self, id = r.symbolId](QPointF, QSizeF) {
-                if (!self)
-                    return;
-                if (!self->m_detailSelection.removeOne(id))
-                    self->m_detailSelection.append(id);
-                self->render();
-            };
-            return cell;
-        }
-        CellContent cell = CellContent::textCell(text(r, c.id));
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    f.sortValue = [text](const SymbolSetting& r, const QString& k) -> SortValue { return text(r, k); };
+    f.cellBuilder = [columns](const SymbolSetting& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.sortValue = [columns](const SymbolSetting& r, const QString& id) { return columns.sortKey(r, id); };
     m_table->setRows(std::make_shared<TableRows<SymbolSetting>>(std::vector<SymbolSetting>(shown.begin(), shown.end()),
                                                                 std::move(f)),
                      m_generation);

@@ -1,7 +1,7 @@
 #include "features/exchange_settings/presentation/desktop/holiday_settings_tab.h"
 
 #include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
-#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
@@ -20,32 +20,6 @@
 #include <vector>
 
 namespace brakenvale::exchange_settings {
-
-namespace {
-
-QList<ViewTableColumn> hstColumns() {
-    return {espColumn("exchange", "EXCHANGE NAME", 140), espColumn("name", "HOLIDAY NAME", 180),
-            espColumn("date", "HOLIDAY DATE", 130),      espColumn("start", "START TIME (IST)", 160),
-            espColumn("end", "END TIME (IST)", 160),     espColumn("actions", "ACTIONS", 160, false)};
-}
-
-QString hstText(const ExchangeHoliday& h, const QString& k) {
-    if (k == u"exchange")
-        return h.exchangeName;
-    if (k == u"name")
-        return h.name;
-    if (k == u"date")
-        return holidayDateText(h);
-    if (k == u"start")
-        return holidayWallClockText(h.startAtIst);
-    if (k == u"end")
-        return holidayWallClockText(h.endAtIst);
-    if (k == u"actions")
-        return QStringLiteral("Edit | Delete");
-    return {};
-}
-
-} // namespace
 
 HolidaySettingsTab::HolidaySettingsTab(ExchangeSettingsBloc* bloc, QWidget* parent)
     : ExchangeSettingsTab(bloc, parent) {
@@ -77,9 +51,7 @@ HolidaySettingsTab::HolidaySettingsTab(ExchangeSettingsBloc* bloc, QWidget* pare
 
     addBody(column);
     m_table->setObjectName(QStringLiteral("holidayTable"));
-    QList<ViewTableColumn> columns = hstColumns();
-    columns.prepend(selectColumn());
-    m_table->setColumns(columns);
+    m_table->setColumns(holidayColumns(selectColumn()).columns());
     render();
 }
 
@@ -148,37 +120,26 @@ void HolidaySettingsTab::render() {
 
     ++m_generation;
     QPointer<HolidaySettingsTab> self(this);
-    const std::optional<qint64> deleting = s.holidayDeletingId;
-    const QSet<qint64> selected = m_selected;
+    HolidayColumnHooks hooks;
+    hooks.ticked = m_selected;
+    hooks.deleting = s.holidayDeletingId;
+    hooks.toggle = [self](qint64 id) {
+        if (self)
+            self->toggle(id);
+    };
+    hooks.edit = [self](const ExchangeHoliday& h) {
+        if (self && self->m_bloc)
+            openExchangeHolidayDialog(self, self->m_bloc.data(), {.holidayIds = {h.id}, .initialHoliday = h});
+    };
+    hooks.remove = [self](const ExchangeHoliday& h) {
+        if (self && self->m_bloc)
+            openDeleteHolidayDialog(self, self->m_bloc.data(), h);
+    };
+    const TableColumnDescriptions<ExchangeHoliday> columns = holidayColumns(selectColumn(), std::move(hooks));
     TableRows<ExchangeHoliday>::Functions f;
     f.rowKey = [](const ExchangeHoliday& h) { return QString::number(h.id); };
-    f.cellBuilder = [self, deleting, selected](const ExchangeHoliday& h, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            CellContent box = espCheckboxCell(selected.contains(h.id));
-            box.alignment = c.alignment;
-            box.onTapAt = [self, id = h.id](QPointF, QSizeF) {
-                if (self)
-                    self->toggle(id);
-            };
-            return box;
-        }
-        CellContent cell = CellContent::textCell(hstText(h, c.id));
-        cell.alignment = c.alignment;
-        if (c.id == u"actions")
-            // The left half edits, the right half deletes; neither while this holiday is being deleted.
-            cell.onTapAt = [self, h, busy = deleting == h.id](QPointF at, QSizeF size) {
-                if (!self || !self->m_bloc || busy)
-                    return;
-                if (at.x() < size.width() / 2)
-                    openExchangeHolidayDialog(self, self->m_bloc.data(), {.holidayIds = {h.id}, .initialHoliday = h});
-                else
-                    openDeleteHolidayDialog(self, self->m_bloc.data(), h);
-            };
-        return cell;
-    };
-    f.sortValue = [](const ExchangeHoliday& h, const QString& k) -> SortValue {
-        return k == u"checkbox" ? SortValue() : SortValue(hstText(h, k));
-    };
+    f.cellBuilder = [columns](const ExchangeHoliday& h, const ViewTableColumn& c) { return columns.cell(h, c); };
+    f.sortValue = [columns](const ExchangeHoliday& h, const QString& id) { return columns.sortKey(h, id); };
     m_table->setRows(std::make_shared<TableRows<ExchangeHoliday>>(
                          std::vector<ExchangeHoliday>(rows.begin(), rows.end()), std::move(f)),
                      m_generation);

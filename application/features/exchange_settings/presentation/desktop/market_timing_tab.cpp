@@ -1,10 +1,8 @@
 #include "features/exchange_settings/presentation/desktop/market_timing_tab.h"
 
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
-#include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
-#include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
+#include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 
-#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -48,9 +46,7 @@ MarketTimingTab::MarketTimingTab(ExchangeSettingsBloc* bloc, QWidget* parent) : 
     row->addWidget(m_count, 0, Qt::AlignBottom);
     column->addLayout(row);
     addBody(column);
-    m_table->setColumns({espColumn("exchange", "EXCHANGE NAME", 140), espColumn("openDays", "OPEN DAYS", 240),
-                         espColumn("timing", "MARKET TIMING SLOT", 320), espColumn("status", "STATUS", 90),
-                         espColumn("crypto", "CRYPTO", 80), espColumn("active", "OFF / ON", 90, false)});
+    m_table->setColumns(marketTimingColumns().columns());
 }
 
 void MarketTimingTab::enter() {
@@ -77,13 +73,6 @@ void MarketTimingTab::render() {
         m_exchangeChoice->setValue(chosen);
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(s.marketTimings.size()));
 
-    const QMap<qint64, QList<ExchangeSessionSlot>> slots = s.marketTimingSessionSlotsByExchangeId;
-    const auto daysOf = [slots](const ExchangeMarketTiming& t) {
-        return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId));
-    };
-    const auto timesOf = [slots](const ExchangeMarketTiming& t) {
-        return formatSessionSlotsTimingColumn(slots.value(t.exchangeId));
-    };
     const QList<ExchangeMarketTiming>& rows = s.marketTimings;
     QString placeholder;
     if (s.marketTimingsLoading)
@@ -95,51 +84,22 @@ void MarketTimingTab::render() {
 
     ++m_generation;
     QPointer<MarketTimingTab> self(this);
-    const std::optional<qint64> switching = s.marketTimingStatusUpdatingId;
+    MarketTimingColumnHooks hooks;
+    hooks.slotsByExchangeId = s.marketTimingSessionSlotsByExchangeId;
+    hooks.switching = s.marketTimingStatusUpdatingId;
+    hooks.openSlots = [self](const ExchangeMarketTiming& t) {
+        if (self && self->m_bloc)
+            openMarketTimingSlotsDialog(self, self->m_bloc.data(), t);
+    };
+    hooks.setActive = [self](const ExchangeMarketTiming& t, bool on) {
+        if (self && self->m_bloc)
+            self->m_bloc->add(LoadMarketTimingsEvent{t, on});
+    };
+    const TableColumnDescriptions<ExchangeMarketTiming> columns = marketTimingColumns(std::move(hooks));
     TableRows<ExchangeMarketTiming>::Functions f;
     f.rowKey = [](const ExchangeMarketTiming& t) { return QString::number(t.exchangeId); };
-    auto text = [daysOf, timesOf](const ExchangeMarketTiming& t, const QString& k) -> QString {
-        if (k == u"exchange")
-            return t.name;
-        if (k == u"openDays")
-            return daysOf(t);
-        if (k == u"timing")
-            return timesOf(t);
-        if (k == u"status")
-            return t.status.isEmpty() ? QStringLiteral("-") : t.status;
-        if (k == u"crypto")
-            return t.isCrypto ? QStringLiteral("Yes") : QStringLiteral("No");
-        if (k == u"active")
-            return t.isActive ? QStringLiteral("On") : QStringLiteral("Off");
-        return {};
-    };
-    f.cellBuilder = [self, text, switching](const ExchangeMarketTiming& t, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"exchange")
-            return CellContent::linkCell(t.name, [self, t] {
-                if (self && self->m_bloc)
-                    openMarketTimingSlotsDialog(self, self->m_bloc.data(), t);
-            });
-        if (c.id == u"active") {
-            const bool enabled = switching != t.exchangeId;
-            CellContent cell = CellContent::customCell(
-                [on = t.isActive, enabled](QPainter& p, const QRectF& r, bool dark) {
-                    const QRectF area(r.center().x() - 20, r.center().y() - 11, 40, 22);
-                    paintExchangeSettingsSwitch(p, area, on, enabled, ThemePalette(dark));
-                },
-                text(t, c.id));
-            cell.alignment = Qt::AlignCenter;
-            if (enabled)
-                cell.onTapAt = [self, t](QPointF, QSizeF) {
-                    if (self && self->m_bloc)
-                        self->m_bloc->add(LoadMarketTimingsEvent{t, !t.isActive});
-                };
-            return cell;
-        }
-        CellContent cell = CellContent::textCell(text(t, c.id));
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    f.sortValue = [text](const ExchangeMarketTiming& t, const QString& k) -> SortValue { return text(t, k); };
+    f.cellBuilder = [columns](const ExchangeMarketTiming& t, const ViewTableColumn& c) { return columns.cell(t, c); };
+    f.sortValue = [columns](const ExchangeMarketTiming& t, const QString& id) { return columns.sortKey(t, id); };
     m_table->setRows(std::make_shared<TableRows<ExchangeMarketTiming>>(
                          std::vector<ExchangeMarketTiming>(rows.begin(), rows.end()), std::move(f)),
                      m_generation);

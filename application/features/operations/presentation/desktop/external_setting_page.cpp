@@ -21,6 +21,7 @@
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "features/operations/presentation/desktop/external_setting_columns.h"
 #include "features/operations/presentation/desktop/operations_label.h"
 
 #include <QFrame>
@@ -68,21 +69,6 @@ public:
         return EditValue{kept, int(kept.size())};
     }
 };
-
-ViewTableColumn esColumn(const char* id, const char* label, double width, bool numeric = false) {
-    ViewTableColumn column;
-    column.id = QLatin1String(id);
-    column.label = QLatin1String(label);
-    column.width = width;
-    column.numeric = numeric;
-    return column;
-}
-
-QRectF esBoxIn(const QRectF& cell) {
-    return QRectF(cell.center().x() - TableSelectionCheckbox::kSize / 2,
-                  cell.center().y() - TableSelectionCheckbox::kSize / 2, TableSelectionCheckbox::kSize,
-                  TableSelectionCheckbox::kSize);
-}
 
 // Chips laid out in rows that wrap at the widget's width.
 class EsChipFlow final : public QWidget {
@@ -287,20 +273,17 @@ void ExternalSettingPage::buildTradeTab(QWidget* tab) {
     column->addLayout(second);
 
     QPointer<ExternalSettingPage> self(this);
-    QList<ViewTableColumn> columns;
-    ViewTableColumn tick = esColumn("checkbox", "", 50);
-    tick.sortable = false;
     HeaderContent header;
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-        TableSelectionCheckbox::paint(p, esBoxIn(cell), self && self->allShownTicked() ? 1.0 : 0.0, dark);
+        TableSelectionCheckbox::paint(p, externalSettingTickBoxIn(cell), self && self->allShownTicked() ? 1.0 : 0.0,
+                                      dark);
     };
     header.onTap = whileAlive(this, &ExternalSettingPage::tickAllShown);
-    tick.headerContent = header;
-    columns << tick << esColumn("exchange", "EXCHANGE", 120) << esColumn("symbol", "SYMBOL", 200)
-            << esColumn("tradeSlLimit", "TRADE SL/LIMIT (%)", 180, true) << esColumn("updatedOn", "UPDATED ON", 250)
-            << esColumn("updatedBy", "UPDATED BY", 150);
+    m_tradeColumns =
+        std::make_shared<const TableColumnDescriptions<ExternalSettingBulkOrder>>(externalSettingTradeColumns(
+            [self](const ExternalSettingBulkOrder& row) { return self && self->m_selected.contains(row.id); }, header));
     ViewDataTableOptions options;
-    options.columns = columns;
+    options.columns = m_tradeColumns->columns();
     options.emptyMessage = QStringLiteral("No data found");
     options.stretchColumns = false;
     // A tap, a tap on the check box, or the arrow keys reaching a row tick it or untick it.
@@ -537,47 +520,13 @@ void ExternalSettingPage::renderRows() {
     }
     m_rowsSet = true;
     m_shownRows = rows;
-    QPointer<ExternalSettingPage> self(this);
     TableRows<ExternalSettingBulkOrder>::Functions f;
     f.rowKey = [](const ExternalSettingBulkOrder& row) { return row.id; };
-    f.cellBuilder = [self](const ExternalSettingBulkOrder& row, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            const bool on = self && self->m_selected.contains(row.id);
-            CellContent cell = CellContent::customCell(
-                [on](QPainter& p, const QRectF& rect, bool dark) {
-                    TableSelectionCheckbox::paint(p, esBoxIn(rect), on ? 1.0 : 0.0, dark);
-                },
-                on ? QStringLiteral("Selected") : QString());
-            cell.look = on ? 1 : 0;
-            return cell;
-        }
-        if (c.id == u"exchange")
-            return CellContent::textCell(row.exchange);
-        if (c.id == u"symbol")
-            return CellContent::textCell(row.displaySymbol());
-        if (c.id == u"tradeSlLimit") {
-            CellContent cell = CellContent::textCell(tradeSlLimitText(row.tradeSlLimit));
-            cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            return cell;
-        }
-        if (c.id == u"updatedOn")
-            return CellContent::textCell(row.updatedOn);
-        if (c.id == u"updatedBy")
-            return CellContent::textCell(row.updatedBy);
-        return CellContent::textCell(QString());
+    f.cellBuilder = [columns = m_tradeColumns](const ExternalSettingBulkOrder& row, const ViewTableColumn& c) {
+        return columns->cell(row, c);
     };
-    f.sortValue = [](const ExternalSettingBulkOrder& row, const QString& key) -> SortValue {
-        if (key == u"exchange")
-            return row.exchange;
-        if (key == u"symbol")
-            return row.displaySymbol();
-        if (key == u"tradeSlLimit")
-            return row.tradeSlLimit;
-        if (key == u"updatedOn")
-            return row.updatedOn;
-        if (key == u"updatedBy")
-            return row.updatedBy;
-        return {};
+    f.sortValue = [columns = m_tradeColumns](const ExternalSettingBulkOrder& row, const QString& id) {
+        return columns->sortKey(row, id);
     };
     m_table->setRows(std::make_shared<TableRows<ExternalSettingBulkOrder>>(
                          std::vector<ExternalSettingBulkOrder>(rows.begin(), rows.end()), std::move(f)),

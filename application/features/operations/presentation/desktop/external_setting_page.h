@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/search_debouncer.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/operations/presentation/external_setting_bloc.h"
 
 #include <QWidget>
@@ -103,6 +104,8 @@ private:
     ViewDataTable* m_table = nullptr;
     TableBottomPaginationLoader* m_pageLoader = nullptr;
     QList<ExternalSettingBulkOrder> m_shownRows;
+    // The trade SL/limit table's column description, shared with the rows handed to it.
+    std::shared_ptr<const TableColumnDescriptions<ExternalSettingBulkOrder>> m_tradeColumns;
     quint64 m_generation = 0;
     bool m_rowsSet = false;
 

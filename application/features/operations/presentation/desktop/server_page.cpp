@@ -14,12 +14,11 @@
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/operations/presentation/desktop/operations_label.h"
+#include "features/operations/presentation/desktop/server_columns.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -29,25 +28,6 @@ namespace {
 
 void spToast(QWidget* context, const QString& message, SnackBarTone tone) {
     AppToast::show(context, {.message = message, .tone = tone});
-}
-
-QList<ViewTableColumn> spColumns() {
-    QList<ViewTableColumn> columns;
-    const auto add = [&](const char* id, const char* label, double width, bool sortable) {
-        ViewTableColumn column;
-        column.id = QLatin1String(id);
-        column.label = QLatin1String(label);
-        column.width = width;
-        column.sortable = sortable;
-        columns.append(column);
-    };
-    add("index", "INDEX", 80, true);
-    add("logo", "LOGO", 72, false);
-    add("serverName", "SERVER NAME", 250, true);
-    add("updatedOn", "UPDATED ON", 250, true);
-    add("updatedBy", "UPDATED BY", 200, true);
-    add("status", "STATUS", 120, true);
-    return columns;
 }
 
 } // namespace
@@ -195,7 +175,7 @@ ServerPage::ServerPage(std::shared_ptr<ServerBloc> bloc, FilePickerDialog* picke
     column->addWidget(m_empty, 1);
 
     ViewDataTableOptions options;
-    options.columns = spColumns();
+    options.columns = serverColumns().columns();
     options.emptyMessage = QStringLiteral("No data found");
     options.stretchColumns = false;
     m_table = new ViewDataTable(std::move(options), this);
@@ -250,114 +230,31 @@ void ServerPage::renderRows(bool /*newList*/) {
     QPointer<ServerPage> self(this);
     TableRows<ServerEntity>::Functions f;
     f.rowKey = [](const ServerEntity& s) { return s.id; };
-    f.cellBuilder = [self](const ServerEntity& s, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"index")
-            return CellContent::textCell(QString::number(s.index).rightJustified(2, u'0'));
-        if (c.id == u"serverName") {
-            const ServerEntity server = s;
-            return CellContent::linkCell(s.serverName, [self, server] {
-                if (!self)
-                    return;
-                std::weak_ptr<ServerBloc> weak = self->m_bloc;
-                AddEditServerDialog::show(
-                    self, QStringLiteral("Edit Server"), QStringLiteral("Updated"), server.serverName,
-                    [weak, id = server.id](const QString& name, const QString& logo) {
-                        if (auto bloc = weak.lock())
-                            bloc->add(EditServerEvent{id, name, logo});
-                        else
-                            discardMaterializedLogo(logo);
-                    },
-                    self->m_picker);
-            });
-        }
-        if (c.id == u"updatedOn")
-            return CellContent::textCell(s.updatedOn);
-        if (c.id == u"updatedBy")
-            return CellContent::textCell(s.updatedBy);
-        if (c.id == u"status") {
-            const bool on = s.status;
-            const QString id = s.id;
-            const ThemePalette palette = ThemePalette::of(self);
-            const QColor track = palette.role(on ? VisualRole::accent : VisualRole::border);
-            const QColor knob = palette.role(VisualRole::surface);
-            CellContent cell = CellContent::customCell(
-                [on, track, knob](QPainter& p, const QRectF& rect, bool) {
-                    const QRectF box(rect.center().x() - 18, rect.center().y() - 9, 36, 18);
-                    p.setRenderHint(QPainter::Antialiasing);
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(track);
-                    p.drawRoundedRect(box, 9, 9);
-                    p.setBrush(knob);
-                    p.drawEllipse(QRectF(on ? box.right() - 16 : box.left() + 2, box.top() + 2, 14, 14));
-                },
-                on ? QStringLiteral("Active") : QStringLiteral("Inactive"));
-            // The switch keeps its place until the reload shows the new status.
-            cell.onTapAt = [self, id, on](QPointF, QSizeF) {
-                if (self)
-                    self->m_bloc->add(UpdateServerStatusEvent{id, !on});
-            };
-            return cell;
-        }
-        if (c.id == u"logo") {
-            const std::optional<QString> url = ServerLogoAvatar::resolveUrl(
-                s.logo.isEmpty() ? std::nullopt : std::optional<QString>(s.logo), self ? self->m_apiOrigin : QString());
-            if (!url)
-                return CellContent::textCell(QStringLiteral("\u2014"));
-            NetworkImageCache* images = self ? self->m_images : nullptr;
-            std::optional<QImage> image;
-            if (images) {
-                image = images->image(*url);
-                if (!image)
-                    images->load(*url);
-            }
-            const bool loading = images && !image && images->isLoading(*url);
-            const QString letter = s.serverName.left(1).toUpper();
-            CellContent cell = CellContent::customCell(
-                [image, loading, letter](QPainter& p, const QRectF& rect, bool dark) {
-                    // In the theme painted in; the small loading word in the body text tone, which
-                    // its thin strokes need to read.
-                    const ThemePalette palette(dark);
-                    const QColor tile = palette.role(VisualRole::surfaceRaised);
-                    const QColor ink = palette.role(loading ? VisualRole::text : VisualRole::mutedText);
-                    const QRectF box(rect.center().x() - 18, rect.center().y() - 18, 36, 36);
-                    p.setRenderHint(QPainter::Antialiasing);
-                    QPainterPath clip;
-                    clip.addRoundedRect(box, 4, 4);
-                    if (image) {
-                        p.save();
-                        p.setClipPath(clip);
-                        p.drawImage(box, *image);
-                        p.restore();
-                        return;
-                    }
-                    p.fillPath(clip, tile);
-                    QFont font = p.font();
-                    font.setPointSizeF(loading ? 6 : 12);
-                    p.setFont(font);
-                    p.setPen(ink);
-                    p.drawText(box, Qt::AlignCenter, loading ? QStringLiteral("Loading...") : letter);
-                },
-                *url);
-            // The same address loading, drawn or failed paints differently: the table repaints
-            // the cell once the image arrives.
-            cell.look = image ? quint64(image->cacheKey()) | 4 : loading ? 1 : 2;
-            return cell;
-        }
-        return CellContent::textCell(QString());
+    ServerColumnHooks hooks;
+    hooks.openEdit = [self](const ServerEntity& server) {
+        if (!self)
+            return;
+        std::weak_ptr<ServerBloc> weak = self->m_bloc;
+        AddEditServerDialog::show(
+            self, QStringLiteral("Edit Server"), QStringLiteral("Updated"), server.serverName,
+            [weak, id = server.id](const QString& name, const QString& logo) {
+                if (auto bloc = weak.lock())
+                    bloc->add(EditServerEvent{id, name, logo});
+                else
+                    discardMaterializedLogo(logo);
+            },
+            self->m_picker);
     };
-    f.sortValue = [](const ServerEntity& s, const QString& key) -> SortValue {
-        if (key == u"index")
-            return qint64(s.index);
-        if (key == u"serverName")
-            return s.serverName;
-        if (key == u"updatedOn")
-            return s.updatedOn;
-        if (key == u"updatedBy")
-            return s.updatedBy;
-        if (key == u"status")
-            return qint64(s.status ? 1 : 0);
-        return QString();
+    hooks.setStatus = [self](const ServerEntity& server, bool active) {
+        if (self)
+            self->m_bloc->add(UpdateServerStatusEvent{server.id, active});
     };
+    hooks.themeOf = this;
+    hooks.images = m_images;
+    hooks.apiOrigin = m_apiOrigin;
+    const TableColumnDescriptions<ServerEntity> columns = serverColumns(std::move(hooks));
+    f.cellBuilder = [columns](const ServerEntity& s, const ViewTableColumn& c) { return columns.cell(s, c); };
+    f.sortValue = [columns](const ServerEntity& s, const QString& id) { return columns.sortKey(s, id); };
     const QList<ServerEntity>& rows = m_last.filteredServers;
     m_table->setRows(
         std::make_shared<TableRows<ServerEntity>>(std::vector<ServerEntity>(rows.begin(), rows.end()), std::move(f)),

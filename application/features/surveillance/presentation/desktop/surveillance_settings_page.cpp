@@ -18,6 +18,7 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
 #include "features/surveillance/presentation/desktop/surveillance_setting_dialogs.h"
+#include "features/surveillance/presentation/desktop/surveillance_settings_columns.h"
 #include "features/surveillance/presentation/surveillance_setting_fields.h"
 
 #include <QCheckBox>
@@ -34,15 +35,6 @@
 namespace brakenvale::surveillance {
 
 namespace {
-
-ViewTableColumn settingColumn(const QString& id, const QString& label, double width, bool sortable = true) {
-    ViewTableColumn c;
-    c.id = id;
-    c.label = label;
-    c.width = width;
-    c.sortable = sortable;
-    return c;
-}
 
 // One tab: the settings of one alert type.
 class SettingsTypeTab : public QWidget {
@@ -110,8 +102,22 @@ public:
         column->addLayout(toolbar);
 
         m_body = new QStackedWidget(this);
+        QPointer<SettingsTypeTab> self(this);
+        const SurveillanceSettingActions actions = [self](const SurveillanceSetting& edited, QList<qint64> ids) {
+            return self ? self->actionsCell(edited, std::move(ids)) : CellContent::textCell(QString());
+        };
+        m_groupColumns =
+            std::make_shared<const TableColumnDescriptions<SurveillanceExchangeGroup>>(surveillanceSettingGroupColumns(
+                m_info.columns,
+                [self](const QString& exchange) {
+                    if (self)
+                        self->openDetail(exchange);
+                },
+                actions));
+        m_detailColumns = std::make_shared<const TableColumnDescriptions<SurveillanceSetting>>(
+            surveillanceSettingDetailColumns(m_info.columns, actions));
         ViewDataTableOptions table;
-        table.columns = tableColumns();
+        table.columns = m_groupColumns->columns();
         table.emptyMessage = QStringLiteral("Nothing to show yet");
         m_table = new ViewDataTable(table, m_body);
         m_body->addWidget(m_table);
@@ -126,7 +132,7 @@ public:
         errorColumn->addStretch();
         m_body->addWidget(error);
         ViewDataTableOptions detail;
-        detail.columns = detailColumns();
+        detail.columns = m_detailColumns->columns();
         detail.emptyMessage = QStringLiteral("Nothing to show yet");
         m_detailTable = new ViewDataTable(detail, m_body);
         m_body->addWidget(m_detailTable);
@@ -147,28 +153,6 @@ public:
     }
 
 private:
-    QList<ViewTableColumn> tableColumns() const {
-        QList<ViewTableColumn> out{settingColumn(QStringLiteral("exchange"), QStringLiteral("EXCHANGE"), 180)};
-        for (const SurveillanceSettingValueColumn& c : m_info.columns)
-            out.append(settingColumn(surveillanceFieldKey(c.field), c.title, c.width));
-        out += {settingColumn(QStringLiteral("isActive"), QStringLiteral("ACTIVE"), 90),
-                settingColumn(QStringLiteral("updatedBy"), QStringLiteral("UPDATED BY"), 140),
-                settingColumn(QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 180),
-                settingColumn(QStringLiteral("actions"), QString(), 90, false)};
-        return out;
-    }
-
-    QList<ViewTableColumn> detailColumns() const {
-        QList<ViewTableColumn> out{settingColumn(QStringLiteral("symbol"), QStringLiteral("SYMBOL"), 200)};
-        for (const SurveillanceSettingValueColumn& c : m_info.columns)
-            out.append(settingColumn(surveillanceFieldKey(c.field), c.title, c.width));
-        out += {settingColumn(QStringLiteral("isActive"), QStringLiteral("ACTIVE"), 90),
-                settingColumn(QStringLiteral("updatedBy"), QStringLiteral("UPDATED BY"), 140),
-                settingColumn(QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 190),
-                settingColumn(QStringLiteral("actions"), QString(), 120, false)};
-        return out;
-    }
-
     bool inDetail() const { return !m_detail.trimmed().isEmpty(); }
 
     // The settings of the detail exchange, in list order.
@@ -229,28 +213,11 @@ private:
         }
         TableRows<SurveillanceSetting>::Functions fn;
         fn.rowKey = [](const SurveillanceSetting& s) { return QString::number(s.id); };
-        QPointer<SettingsTypeTab> self(this);
-        fn.cellBuilder = [self](const SurveillanceSetting& s, const ViewTableColumn& c) -> CellContent {
-            if (c.id == u"symbol")
-                return CellContent::textCell(s.symbolLabel());
-            if (c.id == u"updatedBy")
-                return CellContent::textCell(s.updatedByUsername.trimmed().isEmpty() ? QStringLiteral("-")
-                                                                                     : s.updatedByUsername);
-            if (c.id == u"updatedAt")
-                return s.updatedAt ? CellContent::dateTimeCell(*s.updatedAt)
-                                   : CellContent::textCell(QStringLiteral("-"));
-            if (c.id == u"actions" && self && s.id > 0)
-                return self->actionsCell(s, {s.id});
-            return CellContent::textCell(QString());
+        fn.cellBuilder = [columns = m_detailColumns](const SurveillanceSetting& s, const ViewTableColumn& c) {
+            return columns->cell(s, c);
         };
-        fn.sortValue = [](const SurveillanceSetting& s, const QString& id) -> SortValue {
-            if (id == u"symbol")
-                return s.symbolLabel();
-            if (id == u"updatedBy")
-                return s.updatedByUsername;
-            if (id == u"updatedAt")
-                return s.updatedAt ? *s.updatedAt : QDateTime::fromMSecsSinceEpoch(0);
-            return QString();
+        fn.sortValue = [columns = m_detailColumns](const SurveillanceSetting& s, const QString& id) {
+            return columns->sortKey(s, id);
         };
         m_detailTable->setRows(std::make_shared<TableRows<SurveillanceSetting>>(
                                    std::vector<SurveillanceSetting>(shown.cbegin(), shown.cend()), fn),
@@ -390,32 +357,11 @@ private:
         m_groups = surveillanceExchangeGroups(m_settings);
         TableRows<SurveillanceExchangeGroup>::Functions fn;
         fn.rowKey = [](const SurveillanceExchangeGroup& g) { return g.exchange; };
-        QPointer<SettingsTypeTab> self(this);
-        fn.cellBuilder = [self](const SurveillanceExchangeGroup& g, const ViewTableColumn& c) -> CellContent {
-            if (c.id == u"exchange") {
-                const QString exchange = g.exchange;
-                return CellContent::linkCell(g.exchange, [self, exchange] {
-                    if (self)
-                        self->openDetail(exchange);
-                });
-            }
-            if (c.id == u"updatedBy")
-                return CellContent::textCell(g.updatedBy.trimmed().isEmpty() ? QStringLiteral("-") : g.updatedBy);
-            if (c.id == u"updatedAt")
-                return g.updatedAt ? CellContent::dateTimeCell(*g.updatedAt)
-                                   : CellContent::textCell(QStringLiteral("-"));
-            if (c.id == u"actions" && self)
-                return self->actionsCell(g.primary, g.ids);
-            return CellContent::textCell(QString());
+        fn.cellBuilder = [columns = m_groupColumns](const SurveillanceExchangeGroup& g, const ViewTableColumn& c) {
+            return columns->cell(g, c);
         };
-        fn.sortValue = [](const SurveillanceExchangeGroup& g, const QString& id) -> SortValue {
-            if (id == u"exchange")
-                return g.exchange;
-            if (id == u"updatedBy")
-                return g.updatedBy;
-            if (id == u"updatedAt")
-                return g.updatedAt ? *g.updatedAt : QDateTime::fromMSecsSinceEpoch(0);
-            return QString();
+        fn.sortValue = [columns = m_groupColumns](const SurveillanceExchangeGroup& g, const QString& id) {
+            return columns->sortKey(g, id);
         };
         m_table->setRows(std::make_shared<TableRows<SurveillanceExchangeGroup>>(
                              std::vector<SurveillanceExchangeGroup>(m_groups.cbegin(), m_groups.cend()), fn),
@@ -648,6 +594,9 @@ private:
     QWidget* m_barSpace = nullptr;
     CustomActionButton* m_add = nullptr;
     ViewDataTable* m_detailTable = nullptr;
+    // The two tables' column descriptions, shared with the rows handed to each.
+    std::shared_ptr<const TableColumnDescriptions<SurveillanceExchangeGroup>> m_groupColumns;
+    std::shared_ptr<const TableColumnDescriptions<SurveillanceSetting>> m_detailColumns;
     TableCellEditors* m_detailEditors = nullptr;
     QString m_detail;
     QList<qint64> m_deletingIds;

@@ -15,6 +15,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/symbol_settings/presentation/date_settings_bloc.h"
+#include "features/symbol_settings/presentation/desktop/date_settings_columns.h"
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 
 #include <QHBoxLayout>
@@ -43,38 +44,6 @@ AppDatePicker* dspPicker(const QString& name, const QString& label, QWidget* par
     QObject::connect(picker, &AppDatePicker::dateSelected, picker,
                      [picker](QDate date) { picker->setSelectedDate(date); });
     return picker;
-}
-
-ViewTableColumn dspColumn(const char* key, const QString& title, double width) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = title, .width = width, .sortable = true};
-    c.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return c;
-}
-
-QString dspText(const DateSetting& row, const QString& k) {
-    if (k == u"exchange")
-        return row.exchange;
-    if (k == u"symbol")
-        return row.symbol;
-    if (k == u"expiryDate")
-        return row.expiryDate;
-    if (k == u"launchDate")
-        return row.launchDate;
-    if (k == u"closeDate")
-        return row.closeDate;
-    if (k == u"cutDate")
-        return row.cutDate;
-    if (k == u"updatedOn")
-        return row.updatedOn;
-    if (k == u"updatedBy")
-        return row.updatedBy;
-    return {};
-}
-
-// A dd/MM/yyyy text as its day, so that the dates sort by the calendar.
-SortValue dspDateSort(const QString& text) {
-    const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return date.isValid() ? SortValue(qint64(date.toJulianDay())) : SortValue(text);
 }
 
 } // namespace
@@ -138,7 +107,6 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
     };
     m_list = PagedTableBody::add(column, this, QStringLiteral("dateSettings"), std::move(options));
 
-    ViewTableColumn box{.id = QStringLiteral("checkbox"), .label = QString(), .width = 50, .sortable = false};
     HeaderContent header;
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         const bool all = self && self->m_list.table->model().rowCount() > 0 &&
@@ -155,15 +123,9 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
         self->m_selected = (!ids.isEmpty() && self->m_selected.size() == ids.size()) ? QStringList() : ids;
         self->renderRows();
     };
-    box.headerContent = header;
-    m_list.table->setColumns({box, dspColumn("exchange", QStringLiteral("EXCH"), 100),
-                              dspColumn("symbol", QStringLiteral("SYMBOL"), 150),
-                              dspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 150),
-                              dspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 150),
-                              dspColumn("closeDate", QStringLiteral("CLOSE DATE"), 150),
-                              dspColumn("cutDate", QStringLiteral("CUT DATE"), 150),
-                              dspColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
-                              dspColumn("updatedBy", QStringLiteral("UPDATED BY"), 120)});
+    m_columns = std::make_shared<const TableColumnDescriptions<DateSetting>>(
+        dateSettingColumns([self](const DateSetting& r) { return self && self->m_selected.contains(r.id); }, header));
+    m_list.table->setColumns(m_columns->columns());
 
     connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) { chooseExchange(value); });
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_debouncer->onChanged(text); });
@@ -242,27 +204,12 @@ void DateSettingsPage::renderRows() {
             if (row.exchange == *m_exchange)
                 shown.append(row);
     m_recordCount->setText(QStringLiteral("RECORD : ") + QString::number(shown.size()));
-    QPointer<DateSettingsPage> self(this);
     TableRows<DateSetting>::Functions f;
     f.rowKey = [](const DateSetting& r) { return r.id; };
-    f.cellBuilder = [self](const DateSetting& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            const bool checked = self && self->m_selected.contains(r.id);
-            return CellContent::customCell(
-                [checked](QPainter& p, const QRectF& rect, bool dark) {
-                    TableSelectionCheckbox::paint(p, rect, checked ? 1.0 : 0.0, dark);
-                },
-                checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-        }
-        CellContent cell = CellContent::textCell(dspText(r, c.id));
-        cell.alignment = c.alignment;
-        return cell;
+    f.cellBuilder = [columns = m_columns](const DateSetting& r, const ViewTableColumn& c) {
+        return columns->cell(r, c);
     };
-    f.sortValue = [](const DateSetting& r, const QString& k) -> SortValue {
-        if (k.endsWith(QStringLiteral("Date")))
-            return dspDateSort(dspText(r, k));
-        return dspText(r, k);
-    };
+    f.sortValue = [columns = m_columns](const DateSetting& r, const QString& id) { return columns->sortKey(r, id); };
     m_list.table->setRows(
         std::make_shared<TableRows<DateSetting>>(std::vector<DateSetting>(shown.begin(), shown.end()), std::move(f)),
         m_generation);

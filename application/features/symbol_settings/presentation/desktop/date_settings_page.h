@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/symbol_settings/presentation/desktop/date_settings_columns.h"
 #include "features/symbol_settings/presentation/desktop/paged_table_body.h"
 
 #include <QStringList>
@@ -50,6 +51,8 @@ private:
     std::optional<QString> m_exchange;
     QStringList m_selected;
     quint64 m_generation = 0;
+    // The table's column description, shared with the rows handed to it.
+    std::shared_ptr<const TableColumnDescriptions<DateSetting>> m_columns;
     int m_stateSerial = 0;
 
     AppDropdown* m_exchangeChoice = nullptr;

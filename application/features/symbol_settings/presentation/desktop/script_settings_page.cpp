@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/search_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/symbol_settings/presentation/desktop/script_settings_columns.h"
 #include "features/symbol_settings/presentation/desktop/script_settings_page_internal.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
 
@@ -115,12 +116,8 @@ ScriptSettingsPage::ScriptSettingsPage(std::shared_ptr<ScriptSettingsBloc> bloc,
     m_bodies->addWidget(scriptSampleBody(false, m_bodies));
 
     m_rollover = listBody(QStringLiteral("scriptRollover"), nullptr);
-    m_rollover.table->setColumns({scrpColumn("exchange", QStringLiteral("EXCH"), 120),
-                                  scrpColumn("fromSymbol", QStringLiteral("FROM SYMBOL"), 180),
-                                  scrpColumn("toSymbol", QStringLiteral("TO SYMBOL"), 180),
-                                  scrpColumn("active", QStringLiteral("ACTIVE"), 90, true, true),
-                                  scrpColumn("notes", QStringLiteral("NOTES"), 200),
-                                  scrpColumn("updatedAt", QStringLiteral("UPDATED AT"), 250)});
+    m_rolloverColumns = std::make_shared<const TableColumnDescriptions<RolloverMapping>>(rolloverMappingColumns());
+    m_rollover.table->setColumns(m_rolloverColumns->columns());
 
     setListColumns();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/presentation/desktop/paged_table_body.h"
 
@@ -95,6 +96,10 @@ private:
     PagedTableBody m_ban;
     PagedTableBody m_split;
     PagedTableBody m_rollover;
+    // The tables' column descriptions, shared with the rows handed to each table.
+    std::shared_ptr<const TableColumnDescriptions<ScriptSetting>> m_banColumns;
+    std::shared_ptr<const TableColumnDescriptions<ScriptSetting>> m_splitColumns;
+    std::shared_ptr<const TableColumnDescriptions<RolloverMapping>> m_rolloverColumns;
 };
 
 } // namespace brakenvale::symbol_settings

@@ -6,10 +6,9 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
-#include "features/symbol_settings/presentation/desktop/script_settings_page_internal.h"
+#include "features/symbol_settings/presentation/desktop/script_settings_columns.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
 
-#include <QDateTime>
 #include <QPainter>
 #include <QPointer>
 
@@ -17,38 +16,15 @@
 
 namespace brakenvale::symbol_settings {
 
-namespace {
-
-// The row's ban switch as the table paints it: the track in the accent when on.
-void scrpPaintSwitch(QPainter& p, const QRectF& cell, bool on, const ThemePalette& palette) {
-    const QRectF track(cell.center().x() - 22, cell.center().y() - 12, 44, 24);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(palette.role(on ? VisualRole::accent : VisualRole::border));
-    p.drawRoundedRect(track, 12, 12);
-    const double x = on ? track.right() - 22 : track.left() + 2;
-    p.setBrush(palette.role(VisualRole::surface));
-    p.drawEllipse(QRectF(x, track.top() + 2, 20, 20));
-    p.restore();
-}
-
-// "MMM dd, yyyy HH:mm" in local time for an ISO date-time; any other text as it came.
-QString scrpUpdatedAt(const QString& received) {
-    const QString trimmed = received.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    const QDateTime at = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-    if (!at.isValid())
-        return trimmed;
-    return at.toLocalTime().toString(QStringLiteral("MMM dd, yyyy HH:mm"));
-}
-
-} // namespace
-
 void ScriptSettingsPage::setListColumns() {
     QPointer<ScriptSettingsPage> self(this);
-    ViewTableColumn symbol = scrpColumn("symbol", QStringLiteral("SYMBOL"), 220, false);
+    ScriptSettingsTableHooks hooks;
+    hooks.isTicked = [self](const ScriptSetting& r) { return self && self->m_selected.contains(r.id); };
+    hooks.setBanned = [self](const ScriptSetting& r, bool banned) {
+        if (self)
+            self->m_bloc->add(BanScriptToggleStatusEvent{r.id, banned, self->banTypeInEffect()});
+    };
+    hooks.themeOf = this;
     HeaderContent header;
     header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         if (!self)
@@ -71,13 +47,9 @@ void ScriptSettingsPage::setListColumns() {
             ids.append(row.id);
         self->replaceSelection(!ids.isEmpty() && self->m_selected.size() == ids.size() ? QStringList() : ids);
     };
-    symbol.headerContent = header;
-    m_ban.table->setColumns({symbol, scrpColumn("banBy", QStringLiteral("BAN BY"), 180, false),
-                             scrpColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
-                             scrpColumn("updatedBy", QStringLiteral("UPDATED BY"), 180),
-                             scrpColumn("status", QStringLiteral("STATUS"), 120, true, true)});
+    m_banColumns = std::make_shared<const TableColumnDescriptions<ScriptSetting>>(banScriptColumns(hooks, header));
+    m_ban.table->setColumns(m_banColumns->columns());
 
-    ViewTableColumn box = scrpColumn("checkbox", QString(), 50, false);
     HeaderContent splitHeader;
     splitHeader.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
         if (!self)
@@ -93,62 +65,21 @@ void ScriptSettingsPage::setListColumns() {
             ids.append(row.id);
         self->replaceSelection(!ids.isEmpty() && self->m_selected.size() == ids.size() ? QStringList() : ids);
     };
-    box.headerContent = splitHeader;
-    m_split.table->setColumns({box, scrpColumn("symbol", QStringLiteral("SYMBOL"), 200),
-                               scrpColumn("cutDate", QStringLiteral("CUT DATE"), 150),
-                               scrpColumn("updatedOn", QStringLiteral("UPDATED ON"), 250),
-                               scrpColumn("updatedBy", QStringLiteral("UPDATED BY"), 150)});
+    m_splitColumns =
+        std::make_shared<const TableColumnDescriptions<ScriptSetting>>(splitScriptColumns(hooks, splitHeader));
+    m_split.table->setColumns(m_splitColumns->columns());
 }
 
 void ScriptSettingsPage::renderBanRows() {
     const BanScriptFilterState f = m_bloc->filterState();
     m_banShown = f.filterSettingsByBanBy(m_bloc->rows());
-    QPointer<ScriptSettingsPage> self(this);
     TableRows<ScriptSetting>::Functions fn;
     fn.rowKey = [](const ScriptSetting& r) { return r.id; };
-    fn.cellBuilder = [self](const ScriptSetting& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"symbol") {
-            const bool checked = self && self->m_selected.contains(r.id);
-            const QString title = r.displayTitle();
-            CellContent cell = CellContent::customCell(
-                [checked, title](QPainter& p, const QRectF& rect, bool dark) {
-                    TableSelectionCheckbox::paint(p, QRectF(rect.left() + 4, rect.top(), 20, rect.height()),
-                                                  checked ? 1.0 : 0.0, dark);
-                    p.drawText(rect.adjusted(32, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
-                },
-                title);
-            cell.look = checked ? 1 : 0;
-            return cell;
-        }
-        if (c.id == u"status") {
-            const bool on = r.isBanned;
-            const QString id = r.id;
-            CellContent cell = CellContent::customCell(
-                [self, on](QPainter& p, const QRectF& rect, bool) {
-                    if (self)
-                        scrpPaintSwitch(p, rect, on, ThemePalette::of(self));
-                },
-                on ? QStringLiteral("On") : QStringLiteral("Off"));
-            cell.look = on ? 1 : 0;
-            // The whole cell takes the tap: the switch flips at once, the row's tick stays.
-            cell.onTapAt = [self, id, on](QPointF, QSizeF) {
-                if (self)
-                    self->m_bloc->add(BanScriptToggleStatusEvent{id, !on, self->banTypeInEffect()});
-            };
-            return cell;
-        }
-        if (c.id == u"banBy")
-            return CellContent::textCell(r.displayBanBy());
-        if (c.id == u"updatedOn")
-            return CellContent::textCell(r.updatedOn);
-        return CellContent::textCell(r.updatedBy);
+    fn.cellBuilder = [columns = m_banColumns](const ScriptSetting& r, const ViewTableColumn& c) {
+        return columns->cell(r, c);
     };
-    fn.sortValue = [](const ScriptSetting& r, const QString& k) -> SortValue {
-        if (k == u"status")
-            return qint64(r.isBanned ? 1 : 0);
-        if (k == u"updatedOn")
-            return r.updatedOn;
-        return r.updatedBy;
+    fn.sortValue = [columns = m_banColumns](const ScriptSetting& r, const QString& id) {
+        return columns->sortKey(r, id);
     };
     m_ban.table->setRows(std::make_shared<TableRows<ScriptSetting>>(
                              std::vector<ScriptSetting>(m_banShown.begin(), m_banShown.end()), std::move(fn)),
@@ -158,35 +89,13 @@ void ScriptSettingsPage::renderBanRows() {
 
 void ScriptSettingsPage::renderSplitRows() {
     m_splitShown = m_bloc->rows();
-    QPointer<ScriptSettingsPage> self(this);
     TableRows<ScriptSetting>::Functions fn;
     fn.rowKey = [](const ScriptSetting& r) { return r.id; };
-    fn.cellBuilder = [self](const ScriptSetting& r, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"checkbox") {
-            const bool checked = self && self->m_selected.contains(r.id);
-            CellContent cell = CellContent::customCell(
-                [checked](QPainter& p, const QRectF& rect, bool dark) {
-                    TableSelectionCheckbox::paint(p, rect, checked ? 1.0 : 0.0, dark);
-                },
-                checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-            return cell;
-        }
-        if (c.id == u"symbol")
-            return CellContent::textCell(r.displayTitle());
-        if (c.id == u"cutDate")
-            return CellContent::textCell(r.cutDate.value_or(QString()));
-        if (c.id == u"updatedOn")
-            return CellContent::textCell(r.updatedOn);
-        return CellContent::textCell(r.updatedBy);
+    fn.cellBuilder = [columns = m_splitColumns](const ScriptSetting& r, const ViewTableColumn& c) {
+        return columns->cell(r, c);
     };
-    fn.sortValue = [](const ScriptSetting& r, const QString& k) -> SortValue {
-        if (k == u"symbol")
-            return r.symbol;
-        if (k == u"cutDate")
-            return r.cutDate.value_or(QString());
-        if (k == u"updatedOn")
-            return r.updatedOn;
-        return r.updatedBy;
+    fn.sortValue = [columns = m_splitColumns](const ScriptSetting& r, const QString& id) {
+        return columns->sortKey(r, id);
     };
     m_split.table->setRows(std::make_shared<TableRows<ScriptSetting>>(
                                std::vector<ScriptSetting>(m_splitShown.begin(), m_splitShown.end()), std::move(fn)),
@@ -198,34 +107,11 @@ void ScriptSettingsPage::renderMappings() {
     const QList<RolloverMapping> rows = m_bloc->filterState().filteredRolloverMappings();
     TableRows<RolloverMapping>::Functions fn;
     fn.rowKey = [](const RolloverMapping& m) { return QString::number(m.id); };
-    fn.cellBuilder = [](const RolloverMapping& m, const ViewTableColumn& c) -> CellContent {
-        if (c.id == u"exchange")
-            return CellContent::textCell(m.exchangeName);
-        if (c.id == u"fromSymbol")
-            return CellContent::textCell(m.fromSymbol);
-        if (c.id == u"toSymbol")
-            return CellContent::textCell(m.toSymbol);
-        if (c.id == u"active") {
-            CellContent cell = CellContent::textCell(m.isActive ? QStringLiteral("Yes") : QStringLiteral("No"));
-            cell.alignment = Qt::AlignCenter;
-            return cell;
-        }
-        if (c.id == u"notes")
-            return CellContent::textCell(m.notes);
-        return CellContent::textCell(scrpUpdatedAt(m.updatedAt));
+    fn.cellBuilder = [columns = m_rolloverColumns](const RolloverMapping& m, const ViewTableColumn& c) {
+        return columns->cell(m, c);
     };
-    fn.sortValue = [](const RolloverMapping& m, const QString& k) -> SortValue {
-        if (k == u"exchange")
-            return m.exchangeName;
-        if (k == u"fromSymbol")
-            return m.fromSymbol;
-        if (k == u"toSymbol")
-            return m.toSymbol;
-        if (k == u"active")
-            return qint64(m.isActive ? 1 : 0);
-        if (k == u"notes")
-            return m.notes;
-        return m.updatedAt; // the text as received, not as shown
+    fn.sortValue = [columns = m_rolloverColumns](const RolloverMapping& m, const QString& id) {
+        return columns->sortKey(m, id);
     };
     const quint64 generation = m_bloc->filterState().rolloverMappingsPageNumber <= 1 ? ++m_generation : m_generation;
     m_rollover.table->setRows(std::make_shared<TableRows<RolloverMapping>>(
