@@ -124,10 +124,9 @@ TEST(SurveillanceInboxColumns, CellsExportAndOrderByColumn) {
     }
     const TableColumnDescriptions<SurveillanceAlert> inbox =
         surveillanceInboxColumns({.updatingAlertId = [] { return std::optional<qint64>(3); }});
-    EXPECT_EQ(keysOf(inbox.columns()),
-              (QStringList{"read=STATUS", "id=ALERT ID", "type=TYPE", "exchange=EXCHANGE", "script=SYMBOL",
-                           "users=USERS", "message=MESSAGE", "investigate=INVESTIGATE", "created=CREATED AT",
-                           "action=ACTION"}));
+    EXPECT_EQ(keysOf(inbox.columns()), (QStringList{"read=STATUS", "id=ALERT ID", "type=TYPE", "exchange=EXCHANGE",
+                                                    "script=SYMBOL", "users=USERS", "message=MESSAGE",
+                                                    "investigate=INVESTIGATE", "created=CREATED AT", "action=ACTION"}));
     EXPECT_FALSE(inbox.find(QStringLiteral("read"))->column.sortable);
     EXPECT_FALSE(inbox.find(QStringLiteral("action"))->column.sortable);
     brakenvale::test::expectExportShowsTheCells(inbox, rows);

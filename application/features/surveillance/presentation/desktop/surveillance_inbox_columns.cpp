@@ -75,8 +75,7 @@ TableColumnDescriptions<SurveillanceAlert> surveillanceInboxColumns(const Survei
     out.append({.column = surveillanceColumn("created", "CREATED AT", 190),
                 .cell = [](const Alert& a) { return surveillanceDateCell(a.createdAt); },
                 .sortKey = [](const Alert& a) { return SortValue(surveillanceSortInstant(a.createdAt)); }});
-    out.append({.column = surveillanceColumn("action", "ACTION", 110, false),
-                .cell = [actions](const Alert& a) {
+    out.append({.column = surveillanceColumn("action", "ACTION", 110, false), .cell = [actions](const Alert& a) {
                     const bool busy = actions.updatingAlertId && actions.updatingAlertId() == a.id;
                     const Alert shown = a;
                     return CellContent::linkCell(busy       ? QStringLiteral("...")

@@ -192,18 +192,18 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
 
     InboxScreen::Options o;
     o.frame.title = QStringLiteral("Notification");
-    const TableColumnDescriptions<SurveillanceAlert> columns = surveillanceInboxColumns(
-        {.open = open,
-         .act =
-             [state, screenRef, services, open](const SurveillanceAlert& shown) {
-                 if (state->updatingAlertId || !*screenRef)
-                     return;
-                 if (shown.isRead)
-                     open(shown);
-                 else
-                     auto marking = markRead(*screenRef, services, state, shown);
-             },
-         .updatingAlertId = [state] { return state->updatingAlertId; }});
+    const TableColumnDescriptions<SurveillanceAlert> columns =
+        surveillanceInboxColumns({.open = open,
+                                  .act =
+                                      [state, screenRef, services, open](const SurveillanceAlert& shown) {
+                                          if (state->updatingAlertId || !*screenRef)
+                                              return;
+                                          if (shown.isRead)
+                                              open(shown);
+                                          else
+                                              auto marking = markRead(*screenRef, services, state, shown);
+                                      },
+                                  .updatingAlertId = [state] { return state->updatingAlertId; }});
     o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No notifications found");
     o.frame.table.initialSortColumn = QStringLiteral("id");
