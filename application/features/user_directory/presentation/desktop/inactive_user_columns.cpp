@@ -68,20 +68,18 @@ TableColumnDescriptions<User> inactiveUserColumns(const InactiveUserCellActions&
                 .cell = [](const User& u) { return CellContent::textCell(u.name); }});
     out.append({.column = inactiveColumn("createdDate", "CREATED DATE", 160, false, true),
                 .cell = [](const User& u) { return CellContent::dateTimeCell(u.createdDate); }});
-    out.append({.column = inactiveColumn("lastLoginDateTime", "LAST LOGIN D/T", 160, false, true),
-                .cell = [](const User& u) {
-                    if (u.lastLoginDt)
-                        return CellContent::dateTimeCell(*u.lastLoginDt);
-                    CellContent c = CellContent::textCell(QString());
-                    c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-                    return c;
-                }});
-    out.append({.column = inactiveColumn("locked", "LOCKED", 100, false, false),
-                .cell = [actions](const User& u) {
+    out.append(
+        {.column = inactiveColumn("lastLoginDateTime", "LAST LOGIN D/T", 160, false, true), .cell = [](const User& u) {
+             if (u.lastLoginDt)
+                 return CellContent::dateTimeCell(*u.lastLoginDt);
+             CellContent c = CellContent::textCell(QString());
+             c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+             return c;
+         }});
+    out.append({.column = inactiveColumn("locked", "LOCKED", 100, false, false), .cell = [actions](const User& u) {
                     return switchCell(u, u.isLocked, actions.lockBusy && actions.lockBusy(u.id), actions.tapLock);
                 }});
-    out.append({.column = inactiveColumn("status", "STATUS", 100, false, false),
-                .cell = [actions](const User& u) {
+    out.append({.column = inactiveColumn("status", "STATUS", 100, false, false), .cell = [actions](const User& u) {
                     return switchCell(u, u.isActive(), actions.statusBusy && actions.statusBusy(u.id),
                                       actions.tapStatus);
                 }});
