@@ -167,8 +167,7 @@ TableColumnDescriptions<SymbolSetting> symbolSettingsColumns(SymbolSettingsTable
                           [](const Row& r) { return sspYesNo(r.autoTickSize); }));
     out.append(
         textColumn(sspColumn("size", QStringLiteral("SIZE"), 80, true, true), [](const Row& r) { return r.tickSize; }));
-    out.append(
-        textColumn(sspColumn("status", QStringLiteral("STATUS"), 88), [](const Row& r) { return r.status; }));
+    out.append(textColumn(sspColumn("status", QStringLiteral("STATUS"), 88), [](const Row& r) { return r.status; }));
     out.append({.column = sspColumn("edit", QStringLiteral("ACTION"), 70, false),
                 .cell =
                     [edit = hooks.edit](const Row& r) {
