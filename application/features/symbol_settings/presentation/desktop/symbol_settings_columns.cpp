@@ -112,16 +112,10 @@ CellContent imageCell(const Row& r, const SymbolSettingsTableHooks& hooks) {
 } // namespace
 
 TableColumnDescriptions<SymbolSetting> symbolSettingsColumns(SymbolSettingsTableHooks hooks) {
-    // The box is the row's: a tap on it falls through to the row's tap, which toggles it.
-    Description tick = tableSelectionColumn<Row>(
+    Description tick = tableRowSelectionColumn<Row>(
         "checkbox", {.ticked = hooks.isTicked, .allTicked = hooks.allTicked, .toggleAll = hooks.toggleAll});
     tick.column.width = 40;
     tick.column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    tick.cell = [ticked = tick.cell](const Row& r) {
-        CellContent box = ticked(r);
-        box.onTapAt = nullptr;
-        return box;
-    };
     QList<Description> out{std::move(tick)};
     out.append({.column = sspColumn("image", QStringLiteral("IMAGE"), 72, false),
                 .cell = [hooks](const Row& r) { return imageCell(r, hooks); },

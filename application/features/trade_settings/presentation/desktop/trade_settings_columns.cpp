@@ -26,8 +26,7 @@ Description tsColumn(const char* id, const char* title, double width, bool centr
                      TradeSettingsOpenExchange openExchange = {}) {
     ViewTableColumn column{.id = QLatin1String(id), .label = QString::fromUtf8(title), .width = width};
     column.alignment = centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
-    Description out{.column = column,
-                    .cell = [text, openExchange, alignment = column.alignment](const Row& row) {
+    Description out{.column = column, .cell = [text, openExchange, alignment = column.alignment](const Row& row) {
                         const QString shown = text(row);
                         CellContent cell = CellContent::textCell(shown);
                         if (openExchange)
@@ -114,13 +113,13 @@ TableColumnDescriptions<TradeSetting> tradeSettingsColumns(int tab, bool symbols
                             raw(&Row::intMarginPercentage)));
         out.append(tsColumn("intMarginAmt", "MARGIN (Amt.)", 150, true, shown(&Row::displayIntMarginAmt),
                             raw(&Row::intMarginAmt)));
-        out.append(tsColumn("cfMarginPercentage", "CF MARGIN (%)", 150, true,
-                            shown(&Row::displayCfMarginPercentage), raw(&Row::cfMarginPercentage)));
+        out.append(tsColumn("cfMarginPercentage", "CF MARGIN (%)", 150, true, shown(&Row::displayCfMarginPercentage),
+                            raw(&Row::cfMarginPercentage)));
         out.append(tsColumn("cfMarginAmt", "CF MARGIN (Amt.)", 150, true, shown(&Row::displayCfMarginAmt),
                             raw(&Row::cfMarginAmt)));
         if (!symbols)
-            out.append(tsColumn("cfExecutedAt", "CF EXECUTED AT (IST)", 170, false,
-                                shown(&Row::displayCfExecutedAtIst), raw(&Row::cfExecutedAtUtc)));
+            out.append(tsColumn("cfExecutedAt", "CF EXECUTED AT (IST)", 170, false, shown(&Row::displayCfExecutedAtIst),
+                                raw(&Row::cfExecutedAtUtc)));
         break;
     }
     case 1:
@@ -151,7 +150,8 @@ TableColumnDescriptions<TradeSetting> equityTradeSettingsColumns(int tab, bool s
     if (tab == 0) {
         // The intraday turnover falls back to the turnover brokerage.
         out.append(equityValueColumn("intraday", "INTRADAY (Rs/1 Cr)", 180, symbols, exchange, [](const Row& r) {
-            return eqPresent(r.intradayBrokerageTurnover) ? r.intradayBrokerageTurnover : eqPresent(r.brokerageTurnover);
+            return eqPresent(r.intradayBrokerageTurnover) ? r.intradayBrokerageTurnover
+                                                          : eqPresent(r.brokerageTurnover);
         }));
         out.append(equityValueColumn("longTerm", "LONG TERM (Rs/1 Cr)", 180, symbols, exchange,
                                      [](const Row& r) { return eqPresent(r.cfBrokerageTurnover); }));

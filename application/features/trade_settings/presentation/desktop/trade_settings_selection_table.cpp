@@ -93,8 +93,7 @@ TradeSettingsSelectionTable::withTickColumn(const TableColumnDescriptions<TradeS
         self->selectionChanged();
         Q_EMIT self->selectionEdited();
     };
-    // The box is the row's: a tap on it falls through to the row's tap, which toggles it.
-    TableColumnDescription<TradeSetting> tick = tableSelectionColumn<TradeSetting>(
+    TableColumnDescription<TradeSetting> tick = tableRowSelectionColumn<TradeSetting>(
         "checkbox", {.ticked = [self](const TradeSetting& row) { return self && self->m_selection->contains(row.id); },
                      .allTicked = [self] { return self && self->m_selection->coversAll(self->m_rows); },
                      .toggleAll =
@@ -113,11 +112,6 @@ TradeSettingsSelectionTable::withTickColumn(const TableColumnDescriptions<TradeS
                          }});
     tick.column.width = 50;
     tick.column.alignment = std::nullopt;
-    tick.cell = [box = tick.cell](const TradeSetting& row) {
-        CellContent cell = box(row);
-        cell.onTapAt = nullptr;
-        return cell;
-    };
     QList<TableColumnDescription<TradeSetting>> out{std::move(tick)};
     out.append(columns.entries());
     return TableColumnDescriptions<TradeSetting>(std::move(out));
