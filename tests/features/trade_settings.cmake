@@ -13,6 +13,7 @@ brakenvale_add_test(feature_trade_settings_test
 )
 brakenvale_add_test(feature_trade_settings_screens_test
     SOURCES
+        core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
         features/trade_settings/trade_settings_screens_test.cpp
     DEPENDS feature_trade_settings_screens Qt6::Test

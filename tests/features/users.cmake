@@ -47,6 +47,7 @@ brakenvale_add_test(feature_user_activity_test
 
 brakenvale_add_test(feature_users_screens_test
     SOURCES
+        core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
         features/users/user_screens_fixtures.h
         features/users/search_user_bloc_test.cpp

@@ -1,3 +1,4 @@
+#include "features/surveillance/presentation/desktop/surveillance_inbox_columns.h"
 #include "features/surveillance/presentation/surveillance_alert_columns.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/table_columns.h"
@@ -104,6 +105,48 @@ TEST(SurveillanceAlertColumns, OnlyTheSavingRowReadsUpdatingAndBlanksReadDash) {
     EXPECT_EQ(brakenvale::test::columnIdsOf(trades.columns()),
               (QStringList{"exchange", "symbol", "username", "parent", "execution", "side", "quantity", "price", "pnl",
                            "comment", "device", "time"}));
+}
+
+// The inbox's table: its columns in order, the texts an export of it writes are its cells', the
+// time sorts by when (none first), the type by its code, and only the alert being marked reads "...".
+TEST(SurveillanceInboxColumns, CellsExportAndOrderByColumn) {
+    std::vector<SurveillanceAlert> rows;
+    const QStringList types{"SAME_IP", "GROUP_TRADING", "PROFIT_PERCENT"};
+    for (int i = 0; i < 12; ++i) {
+        SurveillanceAlert a;
+        a.id = (i * 5) % 7;
+        a.alertType = types[i % types.size()];
+        a.exchange = i % 4 ? QStringLiteral("NSE%1").arg(i % 3) : QString();
+        a.isRead = i % 2;
+        if (i % 3)
+            a.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64((i * 11) % 4) * 60, Qt::UTC);
+        rows.push_back(a);
+    }
+    const TableColumnDescriptions<SurveillanceAlert> inbox =
+        surveillanceInboxColumns({.updatingAlertId = [] { return std::optional<qint64>(3); }});
+    EXPECT_EQ(keysOf(inbox.columns()), (QStringList{"read=STATUS", "id=ALERT ID", "type=TYPE", "exchange=EXCHANGE",
+                                                    "script=SYMBOL", "users=USERS", "message=MESSAGE",
+                                                    "investigate=INVESTIGATE", "created=CREATED AT", "action=ACTION"}));
+    EXPECT_FALSE(inbox.find(QStringLiteral("read"))->column.sortable);
+    EXPECT_FALSE(inbox.find(QStringLiteral("action"))->column.sortable);
+    brakenvale::test::expectExportShowsTheCells(inbox, rows);
+    const ViewTableColumn read{.id = QStringLiteral("read")};
+    const ViewTableColumn action{.id = QStringLiteral("action")};
+    for (const SurveillanceAlert& a : rows) {
+        EXPECT_EQ(inbox.cell(a, read).displayText(), a.isRead ? u"Read" : u"Unread");
+        EXPECT_EQ(inbox.cell(a, action).displayText(), a.id == 3 ? u"..." : a.isRead ? u"Open" : u"Read");
+        EXPECT_EQ(inbox.cell(a, ViewTableColumn{.id = QStringLiteral("exchange")}).displayText(),
+                  a.exchange.isEmpty() ? QStringLiteral("-") : a.exchange);
+    }
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, qint64>(
+        inbox, rows, "id", [](const SurveillanceAlert& a) { return a.id; });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, QString>(
+        inbox, rows, "type", [](const SurveillanceAlert& a) { return a.alertType; });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, QString>(
+        inbox, rows, "exchange", [](const SurveillanceAlert& a) { return a.exchange; });
+    brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, QDateTime>(
+        inbox, rows, "created",
+        [](const SurveillanceAlert& a) { return a.createdAt.value_or(QDateTime::fromMSecsSinceEpoch(0)); });
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "features/symbol_settings/presentation/desktop/date_settings_columns.h"
 #include "features/symbol_settings/presentation/desktop/script_settings_columns.h"
+#include "features/symbol_settings/presentation/desktop/symbol_settings_columns.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
+#include "tests/support/table_columns.h"
 
 #include <QDate>
 
@@ -131,6 +133,49 @@ TEST(DateSettingColumns, DatesSortByTheCalendarAndTheTickIsTheRowsChoice) {
     EXPECT_EQ(columns.cell(rows[1], columns.find("checkbox")->column).displayText(), "\u2610");
     EXPECT_EQ(columns.screenOnlyIds(), QStringList{"checkbox"});
     test::expectExportShowsTheCells(columns, rows);
+}
+
+// The symbol settings table: its columns in order, on screen only the tick, the picture and the
+// edit link; an export of its rows writes the texts its cells show; each text column sorts as
+// shown (a lot size of 100 before one of 25); the tick reads the page's choice and leaves a tap
+// to the row.
+TEST(SymbolSettingsColumns, CellsExportAndOrderByColumn) {
+    std::vector<SymbolSetting> rows;
+    for (int i = 0; i < 12; ++i) {
+        SymbolSetting s;
+        s.symbolId = i;
+        s.exchangeName = QStringLiteral("EX%1").arg((i * 5) % 3);
+        s.symbol = QStringLiteral("SYM%1").arg((i * 7) % 5);
+        if (i % 3)
+            s.title = QStringLiteral("Title %1").arg(11 - i);
+        s.lotSize = i % 2 ? 100 : 25 + i;
+        s.tradeAttribute = i % 4 ? QStringLiteral("full") : QStringLiteral("close");
+        s.allowTrade = i % 3 == 0;
+        s.tickSize = QStringLiteral("0.0%1").arg(1 + i % 5);
+        s.status = i % 2 ? QStringLiteral("Open") : QStringLiteral("Closed");
+        rows.push_back(s);
+    }
+    const TableColumnDescriptions<SymbolSetting> columns =
+        symbolSettingsColumns({.isTicked = [](const SymbolSetting& s) { return s.symbolId == 3; }});
+    EXPECT_EQ(test::columnIdsOf(columns.columns()),
+              (QStringList{"checkbox", "image", "exchange", "symbol", "expiryDate", "closeDate", "cutDate",
+                           "launchDate", "tradingSymbol", "lotSize", "tradeAttribute", "allowTrade",
+                           "defaultInWatchlist", "autoTickSize", "size", "status", "edit"}));
+    EXPECT_EQ(columns.screenOnlyIds(), (QStringList{"checkbox", "image", "edit"}));
+    EXPECT_EQ(columns.find("checkbox")->column.width, 40);
+    EXPECT_TRUE(columns.find("checkbox")->column.hasHeaderContent());
+    const ViewTableColumn tick = columns.find("checkbox")->column;
+    for (const SymbolSetting& s : rows) {
+        const CellContent box = columns.cell(s, tick);
+        EXPECT_EQ(box.displayText(), s.symbolId == 3 ? u"\u2611" : u"\u2610");
+        EXPECT_FALSE(bool(box.onTapAt)) << "a tap on the box is the row's tap";
+    }
+    test::expectExportShowsTheCells(columns, rows);
+    for (const char* id : {"exchange", "symbol", "lotSize", "tradeAttribute", "allowTrade", "size", "status"}) {
+        const ViewTableColumn c = columns.find(id)->column;
+        test::expectTableOrderByColumn<SymbolSetting, QString>(
+            columns, rows, id, [&columns, c](const SymbolSetting& s) { return columns.cell(s, c).displayText(); });
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "features/symbol_settings/presentation/desktop/script_settings_page.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_settings_columns.h"
 #include "features/symbol_settings/presentation/desktop/symbol_settings_page.h"
 #include "features/symbol_settings/presentation/script_settings_bloc.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
@@ -470,16 +471,20 @@ TEST(SymbolEditDialog, TheEntriesAreTrimmedExceptTheSizesAndALotSizeThatIsNoNumb
 }
 
 TEST(SymbolSettingsTable, CellTextsAsTheTableShowsThem) {
+    const TableColumnDescriptions<SymbolSetting> columns = symbolSettingsColumns();
+    const auto cellText = [&columns](const SymbolSetting& row, const QString& id) {
+        return columns.cell(row, ViewTableColumn{.id = id}).displayText();
+    };
     SymbolSetting s = screenSymbol(1, QStringLiteral("MCX"));
     s.title = QStringLiteral("   ");
-    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("symbol")), QStringLiteral("SYM1"));
-    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("tradingSymbol")), QStringLiteral("SYM1"));
+    EXPECT_EQ(cellText(s, QStringLiteral("symbol")), QStringLiteral("SYM1"));
+    EXPECT_EQ(cellText(s, QStringLiteral("tradingSymbol")), QStringLiteral("SYM1"));
     s.title = QStringLiteral("Gold");
-    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("symbol")), QStringLiteral("Gold"));
-    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("lotSize")), QStringLiteral("50"));
+    EXPECT_EQ(cellText(s, QStringLiteral("symbol")), QStringLiteral("Gold"));
+    EXPECT_EQ(cellText(s, QStringLiteral("lotSize")), QStringLiteral("50"));
     s.lotSize = 12.5;
-    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("lotSize")), QStringLiteral("12.50"));
-    EXPECT_EQ(SymbolSettingsPage::cellText(s, QStringLiteral("allowTrade")), QStringLiteral("No"));
+    EXPECT_EQ(cellText(s, QStringLiteral("lotSize")), QStringLiteral("12.50"));
+    EXPECT_EQ(cellText(s, QStringLiteral("allowTrade")), QStringLiteral("No"));
 }
 
 // A folder dropped on the import dialog: its workbook is found below a text file and a link that

@@ -4,6 +4,7 @@
 #include "features/trade_settings/presentation/desktop/equity_trade_settings_view.h"
 #include "features/trade_settings/presentation/desktop/group_dialogs.h"
 #include "features/trade_settings/presentation/desktop/group_page.h"
+#include "features/trade_settings/presentation/desktop/trade_settings_columns.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_headers.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_selection_table.h"
 
@@ -12,6 +13,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -85,10 +87,58 @@ TEST(EquityTradeSettingsView, SymbolCellsShowTheirOwnValueElseTheExchanges) {
     for (const Case& c : cases) {
         const std::optional<TradeSetting> parent =
             c.withExchange ? std::optional<TradeSetting>(exchange) : std::nullopt;
-        EXPECT_EQ(EquityTradeSettingsView::inheritedText(*c.symbol, parent, QString::fromLatin1(c.key)),
-                  QString::fromUtf8(c.shown))
+        const QString key = QString::fromLatin1(c.key);
+        const int tab = key == u"intraday" || key == u"longTerm" ? 0 : 1;
+        EXPECT_EQ(
+            equityTradeSettingsColumns(tab, true, parent).cell(*c.symbol, ViewTableColumn{.id = key}).displayText(),
+            QString::fromUtf8(c.shown))
             << c.symbol->id.toStdString() << " " << c.key;
     }
+}
+
+// Each tab's list: the exchange is a link to its symbols but under leverage (and never in a
+// symbol list), an export of the rows writes the cells' texts, and a value sorts by the text the
+// server sent ("-" shown for none sorts first as empty), so numbers sort as text.
+TEST(TradeSettingsColumns, CellsExportAndOrderByColumn) {
+    std::vector<TradeSetting> rows;
+    for (int i = 0; i < 10; ++i) {
+        TradeSetting row = tsRow(QString::number(i), 1 + i % 3);
+        row.exchange = QStringLiteral("EX%1").arg((i * 7) % 4);
+        if (i % 3)
+            row.brokerageTurnover = QString::number((i * 13) % 120);
+        if (i % 4)
+            row.intMarginPercentage = QString::number((i * 5) % 11);
+        row.leverageMultiplier = i % 2 ? QStringLiteral("01:%1").arg(i) : QString();
+        row.updatedBy = QStringLiteral("admin%1").arg(i % 3);
+        rows.push_back(row);
+    }
+    const auto opened = std::make_shared<QStringList>();
+    const TradeSettingsOpenExchange open = [opened](const TradeSetting& row) { opened->append(row.id); };
+    for (int tab = 0; tab < 4; ++tab) {
+        const TableColumnDescriptions<TradeSetting> exchanges = tradeSettingsColumns(tab, false, open);
+        const ViewTableColumn exchange = exchanges.find("exchange")->column;
+        EXPECT_EQ(exchanges.cell(rows[0], exchange).isLink(), tab != 2) << tab;
+        EXPECT_FALSE(tradeSettingsColumns(tab, true, open).cell(rows[0], exchange).isLink()) << tab;
+        test::expectExportShowsTheCells(exchanges, rows);
+        test::expectTableOrderByColumn<TradeSetting, QString>(exchanges, rows, "updatedBy",
+                                                              [](const TradeSetting& r) { return r.updatedBy; });
+    }
+    const TableColumnDescriptions<TradeSetting> brokerage = tradeSettingsColumns(1, false, open);
+    EXPECT_EQ(brokerage.cell(rows[0], brokerage.find("brokerageTurnover")->column).displayText(), u"-");
+    test::expectTableOrderByColumn<TradeSetting, QString>(
+        brokerage, rows, "brokerageTurnover", [](const TradeSetting& r) { return r.brokerageTurnover.value_or(""); });
+    test::expectTableOrderByColumn<TradeSetting, QString>(
+        tradeSettingsColumns(0, false), rows, "intMarginPercentage",
+        [](const TradeSetting& r) { return r.intMarginPercentage.value_or(""); });
+    test::expectTableOrderByColumn<TradeSetting, QString>(tradeSettingsColumns(2, false), rows, "leverageMultiplier",
+                                                          [](const TradeSetting& r) { return r.leverageMultiplier; });
+    brokerage.cell(rows[4], brokerage.find("exchange")->column).onTap();
+    EXPECT_EQ(*opened, QStringList{"4"});
+    const TableColumnDescriptions<TradeSetting> equity = equityTradeSettingsColumns(0, false, std::nullopt, open);
+    test::expectExportShowsTheCells(equity, rows);
+    test::expectTableOrderByColumn<TradeSetting, QString>(equity, rows, "exchange",
+                                                          [](const TradeSetting& r) { return r.exchange; });
+    test::expectTableOrderByColumn<TradeSetting, int>(equity, rows, "intraday", [](const TradeSetting&) { return 0; });
 }
 
 TEST(GroupPage, EachLevelFiltersOnItsOwnText) {

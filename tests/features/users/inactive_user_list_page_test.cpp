@@ -1,5 +1,7 @@
 #include "features/user_directory/presentation/desktop/inactive_user_list_page.h"
 
+#include "features/user_directory/presentation/desktop/inactive_user_columns.h"
+
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -9,14 +11,19 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/symbol_glyphs.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QTest>
+
+#include <map>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +138,9 @@ TEST(InactiveUserListPage, SwitchShowsASpinnerThenTheMessageOnceAndTheActivatedU
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     h.page->tapStatus("1");
     const int slot = rows->slotOfKey("1");
-    const ViewTableColumn statusColumn{QStringLiteral("status"), QStringLiteral("STATUS"), 100, false, false};
+    const TableColumnDescriptions<User> columns = inactiveUserColumns();
+    const ViewTableColumn statusColumn = columns.find(QStringLiteral("status"))->column;
+    const ViewTableColumn lockedColumn = columns.find(QStringLiteral("locked"))->column;
     EXPECT_EQ(rows->cell(slot, statusColumn).text, "busy") << "a spinner in place of the switch";
     h.page->tapStatus("1"); // a second turn while it runs does nothing
     EXPECT_EQ(h.repo->statusCalls.size(), 1);
@@ -143,18 +152,14 @@ TEST(InactiveUserListPage, SwitchShowsASpinnerThenTheMessageOnceAndTheActivatedU
     EXPECT_EQ(resets, 0) << "one row removed, no reset";
 
     h.page->tapLock("2");
-    EXPECT_EQ(
-        rows->cell(rows->slotOfKey("2"), {QStringLiteral("locked"), QStringLiteral("LOCKED"), 100, false, false}).text,
-        "busy");
+    EXPECT_EQ(rows->cell(rows->slotOfKey("2"), lockedColumn).text, "busy");
     h.repo->heldToggles[1].release();
     ASSERT_TRUE(waitUntil([&] { return h.page->shownMessages().size() == 2; }));
     EXPECT_EQ(h.page->shownMessages().last(), "User locked successfully");
     h.page->bloc().add(SelectInactiveUserEvent{"2"}); // a new state with the same message
     drainEvents();
     EXPECT_EQ(h.page->shownMessages().size(), 2) << "the same message is shown once";
-    EXPECT_EQ(
-        rows->cell(rows->slotOfKey("2"), {QStringLiteral("locked"), QStringLiteral("LOCKED"), 100, false, false}).text,
-        "on");
+    EXPECT_EQ(rows->cell(rows->slotOfKey("2"), lockedColumn).text, "on");
 }
 
 // The shared "Username" list follows the bar's status: the page starts by listing the inactive
@@ -227,6 +232,67 @@ TEST(InactiveUserListPage, EmptyAndErrorStates) {
     EXPECT_EQ(h.page->errorText()->text(), "Exception: offline");
     EXPECT_TRUE(test::drawsNoSymbolGlyph(h.page)) << "the warning mark is an icon-font glyph";
     EXPECT_EQ(h.page->recordCount()->count(), 0);
+}
+
+// The table's columns in order, the export of its rows writes their cells' texts, and the state
+// holder's order by each sortable column is a stable sort by the value that column shows (a user
+// never logged in first); the switches read the user's flags, or "busy" while a request runs.
+TEST(InactiveUserColumns, CellsExportAndTheHoldersOrderByColumn) {
+    std::vector<User> users;
+    for (int i = 0; i < 10; ++i) {
+        User u;
+        u.id = QString::number(i);
+        u.userName = QStringLiteral("user%1").arg((i * 3) % 5);
+        u.type = i % 2 ? QStringLiteral("Client") : QStringLiteral("Master");
+        u.name = QStringLiteral("N%1").arg((i * 7) % 4);
+        if (i % 3)
+            u.loginId = QString::number(100 + (i * 5) % 6);
+        u.createdDate = QDateTime::fromSecsSinceEpoch(1'700'000'000 + qint64((i * 11) % 4) * 60, Qt::UTC);
+        if (i % 4)
+            u.lastLoginDt = QDateTime::fromSecsSinceEpoch(1'700'100'000 + qint64((i * 13) % 5) * 60, Qt::UTC);
+        u.isLocked = i % 3 == 1;
+        u.status = i % 2 ? QStringLiteral("In-Active") : QStringLiteral("Active");
+        users.push_back(u);
+    }
+    const TableColumnDescriptions<User> columns =
+        inactiveUserColumns({.lockBusy = [](const QString& id) { return id == u"4"; }});
+    EXPECT_EQ(columnIdsOf(columns.columns()), (QStringList{"userName", "loginId", "type", "name", "createdDate",
+                                                           "lastLoginDateTime", "locked", "status"}));
+    EXPECT_EQ(columnLabelsOf(columns.columns()), (QStringList{"USER NAME", "LOGIN ID", "ROLE", "NAME", "CREATED DATE",
+                                                              "LAST LOGIN D/T", "LOCKED", "STATUS"}));
+    expectExportShowsTheCells(columns, users);
+    for (const User& u : users) {
+        EXPECT_EQ(columns.cell(u, columns.find("locked")->column).text, u.id == u"4" ? u"busy"
+                                                                        : u.isLocked ? u"on"
+                                                                                     : u"off");
+        EXPECT_EQ(columns.cell(u, columns.find("status")->column).text, u.isActive() ? u"on" : u"off");
+    }
+    using Key = std::variant<QString, QDateTime>;
+    const QDateTime never = QDateTime::fromMSecsSinceEpoch(0);
+    const std::map<QString, std::function<Key(const User&)>> shownValue{
+        {"userName", [](const User& u) { return Key(u.userName); }},
+        {"loginId", [](const User& u) { return Key(u.loginId.value_or(QString())); }},
+        {"type", [](const User& u) { return Key(u.type); }},
+        {"name", [](const User& u) { return Key(u.name); }},
+        {"createdDate", [](const User& u) { return Key(u.createdDate); }},
+        {"lastLoginDateTime", [never](const User& u) { return Key(u.lastLoginDt.value_or(never)); }},
+    };
+    for (const ViewTableColumn& c : columns.columns()) {
+        if (!c.sortable)
+            continue;
+        ASSERT_TRUE(shownValue.contains(c.id)) << c.id.toStdString();
+        for (const bool ascending : {true, false}) {
+            std::vector<User> expected = users;
+            std::stable_sort(expected.begin(), expected.end(), [&](const User& a, const User& b) {
+                const Key x = shownValue.at(c.id)(a);
+                const Key y = shownValue.at(c.id)(b);
+                return ascending ? x < y : y < x;
+            });
+            const QList<User> sorted =
+                InactiveUserListBloc::sortedUsers(QList<User>(users.begin(), users.end()), c.id, ascending);
+            EXPECT_EQ(columnIdsOf(sorted), columnIdsOf(expected)) << c.id.toStdString() << ascending;
+        }
+    }
 }
 
 } // namespace

@@ -51,4 +51,18 @@ TableColumnDescription<Row> tableSelectionColumn(const char* id, TableSelectionC
             .exported = false};
 }
 
+// A selection column whose boxes are their rows': a tap on a box is the row's tap (the screen's
+// row tap ticks it), so the input's `toggle` is not read. The header's box is as above.
+template <class Row>
+TableColumnDescription<Row> tableRowSelectionColumn(const char* id, TableSelectionColumnInput<Row> input) {
+    input.toggle = nullptr;
+    TableColumnDescription<Row> out = tableSelectionColumn<Row>(id, std::move(input));
+    out.cell = [box = std::move(out.cell)](const Row& r) {
+        CellContent cell = box(r);
+        cell.onTapAt = nullptr;
+        return cell;
+    };
+    return out;
+}
+
 } // namespace brakenvale

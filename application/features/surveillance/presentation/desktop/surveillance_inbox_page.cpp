@@ -1,7 +1,5 @@
 #include "features/surveillance/presentation/desktop/surveillance_inbox_page.h"
 
-#include "core/themes/theme_colors.h"
-#include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -11,6 +9,7 @@
 #include "features/surveillance/domain/surveillance_alert_repository.h"
 #include "features/surveillance/domain/surveillance_alert_stream.h"
 #include "features/surveillance/presentation/desktop/surveillance_alerts_page.h"
+#include "features/surveillance/presentation/desktop/surveillance_inbox_columns.h"
 #include "features/surveillance/presentation/surveillance_alert_columns.h"
 #include "features/surveillance/presentation/surveillance_inbox_rules.h"
 
@@ -39,30 +38,6 @@ struct InboxState {
     // stored alert under its server id replaces them, so one alert is one row.
     std::vector<SurveillanceAlert> standIns;
 };
-
-CellContent readBadge(bool read) {
-    const QString text = read ? QStringLiteral("Read") : QStringLiteral("Unread");
-    const VisualRole ink = read ? VisualRole::accentText : VisualRole::negative;
-    const ColorRole fill = read ? ColorRole::selectedFill : ColorRole::sellBadgeFill;
-    CellContent cell = CellContent::customCell(
-        [text, ink, fill](QPainter& painter, const QRectF& rect, bool dark) {
-            QFont font = painter.font();
-            font.setBold(true);
-            font.setPixelSize(11);
-            painter.setFont(font);
-            const double width = painter.fontMetrics().horizontalAdvance(text) + 18;
-            const QRectF pill(rect.center().x() - width / 2, rect.center().y() - 11, width, 22);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(themeColor(fill, dark));
-            painter.drawRoundedRect(pill, 11, 11);
-            painter.setPen(ThemePalette(dark).role(ink));
-            painter.drawText(pill, Qt::AlignCenter, text);
-        },
-        text);
-    cell.look = read ? 1 : 2;
-    return cell;
-}
 
 // The filters in force as the live path reads them.
 SurveillanceInboxApplied appliedOf(const ScreenFilters& filters, bool datesApplied) {
@@ -217,12 +192,19 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
 
     InboxScreen::Options o;
     o.frame.title = QStringLiteral("Notification");
-    o.frame.table.columns = {
-        surveillanceColumn("read", "STATUS", 90, false),  surveillanceColumn("id", "ALERT ID", 90),
-        surveillanceColumn("type", "TYPE", 180),          surveillanceColumn("exchange", "EXCHANGE", 110),
-        surveillanceColumn("script", "SYMBOL", 160),      surveillanceColumn("users", "USERS", 180),
-        surveillanceColumn("message", "MESSAGE", 360),    surveillanceColumn("investigate", "INVESTIGATE", 120),
-        surveillanceColumn("created", "CREATED AT", 190), surveillanceColumn("action", "ACTION", 110, false)};
+    const TableColumnDescriptions<SurveillanceAlert> columns =
+        surveillanceInboxColumns({.open = open,
+                                  .act =
+                                      [state, screenRef, services, open](const SurveillanceAlert& shown) {
+                                          if (state->updatingAlertId || !*screenRef)
+                                              return;
+                                          if (shown.isRead)
+                                              open(shown);
+                                          else
+                                              auto marking = markRead(*screenRef, services, state, shown);
+                                      },
+                                  .updatingAlertId = [state] { return state->updatingAlertId; }});
+    o.frame.table.columns = columns.columns();
     o.frame.table.emptyMessage = QStringLiteral("No notifications found");
     o.frame.table.initialSortColumn = QStringLiteral("id");
     o.frame.table.sortAscending = false;
@@ -240,65 +222,8 @@ QWidget* makeSurveillanceInboxPage(SurveillanceScreenServices services, std::fun
         return fetchInboxPage(services, state, std::move(filters), page);
     };
     o.rows.rowKey = [](const SurveillanceAlert& a) { return QString::number(a.id); };
-    o.rows.cellBuilder = [state, screenRef, services, open](const SurveillanceAlert& a,
-                                                            const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"read")
-            return readBadge(a.isRead);
-        if (id == u"id")
-            return CellContent::textCell(QString::number(a.id));
-        if (id == u"type") {
-            const SurveillanceAlert shown = a;
-            return CellContent::linkCell(surveillanceAlertTypeLabel(a.alertType), [open, shown] { open(shown); });
-        }
-        if (id == u"exchange")
-            return CellContent::textCell(surveillanceDash(a.exchange));
-        if (id == u"script")
-            return CellContent::textCell(a.scriptLabel());
-        if (id == u"users")
-            return CellContent::textCell(surveillanceDash(a.usernames()));
-        if (id == u"message")
-            return CellContent::textCell(surveillanceDash(a.message));
-        if (id == u"investigate")
-            return CellContent::textCell(a.investigateStatus);
-        if (id == u"created")
-            return surveillanceDateCell(a.createdAt);
-        if (id == u"action") {
-            const bool busy = state->updatingAlertId == a.id;
-            const SurveillanceAlert shown = a;
-            return CellContent::linkCell(busy       ? QStringLiteral("...")
-                                         : a.isRead ? QStringLiteral("Open")
-                                                    : QStringLiteral("Read"),
-                                         [state, screenRef, services, open, shown] {
-                                             if (state->updatingAlertId || !*screenRef)
-                                                 return;
-                                             if (shown.isRead)
-                                                 open(shown);
-                                             else
-                                                 auto marking = markRead(*screenRef, services, state, shown);
-                                         });
-        }
-        return CellContent::textCell(QString());
-    };
-    o.rows.sortValue = [](const SurveillanceAlert& a, const QString& id) -> SortValue {
-        if (id == u"id")
-            return a.id;
-        if (id == u"type")
-            return a.alertType;
-        if (id == u"exchange")
-            return a.exchange;
-        if (id == u"script")
-            return a.scriptLabel();
-        if (id == u"users")
-            return a.usernames();
-        if (id == u"message")
-            return a.message;
-        if (id == u"investigate")
-            return a.investigateStatus;
-        if (id == u"created")
-            return surveillanceSortInstant(a.createdAt);
-        return QString();
-    };
+    o.rows.cellBuilder = [columns](const SurveillanceAlert& a, const ViewTableColumn& c) { return columns.cell(a, c); };
+    o.rows.sortValue = [columns](const SurveillanceAlert& a, const QString& id) { return columns.sortKey(a, id); };
     auto* lead = new QWidget;
     auto* leadRow = new QHBoxLayout(lead);
     leadRow->setContentsMargins(0, 0, 0, 0);

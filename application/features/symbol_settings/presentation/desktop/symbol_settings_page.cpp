@@ -11,7 +11,6 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/table/next_page_offer.h"
 #include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/symbol_settings/domain/symbol_master_source.h"
@@ -19,6 +18,7 @@
 #include "features/symbol_settings/presentation/desktop/symbol_bulk_update_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_edit_dialog.h"
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
+#include "features/symbol_settings/presentation/desktop/symbol_settings_columns.h"
 #include "features/symbol_settings/presentation/symbol_settings_bloc.h"
 
 #include <QHBoxLayout>
@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -59,72 +58,7 @@ QString sspErrorText(QString message) {
     return message;
 }
 
-QString sspYesNo(bool value) {
-    return value ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-ViewTableColumn sspColumn(const char* key, const QString& title, double width, bool sortable = true,
-                          bool centred = false) {
-    ViewTableColumn c{.id = QLatin1String(key), .label = title, .width = width, .sortable = sortable};
-    c.alignment = centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
-    return c;
-}
-
-CellContent sspCheckboxCell(bool checked) {
-    return CellContent::customCell(
-        [checked](QPainter& p, const QRectF& r, bool dark) {
-            TableSelectionCheckbox::paint(p, r, checked ? 1.0 : 0.0, dark);
-        },
-        checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-}
-
-// A text in a theme role's colour, light or dark as the table is drawn.
-CellContent sspRoleText(const QString& text, VisualRole role, Qt::Alignment alignment) {
-    CellContent cell = CellContent::customCell(
-        [text, role, alignment](QPainter& p, const QRectF& r, bool dark) {
-            p.save();
-            p.setPen(ThemePalette(dark).role(role));
-            p.drawText(r.adjusted(8, 0, -8, 0), int(alignment), text);
-            p.restore();
-        },
-        text);
-    cell.look = quint64(role);
-    return cell;
-}
-
 } // namespace
-
-QString SymbolSettingsPage::cellText(const SymbolSetting& row, const QString& k) {
-    if (k == u"exchange")
-        return row.exchangeName;
-    if (k == u"symbol")
-        return row.title.trimmed().isEmpty() ? row.symbol : row.title;
-    if (k == u"expiryDate")
-        return row.expiryDate;
-    if (k == u"closeDate")
-        return row.closeDate;
-    if (k == u"cutDate")
-        return row.cutDate;
-    if (k == u"launchDate")
-        return row.launchDate;
-    if (k == u"tradingSymbol")
-        return row.symbol;
-    if (k == u"lotSize")
-        return numberCellText(row.lotSize, std::nullopt);
-    if (k == u"tradeAttribute")
-        return row.tradeAttribute;
-    if (k == u"allowTrade")
-        return sspYesNo(row.allowTrade);
-    if (k == u"defaultInWatchlist")
-        return sspYesNo(row.defaultInWatchlist);
-    if (k == u"autoTickSize")
-        return sspYesNo(row.autoTickSize);
-    if (k == u"size")
-        return row.tickSize;
-    if (k == u"status")
-        return row.status;
-    return {};
-}
 
 SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
                                        std::shared_ptr<SymbolMasterSource> source, FilePickerDialog* picker,
@@ -190,41 +124,29 @@ SymbolSettingsPage::SymbolSettingsPage(std::shared_ptr<SymbolSettingsBloc> bloc,
     };
     m_list = PagedTableBody::add(column, this, QStringLiteral("symbolSettings"), std::move(options));
 
-    QList<ViewTableColumn> columns;
-    ViewTableColumn box = sspColumn("checkbox", QString(), 40, false);
-    HeaderContent header;
-    header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-        const bool all = self && self->m_selection.coversAll(self->rows());
-        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
-    };
-    header.onTap = [self] {
-        if (!self)
-            return;
-        const QList<SymbolSetting> shown = self->rows();
-        if (self->m_selection.coversAll(shown))
-            self->m_selection.clear();
-        else
-            self->m_selection.setAll(shown);
-        self->renderRows();
-    };
-    box.headerContent = header;
-    columns << box << sspColumn("image", QStringLiteral("IMAGE"), 72, false)
-            << sspColumn("exchange", QStringLiteral("EXCHANGE"), 100)
-            << sspColumn("symbol", QStringLiteral("SYMBOL"), 200)
-            << sspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 130)
-            << sspColumn("closeDate", QStringLiteral("CLOSE DATE"), 130)
-            << sspColumn("cutDate", QStringLiteral("CUT DATE"), 140)
-            << sspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 130)
-            << sspColumn("tradingSymbol", QStringLiteral("TRADING SYMBOL"), 180)
-            << sspColumn("lotSize", QStringLiteral("LOT SIZE"), 90, true, true)
-            << sspColumn("tradeAttribute", QStringLiteral("TRADE\nATTRIBUTE"), 110)
-            << sspColumn("allowTrade", QStringLiteral("ALLOW\nTRADE"), 90)
-            << sspColumn("defaultInWatchlist", QStringLiteral("IN\nWATCHLIST"), 100)
-            << sspColumn("autoTickSize", QStringLiteral("AUTO\nTICK SIZE"), 100)
-            << sspColumn("size", QStringLiteral("SIZE"), 80, true, true)
-            << sspColumn("status", QStringLiteral("STATUS"), 88)
-            << sspColumn("edit", QStringLiteral("ACTION"), 70, false);
-    m_list.table->setColumns(columns);
+    m_columns = symbolSettingsColumns(
+        {.isTicked = [self](const SymbolSetting& r) { return self && self->m_selection.contains(r.symbolId); },
+         .allTicked = [self] { return self && self->m_selection.coversAll(self->rows()); },
+         .toggleAll =
+             [self] {
+                 if (!self)
+                     return;
+                 const QList<SymbolSetting> shown = self->rows();
+                 if (self->m_selection.coversAll(shown))
+                     self->m_selection.clear();
+                 else
+                     self->m_selection.setAll(shown);
+                 self->renderRows();
+             },
+         .images = [self]() -> NetworkImageCache* { return self ? self->m_images.data() : nullptr; },
+         .imageFailed = [self](const QString& url) { return self && self->m_failedImages.contains(url); },
+         .edit =
+             [self](const SymbolSetting& r) {
+                 if (self)
+                     self->openEdit(r);
+             },
+         .themeOf = this});
+    m_list.table->setColumns(m_columns.columns());
 
     connect(m_exchangeChoice, &AppDropdown::changed, this, [this](const QString& value) {
         const QString chosen = value.trimmed();
@@ -315,82 +237,10 @@ void SymbolSettingsPage::renderRows() {
     QPointer<SymbolSettingsPage> self(this);
     TableRows<SymbolSetting>::Functions f;
     f.rowKey = [](const SymbolSetting& r) { return QString::number(r.symbolId); };
-    f.cellBuilder = [self](const SymbolSetting& r, const ViewTableColumn& c) -> CellContent {
-        const QString& k = c.id;
-        const Qt::Alignment alignment = c.alignment.value_or(Qt::AlignLeft | Qt::AlignVCenter);
-        if (k == u"checkbox")
-            return sspCheckboxCell(self && self->m_selection.contains(r.symbolId));
-        if (k == u"image") {
-            // "—" for no address; else the picture at 36 by 36 once it has arrived, an empty
-            // space while it loads, and a muted mark when it cannot be loaded.
-            const QString url = normalizeRemoteImageUrl(r.imageUrl);
-            if (url.isEmpty()) {
-                CellContent cell = CellContent::textCell(QStringLiteral("\u2014"));
-                cell.alignment = Qt::AlignCenter;
-                return cell;
-            }
-            NetworkImageCache* images = self ? self->m_images.data() : nullptr;
-            const std::optional<QImage> picture = images ? images->image(url) : std::nullopt;
-            if (picture) {
-                const QImage shown = *picture;
-                CellContent cell = CellContent::customCell(
-                    [shown](QPainter& p, const QRectF& rect, bool) {
-                        const QRectF box(rect.center().x() - 18, rect.center().y() - 18, 36, 36);
-                        QPainterPath clip;
-                        clip.addRoundedRect(box, 4, 4);
-                        p.save();
-                        p.setRenderHint(QPainter::SmoothPixmapTransform);
-                        p.setClipPath(clip);
-                        p.drawImage(box, shown);
-                        p.restore();
-                    },
-                    QStringLiteral("image"));
-                cell.look = 2;
-                return cell;
-            }
-            if (self && self->m_failedImages.contains(url)) {
-                CellContent cell = CellContent::customCell(
-                    [self](QPainter& p, const QRectF& rect, bool) {
-                        if (!self)
-                            return;
-                        const QRectF box(rect.center().x() - 10, rect.center().y() - 10, 20, 20);
-                        p.save();
-                        p.setRenderHint(QPainter::Antialiasing);
-                        p.setPen(QPen(ThemePalette::of(self).role(VisualRole::mutedText), 1.5));
-                        p.drawRoundedRect(box, 3, 3);
-                        p.drawLine(box.topLeft(), box.bottomRight());
-                        p.restore();
-                    },
-                    QStringLiteral("image unavailable"));
-                cell.look = 3;
-                return cell;
-            }
-            if (images)
-                images->load(url);
-            CellContent cell = CellContent::textCell(QString());
-            cell.alignment = Qt::AlignCenter;
-            return cell;
-        }
-        if (k == u"edit") {
-            CellContent cell = CellContent::linkCell(QStringLiteral("Edit"), [self, r] {
-                if (self)
-                    self->openEdit(r);
-            });
-            cell.alignment = Qt::AlignCenter;
-            return cell;
-        }
-        const QString text = cellText(r, k);
-        if (k == u"tradeAttribute")
-            return sspRoleText(
-                text, text.trimmed().toLower() == u"full" ? VisualRole::accentText : VisualRole::negative, alignment);
-        if (k == u"allowTrade")
-            return sspRoleText(text, r.allowTrade ? VisualRole::accentText : VisualRole::negative, alignment);
-        CellContent cell = CellContent::textCell(text);
-        cell.alignment = alignment;
-        return cell;
+    f.cellBuilder = [columns = m_columns](const SymbolSetting& r, const ViewTableColumn& c) {
+        return columns.cell(r, c);
     };
-    // Compared as text, as shown: a lot size of 100 sorts before one of 25.
-    f.sortValue = [](const SymbolSetting& r, const QString& k) -> SortValue { return cellText(r, k); };
+    f.sortValue = [columns = m_columns](const SymbolSetting& r, const QString& id) { return columns.sortKey(r, id); };
     const QList<SymbolSetting> shown = rows();
     m_list.table->setRows(std::make_shared<TableRows<SymbolSetting>>(
                               std::vector<SymbolSetting>(shown.begin(), shown.end()), std::move(f)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
 #include "features/symbol_settings/presentation/desktop/paged_table_body.h"
@@ -66,8 +67,6 @@ public:
 
     const SymbolSelection& selection() const { return m_selection; }
     ViewDataTable* table() const { return m_list.table; }
-    // The shown text of a row's cell (what the table draws).
-    static QString cellText(const SymbolSetting& row, const QString& column);
 
 private:
     void render();
@@ -85,6 +84,7 @@ private:
     FilePickerDialog* m_picker = nullptr;
     std::unique_ptr<SearchInputDebouncer> m_debouncer;
     SymbolSelection m_selection;
+    TableColumnDescriptions<SymbolSetting> m_columns;
     std::optional<QString> m_exchange;
     bool m_filterTaken = false;
     quint64 m_generation = 0;

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/presentation/desktop/count_and_search.h"
+#include "features/trade_settings/presentation/desktop/trade_settings_columns.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_top_row.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
@@ -41,26 +42,6 @@ CustomInputField* eqField(const QString& name, const QString& label, InputFormat
     return field;
 }
 
-std::optional<QString> eqPresent(const std::optional<QString>& value) {
-    if (value && !value->trimmed().isEmpty())
-        return value;
-    return std::nullopt;
-}
-
-// The value of a column on one row: the intraday turnover falls back to the turnover brokerage.
-std::optional<QString> eqValue(const TradeSetting& row, const QString& key) {
-    if (key == u"intraday")
-        return eqPresent(row.intradayBrokerageTurnover) ? row.intradayBrokerageTurnover
-                                                        : eqPresent(row.brokerageTurnover);
-    if (key == u"longTerm")
-        return eqPresent(row.cfBrokerageTurnover);
-    if (key == u"interestPct")
-        return eqPresent(row.interestPctPerAnnum);
-    if (key == u"interestStartDay")
-        return eqPresent(row.interestStartDay);
-    return std::nullopt;
-}
-
 // A label over the entry.
 QWidget* eqLabelled(CustomInputField* field, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -79,17 +60,6 @@ bool eqDigitsOnly(const QString& text) {
 }
 
 } // namespace
-
-QString EquityTradeSettingsView::inheritedText(const TradeSetting& symbol, const std::optional<TradeSetting>& exchange,
-                                               const QString& key) {
-    if (const std::optional<QString> own = eqValue(symbol, key))
-        return *own;
-    if (exchange) {
-        if (const std::optional<QString> inherited = eqValue(*exchange, key))
-            return *inherited + QStringLiteral(" (exchange)");
-    }
-    return QStringLiteral("-");
-}
 
 EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidget* parent)
     : QWidget(parent), m_bloc(bloc) {
@@ -218,17 +188,6 @@ void EquityTradeSettingsView::render() {
         m_back->setText(QStringLiteral("\u2190 ") +
                         (m_tab == 0 ? QStringLiteral("Brokerage") : QStringLiteral("Interest")) +
                         QStringLiteral(" Settings (") + s.detailExchangeName + QStringLiteral(")"));
-    QList<TradeSettingsColumn> columns{symbols ? TradeSettingsColumn{"symbol", "SYMBOL", 180}
-                                               : TradeSettingsColumn{"exchange", "EXCHANGE", 180}};
-    const double width = symbols && m_tab == 1 ? 200 : 180;
-    if (m_tab == 0)
-        columns += QList<TradeSettingsColumn>{{"intraday", "INTRADAY (Rs/1 Cr)", 180, true},
-                                              {"longTerm", "LONG TERM (Rs/1 Cr)", 180, true}};
-    else
-        columns += QList<TradeSettingsColumn>{{"interestPct", "INTEREST % (PER MONTH)", width, true},
-                                              {"interestStartDay", "INTEREST START DAY", width, true}};
-    columns += QList<TradeSettingsColumn>{{"updatedOn", "UPDATED ON", 250}, {"updatedBy", "UPDATED BY", 120}};
-
     QList<TradeSetting> rows;
     std::optional<TradeSetting> exchange;
     if (symbols) {
@@ -247,31 +206,18 @@ void EquityTradeSettingsView::render() {
     }
     m_countAndSearch->setCount(symbols ? s.detailTotalRecordCount.value_or(int(s.detailSymbols.size()))
                                        : int(rows.size()));
-    auto text = [symbols, exchange](const TradeSetting& row, const QString& key) -> QString {
-        if (key == u"exchange")
-            return row.exchange;
-        if (key == u"symbol")
-            return row.symbol && !row.symbol->isEmpty() ? *row.symbol : row.exchange;
-        if (key == u"updatedOn")
-            return row.updatedOn;
-        if (key == u"updatedBy")
-            return row.updatedBy;
-        if (symbols)
-            return inheritedText(row, exchange, key);
-        return eqValue(row, key).value_or(QStringLiteral("-"));
-    };
     const QString listKey = symbols ? QStringLiteral("equity_detail_%1_%2_%3")
                                           .arg(*s.detailExchangeId)
                                           .arg(s.detailSearchQuery)
                                           .arg(rows.size())
                                     : QStringLiteral("equity_%1_%2").arg(m_tab).arg(s.settings.size());
     QPointer<EquityTradeSettingsView> self(this);
-    m_table->show(columns, rows, text, listKey,
-                  symbols ? std::nullopt : std::optional<QString>(QStringLiteral("exchange")),
-                  [self](const TradeSetting& row) {
-                      if (self)
-                          self->openExchange(row);
-                  });
+    m_table->show(equityTradeSettingsColumns(m_tab, symbols, exchange,
+                                             [self](const TradeSetting& row) {
+                                                 if (self)
+                                                     self->openExchange(row);
+                                             }),
+                  rows, listKey);
 }
 
 void EquityTradeSettingsView::onUpdatePressed() {

@@ -41,11 +41,6 @@ public:
     TradeSettingsSelectionTable* table() const { return m_table; }
     QLineEdit* searchBox() const;
 
-    // The text of a value cell of a symbol row: its own value, else the exchange's followed by
-    // " (exchange)", else "-".
-    static QString inheritedText(const TradeSetting& symbol, const std::optional<TradeSetting>& exchange,
-                                 const QString& key);
-
 Q_SIGNALS:
     void equityToggled();
     void searchEdited(const QString& text);

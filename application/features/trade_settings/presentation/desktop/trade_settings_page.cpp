@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/trade_settings/domain/trade_settings_header_rules.h"
 #include "features/trade_settings/presentation/desktop/equity_trade_settings_view.h"
+#include "features/trade_settings/presentation/desktop/trade_settings_columns.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_headers.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_top_row.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
@@ -24,81 +25,6 @@ const QStringList kTradeSettingsTabs{QStringLiteral("Margin"), QStringLiteral("B
 
 bool tsIsEquityRow(const TradeSetting& row) {
     return row.marketKind.trimmed().compare(u"EQUITY", Qt::CaseInsensitive) == 0;
-}
-
-QString tsDash(const std::optional<QString>& value) {
-    return value && !value->isEmpty() ? *value : QStringLiteral("-");
-}
-
-QString tsDash(const QString& value) {
-    return value.isEmpty() ? QStringLiteral("-") : value;
-}
-
-// The shown text of a cell of the exchange and symbol tables.
-QString tsCellText(const TradeSetting& row, const QString& key) {
-    if (key == u"exchange")
-        return row.exchange;
-    if (key == u"symbol")
-        return row.symbol && !row.symbol->isEmpty() ? *row.symbol : row.exchange;
-    if (key == u"marginType")
-        return tsDash(row.marginType);
-    if (key == u"intMarginPercentage")
-        return row.displayIntMarginPercentage();
-    if (key == u"intMarginAmt")
-        return row.displayIntMarginAmt();
-    if (key == u"cfMarginPercentage")
-        return row.displayCfMarginPercentage();
-    if (key == u"cfMarginAmt")
-        return row.displayCfMarginAmt();
-    if (key == u"cfExecutedAt")
-        return row.displayCfExecutedAtIst();
-    if (key == u"brokerageType")
-        return tsDash(row.brokerageType);
-    if (key == u"brokerageTurnover")
-        return tsDash(row.brokerageTurnover);
-    if (key == u"brokerageLot")
-        return tsDash(row.brokerageLot);
-    if (key == u"leverageMultiplier")
-        return tsDash(row.leverageMultiplier);
-    if (key == u"tradeSecondsLimit")
-        return tsDash(row.tradeSecondsLimit);
-    if (key == u"updatedOn")
-        return row.updatedOn;
-    if (key == u"updatedBy")
-        return row.updatedBy;
-    return {};
-}
-
-QList<TradeSettingsColumn> tsColumns(int tab, bool symbols) {
-    const TradeSettingsColumn first =
-        symbols ? TradeSettingsColumn{"symbol", "SYMBOL", 180} : TradeSettingsColumn{"exchange", "EXCHANGE", 120};
-    const QList<TradeSettingsColumn> updated{{"updatedOn", "UPDATED ON", 250}, {"updatedBy", "UPDATED BY", 100}};
-    QList<TradeSettingsColumn> out{first};
-    switch (tab) {
-    case 0:
-        out += QList<TradeSettingsColumn>{{"marginType", "MARGIN TYPE", 150},
-                                          {"intMarginPercentage", "MARGIN (%)", 150, true},
-                                          {"intMarginAmt", "MARGIN (Amt.)", 150, true},
-                                          {"cfMarginPercentage", "CF MARGIN (%)", 150, true},
-                                          {"cfMarginAmt", "CF MARGIN (Amt.)", 150, true}};
-        if (!symbols)
-            out.append({"cfExecutedAt", "CF EXECUTED AT (IST)", 170});
-        break;
-    case 1:
-        out += QList<TradeSettingsColumn>{{"brokerageType", "BROKERAGE TYPE", 150},
-                                          {"brokerageTurnover", "T/O BROKERAGE", 150, true},
-                                          {"brokerageLot", "LOT BROKERAGE", 150, true}};
-        break;
-    case 2:
-        out.append({"leverageMultiplier", "LEVERAGE", 200, true});
-        break;
-    case 3:
-        out.append({"tradeSecondsLimit", "TRADE SECONDS", 200, true});
-        break;
-    default:
-        break;
-    }
-    return out + updated;
 }
 
 } // namespace
@@ -328,19 +254,18 @@ void TradeSettingsPage::render() {
     m_headers->setUpdating(s.isUpdating);
     m_headers->setRecordCount(symbols ? s.detailTotalRecordCount.value_or(int(s.detailSymbols.size()))
                                       : int(rows.size()));
-    std::optional<QString> linkKey;
-    if (!symbols && m_tab != 2)
-        linkKey = QStringLiteral("exchange");
     QPointer<TradeSettingsPage> self(this);
     // A grown list (counted on the server's rows) is a new list too, so the table's paging
     // triggers start again after each page, also when a page brought no row this view shows.
     const QString listKey =
         symbols ? QStringLiteral("detail_%1_%2_%3").arg(*s.detailExchangeId).arg(s.detailSearchQuery).arg(rows.size())
                 : QStringLiteral("exchanges_%1_%2_%3").arg(m_tab).arg(s.searchQuery).arg(s.settings.size());
-    m_table->show(tsColumns(m_tab, symbols), rows, tsCellText, listKey, linkKey, [self](const TradeSetting& row) {
-        if (self)
-            self->openExchange(row.exchange);
-    });
+    m_table->show(tradeSettingsColumns(m_tab, symbols,
+                                       [self](const TradeSetting& row) {
+                                           if (self)
+                                               self->openExchange(row.exchange);
+                                       }),
+                  rows, listKey);
     m_loadingMore->setVisible(symbols ? s.isLoadingMoreDetailSymbols : s.isLoadingMore);
 }
 

@@ -1,7 +1,7 @@
 #include "features/trade_settings/presentation/desktop/trade_settings_selection_table.h"
 
 #include "core/widgets/desktop/table/table_row_source.h"
-#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/table_selection_column.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 
@@ -66,56 +66,6 @@ QList<int> TradeSettingsSelection::symbolIds(const QList<TradeSetting>& symbols)
     return out;
 }
 
-namespace {
-
-QString tsOptionalText(const std::optional<QString>& value) {
-    return value ? *value : QString();
-}
-
-CellContent tsCheckboxCell(bool checked) {
-    return CellContent::customCell(
-        [checked](QPainter& p, const QRectF& r, bool dark) {
-            TableSelectionCheckbox::paint(p, r, checked ? 1.0 : 0.0, dark);
-        },
-        checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
-}
-
-} // namespace
-
-QString TradeSettingsSelectionTable::rawText(const TradeSetting& row, const QString& key) {
-    if (key == u"exchange")
-        return row.exchange;
-    if (key == u"symbol")
-        return row.symbol.value_or(row.exchange);
-    if (key == u"marginType")
-        return row.marginType;
-    if (key == u"intMarginPercentage")
-        return tsOptionalText(row.intMarginPercentage);
-    if (key == u"intMarginAmt")
-        return tsOptionalText(row.intMarginAmt);
-    if (key == u"cfMarginPercentage")
-        return tsOptionalText(row.cfMarginPercentage);
-    if (key == u"cfMarginAmt")
-        return tsOptionalText(row.cfMarginAmt);
-    if (key == u"cfExecutedAt")
-        return tsOptionalText(row.cfExecutedAtUtc);
-    if (key == u"brokerageType")
-        return tsOptionalText(row.brokerageType);
-    if (key == u"brokerageTurnover")
-        return tsOptionalText(row.brokerageTurnover);
-    if (key == u"brokerageLot")
-        return tsOptionalText(row.brokerageLot);
-    if (key == u"leverageMultiplier")
-        return row.leverageMultiplier;
-    if (key == u"tradeSecondsLimit")
-        return tsOptionalText(row.tradeSecondsLimit);
-    if (key == u"updatedOn")
-        return row.updatedOn;
-    if (key == u"updatedBy")
-        return row.updatedBy;
-    return {};
-}
-
 TradeSettingsSelectionTable::TradeSettingsSelectionTable(TradeSettingsSelection* selection, QWidget* parent)
     : QWidget(parent), m_selection(selection) {
     auto* layout = new QVBoxLayout(this);
@@ -136,54 +86,50 @@ TradeSettingsSelectionTable::TradeSettingsSelectionTable(TradeSettingsSelection*
     layout->addWidget(m_table);
 }
 
-QList<ViewTableColumn> TradeSettingsSelectionTable::tableColumns() {
-    QList<ViewTableColumn> out;
-    ViewTableColumn box{.id = QStringLiteral("checkbox"), .label = QString(), .width = 50, .sortable = false};
+TableColumnDescriptions<TradeSetting>
+TradeSettingsSelectionTable::withTickColumn(const TableColumnDescriptions<TradeSetting>& columns) {
     QPointer<TradeSettingsSelectionTable> self(this);
-    HeaderContent header;
-    header.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
-        const bool all = self && self->m_selection->coversAll(self->m_rows);
-        TableSelectionCheckbox::paint(p, cell, all ? 1.0 : 0.0, dark);
-    };
-    header.onTap = [self] {
-        if (!self)
-            return;
-        if (self->m_selection->coversAll(self->m_rows)) {
-            self->m_selection->clear();
-        } else {
-            QList<QString> ids;
-            for (const TradeSetting& row : self->m_rows)
-                ids.append(row.id);
-            self->m_selection->setAll(ids);
-        }
+    const auto edited = [self] {
         self->selectionChanged();
         Q_EMIT self->selectionEdited();
     };
-    box.headerContent = header;
-    out.append(box);
-    for (const TradeSettingsColumn& c : m_columns) {
-        ViewTableColumn column{.id = c.key, .label = c.title, .width = c.width};
-        column.alignment = c.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
-        out.append(column);
-    }
-    return out;
+    TableColumnDescription<TradeSetting> tick = tableRowSelectionColumn<TradeSetting>(
+        "checkbox", {.ticked = [self](const TradeSetting& row) { return self && self->m_selection->contains(row.id); },
+                     .allTicked = [self] { return self && self->m_selection->coversAll(self->m_rows); },
+                     .toggleAll =
+                         [self, edited] {
+                             if (!self)
+                                 return;
+                             if (self->m_selection->coversAll(self->m_rows)) {
+                                 self->m_selection->clear();
+                             } else {
+                                 QList<QString> ids;
+                                 for (const TradeSetting& row : self->m_rows)
+                                     ids.append(row.id);
+                                 self->m_selection->setAll(ids);
+                             }
+                             edited();
+                         }});
+    tick.column.width = 50;
+    tick.column.alignment = std::nullopt;
+    QList<TableColumnDescription<TradeSetting>> out{std::move(tick)};
+    out.append(columns.entries());
+    return TableColumnDescriptions<TradeSetting>(std::move(out));
 }
 
-void TradeSettingsSelectionTable::show(const QList<TradeSettingsColumn>& columns, const QList<TradeSetting>& rows,
-                                       CellText text, const QString& listKey, std::optional<QString> linkKey,
-                                       LinkTap onLink) {
-    const bool newColumns = columns.size() != m_columns.size() ||
-                            !std::equal(columns.begin(), columns.end(), m_columns.begin(),
-                                        [](const TradeSettingsColumn& a, const TradeSettingsColumn& b) {
-                                            return a.key == b.key && a.title == b.title;
-                                        });
-    m_columns = columns;
+void TradeSettingsSelectionTable::show(TableColumnDescriptions<TradeSetting> columns, const QList<TradeSetting>& rows,
+                                       const QString& listKey) {
+    const QList<ViewTableColumn> shown = m_columns.columns();
+    const QList<ViewTableColumn> next = columns.columns();
+    const bool newColumns =
+        next.size() + 1 != shown.size() || !std::equal(next.begin(), next.end(), shown.begin() + 1,
+                                                       [](const ViewTableColumn& a, const ViewTableColumn& b) {
+                                                           return a.id == b.id && a.label == b.label;
+                                                       });
+    m_columns = withTickColumn(columns);
     m_rows = rows;
-    m_text = std::move(text);
-    m_linkKey = std::move(linkKey);
-    m_onLink = std::move(onLink);
     if (newColumns)
-        m_table->setColumns(tableColumns());
+        m_table->setColumns(m_columns.columns());
     if (newColumns || listKey != m_listKey || m_generation == 0)
         ++m_generation;
     m_listKey = listKey;
@@ -191,24 +137,14 @@ void TradeSettingsSelectionTable::show(const QList<TradeSettingsColumn>& columns
 }
 
 void TradeSettingsSelectionTable::rebuild() {
-    QPointer<TradeSettingsSelectionTable> self(this);
     TableRows<TradeSetting>::Functions functions;
     functions.rowKey = [](const TradeSetting& row) { return row.id; };
-    functions.cellBuilder = [self](const TradeSetting& row, const ViewTableColumn& column) -> CellContent {
-        if (!self)
-            return CellContent::textCell(QString());
-        if (column.id == u"checkbox")
-            return tsCheckboxCell(self->m_selection->contains(row.id));
-        const QString text = self->m_text ? self->m_text(row, column.id) : rawText(row, column.id);
-        CellContent cell = CellContent::textCell(text);
-        if (self->m_linkKey && column.id == *self->m_linkKey && self->m_onLink) {
-            LinkTap tap = self->m_onLink;
-            cell = CellContent::linkCell(text, [tap, row] { tap(row); });
-        }
-        cell.alignment = column.alignment;
-        return cell;
+    functions.cellBuilder = [columns = m_columns](const TradeSetting& row, const ViewTableColumn& column) {
+        return columns.cell(row, column);
     };
-    functions.sortValue = [](const TradeSetting& row, const QString& key) -> SortValue { return rawText(row, key); };
+    functions.sortValue = [columns = m_columns](const TradeSetting& row, const QString& id) {
+        return columns.sortKey(row, id);
+    };
     std::vector<TradeSetting> rows(m_rows.begin(), m_rows.end());
     m_table->setRows(std::make_shared<TableRows<TradeSetting>>(std::move(rows), std::move(functions)), m_generation);
 }

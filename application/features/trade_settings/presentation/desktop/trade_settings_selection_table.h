@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/trade_settings/domain/trade_setting.h"
 
 #include <QList>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace brakenvale {
-struct CellContent;
-struct ViewTableColumn;
 class ViewDataTable;
 } // namespace brakenvale
 
@@ -42,28 +41,16 @@ private:
     QList<QString> m_ids;
 };
 
-// One column of a trade settings table: the key, title and width; `centred` for values.
-struct TradeSettingsColumn {
-    QString key;
-    QString title;
-    double width = 150;
-    bool centred = false;
-};
-
 // The rows of one trade settings list in the shared data table, with a selection column and
 // its select-all header. The owner keeps the selection; the table reports every change.
 class TradeSettingsSelectionTable : public QWidget {
     Q_OBJECT
 public:
-    using CellText = std::function<QString(const TradeSetting& row, const QString& key)>;
-    using LinkTap = std::function<void(const TradeSetting& row)>;
-
     TradeSettingsSelectionTable(TradeSettingsSelection* selection, QWidget* parent = nullptr);
 
-    // New columns and rows; `linkKey` (when set) is a link calling `onLink`. A new `listKey` is a
-    // new list (sort and paging start again); the same key is the same list grown or changed.
-    void show(const QList<TradeSettingsColumn>& columns, const QList<TradeSetting>& rows, CellText text,
-              const QString& listKey, std::optional<QString> linkKey = std::nullopt, LinkTap onLink = {});
+    // New columns (after the tick column) and rows. A new `listKey` is a new list (sort and paging
+    // start again); the same key is the same list grown or changed.
+    void show(TableColumnDescriptions<TradeSetting> columns, const QList<TradeSetting>& rows, const QString& listKey);
     void setOnLoadMore(std::function<void()> onLoadMore);
     // Repaints after the selection changed from outside.
     void selectionChanged();
@@ -71,24 +58,18 @@ public:
     ViewDataTable* table() const { return m_table; }
     const QList<TradeSetting>& rows() const { return m_rows; }
 
-    // The sort value of a value column: the raw text (empty when absent), so numbers sort as text.
-    static QString rawText(const TradeSetting& row, const QString& key);
-
 Q_SIGNALS:
     // A row's box, a tap on a row or the header's box changed the selection.
     void selectionEdited();
 
 private:
     void rebuild();
-    QList<ViewTableColumn> tableColumns();
+    TableColumnDescriptions<TradeSetting> withTickColumn(const TableColumnDescriptions<TradeSetting>& columns);
 
     TradeSettingsSelection* m_selection;
     ViewDataTable* m_table = nullptr;
-    QList<TradeSettingsColumn> m_columns;
+    TableColumnDescriptions<TradeSetting> m_columns;
     QList<TradeSetting> m_rows;
-    CellText m_text;
-    std::optional<QString> m_linkKey;
-    LinkTap m_onLink;
     quint64 m_generation = 0;
     QString m_listKey;
 };

@@ -10,10 +10,9 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/book_filter_options.h"
-#include "features/user_directory/user_busy_spinner.h"
+#include "features/user_directory/presentation/desktop/inactive_user_columns.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -24,39 +23,6 @@ namespace brakenvale {
 namespace {
 
 const QString kInactiveStatus = QStringLiteral("In-Active");
-
-QList<ViewTableColumn> inactiveUserColumns() {
-    return {
-        {QStringLiteral("userName"), QStringLiteral("USER NAME"), 160, false, true},
-        {QStringLiteral("loginId"), QStringLiteral("LOGIN ID"), 100, true, true},
-        {QStringLiteral("type"), QStringLiteral("ROLE"), 100, false, true},
-        {QStringLiteral("name"), QStringLiteral("NAME"), 140, false, true},
-        {QStringLiteral("createdDate"), QStringLiteral("CREATED DATE"), 160, false, true},
-        {QStringLiteral("lastLoginDateTime"), QStringLiteral("LAST LOGIN D/T"), 160, false, true},
-        {QStringLiteral("locked"), QStringLiteral("LOCKED"), 100, false, false},
-        {QStringLiteral("status"), QStringLiteral("STATUS"), 100, false, false},
-    };
-}
-
-// A 40 × 22 switch with an 18-unit knob, or an 18-unit spinner while its request runs.
-void paintInactiveSwitch(QPainter& p, const QRectF& cell, bool on, bool busy, bool dark) {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    if (busy) {
-        UserBusySpinner::paintArc(p, QRectF(cell.center() - QPointF(9, 9), QSizeF(18, 18)), 0,
-                                  themeColor(ColorRole::accent, dark));
-        p.restore();
-        return;
-    }
-    const QRectF track(cell.center() - QPointF(20, 11), QSizeF(40, 22));
-    p.setPen(Qt::NoPen);
-    p.setBrush(on ? themeColor(ColorRole::accent, dark) : themeColor(ColorRole::divider, dark));
-    p.drawRoundedRect(track, 11, 11);
-    p.setBrush(themeColor(ColorRole::onAccent, dark));
-    const double x = on ? track.right() - 20 : track.left() + 2;
-    p.drawEllipse(QRectF(x, track.top() + 2, 18, 18));
-    p.restore();
-}
 
 QStringList userIdsOf(const QList<User>& users) {
     QStringList out;
@@ -240,61 +206,34 @@ void InactiveUserListPage::openDetails(const QString& userId) {
     m_context.openers.details->open(this, user, false, std::move(actions));
 }
 
-CellContent InactiveUserListPage::cellFor(const User& u, const ViewTableColumn& column) const {
-    const QString& id = column.id;
-    QPointer<InactiveUserListPage> self = const_cast<InactiveUserListPage*>(this);
-    const QString userId = u.id;
-    if (id == u"userName")
-        return CellContent::linkCell(u.userName, [self, userId] {
-            if (self)
-                self->openDetails(userId);
-        });
-    if (id == u"loginId") {
-        CellContent c = CellContent::textCell(u.loginId.value_or(QString()));
-        c.centered = true;
-        return c;
-    }
-    if (id == u"type")
-        return CellContent::textCell(u.type);
-    if (id == u"name")
-        return CellContent::textCell(u.name);
-    if (id == u"createdDate")
-        return CellContent::dateTimeCell(u.createdDate);
-    if (id == u"lastLoginDateTime") {
-        if (u.lastLoginDt)
-            return CellContent::dateTimeCell(*u.lastLoginDt);
-        CellContent c = CellContent::textCell(QString());
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        return c;
-    }
-    const bool lock = id == u"locked";
-    const bool on = lock ? u.isLocked : u.isActive();
-    const bool busy = lock ? m_lockBusy.contains(u.id) : m_statusBusy.contains(u.id);
-    CellContent c = CellContent::customCell(
-        [on, busy](QPainter& p, const QRectF& cell, bool dark) { paintInactiveSwitch(p, cell, on, busy, dark); },
-        busy ? QStringLiteral("busy") : (on ? QStringLiteral("on") : QStringLiteral("off")));
-    c.look = (on ? 1 : 0) | (busy ? 2 : 0);
-    c.onTapAt = [self, userId, lock](QPointF, QSizeF) {
-        if (!self)
-            return;
-        if (lock)
-            self->tapLock(userId);
-        else
-            self->tapStatus(userId);
-    };
-    return c;
-}
-
 void InactiveUserListPage::showFreshTable(const InactiveUserListLoaded& state) {
     if (m_table)
         m_table->deleteLater();
+    QPointer<InactiveUserListPage> self = this;
+    const TableColumnDescriptions<User> columns = inactiveUserColumns(
+        {.openDetails =
+             [self](const QString& userId) {
+                 if (self)
+                     self->openDetails(userId);
+             },
+         .tapLock =
+             [self](const QString& userId) {
+                 if (self)
+                     self->tapLock(userId);
+             },
+         .tapStatus =
+             [self](const QString& userId) {
+                 if (self)
+                     self->tapStatus(userId);
+             },
+         .lockBusy = [self](const QString& userId) { return self && self->m_lockBusy.contains(userId); },
+         .statusBusy = [self](const QString& userId) { return self && self->m_statusBusy.contains(userId); }});
     ViewDataTableOptions options;
-    options.columns = inactiveUserColumns();
+    options.columns = columns.columns();
     options.emptyMessage = state.selectedUserStatus.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0
                                ? QStringLiteral("No active users found")
                                : QStringLiteral("No inactive users found");
     options.selectedRowKey = state.selectedUserId;
-    QPointer<InactiveUserListPage> self = this;
     options.onSort = [self](const QString& column, bool ascending) {
         if (self)
             self->m_bloc->add(SortInactiveByColumnEvent{column, ascending});
@@ -308,8 +247,8 @@ void InactiveUserListPage::showFreshTable(const InactiveUserListLoaded& state) {
     m_tableBox->layout()->addWidget(m_table);
     LiveTableRows<User>::Functions fn;
     fn.rowKey = [](const User& u) { return u.id; };
-    fn.cellBuilder = [self](const User& u, const ViewTableColumn& c) {
-        return self ? self->cellFor(u, c) : CellContent::textCell(QString());
+    fn.cellBuilder = [self, columns](const User& u, const ViewTableColumn& c) {
+        return self ? columns.cell(u, c) : CellContent::textCell(QString());
     };
     m_rows = std::make_shared<LiveTableRows<User>>(
         std::vector<User>(state.filteredUsers.begin(), state.filteredUsers.end()), std::move(fn));

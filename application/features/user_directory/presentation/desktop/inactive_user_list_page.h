@@ -71,7 +71,6 @@ private:
     void showFreshTable(const InactiveUserListLoaded& state);
     void patchTable(const InactiveUserListLoaded& previous, const InactiveUserListLoaded& state);
     void openDetails(const QString& userId);
-    CellContent cellFor(const User& user, const ViewTableColumn& column) const;
 
     std::unique_ptr<InactiveUserListBloc> m_bloc;
     InactiveUserListPageContext m_context;
