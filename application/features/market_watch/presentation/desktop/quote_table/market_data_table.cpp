@@ -1,8 +1,30 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table_impl.h"
 
+#include <QProxyStyle>
+#include <QStyleFactory>
+
 namespace brakenvale {
 
 namespace {
+
+// The view's style, but for the panel the view draws under each cell before its delegate: the
+// style draws one only under a selected cell or an alternate row, which the quote table never
+// has (its delegate paints every cell's background), and working that out in the style costs
+// the palette's outline colours on each cell of each repaint.
+class QuoteViewStyle final : public QProxyStyle {
+public:
+    explicit QuoteViewStyle(const QString& base) : QProxyStyle(QStyleFactory::create(base)) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow) {
+            const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            if (item && !(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 bool sameQuoteList(const QList<MarketItem>& a, const QList<MarketItem>& b) {
     return a.isSharedWith(b) || a == b;
@@ -688,6 +710,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     };
     d->table = new ViewDataTable(std::move(o), this);
     d->table->setFocusPolicy(Qt::NoFocus);
+    auto* viewStyle = new QuoteViewStyle(d->table->view().style()->name());
+    viewStyle->setParent(this); // outlives the view, which goes first
+    d->table->view().setStyle(viewStyle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->table);
