@@ -3,6 +3,10 @@
 #include "tests/features/market_watch/quote_table_fixture.h"
 #include "tests/support/gallery_shots.h"
 
+#include <QApplication>
+#include <QStyle>
+#include <QTableView>
+
 namespace brakenvale::quote_table_test {
 namespace {
 
@@ -30,6 +34,32 @@ TEST_F(QuoteTableGalleryTest, BothThemes) {
     }
     show({});
     EXPECT_TRUE(shots.save(table.get(), "quote_table_empty", {QRect(400, 100, 600, 250)}));
+}
+
+// The view skips the style's panel under each cell: the table it draws, with a selection, a
+// banned row, a flash and the grid, is the one the application's style draws pixel for pixel.
+TEST_F(QuoteTableGalleryTest, TheViewsStyleDrawsTheTableAsTheApplicationsStyleDoes) {
+    table->resize(1400, 460);
+    auto rows = quoteRows(14);
+    rows[3].banned = true;
+    rows[3].banBy = QStringLiteral("EXCHANGE");
+    show(rows, {{"SYM001_1", 1}});
+    bloc->add(SelectMarketItemEvent{QStringLiteral("SYM006_1"), 0});
+    bloc->add(ToggleGridEvent{});
+    QTableView& view = table->table().view();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        table->setDark(dark);
+        QCoreApplication::processEvents();
+        QStyle* own = view.style();
+        ASSERT_NE(own, QApplication::style());
+        const QImage skipping = view.viewport()->grab().toImage();
+        view.setStyle(QApplication::style());
+        const QImage drawing = view.viewport()->grab().toImage();
+        view.setStyle(own);
+        EXPECT_FALSE(skipping.isNull());
+        EXPECT_EQ(skipping, drawing);
+    }
 }
 
 } // namespace

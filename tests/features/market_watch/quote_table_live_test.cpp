@@ -17,6 +17,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace brakenvale::quote_table_test {
 namespace {
@@ -83,6 +84,52 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     // A row out of view takes its quote within the next frames, not in the flush's own.
     const int row40 = model().displayRowOfKey(QStringLiteral("parent_SYM040_1"));
     EXPECT_TRUE(test::waitUntil([&] { return model().cellAt(row40, columnOf("ltp")).text == u"300.00"; }));
+}
+
+// A tick builds again only the cells its changed fields show (and those whose flash started or
+// ended): comparing every cell of every row afterwards finds none that the tick left stale.
+TEST_F(QuoteTableLiveTest, ATickLeavesNoCellStaleThatItsFieldsShow) {
+    show(quoteRows(20));
+    model().flushPendingChanges();
+    clock += 5'000; // past the wait before a row's first high or low flash
+    const QString key = market_keys::liveQuoteKey(QStringLiteral("SYM003"));
+    struct Case {
+        const char* name;
+        std::function<void(MarketQuoteTick&)> change;
+    };
+    const std::vector<Case> cases{
+        {"last price up", [](MarketQuoteTick& q) { q.last += 1; }},
+        {"bid and ask down", [](MarketQuoteTick& q) { q.bid -= 2, q.ask -= 2; }},
+        {"net change turns negative", [](MarketQuoteTick& q) { q.change = -3, q.changePercent = -1.5; }},
+        {"net change turns positive", [](MarketQuoteTick& q) { q.change = 4, q.changePercent = 2; }},
+        {"quantities", [](MarketQuoteTick& q) { q.buyQty += 7, q.totalSellQty += 9; }},
+        {"new high", [](MarketQuoteTick& q) { q.high += 50, q.last = q.high; }},
+        {"new low", [](MarketQuoteTick& q) { q.low = 1, q.last = 1; }},
+        {"circuits, open and close",
+         [](MarketQuoteTick& q) { q.lowerCircuit = 5, q.upperCircuit = 900, q.open = 8, q.close = 9; }},
+        {"time only", [](MarketQuoteTick& q) { q.receivedAt = q.receivedAt.addSecs(3); }},
+    };
+    for (const Case& c : cases) {
+        clock += 1'000; // the last case's flashes end meanwhile
+        MarketWatchLoaded next = loaded();
+        MarketQuoteTick q = next.liveQuotesBySymbol.value(key);
+        if (!q.receivedAt.isValid())
+            q.receivedAt = QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC);
+        c.change(q);
+        next.liveQuotesBySymbol.insert(key, q);
+        bloc->add(RestoreMarketWatchStateEvent{next});
+        model().flushPendingChanges();
+        QList<std::pair<QModelIndex, QModelIndex>> stale;
+        const auto spy = QObject::connect(&model(), &QAbstractItemModel::dataChanged,
+                                          [&](const QModelIndex& a, const QModelIndex& b) {
+                                              stale.append({a, b});
+                                          });
+        model().refreshAllRows();
+        model().flushPendingChanges();
+        QObject::disconnect(spy);
+        for (const auto& [a, b] : stale)
+            ADD_FAILURE() << c.name << ": row " << a.row() << " columns " << a.column() << "-" << b.column();
+    }
 }
 
 TEST_F(QuoteTableLiveTest, RowsScrolledIntoViewShowTheLatestQuoteAtOnce) {

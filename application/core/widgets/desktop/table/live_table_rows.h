@@ -149,6 +149,9 @@ public:
         std::function<QString(const Row&, const ViewTableColumn&)> fitText{}; // optional
         std::function<std::optional<QColor>(const Row&, int)> rowColor{};     // optional
         std::function<bool(const Row&)> filter{};                             // optional: all shown
+        // Whether the row's last reported change may have changed the cell of a column
+        // (optional: every cell is built again and compared).
+        std::function<bool(const Row&, const ViewTableColumn&)> cellMayHaveChanged{};
         // Where a live row of a new key (`upsert`, `upsertMany`) goes; pages always go last.
         LiveRowPlace newLiveRows = LiveRowPlace::last;
     };
@@ -225,6 +228,9 @@ public:
 
     bool hasRow(int slot) const override { return m_present[std::size_t(slot)] != 0; }
     bool accepts(int slot) const override { return !m_fn.filter || m_fn.filter(row(slot)); }
+    bool cellMayHaveChanged(int slot, const ViewTableColumn& c) const override {
+        return !m_fn.cellMayHaveChanged || m_fn.cellMayHaveChanged(row(slot), c);
+    }
 
 private:
     void storeBatch(std::vector<Row> rows, bool asPage, LiveRowPlace place = LiveRowPlace::last) {

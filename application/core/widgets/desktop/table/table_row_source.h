@@ -47,6 +47,10 @@ public:
     virtual void attachModel(ViewDataTableModel* /*model*/, bool /*attached*/) const {}
     virtual QString rowKey(int row) const = 0;
     virtual CellContent cell(int row, const ViewTableColumn& column) const = 0;
+    // Whether the last change reported of the row may have changed its cell in `column`; a
+    // source that knows which cells a change touched spares the model building the others
+    // again to compare them.
+    virtual bool cellMayHaveChanged(int /*row*/, const ViewTableColumn& /*column*/) const { return true; }
     virtual bool hasSortValue() const { return false; }
     virtual SortValue sortValue(int /*row*/, const QString& /*columnId*/) const { return {}; }
     virtual bool hasFitText() const { return false; }

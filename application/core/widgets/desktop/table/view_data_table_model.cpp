@@ -371,6 +371,8 @@ void ViewDataTableModel::markChangedCells(int slot) {
         return; // never shown: it is built fresh when it is painted
     auto& cells = *holder;
     for (int c = 0; c < m_columns.size(); ++c) {
+        if (!m_rows->cellMayHaveChanged(slot, m_columns[c]))
+            continue;
         CellContent next = m_rows->cell(slot, m_columns[c]);
         if (next == cells[std::size_t(c)])
             continue;

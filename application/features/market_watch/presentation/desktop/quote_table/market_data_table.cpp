@@ -1,8 +1,30 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table_impl.h"
 
+#include <QProxyStyle>
+#include <QStyleFactory>
+
 namespace brakenvale {
 
 namespace {
+
+// The view's style, but for the panel the view draws under each cell before its delegate: the
+// style draws one only under a selected cell or an alternate row, which the quote table never
+// has (its delegate paints every cell's background), and working that out in the style costs
+// the palette's outline colours on each cell of each repaint.
+class QuoteViewStyle final : public QProxyStyle {
+public:
+    explicit QuoteViewStyle(const QString& base) : QProxyStyle(QStyleFactory::create(base)) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow) {
+            const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            if (item && !(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 bool sameQuoteList(const QList<MarketItem>& a, const QList<MarketItem>& b) {
     return a.isSharedWith(b) || a == b;
@@ -225,15 +247,73 @@ bool MarketDataTable::Impl::refreshQuoteTo(int slot, const MarketQuoteTick* q, q
     overlayQuoteFields(row.live, row.item, q);
     if (wasQuoted == row.quoted && was == row.live)
         return false;
-    if (!seen) {
-        QuoteRowFlashes::dropEnded(row, t);
-        return true;
+    const QList<QuoteRow::CellFlash> flashesWere = row.cellFlashes;
+    const int hlWas = row.hlFlash;
+    if (seen) {
+        const QuoteFlashValues before = was.flashValues();
+        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
+        flashes.compare(before, row, t, flashColumns, up, selected);
     }
-    const QuoteFlashValues before = was.flashValues();
-    const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
-    flashes.compare(before, row, t, flashColumns, up, selected);
     QuoteRowFlashes::dropEnded(row, t);
+    row.changedColumns = quoteColumns(row, was, wasQuoted, flashesWere, hlWas);
     return true;
+}
+
+quint64 MarketDataTable::Impl::quoteColumns(const QuoteRow& row, const QuoteLiveValues& was, bool wasQuoted,
+                                            const QList<QuoteRow::CellFlash>& flashesWere, int hlWas) const {
+    constexpr quint64 all = ~quint64(0);
+    // A first quote turns "--" into prices, and a high or low flash colours the whole row.
+    if (wasQuoted != row.quoted || hlWas != row.hlFlash)
+        return all;
+    quint64 bits = 0;
+    bool unknown = false;
+    const auto mark = [&](const QString& id) {
+        const int at = columnIndex.value(id, -1);
+        if (at >= 64)
+            unknown = true;
+        else if (at >= 0)
+            bits |= quint64(1) << at;
+    };
+    const auto field = [&]<class V>(V QuoteLiveValues::*value, QLatin1StringView id) {
+        if (!(was.*value == row.live.*value))
+            mark(QString(id));
+    };
+    const QuoteLiveValues& now = row.live;
+    field(&QuoteLiveValues::buyPrice, QLatin1StringView("buyPrice"));
+    field(&QuoteLiveValues::sellPrice, QLatin1StringView("sellPrice"));
+    field(&QuoteLiveValues::ltp, QLatin1StringView("ltp"));
+    field(&QuoteLiveValues::high, QLatin1StringView("high"));
+    field(&QuoteLiveValues::low, QLatin1StringView("low"));
+    field(&QuoteLiveValues::open, QLatin1StringView("open"));
+    field(&QuoteLiveValues::close, QLatin1StringView("close"));
+    field(&QuoteLiveValues::netChangePercent, QLatin1StringView("netChangePercent"));
+    field(&QuoteLiveValues::lowerCkt, QLatin1StringView("lowerCkt"));
+    field(&QuoteLiveValues::upperCkt, QLatin1StringView("upperCkt"));
+    field(&QuoteLiveValues::buyQty, QLatin1StringView("buyQty"));
+    field(&QuoteLiveValues::sellQty, QLatin1StringView("sellQty"));
+    field(&QuoteLiveValues::tbq, QLatin1StringView("tbq"));
+    field(&QuoteLiveValues::tsq, QLatin1StringView("tsq"));
+    field(&QuoteLiveValues::lut, QLatin1StringView("lut"));
+    if (was.netChange != now.netChange) {
+        mark(QStringLiteral("netChange"));
+        mark(QStringLiteral("exchange")); // its badge points up or down
+    }
+    // A cell whose flash started, ended or turned.
+    for (const auto& f : flashesWere)
+        if (!row.cellFlashes.contains(f))
+            mark(f.column);
+    for (const auto& f : row.cellFlashes)
+        if (!flashesWere.contains(f))
+            mark(f.column);
+    return unknown ? all : bits;
+}
+
+void MarketDataTable::Impl::quotesChanged(const std::vector<int>& slots) {
+    if (slots.empty())
+        return;
+    rows->changed(slots);
+    for (const int slot : slots)
+        rows->edit(slot).changedColumns = ~quint64(0);
 }
 
 void MarketDataTable::Impl::takeQuote(int slot, const LiveQuoteMap& quotes) {
@@ -389,8 +469,7 @@ void MarketDataTable::Impl::refreshQuotes(const LiveQuoteMap& before) {
                 refresh(found.first, change.quote);
             }
         }
-        if (!changed.empty())
-            rows->changed(changed);
+        quotesChanged(changed);
         return;
     }
     refreshShownQuotes(true);
@@ -417,8 +496,7 @@ void MarketDataTable::Impl::refreshShownQuotes(bool flash) {
         if (refreshQuote(slot, t, up, flash && seen && r >= shownFirst && r <= shownLast))
             changed.push_back(slot);
     }
-    if (!changed.empty())
-        rows->changed(changed);
+    quotesChanged(changed);
 }
 
 void MarketDataTable::Impl::refreshLater() {
@@ -440,8 +518,7 @@ void MarketDataTable::Impl::refreshLater() {
             changed.push_back(slot);
     }
     laterLeft -= share;
-    if (!changed.empty())
-        rows->changed(changed);
+    quotesChanged(changed);
     if (laterLeft > 0)
         quotesLater.start();
 }
@@ -633,6 +710,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     };
     d->table = new ViewDataTable(std::move(o), this);
     d->table->setFocusPolicy(Qt::NoFocus);
+    auto* viewStyle = new QuoteViewStyle(d->table->view().style()->name());
+    viewStyle->setParent(this); // outlives the view, which goes first
+    d->table->view().setStyle(viewStyle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->table);
@@ -646,6 +726,12 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
             impl->catchUp(r, impl->state.liveQuotesBySymbol);
         }
         return buildQuoteCell(r, c, impl->columnIndex.value(c.id, 0), impl->look);
+    };
+    fn.cellMayHaveChanged = [impl](const QuoteRow& r, const ViewTableColumn& c) {
+        if (r.changedColumns == ~quint64(0))
+            return true;
+        const int at = impl->columnIndex.value(c.id, -1);
+        return at < 0 || at >= 64 || (r.changedColumns >> at & 1) != 0;
     };
     fn.rowColor = [impl](const QuoteRow& r, int) {
         impl->catchUp(r, impl->state.liveQuotesBySymbol);

@@ -179,6 +179,13 @@ struct MarketDataTable::Impl {
     void catchUp(const QuoteRow& row, const LiveQuoteMap& quotes);
     // The same with the row's quote in the state at hand (null when none).
     bool refreshQuoteTo(int slot, const MarketQuoteTick* quote, qint64 t, bool up, bool seen);
+    // The cells of `row` that its live values, quote and flashes may have changed since they
+    // were `was`, `wasQuoted`, `flashesWere` and `hlWas`.
+    quint64 quoteColumns(const QuoteRow& row, const QuoteLiveValues& was, bool wasQuoted,
+                         const QList<QuoteRow::CellFlash>& flashesWere, int hlWas) const;
+    // Tells the model of the quotes that changed the rows of `slots`, then the rows again report
+    // every cell.
+    void quotesChanged(const std::vector<int>& slots);
     // `keyHash`: the hash of the change's key in the rows' key index, for a place not looked up yet.
     const QuoteSlots& slotsOfQuote(const LiveQuoteMap::Change& change, quint32 keyHash);
     // Whether the row of a change's quote place was looked up already.

@@ -91,6 +91,9 @@ struct QuoteRow {
     qint64 hlUntil = 0;
     qint64 firstSeenMs = -1;
     QList<CellFlash> cellFlashes;
+    // The cells (bits by the place of their column) the row's last quote may have changed, while
+    // the table reports that change; every cell at any other time.
+    quint64 changedColumns = ~quint64(0);
     QuoteLiveValues live; // the loaded price fields overlaid by the quote
     QString quoteKey;
     int liveSlot = -1; // an instrument row's slot in the table's live list, once it has one
