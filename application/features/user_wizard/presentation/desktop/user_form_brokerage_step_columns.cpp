@@ -86,31 +86,29 @@ TableColumnDescriptions<UserFormStepRow> brokerageStepColumns(const BrokerageSte
         StepColumn{.column = cells.tick,
                    .cell = [](const UserFormStepRow&) { return CellContent::textCell(QString()); },
                    .exported = false},
-        StepColumn{.column = {QStringLiteral("name"), cells.open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"),
-                              180},
-                   .cell =
-                       [cells, more](const UserFormStepRow& row) {
-                           if (row.key == more)
-                               return CellContent::textCell(QStringLiteral("Loading..."));
-                           const QString title = cells.title(row.key);
-                           if (cells.open)
-                               return CellContent::textCell(title);
-                           CellContent cell = exchangeLinkCell(title, cells.hint(row.key),
-                                                               cells.colour(VisualRole::accentText),
-                                                               cells.colour(VisualRole::mutedText));
-                           cell.onTapAt = [tap = cells.tapName, key = row.key](QPointF, QSizeF) { tap(key); };
-                           return cell;
-                       }},
+        StepColumn{
+            .column = {QStringLiteral("name"), cells.open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 180},
+            .cell =
+                [cells, more](const UserFormStepRow& row) {
+                    if (row.key == more)
+                        return CellContent::textCell(QStringLiteral("Loading..."));
+                    const QString title = cells.title(row.key);
+                    if (cells.open)
+                        return CellContent::textCell(title);
+                    CellContent cell =
+                        exchangeLinkCell(title, cells.hint(row.key), cells.colour(VisualRole::accentText),
+                                         cells.colour(VisualRole::mutedText));
+                    cell.onTapAt = [tap = cells.tapName, key = row.key](QPointF, QSizeF) { tap(key); };
+                    return cell;
+                }},
         StepColumn{.column = {QStringLiteral("status"), QStringLiteral("Status"), 220},
                    .cell =
                        [cells, more](const UserFormStepRow& row) {
-                           const std::optional<QString> status =
-                               row.key == more ? std::nullopt : cells.status(row.key);
+                           const std::optional<QString> status = row.key == more ? std::nullopt : cells.status(row.key);
                            if (!status)
                                return CellContent::textCell(QString());
                            const bool applied = status->startsWith(QStringLiteral("Applied"));
-                           const QColor colour =
-                               cells.colour(applied ? VisualRole::accentText : VisualRole::negative);
+                           const QColor colour = cells.colour(applied ? VisualRole::accentText : VisualRole::negative);
                            CellContent cell = CellContent::customCell(
                                [text = *status, colour](QPainter& painter, const QRectF& rect, bool) {
                                    paintBrokeragePill(painter, rect, text, colour, false);

@@ -13,8 +13,6 @@
 
 namespace brakenvale {
 
-
-
 // What the step's cells read of a row (by its key) when they are drawn, and what a tap calls.
 struct BrokerageStepCells {
     ViewTableColumn tick;
@@ -22,10 +20,10 @@ struct BrokerageStepCells {
     bool turnoverColumn = false;
     bool lotColumn = false;
     QString moreRowKey; // the row that stands for the page still loading
-    std::function<QString(const QString& rowKey)> title, hint, type;
+    std::function<QString(const QString&rowKey)> title, hint, type;
     std::function<std::optional<QString>(const QString& rowKey)> status;
-    std::function<bool(const QString& rowKey)> showsTurnover, showsLot;
-    std::function<void(const QString& rowKey)> tapName, tapStatus;
+    std::function<bool(const QString&rowKey)> showsTurnover, showsLot;
+    std::function<void(const QString&rowKey)> tapName, tapStatus;
     std::function<QColor(VisualRole)> colour;
 };
 

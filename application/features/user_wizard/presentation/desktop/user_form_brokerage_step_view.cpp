@@ -40,7 +40,6 @@ using namespace user_form_step_texts;
 
 const QString kBrkStepMoreRow = QStringLiteral("\x1fmore");
 
-
 bool brokerageStepTextSetHolds(const TextSet& set, const QString& value) {
     return BrkViewGetters::textSetHoldsMatch(set, value);
 }

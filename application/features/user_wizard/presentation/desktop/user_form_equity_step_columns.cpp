@@ -8,7 +8,8 @@ namespace {
 using StepColumn = TableColumnDescription<UserFormStepRow>;
 
 StepColumn blankColumn(ViewTableColumn column) {
-    return {.column = std::move(column), .cell = [](const UserFormStepRow&) { return CellContent::textCell(QString()); }};
+    return {.column = std::move(column),
+            .cell = [](const UserFormStepRow&) { return CellContent::textCell(QString()); }};
 }
 
 // The tick box and the name column every fee step starts with.
@@ -31,8 +32,9 @@ TableColumnDescriptions<UserFormStepRow> sortedByName(QList<StepColumn> out, con
 
 TableColumnDescriptions<UserFormStepRow> equityStepColumns(const UserFormFeeStepCells& cells) {
     QList<StepColumn> out = leadColumns(cells, 170);
-    out << StepColumn{.column = {QStringLiteral("brokerageType"), QStringLiteral("BROKERAGE TYPE"), 130},
-                      .cell = [](const UserFormStepRow&) { return CellContent::textCell(QStringLiteral("Turnover Wise")); }};
+    out << StepColumn{
+        .column = {QStringLiteral("brokerageType"), QStringLiteral("BROKERAGE TYPE"), 130},
+        .cell = [](const UserFormStepRow&) { return CellContent::textCell(QStringLiteral("Turnover Wise")); }};
     const QStringList titles{QStringLiteral("INTRADAY\nBROKERAGE (\u20b9/Cr)"),
                              QStringLiteral("CARRY FORWARD\nBROKERAGE (\u20b9/Cr)"),
                              QStringLiteral("INTEREST\n(PER MONTH)"), QStringLiteral("INTEREST\nSTART DAY")};

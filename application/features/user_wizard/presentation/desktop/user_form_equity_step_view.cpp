@@ -228,7 +228,8 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
             const QString hint = symbols ? QString() : EqGetters::parentHint(now, key);
             const QString mark = appliedShown(key) ? QStringLiteral("Applied (tap to remove)") : QString();
             return userFormStepNameCell(
-                this, {title, !symbols, hint, mark, 0.6}, [this, key] { tapName(key); }, [this, key] { tapApplied(key); });
+                this, {title, !symbols, hint, mark, 0.6}, [this, key] { tapName(key); },
+                [this, key] { tapApplied(key); });
         };
         const TableColumnDescriptions<UserFormStepRow> description = equityStepColumns(cells);
         const QList<ViewTableColumn> columns = description.columns();
