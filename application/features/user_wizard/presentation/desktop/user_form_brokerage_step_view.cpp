@@ -384,13 +384,7 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         cells.tapName = [this](const QString& key) { tapName(key); };
         cells.tapStatus = [this](const QString& key) { tapStatus(key); };
         cells.colour = [this](VisualRole role) { return ThemePalette::of(this).role(role); };
-        const TableColumnDescriptions<UserFormStepRow> description = brokerageStepColumns(cells);
-        const QList<ViewTableColumn> columns = description.columns();
-        UserFormStepRowFunctions functions;
-        functions.cellBuilder = [description](const UserFormStepRow& row, const ViewTableColumn& column) {
-            return description.cell(row, column);
-        };
-        setUserFormStepTableRows(*m_table, *m_editors, columns, listed, std::move(functions),
+        setUserFormStepTableRows(*m_table, *m_editors, brokerageStepColumns(cells), listed,
                                  newTable ? ++m_generation : m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(listed.size()));

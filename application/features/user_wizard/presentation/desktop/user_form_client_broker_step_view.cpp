@@ -310,16 +310,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
                 this, {shownName(key), !onSymbols, QString(), mark, 0.5}, [this, key] { tapName(key); },
                 [this, key] { tapApplied(key); });
         };
-        const TableColumnDescriptions<UserFormStepRow> description = clientBrokerStepColumns(cells);
-        const QList<ViewTableColumn> columns = description.columns();
-        UserFormStepRowFunctions functions;
-        functions.sortValue = [description](const UserFormStepRow& row, const QString& id) {
-            return description.sortKey(row, id);
-        };
-        functions.cellBuilder = [description](const UserFormStepRow& row, const ViewTableColumn& column) {
-            return description.cell(row, column);
-        };
-        setUserFormStepTableRows(*m_table, *m_editors, columns, rows, std::move(functions), ++m_generation);
+        setUserFormStepTableRows(*m_table, *m_editors, clientBrokerStepColumns(cells), rows, ++m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }

@@ -231,16 +231,7 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
                 this, {title, !symbols, hint, mark, 0.6}, [this, key] { tapName(key); },
                 [this, key] { tapApplied(key); });
         };
-        const TableColumnDescriptions<UserFormStepRow> description = equityStepColumns(cells);
-        const QList<ViewTableColumn> columns = description.columns();
-        UserFormStepRowFunctions functions;
-        functions.sortValue = [description](const UserFormStepRow& row, const QString& id) {
-            return description.sortKey(row, id);
-        };
-        functions.cellBuilder = [description](const UserFormStepRow& row, const ViewTableColumn& column) {
-            return description.cell(row, column);
-        };
-        setUserFormStepTableRows(*m_table, *m_editors, columns, rows, std::move(functions), ++m_generation);
+        setUserFormStepTableRows(*m_table, *m_editors, equityStepColumns(cells), rows, ++m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
