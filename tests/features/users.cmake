@@ -130,6 +130,7 @@ brakenvale_add_test(feature_users_wizard_steps_test
         features/users/user_form_brokerage_start.h
         features/users/user_form_exchange_steps_test.cpp
         features/users/user_form_equity_broker_steps_test.cpp
+        core/widgets/desktop/table/table_column_description_checks.h
     DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module
             feature_trade_settings_module core_storage sandbox
 )

@@ -290,6 +290,11 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
     EXPECT_EQ(pageFile.exportTable({row}, "page").rows[0], (QStringList{"u2", "C", "-2234.60", "100.00", "-2500.00"}));
     EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("pnl")->column), QStringLiteral("-2235"));
     EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("username")->column), QStringLiteral("u2 [C]"));
+    // Both files write what their cells show, for the profit rows and the loss rows alike.
+    std::vector<SettlementSharingEntry> both(fixture.value().profitList.cbegin(), fixture.value().profitList.cend());
+    both.insert(both.end(), fixture.value().lossList.cbegin(), fixture.value().lossList.cend());
+    test::expectExportShowsTheCells(pageFile, both);
+    test::expectExportShowsTheCells(dialogFile, both);
     EXPECT_EQ(SettlementSharingScreen::summaryText(54000), QStringLiteral("54000"));
 
     // A dialog's loss labels take parentheses.

@@ -6,12 +6,15 @@
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/user_wizard/presentation/desktop/user_form_brokerage_step_columns.h"
 #include "features/user_wizard/presentation/desktop/user_form_client_broker_step_view.h"
+#include "features/user_wizard/presentation/desktop/user_form_equity_step_columns.h"
 #include "features/user_wizard/presentation/desktop/user_form_equity_step_view.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_views.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -409,6 +412,59 @@ TEST_F(UserFormEquityBrokerStepsTest, ABrokerChosenBeforeOpensTheSectionAndAnEdi
     EXPECT_EQ(view->noExchangeText(),
               QStringLiteral("Apply brokerage in Brokerage Settings step first \u2014 only configured exchanges appear "
                              "here."));
+}
+
+// The fee steps' descriptions: every column sorts the rows by their name, and a row without a fee
+// (or an amount of that kind) shows "-" where the field would stand; the loading row says so.
+TEST(UserFormFeeStepColumnsTest, ColumnsSortByNameAndMarkRowsWithoutAnAmount) {
+    const auto plain = [](const QString& key) { return CellContent::textCell(key); };
+    const auto byName = [](const QString& key) { return SortValue(key.toLower()); };
+    const auto feeless = [](const QString& key) { return key != u"BSE"; };
+    const ViewTableColumn tick{QStringLiteral("checkbox"), QString(), 40};
+    const std::vector<UserFormStepRow> rows{{"nse"}, {"BSE"}, {"Mcx"}};
+    const std::function<QString(const UserFormStepRow&)> lowered = [](const UserFormStepRow& r) {
+        return r.key.toLower();
+    };
+    const TableColumnDescriptions<UserFormStepRow> equity =
+        equityStepColumns({.tick = tick, .symbols = false, .name = plain, .sortKey = byName});
+    const TableColumnDescriptions<UserFormStepRow> broker =
+        clientBrokerStepColumns({.tick = tick, .symbols = true, .name = plain, .sortKey = byName, .showsFee = feeless});
+    for (const QString& column : {QStringLiteral("exchange"), QStringLiteral("brokerageType")})
+        test::expectTableOrderByColumn<UserFormStepRow, QString>(equity, rows, column, lowered);
+    test::expectTableOrderByColumn<UserFormStepRow, QString>(broker, rows, QStringLiteral("symbol"), lowered);
+    EXPECT_EQ(equity.cell(rows[0], equity.find("brokerageType")->column).displayText(), u"Turnover Wise");
+    EXPECT_EQ(broker.cell(rows[1], broker.find("broker")->column).displayText(), u"-");
+    EXPECT_EQ(broker.cell(rows[0], broker.find("broker")->column).displayText(), QString());
+    EXPECT_EQ(broker.exportColumns().first().id, u"symbol") << "the tick box is the screen's only";
+
+    BrokerageStepCells cells;
+    cells.tick = tick;
+    cells.open = true;
+    cells.turnoverColumn = true;
+    cells.lotColumn = true;
+    cells.moreRowKey = QStringLiteral("more");
+    cells.title = [](const QString& key) { return key; };
+    cells.hint = cells.type = [](const QString&) { return QString(); };
+    cells.status = [](const QString&) { return std::optional<QString>(); };
+    cells.showsTurnover = feeless;
+    cells.showsLot = [](const QString& key) { return key == u"BSE"; };
+    cells.colour = [](VisualRole) { return QColor(); };
+    const TableColumnDescriptions<UserFormStepRow> brokerage = brokerageStepColumns(cells);
+    QStringList labels;
+    for (const ViewTableColumn& c : brokerage.columns()) {
+        labels << c.label;
+        EXPECT_FALSE(c.sortable) << c.id.toStdString();
+    }
+    EXPECT_EQ(labels, (QStringList{"", "Symbol", "Status", "Type", "Amount (Rs)", "Lot (Amt.)"}));
+    const ViewTableColumn amount = brokerage.find("amount")->column;
+    const ViewTableColumn lot = brokerage.find("lot")->column;
+    EXPECT_EQ(brokerage.cell(rows[1], amount).displayText(), u"-");
+    EXPECT_EQ(brokerage.cell(rows[1], lot).displayText(), QString());
+    EXPECT_EQ(brokerage.cell(rows[0], lot).displayText(), u"-");
+    EXPECT_EQ(brokerage.cell(rows[0], brokerage.find("name")->column).displayText(), u"nse");
+    const UserFormStepRow more{QStringLiteral("more")};
+    EXPECT_EQ(brokerage.cell(more, brokerage.find("name")->column).displayText(), u"Loading...");
+    EXPECT_EQ(brokerage.cell(more, amount).displayText(), QString());
 }
 
 } // namespace

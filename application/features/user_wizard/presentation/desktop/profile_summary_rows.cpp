@@ -5,6 +5,7 @@
 #include "core/utils/input_formatters.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_rules.h"
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 #include "features/users/domain/brokerage_floor_rules.h"
@@ -54,13 +55,87 @@ SummaryBlock summaryNote(const QString& text) {
     return block;
 }
 
-SummaryBlock summaryTable(QStringList headers, QList<bool> numeric, QList<QStringList> rows) {
+// A summary table's column: its heading (line breaks kept), whether it holds numbers, and the
+// row's text it shows.
+template <class Row>
+TableColumnDescription<Row> summaryColumn(const char* id, const char* heading, bool numeric, QString Row::*text) {
+    return {.column = tableColumn(id, heading, 0, numeric),
+            .cell = [text](const Row& r) { return CellContent::textCell(r.*text); }};
+}
+
+// The table of `rows` as its description says: the headings, the number columns and the texts.
+template <class Row>
+SummaryBlock summaryTable(const TableColumnDescriptions<Row>& columns, const QList<Row>& rows) {
     SummaryBlock block;
     block.kind = Kind::table;
-    block.headers = std::move(headers);
-    block.numeric = std::move(numeric);
-    block.rows = std::move(rows);
+    for (const ViewTableColumn& c : columns.columns()) {
+        block.headers.append(c.label);
+        block.numeric.append(c.numeric);
+    }
+    for (const Row& row : rows) {
+        QStringList texts;
+        for (const ViewTableColumn& c : columns.columns())
+            texts.append(columns.exportText(row, c));
+        block.rows.append(std::move(texts));
+    }
     return block;
+}
+
+struct ExchangeSettingSummaryRow {
+    QString exchange, profitSquareOff, timeRestriction;
+};
+struct BrokerageSummaryRow {
+    QString exchange, type, turnover, lot;
+};
+struct EquitySummaryRow {
+    QString exchange, intraday, carryForward, interest, startDay, symbols;
+};
+struct SpreadSummaryRow {
+    QString exchange, file, status, symbols;
+};
+struct BrokerFeeSummaryRow {
+    QString exchange, clientBrokerage, brokerFee, total;
+};
+
+TableColumnDescriptions<ExchangeSettingSummaryRow> exchangeSettingSummaryColumns() {
+    using R = ExchangeSettingSummaryRow;
+    return TableColumnDescriptions<R>(
+        {summaryColumn("exchange", "EXCHANGE", false, &R::exchange),
+         summaryColumn("profitSquareOff", "Profit Square off", true, &R::profitSquareOff),
+         summaryColumn("timeRestriction", "Time Restriction for SL /Limit", true, &R::timeRestriction)});
+}
+
+TableColumnDescriptions<BrokerageSummaryRow> brokerageSummaryColumns() {
+    using R = BrokerageSummaryRow;
+    return TableColumnDescriptions<R>({summaryColumn("exchange", "EXCHANGE", false, &R::exchange),
+                                       summaryColumn("type", "BROKERAGE TYPE", false, &R::type),
+                                       summaryColumn("turnover", "TURNOVER WISE\nBROKERAGE(Rs)", true, &R::turnover),
+                                       summaryColumn("lot", "LOT WISE\nBROKERAGE(Amt.)", true, &R::lot)});
+}
+
+TableColumnDescriptions<EquitySummaryRow> equitySummaryColumns() {
+    using R = EquitySummaryRow;
+    return TableColumnDescriptions<R>({summaryColumn("exchange", "EXCHANGE", false, &R::exchange),
+                                       summaryColumn("intraday", "INTRADAY\n(\u20B9/Cr)", true, &R::intraday),
+                                       summaryColumn("carryForward", "CARRY FWD\n(\u20B9/Cr)", true, &R::carryForward),
+                                       summaryColumn("interest", "INTEREST\n(PER MONTH)", true, &R::interest),
+                                       summaryColumn("startDay", "START\nDAY", true, &R::startDay),
+                                       summaryColumn("symbols", "SYMBOLS", true, &R::symbols)});
+}
+
+TableColumnDescriptions<SpreadSummaryRow> spreadSummaryColumns() {
+    using R = SpreadSummaryRow;
+    return TableColumnDescriptions<R>(
+        {summaryColumn("exchange", "EXCHANGE", false, &R::exchange), summaryColumn("file", "FILE", false, &R::file),
+         summaryColumn("status", "STATUS", false, &R::status), summaryColumn("symbols", "SYMBOLS", true, &R::symbols)});
+}
+
+TableColumnDescriptions<BrokerFeeSummaryRow> brokerFeeSummaryColumns() {
+    using R = BrokerFeeSummaryRow;
+    return TableColumnDescriptions<R>({summaryColumn("exchange", "EXCHANGE", false, &R::exchange),
+                                       summaryColumn("clientBrokerage", "CLIENT BROKERAGE", true, &R::clientBrokerage),
+                                       summaryColumn("brokerFee", "BROKER FEE", true, &R::brokerFee),
+                                       summaryColumn("total", "TOTAL", true, &R::total)});
 }
 
 SummaryBlock summaryChips(QList<std::pair<QString, bool>> chips) {
@@ -329,7 +404,7 @@ SummarySection ProfileSummaryRows::exchangeSettings(const UserFormState& state) 
         }
         return summaryDash(local);
     };
-    QList<QStringList> rows;
+    QList<ExchangeSettingSummaryRow> rows;
     const QList<ExchangeAllowItem> allowed = UserFormStateExchangeGetters::resolveAllowedExchangeItems(state);
     if (!allowed.isEmpty()) {
         for (const ExchangeAllowItem& item : allowed) {
@@ -351,9 +426,7 @@ SummarySection ProfileSummaryRows::exchangeSettings(const UserFormState& state) 
     if (rows.isEmpty())
         section.blocks.append(summaryNote(QStringLiteral("No exchange settings configured")));
     else
-        section.blocks.append(summaryTable({QStringLiteral("EXCHANGE"), QStringLiteral("Profit Square off"),
-                                            QStringLiteral("Time Restriction for SL /Limit")},
-                                           {false, true, true}, rows));
+        section.blocks.append(summaryTable(exchangeSettingSummaryColumns(), rows));
     return section;
 }
 
@@ -387,7 +460,7 @@ SummarySection ProfileSummaryRows::highLowLimits(const UserFormState& state) {
 
 SummarySection ProfileSummaryRows::brokerage(const UserFormState& state) {
     SummarySection section{QStringLiteral("Brokerage Settings"), {}};
-    QList<QStringList> rows;
+    QList<BrokerageSummaryRow> rows;
     const auto keep = [&](const QString& name) { return !BrokerageFloorRules::isEquityExchangeName(state, name); };
     const QList<QJsonObject> drafted = mapList(summaryPayload(state, "brokerage_settings").value(u"exchanges"));
     if (!drafted.isEmpty()) {
@@ -450,16 +523,13 @@ SummarySection ProfileSummaryRows::brokerage(const UserFormState& state) {
         section.blocks.append(summaryNote(QStringLiteral("No brokerage data configured")));
         return section;
     }
-    section.blocks.append(
-        summaryTable({QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGE TYPE"),
-                      QStringLiteral("TURNOVER WISE\nBROKERAGE(Rs)"), QStringLiteral("LOT WISE\nBROKERAGE(Amt.)")},
-                     {false, false, true, true}, rows));
+    section.blocks.append(summaryTable(brokerageSummaryColumns(), rows));
     return section;
 }
 
 SummarySection ProfileSummaryRows::equity(const UserFormState& state) {
     SummarySection section{QStringLiteral("Equity Settings"), {}};
-    QList<QStringList> rows;
+    QList<EquitySummaryRow> rows;
     for (const QString& name : UserFormBrokerageRequests::allowedEquityExchanges(state)) {
         if (!state.appliedEquityExchanges.contains(name))
             continue;
@@ -468,10 +538,7 @@ SummarySection ProfileSummaryRows::equity(const UserFormState& state) {
                      summaryDash(values.interestPct), summaryDash(values.interestStartDay),
                      QString::number(state.appliedEquitySymbols.value(name).size())});
     }
-    SummaryBlock table = summaryTable(
-        {QStringLiteral("EXCHANGE"), QStringLiteral("INTRADAY\n(\u20B9/Cr)"), QStringLiteral("CARRY FWD\n(\u20B9/Cr)"),
-         QStringLiteral("INTEREST\n(PER MONTH)"), QStringLiteral("START\nDAY"), QStringLiteral("SYMBOLS")},
-        {false, true, true, true, true, true}, rows);
+    SummaryBlock table = summaryTable(equitySummaryColumns(), rows);
     table.text = QStringLiteral("No equity settings applied");
     section.blocks.append(table);
     return section;
@@ -501,7 +568,7 @@ SummarySection ProfileSummaryRows::spread(const UserFormState& state) {
     }
     const QList<ExchangeAllowItem>& lookup =
         state.confirmedAllowedExchanges.isEmpty() ? state.exchangeAllowItems : state.confirmedAllowedExchanges;
-    QList<QStringList> rows;
+    QList<SpreadSummaryRow> rows;
     for (const QString& name : names) {
         QString id = name;
         bool found = false;
@@ -533,9 +600,7 @@ SummarySection ProfileSummaryRows::spread(const UserFormState& state) {
                                                  : QStringLiteral("Not imported");
         rows.append({name, summaryDash(file), status, count < 1 ? QStringLiteral("-") : QString::number(count)});
     }
-    section.blocks.append(summaryTable(
-        {QStringLiteral("EXCHANGE"), QStringLiteral("FILE"), QStringLiteral("STATUS"), QStringLiteral("SYMBOLS")},
-        {false, false, false, true}, rows));
+    section.blocks.append(summaryTable(spreadSummaryColumns(), rows));
     return section;
 }
 
@@ -567,7 +632,7 @@ SummarySection ProfileSummaryRows::broker(const UserFormState& state) {
             lines << QStringLiteral("Lot: ") + summaryDash(l);
         return lines.isEmpty() ? QStringLiteral("-") : lines.join(QLatin1Char('\n'));
     };
-    QList<QStringList> rows;
+    QList<BrokerFeeSummaryRow> rows;
     // One fee row: the client's brokerage of the exchange beside the broker's fee and their sum.
     const auto addRow = [&](const QString& name, const QString& exchange, const QString& brokerTurnover,
                             const QString& brokerLot) {
@@ -616,9 +681,7 @@ SummarySection ProfileSummaryRows::broker(const UserFormState& state) {
         section.blocks.append(summaryNote(QStringLiteral("No exchanges selected for broker fees")));
         return section;
     }
-    section.blocks.append(summaryTable({QStringLiteral("EXCHANGE"), QStringLiteral("CLIENT BROKERAGE"),
-                                        QStringLiteral("BROKER FEE"), QStringLiteral("TOTAL")},
-                                       {false, true, true, true}, rows));
+    section.blocks.append(summaryTable(brokerFeeSummaryColumns(), rows));
     return section;
 }
 

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "features/user_wizard/presentation/desktop/user_form_brokerage_step_columns.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_table.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_texts.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedLayout>
@@ -39,34 +39,6 @@ using BrkViewGetters = UserFormStateBrokerageGetters;
 using namespace user_form_step_texts;
 
 const QString kBrkStepMoreRow = QStringLiteral("\x1fmore");
-
-// A rounded pill with the text in `colour` on the same colour at 12 %.
-void paintBrokeragePill(QPainter& painter, const QRectF& cell, const QString& text, const QColor& colour,
-                        bool outlined) {
-    if (text.isEmpty())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPointSizeF(9);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    const double width = std::min(cell.width() - 8, metrics.horizontalAdvance(text) + 20);
-    const QRectF pill(cell.left() + 4, cell.center().y() - 12, width, 24);
-    QColor fill = colour;
-    fill.setAlphaF(0.12);
-    QPainterPath path;
-    path.addRoundedRect(pill, 12, 12);
-    painter.fillPath(path, fill);
-    if (outlined) {
-        painter.setPen(QPen(fill.darker(110), 1));
-        painter.drawPath(path);
-    }
-    painter.setPen(colour);
-    painter.drawText(pill, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, pill.width() - 12));
-    painter.restore();
-}
 
 bool brokerageStepTextSetHolds(const TextSet& set, const QString& value) {
     return BrkViewGetters::textSetHoldsMatch(set, value);
@@ -397,89 +369,22 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
     if (signature != m_rowsSignature) {
         const bool newTable = m_rowsSignature.section(u'|', 0, 1) != signature.section(u'|', 0, 1);
         m_rowsSignature = signature;
-        QList<ViewTableColumn> columns;
-        columns.append(tickColumn());
-        columns.append({QStringLiteral("name"), open ? QStringLiteral("Symbol") : QStringLiteral("Exchange"), 180});
-        columns.append({QStringLiteral("status"), QStringLiteral("Status"), 220});
-        columns.append({QStringLiteral("type"), QStringLiteral("Type"), 170});
-        if (turnoverColumn)
-            columns.append({QStringLiteral("amount"), QStringLiteral("Amount (Rs)"), 150});
-        if (lotColumn)
-            columns.append({QStringLiteral("lot"), QStringLiteral("Lot (Amt.)"), 150});
-        for (ViewTableColumn& column : columns)
-            column.sortable = false;
-        UserFormStepRowFunctions functions;
-        functions.cellBuilder = [this](const UserFormStepRow& row, const ViewTableColumn& column) -> CellContent {
-            const UserFormState& now = lastState();
-            if (row.key == kBrkStepMoreRow)
-                return CellContent::textCell(column.id == u"name" ? QStringLiteral("Loading...") : QString());
-            const QString exchange = rowExchange(row.key);
-            const ThemePalette& palette = ThemePalette::of(this);
-            if (column.id == u"name") {
-                const QString title = rowTitle(now, row.key);
-                if (now.selectedBrokerageExchange)
-                    return CellContent::textCell(title);
-                const QString hint = parentHint(row.key);
-                const QColor link = palette.role(VisualRole::accentText);
-                const QColor muted = palette.role(VisualRole::mutedText);
-                CellContent cell = CellContent::customCell(
-                    [title, hint, link, muted](QPainter& painter, const QRectF& rect, bool) {
-                        painter.save();
-                        QFont font = painter.font();
-                        font.setUnderline(true);
-                        font.setWeight(QFont::DemiBold);
-                        painter.setFont(font);
-                        painter.setPen(link);
-                        const QRectF top(rect.left() + 6, rect.top(), rect.width() - 12,
-                                         hint.isEmpty() ? rect.height() : rect.height() * 0.55);
-                        painter.drawText(top, Qt::AlignLeft | (hint.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
-                                         title + QStringLiteral("  \u203a"));
-                        if (!hint.isEmpty()) {
-                            QFont small = painter.font();
-                            small.setUnderline(false);
-                            small.setWeight(QFont::Normal);
-                            small.setPointSizeF(std::max(7.0, small.pointSizeF() - 2));
-                            painter.setFont(small);
-                            painter.setPen(muted);
-                            painter.drawText(QRectF(top.left(), top.bottom() + 2, top.width(), rect.height() * 0.4),
-                                             Qt::AlignLeft | Qt::AlignTop, hint);
-                        }
-                        painter.restore();
-                    },
-                    title + u' ' + hint);
-                cell.onTapAt = [this, key = row.key](QPointF, QSizeF) { tapName(key); };
-                return cell;
-            }
-            if (column.id == u"status") {
-                const std::optional<QString> status = statusFor(now, row.key);
-                if (!status)
-                    return CellContent::textCell(QString());
-                const bool applied = status->startsWith(QStringLiteral("Applied"));
-                const QColor colour = palette.role(applied ? VisualRole::accentText : VisualRole::negative);
-                CellContent cell = CellContent::customCell(
-                    [text = *status, colour](QPainter& painter, const QRectF& rect, bool) {
-                        paintBrokeragePill(painter, rect, text, colour, false);
-                    },
-                    *status);
-                cell.onTapAt = [this, key = row.key](QPointF, QSizeF) { tapStatus(key); };
-                return cell;
-            }
-            if (column.id == u"type") {
-                const QString text = typeText(row.key);
-                const QColor colour = palette.role(VisualRole::text);
-                return CellContent::customCell(
-                    [text, colour](QPainter& painter, const QRectF& rect, bool) {
-                        paintBrokeragePill(painter, rect, text, colour, true);
-                    },
-                    text);
-            }
-            if (column.id == u"amount" && !showsTurnover(now, exchange))
-                return CellContent::textCell(QStringLiteral("-"));
-            if (column.id == u"lot" && !showsLot(now, exchange))
-                return CellContent::textCell(QStringLiteral("-"));
-            return CellContent::textCell(QString());
-        };
-        setUserFormStepTableRows(*m_table, *m_editors, columns, listed, std::move(functions),
+        BrokerageStepCells cells;
+        cells.tick = tickColumn();
+        cells.open = open;
+        cells.turnoverColumn = turnoverColumn;
+        cells.lotColumn = lotColumn;
+        cells.moreRowKey = kBrkStepMoreRow;
+        cells.title = [this](const QString& key) { return rowTitle(lastState(), key); };
+        cells.hint = [this](const QString& key) { return parentHint(key); };
+        cells.type = [this](const QString& key) { return typeText(key); };
+        cells.status = [this](const QString& key) { return statusFor(lastState(), key); };
+        cells.showsTurnover = [this](const QString& key) { return showsTurnover(lastState(), rowExchange(key)); };
+        cells.showsLot = [this](const QString& key) { return showsLot(lastState(), rowExchange(key)); };
+        cells.tapName = [this](const QString& key) { tapName(key); };
+        cells.tapStatus = [this](const QString& key) { tapStatus(key); };
+        cells.colour = [this](VisualRole role) { return ThemePalette::of(this).role(role); };
+        setUserFormStepTableRows(*m_table, *m_editors, brokerageStepColumns(cells), listed,
                                  newTable ? ++m_generation : m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(listed.size()));

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/user_wizard/presentation/desktop/user_form_equity_step_columns.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_table.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_texts.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -294,30 +295,22 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
     if (signature != m_rowsSignature) {
         m_rowsSignature = signature;
         const bool symbols = !m_open.isEmpty();
-        QList<ViewTableColumn> columns;
-        columns.append(tickColumn());
-        columns.append({symbols ? QStringLiteral("symbol") : QStringLiteral("exchange"),
-                        symbols ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 220});
-        columns.append({QStringLiteral("broker"), QStringLiteral("BROKER FEE"), 260});
-        UserFormStepRowFunctions functions;
-        functions.sortValue = [](const UserFormStepRow& row, const QString&) -> SortValue { return row.key.toLower(); };
-        functions.cellBuilder = [this](const UserFormStepRow& row, const ViewTableColumn& column) -> CellContent {
+        UserFormFeeStepCells cells;
+        cells.tick = tickColumn();
+        cells.symbols = symbols;
+        cells.sortKey = [](const QString& key) { return SortValue(key.toLower()); };
+        cells.showsFee = [this](const QString& key) {
             const UserFormState& now = lastState();
-            if (column.id == u"broker") {
-                if (!showsTurnover(now, row.key) && !showsLot(now, row.key))
-                    return CellContent::textCell(QStringLiteral("-"));
-                return CellContent::textCell(QString());
-            }
-            if (column.id != u"exchange" && column.id != u"symbol")
-                return CellContent::textCell(QString());
-            const bool onSymbols = !m_open.isEmpty();
-            const QString name = shownName(row.key);
-            const QString mark = appliedShown(row.key) ? QStringLiteral("Applied") : QString();
-            return userFormStepNameCell(
-                this, {name, !onSymbols, QString(), mark, 0.5}, [this, key = row.key] { tapName(key); },
-                [this, key = row.key] { tapApplied(key); });
+            return showsTurnover(now, key) || showsLot(now, key);
         };
-        setUserFormStepTableRows(*m_table, *m_editors, columns, rows, std::move(functions), ++m_generation);
+        cells.name = [this](const QString& key) {
+            const bool onSymbols = !m_open.isEmpty();
+            const QString mark = appliedShown(key) ? QStringLiteral("Applied") : QString();
+            return userFormStepNameCell(
+                this, {shownName(key), !onSymbols, QString(), mark, 0.5}, [this, key] { tapName(key); },
+                [this, key] { tapApplied(key); });
+        };
+        setUserFormStepTableRows(*m_table, *m_editors, clientBrokerStepColumns(cells), rows, ++m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }

@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/user_wizard/presentation/desktop/user_form_equity_step_columns.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_table.h"
 #include "features/user_wizard/presentation/desktop/user_form_step_texts.h"
 #include "features/user_wizard/presentation/user_form_bloc.h"
@@ -216,36 +217,21 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     const QString signature = openName + u'|' + rows.join(u'|');
     if (signature != m_rowsSignature) {
         m_rowsSignature = signature;
-        QList<ViewTableColumn> columns;
-        columns.append(tickColumn());
-        columns.append({open ? QStringLiteral("symbol") : QStringLiteral("exchange"),
-                        open ? QStringLiteral("SYMBOL") : QStringLiteral("EXCHANGE"), 170});
-        columns.append({QStringLiteral("brokerageType"), QStringLiteral("BROKERAGE TYPE"), 130});
-        const QStringList titles{QStringLiteral("INTRADAY\nBROKERAGE (\u20b9/Cr)"),
-                                 QStringLiteral("CARRY FORWARD\nBROKERAGE (\u20b9/Cr)"),
-                                 QStringLiteral("INTEREST\n(PER MONTH)"), QStringLiteral("INTEREST\nSTART DAY")};
-        for (int i = 0; i < EqGetters::fieldKeys().size(); ++i)
-            columns.append({EqGetters::fieldKeys().at(i), titles.at(i), 150});
-        UserFormStepRowFunctions functions;
-        // Every column sorts by the row's name.
-        functions.sortValue = [this](const UserFormStepRow& row, const QString&) -> SortValue {
-            return rowTitle(lastState(), row.key).toLower();
-        };
-        functions.cellBuilder = [this](const UserFormStepRow& row, const ViewTableColumn& column) -> CellContent {
+        UserFormFeeStepCells cells;
+        cells.tick = tickColumn();
+        cells.symbols = open;
+        cells.sortKey = [this](const QString& key) { return SortValue(rowTitle(lastState(), key).toLower()); };
+        cells.name = [this](const QString& key) {
             const UserFormState& now = lastState();
-            if (column.id == u"brokerageType")
-                return CellContent::textCell(QStringLiteral("Turnover Wise"));
-            if (column.id != u"exchange" && column.id != u"symbol")
-                return CellContent::textCell(QString());
             const bool symbols = now.selectedEquityExchange.has_value();
-            const QString title = rowTitle(now, row.key);
-            const QString hint = symbols ? QString() : EqGetters::parentHint(now, row.key);
-            const QString mark = appliedShown(row.key) ? QStringLiteral("Applied (tap to remove)") : QString();
+            const QString title = rowTitle(now, key);
+            const QString hint = symbols ? QString() : EqGetters::parentHint(now, key);
+            const QString mark = appliedShown(key) ? QStringLiteral("Applied (tap to remove)") : QString();
             return userFormStepNameCell(
-                this, {title, !symbols, hint, mark, 0.6}, [this, key = row.key] { tapName(key); },
-                [this, key = row.key] { tapApplied(key); });
+                this, {title, !symbols, hint, mark, 0.6}, [this, key] { tapName(key); },
+                [this, key] { tapApplied(key); });
         };
-        setUserFormStepTableRows(*m_table, *m_editors, columns, rows, std::move(functions), ++m_generation);
+        setUserFormStepTableRows(*m_table, *m_editors, equityStepColumns(cells), rows, ++m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }

@@ -214,6 +214,19 @@ void setUserFormStepTableRows(ViewDataTable& table, TableCellEditors& editors, c
     editors.place();
 }
 
+void setUserFormStepTableRows(ViewDataTable& table, TableCellEditors& editors,
+                              const TableColumnDescriptions<UserFormStepRow>& description, const QStringList& rows,
+                              quint64 generation) {
+    UserFormStepRowFunctions functions;
+    functions.sortValue = [description](const UserFormStepRow& row, const QString& id) {
+        return description.sortKey(row, id);
+    };
+    functions.cellBuilder = [description](const UserFormStepRow& row, const ViewTableColumn& column) {
+        return description.cell(row, column);
+    };
+    setUserFormStepTableRows(table, editors, description.columns(), rows, std::move(functions), generation);
+}
+
 void repaintUserFormStepTableRows(ViewDataTable& table, int count) {
     QList<int> all;
     all.reserve(count);

@@ -2,6 +2,7 @@
 
 #include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 
 #include <QList>
@@ -92,6 +93,10 @@ ViewTableColumn userFormStepTickColumn(std::function<bool()> allTicked, std::fun
 // Hands `rows` to the table afresh with `columns` (the placed editors are made anew).
 void setUserFormStepTableRows(ViewDataTable& table, TableCellEditors& editors, const QList<ViewTableColumn>& columns,
                               const QStringList& rows, UserFormStepRowFunctions functions, quint64 generation);
+// The same with the columns, cells and sort keys of a step's column description.
+void setUserFormStepTableRows(ViewDataTable& table, TableCellEditors& editors,
+                              const TableColumnDescriptions<UserFormStepRow>& description, const QStringList& rows,
+                              quint64 generation);
 // Repaints the `count` rows and the header in place, so that the field being typed in stays.
 void repaintUserFormStepTableRows(ViewDataTable& table, int count);
 
