@@ -820,8 +820,9 @@ bool ContrastSweep::sweepMenuEntry(const QString& tab, const QString& entry) {
     settleScreen();
     const bool opened = topDialog() != nullptr || !otherWindows().isEmpty();
     if (opened)
-        readWhatOpened(QStringLiteral("%1 %2").arg(m_account, tab), entry, topRoute(), 0, 0, 0,
-                       [this, tab, entry] { return bool(openMenu({tab, entry})); });
+        readWhatOpened(QStringLiteral("%1 %2").arg(m_account, tab), entry, topRoute(), 0, 0, 0, [this, tab, entry] {
+            return bool(openMenu({tab, entry}));
+        });
     else if (!topRoute().isEmpty())
         m_pages.insert(topRoute());
     closeDialogs();

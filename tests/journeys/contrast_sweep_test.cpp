@@ -7,13 +7,13 @@
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QAbstractButton>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStyle>
@@ -212,7 +212,9 @@ struct OldFault {
     const char* named = "";
 };
 
-void PrintTo(const OldFault& fault, std::ostream* out) { *out << fault.name; }
+void PrintTo(const OldFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 // The walk that reaches the binary window: the market watch's row, its depth and BINARY chosen.
 constexpr const char* kBinaryWindowWalk = "market depth > Binary";
@@ -309,8 +311,8 @@ TEST_P(OldFaultPutBackTest, TheSweepNamesAFaultPutBack) {
         *old.named != 0 ? QString::fromLatin1(old.named)
                         : QString::fromLatin1(old.widgetClass) +
                               (*old.objectName != 0 ? QLatin1Char('#') + QLatin1String(old.objectName) : QString());
-    const QString opening = QStringLiteral("%1 %2 ").arg(old.dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                                         m_account);
+    const QString opening =
+        QStringLiteral("%1 %2 ").arg(old.dark ? QStringLiteral("dark") : QStringLiteral("light"), m_account);
     // Where the walk names what it read: the route, or the menu's tab, or the binary window's way.
     const QString place = walk.section(QStringLiteral(" > "), 0, 0);
     const QRegularExpression colours(QStringLiteral(": (#[0-9a-f]{6}) on (#[0-9a-f]{6}) is "));
@@ -328,103 +330,100 @@ TEST_P(OldFaultPutBackTest, TheSweepNamesAFaultPutBack) {
     setTheme(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OnceFound, OldFaultPutBackTest,
-    ::testing::Values(
-        OldFault{.name = "filterListPopup",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "/trades",
-                 .widgetClass = "brakenvale::AppDropdownList",
-                 .objectName = "AppDropdown-items",
-                 .ground = kLightSurface,
-                 .measuredGround = kLightSurface},
-        OldFault{.name = "aboutTiles",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "Tools > About",
-                 .widgetClass = "QLabel",
-                 .text = "COMPONENT",
-                 .sheet = "color: #121729;",
-                 .ink = kLightText},
-        OldFault{.name = "notificationSettingsTitles",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "Tools > Notification Settings",
-                 .widgetClass = "QLabel",
-                 .text = "Order Alerts",
-                 .sheet = "color: #25295c;",
-                 .ink = kLightTitle},
-        OldFault{.name = "shortcutLabels",
-                 .account = "master",
-                 .dark = true,
-                 .walk = "Tools > ShortCuts",
-                 .widgetClass = "QLabel",
-                 .within = "shortcutTile",
-                 .sheet = "color: #121729;",
-                 .ink = kLightText},
-        OldFault{.name = "searchUserRows",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "User > Search User",
-                 .widgetClass = "QWidget",
-                 .objectName = "qt_scrollarea_viewport",
-                 .within = "search_user_rows",
-                 .ground = kLightSurface,
-                 .ink = "#e8eaed",
-                 .measuredGround = kLightSurface},
-        OldFault{.name = "userDetailsHeaderName",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "User > Search User",
-                 .widgetClass = "QLabel",
-                 .objectName = "user_details_header_label",
-                 .sheet = "color: #25295c;",
-                 .ink = kLightTitle},
-        OldFault{.name = "userDetailsMarginType",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "User > Search User",
-                 .widgetClass = "QLabel",
-                 .text = "Margin Type",
-                 .within = "user_details_content",
-                 .sheet = "color: #121729;",
-                 .ink = kLightText},
-        OldFault{.name = "userDetailsRecordCount",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "User > Search User",
-                 .widgetClass = "QLabel",
-                 .text = "RECORD : 1",
-                 .within = "user_details_content",
-                 .sheet = "color: #121729;",
-                 .ink = kLightText},
-        OldFault{.name = "binaryBySymbol",
-                 .account = "client",
-                 .dark = true,
-                 .walk = kBinaryWindowWalk,
-                 .widgetClass = "QToolButton",
-                 .objectName = "binary-trade-window-by-symbol",
-                 .sheet = "color: #121729;",
-                 .ink = kLightText},
-        OldFault{.name = "investigateComment",
-                 .account = "admin",
-                 .dark = true,
-                 .walk = "/surveillance/same-ip-address",
-                 .widgetClass = "QPlainTextEdit",
-                 .objectName = "investigation_comment",
-                 .sheet = "background: #ffffff;",
-                 .measuredGround = kLightSurface,
-                 .named = "QWidget#qt_scrollarea_viewport"},
-        OldFault{.name = "tradeMarginExchangeOnHeader",
-                 .account = "admin",
-                 .dark = false,
-                 .walk = "/trade-margin",
-                 .widgetClass = "QLabel",
-                 .objectName = "tradeMarginDialogExchange",
-                 .sheet = "color: #5b6482;",
-                 .ink = "#5b6482"}),
-    [](const ::testing::TestParamInfo<OldFault>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
+                         ::testing::Values(OldFault{.name = "filterListPopup",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trades",
+                                                    .widgetClass = "brakenvale::AppDropdownList",
+                                                    .objectName = "AppDropdown-items",
+                                                    .ground = kLightSurface,
+                                                    .measuredGround = kLightSurface},
+                                           OldFault{.name = "aboutTiles",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "Tools > About",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "COMPONENT",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "notificationSettingsTitles",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "Tools > Notification Settings",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "Order Alerts",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "shortcutLabels",
+                                                    .account = "master",
+                                                    .dark = true,
+                                                    .walk = "Tools > ShortCuts",
+                                                    .widgetClass = "QLabel",
+                                                    .within = "shortcutTile",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "searchUserRows",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "User > Search User",
+                                                    .widgetClass = "QWidget",
+                                                    .objectName = "qt_scrollarea_viewport",
+                                                    .within = "search_user_rows",
+                                                    .ground = kLightSurface,
+                                                    .ink = "#e8eaed",
+                                                    .measuredGround = kLightSurface},
+                                           OldFault{.name = "userDetailsHeaderName",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "User > Search User",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "user_details_header_label",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "tradeSettingsMarginType",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trade-settings",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "Margin Type",
+                                                    .within = "tradeSettingsHeaders",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "tradeSettingsRecordCount",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trade-settings",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "tradeSettingsRecordCount",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "binaryBySymbol",
+                                                    .account = "client",
+                                                    .dark = true,
+                                                    .walk = kBinaryWindowWalk,
+                                                    .widgetClass = "QToolButton",
+                                                    .objectName = "binary-trade-window-by-symbol",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "investigateComment",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/surveillance/same-ip-address",
+                                                    .widgetClass = "QPlainTextEdit",
+                                                    .objectName = "investigation_comment",
+                                                    .sheet = "background: #ffffff;",
+                                                    .measuredGround = kLightSurface,
+                                                    .named = "QWidget#qt_scrollarea_viewport"},
+                                           OldFault{.name = "tradeMarginExchangeOnHeader",
+                                                    .account = "admin",
+                                                    .dark = false,
+                                                    .walk = "/trade-margin",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "tradeMarginDialogExchange",
+                                                    .sheet = "color: #5b6482;",
+                                                    .ink = "#5b6482"}),
+                         [](const ::testing::TestParamInfo<OldFault>& info) { return std::string(info.param.name); });
 
 constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
