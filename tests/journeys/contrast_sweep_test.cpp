@@ -37,6 +37,12 @@ QRect differingArea(const QImage& one, const QImage& other) {
     return area;
 }
 
+// The largest difference of one channel between two colours.
+int channelGap(const QColor& one, const QColor& other) {
+    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                     std::abs(one.blue() - other.blue())});
+}
+
 class ContrastSweepTest : public ContrastSweep, public ::testing::WithParamInterface<SweepPart> {
 protected:
     SweepPart sweepPart() const override { return GetParam(); }
@@ -175,10 +181,7 @@ TEST_P(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
         ASSERT_TRUE(colours.hasMatch()) << fault->toStdString();
         const QColor ink(colours.captured(1));
         const QColor put = PutBackHeaderIconInk::ink();
-        EXPECT_LE(std::max({std::abs(ink.red() - put.red()), std::abs(ink.green() - put.green()),
-                            std::abs(ink.blue() - put.blue())}),
-                  24)
-            << fault->toStdString();
+        EXPECT_LE(channelGap(ink, put), 24) << fault->toStdString();
         EXPECT_TRUE(fault->contains(QStringLiteral("(needs 3)"))) << fault->toStdString();
     }
     std::cout << "[ contrast ] with the put-back ink:\n  " << found.join(QStringLiteral("\n  ")).toStdString()
@@ -270,12 +273,6 @@ private:
     OldFault m_fault;
 };
 
-// The largest difference of one channel between two colours.
-int channelGap(const QColor& one, const QColor& other) {
-    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
-                     std::abs(one.blue() - other.blue())});
-}
-
 class OldFaultPutBackTest : public ContrastSweep, public ::testing::WithParamInterface<OldFault> {
 protected:
     SweepPart sweepPart() const override {
@@ -327,6 +324,8 @@ TEST_P(OldFaultPutBackTest, TheSweepNamesAFaultPutBack) {
     });
     EXPECT_NE(named, found.cend()) << widget.toStdString() << " with the put-back colours not among:\n  "
                                    << found.join(QStringLiteral("\n  ")).toStdString();
+    if (named != found.cend())
+        std::cout << "[ contrast ] put back and named: " << named->toStdString() << std::endl;
     setTheme(false);
 }
 
