@@ -758,27 +758,33 @@ void ContrastSweep::sweepRoutes() {
             continue;
         if (++place % (m_parts - 1) != m_part - 1)
             continue;
-        // One page at a time: the walk leaves none of the pages it passed open behind it.
-        nav->pushNamedAndRemoveAll(route);
-        settle();
-        if (topRoute() != route) {
-            ++m_refused;
-            continue;
-        }
-        settleScreen();
-        m_pages.insert(route);
-        sweepBothThemes(m_account + QLatin1Char(' ') + route, [this] { return navigator()->topPage(); });
-        closeDialogs();
-        setTheme(startDark);
-        if (QWidget* page = navigator()->topPage())
-            sweepButtons(route, page);
-        if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
-            sweepTabs(m_account + QLatin1Char(' ') + route, page);
-        if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
-            sweepRows(m_account + QLatin1Char(' ') + route, page, route, 0);
+        sweepRoute(route, startDark);
     }
     nav->pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
     settle();
+}
+
+bool ContrastSweep::sweepRoute(const QString& route, bool startDark) {
+    Navigator* nav = navigator();
+    // One page at a time: the walk leaves none of the pages it passed open behind it.
+    nav->pushNamedAndRemoveAll(route);
+    settle();
+    if (topRoute() != route) {
+        ++m_refused;
+        return false;
+    }
+    settleScreen();
+    m_pages.insert(route);
+    sweepBothThemes(m_account + QLatin1Char(' ') + route, [this] { return navigator()->topPage(); });
+    closeDialogs();
+    setTheme(startDark);
+    if (QWidget* page = navigator()->topPage())
+        sweepButtons(route, page);
+    if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+        sweepTabs(m_account + QLatin1Char(' ') + route, page);
+    if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+        sweepRows(m_account + QLatin1Char(' ') + route, page, route, 0);
+    return true;
 }
 
 QStringList ContrastSweep::shownNamed(const QString& prefix) {
@@ -802,22 +808,25 @@ void ContrastSweep::sweepMenus() {
             pressKey(Qt::Key_Escape);
             settle();
         }
-        for (const QString& entry : entries) {
-            if (m_pageEntries.contains(entry.trimmed()))
-                continue;
-            if (!openMenu({tab, entry}))
-                continue;
-            settleScreen();
-            if (topDialog() != nullptr || !otherWindows().isEmpty())
-                readWhatOpened(QStringLiteral("%1 %2").arg(m_account, tab), entry, topRoute(), 0, 0, 0,
-                               [this, tab, entry] {
-                                   return bool(openMenu({tab, entry}));
-                               });
-            else if (!topRoute().isEmpty())
-                m_pages.insert(topRoute());
-            closeDialogs();
-        }
+        for (const QString& entry : entries)
+            if (!m_pageEntries.contains(entry.trimmed()))
+                sweepMenuEntry(tab, entry);
     }
+}
+
+bool ContrastSweep::sweepMenuEntry(const QString& tab, const QString& entry) {
+    if (!openMenu({tab, entry}))
+        return false;
+    settleScreen();
+    const bool opened = topDialog() != nullptr || !otherWindows().isEmpty();
+    if (opened)
+        readWhatOpened(QStringLiteral("%1 %2").arg(m_account, tab), entry, topRoute(), 0, 0, 0, [this, tab, entry] {
+            return bool(openMenu({tab, entry}));
+        });
+    else if (!topRoute().isEmpty())
+        m_pages.insert(topRoute());
+    closeDialogs();
+    return opened;
 }
 
 void ContrastSweep::sweepMarketWatchWindow() {

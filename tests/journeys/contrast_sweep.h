@@ -155,6 +155,15 @@ protected:
 
     void sweepRoutes();
 
+    // The walk of one route of the route table, as the route walk reads it: the page in both
+    // themes with its lists, then its buttons, tabs and first rows (`startDark` the theme the
+    // presses start in). False when the route is refused to the role.
+    bool sweepRoute(const QString& route, bool startDark);
+
+    // The walk of one entry of a rail tab's menu that opens a dialog or a tool: what it opened,
+    // read as the menu walk reads it, then closed. False when it opened nothing of the kind.
+    bool sweepMenuEntry(const QString& tab, const QString& entry);
+
     QStringList shownNamed(const QString& prefix);
 
     // The rail's tabs and every entry of their menus, as the role is shown them: each menu open,

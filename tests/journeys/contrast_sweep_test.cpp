@@ -7,10 +7,13 @@
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStyle>
@@ -32,6 +35,12 @@ QRect differingArea(const QImage& one, const QImage& other) {
             if (one.pixel(x, y) != other.pixel(x, y))
                 area |= QRect(x, y, 1, 1);
     return area;
+}
+
+// The largest difference of one channel between two colours.
+int channelGap(const QColor& one, const QColor& other) {
+    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                     std::abs(one.blue() - other.blue())});
 }
 
 class ContrastSweepTest : public ContrastSweep, public ::testing::WithParamInterface<SweepPart> {
@@ -172,10 +181,7 @@ TEST_P(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
         ASSERT_TRUE(colours.hasMatch()) << fault->toStdString();
         const QColor ink(colours.captured(1));
         const QColor put = PutBackHeaderIconInk::ink();
-        EXPECT_LE(std::max({std::abs(ink.red() - put.red()), std::abs(ink.green() - put.green()),
-                            std::abs(ink.blue() - put.blue())}),
-                  24)
-            << fault->toStdString();
+        EXPECT_LE(channelGap(ink, put), 24) << fault->toStdString();
         EXPECT_TRUE(fault->contains(QStringLiteral("(needs 3)"))) << fault->toStdString();
     }
     std::cout << "[ contrast ] with the put-back ink:\n  " << found.join(QStringLiteral("\n  ")).toStdString()
@@ -185,6 +191,238 @@ TEST_P(ContrastPutBackTest, ADialogOpenedFromInsideADialogIsReadAndItsFaultsName
 
 INSTANTIATE_TEST_SUITE_P(StaffAndMaster, ContrastPutBackTest, ::testing::Values("admin", "master"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A fault the sweep once found, and the way to put it back while a case runs: the role and theme
+// it showed to, what the sweep walks to reach it (a route, or a rail tab's menu entry as "Tab >
+// Entry"), the widget (the class it is, and its object name, its text or the object name of a
+// widget around it where given), and the old colours: a style sheet given it whenever it shows,
+// and a ground painted under what it paints itself (a list's rows).
+struct OldFault {
+    const char* name;
+    const char* account;
+    bool dark;
+    const char* walk;
+    const char* widgetClass;
+    const char* objectName = "";
+    const char* text = "";
+    const char* within = "";
+    const char* sheet = "";
+    const char* ground = "";
+    // What the sweep must measure, each where given: the ink and the ground near these, and the
+    // widget named (the one matched, unless what it shows is painted by a part of it).
+    const char* ink = "";
+    const char* measuredGround = "";
+    const char* named = "";
+};
+
+void PrintTo(const OldFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+// The walk that reaches the binary window: the market watch's row, its depth and BINARY chosen.
+constexpr const char* kBinaryWindowWalk = "market depth > Binary";
+
+// The light theme's body text and title, and its surface: the inks the dark theme once took from
+// it, dark on its dark grounds, and the ground its lists once kept under the dark theme's text.
+constexpr const char* kLightText = "#121729";
+constexpr const char* kLightTitle = "#25295c";
+constexpr const char* kLightSurface = "#ffffff";
+
+class PutBackOldFault final : public QObject {
+public:
+    explicit PutBackOldFault(const OldFault& fault) : m_fault(fault) { qApp->installEventFilter(this); }
+    ~PutBackOldFault() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool show = event->type() == QEvent::Show && *m_fault.sheet != 0;
+        const bool paint = event->type() == QEvent::Paint && *m_fault.ground != 0;
+        if ((show || paint) && watched->isWidgetType() && matches(static_cast<QWidget*>(watched))) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (show && !widget->styleSheet().endsWith(QLatin1String(m_fault.sheet)))
+                widget->setStyleSheet(widget->styleSheet() + QString::fromLatin1(m_fault.sheet));
+            else
+                QPainter(widget).fillRect(widget->rect(), QColor(QLatin1String(m_fault.ground)));
+        }
+        return false;
+    }
+
+private:
+    bool matches(const QWidget* widget) const {
+        if (qstrcmp(widget->metaObject()->className(), m_fault.widgetClass) != 0)
+            return false;
+        if (*m_fault.objectName != 0 && widget->objectName() != QLatin1String(m_fault.objectName))
+            return false;
+        if (*m_fault.text != 0) {
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            const QString shown = label ? label->text() : button ? button->text() : QString();
+            if (shown.trimmed() != QLatin1String(m_fault.text))
+                return false;
+        }
+        if (*m_fault.within != 0) {
+            const QWidget* around = widget->parentWidget();
+            while (around && around->objectName() != QLatin1String(m_fault.within))
+                around = around->parentWidget();
+            if (!around)
+                return false;
+        }
+        return true;
+    }
+
+    OldFault m_fault;
+};
+
+class OldFaultPutBackTest : public ContrastSweep, public ::testing::WithParamInterface<OldFault> {
+protected:
+    SweepPart sweepPart() const override {
+        return SweepPart{GetParam().account, GetParam().dark,
+                         qstrcmp(GetParam().walk, kBinaryWindowWalk) == 0 ? kBinaryWindows : 1, 2};
+    }
+};
+
+// Each fault the sweep once found, put back from here: the sweep's walk of the place it showed
+// fails on it, naming the widget with the put-back colours measured.
+TEST_P(OldFaultPutBackTest, TheSweepNamesAFaultPutBack) {
+    const OldFault& old = GetParam();
+    m_account = QString::fromLatin1(old.account);
+    m_pageEntries = {};
+    ASSERT_TRUE(signIn(m_account));
+    setTheme(old.dark);
+    const PutBackOldFault putBack(old);
+    const QString walk = QString::fromLatin1(old.walk);
+    if (walk == QLatin1String(kBinaryWindowWalk)) {
+        m_part = kBinaryWindows;
+        sweepMarketWatchWindow();
+    } else if (walk.startsWith(QLatin1Char('/'))) {
+        ASSERT_TRUE(sweepRoute(walk, old.dark)) << old.walk << " refused to " << old.account;
+    } else {
+        const QStringList menu = walk.split(QStringLiteral(" > "));
+        ASSERT_EQ(menu.size(), 2) << old.walk;
+        ASSERT_TRUE(sweepMenuEntry(menu.at(0), menu.at(1))) << old.walk << " opened nothing";
+    }
+    QStringList found;
+    for (const Fault& fault : m_faults)
+        found << fault.first;
+    const QString widget =
+        *old.named != 0 ? QString::fromLatin1(old.named)
+                        : QString::fromLatin1(old.widgetClass) +
+                              (*old.objectName != 0 ? QLatin1Char('#') + QLatin1String(old.objectName) : QString());
+    const QString opening =
+        QStringLiteral("%1 %2 ").arg(old.dark ? QStringLiteral("dark") : QStringLiteral("light"), m_account);
+    // Where the walk names what it read: the route, or the menu's tab, or the binary window's way.
+    const QString place = walk.section(QStringLiteral(" > "), 0, 0);
+    const QRegularExpression colours(QStringLiteral(": (#[0-9a-f]{6}) on (#[0-9a-f]{6}) is "));
+    const auto named = std::find_if(found.cbegin(), found.cend(), [&](const QString& fault) {
+        const QRegularExpressionMatch measured = colours.match(fault);
+        return fault.startsWith(opening + place) && fault.contains(QStringLiteral(": %1 \"").arg(widget)) &&
+               (*old.text == 0 || fault.contains(QStringLiteral("\"%1\"").arg(QLatin1String(old.text)))) &&
+               measured.hasMatch() &&
+               (*old.ink == 0 || channelGap(QColor(measured.captured(1)), QColor(QLatin1String(old.ink))) <= 24) &&
+               (*old.measuredGround == 0 ||
+                channelGap(QColor(measured.captured(2)), QColor(QLatin1String(old.measuredGround))) <= 24);
+    });
+    EXPECT_NE(named, found.cend()) << widget.toStdString() << " with the put-back colours not among:\n  "
+                                   << found.join(QStringLiteral("\n  ")).toStdString();
+    if (named != found.cend())
+        std::cout << "[ contrast ] put back and named: " << named->toStdString() << std::endl;
+    setTheme(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
+                         ::testing::Values(OldFault{.name = "filterListPopup",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trades",
+                                                    .widgetClass = "brakenvale::AppDropdownList",
+                                                    .objectName = "AppDropdown-items",
+                                                    .ground = kLightSurface,
+                                                    .measuredGround = kLightSurface},
+                                           OldFault{.name = "aboutTiles",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "Tools > About",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "COMPONENT",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "notificationSettingsTitles",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "Tools > Notification Settings",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "Order Alerts",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "shortcutLabels",
+                                                    .account = "master",
+                                                    .dark = true,
+                                                    .walk = "Tools > ShortCuts",
+                                                    .widgetClass = "QLabel",
+                                                    .within = "shortcutTile",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "searchUserRows",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "User > Search User",
+                                                    .widgetClass = "QWidget",
+                                                    .objectName = "qt_scrollarea_viewport",
+                                                    .within = "search_user_rows",
+                                                    .ground = kLightSurface,
+                                                    .ink = "#e8eaed",
+                                                    .measuredGround = kLightSurface},
+                                           OldFault{.name = "userDetailsHeaderName",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "User > Search User",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "user_details_header_label",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "tradeSettingsMarginType",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trade-settings",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "Margin Type",
+                                                    .within = "tradeSettingsHeaders",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "tradeSettingsRecordCount",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trade-settings",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "tradeSettingsRecordCount",
+                                                    .sheet = "color: #25295c;",
+                                                    .ink = kLightTitle},
+                                           OldFault{.name = "binaryBySymbol",
+                                                    .account = "client",
+                                                    .dark = true,
+                                                    .walk = kBinaryWindowWalk,
+                                                    .widgetClass = "QToolButton",
+                                                    .objectName = "binary-trade-window-by-symbol",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "investigateComment",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/surveillance/same-ip-address",
+                                                    .widgetClass = "QPlainTextEdit",
+                                                    .objectName = "investigation_comment",
+                                                    .sheet = "background: #ffffff;",
+                                                    .measuredGround = kLightSurface,
+                                                    .named = "QWidget#qt_scrollarea_viewport"},
+                                           OldFault{.name = "tradeMarginExchangeOnHeader",
+                                                    .account = "admin",
+                                                    .dark = false,
+                                                    .walk = "/trade-margin",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "tradeMarginDialogExchange",
+                                                    .sheet = "color: #5b6482;",
+                                                    .ink = "#5b6482"}),
+                         [](const ::testing::TestParamInfo<OldFault>& info) { return std::string(info.param.name); });
 
 constexpr int kSweepParts = 4;
 INSTANTIATE_TEST_SUITE_P(
