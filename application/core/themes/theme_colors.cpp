@@ -68,13 +68,13 @@ Pair pairOf(ColorRole role) {
     case ColorRole::shadow:
         return {kBlack, kBlack};
     case ColorRole::roleAdmin:
-        return {0xFF624ECC, 0xFF9B87FF};
+        return {0xFF624ECC, 0xFFA493FF};
     case ColorRole::roleMainMaster:
-        return {0xFF0058DB, 0xFF5297FF};
+        return {0xFF0058DB, 0xFF62A0FF};
     case ColorRole::roleSubMaster:
-        return {0xFFC10101, 0xFFE77676};
+        return {0xFFC10101, 0xFFEB8282};
     case ColorRole::roleClient:
-        return {0xFF38668C, 0xFF6E9EC6};
+        return {0xFF38668C, 0xFF76A6CE};
     case ColorRole::roleBroker:
         return {0xFF755E00, 0xFFFFCC00};
     case ColorRole::roleMyClients:

@@ -40,10 +40,10 @@ enum class ColorRole {
     shadow,              // plain black, the base of shadows: black (both)
     // Role and status texts of the user screens, readable at 4.5:1 on the card surface and on
     // their own light tint in both themes.
-    roleAdmin,      // administrators in user trees and chips: 0xFF624ECC / 0xFF9B87FF
-    roleMainMaster, // masters with no master above them: 0xFF0058DB / 0xFF5297FF
-    roleSubMaster,  // masters below a master: 0xFFC10101 / 0xFFE77676
-    roleClient,     // clients: 0xFF38668C / 0xFF6E9EC6
+    roleAdmin,      // administrators in user trees and chips: 0xFF624ECC / 0xFFA493FF
+    roleMainMaster, // masters with no master above them: 0xFF0058DB / 0xFF62A0FF
+    roleSubMaster,  // masters below a master: 0xFFC10101 / 0xFFEB8282
+    roleClient,     // clients: 0xFF38668C / 0xFF76A6CE
     roleBroker,     // brokers: 0xFF755E00 / 0xFFFFCC00
     roleMyClients,  // the own clients' chip, and a user of no known role: 0xFF1F4A66 / 0xFF7FB2D6
     statusActive,   // an active user's status: 0xFF147237 / 0xFF22C55E
@@ -75,6 +75,10 @@ enum class VisualState {
     disabled,
     link,
 };
+
+// The deepest tint of its own colour a role's text lies on (a chosen role chip); the role colours
+// read at 4.5:1 on it in both themes.
+inline constexpr double kRoleChipTint = 0.16;
 
 inline constexpr char kVisualStateProperty[] = "visualState";
 

@@ -288,7 +288,7 @@ TEST(ThemePalette, FollowsTheWindowsController) {
 }
 
 // The user screens draw role and status names as text on the card surface and on the role's own
-// light tint (chips): each reads at 4.5:1 or better in both themes.
+// tint at its deepest (a chosen chip): each reads at 4.5:1 or better in both themes.
 TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
     for (const ColorRole role : {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster,
                                  ColorRole::roleClient, ColorRole::roleBroker, ColorRole::roleMyClients,
@@ -297,9 +297,9 @@ TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
             SCOPED_TRACE(::testing::Message() << "role " << int(role) << (dark ? " dark" : " light"));
             const QColor text = themeColor(role, dark);
             const QColor surface = themeColor(ColorRole::cardSurface, dark);
-            const QColor tint = QColor::fromRgbF(surface.redF() + (text.redF() - surface.redF()) * 0.15,
-                                                 surface.greenF() + (text.greenF() - surface.greenF()) * 0.15,
-                                                 surface.blueF() + (text.blueF() - surface.blueF()) * 0.15);
+            const QColor tint = QColor::fromRgbF(surface.redF() + (text.redF() - surface.redF()) * kRoleChipTint,
+                                                 surface.greenF() + (text.greenF() - surface.greenF()) * kRoleChipTint,
+                                                 surface.blueF() + (text.blueF() - surface.blueF()) * kRoleChipTint);
             EXPECT_GE(test::contrastRatio(text, surface), 4.5);
             EXPECT_GE(test::contrastRatio(text, tint), 4.5);
         }

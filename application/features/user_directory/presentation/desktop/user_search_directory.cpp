@@ -57,7 +57,7 @@ protected:
         const QColor color = palette.color(m_color);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(withOpacity(color, m_chosen ? 1.0 : 0.35), m_chosen ? 1.6 : 1));
-        p.setBrush(withOpacity(color, m_chosen ? 0.16 : 0.06));
+        p.setBrush(withOpacity(color, m_chosen ? kRoleChipTint : 0.06));
         p.drawRoundedRect(box, 14, 14);
         QFont f = font();
         f.setPixelSize(12);
