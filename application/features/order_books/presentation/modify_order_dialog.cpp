@@ -5,6 +5,7 @@
 #include "core/utils/checked_number.h"
 #include "core/utils/decimal_amount.h"
 #include "core/utils/number_format.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
@@ -238,15 +239,15 @@ public:
 
         m_price->setText(priceText(m_values.price()));
         connect(m_price, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_values.setPrice(std::max(0.0, QLocale::c().toDouble(text.trimmed())));
+            m_values.setPrice(std::max(0.0, realFromText(text, NumberText::grouped).value_or(0)));
             refresh(false);
         });
         connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_values.setQuantity(checkedRoundedNumber(QLocale::c().toDouble(text.trimmed())).value_or(0));
+            m_values.setQuantity(checkedRoundedNumber(realFromText(text, NumberText::grouped).value_or(0)).value_or(0));
             refresh(false);
         });
         connect(m_lot, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_values.setLot(QLocale::c().toDouble(text.trimmed()));
+            m_values.setLot(realFromText(text, NumberText::grouped).value_or(0));
             refresh(false);
         });
         // Leaving a field shows what it stands for now (a quantity never below 1).

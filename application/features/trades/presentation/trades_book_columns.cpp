@@ -1,6 +1,7 @@
 #include "features/trades/presentation/trades_book_columns.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/number_readers.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/trades/domain/trades_table_export.h"
@@ -26,14 +27,13 @@ CellContent tradesNumber(double value, bool bySign) {
 }
 
 CellContent tradesRawNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok) {
+    const std::optional<double> value = realFromText(text);
+    if (!value) {
         CellContent dash = CellContent::textCell(QStringLiteral("-"));
         dash.centered = true;
         return dash;
     }
-    return tradesNumber(value, false);
+    return tradesNumber(*value, false);
 }
 
 CellContent tradesTextOrDash(const std::optional<QString>& text) {

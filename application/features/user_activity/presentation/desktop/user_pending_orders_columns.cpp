@@ -1,6 +1,7 @@
 #include "features/user_activity/presentation/desktop/user_pending_orders_columns.h"
 
 #include "core/utils/date_formatter.h"
+#include "core/utils/number_readers.h"
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
 #include "features/user_activity/user_details_table_export.h"
 
@@ -11,9 +12,7 @@ using Order = UserPendingOrder;
 using OrderColumn = TableColumnDescription<Order>;
 
 double numberOf(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    return realFromText(text).value_or(0);
 }
 
 } // namespace
