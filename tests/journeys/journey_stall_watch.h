@@ -191,8 +191,8 @@ private:
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
         const bool overBusy = late > m_busyLimitNs && busy > m_busyLimitNs;
-        const bool overWait = slept && !paged && memoryStalled < waited / 2 && late > m_waitLimitNs &&
-                              waited > m_waitLimitNs;
+        const bool overWait =
+            slept && !paged && memoryStalled < waited / 2 && late > m_waitLimitNs && waited > m_waitLimitNs;
         if (m_paused || !(overBusy || overWait))
             return;
 #ifdef BRAKENVALE_SANITIZED
