@@ -29,8 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every screen here keeps to the program's own budget: the UI thread is never busy for more than
-// 50 ms at a stretch.
+// Every screen here keeps to the program's own budget: the UI thread is never busy, nor asleep by
+// its own call (on a lock, a file, a worker), for more than 50 ms at a stretch.
 class BrokerSizeJourney : public JourneyTest {
 protected:
     BrokerSizeJourney() { setStallBudget(50ms); }

@@ -116,6 +116,7 @@ void JourneyTest::startProgram() {
     if (!m_watch) {
         m_watch = std::make_unique<JourneyStallWatch>();
         m_watch->setBusyLimit(qint64(m_stallBudget.count()) * 1'000'000);
+        m_watch->setWaitLimit(qint64(m_waitBudget.count()) * 1'000'000);
         JourneyStallWatch* watch = m_watch.get();
         GalleryShots::setDrawingObserver([watch](bool drawing) {
             if (drawing)

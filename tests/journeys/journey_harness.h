@@ -64,8 +64,12 @@ protected:
     // The environment file the program starts with, once the sandbox is seeded: the sandbox's
     // own addresses unless a journey puts something (a lossy link) in front of them.
     virtual QString programEnv() { return programEnvText(); }
-    // The longest the UI thread may be busy without serving its event loop; set before SetUp.
-    void setStallBudget(std::chrono::milliseconds budget) { m_stallBudget = budget; }
+    // The longest the UI thread may be busy, or asleep by its own call, without serving its event
+    // loop; set before SetUp. Unset, a journey may be busy 200 ms and asleep two seconds.
+    void setStallBudget(std::chrono::milliseconds budget) {
+        m_stallBudget = budget;
+        m_waitBudget = budget;
+    }
 
     // Ends the program as quitting it does (the main window and its engine go once nothing is
     // in flight) and starts it again on the same data folder and keychain, at the sign-in page;
@@ -254,6 +258,7 @@ public:
 private:
     std::unique_ptr<JourneyStallWatch> m_watch;
     std::chrono::milliseconds m_stallBudget{200};
+    std::chrono::milliseconds m_waitBudget{2000};
 };
 
 // The roles a journey runs as, by the sandbox's account names.

@@ -2,13 +2,18 @@
 
 #include "tests/journeys/journey_harness_support.h"
 
+#include <sys/resource.h>
+
 namespace brakenvale::test {
 
 // The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
 // late by more than 200 ms of the thread's own time (a journey may set a tighter budget), or by
-// more than two seconds the thread spent waiting on something (asleep off its core: a lock, a
-// blocking call), fails the journey with the event the thread was handling then. The time the
-// thread stood ready while every core ran something else is neither: a busy machine delays a
+// more than two seconds the thread spent asleep by its own call (a lock held by another thread,
+// a blocking file or socket call, a wait for a worker; a journey may set a tighter limit), fails
+// the journey with the event the thread was handling then. Asleep by its own call is off its core
+// without standing ready to run, and with the kernel's count of the thread's voluntary switches
+// risen; its sleep in the event loop until the beat is due is no wait. The time the thread stood
+// ready while every core ran something else (preempted) is neither: a busy machine delays a
 // beat without the program stalling. Nor is a wait through which the thread's pages had to be
 // read back from the disk, or through much of which the machine's tasks stalled for memory (the
 // kernel's pressure account): a machine short of memory puts the thread to sleep on its own code
@@ -21,7 +26,7 @@ namespace brakenvale::test {
 class JourneyStallWatch : public QObject {
 public:
     static constexpr qint64 kDefaultBusyLimitNs = 200'000'000;
-    static constexpr qint64 kWaitLimitNs = 2'000'000'000;
+    static constexpr qint64 kDefaultWaitLimitNs = 2'000'000'000;
     static constexpr int kBeatMs = 20;
 
     JourneyStallWatch() {
@@ -48,6 +53,7 @@ public:
         m_lastQueued = queuedNs(m_schedstat.text());
         m_lastFaults = majorFaults(m_stat.text());
         m_lastMemoryStall = memoryStallNs(m_memoryPressure.text());
+        m_lastVoluntary = voluntarySwitches();
     }
     void pause() { m_paused = true; }
     void resume() {
@@ -56,6 +62,7 @@ public:
         m_lastBeat = m_lastWall;
     }
     void setBusyLimit(qint64 ns) { m_busyLimitNs = ns; }
+    void setWaitLimit(qint64 ns) { m_waitLimitNs = ns; }
     // The sandbox whose work on requests is left out of the thread's time.
     void watchServer(sandbox::SandboxServer* server) {
         QObject::disconnect(m_serverWork);
@@ -91,6 +98,13 @@ private:
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
+    // How often the thread has given up its core by its own call (to sleep on a lock, a file, a
+    // socket, a timer); 0 where the system keeps no count.
+    static long voluntarySwitches() {
+        rusage usage{};
+        return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
     }
 
     // A file of the kernel's figures, opened once and read again from its start at each look;
@@ -159,27 +173,35 @@ private:
         const qint64 queuedNow = queuedNs(m_schedstat.text());
         const qint64 faultsNow = majorFaults(m_stat.text());
         const qint64 memoryStallNow = memoryStallNs(m_memoryPressure.text());
+        const long voluntaryNow = voluntarySwitches();
         const bool paged = faultsNow > m_lastFaults;
+        const bool slept = voluntaryNow > m_lastVoluntary;
         const qint64 memoryStalled = memoryStallNow - m_lastMemoryStall;
         m_lastFaults = faultsNow;
         m_lastMemoryStall = memoryStallNow;
+        m_lastVoluntary = voluntaryNow;
         const qint64 late = wall - due;
         const qint64 busy = cpu - m_lastCpu;
         const qint64 queued = queuedNow - m_lastQueued;
         const qint64 waiting = wall - m_lastWall - busy - queued;
         const qint64 since = m_lastWall;
+        // Off the core, not ready to run, beyond its sleep in the event loop until the beat was due.
+        const qint64 waited = waiting - std::max<qint64>(0, due - since);
         m_lastWall = wall;
         m_lastCpu = cpu;
         m_lastQueued = queuedNow;
-        if (m_paused || !((late > m_busyLimitNs && busy > m_busyLimitNs) ||
-                          (!paged && memoryStalled < waiting / 2 && late > kWaitLimitNs && waiting > kWaitLimitNs)))
+        const bool overBusy = late > m_busyLimitNs && busy > m_busyLimitNs;
+        const bool overWait =
+            slept && !paged && memoryStalled < waited / 2 && late > m_waitLimitNs && waited > m_waitLimitNs;
+        if (m_paused || !(overBusy || overWait))
             return;
 #ifdef BRAKENVALE_SANITIZED
         // The instrumented build is many times slower: the budget is the shipped program's.
         return;
 #endif
-        ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late (" << busy / 1'000'000
-                      << " ms of its own time, " << waiting / 1'000'000 << " ms waiting on something, "
+        ADD_FAILURE() << "the UI thread served its event loop " << late / 1'000'000 << " ms late"
+                      << (overBusy ? "" : ", asleep by its own call") << " (" << busy / 1'000'000
+                      << " ms of its own time, " << waited / 1'000'000 << " ms waiting on something, "
                       << queued / 1'000'000 << " ms ready without a core); " << where(since, wall).toStdString();
     }
 
@@ -217,8 +239,10 @@ private:
     qint64 m_lastFaults = 0;
     KernelFile<256> m_memoryPressure{"/proc/pressure/memory"};
     qint64 m_lastMemoryStall = 0;
+    long m_lastVoluntary = 0;
     bool m_paused = false;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
+    qint64 m_waitLimitNs = kDefaultWaitLimitNs;
     QMetaObject::Connection m_serverWork;
     qint64 m_lastBeat = 0;
     std::array<Seen, 512> m_seen{};

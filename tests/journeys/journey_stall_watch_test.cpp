@@ -1,14 +1,22 @@
 // The journeys' watch of the UI thread: it fails a journey for the program's own stretch of work
-// over the budget, and leaves out the harness's looks at the window while it waits.
+// or of sleep on a lock over the budget, and leaves out the harness's looks at the window while it
+// waits and the time a busy machine kept the thread off its core.
 #include "tests/journeys/journey_stall_watch.h"
 
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest-spi.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <ctime>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <sched.h>
 
 namespace brakenvale::test {
 namespace {
@@ -56,6 +64,84 @@ TEST(JourneyStallWatchTest, FailsForTheProgramsWorkOverTheBudgetAndNotForTheHarn
         return ++looks == 3;
     }));
     waitUntil([] { return false; }, 100ms);
+}
+
+// A watch of a 50 ms budget for its waits as well as its work.
+struct TightWatch : JourneyStallWatch {
+    TightWatch() {
+        setBusyLimit(kBudgetNs);
+        setWaitLimit(kBudgetNs);
+    }
+};
+
+// Runs `handler` from the event loop, and the loop on until the beat it held up is served.
+void handleOnce(const std::function<void()>& handler) {
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        handler();
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    waitUntil([] { return false; }, 100ms);
+}
+
+TEST(JourneyStallWatchTest, FailsForAWaitOnALockAnotherThreadHolds) {
+    // A worker holds the lock three budgets; the UI thread asks for it meanwhile and sleeps.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TightWatch watch;
+            handleOnce([] {
+                std::mutex lock;
+                std::atomic<bool> held = false;
+                std::thread worker([&] {
+                    const std::lock_guard guard(lock);
+                    held = true;
+                    std::this_thread::sleep_for(std::chrono::nanoseconds(3 * kBudgetNs));
+                });
+                while (!held) {
+                }
+                { const std::lock_guard guard(lock); }
+                worker.join();
+            });
+        },
+        "asleep by its own call");
+}
+
+TEST(JourneyStallWatchTest, LeavesOutTheTimeAnotherTaskHeldTheCore) {
+    // Two spinning threads share the UI thread's one core: the UI thread's 40 ms of work takes
+    // some three times as long by the clock, the rest of it spent ready to run.
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    std::atomic<bool> spinning = true;
+    const auto spin = [&] {
+        sched_setaffinity(0, sizeof one, &one);
+        while (spinning) {
+        }
+    };
+    std::thread rivals[] = {std::thread(spin), std::thread(spin)};
+    qint64 wallNs = 0;
+    {
+        TightWatch watch;
+        handleOnce([&] {
+            QElapsedTimer clock;
+            clock.start();
+            workFor(40'000'000);
+            wallNs = clock.nsecsElapsed();
+        });
+    }
+    spinning = false;
+    for (std::thread& rival : rivals)
+        rival.join();
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_GT(wallNs, 40'000'000 + kBudgetNs) << "the rivals never took the core";
 }
 
 } // namespace
