@@ -11,16 +11,23 @@
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
+#include <QGraphicsEffect>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
 
 namespace brakenvale::test {
 namespace {
@@ -213,6 +220,11 @@ struct OldFault {
     const char* ink = "";
     const char* measuredGround = "";
     const char* named = "";
+    // A colour the widget takes from the theme as it paints, which no style sheet reaches: what it
+    // paints in this role now is drawn in `ink` (only within the table column of this header,
+    // where given).
+    std::optional<VisualRole> paintedRole{};
+    const char* column = "";
 };
 
 void PrintTo(const OldFault& fault, std::ostream* out) {
@@ -227,22 +239,148 @@ constexpr const char* kBinaryWindowWalk = "market depth > Binary";
 constexpr const char* kLightText = "#121729";
 constexpr const char* kLightTitle = "#25295c";
 constexpr const char* kLightSurface = "#ffffff";
+// And the light theme's muted text and its page: the ORDER ID column's ink, dark on the dark rows,
+// and the grey a wizard's body once kept under the dark theme's texts.
+constexpr const char* kLightMuted = "#5b6482";
+constexpr const char* kLightPage = "#f3f5fa";
+
+// Draws what a widget paints with one ink changed for another: each pixel of the ink it paints
+// now, and each smoothed edge pixel between that ink and the widget's own ground, takes the other
+// ink instead, within the area given (all of the widget when none). A recorder of where texts go
+// (no picture) is handed the widget's own drawing.
+class RepaintedInk final : public QGraphicsEffect {
+public:
+    RepaintedInk(QWidget* widget, QColor now, QColor then, std::function<QRect()> area)
+        : m_widget(widget), m_now(std::move(now)), m_then(std::move(then)), m_area(std::move(area)) {}
+
+protected:
+    void draw(QPainter* painter) override {
+        if (!m_widget || painter->paintEngine() == nullptr || painter->paintEngine()->type() != QPaintEngine::Raster) {
+            drawSource(painter);
+            return;
+        }
+        // Drawn here rather than through the source's picture, which the source would keep and hand
+        // the recorder in place of the texts.
+        const double scale = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        QImage image(m_widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        m_widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        const QRect wanted = m_area ? m_area() : QRect();
+        const QRect area =
+            wanted.isNull() ? image.rect() : QRect(wanted.topLeft() * scale, wanted.size() * scale) & image.rect();
+        recolour(image, area);
+        image.setDevicePixelRatio(scale);
+        painter->drawImage(QPoint(), image);
+    }
+
+private:
+    void recolour(QImage& image, const QRect& area) const {
+        if (area.isEmpty())
+            return;
+        // The widget's own ground: the commonest opaque colour of the area.
+        QHash<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (const QRgb pixel = image.pixel(x, y); qAlpha(pixel) == 255)
+                    ++counts[pixel];
+        std::optional<QColor> ground;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most && channelGap(QColor::fromRgb(it.key()), m_now) > 24) {
+                most = it.value();
+                ground = QColor::fromRgb(it.key());
+            }
+        const double step[3] = {double(m_then.red() - m_now.red()), double(m_then.green() - m_now.green()),
+                                double(m_then.blue() - m_now.blue())};
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0)
+                    continue;
+                const QColor colour = QColor::fromRgb(pixel);
+                double share = 0;
+                if (channelGap(colour, m_now) <= 8) {
+                    share = 1;
+                } else if (ground && qAlpha(pixel) == 255) {
+                    // How far the pixel lies from the ground towards the ink, where it lies on that line.
+                    const double toward[3] = {double(m_now.red() - ground->red()),
+                                              double(m_now.green() - ground->green()),
+                                              double(m_now.blue() - ground->blue())};
+                    const double from[3] = {double(colour.red() - ground->red()),
+                                            double(colour.green() - ground->green()),
+                                            double(colour.blue() - ground->blue())};
+                    const double length = toward[0] * toward[0] + toward[1] * toward[1] + toward[2] * toward[2];
+                    share = (from[0] * toward[0] + from[1] * toward[1] + from[2] * toward[2]) / length;
+                    bool onLine = share > 0.05 && share < 1;
+                    for (int c = 0; c < 3 && onLine; ++c)
+                        onLine = std::abs(from[c] - share * toward[c]) <= 12;
+                    if (!onLine)
+                        share = 0;
+                }
+                if (share <= 0)
+                    continue;
+                const auto moved = [&](int channel, int value) {
+                    return std::clamp(int(std::lround(value + share * step[channel])), 0, 255);
+                };
+                image.setPixel(
+                    x, y,
+                    qRgba(moved(0, colour.red()), moved(1, colour.green()), moved(2, colour.blue()), qAlpha(pixel)));
+            }
+        }
+    }
+
+    QPointer<QWidget> m_widget;
+    QColor m_now;
+    QColor m_then;
+    std::function<QRect()> m_area;
+};
+
+// The area of the column under `label` in a table's viewport (null when the table has none).
+QRect columnArea(const QWidget* viewport, const QString& label) {
+    const auto* view = qobject_cast<const QTableView*>(viewport->parentWidget());
+    if (view == nullptr || view->model() == nullptr)
+        return {};
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        if (view->model()->headerData(column, Qt::Horizontal).toString() == label)
+            return QRect(view->columnViewportPosition(column), 0, view->columnWidth(column), viewport->height());
+    return {};
+}
 
 class PutBackOldFault final : public QObject {
 public:
     explicit PutBackOldFault(const OldFault& fault) : m_fault(fault) { qApp->installEventFilter(this); }
-    ~PutBackOldFault() override { qApp->removeEventFilter(this); }
+    ~PutBackOldFault() override {
+        qApp->removeEventFilter(this);
+        for (const QPointer<QWidget>& widget : m_repainted)
+            if (widget)
+                widget->setGraphicsEffect(nullptr);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool show = event->type() == QEvent::Show && *m_fault.sheet != 0;
+        const bool show = event->type() == QEvent::Show && (*m_fault.sheet != 0 || m_fault.paintedRole);
         const bool paint = event->type() == QEvent::Paint && *m_fault.ground != 0;
         if ((show || paint) && watched->isWidgetType() && matches(static_cast<QWidget*>(watched))) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (show && !widget->styleSheet().endsWith(QLatin1String(m_fault.sheet)))
+            if (show && m_fault.paintedRole) {
+                if (widget->graphicsEffect() == nullptr) {
+                    const QColor now = ThemePalette(m_fault.dark).role(*m_fault.paintedRole);
+                    std::function<QRect()> area;
+                    if (*m_fault.column != 0)
+                        area = [widget, label = QString::fromLatin1(m_fault.column)] {
+                            return columnArea(widget, label);
+                        };
+                    widget->setGraphicsEffect(
+                        new RepaintedInk(widget, now, QColor(QLatin1String(m_fault.ink)), std::move(area)));
+                    m_repainted << widget;
+                }
+            } else if (show && !widget->styleSheet().endsWith(QLatin1String(m_fault.sheet))) {
                 widget->setStyleSheet(widget->styleSheet() + QString::fromLatin1(m_fault.sheet));
-            else
+            } else if (paint) {
                 QPainter(widget).fillRect(widget->rect(), QColor(QLatin1String(m_fault.ground)));
+            }
         }
         return false;
     }
@@ -271,6 +409,7 @@ private:
     }
 
     OldFault m_fault;
+    QList<QPointer<QWidget>> m_repainted;
 };
 
 class OldFaultPutBackTest : public ContrastSweep, public ::testing::WithParamInterface<OldFault> {
@@ -421,7 +560,46 @@ INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
                                                     .widgetClass = "QLabel",
                                                     .objectName = "tradeMarginDialogExchange",
                                                     .sheet = "color: #5b6482;",
-                                                    .ink = "#5b6482"}),
+                                                    .ink = "#5b6482"},
+                                           OldFault{.name = "tradesOrderIdColumn",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trades",
+                                                    .widgetClass = "QWidget",
+                                                    .objectName = "qt_scrollarea_viewport",
+                                                    .within = "tradesBook",
+                                                    .ink = kLightMuted,
+                                                    .paintedRole = VisualRole::mutedText,
+                                                    .column = "ORDER ID"},
+                                           OldFault{.name = "settlementWizardLabels",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/settlement-progress",
+                                                    .widgetClass = "QLabel",
+                                                    .text = "Settlement Period",
+                                                    .within = "settlementStopFeederStep",
+                                                    .sheet = "color: #121729;",
+                                                    .ink = kLightText},
+                                           OldFault{.name = "settlementWizardExchangeNames",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/settlement-progress",
+                                                    .widgetClass = "brakenvale::AppCheckbox",
+                                                    .objectName = "settlementWizardExchange-MCX",
+                                                    .ink = kLightText,
+                                                    .paintedRole = VisualRole::text},
+                                           OldFault{
+                                               .name = "userWizardBody",
+                                               .account = "admin",
+                                               .dark = true,
+                                               .walk = "/create-user",
+                                               .widgetClass = "QScrollArea",
+                                               .objectName = "wizard_body",
+                                               .sheet = "QScrollArea#wizard_body > QWidget > QWidget { background: "
+                                                        "#f3f5fa; }",
+                                               .ink = "#e8eaed",
+                                               .measuredGround = kLightPage,
+                                               .named = "QLabel"}),
                          [](const ::testing::TestParamInfo<OldFault>& info) { return std::string(info.param.name); });
 
 constexpr int kSweepParts = 4;
