@@ -64,11 +64,14 @@ protected:
     // The environment file the program starts with, once the sandbox is seeded: the sandbox's
     // own addresses unless a journey puts something (a lossy link) in front of them.
     virtual QString programEnv() { return programEnvText(); }
-    // The longest the UI thread may be busy, or asleep by its own call, without serving its event
-    // loop; set before SetUp. Unset, a journey may be busy 200 ms and asleep two seconds.
-    void setStallBudget(std::chrono::milliseconds budget) {
+    // The longest the UI thread may be busy without serving its event loop, and the longest it
+    // may be asleep by its own call; set before SetUp. Unset, a journey may be busy 200 ms and
+    // asleep two seconds. The wait is left at two seconds unless asked: the allocator's give-back
+    // after a large screen closes holds the heap the UI thread allocates from for tens of ms,
+    // longer when the machine is busy, which a tighter wait would report on a loaded runner.
+    void setStallBudget(std::chrono::milliseconds budget, std::chrono::milliseconds wait = std::chrono::seconds(2)) {
         m_stallBudget = budget;
-        m_waitBudget = budget;
+        m_waitBudget = wait;
     }
 
     // Ends the program as quitting it does (the main window and its engine go once nothing is
