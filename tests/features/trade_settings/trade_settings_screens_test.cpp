@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace brakenvale::trade_settings {
 namespace {
@@ -170,10 +171,10 @@ TEST(GroupPage, ColumnsSortTextsWithoutCaseAndCountsByValueAndTheActionsReachThe
     test::expectTableOrderByColumn<Group, int>(overview, groups, "count",
                                                [](const Group& g) { return g.count.toInt(); });
     QStringList tapped;
-    const TableColumnDescriptions<Group> exchange = GroupPage::groupColumns(
-        1, {.openGroup = [&](const Group& g) { tapped << "open " + g.id; },
-            .editGroup = [&](const Group& g) { tapped << "edit " + g.id; },
-            .confirmDelete = [&](const Group& g) { tapped << "delete " + g.id; }});
+    const TableColumnDescriptions<Group> exchange =
+        GroupPage::groupColumns(1, {.openGroup = [&](const Group& g) { tapped << "open " + g.id; },
+                                    .editGroup = [&](const Group& g) { tapped << "edit " + g.id; },
+                                    .confirmDelete = [&](const Group& g) { tapped << "delete " + g.id; }});
     test::expectTableOrderByColumn<Group, QString>(exchange, groups, "updatedBy", lower(&Group::updatedBy));
     test::expectTableOrderByColumn<Group, bool>(exchange, groups, "defaultGroup",
                                                 [](const Group& g) { return g.isDefault; });
@@ -195,6 +196,13 @@ TEST(GroupPage, ColumnsSortTextsWithoutCaseAndCountsByValueAndTheActionsReachThe
                                                         [](const GroupSymbol& r) { return r.lotSize; });
     EXPECT_EQ(group.cell(symbols[2], group.find("symbol")->column).text, u"Copper");
     EXPECT_EQ(group.cell(symbols[0], group.find("groupName")->column).text, u"G1");
+    for (const auto& [columns, id, centred] :
+         {std::tuple{overview.columns(), "count", true}, std::tuple{overview.columns(), "exchange", false},
+          std::tuple{group.columns(), "lotSize", true}, std::tuple{group.columns(), "symbol", false}}) {
+        const auto at = std::find_if(columns.begin(), columns.end(), [id](const auto& c) { return c.id == id; });
+        ASSERT_NE(at, columns.end()) << id;
+        EXPECT_EQ(at->alignment, centred ? Qt::Alignment(Qt::AlignCenter) : (Qt::AlignLeft | Qt::AlignVCenter)) << id;
+    }
 }
 
 TEST(GroupDialogs, ImportTitleFileNameAndLimitRules) {

@@ -28,12 +28,10 @@ void gpWarn(QWidget* context, const QString& message) {
     AppToast::show(context, {.message = message, .tone = SnackBarTone::warning});
 }
 
-ViewTableColumn gpColumn(const char* key, const char* title, double width, bool sortable = true) {
+// A column on the left; `centred` for a count.
+ViewTableColumn gpColumn(const char* key, const char* title, double width, bool sortable = true, bool centred = false) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
-    static const QStringList centred{QStringLiteral("count"),      QStringLiteral("lotSize"),
-                                     QStringLiteral("lotMax"),     QStringLiteral("maxQty"),
-                                     QStringLiteral("breakupQty"), QStringLiteral("breakUpLot")};
-    c.alignment = centred.contains(c.id) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+    c.alignment = centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
     return c;
 }
 
@@ -91,7 +89,7 @@ TableColumnDescriptions<Group> GroupPage::groupColumns(int level, const GroupCel
     if (level == 0) {
         out.append(gpLink<Group>(gpColumn("exchange", "EXCHANGE", 120), &Group::exchange, actions.enterExchange));
         out.append(gpText<Group>(gpColumn("groups_summary", "GROUP NAME", 350), &Group::groupName));
-        TableColumnDescription<Group> count = gpText<Group>(gpColumn("count", "COUNT", 100), &Group::count);
+        TableColumnDescription<Group> count = gpText<Group>(gpColumn("count", "COUNT", 100, true, true), &Group::count);
         count.sortKey = [](const Group& r) { return SortValue(gpDigitsOf(r.count)); };
         out.append(std::move(count));
         out.append(gpText<Group>(gpColumn("updatedOn", "UPDATED ON", 250), &Group::updatedOn));
@@ -137,8 +135,8 @@ TableColumnDescriptions<GroupSymbol> GroupPage::groupSymbolColumns(const QString
                                                                    const GroupCellActions& actions) {
     using Symbol = GroupSymbol;
     const auto count = [](const char* id, const char* label, double width, qint64 Symbol::*field) {
-        TableColumnDescription<Symbol> entry =
-            gpText<Symbol>(gpColumn(id, label, width), [field](const Symbol& r) { return QString::number(r.*field); });
+        TableColumnDescription<Symbol> entry = gpText<Symbol>(
+            gpColumn(id, label, width, true, true), [field](const Symbol& r) { return QString::number(r.*field); });
         entry.sortKey = [field](const Symbol& r) { return SortValue(r.*field); };
         return entry;
     };
