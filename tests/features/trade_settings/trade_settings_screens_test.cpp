@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace brakenvale::trade_settings {
 namespace {
@@ -154,6 +155,54 @@ TEST(GroupPage, EachLevelFiltersOnItsOwnText) {
     GroupSymbol gold{.id = "1", .symbolName = "GOLD", .symbolTitle = "Gold Mini"};
     EXPECT_EQ(GroupPage::filterSymbols({gold}, "gold"), QList<GroupSymbol>{gold});
     EXPECT_TRUE(GroupPage::filterSymbols({gold}, "mini").isEmpty()) << "the title is not searched";
+}
+
+TEST(GroupPage, ColumnsSortTextsWithoutCaseAndCountsByValueAndTheActionsReachTheirRow) {
+    const std::vector<Group> groups{
+        {.id = "1", .exchange = "nse", .groupName = "Weekly", .count = "10", .updatedBy = "b", .isDefault = true},
+        {.id = "2", .exchange = "MCX", .groupName = "alpha", .count = "09", .updatedBy = "A"},
+        {.id = "3", .exchange = "BSE", .groupName = "Beta", .count = "9", .updatedBy = "c", .isDefault = true}};
+    const auto lower = [](QString Group::*field) {
+        return std::function<QString(const Group&)>([field](const Group& g) { return (g.*field).toLower(); });
+    };
+    const TableColumnDescriptions<Group> overview = GroupPage::groupColumns(0, {});
+    test::expectTableOrderByColumn<Group, QString>(overview, groups, "exchange", lower(&Group::exchange));
+    test::expectTableOrderByColumn<Group, QString>(overview, groups, "groups_summary", lower(&Group::groupName));
+    test::expectTableOrderByColumn<Group, int>(overview, groups, "count",
+                                               [](const Group& g) { return g.count.toInt(); });
+    QStringList tapped;
+    const TableColumnDescriptions<Group> exchange =
+        GroupPage::groupColumns(1, {.openGroup = [&](const Group& g) { tapped << "open " + g.id; },
+                                    .editGroup = [&](const Group& g) { tapped << "edit " + g.id; },
+                                    .confirmDelete = [&](const Group& g) { tapped << "delete " + g.id; }});
+    test::expectTableOrderByColumn<Group, QString>(exchange, groups, "updatedBy", lower(&Group::updatedBy));
+    test::expectTableOrderByColumn<Group, bool>(exchange, groups, "defaultGroup",
+                                                [](const Group& g) { return g.isDefault; });
+    EXPECT_EQ(exchange.cell(groups[1], exchange.find("defaultGroup")->column).text, u"No");
+    exchange.cell(groups[0], exchange.find("groupName")->column).onTap();
+    const CellContent action = exchange.cell(groups[2], exchange.find("action")->column);
+    action.onTapAt(QPointF(10, 5), QSizeF(110, 30));
+    action.onTapAt(QPointF(100, 5), QSizeF(110, 30));
+    EXPECT_EQ(tapped, (QStringList{"open 1", "edit 3", "delete 3"}));
+
+    const std::vector<GroupSymbol> symbols{{.id = "1", .symbolName = "GOLD", .symbolTitle = " ", .lotSize = 100},
+                                           {.id = "2", .symbolName = "x", .symbolTitle = "silver", .lotSize = 30},
+                                           {.id = "3", .symbolName = "y", .symbolTitle = "Copper ", .lotSize = 5}};
+    const TableColumnDescriptions<GroupSymbol> group = GroupPage::groupSymbolColumns("G1", {});
+    test::expectTableOrderByColumn<GroupSymbol, QString>(group, symbols, "symbol", [](const GroupSymbol& r) {
+        return (r.symbolTitle.trimmed().isEmpty() ? r.symbolName : r.symbolTitle.trimmed()).toLower();
+    });
+    test::expectTableOrderByColumn<GroupSymbol, qint64>(group, symbols, "lotSize",
+                                                        [](const GroupSymbol& r) { return r.lotSize; });
+    EXPECT_EQ(group.cell(symbols[2], group.find("symbol")->column).text, u"Copper");
+    EXPECT_EQ(group.cell(symbols[0], group.find("groupName")->column).text, u"G1");
+    for (const auto& [columns, id, centred] :
+         {std::tuple{overview.columns(), "count", true}, std::tuple{overview.columns(), "exchange", false},
+          std::tuple{group.columns(), "lotSize", true}, std::tuple{group.columns(), "symbol", false}}) {
+        const auto at = std::find_if(columns.begin(), columns.end(), [id](const auto& c) { return c.id == id; });
+        ASSERT_NE(at, columns.end()) << id;
+        EXPECT_EQ(at->alignment, centred ? Qt::Alignment(Qt::AlignCenter) : (Qt::AlignLeft | Qt::AlignVCenter)) << id;
+    }
 }
 
 TEST(GroupDialogs, ImportTitleFileNameAndLimitRules) {

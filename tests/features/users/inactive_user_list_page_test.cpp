@@ -291,6 +291,8 @@ TEST(InactiveUserColumns, CellsExportAndTheHoldersOrderByColumn) {
             const QList<User> sorted =
                 InactiveUserListBloc::sortedUsers(QList<User>(users.begin(), users.end()), c.id, ascending);
             EXPECT_EQ(columnIdsOf(sorted), columnIdsOf(expected)) << c.id.toStdString() << ascending;
+            EXPECT_EQ(columnIdsOf(columns.sortedBy(users, c.id, ascending)), columnIdsOf(expected))
+                << c.id.toStdString() << ascending;
         }
     }
 }

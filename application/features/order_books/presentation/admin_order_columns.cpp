@@ -6,9 +6,7 @@ namespace {
 using AdminColumn = TableColumnDescription<AdminOrderRow>;
 
 AdminColumn adminText(ViewTableColumn column, std::function<QString(const AdminOrderRow&)> text) {
-    return {.column = std::move(column),
-            .cell = [text](const AdminOrderRow& r) { return CellContent::textCell(text(r)); },
-            .sortKey = [text](const AdminOrderRow& r) { return SortValue(text(r)); }};
+    return textColumnDescription<AdminOrderRow>(std::move(column), std::move(text));
 }
 
 QString adminOrDash(const QString& text) {

@@ -278,12 +278,11 @@ TableColumnDescriptions<SurveillanceTrade> surveillanceTradeColumns() {
     // A text that the table shows, measures, exports and (unless `sortKey` is given) sorts by.
     const auto text = [](ViewTableColumn column, std::function<QString(const Trade&)> shown,
                          std::function<SortValue(const Trade&)> sortKey = {}) {
-        if (!sortKey)
-            sortKey = [shown](const Trade& t) { return SortValue(shown(t)); };
-        return TradeColumn{.column = std::move(column),
-                           .cell = [shown](const Trade& t) { return CellContent::textCell(shown(t)); },
-                           .sortKey = std::move(sortKey),
-                           .fitText = shown};
+        TradeColumn entry = textColumnDescription<Trade>(std::move(column), shown);
+        if (sortKey)
+            entry.sortKey = std::move(sortKey);
+        entry.fitText = std::move(shown);
+        return entry;
     };
     const auto figure = [](QString Trade::*field) {
         return [field](const Trade& t) { return SortValue(realFromText(t.*field).value_or(0)); };

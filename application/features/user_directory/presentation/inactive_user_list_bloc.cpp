@@ -1,6 +1,6 @@
 #include "features/user_directory/presentation/inactive_user_list_bloc.h"
 
-#include <QTimeZone>
+#include "features/user_directory/presentation/inactive_user_sort.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,45 +9,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString orEmpty(const std::optional<QString>& text) {
-    return text.value_or(QString());
-}
-
-QDateTime epochLocal() {
-    return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
-}
-
-// -1, 0 or 1 for `a` against `b` in one column.
-int compareInactiveUsers(const User& a, const User& b, const QString& column) {
-    const auto texts = [](const QString& x, const QString& y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    const auto times = [](const QDateTime& x, const QDateTime& y) { return x < y ? -1 : (y < x ? 1 : 0); };
-    if (column == u"userName")
-        return texts(a.userName, b.userName);
-    if (column == u"type")
-        return texts(a.type, b.type);
-    if (column == u"name")
-        return texts(a.name, b.name);
-    if (column == u"status")
-        return texts(a.status, b.status);
-    if (column == u"loginId")
-        return texts(orEmpty(a.loginId), orEmpty(b.loginId));
-    if (column == u"accountType")
-        return texts(orEmpty(a.accountType), orEmpty(b.accountType));
-    if (column == u"tier")
-        return texts(orEmpty(a.tier), orEmpty(b.tier));
-    if (column == u"server") {
-        const auto server = [](const User& u) { return u.serverName ? *u.serverName : orEmpty(u.serverId); };
-        return texts(server(a), server(b));
-    }
-    if (column == u"locked")
-        return int(a.isLocked) - int(b.isLocked);
-    if (column == u"createdDate")
-        return times(a.createdDate, b.createdDate);
-    if (column == u"lastLoginDateTime")
-        return times(a.lastLoginDt.value_or(epochLocal()), b.lastLoginDt.value_or(epochLocal()));
-    return 0;
-}
 
 // Whether a user whose status became `activated` stays among the shown users of `filter`.
 bool staysUnderStatusFilter(const QString& filter, bool activated) {
@@ -97,11 +58,7 @@ InactiveUserListBloc::InactiveUserListBloc(InactiveUserListUseCases useCases, QO
 }
 
 QList<User> InactiveUserListBloc::sortedUsers(QList<User> users, const QString& column, bool ascending) {
-    std::stable_sort(users.begin(), users.end(), [&](const User& a, const User& b) {
-        const int c = compareInactiveUsers(a, b, column);
-        return ascending ? c < 0 : c > 0;
-    });
-    return users;
+    return inactiveUsersSortedBy(std::move(users), column, ascending);
 }
 
 QCoro::Task<> InactiveUserListBloc::onLoad(LoadInactiveUsersEvent event, Emitter<InactiveUserListState> emit) {

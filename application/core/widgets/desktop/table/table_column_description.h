@@ -47,6 +47,30 @@ struct TableColumnDescription {
     bool exported = true;
 };
 
+// Where the cells of a text column sit: where the table puts a text (the cell says nothing), in
+// the column's own alignment (none: where the table puts it), or in the column's alignment and on
+// the left when it has none.
+enum class TextCellAlignment { table, column, columnOrLeft };
+
+// A text of the row (`text`: a function of the row giving a QString), sorted as it is shown.
+template <class Row, class Text>
+TableColumnDescription<Row> textColumnDescription(ViewTableColumn column, Text text,
+                                                  TextCellAlignment placed = TextCellAlignment::table) {
+    std::optional<Qt::Alignment> alignment;
+    if (placed == TextCellAlignment::column)
+        alignment = column.alignment;
+    else if (placed == TextCellAlignment::columnOrLeft)
+        alignment = column.alignment.value_or(Qt::AlignLeft | Qt::AlignVCenter);
+    return {.column = std::move(column),
+            .cell =
+                [text, alignment](const Row& r) {
+                    CellContent cell = CellContent::textCell(QString(std::invoke(text, r)));
+                    cell.alignment = alignment;
+                    return cell;
+                },
+            .sortKey = [text](const Row& r) { return SortValue(QString(std::invoke(text, r))); }};
+}
+
 // A number of the row (a `double` member of it or of its base) and the value it sorts by,
 // shown with `decimals` places (none: a whole number bare, any other with two).
 template <class Row, class Base>
@@ -68,6 +92,24 @@ TableColumnDescription<Row> priceColumnDescription(ViewTableColumn column, doubl
     return {.column = std::move(column),
             .cell = [field](const Row& r) { return CellContent::priceCell(r.*field); },
             .sortKey = [field](const Row& r) { return SortValue(r.*field); }};
+}
+
+// `rows` (a QList or a std::vector) in the order of `sortKey`, as a table sorts them: a stable
+// sort (equal rows keep their order), each key read once.
+template <class Rows, class SortKey>
+Rows sortedBySortKey(const Rows& rows, const SortKey& sortKey, bool ascending) {
+    std::vector<std::pair<SortValue, qsizetype>> keyed;
+    keyed.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < qsizetype(rows.size()); ++i)
+        keyed.emplace_back(sortKey(rows[i]), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+        return ascending ? sortValueLess(a.first, b.first) : sortValueLess(b.first, a.first);
+    });
+    Rows out;
+    out.reserve(rows.size());
+    for (const auto& k : keyed)
+        out.push_back(rows[k.second]);
+    return out;
 }
 
 // The columns of one table in their order, found by id through an index built once: a cell,
@@ -158,18 +200,7 @@ public:
         const Description* s = find(id);
         if (!s || !s->sortKey)
             return rows;
-        std::vector<std::pair<SortValue, qsizetype>> keyed;
-        keyed.reserve(std::size_t(rows.size()));
-        for (qsizetype i = 0; i < qsizetype(rows.size()); ++i)
-            keyed.emplace_back(s->sortKey(rows[i]), i);
-        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-            return ascending ? sortValueLess(a.first, b.first) : sortValueLess(b.first, a.first);
-        });
-        Rows out;
-        out.reserve(rows.size());
-        for (const auto& k : keyed)
-            out.push_back(rows[k.second]);
-        return out;
+        return sortedBySortKey(rows, s->sortKey, ascending);
     }
 
     // The export of `rows` under `title`: the exported columns and their texts.

@@ -13,9 +13,7 @@ QString dealsOrDash(const std::optional<QString>& text) {
 
 // A column of text, sorted by the text it shows.
 DealColumn dealsText(ViewTableColumn column, std::function<QString(const Deal&)> text) {
-    return {.column = std::move(column),
-            .cell = [text](const Deal& d) { return CellContent::textCell(text(d)); },
-            .sortKey = [text](const Deal& d) { return SortValue(text(d)); }};
+    return textColumnDescription<Deal>(std::move(column), std::move(text));
 }
 
 DealColumn dealsTime(ViewTableColumn column, std::function<QString(const Deal&)> text) {

@@ -18,9 +18,7 @@ QString deletedOrDash(const QString& text) {
 
 // A text shown left-aligned and sorted by it.
 DeletedColumn deletedText(ViewTableColumn column, std::function<QString(const DeletedTrade&)> text) {
-    return {.column = deletedLeft(std::move(column)),
-            .cell = [text](const DeletedTrade& r) { return CellContent::textCell(text(r)); },
-            .sortKey = [text](const DeletedTrade& r) { return SortValue(text(r)); }};
+    return textColumnDescription<DeletedTrade>(deletedLeft(std::move(column)), std::move(text));
 }
 
 // A time shown right-aligned, sorted by its milliseconds (`missing`: none).

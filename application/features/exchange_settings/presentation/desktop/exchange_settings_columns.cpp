@@ -10,20 +10,6 @@ namespace brakenvale::exchange_settings {
 
 namespace {
 
-// A text of the row aligned as its column, sorted by that text.
-template <class Row>
-TableColumnDescription<Row> espTextColumn(ViewTableColumn column, std::function<QString(const Row&)> text) {
-    const auto alignment = column.alignment;
-    return {.column = std::move(column),
-            .cell =
-                [text, alignment](const Row& r) {
-                    CellContent cell = CellContent::textCell(text(r));
-                    cell.alignment = alignment;
-                    return cell;
-                },
-            .sortKey = [text](const Row& r) { return SortValue(text(r)); }};
-}
-
 QString estYesNo(bool value) {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
 }
@@ -72,8 +58,8 @@ CellContent espSwitchCell(bool on, bool enabled, const QString& text, std::funct
 // busy.
 template <class Row>
 TableColumnDescription<Row> espEditDeleteColumn(ViewTableColumn column, EditDeleteColumnHooks<Row> hooks) {
-    TableColumnDescription<Row> actions =
-        espTextColumn<Row>(std::move(column), [](const Row&) { return QStringLiteral("Edit | Delete"); });
+    TableColumnDescription<Row> actions = textColumnDescription<Row>(
+        std::move(column), [](const Row&) { return QStringLiteral("Edit | Delete"); }, TextCellAlignment::column);
     actions.cell = [shown = actions.cell, hooks](const Row& r) {
         CellContent cell = shown(r);
         cell.onTapAt = [hooks, r, busy = hooks.busy && hooks.busy(r)](QPointF at, QSizeF size) {
@@ -100,8 +86,9 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
     QList<RecordColumn> out;
     out.append(espTickColumn<Record>(
         std::move(tick), hooks.ticked, [](const Record& r) { return r.id; }, hooks.toggle, true));
-    RecordColumn exchange = espTextColumn<Record>(espColumn("exchange", "EXCHANGE", 120),
-                                                  rowText([](const ExchangeSetting& s) { return s.exchange; }));
+    RecordColumn exchange = textColumnDescription<Record>(espColumn("exchange", "EXCHANGE", 120),
+                                                          rowText([](const ExchangeSetting& s) { return s.exchange; }),
+                                                          TextCellAlignment::column);
     if (hooks.openDetail) {
         const auto shownAt = exchange.column.alignment;
         exchange.cell = [openDetail = hooks.openDetail, shownAt](const Record& r) {
@@ -113,28 +100,34 @@ TableColumnDescriptions<ExchangeSettingApiRecord> exchangeSwitchColumns(Exchange
     out.append(std::move(exchange));
     switch (kind) {
     case ExchangeSwitch::highLow:
-        out.append(espTextColumn<Record>(
+        out.append(textColumnDescription<Record>(
             espColumn("betweenHighLow", "BETWEEN HIGH &\nLOW LIMIT PLACE", 300),
-            rowText([](const ExchangeSetting& s) { return estYesNo(s.betweenHighLowLimitPlace); })));
+            rowText([](const ExchangeSetting& s) { return estYesNo(s.betweenHighLowLimitPlace); }),
+            TextCellAlignment::column));
         break;
     case ExchangeSwitch::orderType:
-        out.append(espTextColumn<Record>(
+        out.append(textColumnDescription<Record>(
             espColumn("orderType", "ORDER TYPE", 250),
-            rowText([](const ExchangeSetting& s) { return s.orderType.join(QStringLiteral(", ")); })));
+            rowText([](const ExchangeSetting& s) { return s.orderType.join(QStringLiteral(", ")); }),
+            TextCellAlignment::column));
         break;
     case ExchangeSwitch::oddLot:
-        out.append(espTextColumn<Record>(espColumn("oddLot", "ODD LOT", 200),
-                                         rowText([](const ExchangeSetting& s) { return estYesNo(s.oddLot); })));
+        out.append(textColumnDescription<Record>(espColumn("oddLot", "ODD LOT", 200),
+                                                 rowText([](const ExchangeSetting& s) { return estYesNo(s.oddLot); }),
+                                                 TextCellAlignment::column));
         break;
     case ExchangeSwitch::allowTrade:
-        out.append(espTextColumn<Record>(espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
-                                         rowText([](const ExchangeSetting& s) { return s.marketPriceType; })));
+        out.append(textColumnDescription<Record>(espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
+                                                 rowText([](const ExchangeSetting& s) { return s.marketPriceType; }),
+                                                 TextCellAlignment::column));
         break;
     }
-    out.append(espTextColumn<Record>(espColumn("updatedOn", "UPDATED ON", 280),
-                                     rowText([](const ExchangeSetting& s) { return s.updatedOn; })));
-    out.append(espTextColumn<Record>(espColumn("updatedBy", "UPDATED BY", 150),
-                                     rowText([](const ExchangeSetting& s) { return s.updatedBy; })));
+    out.append(textColumnDescription<Record>(espColumn("updatedOn", "UPDATED ON", 280),
+                                             rowText([](const ExchangeSetting& s) { return s.updatedOn; }),
+                                             TextCellAlignment::column));
+    out.append(textColumnDescription<Record>(espColumn("updatedBy", "UPDATED BY", 150),
+                                             rowText([](const ExchangeSetting& s) { return s.updatedBy; }),
+                                             TextCellAlignment::column));
     return TableColumnDescriptions<Record>(std::move(out));
 }
 
@@ -146,24 +139,28 @@ TableColumnDescriptions<SymbolSetting> tradeDetailColumns(QList<qint64> ticked, 
         {espTickColumn<SymbolSetting>(
              std::move(box), std::move(ticked), [](const SymbolSetting& r) { return r.symbolId; }, std::move(toggle),
              false),
-         espTextColumn<SymbolSetting>(
+         textColumnDescription<SymbolSetting>(
              espColumn("symbol", "SYMBOL", 180),
-             [](const SymbolSetting& r) { return symbol_settings::SymbolSettingReader::displaySymbol(r); }),
-         espTextColumn<SymbolSetting>(
+             [](const SymbolSetting& r) { return symbol_settings::SymbolSettingReader::displaySymbol(r); },
+             TextCellAlignment::column),
+         textColumnDescription<SymbolSetting>(
              espColumn("marketPriceType", "MARKET PRICE TYPE", 250),
-             [](const SymbolSetting& r) { return mapTradeAttribute(r.tradeAttribute.trimmed()); }),
-         espTextColumn<SymbolSetting>(espColumn("updatedOn", "UPDATED ON", 280),
-                                      [](const SymbolSetting& r) { return estOrDash(r.updatedOn); }),
-         espTextColumn<SymbolSetting>(espColumn("updatedBy", "UPDATED BY", 150),
-                                      [](const SymbolSetting& r) { return estOrDash(r.updatedBy); })});
+             [](const SymbolSetting& r) { return mapTradeAttribute(r.tradeAttribute.trimmed()); },
+             TextCellAlignment::column),
+         textColumnDescription<SymbolSetting>(
+             espColumn("updatedOn", "UPDATED ON", 280), [](const SymbolSetting& r) { return estOrDash(r.updatedOn); },
+             TextCellAlignment::column),
+         textColumnDescription<SymbolSetting>(
+             espColumn("updatedBy", "UPDATED BY", 150), [](const SymbolSetting& r) { return estOrDash(r.updatedBy); },
+             TextCellAlignment::column)});
 }
 
 TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingColumnHooks hooks) {
     using Timing = ExchangeMarketTiming;
     using TimingColumn = TableColumnDescription<Timing>;
     const QMap<qint64, QList<ExchangeSessionSlot>> slots = hooks.slotsByExchangeId;
-    TimingColumn exchange =
-        espTextColumn<Timing>(espColumn("exchange", "EXCHANGE NAME", 140), [](const Timing& t) { return t.name; });
+    TimingColumn exchange = textColumnDescription<Timing>(
+        espColumn("exchange", "EXCHANGE NAME", 140), [](const Timing& t) { return t.name; }, TextCellAlignment::column);
     exchange.cell = [openSlots = hooks.openSlots](const Timing& t) {
         return CellContent::linkCell(t.name, [openSlots, t] {
             if (openSlots)
@@ -173,16 +170,21 @@ TableColumnDescriptions<ExchangeMarketTiming> marketTimingColumns(MarketTimingCo
     const auto activeText = [](const Timing& t) { return t.isActive ? QStringLiteral("On") : QStringLiteral("Off"); };
     return TableColumnDescriptions<Timing>(
         {std::move(exchange),
-         espTextColumn<Timing>(
+         textColumnDescription<Timing>(
              espColumn("openDays", "OPEN DAYS", 240),
-             [slots](const Timing& t) { return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId)); }),
-         espTextColumn<Timing>(
+             [slots](const Timing& t) { return formatSessionSlotsOpenDaysColumn(slots.value(t.exchangeId)); },
+             TextCellAlignment::column),
+         textColumnDescription<Timing>(
              espColumn("timing", "MARKET TIMING SLOT", 320),
-             [slots](const Timing& t) { return formatSessionSlotsTimingColumn(slots.value(t.exchangeId)); }),
-         espTextColumn<Timing>(espColumn("status", "STATUS", 90, true, true),
-                               [](const Timing& t) { return t.status.isEmpty() ? QStringLiteral("-") : t.status; }),
-         espTextColumn<Timing>(espColumn("crypto", "CRYPTO", 80, true, true),
-                               [](const Timing& t) { return estYesNo(t.isCrypto); }),
+             [slots](const Timing& t) { return formatSessionSlotsTimingColumn(slots.value(t.exchangeId)); },
+             TextCellAlignment::column),
+         textColumnDescription<Timing>(
+             espColumn("status", "STATUS", 90, true, true),
+             [](const Timing& t) { return t.status.isEmpty() ? QStringLiteral("-") : t.status; },
+             TextCellAlignment::column),
+         textColumnDescription<Timing>(
+             espColumn("crypto", "CRYPTO", 80, true, true), [](const Timing& t) { return estYesNo(t.isCrypto); },
+             TextCellAlignment::column),
          TimingColumn{.column = espColumn("active", "OFF / ON", 90, false, true),
                       .cell =
                           [hooks, activeText](const Timing& t) {
@@ -207,15 +209,21 @@ TableColumnDescriptions<ExchangeHoliday> holidayColumns(ViewTableColumn tick, Ho
     return TableColumnDescriptions<Holiday>(
         {espTickColumn<Holiday>(
              std::move(tick), hooks.ticked, [](const Holiday& h) { return h.id; }, hooks.toggle, true),
-         espTextColumn<Holiday>(espColumn("exchange", "EXCHANGE NAME", 140),
-                                [](const Holiday& h) { return h.exchangeName; }),
-         espTextColumn<Holiday>(espColumn("name", "HOLIDAY NAME", 180), [](const Holiday& h) { return h.name; }),
-         espTextColumn<Holiday>(espColumn("date", "HOLIDAY DATE", 130),
-                                [](const Holiday& h) { return holidayDateText(h); }),
-         espTextColumn<Holiday>(espColumn("start", "START TIME (IST)", 160),
-                                [](const Holiday& h) { return holidayWallClockText(h.startAtIst); }),
-         espTextColumn<Holiday>(espColumn("end", "END TIME (IST)", 160),
-                                [](const Holiday& h) { return holidayWallClockText(h.endAtIst); }),
+         textColumnDescription<Holiday>(
+             espColumn("exchange", "EXCHANGE NAME", 140), [](const Holiday& h) { return h.exchangeName; },
+             TextCellAlignment::column),
+         textColumnDescription<Holiday>(
+             espColumn("name", "HOLIDAY NAME", 180), [](const Holiday& h) { return h.name; },
+             TextCellAlignment::column),
+         textColumnDescription<Holiday>(
+             espColumn("date", "HOLIDAY DATE", 130), [](const Holiday& h) { return holidayDateText(h); },
+             TextCellAlignment::column),
+         textColumnDescription<Holiday>(
+             espColumn("start", "START TIME (IST)", 160),
+             [](const Holiday& h) { return holidayWallClockText(h.startAtIst); }, TextCellAlignment::column),
+         textColumnDescription<Holiday>(
+             espColumn("end", "END TIME (IST)", 160), [](const Holiday& h) { return holidayWallClockText(h.endAtIst); },
+             TextCellAlignment::column),
          std::move(actions)});
 }
 
@@ -228,14 +236,18 @@ TableColumnDescriptions<DefaultSymbol> defaultSymbolColumns(bool withExchange, D
     out.append(espTickColumn<DefaultSymbol>(
         std::move(box), hooks.ticked, [](const DefaultSymbol& d) { return d.symbolId; }, hooks.toggle, false));
     if (withExchange)
-        out.append(espTextColumn<DefaultSymbol>(espColumn("exchange", "EXCHANGE", 140),
-                                                [](const DefaultSymbol& d) { return d.exchange; }));
-    out.append(espTextColumn<DefaultSymbol>(espColumn("symbol", "SYMBOL", 180),
-                                            [](const DefaultSymbol& d) { return d.symbol; }));
-    out.append(espTextColumn<DefaultSymbol>(espColumn("updatedOn", "UPDATED ON", 280),
-                                            [](const DefaultSymbol& d) { return d.updatedOn; }));
-    out.append(espTextColumn<DefaultSymbol>(espColumn("updatedBy", "UPDATED BY", 180),
-                                            [](const DefaultSymbol& d) { return d.updatedBy; }));
+        out.append(textColumnDescription<DefaultSymbol>(
+            espColumn("exchange", "EXCHANGE", 140), [](const DefaultSymbol& d) { return d.exchange; },
+            TextCellAlignment::column));
+    out.append(textColumnDescription<DefaultSymbol>(
+        espColumn("symbol", "SYMBOL", 180), [](const DefaultSymbol& d) { return d.symbol; },
+        TextCellAlignment::column));
+    out.append(textColumnDescription<DefaultSymbol>(
+        espColumn("updatedOn", "UPDATED ON", 280), [](const DefaultSymbol& d) { return d.updatedOn; },
+        TextCellAlignment::column));
+    out.append(textColumnDescription<DefaultSymbol>(
+        espColumn("updatedBy", "UPDATED BY", 180), [](const DefaultSymbol& d) { return d.updatedBy; },
+        TextCellAlignment::column));
     const auto onOff = [](const DefaultSymbol& d) {
         return d.showInWatchlist ? QStringLiteral("On") : QStringLiteral("Off");
     };
@@ -257,35 +269,51 @@ TableColumnDescriptions<ExchangeSettingApiRecord>
 addExchangeColumns(EditDeleteColumnHooks<ExchangeSettingApiRecord> hooks) {
     using Record = ExchangeSettingApiRecord;
     return TableColumnDescriptions<Record>(
-        {espTextColumn<Record>(espColumn("name", "EXCHANGE NAME", 200), [](const Record& r) { return r.name; }),
-         espTextColumn<Record>(espColumn("type", "TYPE", 110), [](const Record& r) { return r.type; }),
-         espTextColumn<Record>(espColumn("sequence", "SEQUENCE", 110, true, true),
-                               [](const Record& r) { return QString::number(r.sequence); }),
-         espTextColumn<Record>(espColumn("createdOn", "CREATED ON", 240),
-                               [](const Record& r) { return formatUpdatedOnForUi(r.createdAt); }),
-         espTextColumn<Record>(espColumn("createdBy", "CREATED BY", 160),
-                               [](const Record& r) { return r.createdBy.username; }),
+        {textColumnDescription<Record>(
+             espColumn("name", "EXCHANGE NAME", 200), [](const Record& r) { return r.name; },
+             TextCellAlignment::column),
+         textColumnDescription<Record>(
+             espColumn("type", "TYPE", 110), [](const Record& r) { return r.type; }, TextCellAlignment::column),
+         textColumnDescription<Record>(
+             espColumn("sequence", "SEQUENCE", 110, true, true),
+             [](const Record& r) { return QString::number(r.sequence); }, TextCellAlignment::column),
+         textColumnDescription<Record>(
+             espColumn("createdOn", "CREATED ON", 240),
+             [](const Record& r) { return formatUpdatedOnForUi(r.createdAt); }, TextCellAlignment::column),
+         textColumnDescription<Record>(
+             espColumn("createdBy", "CREATED BY", 160), [](const Record& r) { return r.createdBy.username; },
+             TextCellAlignment::column),
          espEditDeleteColumn<Record>(espColumn("actions", "ACTION", 100, false, true), std::move(hooks))});
 }
 
 TableColumnDescriptions<SymbolSetting> addSymbolColumns(EditDeleteColumnHooks<SymbolSetting> hooks) {
     using Symbol = SymbolSetting;
     return TableColumnDescriptions<Symbol>(
-        {espTextColumn<Symbol>(espColumn("exchange", "EXCHANGE", 120),
-                               [](const Symbol& r) { return estOrDash(r.exchangeName); }),
-         espTextColumn<Symbol>(espColumn("symbol", "SYMBOL", 150), [](const Symbol& r) { return estOrDash(r.symbol); }),
-         espTextColumn<Symbol>(espColumn("title", "TITLE", 180), [](const Symbol& r) { return estOrDash(r.title); }),
-         espTextColumn<Symbol>(espColumn("description", "DESCRIPTION", 220),
-                               [](const Symbol& r) { return estOrDash(r.description); }),
-         espTextColumn<Symbol>(
+        {textColumnDescription<Symbol>(
+             espColumn("exchange", "EXCHANGE", 120), [](const Symbol& r) { return estOrDash(r.exchangeName); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
+             espColumn("symbol", "SYMBOL", 150), [](const Symbol& r) { return estOrDash(r.symbol); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
+             espColumn("title", "TITLE", 180), [](const Symbol& r) { return estOrDash(r.title); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
+             espColumn("description", "DESCRIPTION", 220), [](const Symbol& r) { return estOrDash(r.description); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
              espColumn("lotSize", "LOT SIZE", 100),
-             [](const Symbol& r) { return QString::number(symbol_settings::SymbolSettingReader::lotSizeInt(r)); }),
-         espTextColumn<Symbol>(espColumn("status", "STATUS", 100, true, true),
-                               [](const Symbol& r) { return estOrDash(r.status); }),
-         espTextColumn<Symbol>(espColumn("watchlist", "WATCHLIST", 110),
-                               [](const Symbol& r) { return estYesNo(r.defaultInWatchlist); }),
-         espTextColumn<Symbol>(espColumn("allowTrade", "ALLOW TRADE", 120),
-                               [](const Symbol& r) { return estYesNo(r.allowTrade); }),
+             [](const Symbol& r) { return QString::number(symbol_settings::SymbolSettingReader::lotSizeInt(r)); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
+             espColumn("status", "STATUS", 100, true, true), [](const Symbol& r) { return estOrDash(r.status); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
+             espColumn("watchlist", "WATCHLIST", 110), [](const Symbol& r) { return estYesNo(r.defaultInWatchlist); },
+             TextCellAlignment::column),
+         textColumnDescription<Symbol>(
+             espColumn("allowTrade", "ALLOW TRADE", 120), [](const Symbol& r) { return estYesNo(r.allowTrade); },
+             TextCellAlignment::column),
          espEditDeleteColumn<Symbol>(espColumn("actions", "ACTION", 120, false, true), std::move(hooks))});
 }
 

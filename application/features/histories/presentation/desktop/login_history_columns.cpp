@@ -9,11 +9,10 @@ QString loginOrDash(const QString& text) {
 
 template <class Row>
 TableColumnDescription<Row> loginText(ViewTableColumn column, std::function<QString(const Row&)> text, bool sorts) {
-    TableColumnDescription<Row> entry{.column = std::move(column),
-                                      .cell = [text](const Row& r) { return CellContent::textCell(text(r)); }};
+    TableColumnDescription<Row> entry = textColumnDescription<Row>(std::move(column), std::move(text));
     entry.column.sortable = sorts;
-    if (sorts)
-        entry.sortKey = [text](const Row& r) { return SortValue(text(r)); };
+    if (!sorts)
+        entry.sortKey = {};
     return entry;
 }
 

@@ -13,9 +13,7 @@ using RejectionColumn = TableColumnDescription<RejectionLogModel>;
 // A text shown as it is and sorted by it; `blank` is what a blank one exports.
 RejectionColumn rejectionText(ViewTableColumn column, std::function<QString(const RejectionLogModel&)> text,
                               QString blank = QString()) {
-    RejectionColumn entry{.column = std::move(column),
-                          .cell = [text](const RejectionLogModel& r) { return CellContent::textCell(text(r)); },
-                          .sortKey = [text](const RejectionLogModel& r) { return SortValue(text(r)); }};
+    RejectionColumn entry = textColumnDescription<RejectionLogModel>(std::move(column), std::move(text));
     if (!blank.isEmpty())
         entry.exportText = [blank](const RejectionLogModel&) { return blank; };
     return entry;

@@ -12,9 +12,7 @@ using SummaryValue = std::function<double(const SummaryRow&)>;
 
 SummaryColumn summaryText(const char* id, const char* label, double width,
                           std::function<QString(const SummaryRow&)> text) {
-    return {.column = pnlColumn(id, label, width, false),
-            .cell = [text](const SummaryRow& r) { return CellContent::textCell(text(r)); },
-            .sortKey = [text](const SummaryRow& r) { return SortValue(text(r)); }};
+    return textColumnDescription<SummaryRow>(pnlColumn(id, label, width, false), std::move(text));
 }
 
 SummaryColumn summaryNumber(const char* id, const char* label, double width, SummaryValue value) {

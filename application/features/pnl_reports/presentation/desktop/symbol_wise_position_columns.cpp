@@ -30,9 +30,7 @@ SwpColumn swpNumber(const char* id, const char* label, double width, SwpValue va
 }
 
 SwpColumn swpText(const char* id, const char* label, double width, std::function<QString(const SwpRow&)> text) {
-    return {.column = pnlColumn(id, label, width, false),
-            .cell = [text](const SwpRow& r) { return CellContent::textCell(text(r)); },
-            .sortKey = [text](const SwpRow& r) { return SortValue(text(r)); }};
+    return textColumnDescription<SwpRow>(pnlColumn(id, label, width, false), std::move(text));
 }
 
 } // namespace

@@ -13,16 +13,8 @@ BreakdownColumn breakdownColumn(const char* key, const char* title, double width
     c.numeric = numeric;
     c.alignment =
         numeric ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const Qt::Alignment alignment = *c.alignment;
-    return {.column = c,
-            .cell =
-                [text, alignment](const ClientBreakdownRow& r) {
-                    CellContent cell = CellContent::textCell(text(r));
-                    cell.alignment = alignment;
-                    return cell;
-                },
-            // The cells' texts, numbers included, as the screen shows them.
-            .sortKey = [text](const ClientBreakdownRow& r) { return SortValue(text(r)); }};
+    // Sorted by the cells' texts, numbers included, as the screen shows them.
+    return textColumnDescription<ClientBreakdownRow>(std::move(c), text, TextCellAlignment::column);
 }
 
 } // namespace

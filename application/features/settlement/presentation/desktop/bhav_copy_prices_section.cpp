@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
@@ -32,22 +33,25 @@ ViewTableColumn pricesColumn(const char* key, const char* title, double width, b
     return textLeftColumn(QLatin1String(key), QLatin1String(title), width, numeric);
 }
 
-QString pricesCellText(const BhavCopyPrice& p, const QString& key) {
-    if (key == u"symbolTitle")
-        return p.symbolTitle;
-    if (key == u"symbolName")
-        return p.symbolName;
-    if (key == u"exchange")
-        return p.exchange;
-    if (key == u"date")
-        return p.date;
-    if (key == u"ltp")
-        return p.ltp;
-    if (key == u"bid")
-        return p.bid;
-    if (key == u"ask")
-        return p.ask;
-    return {};
+// The prices' columns: each a text of the price aligned as its column, sorted by it; the LTP,
+// BID and ASK by their values.
+const TableColumnDescriptions<BhavCopyPrice>& bhavCopyPriceColumns() {
+    using Price = BhavCopyPrice;
+    const auto text = [](const char* key, const char* title, double width, QString Price::*field) {
+        return textColumnDescription<Price>(pricesColumn(key, title, width, false), field, TextCellAlignment::column);
+    };
+    const auto price = [](const char* key, const char* title, QString Price::*field) {
+        TableColumnDescription<Price> column =
+            textColumnDescription<Price>(pricesColumn(key, title, 100, true), field, TextCellAlignment::column);
+        column.sortKey = [field](const Price& p) { return SortValue(bhavCopyPriceSortKey(p.*field)); };
+        return column;
+    };
+    static const TableColumnDescriptions<Price> columns(
+        {text("symbolTitle", "SYMBOL", 160, &Price::symbolTitle),
+         text("symbolName", "SYMBOL NAME", 160, &Price::symbolName),
+         text("exchange", "EXCHANGE", 100, &Price::exchange), text("date", "DATE", 110, &Price::date),
+         price("ltp", "LTP", &Price::ltp), price("bid", "BID", &Price::bid), price("ask", "ASK", &Price::ask)});
+    return columns;
 }
 
 } // namespace
@@ -87,11 +91,7 @@ BhavCopyPricesDataTable::BhavCopyPricesDataTable(QWidget* parent) : QWidget(pare
     options.emptyMessage = QStringLiteral("No data found");
     m_table = new ViewDataTable(std::move(options), this);
     m_table->setObjectName(QStringLiteral("bhavCopyPricesDataTable"));
-    m_table->setColumns({pricesColumn("symbolTitle", "SYMBOL", 160, false),
-                         pricesColumn("symbolName", "SYMBOL NAME", 160, false),
-                         pricesColumn("exchange", "EXCHANGE", 100, false), pricesColumn("date", "DATE", 110, false),
-                         pricesColumn("ltp", "LTP", 100, true), pricesColumn("bid", "BID", 100, true),
-                         pricesColumn("ask", "ASK", 100, true)});
+    m_table->setColumns(bhavCopyPriceColumns().columns());
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_table);
 }
@@ -101,16 +101,9 @@ void BhavCopyPricesDataTable::setPrices(const QList<BhavCopyPrice>& prices, quin
     m_stack->setCurrentWidget(prices.isEmpty() ? static_cast<QWidget*>(m_empty) : m_table);
     TableRows<BhavCopyPrice>::Functions f;
     f.rowKey = [](const BhavCopyPrice& p) { return bhavCopyPriceKey(p); };
-    f.cellBuilder = [](const BhavCopyPrice& p, const ViewTableColumn& c) -> CellContent {
-        CellContent cell = CellContent::textCell(pricesCellText(p, c.id));
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    f.sortValue = [](const BhavCopyPrice& p, const QString& key) -> SortValue {
-        if (key == u"ltp" || key == u"bid" || key == u"ask")
-            return bhavCopyPriceSortKey(pricesCellText(p, key));
-        return pricesCellText(p, key);
-    };
+    const TableColumnDescriptions<BhavCopyPrice>& columns = bhavCopyPriceColumns();
+    f.cellBuilder = [&columns](const BhavCopyPrice& p, const ViewTableColumn& c) { return columns.cell(p, c); };
+    f.sortValue = [&columns](const BhavCopyPrice& p, const QString& id) { return columns.sortKey(p, id); };
     m_table->setRows(std::make_shared<TableRows<BhavCopyPrice>>(
                          std::vector<BhavCopyPrice>(prices.cbegin(), prices.cend()), std::move(f)),
                      generation);

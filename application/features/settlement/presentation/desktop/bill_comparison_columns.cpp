@@ -11,16 +11,11 @@ using BillColumn = TableColumnDescription<BillComparisonEntry>;
 using Entry = BillComparisonEntry;
 
 BillColumn comparedText(const char* id, const char* label, double width, std::function<QString(const Entry&)> text) {
-    ViewTableColumn column = textLeftNumbersRightColumn(QLatin1String(id), QLatin1String(label), width, false);
-    const std::optional<Qt::Alignment> alignment = column.alignment;
-    return {.column = std::move(column),
-            .cell =
-                [text, alignment](const Entry& e) {
-                    CellContent cell = CellContent::textCell(text(e));
-                    cell.alignment = alignment;
-                    return cell;
-                },
-            .sortKey = [text](const Entry& e) { return SortValue(text(e).toLower()); }};
+    BillColumn entry =
+        textColumnDescription<Entry>(textLeftNumbersRightColumn(QLatin1String(id), QLatin1String(label), width, false),
+                                     text, TextCellAlignment::column);
+    entry.sortKey = [text](const Entry& e) { return SortValue(text(e).toLower()); };
+    return entry;
 }
 
 // An amount and whether its pair disagrees.

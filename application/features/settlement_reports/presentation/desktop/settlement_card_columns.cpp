@@ -48,17 +48,27 @@ CellContent settlementChipCell(const SettlementCardRow& row, bool profitSide, st
     return c;
 }
 
-CardColumn cardAmount(const char* id, QString label, double width, double SettlementCardRow::*field,
-                      std::optional<bool> tone = std::nullopt) {
-    return {.column = textLeftColumn(QLatin1String(id), std::move(label), width, true),
-            .cell =
-                [field, tone](const SettlementCardRow& r) {
-                    CellContent cell = CellContent::numberCell(r.*field);
-                    cell.text = settlementCardAmount(r.*field);
-                    cell.sideTone = tone;
-                    return cell;
-                },
-            .sortKey = [field](const SettlementCardRow& r) { return SortValue(r.*field); }};
+SettlementCardColumn cardAmount(const char* id, QString label, double width, double SettlementCardRow::*field,
+                                std::optional<bool> tone = std::nullopt) {
+    return {.table = {.column = textLeftColumn(QLatin1String(id), std::move(label), width, true),
+                      .cell =
+                          [field, tone](const SettlementCardRow& r) {
+                              CellContent cell = CellContent::numberCell(r.*field);
+                              cell.text = settlementCardAmount(r.*field);
+                              cell.sideTone = tone;
+                              return cell;
+                          },
+                      .sortKey = [field](const SettlementCardRow& r) { return SortValue(r.*field); }},
+            .footerSum = field,
+            .total = tone.has_value()};
+}
+
+// The whole label of a name its cell cuts short (a master's chip has less room); empty when it fits.
+QString cardNameCutShort(const SettlementCardRow& row, double cellWidth, const QFont& font) {
+    const bool cut = row.master ? QFontMetricsF(settlementChipFont(font)).horizontalAdvance(row.label) >
+                                      settlementChipTextRoom(cellWidth)
+                                : QFontMetricsF(font).horizontalAdvance(row.label) > cellWidth - 29;
+    return cut ? row.label : QString();
 }
 
 } // namespace
@@ -77,23 +87,25 @@ double settlementChipTextRoom(double cellWidth) {
     return cellWidth - 44;
 }
 
-TableColumnDescriptions<SettlementCardRow> settlementCardColumns(const SettlementCardLayout& layout) {
+QList<SettlementCardColumn> settlementCardColumnList(const SettlementCardLayout& layout) {
     const bool profit = layout.profitSide;
     const SharedSettlementTable::UserTap tap = layout.onUserTap;
-    QList<CardColumn> out{
-        CardColumn{.column = textLeftColumn(QStringLiteral("username"), QStringLiteral("Username"), 170, false),
-                   .cell =
-                       [profit, tap](const SettlementCardRow& r) {
-                           if (r.master)
-                               return settlementChipCell(r, profit, [tap, r] {
-                                   if (tap)
-                                       tap(r.userId, r.username, r.userType, r.share);
-                               });
-                           CellContent cell = CellContent::textCell(r.label);
-                           cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-                           return cell;
-                       },
-                   .sortKey = [](const SettlementCardRow& r) { return SortValue(r.username); }},
+    QList<SettlementCardColumn> out{
+        SettlementCardColumn{
+            .table = {.column = textLeftColumn(QStringLiteral("username"), QStringLiteral("Username"), 170, false),
+                      .cell =
+                          [profit, tap](const SettlementCardRow& r) {
+                              if (r.master)
+                                  return settlementChipCell(r, profit, [tap, r] {
+                                      if (tap)
+                                          tap(r.userId, r.username, r.userType, r.share);
+                                  });
+                              CellContent cell = CellContent::textCell(r.label);
+                              cell.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+                              return cell;
+                          },
+                      .sortKey = [](const SettlementCardRow& r) { return SortValue(r.username); }},
+            .tooltip = cardNameCutShort},
         cardAmount("pnl", layout.pnlLabel, 120, &SettlementCardRow::pnl),
         cardAmount("middle", layout.middleLabel, 120, &SettlementCardRow::middle)};
     if (layout.interest)
@@ -101,6 +113,13 @@ TableColumnDescriptions<SettlementCardRow> settlementCardColumns(const Settlemen
     if (layout.brokerFee)
         out << cardAmount("broker_fee", layout.brokerFeeLabel, 120, &SettlementCardRow::brokerFee);
     out << cardAmount("total", QStringLiteral("Total"), 120, &SettlementCardRow::total, profit);
+    return out;
+}
+
+TableColumnDescriptions<SettlementCardRow> settlementCardColumns(const SettlementCardLayout& layout) {
+    QList<CardColumn> out;
+    for (SettlementCardColumn& c : settlementCardColumnList(layout))
+        out.append(std::move(c.table));
     return TableColumnDescriptions<SettlementCardRow>(std::move(out));
 }
 

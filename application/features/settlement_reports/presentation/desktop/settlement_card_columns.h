@@ -6,6 +6,7 @@
 #include "features/settlement_reports/presentation/desktop/shared_settlement_table.h"
 
 #include <QFont>
+#include <QList>
 
 namespace brakenvale {
 
@@ -22,9 +23,12 @@ struct SettlementCardLayout {
     SharedSettlementTable::UserTap onUserTap{};
 };
 
-// The name (a master's as a chip in the side's colour that calls `onUserTap`), the P&L, the
-// middle figure, the optional interest and broker fee, and the total in the side's tone; amounts
-// grouped the Indian way with up to four places. Every column sorts by its value.
+// The name (a master's as a chip in the side's colour that calls `onUserTap`; its tooltip, the
+// whole label when the cell cuts it short), the P&L, the middle figure, the optional interest and
+// broker fee, and the total in the side's tone; amounts grouped the Indian way with up to four
+// places. Every column sorts by its value; the footer sums each figure under "TOTAL".
+QList<SettlementCardColumn> settlementCardColumnList(const SettlementCardLayout& layout);
+// The table's part of the same columns.
 TableColumnDescriptions<SettlementCardRow> settlementCardColumns(const SettlementCardLayout& layout);
 
 // An amount as the cards show it.

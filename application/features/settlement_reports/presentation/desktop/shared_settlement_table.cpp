@@ -130,6 +130,7 @@ SharedSettlementTable::SharedSettlementTable(Config config, QWidget* parent)
                                          .borderWidth = 0,
                                          .radius = 0};
     // The cells of every column a card can show; the columns shown follow the optional ones on.
+    m_cardColumns = settlementCardColumnList(cardLayout(m_config, true, true));
     m_description = columns(m_config, true, true);
     m_columns = columns(m_config, false, false).columns();
     options.columns = m_columns;
@@ -183,18 +184,22 @@ bool SharedSettlementTable::eventFilter(QObject* watched, QEvent* event) {
 QString SharedSettlementTable::nameCutShortAt(const QPoint& viewportPos) const {
     QTableView& view = m_table->view();
     const QModelIndex index = view.indexAt(viewportPos);
-    if (!index.isValid() || index.column() >= m_table->model().columns().size() ||
-        m_table->model().columns().at(index.column()).id != u"username")
+    if (!index.isValid() || index.column() >= m_table->model().columns().size())
+        return QString();
+    const SettlementCardColumn* column = cardColumn(m_table->model().columns().at(index.column()).id);
+    if (!column || !column->tooltip)
         return QString();
     const int slot = m_table->model().sourceRow(index.row());
     if (slot < 0 || slot >= m_rows.size())
         return QString();
-    const SettlementCardRow& row = m_rows.at(slot);
-    const double cellWidth = view.visualRect(index).width();
-    const bool cut = row.master ? QFontMetricsF(settlementChipFont(view.font())).horizontalAdvance(row.label) >
-                                      settlementChipTextRoom(cellWidth)
-                                : QFontMetricsF(view.font()).horizontalAdvance(row.label) > cellWidth - 29;
-    return cut ? row.label : QString();
+    return column->tooltip(m_rows.at(slot), view.visualRect(index).width(), view.font());
+}
+
+const SettlementCardColumn* SharedSettlementTable::cardColumn(const QString& id) const {
+    for (const SettlementCardColumn& c : m_cardColumns)
+        if (c.table.column.id == id)
+            return &c;
+    return nullptr;
 }
 
 QLabel* SharedSettlementTable::footerCell(const QString& columnId) const {
@@ -215,11 +220,6 @@ void SharedSettlementTable::setRows(QList<SettlementCardRow> rows) {
         total += cardExact(r.total);
     }
     m_sums = {pnl.toDouble(), middle.toDouble(), interest.toDouble(), fee.toDouble(), total.toDouble()};
-    m_sumOf = {{QStringLiteral("pnl"), m_sums.pnl},
-               {QStringLiteral("middle"), m_sums.middle},
-               {QStringLiteral("interest"), m_sums.interest},
-               {QStringLiteral("broker_fee"), m_sums.brokerFee},
-               {QStringLiteral("total"), m_sums.total}};
     m_count->setText(QString::number(m_rows.size()) +
                      (m_rows.size() == 1 ? QStringLiteral(" user") : QStringLiteral(" users")));
     m_totalPill->setText(settlementCardAmount(m_sums.total));
@@ -290,15 +290,19 @@ void SharedSettlementTable::rebuildFooter() {
         cell->setTextFormat(Qt::PlainText);
         cell->setAlignment(c.alignment.value_or(Qt::AlignCenter));
         cell->setContentsMargins(12, 0, 12, 0);
-        if (c.id == u"username") {
+        const SettlementCardColumn* described = cardColumn(c.id);
+        if (!described || !described->footerSum) {
             cell->setText(QStringLiteral("TOTAL"));
             QFont font = widget_tokens::openSans({.fontSize = 11, .fontWeight = 800}).font;
             font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
             cell->setFont(font);
             setTextRole(cell, VisualRole::mutedText);
         } else {
-            cell->setText(settlementCardAmount(m_sumOf.value(c.id)));
-            const bool total = c.id == u"total";
+            DecimalAmount sum;
+            for (const SettlementCardRow& r : std::as_const(m_rows))
+                sum += cardExact(r.*described->footerSum);
+            cell->setText(settlementCardAmount(sum.toDouble()));
+            const bool total = described->total;
             cell->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = total ? 800 : 700}).font);
             setTextRole(cell, total ? (m_config.profitSide ? VisualRole::accentText : VisualRole::negative)
                                     : VisualRole::text);

@@ -3,13 +3,13 @@
 #include "core/widgets/desktop/table/table_column_description.h"
 
 #include <QFrame>
-#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class QFont;
 class QLabel;
 
 namespace brakenvale {
@@ -29,6 +29,19 @@ struct SettlementCardRow {
     double total = 0;
     QString label; // the name as the card shows it
     bool master = false;
+};
+
+// One column of a card: its cells, and what the card shows of it beyond the table, its footer
+// cell and the tooltip over a cell.
+struct SettlementCardColumn {
+    TableColumnDescription<SettlementCardRow> table;
+    // The footer's cell: the rows' exact sum of this figure; none: the footer's heading, "TOTAL".
+    double SettlementCardRow::*footerSum = nullptr;
+    // The card's total, whose footer cell is bolder and in the side's tone.
+    bool total = false;
+    // The tooltip over the row's cell `cellWidth` wide in the table's `font`; empty: none. None:
+    // the column shows no tooltip.
+    std::function<QString(const SettlementCardRow&, double cellWidth, const QFont& font)> tooltip{};
 };
 
 // The readers of a caller's row type. `share` is optional; the interest and broker-fee readers
@@ -127,15 +140,17 @@ protected:
 private:
     void rebuildFooter();
     void pushRows();
+    // The card column `id` of the description; none for an id it has not.
+    const SettlementCardColumn* cardColumn(const QString& id) const;
 
     Config m_config;
     QList<SettlementCardRow> m_rows;
     TableColumnDescriptions<SettlementCardRow> m_description; // every column's cells
+    QList<SettlementCardColumn> m_cardColumns;                // every column's footer and tooltip
     QList<ViewTableColumn> m_columns;
     bool m_interest = false;
     bool m_brokerFee = false;
     Sums m_sums;
-    QHash<QString, double> m_sumOf; // by column id
     quint64 m_generation = 0;
     QLabel* m_count = nullptr;
     QLabel* m_totalPill = nullptr;

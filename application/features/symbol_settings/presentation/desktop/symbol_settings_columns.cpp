@@ -44,19 +44,6 @@ CellContent sspRoleText(const QString& text, VisualRole role, Qt::Alignment alig
     return cell;
 }
 
-// A column of a text of the row, shown in the column's alignment and sorted as shown.
-Description textColumn(ViewTableColumn column, QString (*text)(const Row&)) {
-    const Qt::Alignment alignment = alignmentOf(column);
-    return {.column = std::move(column),
-            .cell =
-                [text, alignment](const Row& r) {
-                    CellContent cell = CellContent::textCell(text(r));
-                    cell.alignment = alignment;
-                    return cell;
-                },
-            .sortKey = [text](const Row& r) { return SortValue(text(r)); }};
-}
-
 // "—" for no address; else the picture at 36 by 36 once it has arrived, an empty space while it
 // loads, and a muted mark when it cannot be loaded.
 CellContent imageCell(const Row& r, const SymbolSettingsTableHooks& hooks) {
@@ -120,25 +107,35 @@ TableColumnDescriptions<SymbolSetting> symbolSettingsColumns(SymbolSettingsTable
     out.append({.column = sspColumn("image", QStringLiteral("IMAGE"), 72, false),
                 .cell = [hooks](const Row& r) { return imageCell(r, hooks); },
                 .exported = false});
-    out.append(textColumn(sspColumn("exchange", QStringLiteral("EXCHANGE"), 100),
-                          [](const Row& r) { return r.exchangeName; }));
-    out.append(textColumn(sspColumn("symbol", QStringLiteral("SYMBOL"), 200),
-                          [](const Row& r) { return r.title.trimmed().isEmpty() ? r.symbol : r.title; }));
-    out.append(textColumn(sspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 130),
-                          [](const Row& r) { return r.expiryDate; }));
-    out.append(textColumn(sspColumn("closeDate", QStringLiteral("CLOSE DATE"), 130),
-                          [](const Row& r) { return r.closeDate; }));
-    out.append(
-        textColumn(sspColumn("cutDate", QStringLiteral("CUT DATE"), 140), [](const Row& r) { return r.cutDate; }));
-    out.append(textColumn(sspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 130),
-                          [](const Row& r) { return r.launchDate; }));
-    out.append(textColumn(sspColumn("tradingSymbol", QStringLiteral("TRADING SYMBOL"), 180),
-                          [](const Row& r) { return r.symbol; }));
-    out.append(textColumn(sspColumn("lotSize", QStringLiteral("LOT SIZE"), 90, true, true),
-                          [](const Row& r) { return numberCellText(r.lotSize, std::nullopt); }));
+    out.append(textColumnDescription<Row>(
+        sspColumn("exchange", QStringLiteral("EXCHANGE"), 100), [](const Row& r) { return r.exchangeName; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("symbol", QStringLiteral("SYMBOL"), 200),
+        [](const Row& r) { return r.title.trimmed().isEmpty() ? r.symbol : r.title; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("expiryDate", QStringLiteral("EXPIRY DATE"), 130), [](const Row& r) { return r.expiryDate; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("closeDate", QStringLiteral("CLOSE DATE"), 130), [](const Row& r) { return r.closeDate; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("cutDate", QStringLiteral("CUT DATE"), 140), [](const Row& r) { return r.cutDate; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("launchDate", QStringLiteral("LAUNCH DATE"), 130), [](const Row& r) { return r.launchDate; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("tradingSymbol", QStringLiteral("TRADING SYMBOL"), 180), [](const Row& r) { return r.symbol; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("lotSize", QStringLiteral("LOT SIZE"), 90, true, true),
+        [](const Row& r) { return numberCellText(r.lotSize, std::nullopt); }, TextCellAlignment::columnOrLeft));
     {
-        Description attribute = textColumn(sspColumn("tradeAttribute", QStringLiteral("TRADE\nATTRIBUTE"), 110),
-                                           [](const Row& r) { return r.tradeAttribute; });
+        Description attribute = textColumnDescription<Row>(
+            sspColumn("tradeAttribute", QStringLiteral("TRADE\nATTRIBUTE"), 110),
+            [](const Row& r) { return r.tradeAttribute; }, TextCellAlignment::columnOrLeft);
         attribute.cell = [alignment = alignmentOf(attribute.column)](const Row& r) {
             const QString& text = r.tradeAttribute;
             return sspRoleText(
@@ -147,21 +144,27 @@ TableColumnDescriptions<SymbolSetting> symbolSettingsColumns(SymbolSettingsTable
         out.append(std::move(attribute));
     }
     {
-        Description allow = textColumn(sspColumn("allowTrade", QStringLiteral("ALLOW\nTRADE"), 90),
-                                       [](const Row& r) { return sspYesNo(r.allowTrade); });
+        Description allow = textColumnDescription<Row>(
+            sspColumn("allowTrade", QStringLiteral("ALLOW\nTRADE"), 90),
+            [](const Row& r) { return sspYesNo(r.allowTrade); }, TextCellAlignment::columnOrLeft);
         allow.cell = [alignment = alignmentOf(allow.column)](const Row& r) {
             return sspRoleText(sspYesNo(r.allowTrade), r.allowTrade ? VisualRole::accentText : VisualRole::negative,
                                alignment);
         };
         out.append(std::move(allow));
     }
-    out.append(textColumn(sspColumn("defaultInWatchlist", QStringLiteral("IN\nWATCHLIST"), 100),
-                          [](const Row& r) { return sspYesNo(r.defaultInWatchlist); }));
-    out.append(textColumn(sspColumn("autoTickSize", QStringLiteral("AUTO\nTICK SIZE"), 100),
-                          [](const Row& r) { return sspYesNo(r.autoTickSize); }));
-    out.append(
-        textColumn(sspColumn("size", QStringLiteral("SIZE"), 80, true, true), [](const Row& r) { return r.tickSize; }));
-    out.append(textColumn(sspColumn("status", QStringLiteral("STATUS"), 88), [](const Row& r) { return r.status; }));
+    out.append(textColumnDescription<Row>(
+        sspColumn("defaultInWatchlist", QStringLiteral("IN\nWATCHLIST"), 100),
+        [](const Row& r) { return sspYesNo(r.defaultInWatchlist); }, TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("autoTickSize", QStringLiteral("AUTO\nTICK SIZE"), 100),
+        [](const Row& r) { return sspYesNo(r.autoTickSize); }, TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("size", QStringLiteral("SIZE"), 80, true, true), [](const Row& r) { return r.tickSize; },
+        TextCellAlignment::columnOrLeft));
+    out.append(textColumnDescription<Row>(
+        sspColumn("status", QStringLiteral("STATUS"), 88), [](const Row& r) { return r.status; },
+        TextCellAlignment::columnOrLeft));
     out.append({.column = sspColumn("edit", QStringLiteral("ACTION"), 70, false),
                 .cell =
                     [edit = hooks.edit](const Row& r) {

@@ -5,7 +5,6 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/search_input_field.h"
-#include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/trade_settings/presentation/desktop/group_dialogs.h"
 #include "features/trade_settings/presentation/group_bloc.h"
@@ -29,30 +28,11 @@ void gpWarn(QWidget* context, const QString& message) {
     AppToast::show(context, {.message = message, .tone = SnackBarTone::warning});
 }
 
-ViewTableColumn gpColumn(const char* key, const char* title, double width, bool sortable = true) {
+// A column on the left; `centred` for a count.
+ViewTableColumn gpColumn(const char* key, const char* title, double width, bool sortable = true, bool centred = false) {
     ViewTableColumn c{.id = QLatin1String(key), .label = QLatin1String(title), .width = width, .sortable = sortable};
-    static const QStringList centred{QStringLiteral("count"),      QStringLiteral("lotSize"),
-                                     QStringLiteral("lotMax"),     QStringLiteral("maxQty"),
-                                     QStringLiteral("breakupQty"), QStringLiteral("breakUpLot")};
-    c.alignment = centred.contains(c.id) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+    c.alignment = centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
     return c;
-}
-
-QList<ViewTableColumn> gpColumns(int level) {
-    if (level == 0)
-        return {gpColumn("exchange", "EXCHANGE", 120),    gpColumn("groups_summary", "GROUP NAME", 350),
-                gpColumn("count", "COUNT", 100),          gpColumn("updatedOn", "UPDATED ON", 250),
-                gpColumn("updatedBy", "UPDATED BY", 150), gpColumn("createdBy", "CREATED BY", 150)};
-    if (level == 1)
-        return {gpColumn("groupName", "GROUP NAME", 150),       gpColumn("updatedOn", "UPDATED ON", 250),
-                gpColumn("updatedBy", "UPDATED BY", 120),       gpColumn("createdBy", "CREATED BY", 120),
-                gpColumn("defaultGroup", "DEFAULT GROUP", 120), gpColumn("import", "IMPORT", 120, false),
-                gpColumn("action", "ACTION", 110, false)};
-    return {gpColumn("groupName", "GROUP NAME", 140),    gpColumn("symbol", "SYMBOL", 160),
-            gpColumn("lotSize", "LOT SIZE", 90),         gpColumn("lotMax", "LOT MAX", 90),
-            gpColumn("maxQty", "MAX QUANTITY", 120),     gpColumn("breakupQty", "BREAK QUANTITY", 120),
-            gpColumn("breakUpLot", "BREAK UP LOT", 110), gpColumn("updatedOn", "UPDATED ON", 250),
-            gpColumn("updatedBy", "UPDATED BY", 110),    gpColumn("action", "ACTION", 72, false)};
 }
 
 qint64 gpDigitsOf(const QString& text) {
@@ -63,7 +43,124 @@ qint64 gpDigitsOf(const QString& text) {
     return digits.toLongLong();
 }
 
+// A text aligned as its column, sorted by the text in lower case.
+template <class Row, class Text>
+TableColumnDescription<Row> gpText(ViewTableColumn column, Text text) {
+    TableColumnDescription<Row> entry = textColumnDescription<Row>(std::move(column), text, TextCellAlignment::column);
+    entry.sortKey = [text](const Row& r) { return SortValue(QString(std::invoke(text, r)).toLower()); };
+    return entry;
+}
+
+// A link aligned as its column, sorted as `gpText`.
+template <class Row>
+TableColumnDescription<Row> gpLink(ViewTableColumn column, QString Row::*text, std::function<void(const Row&)> tap) {
+    TableColumnDescription<Row> entry = gpText<Row>(std::move(column), text);
+    entry.cell = [text, tap, alignment = entry.column.alignment](const Row& r) {
+        CellContent cell = CellContent::linkCell(r.*text, [tap, r] {
+            if (tap)
+                tap(r);
+        });
+        cell.alignment = alignment;
+        return cell;
+    };
+    return entry;
+}
+
+// A fixed text aligned as its column that runs `tap` with where it was tapped; it sorts nothing.
+template <class Row>
+TableColumnDescription<Row> gpAction(ViewTableColumn column, QString text,
+                                     std::function<void(const Row&, QPointF, QSizeF)> tap) {
+    const auto alignment = column.alignment;
+    return {.column = std::move(column), .cell = [text, tap, alignment](const Row& r) {
+                CellContent cell = CellContent::textCell(text);
+                cell.onTapAt = [tap, r](QPointF at, QSizeF size) {
+                    if (tap)
+                        tap(r, at, size);
+                };
+                cell.alignment = alignment;
+                return cell;
+            }};
+}
+
 } // namespace
+
+TableColumnDescriptions<Group> GroupPage::groupColumns(int level, const GroupCellActions& actions) {
+    QList<TableColumnDescription<Group>> out;
+    if (level == 0) {
+        out.append(gpLink<Group>(gpColumn("exchange", "EXCHANGE", 120), &Group::exchange, actions.enterExchange));
+        out.append(gpText<Group>(gpColumn("groups_summary", "GROUP NAME", 350), &Group::groupName));
+        TableColumnDescription<Group> count = gpText<Group>(gpColumn("count", "COUNT", 100, true, true), &Group::count);
+        count.sortKey = [](const Group& r) { return SortValue(gpDigitsOf(r.count)); };
+        out.append(std::move(count));
+        out.append(gpText<Group>(gpColumn("updatedOn", "UPDATED ON", 250), &Group::updatedOn));
+        out.append(gpText<Group>(gpColumn("updatedBy", "UPDATED BY", 150), &Group::updatedBy));
+        out.append(gpText<Group>(gpColumn("createdBy", "CREATED BY", 150), &Group::createdBy));
+        return TableColumnDescriptions<Group>(std::move(out));
+    }
+    out.append(gpLink<Group>(gpColumn("groupName", "GROUP NAME", 150), &Group::groupName, actions.openGroup));
+    out.append(gpText<Group>(gpColumn("updatedOn", "UPDATED ON", 250), &Group::updatedOn));
+    out.append(gpText<Group>(gpColumn("updatedBy", "UPDATED BY", 120), &Group::updatedBy));
+    out.append(gpText<Group>(gpColumn("createdBy", "CREATED BY", 120), &Group::createdBy));
+    TableColumnDescription<Group> byDefault =
+        gpText<Group>(gpColumn("defaultGroup", "DEFAULT GROUP", 120),
+                      [](const Group& r) { return r.isDefault ? QStringLiteral("Yes") : QStringLiteral("No"); });
+    byDefault.sortKey = [](const Group& r) { return SortValue(qint64(r.isDefault ? 1 : 0)); };
+    out.append(std::move(byDefault));
+    TableColumnDescription<Group> importing =
+        gpText<Group>(gpColumn("import", "IMPORT", 120, false), [](const Group&) { return QString(); });
+    importing.cell = [tap = actions.importFor, alignment = importing.column.alignment](const Group& r) {
+        CellContent cell = CellContent::linkCell(QStringLiteral("Choose File"), [tap, r] {
+            if (tap)
+                tap(r);
+        });
+        cell.alignment = alignment;
+        return cell;
+    };
+    out.append(std::move(importing));
+    // Edit on the left half, delete on the right.
+    out.append(gpAction<Group>(
+        gpColumn("action", "ACTION", 110, false), QStringLiteral("Edit   Delete"),
+        [edit = actions.editGroup, remove = actions.confirmDelete](const Group& r, QPointF at, QSizeF size) {
+            if (at.x() < size.width() / 2) {
+                if (edit)
+                    edit(r);
+            } else if (remove) {
+                remove(r);
+            }
+        }));
+    return TableColumnDescriptions<Group>(std::move(out));
+}
+
+TableColumnDescriptions<GroupSymbol> GroupPage::groupSymbolColumns(const QString& groupName,
+                                                                   const GroupCellActions& actions) {
+    using Symbol = GroupSymbol;
+    const auto count = [](const char* id, const char* label, double width, qint64 Symbol::*field) {
+        TableColumnDescription<Symbol> entry = gpText<Symbol>(
+            gpColumn(id, label, width, true, true), [field](const Symbol& r) { return QString::number(r.*field); });
+        entry.sortKey = [field](const Symbol& r) { return SortValue(r.*field); };
+        return entry;
+    };
+    TableColumnDescription<Symbol> group =
+        gpText<Symbol>(gpColumn("groupName", "GROUP NAME", 140), [groupName](const Symbol&) { return groupName; });
+    group.sortKey = {};
+    return TableColumnDescriptions<Symbol>(
+        {std::move(group),
+         gpText<Symbol>(gpColumn("symbol", "SYMBOL", 160),
+                        [](const Symbol& r) {
+                            return r.symbolTitle.trimmed().isEmpty() ? r.symbolName : r.symbolTitle.trimmed();
+                        }),
+         count("lotSize", "LOT SIZE", 90, &Symbol::lotSize), count("lotMax", "LOT MAX", 90, &Symbol::lotMax),
+         count("maxQty", "MAX QUANTITY", 120, &Symbol::quantityMax),
+         count("breakupQty", "BREAK QUANTITY", 120, &Symbol::breakQuantity),
+         count("breakUpLot", "BREAK UP LOT", 110, &Symbol::breakUpLot),
+         gpText<Symbol>(gpColumn("updatedOn", "UPDATED ON", 250), &Symbol::updatedOn),
+         gpText<Symbol>(gpColumn("updatedBy", "UPDATED BY", 110), &Symbol::updatedBy),
+         gpAction<Symbol>(gpColumn("action", "ACTION", 72, false), QStringLiteral("Edit"),
+                          [edit = actions.editSymbol](const Symbol& r, QPointF, QSizeF) {
+                              if (edit)
+                                  edit(r);
+                          })});
+}
 
 QList<Group> GroupPage::filterGroups(const QList<Group>& rows, const QString& query, int level) {
     if (query.isEmpty())
@@ -365,65 +462,22 @@ void GroupPage::render() {
 
     if (m_shownLevel != m_level) {
         m_shownLevel = m_level;
-        m_table->setColumns(gpColumns(m_level));
+        m_table->setColumns(m_level == 2 ? groupSymbolColumns(QString(), {}).columns()
+                                         : groupColumns(m_level, {}).columns());
     }
     ++m_generation;
     QPointer<GroupPage> self(this);
     if (m_level == 2) {
         const QString groupName = m_groupName.value_or(QString());
+        const TableColumnDescriptions<GroupSymbol> columns =
+            groupSymbolColumns(groupName, {.editSymbol = [self](const GroupSymbol& r) {
+                                   if (self)
+                                       GroupDialogs::openEditSymbol(self->m_services.bloc.get(), self, r);
+                               }});
         TableRows<GroupSymbol>::Functions f;
         f.rowKey = [](const GroupSymbol& r) { return r.id; };
-        f.cellBuilder = [self, groupName](const GroupSymbol& r, const ViewTableColumn& c) -> CellContent {
-            const QString& k = c.id;
-            CellContent cell;
-            if (k == u"action") {
-                cell = CellContent::textCell(QStringLiteral("Edit"));
-                cell.onTapAt = [self, r](QPointF, QSizeF) {
-                    if (self)
-                        GroupDialogs::openEditSymbol(self->m_services.bloc.get(), self, r);
-                };
-            } else if (k == u"groupName") {
-                cell = CellContent::textCell(groupName);
-            } else if (k == u"symbol") {
-                cell =
-                    CellContent::textCell(r.symbolTitle.trimmed().isEmpty() ? r.symbolName : r.symbolTitle.trimmed());
-            } else if (k == u"lotSize") {
-                cell = CellContent::textCell(QString::number(r.lotSize));
-            } else if (k == u"lotMax") {
-                cell = CellContent::textCell(QString::number(r.lotMax));
-            } else if (k == u"maxQty") {
-                cell = CellContent::textCell(QString::number(r.quantityMax));
-            } else if (k == u"breakupQty") {
-                cell = CellContent::textCell(QString::number(r.breakQuantity));
-            } else if (k == u"breakUpLot") {
-                cell = CellContent::textCell(QString::number(r.breakUpLot));
-            } else if (k == u"updatedOn") {
-                cell = CellContent::textCell(r.updatedOn);
-            } else if (k == u"updatedBy") {
-                cell = CellContent::textCell(r.updatedBy);
-            }
-            cell.alignment = c.alignment;
-            return cell;
-        };
-        f.sortValue = [](const GroupSymbol& r, const QString& k) -> SortValue {
-            if (k == u"lotSize")
-                return r.lotSize;
-            if (k == u"lotMax")
-                return r.lotMax;
-            if (k == u"maxQty")
-                return r.quantityMax;
-            if (k == u"breakupQty")
-                return r.breakQuantity;
-            if (k == u"breakUpLot")
-                return r.breakUpLot;
-            if (k == u"symbol")
-                return (r.symbolTitle.trimmed().isEmpty() ? r.symbolName : r.symbolTitle.trimmed()).toLower();
-            if (k == u"updatedOn")
-                return r.updatedOn.toLower();
-            if (k == u"updatedBy")
-                return r.updatedBy.toLower();
-            return QString();
-        };
+        f.cellBuilder = [columns](const GroupSymbol& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+        f.sortValue = [columns](const GroupSymbol& r, const QString& id) { return columns.sortKey(r, id); };
         const QList<GroupSymbol> rows = filterSymbols(s.groupSymbols.value_or(QList<GroupSymbol>()), m_query);
         m_table->setRows(
             std::make_shared<TableRows<GroupSymbol>>(std::vector<GroupSymbol>(rows.begin(), rows.end()), std::move(f)),
@@ -431,67 +485,26 @@ void GroupPage::render() {
         return;
     }
     const int level = m_level;
+    const auto whileShown = [self](void (GroupPage::*act)(const Group&)) {
+        return [self, act](const Group& r) {
+            if (self)
+                (self.data()->*act)(r);
+        };
+    };
+    const TableColumnDescriptions<Group> columns =
+        groupColumns(level, {.enterExchange =
+                                 [self](const Group& r) {
+                                     if (self)
+                                         self->enterExchange(r.exchange, r.id);
+                                 },
+                             .openGroup = whileShown(&GroupPage::openGroup),
+                             .importFor = whileShown(&GroupPage::importFor),
+                             .editGroup = whileShown(&GroupPage::editGroup),
+                             .confirmDelete = whileShown(&GroupPage::confirmDelete)});
     TableRows<Group>::Functions f;
     f.rowKey = [](const Group& r) { return r.id; };
-    auto text = [level](const Group& r, const QString& k) -> QString {
-        if (k == u"exchange")
-            return r.exchange;
-        if (k == u"groups_summary" || k == u"groupName")
-            return r.groupName;
-        if (k == u"count")
-            return r.count;
-        if (k == u"updatedOn")
-            return r.updatedOn;
-        if (k == u"updatedBy")
-            return r.updatedBy;
-        if (k == u"createdBy")
-            return r.createdBy;
-        if (k == u"defaultGroup")
-            return level == 1 ? (r.isDefault ? QStringLiteral("Yes") : QStringLiteral("No")) : QString();
-        return {};
-    };
-    f.cellBuilder = [self, level, text](const Group& r, const ViewTableColumn& c) -> CellContent {
-        const QString& k = c.id;
-        CellContent cell;
-        if (k == u"exchange" && level == 0) {
-            cell = CellContent::linkCell(r.exchange, [self, r] {
-                if (self)
-                    self->enterExchange(r.exchange, r.id);
-            });
-        } else if (k == u"groupName" && level == 1) {
-            cell = CellContent::linkCell(r.groupName, [self, r] {
-                if (self)
-                    self->openGroup(r);
-            });
-        } else if (k == u"import") {
-            cell = CellContent::linkCell(QStringLiteral("Choose File"), [self, r] {
-                if (self)
-                    self->importFor(r);
-            });
-        } else if (k == u"action") {
-            // Edit on the left half, delete on the right.
-            cell = CellContent::textCell(QStringLiteral("Edit   Delete"));
-            cell.onTapAt = [self, r](QPointF at, QSizeF size) {
-                if (!self)
-                    return;
-                if (at.x() < size.width() / 2)
-                    self->editGroup(r);
-                else
-                    self->confirmDelete(r);
-            };
-        } else {
-            cell = CellContent::textCell(text(r, k));
-        }
-        cell.alignment = c.alignment;
-        return cell;
-    };
-    f.sortValue = [text](const Group& r, const QString& k) -> SortValue {
-        if (k == u"count")
-            return gpDigitsOf(r.count);
-        if (k == u"defaultGroup")
-            return qint64(r.isDefault ? 1 : 0);
-        return text(r, k).toLower();
-    };
+    f.cellBuilder = [columns](const Group& r, const ViewTableColumn& c) { return columns.cell(r, c); };
+    f.sortValue = [columns](const Group& r, const QString& id) { return columns.sortKey(r, id); };
     const QList<Group> source = level == 0 ? s.groups : s.exchangeGroups.value_or(QList<Group>());
     const QList<Group> rows = filterGroups(source, m_query, level);
     m_table->setRows(std::make_shared<TableRows<Group>>(std::vector<Group>(rows.begin(), rows.end()), std::move(f)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/table/table_column_description.h"
 #include "features/trade_settings/domain/group_records.h"
 
 #include <QString>
@@ -51,6 +52,19 @@ public:
     // The rows of a level left by the search: `query` lower-cased, empty for all.
     static QList<Group> filterGroups(const QList<Group>& rows, const QString& query, int level);
     static QList<GroupSymbol> filterSymbols(const QList<GroupSymbol>& rows, const QString& query);
+
+    // What the tables' links and actions do with their row.
+    struct GroupCellActions {
+        std::function<void(const Group&)> enterExchange{}, openGroup{}, importFor{}, editGroup{}, confirmDelete{};
+        std::function<void(const GroupSymbol&)> editSymbol{};
+    };
+    // The columns of the groups at `level` (0: the exchanges, with links into them; 1: one
+    // exchange's groups, with links into them, the import and the edit and delete actions) and of
+    // one group's symbols (named `groupName`, with the edit action). Texts sort in lower case,
+    // counts by value.
+    static TableColumnDescriptions<Group> groupColumns(int level, const GroupCellActions& actions);
+    static TableColumnDescriptions<GroupSymbol> groupSymbolColumns(const QString& groupName,
+                                                                   const GroupCellActions& actions);
 
 private:
     void render();

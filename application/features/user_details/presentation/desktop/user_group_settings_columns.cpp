@@ -31,9 +31,7 @@ TableColumnDescriptions<UserGroupSettings> userGroupSettingsColumns(UserGroupSet
                   return c;
               },
           .sortKey = [](const Row& row) { return SortValue(row.groupName); }},
-         {.column = tableColumn("updatedAt", "UPDATED AT", 180),
-          .cell = [updatedAt](const Row& row) { return CellContent::textCell(updatedAt(row)); },
-          .sortKey = [updatedAt](const Row& row) { return SortValue(updatedAt(row)); }},
+         textColumnDescription<Row>(tableColumn("updatedAt", "UPDATED AT", 180), updatedAt),
          view});
 }
 

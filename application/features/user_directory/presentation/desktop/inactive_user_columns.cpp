@@ -1,6 +1,7 @@
 #include "features/user_directory/presentation/desktop/inactive_user_columns.h"
 
 #include "core/themes/theme_colors.h"
+#include "features/user_directory/presentation/inactive_user_sort.h"
 #include "features/user_directory/user_busy_spinner.h"
 
 #include <QPainter>
@@ -83,6 +84,8 @@ TableColumnDescriptions<User> inactiveUserColumns(const InactiveUserCellActions&
                     return switchCell(u, u.isActive(), actions.statusBusy && actions.statusBusy(u.id),
                                       actions.tapStatus);
                 }});
+    for (TableColumnDescription<User>& entry : out)
+        entry.sortKey = inactiveUserSortKey(entry.column.id);
     return TableColumnDescriptions<User>(std::move(out));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The "In-Active User" table's column description: what it shows of each column. The page and
 // its tests read it; a column is added here only. The page's state holder sorts the users (the
-// table is told the order), so the columns carry no sort keys.
+// table is told the order); the columns' sort keys are the holder's (inactive_user_sort.h).
 #include "core/widgets/desktop/table/table_column_description.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 
