@@ -31,12 +31,13 @@ namespace {
 
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
-// On every sixth beat of the UI thread's animation beat, about 3.5 steps a second: at the
-// strip's 42 px/s the scroll moves in steps of about twelve whole pixels, a stepped crawl a person
-// reads as easily as a glide, and the window at rest wakes for the strip a third as often. A beat
-// that falls due soon after a tick's wake runs on that wake (AnimationBeat), so a step may come
-// earlier and be shorter. The connection dot draws on the same beats, so both repaint in one pass.
-constexpr int kTickerStripEveryBeats = 6;
+// On every twelfth beat of the UI thread's animation beat, a step of about 24 whole pixels every
+// 576 ms at the strip's 42 px/s: the tiles move in steps a person reads as they stand, and the
+// window at rest draws the strip on the wakes its quotes make anyway. A beat that falls due
+// within half a step of a tick's wake runs on it (AnimationBeat), so with quotes
+// ticking twice a second the strip steps on each tick, about 21 pixels, and wakes the program
+// for nothing else. The connection dot draws on the same beats, so both repaint in one pass.
+constexpr int kTickerStripEveryBeats = 12;
 constexpr int kTickerStripFrameMs = AnimationBeat::kBeatMs * kTickerStripEveryBeats;
 constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
