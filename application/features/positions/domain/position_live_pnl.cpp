@@ -382,22 +382,26 @@ double NetPositionLivePnl::sumOurShare(const QList<NetPosition>& rows, const Pos
     return sum.value();
 }
 
-double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
-    if (realised)
-        return *realised;
+namespace {
+
+// The figure when given, else the rows' own figures summed.
+double givenElseSum(std::optional<double> given, const QList<NetPosition>& rows, double NetPosition::*figure) {
+    if (given)
+        return *given;
     PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum.add(row.realizedPnl);
+        sum.add(row.*figure);
     return sum.value();
 }
 
+} // namespace
+
+double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
+    return givenElseSum(realised, rows, &NetPosition::realizedPnl);
+}
+
 double NetPositionLivePnl::headerBrokerage(const QList<NetPosition>& rows, std::optional<double> brokerage) {
-    if (brokerage)
-        return *brokerage;
-    PositionAmountSum sum;
-    for (const NetPosition& row : rows)
-        sum.add(row.brokerage);
-    return sum.value();
+    return givenElseSum(brokerage, rows, &NetPosition::brokerage);
 }
 
 double NetPositionLivePnl::totalPnl(const QList<NetPosition>& rows, const PositionQuoteBook& book,

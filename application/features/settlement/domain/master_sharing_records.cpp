@@ -55,8 +55,7 @@ Result<QJsonObject> judgeSharingReply(int status, const QJsonValue& body, Sharin
         return ServerFailure(QString::fromLatin1(texts.statusFailure).arg(status));
     }
     if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject map = body.toObject();
     if (map.value(QLatin1String("success")) == QJsonValue(false))
         return ServerFailure(ApiJsonHelpers::apiMessage(map).value_or(QString::fromLatin1(texts.envelopeFailure)));
