@@ -37,7 +37,8 @@ protected:
             ++triggerLoads;
             co_return QJsonObject{};
         });
-        repository = std::make_unique<AuthRemoteDataSourceImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
+        repository =
+            std::make_unique<AuthRemoteDataSourceImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
         service = std::make_unique<AuthService>(*repository);
     }
 

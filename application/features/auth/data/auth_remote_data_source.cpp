@@ -49,7 +49,8 @@ ApiHeaders bearer(const QString& token) {
 AuthRemoteDataSourceImpl::AuthRemoteDataSourceImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity)
     : m_apiType(apiType), m_api(api), m_deviceIdentity(deviceIdentity) {}
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRemoteDataSourceImpl::sendSignIn(QString password, qint64 serverId, QString userName) {
+QCoro::Task<ApiParser<QJsonValue>> AuthRemoteDataSourceImpl::sendSignIn(QString password, qint64 serverId,
+                                                                        QString userName) {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString url = AuthEndpoints(m_api).login();
     authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName + QStringLiteral(" serverId=") +
@@ -73,7 +74,8 @@ QCoro::Task<Result<SignInReply>> AuthRemoteDataSourceImpl::login(QString passwor
     co_return out;
 }
 
-QCoro::Task<Result<LoginData>> AuthRemoteDataSourceImpl::signInDirectly(QString password, qint64 serverId, QString userName) {
+QCoro::Task<Result<LoginData>> AuthRemoteDataSourceImpl::signInDirectly(QString password, qint64 serverId,
+                                                                        QString userName) {
     auto sending = sendSignIn(std::move(password), serverId, std::move(userName));
     const ApiParser<QJsonValue> reply = co_await sending;
     Result<LoginData> out = LoginReply::readDirectSignIn(reply);

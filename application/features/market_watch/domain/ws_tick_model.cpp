@@ -1,6 +1,6 @@
 #include "features/market_watch/domain/ws_tick_model.h"
-#include "core/utils/json_readers.h"
 
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

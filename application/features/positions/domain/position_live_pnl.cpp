@@ -212,8 +212,8 @@ std::optional<double> PositionLivePnl::markPrice(const PositionRecord& record,
                                                  const std::optional<PositionQuote>& quote,
                                                  const PositionQuoteBook& book) {
     return markOf(
-        !positionIsBuy(record), quote, [&record] { return bookjson::amountOrNone(record.currentPrice); },
-        record.symbol, book);
+        !positionIsBuy(record), quote, [&record] { return bookjson::amountOrNone(record.currentPrice); }, record.symbol,
+        book);
 }
 
 double PositionLivePnl::computeUnrealizedPnl(const PositionRecord& record, double mark) {
@@ -296,7 +296,8 @@ std::optional<double> netRowFigure(double v) {
 std::optional<double> netRowMark(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                  const PositionQuoteBook& book) {
     // The record's side: "BUY" from 0 up.
-    return markOf(!(row.netQty >= 0), quote, [&row] { return netRowFigure(row.cmp); }, row.symbol, book);
+    return markOf(
+        !(row.netQty >= 0), quote, [&row] { return netRowFigure(row.cmp); }, row.symbol, book);
 }
 
 } // namespace

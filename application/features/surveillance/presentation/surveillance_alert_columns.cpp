@@ -242,7 +242,8 @@ const QStringList& surveillanceInvestigationStatuses() {
     return statuses;
 }
 
-void paintSurveillancePill(QPainter& painter, const QRectF& cell, const QString& word, const SurveillancePillLook& look) {
+void paintSurveillancePill(QPainter& painter, const QRectF& cell, const QString& word,
+                           const SurveillancePillLook& look) {
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(11);

@@ -33,7 +33,8 @@ struct SurveillancePillLook {
 };
 // The pill of the read badge and the status cells: the word bold at 11 px, centred in the cell on
 // a rounded pill 22 px high and 18 px wider than the word.
-void paintSurveillancePill(QPainter& painter, const QRectF& cell, const QString& word, const SurveillancePillLook& look);
+void paintSurveillancePill(QPainter& painter, const QRectF& cell, const QString& word,
+                           const SurveillancePillLook& look);
 
 // What a cell of a module page needs beyond the alert: the trades link and the action.
 struct SurveillanceAlertCellActions {
