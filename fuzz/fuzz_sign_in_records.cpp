@@ -4,7 +4,7 @@
 // and the latest release, over any JSON body (an object, a list, a bare value) or a reply's text.
 // None of them raises: a body they cannot read is a failure with words.
 #include "features/app_version/data/latest_version_reply.h"
-#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 #include "features/auth/data/login_reply.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
@@ -51,8 +51,8 @@ BV_FUZZ_TARGET(data) {
         (void)LoginReply::isEmptyBody(value);
         (void)lenientLoginBool(value);
         readOrRefuse(ServerResponse::read(value));
-        (void)AuthRepositoryImpl::readLogoutReply(status, value);
-        (void)AuthRepositoryImpl::readLockReply(status, value);
+        (void)AuthRemoteDataSourceImpl::readLogoutReply(status, value);
+        (void)AuthRemoteDataSourceImpl::readLockReply(status, value);
         const Result<QString> confirmed = ChangePasswordRemoteDataSourceImpl::readConfirmation(status, value);
         BV_FUZZ_CHECK(confirmed.isOk() ? !confirmed.value().isEmpty() : !confirmed.failure().message().isEmpty());
         if (const std::optional<LatestAppVersion> latest =

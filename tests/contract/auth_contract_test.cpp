@@ -6,7 +6,7 @@
 #include "features/app_version/data/app_version_endpoints.h"
 #include "features/app_version/data/latest_version_remote_data_source.h"
 #include "features/auth/data/auth_endpoints.h"
-#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/data/auth_request.h"
 #include "features/auth/data/change_password_remote_data_source.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
@@ -153,7 +153,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
              "POST", [](const Api& api) { return AuthEndpoints(api).logout(); },
              [](ContractFixture&) { return QJsonObject{}; }),
          .replyUnread = {kWriteMessage, "success: a sign-out ends the session whatever the server says"},
-         .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLogoutReply(200, v); }),
+         .reads = pure([](const QJsonValue& v) { return AuthRemoteDataSourceImpl::readLogoutReply(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /users/me/lock",
@@ -161,7 +161,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends(
              "POST", [](const Api& api) { return AuthEndpoints(api).usersMeLock(); },
              [](ContractFixture&) { return QJsonObject{}; }),
-         .reads = pure([](const QJsonValue& v) { return AuthRepositoryImpl::readLockReply(200, v); }),
+         .reads = pure([](const QJsonValue& v) { return AuthRemoteDataSourceImpl::readLockReply(200, v); }),
          .user = "client",
          .holds = ContractSides::reply},
         {.endpoint = "POST /auth/change-password",

@@ -42,8 +42,11 @@ QString ApiJsonHelpers::typeName(const QJsonValue& value) {
 QJsonObject ApiJsonHelpers::asMap(const QJsonValue& value) {
     if (value.isObject())
         return value.toObject();
-    throw FormatException(QStringLiteral("API must return a JSON object (got ") + typeName(value) +
-                          QStringLiteral(")."));
+    throw FormatException(notAnObjectText(value));
+}
+
+QString ApiJsonHelpers::notAnObjectText(const QJsonValue& value) {
+    return QStringLiteral("API must return a JSON object (got ") + typeName(value) + QStringLiteral(").");
 }
 
 std::optional<QString> ApiJsonHelpers::apiMessage(const QJsonObject& map) {

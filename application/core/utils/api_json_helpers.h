@@ -12,8 +12,7 @@ namespace brakenvale {
 // "data"}.
 class ApiJsonHelpers {
 public:
-    // The value as an object; anything else raises FormatException
-    // "API must return a JSON object (got <type>).".
+    // The value as an object; anything else raises FormatException with notAnObjectText.
     static QJsonObject asMap(const QJsonValue& value);
     // "message", trimmed, when present and not empty; else the "error" object's "message" the
     // same way; else none.
@@ -23,6 +22,8 @@ public:
     static std::optional<qint64> apiErrorCode(const QJsonObject& map);
     // The JSON type's name as used in messages ("object", "array", "string", ...).
     static QString typeName(const QJsonValue& value);
+    // What a reply that is not an object reads as: "API must return a JSON object (got <type>).".
+    static QString notAnObjectText(const QJsonValue& value);
     // A body's message as apiMessage reads it (a body that is no object has none), else `fallback`.
     static QString messageOr(const QJsonValue& body, const QString& fallback);
     // A body that is an object whose "success" is exactly true, or exactly false.

@@ -23,7 +23,7 @@
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/app_version/app_version_module.h"
-#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/data/change_password_services.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
 #include "features/auth/domain/auth_service.h"
@@ -111,7 +111,7 @@ void registerAuthServices(ServiceRegistry& sl) {
         sl.registerLazySingleton<AuthRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             DeviceIdentity& device = layer->deviceIdentity();
-            return makeOverLayer<AuthRepository, AuthRepositoryImpl>(std::move(layer), device);
+            return makeOverLayer<AuthRepository, AuthRemoteDataSourceImpl>(std::move(layer), device);
         });
     }
     if (!sl.isRegistered<MfaTotpRepository>()) {

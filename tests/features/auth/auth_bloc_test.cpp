@@ -7,7 +7,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
-#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "sandbox/auth_routes.h"
@@ -37,7 +37,8 @@ protected:
             ++triggerLoads;
             co_return QJsonObject{};
         });
-        repository = std::make_unique<AuthRepositoryImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
+        repository =
+            std::make_unique<AuthRemoteDataSourceImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
         service = std::make_unique<AuthService>(*repository);
     }
 
@@ -97,7 +98,7 @@ protected:
 
     qint64 sandboxNow = QDateTime::currentSecsSinceEpoch();
     std::unique_ptr<SessionTriggerSettingsStore> triggers;
-    std::unique_ptr<AuthRepositoryImpl> repository;
+    std::unique_ptr<AuthRemoteDataSourceImpl> repository;
     std::unique_ptr<AuthService> service;
     std::unique_ptr<AuthBloc> bloc;
     AuthSessionHooks hooks;

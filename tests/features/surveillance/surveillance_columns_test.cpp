@@ -3,6 +3,12 @@
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/table_columns.h"
 
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -147,6 +153,50 @@ TEST(SurveillanceInboxColumns, CellsExportAndOrderByColumn) {
     brakenvale::test::expectTableOrderByColumn<SurveillanceAlert, QDateTime>(
         inbox, rows, "created",
         [](const SurveillanceAlert& a) { return a.createdAt.value_or(QDateTime::fromMSecsSinceEpoch(0)); });
+}
+
+} // namespace
+} // namespace brakenvale::surveillance
+
+namespace brakenvale::surveillance {
+namespace {
+
+// One pill painted in a cell of a 120 x 32 row whose background is `row`.
+QImage paintedPill(const CellContent& cell, const QColor& row, bool dark) {
+    QImage picture(120, 32, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(row);
+    QPainter painter(&picture);
+    cell.paint(painter, QRectF(0, 0, 120, 32), dark);
+    painter.end();
+    return picture;
+}
+
+// The inbox's read badge and every investigation status's pill (and one the list does not hold)
+// paint an opaque pill: what a row under it shows, plain or chosen, never tints the pill or its
+// word, in either theme.
+TEST(SurveillancePills, PaintOpaqueOverPlainAndChosenRows) {
+    const ViewTableColumn read{.id = QStringLiteral("read")};
+    const TableColumnDescriptions<SurveillanceAlert> inbox = surveillanceInboxColumns({});
+    QList<CellContent> pills;
+    for (const bool isRead : {false, true}) {
+        SurveillanceAlert a;
+        a.isRead = isRead;
+        pills.append(inbox.cell(a, read));
+    }
+    for (const QString& status : surveillanceInvestigationStatuses() + QStringList{QStringLiteral("escalated")})
+        pills.append(surveillanceStatusCell(status));
+    const QRect inside(44, 8, 32, 16); // within the narrowest pill ("Read")
+    for (const bool dark : {false, true}) {
+        for (const CellContent& pill : std::as_const(pills)) {
+            ASSERT_TRUE(pill.paint) << pill.displayText().toStdString();
+            const QColor surface = ThemePalette(dark).role(VisualRole::surface);
+            const QImage plain = paintedPill(pill, surface, dark);
+            const QImage chosen = paintedPill(pill, themeColor(ColorRole::selectedFill, dark), dark);
+            EXPECT_NE(plain.pixel(inside.topLeft()), surface.rgba()) << "no pill painted";
+            EXPECT_EQ(plain.copy(inside), chosen.copy(inside))
+                << pill.displayText().toStdString() << (dark ? " dark" : " light");
+        }
+    }
 }
 
 } // namespace

@@ -58,8 +58,7 @@ PageFields readPageFields(const QJsonObject& data, int itemsRead) {
 
 std::optional<Failure> envelopeFailure(const QJsonValue& body, const QString& fallback) {
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(fallback));

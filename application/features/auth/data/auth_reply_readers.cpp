@@ -1,6 +1,6 @@
 // The readers of the sign-out and lock replies, apart from their requests: they need no request
 // layer, so they build alone (the fuzz targets link them without it).
-#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_remote_data_source.h"
 
 #include "core/utils/api_json_helpers.h"
 
@@ -16,14 +16,14 @@ QJsonObject objectOrEmpty(const QJsonValue& body) {
 
 } // namespace
 
-Result<Unit> AuthRepositoryImpl::readLogoutReply(int status, const QJsonValue& body) {
+Result<Unit> AuthRemoteDataSourceImpl::readLogoutReply(int status, const QJsonValue& body) {
     if ((status >= 200 && status <= 299) || status == 401 || status == 403)
         return Unit{};
     const auto message = ApiJsonHelpers::apiMessage(objectOrEmpty(body));
     return ServerFailure(message.value_or(QStringLiteral("Logout failed (%1).").arg(status)));
 }
 
-Result<QString> AuthRepositoryImpl::readLockReply(int status, const QJsonValue& body) {
+Result<QString> AuthRemoteDataSourceImpl::readLockReply(int status, const QJsonValue& body) {
     const QJsonObject object = objectOrEmpty(body);
     const auto message = ApiJsonHelpers::apiMessage(object);
     if (status < 200 || status > 299)

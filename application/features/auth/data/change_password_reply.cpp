@@ -10,8 +10,7 @@ namespace brakenvale {
 
 Result<QString> ChangePasswordRemoteDataSourceImpl::readConfirmation(int status, const QJsonValue& body) {
     if (!body.isObject())
-        return UnknownFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                              QStringLiteral(")."));
+        return UnknownFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject map = body.toObject();
     const QJsonValue success = map.value(QLatin1String("success"));
     const bool ok = status >= 200 && status <= 299 && !(success.isBool() && !success.toBool());

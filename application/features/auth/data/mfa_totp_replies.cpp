@@ -20,8 +20,7 @@ int statusOf(const ApiResponse& response) {
 // is no object.
 Result<QJsonObject> successfulEnvelope(const ApiResponse& response, const QString& fixedText) {
     if (!response.data.isObject())
-        return UnknownFailure(QStringLiteral("API must return a JSON object (got ") +
-                              ApiJsonHelpers::typeName(response.data) + QStringLiteral(")."));
+        return UnknownFailure(ApiJsonHelpers::notAnObjectText(response.data));
     const QJsonObject map = response.data.toObject();
     const int status = statusOf(response);
     const QJsonValue success = map.value(QLatin1String("success"));

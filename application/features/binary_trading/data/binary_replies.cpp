@@ -32,9 +32,7 @@ Failure cacheFailure(const QString& message) {
 // error, another reply fails with the server's message or `fallback`.
 Result<QJsonObject> successfulRoot(const QJsonValue& body, const QString& fallback) {
     if (!body.isObject())
-        return cacheFailure(
-            QStringLiteral("Unexpected error: ") +
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return cacheFailure(QStringLiteral("Unexpected error: ") + ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (!replySucceeded(root))
         return cacheFailure(replyMessageOr(root, fallback));
@@ -240,8 +238,7 @@ Result<BinaryTrade> placedTrade(const QJsonValue& body) {
 
 Result<BinaryPage<BinaryTrade>> adminTradesPage(const QJsonValue& body) {
     if (!body.isObject())
-        return Failure(ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body))));
+        return Failure(ServerFailure(ApiJsonHelpers::notAnObjectText(body)));
     const QJsonObject root = body.toObject();
     if (!lenientSuccess(root.value(QLatin1String("success"))))
         return Failure(ServerFailure(

@@ -51,8 +51,7 @@ namespace watchlist_replies {
 // The reply's object when it says "success" true; otherwise the failure to report.
 Result<QJsonObject> wlsReadReply(const QJsonValue& reply, const QString& fallback) {
     if (!reply.isObject())
-        return CacheFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(reply) +
-                            QStringLiteral(")."));
+        return CacheFailure(ApiJsonHelpers::notAnObjectText(reply));
     const QJsonObject body = reply.toObject();
     if (body.value(QLatin1String("success")) != QJsonValue(true))
         return CacheFailure(wlsMessage(body, fallback));
@@ -62,8 +61,7 @@ Result<QJsonObject> wlsReadReply(const QJsonValue& reply, const QString& fallbac
 Result<QJsonObject> wlsDataObject(const QJsonObject& body) {
     const QJsonValue data = body.value(QLatin1String("data"));
     if (!data.isObject())
-        return CacheFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(data) +
-                            QStringLiteral(")."));
+        return CacheFailure(ApiJsonHelpers::notAnObjectText(data));
     return data.toObject();
 }
 

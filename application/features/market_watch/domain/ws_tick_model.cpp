@@ -1,7 +1,6 @@
 #include "features/market_watch/domain/ws_tick_model.h"
-#include "core/utils/json_readers.h"
 
-#include "core/utils/checked_number.h"
+#include "core/utils/json_readers.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -15,14 +14,7 @@ namespace brakenvale {
 namespace {
 
 qint64 tickLenientQuantity(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
+    return lenientWholeNumberFromJson(value).value_or(0);
 }
 
 QList<DepthEntry> tickDepthList(const QJsonValue& value) {

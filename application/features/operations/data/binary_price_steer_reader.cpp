@@ -2,6 +2,7 @@
 // so they build alone (the fuzz targets link them without it).
 #include "features/operations/data/binary_price_steer_repository.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/operations/domain/operations_reply_rules.h"
@@ -66,7 +67,7 @@ Result<QList<binary::BinaryPriceSteer>> BinaryPriceSteerRepository::priceSteersF
         return ServerFailure(QStringLiteral("Failed to load price settles (%1).").arg(status));
     }
     if (!reply.isObject())
-        return ServerFailure(notAnObjectText(reply));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(reply));
     if (!successIsLenient(body)) {
         const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
         return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to load price settles.") : message);

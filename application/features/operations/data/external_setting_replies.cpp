@@ -2,6 +2,7 @@
 // layer, so they build alone (the fuzz targets link them without it).
 #include "features/operations/data/external_setting_replies.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
 #include "features/operations/domain/operations_reply_rules.h"
 
@@ -14,7 +15,7 @@ Result<QJsonObject> externalSettingEnvelope(int status, const QJsonValue& body, 
     if (status != 200)
         return ServerFailure(QStringLiteral("Exception: %1 (%2).").arg(statusText).arg(status));
     if (!body.isObject())
-        return ServerFailure(QStringLiteral("FormatException: ") + notAnObjectText(body));
+        return ServerFailure(QStringLiteral("FormatException: ") + ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject object = body.toObject();
     if (!successIsExactlyTrue(object)) {
         const QString message = object.contains(QLatin1String("message")) ? replyMessageText(object) : refusedText;

@@ -97,7 +97,7 @@ Result<QString> ruleWriteOutcome(int status, const QJsonValue& reply, const Rule
 Result<OperationsListPage<MessageSettingRecordModel, qint64>>
 messageSettingsPageFromReply(const QJsonValue& reply, const QDateTime& now, bool includeInactive) {
     if (!reply.isObject())
-        return ServerFailure(notAnObjectText(reply));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(reply));
     const QJsonObject body = reply.toObject();
     if (!successIsExactlyTrue(body))
         return ServerFailure(
@@ -128,7 +128,7 @@ Result<QString> messageSettingSaved(int status, const QJsonValue& body, const QS
     if (!statusIsSuccess(status))
         return ServerFailure(message.value_or(failedStatus.arg(status)));
     if (!body.isObject())
-        return ServerFailure(notAnObjectText(body));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     if (!successIsExactlyTrue(body.toObject()))
         return ServerFailure(message.value_or(refused));
     return message.value_or(done);
@@ -141,7 +141,7 @@ Result<QString> messageSettingDeleted(int status, const QJsonValue& body) {
     if (body.isUndefined() || body.isNull() || (body.isString() && body.toString().trimmed().isEmpty()))
         return QStringLiteral("Message deleted.");
     if (!body.isObject())
-        return ServerFailure(notAnObjectText(body));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject object = body.toObject();
     if (object.isEmpty())
         return QStringLiteral("Message deleted.");
@@ -207,7 +207,7 @@ Result<QList<InactivityPolicy>> inactivityPoliciesFromReply(int status, const QJ
     if (status != 200)
         return ServerFailure(QStringLiteral("Failed to load inactivity policies (%1).").arg(status));
     if (!reply.isObject())
-        return ServerFailure(notAnObjectText(reply));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(reply));
     const QJsonObject body = reply.toObject();
     if (!successIsExactlyTrue(body)) {
         const QString message = replyMessageText(body);
@@ -221,7 +221,7 @@ Result<InactivityPoliciesUpdateResult> inactivityPoliciesSavedFromReply(int stat
     if (!statusIsSuccess(status))
         return ServerFailure(QStringLiteral("Failed to save policies (%1).").arg(status));
     if (!reply.isObject())
-        return ServerFailure(notAnObjectText(reply));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(reply));
     const QJsonObject answer = reply.toObject();
     if (!successIsExactlyTrue(answer)) {
         const QString message = replyMessageText(answer);

@@ -1,6 +1,5 @@
 #include "features/operations/domain/operations_reply_rules.h"
 
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
 
 namespace brakenvale::operations {
@@ -18,11 +17,6 @@ bool successIsNotExactlyFalse(const QJsonObject& body) {
 QString replyMessageText(const QJsonObject& body) {
     const QJsonValue message = body.value(QLatin1String("message"));
     return message.isUndefined() || message.isNull() ? QString() : jsonScalarText(message);
-}
-
-QString notAnObjectText(const QJsonValue& value) {
-    return QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(value) +
-           QStringLiteral(").");
 }
 
 } // namespace brakenvale::operations

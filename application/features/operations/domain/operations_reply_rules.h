@@ -14,7 +14,4 @@ bool successIsNotExactlyFalse(const QJsonObject& body);
 // "message" of a reply object when present and not null, as text (not trimmed); empty otherwise.
 QString replyMessageText(const QJsonObject& body);
 
-// The text of a reply body that is not a JSON object: "API must return a JSON object (got <type>).".
-QString notAnObjectText(const QJsonValue& value);
-
 } // namespace brakenvale::operations

@@ -17,14 +17,13 @@ namespace {
 std::optional<QString> binaryPnlObjectError(const QJsonValue& body) {
     if (body.isObject())
         return std::nullopt;
-    return QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body));
+    return ApiJsonHelpers::notAnObjectText(body);
 }
 
 // The reply's "data" object, or the failure the reply reads as.
 Result<QJsonObject> pnlReplyData(const QJsonValue& body) {
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) == QJsonValue(true)) {
         const QJsonValue data = root.value(QLatin1String("data"));
@@ -107,8 +106,7 @@ Result<PositionSummaryPLResult> PositionSummaryRemoteDataSource::readReply(Posit
                                                                            const QJsonValue& body) {
     const QString name = summaryGroupName(group);
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(
@@ -128,8 +126,7 @@ Result<PositionSummaryPLResult> PositionSummaryRemoteDataSource::readReply(Posit
 
 Result<QList<SymbolWisePositionReport>> SymbolWisePositionRemoteDataSource::readReply(const QJsonValue& body) {
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(

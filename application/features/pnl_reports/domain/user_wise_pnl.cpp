@@ -52,8 +52,7 @@ UserWiseProfitAndLossReport UserWiseProfitAndLossReport::fromApiJson(const QJson
 
 Result<UserWiseProfitAndLossPage> UserWiseProfitAndLossRules::readReply(const QJsonValue& body) {
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(ApiJsonHelpers::apiMessage(root).value_or(

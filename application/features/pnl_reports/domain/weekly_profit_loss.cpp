@@ -55,8 +55,7 @@ Result<WeeklyProfitLossPage> WeeklyProfitLossRules::readReply(int status, const 
     if (status < 200 || status > 299)
         return ServerFailure(QStringLiteral("Failed to fetch weekly profit loss report (%1).").arg(status));
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) == QJsonValue(false))
         return ServerFailure(

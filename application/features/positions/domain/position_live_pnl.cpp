@@ -181,25 +181,39 @@ double OpenPositionSpreadPnl::weightedCmp(const QList<ProfitAndLossOpenPosition>
     return total > 0 ? weighted / total : fallback;
 }
 
-std::optional<double> PositionLivePnl::markPrice(const PositionRecord& record,
-                                                 const std::optional<PositionQuote>& quote,
-                                                 const PositionQuoteBook& book) {
-    const bool isShort = !positionIsBuy(record);
+namespace {
+
+// A position's mark: its own quote's, else (when it stored a price, which `stored` reads only when
+// asked) the book's quote of its symbol, else the stored price with the quote's spread on a short,
+// else the stored price.
+template <typename Stored>
+std::optional<double> markOf(bool isShort, const std::optional<PositionQuote>& quote, Stored stored,
+                             const QString& symbol, const PositionQuoteBook& book) {
     if (quote) {
         if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*quote, isShort))
             return live;
     }
-    const std::optional<double> stored = bookjson::amountOrNone(record.currentPrice);
-    if (!stored)
+    const std::optional<double> price = stored();
+    if (!price)
         return std::nullopt;
-    const std::optional<PositionQuote> found = book.quoteForSymbol(record.symbol);
+    const std::optional<PositionQuote> found = book.quoteForSymbol(symbol);
     if (found && found->isUsable()) {
         if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*found, isShort))
             return live;
-        return isShort ? applyPositionSpread(*stored, found->spreadActive, found->spreadPct, found->useFloorCeiling)
-                       : *stored;
+        return isShort ? applyPositionSpread(*price, found->spreadActive, found->spreadPct, found->useFloorCeiling)
+                       : *price;
     }
-    return stored;
+    return price;
+}
+
+} // namespace
+
+std::optional<double> PositionLivePnl::markPrice(const PositionRecord& record,
+                                                 const std::optional<PositionQuote>& quote,
+                                                 const PositionQuoteBook& book) {
+    return markOf(
+        !positionIsBuy(record), quote, [&record] { return bookjson::amountOrNone(record.currentPrice); }, record.symbol,
+        book);
 }
 
 double PositionLivePnl::computeUnrealizedPnl(const PositionRecord& record, double mark) {
@@ -281,22 +295,9 @@ std::optional<double> netRowFigure(double v) {
 // them back cost most of the time.
 std::optional<double> netRowMark(const NetPosition& row, const std::optional<PositionQuote>& quote,
                                  const PositionQuoteBook& book) {
-    const bool isShort = !(row.netQty >= 0); // the record's side: "BUY" from 0 up
-    if (quote) {
-        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*quote, isShort))
-            return live;
-    }
-    const std::optional<double> stored = netRowFigure(row.cmp);
-    if (!stored)
-        return std::nullopt;
-    const std::optional<PositionQuote> found = book.quoteForSymbol(row.symbol);
-    if (found && found->isUsable()) {
-        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*found, isShort))
-            return live;
-        return isShort ? applyPositionSpread(*stored, found->spreadActive, found->spreadPct, found->useFloorCeiling)
-                       : *stored;
-    }
-    return stored;
+    // The record's side: "BUY" from 0 up.
+    return markOf(
+        !(row.netQty >= 0), quote, [&row] { return netRowFigure(row.cmp); }, row.symbol, book);
 }
 
 } // namespace
@@ -382,22 +383,26 @@ double NetPositionLivePnl::sumOurShare(const QList<NetPosition>& rows, const Pos
     return sum.value();
 }
 
-double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
-    if (realised)
-        return *realised;
+namespace {
+
+// The figure when given, else the rows' own figures summed.
+double givenElseSum(std::optional<double> given, const QList<NetPosition>& rows, double NetPosition::*figure) {
+    if (given)
+        return *given;
     PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum.add(row.realizedPnl);
+        sum.add(row.*figure);
     return sum.value();
 }
 
+} // namespace
+
+double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
+    return givenElseSum(realised, rows, &NetPosition::realizedPnl);
+}
+
 double NetPositionLivePnl::headerBrokerage(const QList<NetPosition>& rows, std::optional<double> brokerage) {
-    if (brokerage)
-        return *brokerage;
-    PositionAmountSum sum;
-    for (const NetPosition& row : rows)
-        sum.add(row.brokerage);
-    return sum.value();
+    return givenElseSum(brokerage, rows, &NetPosition::brokerage);
 }
 
 double NetPositionLivePnl::totalPnl(const QList<NetPosition>& rows, const PositionQuoteBook& book,

@@ -28,8 +28,7 @@ int smrPagingInt(const QJsonObject& data, const char* key, int fallback) {
 
 Result<ScriptMasterPageRead> readScriptMasterPage(const QJsonValue& body, int requestedPage, const QDateTime& now) {
     if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject map = body.toObject();
     const QJsonValue success = map.value(QLatin1String("success"));
     if (!(success.isBool() && success.toBool()))

@@ -30,8 +30,7 @@ Result<QJsonObject> blData(int status, const QJsonValue& body, const char* what,
         return ServerFailure(
             QStringLiteral("Exception: Failed to fetch %1 (%2).").arg(QLatin1String(what)).arg(status));
     if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject map = body.toObject();
     const QJsonValue success = map.value(QLatin1String("success"));
     if (success.isBool() && !success.toBool())

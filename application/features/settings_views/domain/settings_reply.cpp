@@ -6,8 +6,7 @@ namespace brakenvale::settings_views {
 
 Result<QJsonObject> settingsReplyData(const QJsonValue& body, const QString& missingPayload, const QString& fallback) {
     if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject map = body.toObject();
     const QJsonValue success = map.value(QLatin1String("success"));
     if (success.isBool() && success.toBool()) {

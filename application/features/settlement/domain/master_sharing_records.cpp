@@ -1,7 +1,6 @@
 #include "features/settlement/domain/master_sharing_records.h"
 
 #include "core/utils/api_json_helpers.h"
-#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -14,14 +13,7 @@ namespace {
 
 // The value when whole, a real cut to its whole part, a text parsed, otherwise 0.
 qint64 sharingInteger(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
+    return lenientWholeNumberFromJson(value).value_or(0);
 }
 
 QString sharingText(const QJsonObject& map, const char* key) {
@@ -63,8 +55,7 @@ Result<QJsonObject> judgeSharingReply(int status, const QJsonValue& body, Sharin
         return ServerFailure(QString::fromLatin1(texts.statusFailure).arg(status));
     }
     if (!body.isObject())
-        return ServerFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                             QStringLiteral(")."));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject map = body.toObject();
     if (map.value(QLatin1String("success")) == QJsonValue(false))
         return ServerFailure(ApiJsonHelpers::apiMessage(map).value_or(QString::fromLatin1(texts.envelopeFailure)));

@@ -193,8 +193,7 @@ QString SettlementDrillLevel::headerLabel() const {
 
 Result<SettlementReport> readSettlementStatementReply(const QJsonValue& body) {
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) == QJsonValue(true)) {
         const QJsonValue data = root.value(QLatin1String("data"));

@@ -56,8 +56,7 @@ UsersBillSummaryEntity UsersBillSummaryEntity::fromApiJson(const QJsonObject& js
 
 Result<UsersBillSummaryPage> readUsersBillSummaryReply(const QJsonValue& body, qint64 requestedPage) {
     if (!body.isObject())
-        return ServerFailure(
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(

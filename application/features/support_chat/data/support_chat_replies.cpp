@@ -67,8 +67,7 @@ Result<QJsonObject> checkReply(int status, const QJsonValue& body, const QString
         return ServerFailure(text);
     }
     if (!body.isObject())
-        return UnknownFailure(QStringLiteral("FormatException: API must return a JSON object (got ") +
-                              ApiJsonHelpers::typeName(body) + QStringLiteral(")."));
+        return UnknownFailure(QStringLiteral("FormatException: ") + ApiJsonHelpers::notAnObjectText(body));
     if (envelope == Envelope::successTrue ? !ApiJsonHelpers::succeeded(body) : ApiJsonHelpers::refused(body))
         return ServerFailure(ApiJsonHelpers::messageOr(body, fallback));
     return map;

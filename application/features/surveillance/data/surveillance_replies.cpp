@@ -15,8 +15,7 @@ QString formatError(const QString& text) {
 }
 
 QString notAnObject(const QJsonValue& body) {
-    return formatError(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                       QStringLiteral(")."));
+    return formatError(ApiJsonHelpers::notAnObjectText(body));
 }
 
 // "message" when given and not blank; `fallback` otherwise (a blank one would be an empty error).

@@ -4,6 +4,8 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_readers.h"
 
+#include <QPainter>
+
 namespace brakenvale::surveillance {
 
 namespace {
@@ -240,6 +242,28 @@ const QStringList& surveillanceInvestigationStatuses() {
     return statuses;
 }
 
+void paintSurveillancePill(QPainter& painter, const QRectF& cell, const QString& word,
+                           const SurveillancePillLook& look) {
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const double width = painter.fontMetrics().horizontalAdvance(word) + 18;
+    const QRectF pill(cell.center().x() - width / 2, cell.center().y() - 11, width, 22);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (look.underlay) {
+        painter.setBrush(*look.underlay);
+        painter.drawRoundedRect(pill, 11, 11);
+    }
+    if (look.edge)
+        painter.setPen(QPen(*look.edge, 1));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(pill, 11, 11);
+    painter.setPen(look.ink);
+    painter.drawText(pill, Qt::AlignCenter, word);
+}
+
 CellContent surveillanceStatusCell(const QString& status) {
     const QString text = status.toUpper();
     const ColorRole role = text == u"INVESTIGATING" ? ColorRole::shareUpline
@@ -248,24 +272,13 @@ CellContent surveillanceStatusCell(const QString& status) {
     CellContent cell = CellContent::customCell(
         [text, role](QPainter& painter, const QRectF& rect, bool dark) {
             const QColor colour = themeColor(role, dark);
-            QFont font = painter.font();
-            font.setBold(true);
-            font.setPixelSize(11);
-            painter.setFont(font);
-            const double width = painter.fontMetrics().horizontalAdvance(text) + 18;
-            const QRectF pill(rect.center().x() - width / 2, rect.center().y() - 11, width, 22);
-            painter.setRenderHint(QPainter::Antialiasing);
-            // The pale pill on the plain surface, so that a chosen or hovered row under it leaves
-            // its text as readable.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(ThemePalette(dark).role(VisualRole::surface));
-            painter.drawRoundedRect(pill, 11, 11);
-            painter.setPen(QPen(colour, 1));
-            painter.setBrush(withOpacity(colour, 0.12));
-            painter.drawRoundedRect(pill, 11, 11);
+            const ThemePalette palette(dark);
             // The accent as text reads only in its deeper text tone on the pale pill.
-            painter.setPen(role == ColorRole::accent ? ThemePalette(dark).role(VisualRole::accentText) : colour);
-            painter.drawText(pill, Qt::AlignCenter, text);
+            paintSurveillancePill(painter, rect, text,
+                                  {.ink = role == ColorRole::accent ? palette.role(VisualRole::accentText) : colour,
+                                   .fill = withOpacity(colour, 0.12),
+                                   .underlay = palette.role(VisualRole::surface),
+                                   .edge = colour});
         },
         text);
     cell.look = quint64(role);

@@ -4,9 +4,13 @@
 #include "features/surveillance/domain/surveillance_alert.h"
 #include "features/surveillance/domain/surveillance_alert_kinds.h"
 
+#include <QColor>
 #include <QList>
 
 #include <functional>
+#include <optional>
+
+class QPainter;
 
 namespace brakenvale::surveillance {
 
@@ -17,6 +21,20 @@ QString surveillanceDash(const QString& text);
 // A time's cell, or "-" without one; and the time a sort orders by (none first).
 CellContent surveillanceDateCell(const std::optional<QDateTime>& at);
 QDateTime surveillanceSortInstant(const std::optional<QDateTime>& at);
+
+// The colours of a pill: its word's ink, its fill, an opaque colour laid under a fill that lets
+// light through (so that a chosen or hovered row under it leaves the word as readable) and a 1 px
+// edge, each of the last two only when given.
+struct SurveillancePillLook {
+    QColor ink;
+    QColor fill;
+    std::optional<QColor> underlay{};
+    std::optional<QColor> edge{};
+};
+// The pill of the read badge and the status cells: the word bold at 11 px, centred in the cell on
+// a rounded pill 22 px high and 18 px wider than the word.
+void paintSurveillancePill(QPainter& painter, const QRectF& cell, const QString& word,
+                           const SurveillancePillLook& look);
 
 // What a cell of a module page needs beyond the alert: the trades link and the action.
 struct SurveillanceAlertCellActions {

@@ -28,8 +28,7 @@ Failure chartReplyFailure(const QJsonObject& map, const QString& fallback) {
 // The envelope: an object whose "success" is true, else the failure.
 std::optional<Failure> chartEnvelopeFailure(const QJsonValue& body, const QString& fallback, QJsonObject& map) {
     if (!body.isObject())
-        return Failure(FailureKind::server,
-                       QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return Failure(FailureKind::server, ApiJsonHelpers::notAnObjectText(body));
     map = body.toObject();
     const QJsonValue success = map.value(QStringLiteral("success"));
     if (!success.isBool() || !success.toBool())

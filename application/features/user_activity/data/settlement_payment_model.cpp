@@ -1,6 +1,5 @@
 #include "features/user_activity/data/settlement_payment_model.h"
 
-#include "core/utils/checked_number.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
@@ -18,14 +17,7 @@ QString settlementText(const QJsonValue& value) {
 }
 
 qint64 settlementWhole(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 whole = value.toString().trimmed().toLongLong(&ok);
-        return ok ? whole : 0;
-    }
-    return 0;
+    return lenientWholeNumberFromJson(value).value_or(0);
 }
 
 std::optional<QDateTime> settlementTime(const QJsonValue& value) {

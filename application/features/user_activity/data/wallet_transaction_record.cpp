@@ -21,11 +21,7 @@ QString walletText(const QJsonValue& value) {
 }
 
 qint64 walletWhole(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedWholeNumber(value.toDouble()).value_or(0);
-    bool ok = false;
-    const qint64 whole = value.toString().trimmed().toLongLong(&ok);
-    return ok ? whole : 0;
+    return lenientWholeNumberFromJson(value).value_or(0);
 }
 
 int walletPageInt(const QJsonValue& value, int fallback) {

@@ -35,8 +35,7 @@ QString settingsNumberText(double value) {
 
 SettingsReplyCheck checkSettingsReply(const QJsonValue& body, const QString& fallback) {
     if (!body.isObject())
-        return {std::nullopt, QStringLiteral("FormatException: API must return a JSON object (got %1).")
-                                  .arg(ApiJsonHelpers::typeName(body))};
+        return {std::nullopt, QStringLiteral("FormatException: ") + ApiJsonHelpers::notAnObjectText(body)};
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) == QJsonValue(true))
         return {root, QString()};

@@ -183,8 +183,7 @@ Result<QJsonObject> userCreateDraftReplyRoot(int status, const QJsonValue& body,
             message.value_or(fallback + QStringLiteral(" (") + QString::number(status) + QStringLiteral(")")));
     }
     if (!body.isObject())
-        return UnknownFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(body) +
-                              QStringLiteral(")."));
+        return UnknownFailure(ApiJsonHelpers::notAnObjectText(body));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(userCreateDraftErrorMessage(root).value_or(fallback));

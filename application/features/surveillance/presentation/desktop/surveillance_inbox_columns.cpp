@@ -4,8 +4,6 @@
 #include "core/themes/theme_palette.h"
 #include "features/surveillance/presentation/surveillance_alert_columns.h"
 
-#include <QPainter>
-
 namespace brakenvale::surveillance {
 
 namespace {
@@ -16,18 +14,8 @@ CellContent readBadge(bool read) {
     const ColorRole fill = read ? ColorRole::selectedFill : ColorRole::sellBadgeFill;
     CellContent cell = CellContent::customCell(
         [text, ink, fill](QPainter& painter, const QRectF& rect, bool dark) {
-            QFont font = painter.font();
-            font.setBold(true);
-            font.setPixelSize(11);
-            painter.setFont(font);
-            const double width = painter.fontMetrics().horizontalAdvance(text) + 18;
-            const QRectF pill(rect.center().x() - width / 2, rect.center().y() - 11, width, 22);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(themeColor(fill, dark));
-            painter.drawRoundedRect(pill, 11, 11);
-            painter.setPen(ThemePalette(dark).role(ink));
-            painter.drawText(pill, Qt::AlignCenter, text);
+            paintSurveillancePill(painter, rect, text,
+                                  {.ink = ThemePalette(dark).role(ink), .fill = themeColor(fill, dark)});
         },
         text);
     cell.look = read ? 1 : 2;

@@ -1,4 +1,4 @@
-#include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/auth_remote_data_source.h"
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
@@ -46,10 +46,11 @@ ApiHeaders bearer(const QString& token) {
 
 } // namespace
 
-AuthRepositoryImpl::AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity)
+AuthRemoteDataSourceImpl::AuthRemoteDataSourceImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity)
     : m_apiType(apiType), m_api(api), m_deviceIdentity(deviceIdentity) {}
 
-QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::sendSignIn(QString password, qint64 serverId, QString userName) {
+QCoro::Task<ApiParser<QJsonValue>> AuthRemoteDataSourceImpl::sendSignIn(QString password, qint64 serverId,
+                                                                        QString userName) {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString url = AuthEndpoints(m_api).login();
     authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName + QStringLiteral(" serverId=") +
@@ -66,21 +67,22 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::sendSignIn(QString passwo
     co_return out;
 }
 
-QCoro::Task<Result<SignInReply>> AuthRepositoryImpl::login(QString password, qint64 serverId, QString userName) {
+QCoro::Task<Result<SignInReply>> AuthRemoteDataSourceImpl::login(QString password, qint64 serverId, QString userName) {
     auto sending = sendSignIn(std::move(password), serverId, std::move(userName));
     const ApiParser<QJsonValue> reply = co_await sending;
     Result<SignInReply> out = LoginReply::readSignIn(reply);
     co_return out;
 }
 
-QCoro::Task<Result<LoginData>> AuthRepositoryImpl::signInDirectly(QString password, qint64 serverId, QString userName) {
+QCoro::Task<Result<LoginData>> AuthRemoteDataSourceImpl::signInDirectly(QString password, qint64 serverId,
+                                                                        QString userName) {
     auto sending = sendSignIn(std::move(password), serverId, std::move(userName));
     const ApiParser<QJsonValue> reply = co_await sending;
     Result<LoginData> out = LoginReply::readDirectSignIn(reply);
     co_return out;
 }
 
-QCoro::Task<Result<LoginData>> AuthRepositoryImpl::loginMfa(QString code, QString challengeToken) {
+QCoro::Task<Result<LoginData>> AuthRemoteDataSourceImpl::loginMfa(QString code, QString challengeToken) {
     const QJsonObject body = AuthRequest::loginMfa(code, challengeToken);
     const ApiResponse response =
         co_await m_apiType.postApi(AuthEndpoints(m_api).loginMfa(), QJsonValue(body), {}, signInFlags());
@@ -91,7 +93,7 @@ QCoro::Task<Result<LoginData>> AuthRepositoryImpl::loginMfa(QString code, QStrin
     co_return out;
 }
 
-QCoro::Task<Result<LoginData>> AuthRepositoryImpl::demoLogin() {
+QCoro::Task<Result<LoginData>> AuthRemoteDataSourceImpl::demoLogin() {
     const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
     const QString demoId = m_deviceIdentity.resolveDemoDeviceId(device);
     const QString location = DeviceIdentity::resolveLoginDeviceLocation();
@@ -108,14 +110,14 @@ QCoro::Task<Result<LoginData>> AuthRepositoryImpl::demoLogin() {
     co_return out;
 }
 
-QCoro::Task<Result<Unit>> AuthRepositoryImpl::logout() {
+QCoro::Task<Result<Unit>> AuthRemoteDataSourceImpl::logout() {
     const ApiResponse response =
         co_await m_apiType.postApi(AuthEndpoints(m_api).logout(), QJsonValue(QJsonObject{}), {}, logoutFlags());
     Result<Unit> out = readLogoutReply(response.status(), response.data);
     co_return out;
 }
 
-QCoro::Task<Result<Unit>> AuthRepositoryImpl::logoutWithAccessToken(QString accessToken) {
+QCoro::Task<Result<Unit>> AuthRemoteDataSourceImpl::logoutWithAccessToken(QString accessToken) {
     const QString token = accessToken.trimmed();
     if (token.isEmpty()) {
         Result<Unit> missing = ServerFailure(QStringLiteral("Missing access token for logout."));
@@ -133,14 +135,14 @@ QCoro::Task<Result<Unit>> AuthRepositoryImpl::logoutWithAccessToken(QString acce
     co_return out;
 }
 
-QCoro::Task<Result<QString>> AuthRepositoryImpl::lockMe() {
+QCoro::Task<Result<QString>> AuthRemoteDataSourceImpl::lockMe() {
     const ApiResponse response =
         co_await m_apiType.postApi(AuthEndpoints(m_api).usersMeLock(), QJsonValue(QJsonObject{}));
     Result<QString> out = readLockReply(response.status(), response.data);
     co_return out;
 }
 
-QCoro::Task<Result<QList<ServerData>>> AuthRepositoryImpl::searchServers(bool withAuthToken, QString query) {
+QCoro::Task<Result<QList<ServerData>>> AuthRemoteDataSourceImpl::searchServers(bool withAuthToken, QString query) {
     ServersListOptions options;
     options.pageSize = 20;
     options.search = query;

@@ -16,9 +16,9 @@ class DeviceIdentity;
 // back as a value. Sign-in family calls go without the bearer token and without refresh, and a
 // refused sign-in never ends the current session (an account switch signs in while one is
 // active). Passwords, codes and tokens are never logged.
-class AuthRepositoryImpl final : public AuthRepository {
+class AuthRemoteDataSourceImpl final : public AuthRepository {
 public:
-    AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity);
+    AuthRemoteDataSourceImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity);
 
     QCoro::Task<Result<SignInReply>> login(QString password, qint64 serverId, QString userName) override;
     QCoro::Task<Result<LoginData>> signInDirectly(QString password, qint64 serverId, QString userName) override;
