@@ -12,7 +12,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
-#include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
@@ -362,7 +362,7 @@ void BM_QuoteTableCellBuild(benchmark::State& state) {
     const QuoteRow row = quoteInstrumentRow(item, LiveQuoteMap{});
     QList<ViewTableColumn> columns;
     for (const ColumnItem& c : TableColumnHelper::defaultColumns())
-        columns.append(ViewTableColumn{.id = c.id, .numeric = TableColumnHelper::isNumeric(c.id)});
+        columns.append(ViewTableColumn{.id = c.id, .numeric = findQuoteColumn(c.id)->numeric});
     const auto look = std::make_shared<const QuoteTableLook>();
     qsizetype built = 0;
     for (auto _ : state) {
