@@ -3,8 +3,8 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
-#include "tests/features/market_watch/quote_table_fixture.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
+#include "tests/features/market_watch/quote_table_fixture.h"
 #include "tests/support/table_columns.h"
 
 #include "core/widgets/desktop/table/view_table_header.h"
@@ -168,8 +168,8 @@ TEST(QuoteTableDescription, EveryColumnExportsItsCellAndSortsByWhatItShows) {
         SCOPED_TRACE(id.toStdString());
         const auto text = shown(id);
         if (d.kind != QuoteCellKind::plain) {
-            test::expectTableOrderByColumn<QuoteRow, QString>(
-                columns, rows, id, [&](const QuoteRow& r) { return text(r).toLower(); });
+            test::expectTableOrderByColumn<QuoteRow, QString>(columns, rows, id,
+                                                              [&](const QuoteRow& r) { return text(r).toLower(); });
         } else if (d.numeric) {
             test::expectTableOrderByColumn<QuoteRow, double>(columns, rows, id, [&](const QuoteRow& r) {
                 return text(r).remove(QLatin1Char(',')).remove(QLatin1Char('%')).toDouble();

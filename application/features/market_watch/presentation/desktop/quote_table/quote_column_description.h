@@ -29,8 +29,8 @@ enum class QuoteFlashField { buyPrice, sellPrice, ltp, netChange, netChangePerce
 namespace quote_field {
 inline constexpr quint32 buyPrice = 1u << 0, sellPrice = 1u << 1, ltp = 1u << 2, high = 1u << 3, low = 1u << 4,
                          open = 1u << 5, close = 1u << 6, netChange = 1u << 7, netChangePercent = 1u << 8,
-                         lowerCkt = 1u << 9, upperCkt = 1u << 10, buyQty = 1u << 11, sellQty = 1u << 12,
-                         tbq = 1u << 13, tsq = 1u << 14, lut = 1u << 15;
+                         lowerCkt = 1u << 9, upperCkt = 1u << 10, buyQty = 1u << 11, sellQty = 1u << 12, tbq = 1u << 13,
+                         tsq = 1u << 14, lut = 1u << 15;
 // The fields whose values differ between `was` and `now`.
 quint32 changed(const QuoteLiveValues& was, const QuoteLiveValues& now);
 } // namespace quote_field
@@ -50,7 +50,7 @@ struct QuoteSortInputs {
 
 // Everything one column of the quote table says: its id, the name the arrangement dialog shows,
 // its header label, base width at font size 13 (the table scales it by font size / 13) and least
-// width, whether it is a number and fitted to its content; how its cell is drawn and aligned,
+// width, whether it is a number, fitted to its content and never hidden; how its cell is drawn and aligned,
 // the value it flashes on, the live values it shows, its text and the value it sorts by. The
 // table, its order, its flashes, its export, the arrangement and the column dialog read the one
 // list, so a column is added in one place.
@@ -62,6 +62,7 @@ struct QuoteColumnDescription {
     double minWidth = 0;
     bool numeric = false;
     bool fitsToContent = false;
+    bool required = false; // never hidden
     QuoteCellKind kind = QuoteCellKind::plain;
     // None: right for a number, centred otherwise.
     std::optional<Qt::Alignment> align{};

@@ -19,7 +19,8 @@ const QList<ColumnItem>& TableColumnHelper::defaultColumns() {
 }
 
 bool TableColumnHelper::isRequiredColumn(const QString& id) {
-    return id == QLatin1String("exchange") || id == QLatin1String("symbol");
+    const QuoteColumnDescription* d = findQuoteColumn(id);
+    return d && d->required;
 }
 
 bool TableColumnHelper::shouldBlockHide(const QString& id, bool isVisible) {

@@ -1,6 +1,5 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
 
-
 #include <QSet>
 
 #include <algorithm>
@@ -125,8 +124,7 @@ QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchLoaded& state) cons
     const QuoteColumnDescription* column = findQuoteColumn(*m_sortColumnId);
     const QuoteSortInputs inputs = sortInputs(state);
     for (qsizetype i = 0; i < rows.size(); ++i)
-        entries.push_back(
-            {column ? column->sortValue(rows[i], inputs) : QuoteSortValue{}, &rows[i], qint64(i)});
+        entries.push_back({column ? column->sortValue(rows[i], inputs) : QuoteSortValue{}, &rows[i], qint64(i)});
     const bool asc = m_sortAscending;
     std::sort(entries.begin(), entries.end(), [asc](const QuoteSortEntry& a, const QuoteSortEntry& b) {
         const bool aNone = std::holds_alternative<std::monostate>(a.value);
@@ -161,7 +159,9 @@ const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchLoaded& s
     if (m_sortedCache && m_sortedSource.isSharedWith(rows) && m_sortedColumnId == m_sortColumnId &&
         m_sortedAscending == m_sortAscending && m_sortedTitles == m_symbolTitles)
         return *m_sortedCache;
-    const bool titlesHold = *m_sortColumnId != QLatin1String("symbol") || m_sortedTitles == m_symbolTitles;
+    // A sort by the symbol reads the catalogue titles.
+    const QuoteColumnDescription* column = findQuoteColumn(*m_sortColumnId);
+    const bool titlesHold = !column || column->kind != QuoteCellKind::symbol || m_sortedTitles == m_symbolTitles;
     if (m_sortedIdOrder && m_sortedColumnId == m_sortColumnId && m_sortedAscending == m_sortAscending && titlesHold &&
         sameItemIds(*m_sortedIdOrder, rows)) {
         m_sortedCache = itemsInIdOrder(rows, *m_sortedIdOrder);
