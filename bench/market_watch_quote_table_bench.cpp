@@ -12,6 +12,8 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
@@ -336,6 +338,45 @@ BENCHMARK(BM_QuoteTableVsBareFrame)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}, {1}})
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
+
+// One built cell of a quoted row, every column of the default set in turn (the cells a tick on a
+// shown row rebuilds): the column's rule found, its text formatted, its paint set up.
+void BM_QuoteTableCellBuild(benchmark::State& state) {
+    MarketItem item;
+    item.id = QStringLiteral("1");
+    item.exchange = QStringLiteral("NSE");
+    item.symbol = quoteBenchSymbol(1);
+    item.ltp = 2412.35;
+    item.buyPrice = 2412.3;
+    item.sellPrice = 2412.4;
+    item.high = 2430;
+    item.low = 2398.5;
+    item.open = 2401;
+    item.close = 2399.75;
+    item.netChange = 12.6;
+    item.netChangePercent = 0.52;
+    item.buyQty = 1200;
+    item.sellQty = 800;
+    item.tbq = 125000;
+    item.tsq = 98000;
+    const QuoteRow row = quoteInstrumentRow(item, LiveQuoteMap{});
+    QList<ViewTableColumn> columns;
+    for (const ColumnItem& c : TableColumnHelper::defaultColumns())
+        columns.append(ViewTableColumn{.id = c.id, .numeric = findQuoteColumn(c.id)->numeric});
+    const auto look = std::make_shared<const QuoteTableLook>();
+    qsizetype built = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < columns.size(); ++i) {
+            CellContent cell = buildQuoteCell(row, columns[i], i, look);
+            benchmark::DoNotOptimize(cell);
+            built += cell.displayText().isEmpty() ? 0 : 1;
+        }
+    }
+    if (built == 0)
+        state.SkipWithError("no cell was built");
+    state.SetItemsProcessed(state.iterations() * columns.size());
+}
+BENCHMARK(BM_QuoteTableCellBuild)->Unit(benchmark::kNanosecond);
 
 } // namespace
 

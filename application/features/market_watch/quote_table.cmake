@@ -4,6 +4,8 @@ brakenvale_add_library(feature_market_watch_quote_table
     SOURCES
         presentation/desktop/quote_table/quote_table_columns.h
         presentation/desktop/quote_table/quote_table_columns.cpp
+        presentation/desktop/quote_table/quote_column_description.h
+        presentation/desktop/quote_table/quote_column_description.cpp
         presentation/desktop/quote_table/arrange_symbol_bloc.h
         presentation/desktop/quote_table/arrange_symbol_bloc.cpp
         presentation/desktop/quote_table/symbol_font_bloc.h

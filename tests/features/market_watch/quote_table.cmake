@@ -2,6 +2,7 @@ brakenvale_add_test(feature_market_watch_quote_table_test
     SOURCES
         features/market_watch/watchlist_fakes.h
         features/market_watch/watchlist_fakes.cpp
+        core/widgets/desktop/table/table_column_description_checks.h
         features/market_watch/quote_table_fixture.h
         features/market_watch/quote_table_columns_test.cpp
         features/market_watch/quote_table_order_test.cpp

@@ -1,6 +1,9 @@
 // The quote table's columns: who sees which, the least width, font weights and faces, the
 // arrangement and font holders (kept in memory for the run), and the table following both.
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
+#include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
 #include "tests/support/table_columns.h"
 
@@ -22,6 +25,20 @@ QStringList idsOf(const QList<ColumnItem>& columns) {
     return out;
 }
 
+bool shows(const QList<ColumnItem>& columns, const char* id) {
+    for (const auto& c : columns)
+        if (c.id == QLatin1String(id))
+            return c.isVisible;
+    ADD_FAILURE() << id;
+    return false;
+}
+
+// The three ids from `first` on.
+QStringList threeFrom(const QList<ColumnItem>& columns, const char* first) {
+    const QStringList ids = idsOf(columns);
+    return ids.mid(ids.indexOf(QLatin1String(first)), 3);
+}
+
 TEST(QuoteTableColumns, VisibleColumnsByRole) {
     QList<ColumnItem> hiddenRequired = H::defaultColumns();
     hiddenRequired[0].isVisible = false;
@@ -38,7 +55,7 @@ TEST(QuoteTableColumns, VisibleColumnsByRole) {
     defaultsWithout.removeAll("netQty");
     const Case cases[] = {
         {"empty: the defaults less the position for a non-client", {}, false, defaultsWithout},
-        {"empty: all 21 for a client", {}, true, idsOf(H::defaultColumns())},
+        {"empty: every column for a client", {}, true, idsOf(H::defaultColumns())},
         {"hidden required columns show", hiddenRequired, false, defaultsWithout},
         {"a client gets the position after symbol; arrow never shows",
          withoutNetQty,
@@ -56,10 +73,8 @@ TEST(QuoteTableColumns, VisibleColumnsByRole) {
 }
 
 TEST(QuoteTableColumns, ConfigurationWidthsAndStyles) {
-    EXPECT_EQ(H::getLabel("nope"), QString());
-    EXPECT_FALSE(H::isNumeric("nope"));
-    EXPECT_FALSE(H::fitsToContent("nope"));
-    EXPECT_EQ(H::getConfig("netQty")->minWidth, 100);
+    EXPECT_EQ(findQuoteColumn("nope"), nullptr);
+    EXPECT_EQ(findQuoteColumn("netQty")->minWidth, 100);
     const QList<ColumnItem> cols{{"ltp", "LTP", true}, {"lut", "LUT", true}, {"nope", "", true}};
     EXPECT_DOUBLE_EQ(H::calculateMinWidth(cols, {}, 13), 80 + 140);
     EXPECT_DOUBLE_EQ(H::calculateMinWidth(cols, {}, 26), 2 * (80 + 140));
@@ -90,16 +105,102 @@ TEST(QuoteTableColumns, ConfigurationWidthsAndStyles) {
     EXPECT_EQ(TableColumnContentFit::measureTextWidth(QString(), roboto), 0);
 }
 
+// Rows that differ in every column, each column in an order of its own; none is quoted, so each
+// shows the loaded values its column sorts by.
+QList<MarketItem> describedItems() {
+    QList<MarketItem> items;
+    const char* exchanges[] = {"NSE", "MCX", "BSE", "NFO"};
+    const char* symbols[] = {"TCS", "acc", "INFY", "Wipro"};
+    for (int i = 0; i < 4; ++i) {
+        const auto p = [i](int field) { return double((i * 3 + field) % 4); }; // a field's order
+        MarketItem r;
+        r.id = QString::number(i);
+        r.exchange = QString::fromLatin1(exchanges[i]);
+        r.symbol = QString::fromLatin1(symbols[i]);
+        r.buyPrice = 100 + 7 * p(1);
+        r.sellPrice = 200 + 1.25 * p(2);
+        r.ltp = 1200 + 1000 * p(3);
+        r.high = 50 + p(4);
+        r.low = 40 + p(5);
+        r.open = 45 + p(6);
+        r.close = 44 + p(7);
+        r.netChange = -3 + 2 * p(8);
+        r.netChangePercent = -1.5 + p(9);
+        r.lowerCkt = 30 + p(10);
+        r.upperCkt = 60 + p(11);
+        r.strikePrice = 1000 + 50 * p(12);
+        r.buyQty = qint64(1000 + 900 * p(13));
+        r.sellQty = qint64(5 + p(14));
+        r.tbq = qint64(20000 + 10000 * p(15));
+        r.tsq = qint64(7 + p(16));
+        r.expiry = QDateTime(QDate(2027, 1, 10 + 2 * int(p(17))), QTime(12, 0), Qt::UTC);
+        r.lut = QDateTime(QDate(2026, 12, 10 + 2 * int(p(18))), QTime(12, 0), Qt::UTC);
+        items.append(r);
+    }
+    return items;
+}
+
+// Every described column exports the text its cell shows and sorts, both in the table's model and
+// in the quote table's own order, by the value it shows.
+TEST(QuoteTableDescription, EveryColumnExportsItsCellAndSortsByWhatItShows) {
+    MarketWatchLoaded state;
+    state.filteredItems = describedItems();
+    const QHash<QString, double> positions{{"0", -5}, {"1", 12}, {"2", 0.5}, {"3", 3}};
+    QuoteTableOrder order;
+    order.setNetQtyLookup([&](const MarketItem& r) { return std::optional<double>(positions.value(r.id)); });
+    std::vector<QuoteRow> rows;
+    for (const MarketItem& item : std::as_const(state.filteredItems)) {
+        QuoteRow r = quoteInstrumentRow(item, state.liveQuotesBySymbol);
+        r.netQty = positions.value(item.id);
+        rows.push_back(r);
+    }
+    const auto columns =
+        quoteTableColumns(H::defaultColumns(), std::make_shared<const QuoteTableLook>(), order.sortInputs(state));
+    ASSERT_EQ(columns.size(), qsizetype(quoteColumnDescriptions().size()));
+    test::expectExportShowsTheCells(columns, rows);
+    EXPECT_EQ(columns.screenOnlyIds(), QStringList{"netQty"}) << "the open position is the screen's alone";
+
+    const auto shown = [&columns](const QString& id) {
+        return [&columns, id](const QuoteRow& r) { return columns.cell(r, columns.find(id)->column).displayText(); };
+    };
+    for (const QuoteColumnDescription& d : quoteColumnDescriptions()) {
+        const QString id(d.id);
+        SCOPED_TRACE(id.toStdString());
+        const auto text = shown(id);
+        if (d.kind != QuoteCellKind::plain) {
+            test::expectTableOrderByColumn<QuoteRow, QString>(columns, rows, id,
+                                                              [&](const QuoteRow& r) { return text(r).toLower(); });
+        } else if (d.numeric) {
+            test::expectTableOrderByColumn<QuoteRow, double>(columns, rows, id, [&](const QuoteRow& r) {
+                return text(r).remove(QLatin1Char(',')).remove(QLatin1Char('%')).toDouble();
+            });
+        } else { // a date, "dd/MM/yy" first
+            test::expectTableOrderByColumn<QuoteRow, QDate>(columns, rows, id, [&](const QuoteRow& r) {
+                return QDate::fromString(text(r).left(8), QStringLiteral("dd/MM/yy"));
+            });
+        }
+        for (const bool ascending : {true, false}) {
+            order.setSort(id, ascending);
+            QStringList byOrder, byDescription;
+            for (const MarketItem& item : order.sortedItems(state))
+                byOrder << item.id;
+            for (const QuoteRow& r : columns.sortedBy(rows, id, ascending))
+                byDescription << r.item.id;
+            EXPECT_EQ(byOrder, byDescription) << (ascending ? "ascending" : "descending");
+        }
+    }
+}
+
 TEST(ArrangeSymbolBloc, EditsSavesAndKeepsTheSavedArrangementInMemory) {
     ArrangeSymbolBloc bloc;
     EXPECT_TRUE(bloc.state().columns.isEmpty());
     bloc.add(LoadColumnsEvent{});
     EXPECT_EQ(bloc.state().columns, H::defaultColumns());
     bloc.add(ToggleColumnEvent{QStringLiteral("symbol")});
-    EXPECT_TRUE(bloc.state().columns[1].isVisible) << "a required column stays";
+    EXPECT_TRUE(shows(bloc.state().columns, "symbol")) << "a required column stays";
     bloc.add(ToggleColumnEvent{QStringLiteral("nope")});
     bloc.add(ToggleColumnEvent{QStringLiteral("high")});
-    EXPECT_FALSE(bloc.state().columns[8].isVisible);
+    EXPECT_FALSE(shows(bloc.state().columns, "high"));
     EXPECT_FALSE(bloc.state().isSaved);
     bloc.add(ReorderColumnEvent{0, 3}); // the first below the third
     EXPECT_EQ(idsOf(bloc.state().columns).mid(0, 3), (QStringList{"symbol", "netQty", "exchange"}));
@@ -112,8 +213,8 @@ TEST(ArrangeSymbolBloc, EditsSavesAndKeepsTheSavedArrangementInMemory) {
     EXPECT_TRUE(bloc.state().isSaved);
     bloc.add(ToggleColumnEvent{QStringLiteral("low")}); // not saved: a load puts the saved one back
     bloc.add(LoadColumnsEvent{});
-    EXPECT_TRUE(bloc.state().columns[9].isVisible);
-    EXPECT_FALSE(bloc.state().columns[8].isVisible);
+    EXPECT_TRUE(shows(bloc.state().columns, "low"));
+    EXPECT_FALSE(shows(bloc.state().columns, "high"));
     const int resets = bloc.state().resetCount;
     bloc.add(ResetColumnSizesEvent{});
     EXPECT_EQ(bloc.state().resetCount, resets + 1);
@@ -168,7 +269,7 @@ protected:
 
 TEST_F(QuoteTableColumnsTest, DroppingAHeaderOnAnotherReordersAndSaves) {
     show({quoteRow("A")});
-    table->setClientPositions({}, true); // all 21 columns, as in the default arrangement
+    table->setClientPositions({}, true); // every column, as in the default arrangement
     auto& header = table->table().header();
     header.setLongPressDelay(0);
     const int y = header.height() / 2;
@@ -181,12 +282,12 @@ TEST_F(QuoteTableColumnsTest, DroppingAHeaderOnAnotherReordersAndSaves) {
     };
     dragHeader(QStringLiteral("high"), QStringLiteral("open"));
     EXPECT_TRUE(arrangement.state().isSaved);
-    EXPECT_EQ(idsOf(arrangement.savedColumns()).mid(8, 3), (QStringList{"low", "open", "high"}));
+    EXPECT_EQ(threeFrom(arrangement.savedColumns(), "low"), (QStringList{"low", "open", "high"}));
     EXPECT_EQ(test::columnWithId(model().columns(), QStringLiteral("high")),
               test::columnWithId(model().columns(), QStringLiteral("open")) + 1)
         << "the table follows at once";
     dragHeader(QStringLiteral("high"), QStringLiteral("low"));
-    EXPECT_EQ(idsOf(arrangement.savedColumns()).mid(8, 3), (QStringList{"high", "low", "open"}));
+    EXPECT_EQ(threeFrom(arrangement.savedColumns(), "high"), (QStringList{"high", "low", "open"}));
     const auto before = arrangement.state();
     dragHeader(QStringLiteral("low"), QStringLiteral("low"));
     EXPECT_EQ(arrangement.state(), before);

@@ -267,6 +267,18 @@ quint64 MarketDataTable::Impl::quoteColumns(const QuoteRow& row, const QuoteLive
         return all;
     quint64 bits = 0;
     bool unknown = false;
+    // Each shown column whose values the quote changed: the fields a column shows are its description's.
+    if (const quint32 changed = quote_field::changed(was, row.live); changed != 0) {
+        for (std::size_t at = 0; at < shownColumns.size(); ++at) {
+            const QuoteColumnDescription* d = shownColumns[at].description;
+            if (!d || !(d->shows & changed))
+                continue;
+            if (at >= 64)
+                unknown = true;
+            else
+                bits |= quint64(1) << at;
+        }
+    }
     const auto mark = [&](const QString& id) {
         const int at = columnIndex.value(id, -1);
         if (at >= 64)
@@ -274,30 +286,6 @@ quint64 MarketDataTable::Impl::quoteColumns(const QuoteRow& row, const QuoteLive
         else if (at >= 0)
             bits |= quint64(1) << at;
     };
-    const auto field = [&]<class V>(V QuoteLiveValues::*value, QLatin1StringView id) {
-        if (!(was.*value == row.live.*value))
-            mark(QString(id));
-    };
-    const QuoteLiveValues& now = row.live;
-    field(&QuoteLiveValues::buyPrice, QLatin1StringView("buyPrice"));
-    field(&QuoteLiveValues::sellPrice, QLatin1StringView("sellPrice"));
-    field(&QuoteLiveValues::ltp, QLatin1StringView("ltp"));
-    field(&QuoteLiveValues::high, QLatin1StringView("high"));
-    field(&QuoteLiveValues::low, QLatin1StringView("low"));
-    field(&QuoteLiveValues::open, QLatin1StringView("open"));
-    field(&QuoteLiveValues::close, QLatin1StringView("close"));
-    field(&QuoteLiveValues::netChangePercent, QLatin1StringView("netChangePercent"));
-    field(&QuoteLiveValues::lowerCkt, QLatin1StringView("lowerCkt"));
-    field(&QuoteLiveValues::upperCkt, QLatin1StringView("upperCkt"));
-    field(&QuoteLiveValues::buyQty, QLatin1StringView("buyQty"));
-    field(&QuoteLiveValues::sellQty, QLatin1StringView("sellQty"));
-    field(&QuoteLiveValues::tbq, QLatin1StringView("tbq"));
-    field(&QuoteLiveValues::tsq, QLatin1StringView("tsq"));
-    field(&QuoteLiveValues::lut, QLatin1StringView("lut"));
-    if (was.netChange != now.netChange) {
-        mark(QStringLiteral("netChange"));
-        mark(QStringLiteral("exchange")); // its badge points up or down
-    }
     // A cell whose flash started, ended or turned.
     for (const auto& f : flashesWere)
         if (!row.cellFlashes.contains(f))
@@ -725,12 +713,15 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
             impl->builtRows.set(r.liveSlot);
             impl->catchUp(r, impl->state.liveQuotesBySymbol);
         }
-        return buildQuoteCell(r, c, impl->columnIndex.value(c.id, 0), impl->look);
+        const int at = impl->placeOf(c);
+        if (at < 0)
+            return buildQuoteCell(r, findQuoteColumn(c.id), c, 0, impl->look);
+        return buildQuoteCell(r, impl->shownColumns[std::size_t(at)].description, c, at, impl->look);
     };
     fn.cellMayHaveChanged = [impl](const QuoteRow& r, const ViewTableColumn& c) {
         if (r.changedColumns == ~quint64(0))
             return true;
-        const int at = impl->columnIndex.value(c.id, -1);
+        const int at = impl->placeOf(c);
         return at < 0 || at >= 64 || (r.changedColumns >> at & 1) != 0;
     };
     fn.rowColor = [impl](const QuoteRow& r, int) {

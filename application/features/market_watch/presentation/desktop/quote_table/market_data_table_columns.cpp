@@ -6,50 +6,48 @@ namespace brakenvale {
 
 QList<ViewTableColumn> MarketDataTable::Impl::tableColumns() const {
     QList<ViewTableColumn> out;
-    for (const auto& c : visible) {
-        const auto config = TableColumnHelper::getConfig(c.id);
+    for (const ShownColumn& c : shownColumns) {
+        const QuoteColumnDescription* d = c.description;
         ViewTableColumn v;
         v.id = c.id;
-        v.label = TableColumnHelper::getLabel(c.id);
-        v.numeric = TableColumnHelper::isNumeric(c.id);
+        v.label = d ? QString(d->label) : QString();
+        v.numeric = d && d->numeric;
         v.noCellPadding = true;
         if (const auto fit = fitWidths.constFind(c.id); fit != fitWidths.constEnd())
             v.width = *fit;
         else
-            v.width = config ? std::max(config->minWidth, config->width * fontSize / 13.0) : 60;
+            v.width = d ? std::max(d->minWidth, d->width * fontSize / 13.0) : 60;
         out.push_back(v);
     }
     return out;
 }
 
 void MarketDataTable::Impl::computeFitWidths() {
-    QStringList fitIds;
-    for (const auto& c : visible) {
-        if (TableColumnHelper::fitsToContent(c.id))
-            fitIds << c.id;
+    std::vector<const ShownColumn*> fitted;
+    for (const ShownColumn& c : shownColumns) {
+        if (c.description && c.description->fitsToContent)
+            fitted.push_back(&c);
     }
-    if (fitIds.isEmpty()) {
+    if (fitted.empty()) {
         fitWidths.clear();
         fitHash.reset();
         return;
     }
     const bool indicators = showPositionIndicators && !positions.isEmpty();
     size_t h = qHashMulti(0, state.filteredItems.size(), look->cellFont.families().value(0), fontSize,
-                          look->cellFont.weight(), indicators, fitIds.size());
+                          look->cellFont.weight(), indicators, qsizetype(fitted.size()));
     for (const auto& r : state.filteredItems)
         h = qHashMulti(h, r.exchange, r.symbol, r.title);
     if (fitHash && *fitHash == h)
         return;
     QFont header = TableTextStyleHelper::getTextStyle(look->cellFont.families().value(0), 500, 11);
     QHash<QString, double> out;
-    for (const QString& id : fitIds) {
-        const auto config = TableColumnHelper::getConfig(id);
-        if (!config)
-            continue;
-        const bool isExchange = id == QLatin1String("exchange");
+    for (const ShownColumn* column : fitted) {
+        const QuoteColumnDescription& d = *column->description;
+        const bool isExchange = d.kind == QuoteCellKind::exchange;
         const double extra =
             isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8 : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
-        double width = TableColumnContentFit::measureTextWidth(config->label.toUpper(), header) + 4 + 12 +
+        double width = TableColumnContentFit::measureTextWidth(QString(d.label).toUpper(), header) + 4 + 12 +
                        (isExchange ? 8 : 10) + 8;
         QSet<QString> seen;
         for (const auto& r : state.filteredItems) {
@@ -59,7 +57,7 @@ void MarketDataTable::Impl::computeFitWidths() {
             seen.insert(text);
             width = std::max(width, TableColumnContentFit::measureTextWidth(text, look->cellFont) + extra);
         }
-        out.insert(id, std::max(width, fontSize / 13.0 * config->width));
+        out.insert(column->id, std::max(width, fontSize / 13.0 * d.width));
     }
     fitWidths = out;
     fitHash = h;
@@ -91,8 +89,11 @@ void MarketDataTable::Impl::applyColumns(bool force) {
     look->lastColumn = int(visible.size()) - 1;
     flashColumns = quoteFlashColumns(visible);
     columnIndex.clear();
-    for (int i = 0; i < visible.size(); ++i)
+    shownColumns.clear();
+    for (int i = 0; i < visible.size(); ++i) {
         columnIndex.insert(visible[i].id, i);
+        shownColumns.push_back({visible[i].id, findQuoteColumn(visible[i].id)});
+    }
     computeFitWidths();
     table->setColumns(tableColumns());
     // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of

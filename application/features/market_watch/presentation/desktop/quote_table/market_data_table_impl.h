@@ -14,6 +14,7 @@
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_quote_overlay.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_drag.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
@@ -63,6 +64,26 @@ struct MarketDataTable::Impl {
     QuoteRowFlashes flashes;
     QList<QuoteFlashColumn> flashColumns;
     QHash<QString, int> columnIndex; // place of each visible column
+    // Each visible column's id and description by its place, resolved when the columns change.
+    struct ShownColumn {
+        QString id;
+        const QuoteColumnDescription* description = nullptr;
+    };
+    std::vector<ShownColumn> shownColumns;
+    // The place of a column the model hands a row: a column of the model's own list is known by
+    // where it lies in it (its id shared with the shown one's), any other is looked up by id; -1
+    // for a column not shown.
+    int placeOf(const ViewTableColumn& column) const {
+        const QList<ViewTableColumn>& inModel = table->model().columns();
+        const auto at = quintptr(&column);
+        const auto first = quintptr(inModel.constData());
+        if (at >= first && at < first + quintptr(inModel.size()) * sizeof(ViewTableColumn)) {
+            const std::size_t i = (at - first) / sizeof(ViewTableColumn);
+            if (i < shownColumns.size() && shownColumns[i].id.constData() == column.id.constData())
+                return int(i);
+        }
+        return columnIndex.value(column.id, -1);
+    }
     std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
     // The instrument rows' slots by live-quote key: the first row of each key, and all the rows of
     // a key that has more than one (seldom: the rows' first slots hold the value in the hash).

@@ -25,18 +25,10 @@ int directionOf(double before, double after) {
 } // namespace
 
 QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible) {
-    static const QHash<QString, QuoteFlashField> fields{{"buyPrice", QuoteFlashField::buyPrice},
-                                                        {"sellPrice", QuoteFlashField::sellPrice},
-                                                        {"ltp", QuoteFlashField::ltp},
-                                                        {"netChange", QuoteFlashField::netChange},
-                                                        {"netChangePercent", QuoteFlashField::netChangePercent},
-                                                        {"tbq", QuoteFlashField::tbq},
-                                                        {"tsq", QuoteFlashField::tsq},
-                                                        {"symbol", QuoteFlashField::symbol}};
     QList<QuoteFlashColumn> out;
     for (const auto& c : visible) {
-        if (const auto it = fields.constFind(c.id); it != fields.constEnd())
-            out.push_back({c.id, *it});
+        if (const QuoteColumnDescription* d = findQuoteColumn(c.id); d && d->flash)
+            out.push_back({c.id, *d->flash});
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 
@@ -15,8 +16,6 @@
 
 namespace brakenvale {
 
-// The value a flashing column watches.
-enum class QuoteFlashField { buyPrice, sellPrice, ltp, netChange, netChangePercent, tbq, tsq, symbol };
 struct QuoteFlashColumn {
     QString id;
     QuoteFlashField field = QuoteFlashField::ltp;

@@ -1,96 +1,26 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
 
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
+
 #include <QFontMetricsF>
 
 #include <algorithm>
 
 namespace brakenvale {
 
-namespace {
-
-struct QuoteColumnRow {
-    const char* id;
-    const char* name;
-    double width;
-    double minWidth;
-    bool numeric;
-    const char* label;
-    bool fits;
-};
-
-// id, arrangement name, base width, least width, numeric, header label, fitted to content.
-constexpr QuoteColumnRow kQuoteColumnRows[] = {
-    {"exchange", "EXCHANGE", 90, 90, false, "Exchange", true},
-    {"symbol", "SYMBOL", 110, 110, false, "Symbol", true},
-    {"netQty", "OPEN POSITION", 110, 100, true, "Open Position", false},
-    {"buyQty", "BUY QTY", 80, 80, true, "Buy Qty", false},
-    {"buyPrice", "BUY PRICE", 90, 90, true, "Buy Price", false},
-    {"sellPrice", "SELL PRICE", 90, 90, true, "Sell Price", false},
-    {"sellQty", "SELL QTY", 80, 80, true, "Sell Qty", false},
-    {"netChange", "NET CHANGE", 95, 95, true, "Net Change", false},
-    {"high", "HIGH", 80, 80, true, "High", false},
-    {"low", "LOW", 80, 80, true, "Low", false},
-    {"open", "OPEN", 80, 80, true, "Open", false},
-    {"close", "CLOSE", 80, 80, true, "Close", false},
-    {"ltp", "LTP", 80, 80, true, "LTP", false},
-    {"netChangePercent", "NET CHG %", 90, 90, true, "Net Chg %", false},
-    {"expiry", "EXPIRY", 80, 80, false, "Expiry", false},
-    {"lut", "LUT", 140, 140, false, "LUT", false},
-    {"strikePrice", "STRIKE PRICE", 100, 100, true, "STRIKE PRICE", false},
-    {"lowerCkt", "LOWER CKT", 90, 90, true, "LOWER CKT", false},
-    {"upperCkt", "UPPER CKT", 90, 90, true, "UPPER CKT", false},
-    {"tbq", "TBQ", 90, 90, true, "TBQ", false},
-    {"tsq", "TSQ", 90, 90, true, "TSQ", false},
-};
-
-const QHash<QString, TableColumnConfig>& quoteColumnConfigs() {
-    static const QHash<QString, TableColumnConfig> configs = [] {
-        QHash<QString, TableColumnConfig> out;
-        for (const auto& r : kQuoteColumnRows)
-            out.insert(QString::fromLatin1(r.id),
-                       {r.width, r.minWidth, r.numeric, QString::fromLatin1(r.label), r.fits});
-        return out;
-    }();
-    return configs;
-}
-
-} // namespace
-
 const QList<ColumnItem>& TableColumnHelper::defaultColumns() {
     static const QList<ColumnItem> columns = [] {
         QList<ColumnItem> out;
-        for (const auto& r : kQuoteColumnRows)
-            out.push_back({QString::fromLatin1(r.id), QString::fromUtf8(r.name), true});
+        for (const QuoteColumnDescription& d : quoteColumnDescriptions())
+            out.push_back({QString(d.id), QString(d.name), true});
         return out;
     }();
     return columns;
 }
 
-std::optional<TableColumnConfig> TableColumnHelper::getConfig(const QString& id) {
-    const auto& configs = quoteColumnConfigs();
-    const auto it = configs.constFind(id);
-    if (it == configs.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-QString TableColumnHelper::getLabel(const QString& id) {
-    const auto c = getConfig(id);
-    return c ? c->label : QString();
-}
-
-bool TableColumnHelper::isNumeric(const QString& id) {
-    const auto c = getConfig(id);
-    return c && c->isNumeric;
-}
-
-bool TableColumnHelper::fitsToContent(const QString& id) {
-    const auto c = getConfig(id);
-    return c && c->fitsToContent;
-}
-
 bool TableColumnHelper::isRequiredColumn(const QString& id) {
-    return id == QLatin1String("exchange") || id == QLatin1String("symbol");
+    const QuoteColumnDescription* d = findQuoteColumn(id);
+    return d && d->required;
 }
 
 bool TableColumnHelper::shouldBlockHide(const QString& id, bool isVisible) {
@@ -141,8 +71,8 @@ double TableColumnHelper::calculateMinWidth(const QList<ColumnItem>& visible, co
     for (const auto& c : visible) {
         if (const auto it = fitted.constFind(c.id); it != fitted.constEnd())
             total += *it;
-        else if (const auto config = getConfig(c.id))
-            total += fontSize / 13.0 * config->width;
+        else if (const QuoteColumnDescription* d = findQuoteColumn(c.id))
+            total += fontSize / 13.0 * d->width;
     }
     return total;
 }

@@ -22,29 +22,16 @@ struct ColumnItem {
     bool operator==(const ColumnItem&) const = default;
 };
 
-// The fixed configuration of one quote table column. `width` is the base width at font size 13
-// (the table scales it by font size / 13); `minWidth` is never scaled.
-struct TableColumnConfig {
-    double width = 0;
-    double minWidth = 0;
-    bool isNumeric = false;
-    QString label;
-    bool fitsToContent = false;
-};
-
-// The rules of the quote table's columns: configuration look-ups, who sees which column, the
-// table's least width. Pure functions of their arguments.
+// The rules of the quote table's columns (each column's own is its description,
+// quote_column_description.h): who sees which column, the table's least width. Pure functions of
+// their arguments.
 class TableColumnHelper {
 public:
     static constexpr QLatin1StringView kNetQtyId{"netQty"};
     static constexpr QLatin1StringView kNetQtyName{"OPEN POSITION"};
 
-    // The 21 columns in their default order, all visible.
+    // Every described column in its default order, all visible.
     static const QList<ColumnItem>& defaultColumns();
-    static std::optional<TableColumnConfig> getConfig(const QString& id);
-    static QString getLabel(const QString& id);
-    static bool isNumeric(const QString& id);
-    static bool fitsToContent(const QString& id);
     static bool isRequiredColumn(const QString& id);
     static int requiredColumnCount() { return 2; }
     static bool shouldBlockHide(const QString& id, bool isVisible);

@@ -1,7 +1,5 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
 
-#include "features/market_watch/domain/market_keys.h"
-
 #include <QSet>
 
 #include <algorithm>
@@ -22,10 +20,6 @@ int compareQuoteValues(const QuoteSortValue& a, const QuoteSortValue& b) {
         return *x < y ? -1 : (*x > y ? 1 : 0);
     }
     return std::get<QString>(a).compare(std::get<QString>(b));
-}
-
-double msSinceEpoch(const QDateTime& at) {
-    return at.isValid() ? double(at.toMSecsSinceEpoch()) : 0;
 }
 
 } // namespace
@@ -111,51 +105,26 @@ QList<MarketItem> QuoteTableOrder::itemsInIdOrder(const QList<MarketItem>& rows,
     return out;
 }
 
+QuoteSortInputs QuoteTableOrder::sortInputs(const MarketWatchLoaded& state) const {
+    return {.displaySymbol = [this](const MarketItem& row) { return displaySymbol(row); },
+            .netQty = m_netQty,
+            .quotes = &state.liveQuotesBySymbol};
+}
+
 QuoteSortValue QuoteTableOrder::columnValue(const MarketItem& row, const QString& id,
                                             const MarketWatchLoaded& state) const {
-    if (id == QLatin1String("exchange"))
-        return row.exchange.toLower();
-    if (id == QLatin1String("symbol"))
-        return displaySymbol(row).toLower();
-    if (id == QLatin1String("netQty"))
-        return m_netQty ? m_netQty(row).value_or(0) : 0.0;
-    if (id == QLatin1String("expiry"))
-        return row.expiry ? msSinceEpoch(*row.expiry) : 0.0;
-    if (id == QLatin1String("lut")) {
-        const auto quote = state.liveQuotesBySymbol.constFind(market_keys::liveQuoteKey(row.symbol));
-        if (quote != state.liveQuotesBySymbol.constEnd() && quote->timestamp && quote->timestamp->isValid())
-            return msSinceEpoch(*quote->timestamp);
-        return msSinceEpoch(row.lut);
-    }
-    static const QHash<QString, double MarketItem::*> reals{{"buyPrice", &MarketItem::buyPrice},
-                                                            {"sellPrice", &MarketItem::sellPrice},
-                                                            {"netChange", &MarketItem::netChange},
-                                                            {"high", &MarketItem::high},
-                                                            {"low", &MarketItem::low},
-                                                            {"open", &MarketItem::open},
-                                                            {"close", &MarketItem::close},
-                                                            {"ltp", &MarketItem::ltp},
-                                                            {"netChangePercent", &MarketItem::netChangePercent},
-                                                            {"strikePrice", &MarketItem::strikePrice},
-                                                            {"lowerCkt", &MarketItem::lowerCkt},
-                                                            {"upperCkt", &MarketItem::upperCkt}};
-    if (const auto it = reals.constFind(id); it != reals.constEnd())
-        return row.*(*it);
-    static const QHash<QString, qint64 MarketItem::*> counts{{"buyQty", &MarketItem::buyQty},
-                                                             {"sellQty", &MarketItem::sellQty},
-                                                             {"tbq", &MarketItem::tbq},
-                                                             {"tsq", &MarketItem::tsq}};
-    if (const auto it = counts.constFind(id); it != counts.constEnd())
-        return double(row.*(*it));
-    return std::monostate{};
+    const QuoteColumnDescription* d = findQuoteColumn(id);
+    return d ? d->sortValue(row, sortInputs(state)) : QuoteSortValue{};
 }
 
 QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchLoaded& state) const {
     const auto& rows = state.filteredItems;
     std::vector<QuoteSortEntry> entries;
     entries.reserve(std::size_t(rows.size()));
+    const QuoteColumnDescription* column = findQuoteColumn(*m_sortColumnId);
+    const QuoteSortInputs inputs = sortInputs(state);
     for (qsizetype i = 0; i < rows.size(); ++i)
-        entries.push_back({columnValue(rows[i], *m_sortColumnId, state), &rows[i], qint64(i)});
+        entries.push_back({column ? column->sortValue(rows[i], inputs) : QuoteSortValue{}, &rows[i], qint64(i)});
     const bool asc = m_sortAscending;
     std::sort(entries.begin(), entries.end(), [asc](const QuoteSortEntry& a, const QuoteSortEntry& b) {
         const bool aNone = std::holds_alternative<std::monostate>(a.value);
@@ -190,7 +159,9 @@ const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchLoaded& s
     if (m_sortedCache && m_sortedSource.isSharedWith(rows) && m_sortedColumnId == m_sortColumnId &&
         m_sortedAscending == m_sortAscending && m_sortedTitles == m_symbolTitles)
         return *m_sortedCache;
-    const bool titlesHold = *m_sortColumnId != QLatin1String("symbol") || m_sortedTitles == m_symbolTitles;
+    // A sort by the symbol reads the catalogue titles.
+    const QuoteColumnDescription* column = findQuoteColumn(*m_sortColumnId);
+    const bool titlesHold = !column || column->kind != QuoteCellKind::symbol || m_sortedTitles == m_symbolTitles;
     if (m_sortedIdOrder && m_sortedColumnId == m_sortColumnId && m_sortedAscending == m_sortAscending && titlesHold &&
         sameItemIds(*m_sortedIdOrder, rows)) {
         m_sortedCache = itemsInIdOrder(rows, *m_sortedIdOrder);

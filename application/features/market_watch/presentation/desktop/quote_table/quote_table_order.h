@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/market_watch/domain/market_watch_types.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
 #include "features/market_watch/presentation/market_watch_state.h"
 
 #include <QHash>
@@ -11,12 +12,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
-
-// A sort value of the quote table: none, a number or a text (compared by character codes).
-using QuoteSortValue = std::variant<std::monostate, double, QString>;
 
 // The quote table's display order: the state holder's order, or the rows sorted by one column.
 // A sorted order is kept while only prices change (a row never moves on a tick); it is made
@@ -45,6 +42,9 @@ public:
     // The rows of `state.filteredItems` in display order.
     const QList<MarketItem>& sortedItems(const MarketWatchLoaded& state);
     QuoteSortValue columnValue(const MarketItem& row, const QString& columnId, const MarketWatchLoaded& state) const;
+    // What the columns' sort values read besides the row: this order's titles and positions, the
+    // state's quotes.
+    QuoteSortInputs sortInputs(const MarketWatchLoaded& state) const;
 
     static bool sameItemIds(const QStringList& order, const QList<MarketItem>& rows);
     static QList<MarketItem> itemsInIdOrder(const QList<MarketItem>& rows, const QStringList& order);

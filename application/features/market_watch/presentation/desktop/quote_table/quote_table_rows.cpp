@@ -1,7 +1,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 
-#include "core/utils/date_formatter.h"
-#include "core/utils/decimal_amount.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_column_description.h"
+
 #include "core/utils/number_format.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_quote_overlay.h"
@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimeZone>
 
 #include <array>
 #include <bit>
@@ -19,47 +18,10 @@ namespace brakenvale {
 
 namespace {
 
-// The local zone's offset, looked up once per quarter hour of UTC instants: the time of the last
-// update changes on every tick, and a zone look-up per tick costs more than the rest of it.
-class QuoteLocalOffset {
-public:
-    qint64 offsetMsAt(qint64 utcMs) {
-        if (utcMs < m_from || utcMs >= m_until) {
-            m_from = utcMs - utcMs % kWindow;
-            m_until = m_from + kWindow;
-            m_offset = qint64(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime().offsetFromUtc()) * 1000;
-        }
-        return m_offset;
-    }
-
-private:
-    static constexpr qint64 kWindow = 15 * 60 * 1000;
-    qint64 m_from = 0;
-    qint64 m_until = 0;
-    qint64 m_offset = 0;
-};
-
-QString quoteLutText(const QDateTime& at) {
-    if (!at.isValid())
-        return QStringLiteral("-");
-    static QuoteLocalOffset offset; // one local zone per process; used on the UI thread only
-    const qint64 utc = at.toMSecsSinceEpoch();
-    const QDateTime shown = QDateTime::fromMSecsSinceEpoch(utc + offset.offsetMsAt(utc), Qt::UTC);
-    return DateFormatter::formatPattern(shown, u"dd/MM/yy hh:mm:ss a");
-}
-
-QString quoteNetQtyText(double v) {
-    if (v == std::trunc(v) && std::fabs(v) < 1e15)
-        return QString::number(qint64(v));
-    return realToFixed(v);
-}
-
-enum QuoteCellKind : quint64 { plainCell = 0, exchangeCell = 1, symbolCell = 2, priceCell = 3 };
-
 struct QuoteCellPaint {
     QString text;
     Qt::Alignment align = Qt::AlignRight;
-    QuoteCellKind kind = plainCell;
+    QuoteCellKind kind = QuoteCellKind::plain;
     std::optional<QColor> flash;
     QColor flashInk; // the text on `flash`
     bool badgeUp = true;
@@ -79,7 +41,7 @@ struct QuoteCellPaint {
                 p.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), grid);
         }
         QRectF area = cell.adjusted(1, 0.5, -1, -0.5);
-        if (kind == exchangeCell) {
+        if (kind == QuoteCellKind::exchange) {
             area.setLeft(area.left() + 8);
             const double s = 1.25 * l.fontSize;
             const QRectF badge(area.left(), area.center().y() - s / 2, s, s);
@@ -96,7 +58,7 @@ struct QuoteCellPaint {
             const QPointF to = badgeUp ? c + QPointF(a / 2, -a / 2) : c + QPointF(a / 2, a / 2);
             p.drawLine(from, to);
             area.setLeft(badge.right() + 6);
-        } else if (kind == symbolCell) {
+        } else if (kind == QuoteCellKind::symbol) {
             area.setLeft(area.left() + 10);
         } else if (align & Qt::AlignRight) {
             area.setRight(area.right() - 8);
@@ -173,58 +135,17 @@ QString quotePriceText(double value, bool goldOrSilver) {
 }
 
 QString quoteCellText(const QuoteRow& row, const QString& id) {
-    const QuoteLiveValues& r = row.live;
-    const auto price = [&](double v) { return quotePriceText(v, row.goldOrSilver); };
-    // A row loaded without prices has none until its first quote: "--", not a price of 0.00.
-    const auto livePrice = [&](double v) { return !row.quoted && v == 0 ? QStringLiteral("--") : price(v); };
-    if (id == QLatin1String("exchange"))
-        return row.item.exchange;
-    if (id == QLatin1String("symbol"))
-        return row.displaySymbol;
-    if (id == QLatin1String("netQty"))
-        return quoteNetQtyText(row.netQty.value_or(0));
-    if (id == QLatin1String("buyQty"))
-        return NumberFormatter::formatWithCommas(r.buyQty);
-    if (id == QLatin1String("sellQty"))
-        return NumberFormatter::formatWithCommas(r.sellQty);
-    if (id == QLatin1String("buyPrice"))
-        return livePrice(r.buyPrice);
-    if (id == QLatin1String("sellPrice"))
-        return livePrice(r.sellPrice);
-    if (id == QLatin1String("ltp"))
-        return livePrice(r.ltp);
-    if (id == QLatin1String("netChange"))
-        return NumberFormatter::formatChange(r.netChange);
-    if (id == QLatin1String("netChangePercent"))
-        return NumberFormatter::formatPercentage(r.netChangePercent);
-    if (id == QLatin1String("high"))
-        return livePrice(r.high);
-    if (id == QLatin1String("low"))
-        return livePrice(r.low);
-    if (id == QLatin1String("open"))
-        return livePrice(r.open);
-    if (id == QLatin1String("close"))
-        return livePrice(r.close);
-    // Only an option has a strike: a symbol without one shows "-", as a row without expiry does.
-    if (id == QLatin1String("strikePrice"))
-        return row.item.strikePrice > 0 ? price(row.item.strikePrice) : QStringLiteral("-");
-    if (id == QLatin1String("lowerCkt"))
-        return price(r.lowerCkt);
-    if (id == QLatin1String("upperCkt"))
-        return price(r.upperCkt);
-    if (id == QLatin1String("tbq"))
-        return NumberFormatter::formatWithCommas(r.tbq);
-    if (id == QLatin1String("tsq"))
-        return NumberFormatter::formatWithCommas(r.tsq);
-    if (id == QLatin1String("expiry"))
-        return row.item.expiry && row.item.expiry->isValid() ? DateFormatter::formatToShortDate(*row.item.expiry)
-                                                             : QStringLiteral("-");
-    if (id == QLatin1String("lut"))
-        return quoteLutText(r.lut);
-    return {};
+    const QuoteColumnDescription* d = findQuoteColumn(id);
+    return d ? d->text(row) : QString();
 }
 
 CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, int columnIndex,
+                           const std::shared_ptr<const QuoteTableLook>& look) {
+    return buildQuoteCell(row, findQuoteColumn(column.id), column, columnIndex, look);
+}
+
+CellContent buildQuoteCell(const QuoteRow& row, const QuoteColumnDescription* description,
+                           const ViewTableColumn& column, int columnIndex,
                            const std::shared_ptr<const QuoteTableLook>& look) {
     QuoteCellPaint paint;
     paint.look = look;
@@ -234,23 +155,20 @@ CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, i
         CellContent cell = CellContent::customCell(paint, {});
         return cell;
     }
-    const QString& id = column.id;
-    paint.text = quoteCellText(row, id);
-    if (id == QLatin1String("exchange")) {
-        paint.kind = exchangeCell;
-        paint.align = Qt::AlignLeft;
-        paint.badgeUp = row.live.netChange >= 0;
-    } else if (id == QLatin1String("symbol")) {
-        paint.kind = symbolCell;
-        paint.align = Qt::AlignLeft;
-        paint.side = row.side;
-    } else if (id == QLatin1String("expiry") || id == QLatin1String("lut")) {
-        paint.align = Qt::AlignHCenter;
-    } else if (!column.numeric) {
-        paint.align = Qt::AlignHCenter;
+    if (description) {
+        paint.text = description->text(row);
+        paint.kind = description->kind;
     }
+    if (paint.kind == QuoteCellKind::exchange)
+        paint.badgeUp = row.live.netChange >= 0;
+    else if (paint.kind == QuoteCellKind::symbol)
+        paint.side = row.side;
+    if (description && description->align)
+        paint.align = *description->align;
+    else if (!column.numeric)
+        paint.align = Qt::AlignHCenter;
     // Each flash with the text colour that reads on it at 4.5:1 or better.
-    if (const int f = row.flashOf(id); f != 0) {
+    if (const int f = row.flashOf(column.id); f != 0) {
         paint.flash = f > 0 ? QuoteTableColors::rise() : QuoteTableColors::fall();
         paint.flashInk = QuoteTableColors::onPriceFlash();
     } else if (row.hlFlash != 0) {

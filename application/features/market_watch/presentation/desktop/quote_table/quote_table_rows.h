@@ -123,10 +123,11 @@ QuoteRow quoteInstrumentRow(const MarketItem& item, const LiveQuoteMap& quotes);
 // A market watch price as the cells show it (two decimals with grouping from 1 and for gold
 // and silver, four below).
 QString quotePriceText(double value, bool goldOrSilver);
-// The formatted text of a column for a live row.
+// The formatted text of a column for a live row (empty for a column the table does not know).
 QString quoteCellText(const QuoteRow& row, const QString& columnId);
 
-// The cell of a row in a column, drawn by its own painter over the row's background.
+// The cell of a row in a column found by its id, drawn by its own painter over the row's
+// background (the table resolves its columns once and builds through their descriptions).
 CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, int columnIndex,
                            const std::shared_ptr<const QuoteTableLook>& look);
 
