@@ -85,8 +85,8 @@ Pair pairOf(ColorRole role) {
         return {0xFFB13232, 0xFFF36D6D};
     case ColorRole::treeConnector:
         return {0xFF656565, 0xFF9E9E9E};
-    case ColorRole::shareUpline:
-        return {0xFFC05621, 0xFFF5A94B};
+    case ColorRole::shareUpline: // also an alert's "INVESTIGATING" on its pale pill
+        return {0xFFA84A1C, 0xFFF5A94B};
     case ColorRole::shareDownline:
         return {0xFF7C3AED, 0xFFC7A0FF};
     case ColorRole::transparent:

@@ -50,7 +50,7 @@ enum class ColorRole {
     statusInactive, // an inactive user's status: 0xFFB13232 / 0xFFF36D6D
     treeConnector,  // tree connector lines and the own user's label: 0xFF656565 / 0xFF9E9E9E
     // The people of a user's sharing split (the user itself is the accent, the rest muted text).
-    shareUpline,   // the upline: 0xFFC05621 / 0xFFF5A94B
+    shareUpline,   // the upline: 0xFFA84A1C / 0xFFF5A94B
     shareDownline, // the downline: 0xFF7C3AED / 0xFFC7A0FF
     transparent,   // nothing drawn
 };

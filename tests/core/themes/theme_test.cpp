@@ -288,11 +288,13 @@ TEST(ThemePalette, FollowsTheWindowsController) {
 }
 
 // The user screens draw role and status names as text on the card surface and on the role's own
-// tint at its deepest (a chosen chip): each reads at 4.5:1 or better in both themes.
+// tint at its deepest (a chosen chip), and the alerts their statuses on a paler tint of their
+// own: each reads at 4.5:1 or better in both themes.
 TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
     for (const ColorRole role : {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster,
                                  ColorRole::roleClient, ColorRole::roleBroker, ColorRole::roleMyClients,
-                                 ColorRole::statusActive, ColorRole::statusInactive, ColorRole::treeConnector}) {
+                                 ColorRole::statusActive, ColorRole::statusInactive, ColorRole::treeConnector,
+                                 ColorRole::shareUpline}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "role " << int(role) << (dark ? " dark" : " light"));
             const QColor text = themeColor(role, dark);
