@@ -291,10 +291,10 @@ TEST(ThemePalette, FollowsTheWindowsController) {
 // tint at its deepest (a chosen chip), and the alerts their statuses on a paler tint of their
 // own: each reads at 4.5:1 or better in both themes.
 TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
-    for (const ColorRole role : {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster,
-                                 ColorRole::roleClient, ColorRole::roleBroker, ColorRole::roleMyClients,
-                                 ColorRole::statusActive, ColorRole::statusInactive, ColorRole::treeConnector,
-                                 ColorRole::shareUpline}) {
+    for (const ColorRole role :
+         {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster, ColorRole::roleClient,
+          ColorRole::roleBroker, ColorRole::roleMyClients, ColorRole::statusActive, ColorRole::statusInactive,
+          ColorRole::treeConnector, ColorRole::shareUpline}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "role " << int(role) << (dark ? " dark" : " light"));
             const QColor text = themeColor(role, dark);
