@@ -82,10 +82,10 @@ void HeaderClock::paintEvent(QPaintEvent*) {
 namespace {
 
 constexpr int kPulseCycleMs = 1600;
-// A small soft halo: it moves on every twelfth beat, on the ticker strip's frames (576 ms apart,
-// or on the quotes' wakes), so that the window at rest wakes for neither on its own while quotes
-// tick. Each frame shows the halo where the 1.6 s cycle stands, its size and fade unchanged.
-constexpr int kPulseEveryBeats = 12;
+// A slow fade: the halo moves on every sixth beat (about 3.5 frames a second), enough for a pulse
+// of 1.6 s to read as one; at fewer frames a cycle its sizes come up out of order and it no longer
+// reads as a pulse.
+constexpr int kPulseEveryBeats = 6;
 // The halo's cycle in steps of 50 ms, each drawn once over the backdrop and copied after.
 constexpr int kPulseSteps = kPulseCycleMs / 50;
 
