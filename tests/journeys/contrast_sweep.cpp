@@ -842,14 +842,8 @@ void ContrastSweep::sweepMarketWatchWindow() {
     if (binary) {
         ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
         pressKey(Qt::Key_F5);
-        AppDropdown* exchanges = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            QWidget* dialog = topDialog();
-            for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
-                if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
-                    exchanges = field;
-            return exchanges != nullptr;
-        })) << "the market depth's exchange list";
+        AppDropdown* exchanges = depthExchangeList();
+        ASSERT_NE(exchanges, nullptr) << "the market depth's exchange list";
         ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
     } else {
         ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
