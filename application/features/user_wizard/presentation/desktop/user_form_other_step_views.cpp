@@ -430,8 +430,8 @@ void TriggerSettingsStepView::colourRows() {
             QPalette tilePalette = tile->palette();
             tilePalette.setColor(QPalette::Window,
                                  palette.color(editable ? ColorRole::selectedFill : ColorRole::hoverFill));
-            tilePalette.setColor(QPalette::WindowText, editable ? palette.role(VisualRole::accentText)
-                                                                : palette.role(VisualRole::mutedText));
+            tilePalette.setColor(QPalette::WindowText,
+                                 editable ? palette.role(VisualRole::accentText) : palette.role(VisualRole::mutedText));
             tile->setPalette(tilePalette);
         }
         if (auto* label = line->findChild<QLabel*>(QStringLiteral("trigger_label"))) {
