@@ -7,6 +7,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
@@ -281,6 +282,45 @@ void ContrastSweep::sweepBothThemes(const QString& where, const std::function<QW
     }
 }
 
+void ContrastSweep::readInPlaceBothThemes(const QString& where) {
+    ++m_inPlaceReads;
+    measure(where);
+    setTheme(!m_dark);
+    settleScreen();
+    measure(where);
+    setTheme(!m_dark);
+    settleScreen();
+}
+
+void ContrastSweep::readIfChangedInPlace(const QString& where, QWidget* surface, const QImage& before) {
+    if (surface && surface->isVisible() && surface->grab().toImage() != before)
+        readInPlaceBothThemes(where);
+}
+
+void ContrastSweep::sweepKinds(const QString& where, QWidget* scope) {
+    QList<QPointer<AppRadioGroup>> groups;
+    for (AppRadioGroup* group : scope->findChildren<AppRadioGroup*>())
+        if (group->isVisible() && group->isEnabled() && !inShellChrome(group, scope))
+            groups << group;
+    for (const QPointer<AppRadioGroup>& group : groups) {
+        if (!group || !group->isVisible())
+            continue;
+        const QString name = group->objectName().isEmpty() ? where : group->objectName();
+        if (!m_kindGroupsWalked.insert(m_account + name).second)
+            continue;
+        const int first = group->selectedIndex();
+        for (int option = 0; group && !group->optionRect(option).isEmpty(); ++option) {
+            if (option == first)
+                continue;
+            if (!clickAt(group, group->optionRect(option).center().toPoint()))
+                continue;
+            settleScreen();
+            ++m_choicesMade;
+            readInPlaceBothThemes(QStringLiteral("%1 > %2 %3").arg(where, name).arg(option + 1));
+        }
+    }
+}
+
 void ContrastSweep::closeAbove(int keep, int windows) {
     for (int i = 0; i < 6 && CommonDialog::openDialogs(&window()).size() > keep; ++i) {
         if (!closeTopDialog())
@@ -517,6 +557,7 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
         QString name;
         m_pressingAt = QStringLiteral("%1 > %2").arg(at.where, kind.section(QLatin1Char('#'), 2));
         const QString stepBefore = stepOf(surface);
+        const QImage lookBefore = surface->grab().toImage();
         if (!pressKind(surface, kind, &name))
             continue;
         ++m_dialogPresses;
@@ -534,12 +575,15 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
         if (!opened || !opened->surface) {
             // The press moved a form to another step, or the form holds it back on typing.
             QAbstractButton* pressed = nullptr;
-            for (QAbstractButton* candidate : surface ? surface->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
+            for (QAbstractButton* candidate :
+                 surface ? surface->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
                 if (!pressed && candidate->isVisible() && kindOf(candidate) == kind)
                     pressed = candidate;
             if (pressed && (stepOf(surface) != stepBefore || waitsOnTyping(surface, pressed)))
                 pressOnThroughForm(PressPlace{at.where, at.title, surface, at.route, at.home, at.reopen}, pressed,
                                    stepBefore);
+            else
+                readIfChangedInPlace(QStringLiteral("%1 > %2").arg(at.where, name.simplified()), surface, lookBefore);
             continue;
         }
         if (opened->surface->inherits("QFileDialog")) {
@@ -776,7 +820,13 @@ void ContrastSweep::pressOnThroughForm(const PressPlace& at, QAbstractButton* pr
             sweepBothThemes(place, [surface]() -> QWidget* { return surface.data(); });
             setTheme(!m_dark);
         } else if (++stillPresses > 2) {
-            break; // the form goes no further for what the walk can fill
+            // The form goes no further for what the walk can fill: what holds it is told.
+            const QWidget* message = surface->findChild<QWidget*>(QStringLiteral("wizard_message"));
+            m_formSteps << QStringLiteral("%1 > %2 (held%3)")
+                               .arg(at.title, step,
+                                    message && message->isVisible() ? QStringLiteral(": ") + message->accessibleName()
+                                                                    : QString());
+            break;
         }
         if (!surface || !button || !button->isVisible() || endsTheForm(button))
             break;
@@ -796,7 +846,7 @@ void ContrastSweep::pressOnThroughForm(const PressPlace& at, QAbstractButton* pr
             opened && opened->surface) {
             // What the form shows over itself at a step (its review) is read, then closed.
             const QString title = opened->title.trimmed().isEmpty() ? QStringLiteral("%1 > %2").arg(at.title, step)
-                                                                     : opened->title.trimmed();
+                                                                    : opened->title.trimmed();
             if (m_read.insert(m_account + title).second) {
                 m_dialogs.insert(title);
                 m_dialogsWithin.insert(title);
@@ -976,9 +1026,17 @@ void ContrastSweep::sweepButtons(const QString& route, QWidget* page) {
         const auto press = [button] {
             return button && button->isVisible() && button->isEnabled() && clickAt(button, button->rect().center());
         };
+        const QPointer<QWidget> held = page;
+        const QImage before = page->grab().toImage();
+        const int dialogs = int(CommonDialog::openDialogs(&window()).size());
+        const int windows = int(otherWindows().size());
         if (!press())
             continue;
         settleScreen();
+        // A press that shows its result in the page itself (a bill after View) is read there.
+        if (held && topRoute() == route && int(CommonDialog::openDialogs(&window()).size()) == dialogs &&
+            int(otherWindows().size()) == windows)
+            readIfChangedInPlace(QStringLiteral("%1 %2 > %3").arg(m_account, route, name.simplified()), held, before);
         if (readWhatOpened(m_account + QLatin1Char(' ') + route, name, route, 0, 0, 0, press))
             return;
     }
@@ -1016,6 +1074,8 @@ bool ContrastSweep::sweepRoute(const QString& route, bool startDark) {
     setTheme(startDark);
     if (QWidget* page = navigator()->topPage())
         sweepButtons(route, page);
+    if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+        sweepKinds(m_account + QLatin1Char(' ') + route, page);
     if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
         sweepTabs(m_account + QLatin1Char(' ') + route, page);
     if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
@@ -1119,8 +1179,8 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
         sweepRoutes();
     setTheme(false);
     std::cout << "[ contrast ] " << account.toStdString() << ": " << m_inputsFilled
-              << " inputs filled; form steps reached: " << m_formSteps.join(QStringLiteral(", ")).toStdString()
-              << std::endl;
+              << " inputs filled; form steps reached: " << m_formSteps.join(QStringLiteral(", ")).toStdString() << "; "
+              << m_inPlaceReads << " states a press reached in place read in both themes" << std::endl;
     ASSERT_TRUE(signOut());
 }
 

@@ -68,6 +68,19 @@ protected:
     // open), with its lists opened in each.
     void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope);
 
+    // What shows now, read in this theme, then in the other with nothing pressed in between, then
+    // the theme put back: a state a press reached is read in both themes as it stands.
+    void readInPlaceBothThemes(const QString& where);
+
+    // After a press that opened nothing: when `surface` looks otherwise than `before` (the press
+    // changed it in place: a chip chosen, a page's figures shown), reads it in both themes.
+    void readIfChangedInPlace(const QString& where, QWidget* surface, const QImage& before);
+
+    // Chooses, one by one, each kind a choice group of `scope` offers that is not chosen (a
+    // margin type, a brokerage type) and reads what the choice shows in both themes. A group of
+    // the same name is walked once per role.
+    void sweepKinds(const QString& where, QWidget* scope);
+
     // Closes the dialogs above the first `keep` and the windows other than the first `windows`
     // that a press opened: through their header's close button where it has one.
     void closeAbove(int keep, int windows);
@@ -254,6 +267,8 @@ protected:
     std::set<QString> m_read;
     std::set<QString> m_tabRowsWalked;
     std::set<QString> m_tablesWalked;
+    std::set<QString> m_kindGroupsWalked;
+    int m_inPlaceReads = 0;
     int m_tabs = 0;
     int m_rowsWalked = 0;
     QMap<QString, Fault> m_faults;
