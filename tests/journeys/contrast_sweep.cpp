@@ -5,9 +5,13 @@
 #include "core/router/navigator.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "root/root_view.h"
 #include "sandbox/access_policy.h"
 #include "sandbox/binary_routes.h"
@@ -26,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMap>
 #include <QPainter>
 #include <QPointer>
@@ -137,7 +142,11 @@ void ContrastSweep::seedSandbox(sandbox::SandboxServer& server) {
     // changes nothing, and is counted.
     server.setGuard([this, &server](const sandbox::SandboxRequest& request, const QString& method,
                                     const QString& pattern) -> std::optional<sandbox::SandboxReply> {
-        if (m_refusingActs) {
+        // A draft the walk writes while it fills a form is its own and changes no account; the
+        // draft's submission stays refused.
+        const bool ownDraft = pattern.startsWith(QLatin1String("/api/v1/user-create-drafts")) &&
+                              !pattern.endsWith(QLatin1String("/submit"));
+        if (m_refusingActs && !ownDraft) {
             const sandbox::AccessRule* rule = sandbox::accessRuleFor(method, pattern);
             if (rule != nullptr && sandbox::isKeyedActingRule(*rule)) {
                 m_actsRefused.insert(method + QLatin1Char(' ') + pattern);
@@ -270,6 +279,45 @@ void ContrastSweep::sweepBothThemes(const QString& where, const std::function<QW
         measure(where);
         if (QWidget* lists = scope())
             sweepDropdowns(where, lists);
+    }
+}
+
+void ContrastSweep::readInPlaceBothThemes(const QString& where) {
+    ++m_inPlaceReads;
+    measure(where);
+    setTheme(!m_dark);
+    settleScreen();
+    measure(where);
+    setTheme(!m_dark);
+    settleScreen();
+}
+
+void ContrastSweep::readIfChangedInPlace(const QString& where, QWidget* surface, const QImage& before) {
+    if (surface && surface->isVisible() && surface->grab().toImage() != before)
+        readInPlaceBothThemes(where);
+}
+
+void ContrastSweep::sweepKinds(const QString& where, QWidget* scope) {
+    QList<QPointer<AppRadioGroup>> groups;
+    for (AppRadioGroup* group : scope->findChildren<AppRadioGroup*>())
+        if (group->isVisible() && group->isEnabled() && !inShellChrome(group, scope))
+            groups << group;
+    for (const QPointer<AppRadioGroup>& group : groups) {
+        if (!group || !group->isVisible())
+            continue;
+        const QString name = group->objectName().isEmpty() ? where : group->objectName();
+        if (!m_kindGroupsWalked.insert(m_account + name).second)
+            continue;
+        const int first = group->selectedIndex();
+        for (int option = 0; group && !group->optionRect(option).isEmpty(); ++option) {
+            if (option == first)
+                continue;
+            if (!clickAt(group, group->optionRect(option).center().toPoint()))
+                continue;
+            settleScreen();
+            ++m_choicesMade;
+            readInPlaceBothThemes(QStringLiteral("%1 > %2 %3").arg(where, name).arg(option + 1));
+        }
     }
 }
 
@@ -407,9 +455,10 @@ QStringList ContrastSweep::pressableKinds(QWidget* surface) {
     const QList<QAbstractButton*> choices = choicesOf(surface);
     const bool unchosen = !choices.isEmpty() && std::none_of(choices.cbegin(), choices.cend(),
                                                              [](auto* choice) { return choice->isChecked(); });
+    const bool typable = !emptyInputsOf(surface).isEmpty();
     QStringList kinds;
     for (QAbstractButton* button : surface->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible() || button->isCheckable() || (waitsOnChoice(button) && !unchosen) ||
+        if (!button->isVisible() || button->isCheckable() || (waitsOnChoice(button) && !unchosen && !typable) ||
             (button->text().trimmed().isEmpty() && button->accessibleName().trimmed().isEmpty()))
             continue;
         if (!partOfAWalkedWhole(button, surface) && !kinds.contains(kindOf(button)))
@@ -432,7 +481,12 @@ bool ContrastSweep::pressKind(QWidget* surface, const QString& kind, QString* na
         return false;
     if (name != nullptr)
         *name = button->text().trimmed().isEmpty() ? button->accessibleName() : button->text();
-    if (waitsOnChoice(button)) {
+    if (waitsOnTyping(surface, button)) {
+        // Pressed as a person does: once the empty fields are filled in.
+        fillEmptyInputs(surface);
+        if (!button || !button->isVisible() || waitsOnChoice(button))
+            return false;
+    } else if (waitsOnChoice(button)) {
         // Pressed as a person does: once the first choice offered is made.
         const QList<QAbstractButton*> choices = choicesOf(surface);
         if (choices.isEmpty() ||
@@ -502,6 +556,8 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
         const ShownSurfaces before = ShownSurfaces::of(*host);
         QString name;
         m_pressingAt = QStringLiteral("%1 > %2").arg(at.where, kind.section(QLatin1Char('#'), 2));
+        const QString stepBefore = stepOf(surface);
+        const QImage lookBefore = surface->grab().toImage();
         if (!pressKind(surface, kind, &name))
             continue;
         ++m_dialogPresses;
@@ -516,8 +572,20 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
             continue;
         QWidget* page = host == &window() && navigator() ? navigator()->topPage() : nullptr;
         const std::optional<ShownSurfaces::Opened> opened = before.openedSince(*host, surface, page);
-        if (!opened || !opened->surface)
+        if (!opened || !opened->surface) {
+            // The press moved a form to another step, or the form holds it back on typing.
+            QAbstractButton* pressed = nullptr;
+            for (QAbstractButton* candidate :
+                 surface ? surface->findChildren<QAbstractButton*>() : QList<QAbstractButton*>())
+                if (!pressed && candidate->isVisible() && kindOf(candidate) == kind)
+                    pressed = candidate;
+            if (pressed && (stepOf(surface) != stepBefore || waitsOnTyping(surface, pressed)))
+                pressOnThroughForm(PressPlace{at.where, at.title, surface, at.route, at.home, at.reopen}, pressed,
+                                   stepBefore);
+            else
+                readIfChangedInPlace(QStringLiteral("%1 > %2").arg(at.where, name.simplified()), surface, lookBefore);
             continue;
+        }
         if (opened->surface->inherits("QFileDialog")) {
             opened->surface->close();
             settle();
@@ -576,6 +644,224 @@ bool ContrastSweep::pressWithin(const PressPlace& at, int depth) {
     }
     m_refusingActs = wasRefusing;
     return leftPage;
+}
+
+namespace {
+
+// Whether `widget` lies inside a list, a tab row or a table of `surface` (a list's own search box,
+// a cell's editor), which is no field of the form.
+bool insideAWalkedWhole(const QWidget* widget, const QWidget* surface) {
+    for (const QWidget* w = widget->parentWidget(); w != nullptr && w != surface; w = w->parentWidget())
+        if (qobject_cast<const AppDropdown*>(w) || qobject_cast<const AppTabBar*>(w) ||
+            qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const AppDatePicker*>(w))
+            return true;
+    return false;
+}
+
+// What a field says it holds: its hint, its name and the names around it, in lower case.
+QString fieldWords(const QLineEdit* edit) {
+    QString words = edit->placeholderText() + u' ' + edit->accessibleName() + u' ' + edit->objectName();
+    for (const QWidget* w = edit->parentWidget(); w != nullptr; w = w->parentWidget())
+        if (const auto* field = qobject_cast<const CustomInputField*>(w)) {
+            words += u' ' + field->options().hint + u' ' + field->objectName();
+            break;
+        }
+    return words.toLower();
+}
+
+// A search box narrows what a surface lists; it holds nothing back.
+bool isSearchBox(const QLineEdit* edit) {
+    return fieldWords(edit).contains(QLatin1String("search"));
+}
+
+// A plausible value for `edit` by its kind, as a person types it.
+QString plausibleValue(const QLineEdit* edit) {
+    static int typed = 0;
+    const QString words = fieldWords(edit);
+    if (edit->echoMode() != QLineEdit::Normal || words.contains(QLatin1String("password")))
+        return QStringLiteral("Pass#123");
+    if (words.contains(QLatin1String("mail")))
+        return QStringLiteral("sweep.reader@example.com");
+    if (words.contains(QLatin1String("user")) && words.contains(QLatin1String("name")))
+        return QStringLiteral("sweepreader%1").arg(++typed);
+    if (words.contains(QLatin1String("phone")) || words.contains(QLatin1String("mobile")))
+        return QStringLiteral("9876543210");
+    if (words.contains(QLatin1String("hh:mm")))
+        return QStringLiteral("10:30");
+    return QStringLiteral("Sweep Reader");
+}
+
+} // namespace
+
+QList<QWidget*> ContrastSweep::emptyInputsOf(QWidget* surface) {
+    QList<QWidget*> empty;
+    for (QLineEdit* edit : surface->findChildren<QLineEdit*>())
+        if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && edit->text().isEmpty() &&
+            !insideAWalkedWhole(edit, surface) && !isSearchBox(edit))
+            empty << edit;
+    for (AppDatePicker* picker : surface->findChildren<AppDatePicker*>())
+        if (picker->isVisible() && picker->isEnabled() && !picker->selectedDate())
+            empty << picker;
+    for (AppDropdown* list : surface->findChildren<AppDropdown*>()) {
+        const AppDropdownType type = list->options().type;
+        if (list->isVisible() && list->isEnabled() && !insideAWalkedWhole(list, surface) &&
+            (type == AppDropdownType::simple || type == AppDropdownType::search) && !list->somethingChosen() &&
+            !list->options().items.isEmpty())
+            empty << list;
+    }
+    for (QComboBox* box : surface->findChildren<QComboBox*>())
+        if (box->isVisible() && box->isEnabled() && box->count() > 0 && box->currentIndex() < 0)
+            empty << box;
+    return empty;
+}
+
+int ContrastSweep::fillEmptyInputs(QWidget* surface) {
+    int filled = 0;
+    const QPointer<QWidget> held = surface;
+    // A choice may bring fields of its own (a server's quotas): a second look fills those.
+    for (int pass = 0; pass < 3 && held; ++pass) {
+        QList<QPointer<QWidget>> inputs;
+        for (QWidget* input : emptyInputsOf(held))
+            inputs << input;
+        int now = 0;
+        for (const QPointer<QWidget>& input : inputs) {
+            if (!input || !input->isVisible())
+                continue;
+            if (auto* edit = qobject_cast<QLineEdit*>(input.data())) {
+                if (!edit->text().isEmpty())
+                    continue;
+                const QString value = plausibleValue(edit);
+                if (!clickAt(edit, edit->rect().center()))
+                    continue;
+                if (input && !input->hasFocus())
+                    typeInto(input, value);
+                else
+                    typeKeys(value);
+                settle();
+                // A field that keeps only digits takes a number instead.
+                if (input && edit->text() != value) {
+                    pressKey(Qt::Key_A, Qt::ControlModifier);
+                    typeKeys(QStringLiteral("10"));
+                    settle();
+                }
+                ++now;
+            } else if (auto* picker = qobject_cast<AppDatePicker*>(input.data())) {
+                if (!clickAt(picker, picker->fieldRect().center()))
+                    continue;
+                settleScreen();
+                QWidget* calendar = visibleNamed(QStringLiteral("app_date_picker_calendar"));
+                QWidget* day = nullptr;
+                for (QWidget* w : calendar ? calendar->findChildren<QWidget*>() : QList<QWidget*>())
+                    if (!day && w->isVisible() && w->isEnabled() &&
+                        w->objectName().startsWith(QLatin1String("app_date_picker_day_")))
+                        day = w;
+                if (day && clickAt(day, day->rect().center()))
+                    ++now;
+                else
+                    pressKey(Qt::Key_Escape);
+            } else if (auto* list = qobject_cast<AppDropdown*>(input.data())) {
+                if (!list->somethingChosen() && chooseFromDropdown(list, list->options().items.first()))
+                    ++now;
+            } else if (auto* box = qobject_cast<QComboBox*>(input.data())) {
+                // Its popup, and the first entry by the keys.
+                if (!clickAt(box, box->rect().center()))
+                    continue;
+                settle();
+                pressKey(Qt::Key_Down);
+                pressKey(Qt::Key_Return);
+                ++now;
+            }
+            settleScreen();
+        }
+        filled += now;
+        if (now == 0)
+            break;
+    }
+    m_inputsFilled += filled;
+    return filled;
+}
+
+bool ContrastSweep::waitsOnTyping(QWidget* surface, const QAbstractButton* button) {
+    if (emptyInputsOf(surface).isEmpty())
+        return false;
+    if (waitsOnChoice(button) || (button->property("pressable").isValid() && !button->property("pressable").toBool()))
+        return true;
+    for (const CustomInputField* field : surface->findChildren<CustomInputField*>())
+        if (field->isVisible() && field->errorTextShown())
+            return true;
+    const QWidget* message = surface->findChild<QWidget*>(QStringLiteral("wizard_message"));
+    return message != nullptr && message->isVisible();
+}
+
+QString ContrastSweep::stepOf(QWidget* surface) {
+    for (const WizardStepper* stepper : surface->findChildren<WizardStepper*>())
+        if (stepper->isVisible() && stepper->count() > 0)
+            return stepper->title(stepper->currentStep());
+    return {};
+}
+
+bool ContrastSweep::endsTheForm(const QAbstractButton* button) {
+    static const QRegularExpression last(QStringLiteral("^(create|submit)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return last.match(button->text().trimmed()).hasMatch();
+}
+
+void ContrastSweep::pressOnThroughForm(const PressPlace& at, QAbstractButton* pressed, const QString& stepBefore) {
+    const QPointer<QWidget> surface = at.surface;
+    const QPointer<QAbstractButton> button = pressed;
+    QString step = stepBefore;
+    int stillPresses = 0;
+    for (int round = 0; round < 16 && surface && surface->isVisible() && button; ++round) {
+        if (const QString now = stepOf(surface); now != step) {
+            step = now;
+            stillPresses = 0;
+            m_formSteps << QStringLiteral("%1 > %2").arg(at.title, now);
+            const QString place = QStringLiteral("%1 > step %2").arg(at.where, now);
+            sweepBothThemes(place, [surface]() -> QWidget* { return surface.data(); });
+            setTheme(!m_dark);
+        } else if (++stillPresses > 2) {
+            // The form goes no further for what the walk can fill: what holds it is told.
+            const QWidget* message = surface->findChild<QWidget*>(QStringLiteral("wizard_message"));
+            m_formSteps << QStringLiteral("%1 > %2 (held%3)")
+                               .arg(at.title, step,
+                                    message && message->isVisible() ? QStringLiteral(": ") + message->accessibleName()
+                                                                    : QString());
+            break;
+        }
+        if (!surface || !button || !button->isVisible() || endsTheForm(button))
+            break;
+        fillEmptyInputs(surface);
+        if (!surface || !button || !button->isVisible() || waitsOnChoice(button))
+            break;
+        const QPointer<QWidget> host = surface->window();
+        const ShownSurfaces before = ShownSurfaces::of(*host);
+        if (!clickAt(button, button->rect().center()))
+            break;
+        ++m_dialogPresses;
+        settleScreen();
+        if (!host || !surface)
+            break;
+        QWidget* page = host == &window() && navigator() ? navigator()->topPage() : nullptr;
+        if (const std::optional<ShownSurfaces::Opened> opened = before.openedSince(*host, surface, page);
+            opened && opened->surface) {
+            // What the form shows over itself at a step (its review) is read, then closed.
+            const QString title = opened->title.trimmed().isEmpty() ? QStringLiteral("%1 > %2").arg(at.title, step)
+                                                                    : opened->title.trimmed();
+            if (m_read.insert(m_account + title).second) {
+                m_dialogs.insert(title);
+                m_dialogsWithin.insert(title);
+                const QPointer<QWidget> shown = opened->surface;
+                sweepBothThemes(QStringLiteral("%1 > %2").arg(at.where, title),
+                                [shown]() -> QWidget* { return shown.data(); });
+                setTheme(!m_dark);
+            }
+            if (opened->kind == ShownSurfaces::Opened::Kind::inWindow)
+                closePanel(opened->surface);
+            else if (host)
+                closeNewSince(*host, before);
+            break;
+        }
+    }
 }
 
 void ContrastSweep::closeNewSince(QWidget& hostWindow, const ShownSurfaces& before) {
@@ -740,9 +1026,17 @@ void ContrastSweep::sweepButtons(const QString& route, QWidget* page) {
         const auto press = [button] {
             return button && button->isVisible() && button->isEnabled() && clickAt(button, button->rect().center());
         };
+        const QPointer<QWidget> held = page;
+        const QImage before = page->grab().toImage();
+        const int dialogs = int(CommonDialog::openDialogs(&window()).size());
+        const int windows = int(otherWindows().size());
         if (!press())
             continue;
         settleScreen();
+        // A press that shows its result in the page itself (a bill after View) is read there.
+        if (held && topRoute() == route && int(CommonDialog::openDialogs(&window()).size()) == dialogs &&
+            int(otherWindows().size()) == windows)
+            readIfChangedInPlace(QStringLiteral("%1 %2 > %3").arg(m_account, route, name.simplified()), held, before);
         if (readWhatOpened(m_account + QLatin1Char(' ') + route, name, route, 0, 0, 0, press))
             return;
     }
@@ -780,6 +1074,8 @@ bool ContrastSweep::sweepRoute(const QString& route, bool startDark) {
     setTheme(startDark);
     if (QWidget* page = navigator()->topPage())
         sweepButtons(route, page);
+    if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
+        sweepKinds(m_account + QLatin1Char(' ') + route, page);
     if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
         sweepTabs(m_account + QLatin1Char(' ') + route, page);
     if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
@@ -842,14 +1138,8 @@ void ContrastSweep::sweepMarketWatchWindow() {
     if (binary) {
         ASSERT_TRUE(clickCell(quotes, 0, QStringLiteral("SYMBOL")));
         pressKey(Qt::Key_F5);
-        AppDropdown* exchanges = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            QWidget* dialog = topDialog();
-            for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
-                if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
-                    exchanges = field;
-            return exchanges != nullptr;
-        })) << "the market depth's exchange list";
+        AppDropdown* exchanges = depthExchangeList();
+        ASSERT_NE(exchanges, nullptr) << "the market depth's exchange list";
         ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
     } else {
         ASSERT_TRUE(openRowMenu(cell(quotes, 0, QStringLiteral("SYMBOL"))));
@@ -888,6 +1178,9 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     else
         sweepRoutes();
     setTheme(false);
+    std::cout << "[ contrast ] " << account.toStdString() << ": " << m_inputsFilled
+              << " inputs filled; form steps reached: " << m_formSteps.join(QStringLiteral(", ")).toStdString() << "; "
+              << m_inPlaceReads << " states a press reached in place read in both themes" << std::endl;
     ASSERT_TRUE(signOut());
 }
 

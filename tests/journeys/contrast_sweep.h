@@ -68,6 +68,19 @@ protected:
     // open), with its lists opened in each.
     void sweepBothThemes(const QString& where, const std::function<QWidget*()>& scope);
 
+    // What shows now, read in this theme, then in the other with nothing pressed in between, then
+    // the theme put back: a state a press reached is read in both themes as it stands.
+    void readInPlaceBothThemes(const QString& where);
+
+    // After a press that opened nothing: when `surface` looks otherwise than `before` (the press
+    // changed it in place: a chip chosen, a page's figures shown), reads it in both themes.
+    void readIfChangedInPlace(const QString& where, QWidget* surface, const QImage& before);
+
+    // Chooses, one by one, each kind a choice group of `scope` offers that is not chosen (a
+    // margin type, a brokerage type) and reads what the choice shows in both themes. A group of
+    // the same name is walked once per role.
+    void sweepKinds(const QString& where, QWidget* scope);
+
     // Closes the dialogs above the first `keep` and the windows other than the first `windows`
     // that a press opened: through their header's close button where it has one.
     void closeAbove(int keep, int windows);
@@ -128,6 +141,33 @@ protected:
     // surface twice. Answers true when a press led to another page (`route` is back, what the
     // walk stood on gone).
     bool pressWithin(const PressPlace& place, int depth);
+
+    // The inputs of `surface` that stand empty where a person fills them before going on: its
+    // line edits (a list's search box and a table's editor left out), its date fields with no day
+    // picked and its single-choice lists with nothing chosen.
+    static QList<QWidget*> emptyInputsOf(QWidget* surface);
+
+    // Fills each empty input of `surface` as a person does: a click on the field and a value
+    // typed by its kind (a password, digits where the field keeps only those, a mail address, a
+    // name), the first day the calendar offers, a list's first entry. Answers how many it filled.
+    int fillEmptyInputs(QWidget* surface);
+
+    // Whether `surface` holds `button` back on typing: an input stands empty while the button
+    // stays disabled (or drawn so) or a field of the surface shows its error.
+    static bool waitsOnTyping(QWidget* surface, const QAbstractButton* button);
+
+    // The step a surface with a stepper stands on (its title), else empty.
+    static QString stepOf(QWidget* surface);
+
+    // The last press of a form: it creates or submits what the form holds. Read, never pressed.
+    static bool endsTheForm(const QAbstractButton* button);
+
+    // After a press on `button` of the surface at `place` that opened nothing over it: while the
+    // surface waits on typing or has moved to another step, fills its empty inputs and presses
+    // `button` again, reading each step it reaches in both themes, until the form's last press
+    // (read, not pressed) or a press that moves it no further. `stepBefore` is the step the press
+    // was made on.
+    void pressOnThroughForm(const PressPlace& place, QAbstractButton* button, const QString& stepBefore);
 
     // Closes the dialogs of `host` and the windows opened since `before`, as a person does: a
     // dialog through its header's close button, a window as the desktop closes it.
@@ -215,6 +255,9 @@ protected:
     int m_choicesMade = 0;
     int m_deepestPress = 0;
     QSet<QString> m_pressDepthCapped;
+    // The steps of forms the press walk reached by filling them in ("title > step").
+    QStringList m_formSteps;
+    int m_inputsFilled = 0;
     // The panels the press walk showed, closed again on the way home.
     QList<QPointer<QWidget>> m_walkPanels;
     // Where the press walk presses now (a menu a press drops down is read under this name).
@@ -224,6 +267,8 @@ protected:
     std::set<QString> m_read;
     std::set<QString> m_tabRowsWalked;
     std::set<QString> m_tablesWalked;
+    std::set<QString> m_kindGroupsWalked;
+    int m_inPlaceReads = 0;
     int m_tabs = 0;
     int m_rowsWalked = 0;
     QMap<QString, Fault> m_faults;

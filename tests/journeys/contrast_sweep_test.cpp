@@ -599,7 +599,23 @@ INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
                                                         "#f3f5fa; }",
                                                .ink = "#e8eaed",
                                                .measuredGround = kLightPage,
-                                               .named = "QLabel"}),
+                                               .named = "QLabel"},
+                                           OldFault{.name = "tradeSettingsBulkAmount",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trade-settings",
+                                                    .widgetClass = "QLineEdit",
+                                                    .objectName = "marginAmtEdit",
+                                                    .sheet = "QLineEdit { background: #8f959c; }",
+                                                    .measuredGround = "#8f959c"},
+                                           OldFault{.name = "billHeading",
+                                                    .account = "client",
+                                                    .dark = true,
+                                                    .walk = "/bill-generate",
+                                                    .widgetClass = "QLabel",
+                                                    .objectName = "bill_panel_heading",
+                                                    .sheet = "color: #1f1f24;",
+                                                    .ink = "#1f1f24"}),
                          [](const ::testing::TestParamInfo<OldFault>& info) { return std::string(info.param.name); });
 
 constexpr int kSweepParts = 4;
@@ -624,6 +640,83 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::string("Menus") + std::to_string(info.param.menuShare);
         return name;
     });
+
+} // namespace
+} // namespace brakenvale::test
+
+namespace brakenvale::test {
+namespace {
+
+// Puts back, while it lives, the look a chosen role chip of Search User once had in the dark
+// theme: the client's old role colour on the chosen chip's tint, 4.49:1. A chip is taken as chosen
+// from the moment it is clicked until another chip is; the light theme keeps its own look.
+class PutBackChosenChip final : public QObject {
+public:
+    PutBackChosenChip() { qApp->installEventFilter(this); }
+    ~PutBackChosenChip() override { qApp->removeEventFilter(this); }
+
+    static constexpr const char* kInk = "#6e9ec6";
+    static constexpr const char* kTint = "#2a333e";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType() || !watched->objectName().startsWith(QLatin1String("chip_")))
+            return false;
+        auto* chip = static_cast<QAbstractButton*>(watched);
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_chosen = chip;
+        if (event->type() != QEvent::Paint || chip != m_chosen || chip->objectName() != QLatin1String("chip_client") ||
+            !ThemeController::isDark(chip))
+            return false;
+        QPainter p(chip);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(chip->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(QLatin1String(kTint)));
+        p.drawRoundedRect(box, 14, 14);
+        QFont font = chip->font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(QColor(QLatin1String(kInk)));
+        p.drawText(box, Qt::AlignCenter, chip->text());
+        return true;
+    }
+
+private:
+    QPointer<QObject> m_chosen;
+};
+
+class ChosenStatePutBackTest : public ContrastSweep {
+protected:
+    SweepPart sweepPart() const override { return SweepPart{"admin", false, 1, 2}; }
+};
+
+// A state a press reaches is read in both themes as it stands: the walk of Search User starts in
+// the light theme, chooses the client chip there, and still names the chip's old dark look.
+TEST_F(ChosenStatePutBackTest, AStateReachedInTheLightThemeIsReadInTheDarkToo) {
+    m_account = QStringLiteral("admin");
+    m_pageEntries = {};
+    ASSERT_TRUE(signIn(m_account));
+    setTheme(false);
+    const PutBackChosenChip putBack;
+    ASSERT_TRUE(sweepMenuEntry(QStringLiteral("User"), QStringLiteral("Search User")));
+    QStringList found;
+    for (const Fault& fault : m_faults)
+        found << fault.first;
+    const QRegularExpression colours(QStringLiteral(": (#[0-9a-f]{6}) on (#[0-9a-f]{6}) is "));
+    const auto named = std::find_if(found.cbegin(), found.cend(), [&](const QString& fault) {
+        const QRegularExpressionMatch measured = colours.match(fault);
+        return fault.startsWith(QLatin1String("dark admin User")) && fault.contains(QLatin1String("#chip_client \"")) &&
+               measured.hasMatch() &&
+               channelGap(QColor(measured.captured(1)), QColor(QLatin1String(PutBackChosenChip::kInk))) <= 24 &&
+               channelGap(QColor(measured.captured(2)), QColor(QLatin1String(PutBackChosenChip::kTint))) <= 24;
+    });
+    EXPECT_NE(named, found.cend()) << "the chosen client chip's old look not among:\n  "
+                                   << found.join(QStringLiteral("\n  ")).toStdString();
+    if (named != found.cend())
+        std::cout << "[ contrast ] put back and named: " << named->toStdString() << std::endl;
+}
 
 } // namespace
 } // namespace brakenvale::test

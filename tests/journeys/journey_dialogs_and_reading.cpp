@@ -406,4 +406,16 @@ QList<QWidget*> JourneyTest::otherWindows() const {
     return out;
 }
 
+AppDropdown* JourneyTest::depthExchangeList() {
+    AppDropdown* exchanges = nullptr;
+    waitUntil([&] {
+        QWidget* dialog = topDialog();
+        for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+            if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
+                exchanges = field;
+        return exchanges != nullptr;
+    });
+    return exchanges;
+}
+
 } // namespace brakenvale::test

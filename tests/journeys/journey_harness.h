@@ -23,6 +23,7 @@ class QWidget;
 class QWindow;
 
 namespace brakenvale {
+class AppDropdown;
 class MemorySecureStorage;
 class RootView;
 class ServiceRegistry;
@@ -221,6 +222,9 @@ public:
     ::testing::AssertionResult waitForMarketRow(const QString& symbol, int* row = nullptr);
     ::testing::AssertionResult openRowMenu(const QString& symbol);
     ::testing::AssertionResult chooseRowMenuEntry(const QString& label);
+    // The market depth dialog's exchange list once the dialog (opened by F5 on a row) shows one
+    // offering BINARY; null when none shows in time.
+    AppDropdown* depthExchangeList();
 
     // Runs the top bar's export of one format ("PDF" or another: the sheet) into `file`, which
     // `saveDialog` answers with; done once the file is saved and the screen is still.

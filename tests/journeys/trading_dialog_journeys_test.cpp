@@ -407,14 +407,8 @@ TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
     ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
     pressKey(Qt::Key_F5);
     // The depth dialog's exchange list offers every trade exchange, BINARY among them.
-    AppDropdown* exchanges = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget* dialog = topDialog();
-        for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
-            if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
-                exchanges = field;
-        return exchanges != nullptr;
-    })) << "the market depth dialog with its exchange list";
+    AppDropdown* exchanges = depthExchangeList();
+    ASSERT_NE(exchanges, nullptr) << "the market depth dialog with its exchange list";
     EXPECT_EQ(exchanges->displayText(), QStringLiteral("MCX")) << "the depth opens on the row's exchange";
     EXPECT_EQ(filterBar(), barBefore) << "opening the depth";
     // Another exchange and one of its symbols, chosen in the depth: its own picker offers them.

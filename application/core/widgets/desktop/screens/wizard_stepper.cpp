@@ -131,9 +131,11 @@ void WizardStepper::paintEvent(QPaintEvent*) {
         QColor fill = band;
         QColor border = line;
         QColor text = grey;
-        if (isDone(i))
-            fill = border = text = done;
-        else if (current) {
+        if (isDone(i)) {
+            fill = border = done;
+            // The done step's title is text on the band: the accent deep enough to read there.
+            text = palette.role(VisualRole::accentText);
+        } else if (current) {
             fill = border = palette.role(VisualRole::accentFill);
             text = palette.role(VisualRole::accentText);
         }

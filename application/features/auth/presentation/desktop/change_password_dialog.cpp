@@ -1,6 +1,7 @@
 #include "features/auth/presentation/desktop/change_password_dialog.h"
 
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/responsive_size.h"
@@ -99,6 +100,7 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
     m_message->setFont(wt::openSans({.fontSize = 12, .fontWeight = 600}).font);
     m_message->hide();
     column->addWidget(m_message);
+    new ThemeFollower(m_message, [this] { styleMessage(); });
 
     const QString submitId = QStringLiteral("change_password_submit");
     if (m_options.raisedSubmit) {
@@ -185,15 +187,22 @@ void ChangePasswordContent::setMessage(const QString& text, bool success) {
         clearMessage();
         return;
     }
-    const ThemePalette theme = ThemePalette::of(this);
-    const QColor colour = success ? theme.role(VisualRole::accent) : wt::errorRed();
     m_message->setProperty("messageKind", success ? QStringLiteral("success") : QStringLiteral("error"));
+    styleMessage();
+    m_message->setText(withPlainFailureWords(text));
+    m_message->show();
+}
+
+void ChangePasswordContent::styleMessage() {
+    // The notice's words in the text tone of its kind on its pale wash, in the theme it shows in.
+    const ThemePalette theme = ThemePalette::of(this);
+    const QColor colour = theme.role(m_messageIsSuccess ? VisualRole::accentText : VisualRole::negative);
+    const QColor wash = theme.role(VisualRole::negativeWash);
+    const QString ground = m_messageIsSuccess ? rgba(colour, 0.08) : rgba(wash, wash.alphaF());
     m_message->setStyleSheet(
         QStringLiteral(
             "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px 10px; }")
-            .arg(colour.name(QColor::HexRgb), rgba(colour, 0.08), rgba(colour, 0.35)));
-    m_message->setText(withPlainFailureWords(text));
-    m_message->show();
+            .arg(colour.name(QColor::HexRgb), ground, rgba(colour, 0.35)));
 }
 
 void ChangePasswordContent::clearMessage() {

@@ -56,6 +56,7 @@ private:
     CustomInputField* passwordField(const QString& hint, const QString& identifier, bool limitLength);
     void setMessage(const QString& text, bool success);
     void clearMessage();
+    void styleMessage();
     void submit();
     void render();
     void finish();

@@ -37,12 +37,13 @@ QColor mfaToneIn(const ThemePalette& palette, const MfaTone& tone) {
 
 QLabel* plainLabel(const QString& text, MfaTone colour, const QWidget* theme, QWidget* parent, int pixelSize = 13,
                    bool bold = false) {
-    return makePlainLabel(text,
-                          {.color = mfaToneIn(ThemePalette::of(theme), colour),
-                           .pixelSize = pixelSize,
-                           .weight = boldOrNormal(bold),
-                           .wordWrap = true},
-                          parent);
+    PlainLabelOptions options{.pixelSize = pixelSize, .weight = boldOrNormal(bold), .wordWrap = true};
+    // A visual role follows the theme the label shows in; a plain colour role is taken as it is now.
+    if (const auto* role = std::get_if<VisualRole>(&colour))
+        options.role = *role;
+    else
+        options.color = mfaToneIn(ThemePalette::of(theme), colour);
+    return makePlainLabel(text, options, parent);
 }
 
 class GlyphMark : public QWidget {

@@ -416,10 +416,10 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
             return cell;
         }
         if (k == ScriptMasterColumn::tradeAttribute)
-            return smvRoleText(text, r.tradeAttribute.trimmed().toLower() == u"full" ? VisualRole::accent
+            return smvRoleText(text, r.tradeAttribute.trimmed().toLower() == u"full" ? VisualRole::accentText
                                                                                      : VisualRole::negative);
         if (k == ScriptMasterColumn::allowTrade)
-            return smvRoleText(text, r.allowTrade ? VisualRole::accent : VisualRole::negative);
+            return smvRoleText(text, r.allowTrade ? VisualRole::accentText : VisualRole::negative);
         if (k == ScriptMasterColumn::bannedByMaster) {
             const bool on = r.isMasterBanned();
             const bool enabled = !look->bulkBusy && look->updating != r.id;

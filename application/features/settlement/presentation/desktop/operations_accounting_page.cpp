@@ -198,7 +198,7 @@ void OperationsAccountingPage::render() {
     m_message->setVisible(s.recognizeMessage.has_value());
     m_error->setText(s.error.value_or(QString()));
     m_error->setVisible(s.error.has_value());
-    accountingLabelColor(m_message, VisualRole::accent);
+    accountingLabelColor(m_message, VisualRole::accentText);
     accountingLabelColor(m_error, VisualRole::negative);
 
     const bool skeleton = s.isLoadingPeriods || (s.isLoadingData && s.rows.isEmpty());

@@ -57,7 +57,6 @@ CommonDialog* showSurveillanceInvestigateDialog(QWidget* context, const Surveill
         auto* body = new QWidget;
         body->setObjectName(QStringLiteral("surveillance_investigate"));
         auto* column = new QVBoxLayout(body);
-        const ThemePalette palette = ThemePalette::of(body);
         QLabel* message = makePlainLabel(shown.message, {.wordWrap = true}, body);
         message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2 + 2);
         column->addWidget(message);
@@ -86,7 +85,7 @@ CommonDialog* showSurveillanceInvestigateDialog(QWidget* context, const Surveill
         // saved by keyboard: Tab, then Enter.
         comment->setTabChangesFocus(true);
         column->addWidget(comment);
-        QLabel* error = makePlainLabel(QString(), {.color = palette.role(VisualRole::negative), .pixelSize = 12}, body);
+        QLabel* error = makePlainLabel(QString(), {.role = VisualRole::negative, .pixelSize = 12}, body);
         error->setObjectName(QStringLiteral("investigation_comment_error"));
         error->hide();
         column->addWidget(error);

@@ -267,9 +267,14 @@ ExchangeSettingTableStepView::ExchangeSettingTableStepView(UserFormBloc& bloc, Q
     auto* bar = new QFrame(m_content);
     bar->setObjectName(QStringLiteral("exchangeSettingBulkBar"));
     bar->setAutoFillBackground(true);
-    QPalette tint = bar->palette();
-    tint.setColor(QPalette::Window, ThemePalette::of(this).color(ColorRole::selectedFill));
-    bar->setPalette(tint);
+    // The bar's tint follows the theme it shows in.
+    const auto tintBar = [bar] {
+        QPalette tint = bar->palette();
+        tint.setColor(QPalette::Window, ThemePalette::of(bar).color(ColorRole::selectedFill));
+        bar->setPalette(tint);
+    };
+    tintBar();
+    new ThemeFollower(bar, tintBar);
     auto* barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(12, 8, 12, 8);
     auto* first = new QHBoxLayout;

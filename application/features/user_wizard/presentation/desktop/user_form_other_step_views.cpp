@@ -332,6 +332,7 @@ TriggerSettingsStepView::TriggerSettingsStepView(TriggerStepVariant variant, Use
     QTimer::singleShot(0, this, [this] {
         send(LoadAdminTriggerDefinitionsEvent{TriggerStepRows::roleFor(m_variant), false});
     });
+    new ThemeFollower(this, [this] { colourRows(); });
     start();
 }
 
@@ -375,7 +376,6 @@ void TriggerSettingsStepView::rebuild() {
         delete item;
     }
     m_switches.clear();
-    const ThemePalette palette = ThemePalette::of(this);
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const TriggerStepRow& row = m_rows[i];
         auto* line = new QWidget(m_card);
@@ -384,33 +384,28 @@ void TriggerSettingsStepView::rebuild() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         auto* tile = new QLabel(row.definition.label.trimmed().left(1).toUpper(), line);
+        tile->setObjectName(QStringLiteral("trigger_tile"));
         tile->setFixedSize(24, 24);
         tile->setAlignment(Qt::AlignCenter);
         tile->setAutoFillBackground(true);
-        QPalette tilePalette = tile->palette();
-        tilePalette.setColor(QPalette::Window,
-                             palette.color(row.editable ? ColorRole::selectedFill : ColorRole::hoverFill));
-        tilePalette.setColor(QPalette::WindowText,
-                             row.editable ? palette.role(VisualRole::accentText) : palette.role(VisualRole::mutedText));
-        tile->setPalette(tilePalette);
         layout->addWidget(tile);
         auto* label = new QLabel(row.definition.label, line);
+        label->setObjectName(QStringLiteral("trigger_label"));
         label->setWordWrap(true);
         QFont font = label->font();
         font.setPointSizeF(12);
         font.setWeight(QFont::Medium);
         label->setFont(font);
-        QPalette labelPalette = label->palette();
-        labelPalette.setColor(QPalette::WindowText, row.editable
-                                                        ? palette.role(VisualRole::text)
-                                                        : withOpacity(palette.role(VisualRole::mutedText), 0.55));
-        label->setPalette(labelPalette);
         layout->addWidget(label, 1);
         auto* toggle = new AppSwitch(row.value, {}, line);
         toggle->setObjectName(QStringLiteral("trigger_switch_") + row.definition.key);
         toggle->setSwitchEnabled(row.editable);
         layout->addWidget(toggle);
         line->setProperty("dimmed", !row.editable);
+        // A row the user may not change is an inactive control: its faded tile and label say so,
+        // and whoever reads the window is told.
+        tile->setProperty("inactive", !row.editable);
+        label->setProperty("inactive", !row.editable);
         if (row.editable) {
             const int id = row.definition.id;
             const QString key = row.definition.key;
@@ -424,6 +419,29 @@ void TriggerSettingsStepView::rebuild() {
     m_grid->setColumnStretch(0, 1);
     m_grid->setColumnStretch(1, 1);
     m_grid->setRowStretch(int((m_rows.size() + 1) / 2), 1);
+    colourRows();
+}
+
+void TriggerSettingsStepView::colourRows() {
+    const ThemePalette palette = ThemePalette::of(this);
+    for (QWidget* line : m_card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const bool editable = !line->property("dimmed").toBool();
+        if (auto* tile = line->findChild<QLabel*>(QStringLiteral("trigger_tile"))) {
+            QPalette tilePalette = tile->palette();
+            tilePalette.setColor(QPalette::Window,
+                                 palette.color(editable ? ColorRole::selectedFill : ColorRole::hoverFill));
+            tilePalette.setColor(QPalette::WindowText,
+                                 editable ? palette.role(VisualRole::accentText) : palette.role(VisualRole::mutedText));
+            tile->setPalette(tilePalette);
+        }
+        if (auto* label = line->findChild<QLabel*>(QStringLiteral("trigger_label"))) {
+            QPalette labelPalette = label->palette();
+            labelPalette.setColor(QPalette::WindowText, editable
+                                                            ? palette.role(VisualRole::text)
+                                                            : withOpacity(palette.role(VisualRole::mutedText), 0.55));
+            label->setPalette(labelPalette);
+        }
+    }
 }
 
 AppSwitch* TriggerSettingsStepView::switchFor(const QString& key) const {

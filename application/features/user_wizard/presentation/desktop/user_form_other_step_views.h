@@ -85,6 +85,8 @@ protected:
 
 private:
     void rebuild();
+    // The rows' tiles and labels in the colours of the theme the step shows in.
+    void colourRows();
 
     TriggerStepVariant m_variant;
     QList<TriggerStepRow> m_rows;
