@@ -116,9 +116,10 @@ protected:
     static QStringList column(QWidget* tab, const char* id) {
         auto* table = tab->findChild<ViewDataTable*>(QStringLiteral("activityTabTable"));
         QStringList out;
-        const auto* described = userCreditColumns().find(QLatin1String(id));
+        const TableColumnDescriptions<UserCreditTransaction> columns = userCreditColumns();
+        const auto* described = columns.find(QLatin1String(id));
         EXPECT_NE(described, nullptr) << id;
-        EXPECT_EQ(table->model().columns(), userCreditColumns().columns());
+        EXPECT_EQ(table->model().columns(), columns.columns());
         const auto rows = table->model().rows();
         for (int r = 0; described && rows && r < rows->rowCount(); ++r)
             out << rows->cell(r, described->column).displayText();
