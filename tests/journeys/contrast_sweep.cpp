@@ -292,6 +292,45 @@ void ContrastSweep::readInPlaceBothThemes(const QString& where) {
     settleScreen();
 }
 
+void ContrastSweep::sweepRowTicks(const QString& where, QWidget* scope) {
+    static const QString box = QStringLiteral("\u2610"); // an unticked row's box, as the table tells it
+    QList<QPointer<QAbstractItemView>> views;
+    for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>())
+        if (view->isVisible() && view->model() && view->model()->rowCount() > 0 && !inShellChrome(view, scope))
+            views << view;
+    for (const QPointer<QAbstractItemView>& view : views) {
+        if (!view || !view->isVisible() || view->model()->rowCount() == 0)
+            continue;
+        const QString name = view->objectName().isEmpty() ? where : view->objectName();
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QModelIndex index = view->model()->index(0, column);
+            const QRect cell = view->visualRect(index);
+            if (cell.isEmpty() || index.data(Qt::DisplayRole).toString() != box ||
+                !m_rowStatesRead.insert(m_account + name).second)
+                continue;
+            // Ticked as a person ticks it; what the tick brings (a bulk bar) is read in both
+            // themes as it stands, and the box is pressed again to leave the page as it was.
+            const int controls = shownButtons(scope);
+            if (!clickAt(view->viewport(), cell.center()))
+                break;
+            settleScreen();
+            if (view && shownButtons(scope) > controls)
+                readInPlaceBothThemes(QStringLiteral("%1 > row ticked").arg(where));
+            if (view && clickAt(view->viewport(), view->visualRect(view->model()->index(0, column)).center()))
+                settleScreen();
+            closeDialogs();
+            break;
+        }
+    }
+}
+
+int ContrastSweep::shownButtons(QWidget* scope) {
+    int shown = 0;
+    for (const QAbstractButton* button : scope->findChildren<QAbstractButton*>())
+        shown += button->isVisible() ? 1 : 0;
+    return shown;
+}
+
 void ContrastSweep::readIfChangedInPlace(const QString& where, QWidget* surface, const QImage& before) {
     if (surface && surface->isVisible() && surface->grab().toImage() != before)
         readInPlaceBothThemes(where);
@@ -1073,6 +1112,8 @@ bool ContrastSweep::sweepRoute(const QString& route, bool startDark) {
     closeDialogs();
     setTheme(startDark);
     if (QWidget* page = navigator()->topPage())
+        sweepRowTicks(m_account + QLatin1Char(' ') + route, page);
+    if (QWidget* page = navigator()->topPage(); page && topRoute() == route)
         sweepButtons(route, page);
     if (QPointer<QWidget> page = navigator()->topPage(); page && topRoute() == route)
         sweepKinds(m_account + QLatin1Char(' ') + route, page);

@@ -71,6 +71,11 @@ protected:
     // What shows now, read in this theme, then in the other with nothing pressed in between, then
     // the theme put back: a state a press reached is read in both themes as it stands.
     void readInPlaceBothThemes(const QString& where);
+    // Ticks the first row's box of each table of `scope` that has one and reads what the tick
+    // shows in place, then unticks it.
+    void sweepRowTicks(const QString& where, QWidget* scope);
+    // The buttons of `scope` shown now.
+    static int shownButtons(QWidget* scope);
 
     // After a press that opened nothing: when `surface` looks otherwise than `before` (the press
     // changed it in place: a chip chosen, a page's figures shown), reads it in both themes.
@@ -269,6 +274,7 @@ protected:
     std::set<QString> m_tablesWalked;
     std::set<QString> m_kindGroupsWalked;
     int m_inPlaceReads = 0;
+    std::set<QString> m_rowStatesRead; // the tables whose ticked row was read, per account
     int m_tabs = 0;
     int m_rowsWalked = 0;
     QMap<QString, Fault> m_faults;

@@ -615,7 +615,17 @@ INSTANTIATE_TEST_SUITE_P(OnceFound, OldFaultPutBackTest,
                                                     .widgetClass = "QLabel",
                                                     .objectName = "bill_panel_heading",
                                                     .sheet = "color: #1f1f24;",
-                                                    .ink = "#1f1f24"}),
+                                                    .ink = "#1f1f24"},
+                                           // The books' bulk Delete, shown once a row is ticked, in
+                                           // the light theme's red on the dark raised ground.
+                                           OldFault{.name = "tradesBulkDelete",
+                                                    .account = "admin",
+                                                    .dark = true,
+                                                    .walk = "/trades",
+                                                    .widgetClass = "brakenvale::CustomOutlinedActionButton",
+                                                    .objectName = "trades_bulk_delete",
+                                                    .ink = "#ba2129",
+                                                    .paintedRole = VisualRole::negative}),
                          [](const ::testing::TestParamInfo<OldFault>& info) { return std::string(info.param.name); });
 
 constexpr int kSweepParts = 4;
