@@ -292,6 +292,59 @@ void ContrastSweep::readInPlaceBothThemes(const QString& where) {
     settleScreen();
 }
 
+void ContrastSweep::sweepChartControls(const QString& where, QWidget* chartWindow) {
+    // The chart window draws some of its controls itself (the theme switch, the timeframe, the
+    // buy and sell chips, the legend's title) and lays buttons over others (the zoom, the
+    // timeframe chips): a person presses what lies where they look, so the walk presses each
+    // along its middle, a step apart, and reads what a press opens or changes.
+    static constexpr const char* kControls[] = {
+        "brakenvale::ChartThemeToggle",   "brakenvale::ChartTimeframeBarView", "brakenvale::ChartBuySellOverlayView",
+        "brakenvale::ChartLegendBarView", "brakenvale::ChartZoomControls",     "brakenvale::ChartTimeframeChips"};
+    QList<QPointer<QWidget>> controls;
+    for (QWidget* widget : chartWindow->findChildren<QWidget*>())
+        if (widget->isVisible() && std::any_of(std::begin(kControls), std::end(kControls),
+                                               [widget](const char* kind) { return widget->inherits(kind); }))
+            controls << widget;
+    QSet<const QWidget*> buttonsPressed;
+    std::set<QString> changedRead;
+    for (const QPointer<QWidget>& control : controls) {
+        if (!control)
+            continue;
+        const QString name = QString::fromLatin1(control->metaObject()->className()).section(u':', -1);
+        const int step = std::max(12, control->height() / 2);
+        for (int x = step / 2; control && control->isVisible() && x < control->width(); x += step) {
+            const QPoint global = control->mapToGlobal(QPoint(x, control->height() / 2));
+            QWidget* under = journeyWidgetAt(global);
+            if (!under || (under != control.data() && !control->isAncestorOf(under)))
+                continue; // something else lies over it there
+            if (under != control.data() && buttonsPressed.contains(under))
+                continue; // a button of its own, pressed once
+            buttonsPressed.insert(under);
+            const QImage before = chartWindow->grab().toImage();
+            const int dialogs = int(CommonDialog::openDialogs(&window()).size());
+            const int windows = int(otherWindows().size());
+            if (!clickAt(under, under->mapFromGlobal(global)))
+                continue;
+            settleScreen();
+            ++m_paintedPresses;
+            if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible()) {
+                ++m_lists;
+                readInPlaceBothThemes(QStringLiteral("%1 > %2 menu").arg(where, name));
+                if (QApplication::activePopupWidget())
+                    pressKey(Qt::Key_Escape);
+                settleScreen();
+            } else if (int(CommonDialog::openDialogs(&window()).size()) > dialogs ||
+                       int(otherWindows().size()) > windows) {
+                readWhatOpened(where, name, QString(), dialogs, windows, 1);
+                closeAbove(dialogs, windows);
+            } else if (changedRead.insert(name).second) {
+                // The chart moves with its quotes, so a change is read once a control.
+                readIfChangedInPlace(QStringLiteral("%1 > %2").arg(where, name), chartWindow, before);
+            }
+        }
+    }
+}
+
 void ContrastSweep::sweepRowTicks(const QString& where, QWidget* scope) {
     static const QString box = QStringLiteral("\u2610"); // an unticked row's box, as the table tells it
     QList<QPointer<QAbstractItemView>> views;
@@ -1201,6 +1254,8 @@ void ContrastSweep::sweepMarketWatchWindow() {
         20s))
         << (binary ? "the binary window" : "the chart window");
     settleScreen();
+    if (!binary)
+        sweepChartControls(m_account + QStringLiteral(" market watch > Chart"), otherWindows().last());
     readWhatOpened(m_account + (binary ? QStringLiteral(" market depth") : QStringLiteral(" market watch")),
                    binary ? QStringLiteral("Binary") : QStringLiteral("Chart"), QString(),
                    int(CommonDialog::openDialogs(&window()).size()), windows, 0);
@@ -1221,7 +1276,8 @@ void ContrastSweep::sweepAs(const QString& account, bool startDark) {
     setTheme(false);
     std::cout << "[ contrast ] " << account.toStdString() << ": " << m_inputsFilled
               << " inputs filled; form steps reached: " << m_formSteps.join(QStringLiteral(", ")).toStdString() << "; "
-              << m_inPlaceReads << " states a press reached in place read in both themes" << std::endl;
+              << m_inPlaceReads << " states a press reached in place read in both themes; " << m_paintedPresses
+              << " presses on painted controls" << std::endl;
     ASSERT_TRUE(signOut());
 }
 

@@ -74,6 +74,8 @@ protected:
     // Ticks the first row's box of each table of `scope` that has one and reads what the tick
     // shows in place, then unticks it.
     void sweepRowTicks(const QString& where, QWidget* scope);
+    // Presses the controls a chart window draws itself, and reads what each press opens.
+    void sweepChartControls(const QString& where, QWidget* chartWindow);
     // The buttons of `scope` shown now.
     static int shownButtons(QWidget* scope);
 
@@ -274,6 +276,7 @@ protected:
     std::set<QString> m_tablesWalked;
     std::set<QString> m_kindGroupsWalked;
     int m_inPlaceReads = 0;
+    int m_paintedPresses = 0;
     std::set<QString> m_rowStatesRead; // the tables whose ticked row was read, per account
     int m_tabs = 0;
     int m_rowsWalked = 0;
