@@ -1,6 +1,7 @@
 // The tools' and operations' small readers: the total volume of an exchange, a market holiday's
 // date, the inactivity policies, the operations replies' success and message rules and the
 // exchange records' lenient fields, over any JSON body or a reply's text.
+#include "core/utils/api_json_helpers.h"
 #include "features/exchange_settings/domain/exchange_record_readers.h"
 #include "features/operations/domain/inactivity_policy.h"
 #include "features/operations/domain/operations_reply_rules.h"
@@ -23,7 +24,7 @@ BV_FUZZ_TARGET(data) {
         (void)tools::marketHolidayIsoDateFromStartAtIst(value);
         const QList<operations::InactivityPolicy> policies = operations::inactivityPoliciesFromDataField(value);
         (void)operations::inactivityDaysForRole(policies, QStringLiteral("CLIENT"));
-        (void)operations::notAnObjectText(value);
+        (void)ApiJsonHelpers::notAnObjectText(value);
         (void)exchange_settings::record_readers::exchangeJsonAbsent(value);
         (void)exchange_settings::record_readers::exchangeSlotNumber(value, fallback);
     }
