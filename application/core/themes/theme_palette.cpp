@@ -207,10 +207,11 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::tradingBorder:
         return {paletteArgb(0xFFE0E3EB), paletteArgb(0xFF2E2E2E)};
     // On the light surfaces the tones are deeper, so that figures drawn in them read at 4.5:1.
+    // On the dark ones they are bright enough for 4.5:1 on the charts' grounds too (#1f1f1f, #242424).
     case VisualRole::tradingWin:
-        return {paletteArgb(0xFF2D6594), paletteArgb(0xFF4A86B8)};
+        return {paletteArgb(0xFF2D6594), paletteArgb(0xFF5A94C6)};
     case VisualRole::tradingLoss:
-        return {paletteArgb(0xFFA93C2E), paletteArgb(0xFFD66052)};
+        return {paletteArgb(0xFFA93C2E), paletteArgb(0xFFE06B5D)};
     case VisualRole::tradingNeutral:
         return {paletteArgb(0xFF5D6069), paletteArgb(0xFF8A8D97)};
     case VisualRole::tradingLink:

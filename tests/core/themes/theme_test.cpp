@@ -208,8 +208,8 @@ TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
         {VisualRole::tradingCard, 0xFFFFFFFF, 0xFF141414},
         {VisualRole::tradingText, 0xFF131722, 0xFFD1D4DC},
         {VisualRole::tradingBorder, 0xFFE0E3EB, 0xFF2E2E2E},
-        {VisualRole::tradingWin, 0xFF2D6594, 0xFF4A86B8},
-        {VisualRole::tradingLoss, 0xFFA93C2E, 0xFFD66052},
+        {VisualRole::tradingWin, 0xFF2D6594, 0xFF5A94C6},
+        {VisualRole::tradingLoss, 0xFFA93C2E, 0xFFE06B5D},
         {VisualRole::tradingNeutral, 0xFF5D6069, 0xFF8A8D97},
         {VisualRole::tradingLink, 0xFF1F6BB0, 0xFF3D9CF0},
     };

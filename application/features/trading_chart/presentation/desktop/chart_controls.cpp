@@ -157,6 +157,13 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
     const QColor direction =
         !candle || candle->close >= candle->open ? rise : m_inputs.palette.role(VisualRole::tradingLoss);
     const QString change = changeText(candle, m_inputs.pipSize);
+    // The legend lies over the plot, where candles pass under it: each text stands on a plate of
+    // the surface, so it reads on whatever the chart draws there.
+    QColor plate = m_inputs.palette.role(VisualRole::surface);
+    plate.setAlphaF(0.88f);
+    const auto plateUnder = [&p, plate](const QRectF& text) {
+        p.fillRect(text.adjusted(-2, 0, 2, 0), plate);
+    };
     double x = 2;
     double y = 1;
     m_titleRect = QRectF();
@@ -177,6 +184,7 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
             const QString title = titleText();
             const double w = QFontMetricsF(font).horizontalAdvance(title);
             m_titleRect = QRectF(x, y, w, 18);
+            plateUnder(m_titleRect);
             p.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
         }
         y += 18 + (candle ? 2 : 0);
@@ -190,25 +198,28 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
         const QFont letterFont = chartControlFont(11, 600);
         const QFont valueFont = chartControlFont(11, 700);
         for (const auto& [letter, value] : items) {
+            const QString text = fixed(value, m_inputs.pipSize);
+            const double lw = QFontMetricsF(letterFont).horizontalAdvance(letter);
+            const double vw = QFontMetricsF(valueFont).horizontalAdvance(text);
+            plateUnder(QRectF(x, y, lw + vw + 1, 16));
             p.setFont(letterFont);
             p.setPen(labelColor);
-            const double lw = QFontMetricsF(letterFont).horizontalAdvance(letter);
             p.drawText(QRectF(x, y, lw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, letter);
             x += lw;
             p.setFont(valueFont);
             p.setPen(letter == u"H" ? rise : direction);
-            const QString text = fixed(value, m_inputs.pipSize);
-            const double vw = QFontMetricsF(valueFont).horizontalAdvance(text);
             p.drawText(QRectF(x, y, vw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
             x += vw + 8;
         }
         if (m_inputs.compact && !change.isEmpty()) {
+            plateUnder(QRectF(x, y, std::min(width() - x, QFontMetricsF(p.font()).horizontalAdvance(change) + 1), 16));
             p.setPen(direction);
             p.drawText(QRectF(x, y, width() - x, 16), Qt::AlignLeft | Qt::AlignVCenter, change);
         }
         y += 16;
         if (!m_inputs.compact && !change.isEmpty()) {
             p.setFont(valueFont);
+            plateUnder(QRectF(2, y, std::min(width() - 4.0, QFontMetricsF(valueFont).horizontalAdvance(change) + 1), 16));
             p.setPen(direction);
             p.drawText(QRectF(2, y, width() - 4, 16), Qt::AlignLeft | Qt::AlignVCenter, change);
         }
