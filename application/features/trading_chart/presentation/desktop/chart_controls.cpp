@@ -161,9 +161,7 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
     // the surface, so it reads on whatever the chart draws there.
     QColor plate = m_inputs.palette.role(VisualRole::surface);
     plate.setAlphaF(0.88f);
-    const auto plateUnder = [&p, plate](const QRectF& text) {
-        p.fillRect(text.adjusted(-2, 0, 2, 0), plate);
-    };
+    const auto plateUnder = [&p, plate](const QRectF& text) { p.fillRect(text.adjusted(-2, 0, 2, 0), plate); };
     double x = 2;
     double y = 1;
     m_titleRect = QRectF();
@@ -219,7 +217,8 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
         y += 16;
         if (!m_inputs.compact && !change.isEmpty()) {
             p.setFont(valueFont);
-            plateUnder(QRectF(2, y, std::min(width() - 4.0, QFontMetricsF(valueFont).horizontalAdvance(change) + 1), 16));
+            plateUnder(
+                QRectF(2, y, std::min(width() - 4.0, QFontMetricsF(valueFont).horizontalAdvance(change) + 1), 16));
             p.setPen(direction);
             p.drawText(QRectF(2, y, width() - 4, 16), Qt::AlignLeft | Qt::AlignVCenter, change);
         }
