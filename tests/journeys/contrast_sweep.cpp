@@ -1254,8 +1254,23 @@ void ContrastSweep::sweepMarketWatchWindow() {
         20s))
         << (binary ? "the binary window" : "the chart window");
     settleScreen();
-    if (!binary)
+    if (binary) {
+        // The window's figures by symbol show once the stream's first window figures come, a
+        // moment after the window: read them when they come (a window without trades has none).
+        (void)waitUntil(
+            [&] {
+                const QList<QWidget*> others = otherWindows();
+                const QWidget* bySymbol =
+                    others.isEmpty()
+                        ? nullptr
+                        : others.last()->findChild<QWidget*>(QStringLiteral("binary-trade-window-by-symbol"));
+                return bySymbol && bySymbol->isVisible();
+            },
+            5s);
+        settleScreen();
+    } else {
         sweepChartControls(m_account + QStringLiteral(" market watch > Chart"), otherWindows().last());
+    }
     readWhatOpened(m_account + (binary ? QStringLiteral(" market depth") : QStringLiteral(" market watch")),
                    binary ? QStringLiteral("Binary") : QStringLiteral("Chart"), QString(),
                    int(CommonDialog::openDialogs(&window()).size()), windows, 0);
