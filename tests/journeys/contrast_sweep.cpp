@@ -320,7 +320,8 @@ void ContrastSweep::sweepChartControls(const QString& where, QWidget* chartWindo
             if (under != control.data() && buttonsPressed.contains(under))
                 continue; // a button of its own, pressed once
             buttonsPressed.insert(under);
-            const QImage before = chartWindow->grab().toImage();
+            // The window's picture before the press, only while this control's change is unread.
+            const QImage before = changedRead.count(name) == 0 ? chartWindow->grab().toImage() : QImage();
             const int dialogs = int(CommonDialog::openDialogs(&window()).size());
             const int windows = int(otherWindows().size());
             if (!clickAt(under, under->mapFromGlobal(global)))
