@@ -1,5 +1,6 @@
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 
+#include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_follower.h"
 
@@ -159,8 +160,7 @@ void ChartLegendBar::paintEvent(QPaintEvent*) {
     const QString change = changeText(candle, m_inputs.pipSize);
     // The legend lies over the plot, where candles pass under it: each text stands on a plate of
     // the surface, so it reads on whatever the chart draws there.
-    QColor plate = m_inputs.palette.role(VisualRole::surface);
-    plate.setAlphaF(0.88f);
+    const QColor plate = withOpacity(m_inputs.palette.role(VisualRole::surface), 0.88);
     const auto plateUnder = [&p, plate](const QRectF& text) { p.fillRect(text.adjusted(-2, 0, 2, 0), plate); };
     double x = 2;
     double y = 1;
