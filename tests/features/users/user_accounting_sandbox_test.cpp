@@ -210,8 +210,7 @@ TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHold
     EXPECT_NE(first, sl.get<UserAccountingBloc>());
     first->add(LoadUserAccounting{{3}});
     ASSERT_TRUE(waitUntil([&] { return first->state().status == LoadStatus::loaded; }));
-    EXPECT_EQ(userAccountingBalanceText(first->state().currentBalance),
-              QStringLiteral("1000.0000"));
+    EXPECT_EQ(userAccountingBalanceText(first->state().currentBalance), QStringLiteral("1000.0000"));
     EXPECT_TRUE(sl.isRegistered<VoidSettlementPayment>());
     const std::shared_ptr<UserCreditBloc> credit = sl.get<UserCreditBloc>();
     EXPECT_NE(credit, sl.get<UserCreditBloc>());

@@ -356,7 +356,9 @@ protected:
         bloc->add(LoadUserPendingOrders{{QStringLiteral("5")}});
         ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
     }
-    const UserPendingOrderState* loaded() const { return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr; }
+    const UserPendingOrderState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     void deliverTwice(const OrderStreamMessage& message) {
         for (int i = 0; i < 2; ++i)
             bloc->add(HandleUserPendingOrderStreamMessageEvent{message, QStringLiteral("77"), QStringLiteral("ann")});
@@ -440,7 +442,9 @@ protected:
                                                 std::make_shared<GetUserPositionFilterExchanges>(repository),
                                                 std::make_shared<GetUserPositionFilterSymbols>(repository));
     }
-    const UserTradesState* loaded() const { return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr; }
+    const UserTradesState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     bool load() {
         const QString today = DateFilterDefaults::apiDate(DateFilterDefaults::today());
         bloc->add(
@@ -584,8 +588,7 @@ TEST(UserDetailsStreamBindingTest, TwoDialogsEachTakeTheirOwnUsersMessagesOnce) 
     std::unique_ptr<Tab> a = open("5", "ann");
     std::unique_ptr<Tab> b = open("6", "bob");
     ASSERT_TRUE(waitUntil([&] {
-        return a->pending->state().status == LoadStatus::loaded &&
-               b->trades->state().status == LoadStatus::loaded;
+        return a->pending->state().status == LoadStatus::loaded && b->trades->state().status == LoadStatus::loaded;
     }));
     const auto deliver = [&](const OrderStreamMessage& message) {
         pages.dispatch(message);

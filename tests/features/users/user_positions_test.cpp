@@ -444,8 +444,7 @@ TEST_F(UserPositionsTest, TheModulesGiveEveryActivityTabItsOwnStateHolderOverThe
     positions->add(LoadUserPositions{{QStringLiteral("5"), QStringLiteral("client"), {}, true}});
     pending->add(LoadUserPendingOrders{{QStringLiteral("5")}});
     ASSERT_TRUE(waitUntil([&] {
-        return positions->state().status == LoadStatus::loaded &&
-               pending->state().status == LoadStatus::loaded;
+        return positions->state().status == LoadStatus::loaded && pending->state().status == LoadStatus::loaded;
     }));
 }
 
@@ -505,7 +504,9 @@ protected:
                                                   std::make_shared<GetUserPositionFilterSymbols>(repository),
                                                   std::make_shared<ImportUserPositions>(repository));
     }
-    const UserPositionState* loaded() const { return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr; }
+    const UserPositionState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     bool load() {
         bloc->add(LoadUserPositions{params});
         return waitUntil([&] { return loaded() != nullptr; });

@@ -33,7 +33,7 @@ bool sameCreditEntry(const SubmitUserCreditParams& a, const SubmitUserCreditPara
 }
 
 UserCreditState creditLoadedFrom(const GetUserCreditParams& params, const UserCreditHistoryResult& history,
-                                  const UserCreditFigures& figures, bool enforce) {
+                                 const UserCreditFigures& figures, bool enforce) {
     UserCreditState loaded;
     loaded.status = LoadStatus::loaded;
     loaded.params = params;
@@ -75,8 +75,8 @@ QList<UserCreditTransaction> creditUpserted(const QList<UserCreditTransaction>& 
 
 UserCreditBloc::UserCreditBloc(std::shared_ptr<GetUserCredit> getCredit, std::shared_ptr<SubmitUserCredit> submitCredit,
                                std::shared_ptr<GetUserDetailsForEdit> getDetails, KeyMaker makeKey, QObject* parent)
-    : Bloc(UserCreditState{.status = LoadStatus::loading}, parent), m_getCredit(std::move(getCredit)), m_submitCredit(std::move(submitCredit)),
-      m_getDetails(std::move(getDetails)), m_makeKey(std::move(makeKey)) {
+    : Bloc(UserCreditState{.status = LoadStatus::loading}, parent), m_getCredit(std::move(getCredit)),
+      m_submitCredit(std::move(submitCredit)), m_getDetails(std::move(getDetails)), m_makeKey(std::move(makeKey)) {
     if (!m_makeKey)
         m_makeKey = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     on<LoadUserCredit>(
@@ -117,8 +117,8 @@ UserCreditBloc::UserCreditBloc(std::shared_ptr<GetUserCredit> getCredit, std::sh
 }
 
 std::optional<UserCreditState> UserCreditBloc::applyStreamMessage(const UserCreditState& state,
-                                                                   const WalletCreditStreamMessage& message,
-                                                                   const QDateTime& now) {
+                                                                  const WalletCreditStreamMessage& message,
+                                                                  const QDateTime& now) {
     if (!message.isSupportedTxnType() || !(std::abs(message.amount) >= 0.0001))
         return std::nullopt;
     const std::optional<qint64> profile = creditViewedProfile(state);

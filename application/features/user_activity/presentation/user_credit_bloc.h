@@ -84,8 +84,8 @@ public:
     // `state` with the message's row upserted and the balances recomputed; none when the message
     // is of an unsupported kind, moves less than 0.0001 or names neither side as the profile.
     static std::optional<UserCreditState> applyStreamMessage(const UserCreditState& state,
-                                                              const WalletCreditStreamMessage& message,
-                                                              const QDateTime& now = QDateTime::currentDateTime());
+                                                             const WalletCreditStreamMessage& message,
+                                                             const QDateTime& now = QDateTime::currentDateTime());
 
 private:
     QCoro::Task<> onLoad(LoadUserCredit event, Emitter<UserCreditState> emit);

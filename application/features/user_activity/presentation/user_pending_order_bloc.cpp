@@ -20,8 +20,8 @@ void refilterPendingOrders(UserPendingOrderState& loaded) {
 UserPendingOrderBloc::UserPendingOrderBloc(std::shared_ptr<GetUserPendingOrders> getOrders,
                                            std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
                                            std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, QObject* parent)
-    : Bloc(UserPendingOrderState{}, parent), m_getOrders(std::move(getOrders)),
-      m_getExchanges(std::move(getExchanges)), m_getSymbols(std::move(getSymbols)) {
+    : Bloc(UserPendingOrderState{}, parent), m_getOrders(std::move(getOrders)), m_getExchanges(std::move(getExchanges)),
+      m_getSymbols(std::move(getSymbols)) {
     on<LoadUserPendingOrders>([this](LoadUserPendingOrders e, Emitter<UserPendingOrderState> emit) {
         return onLoad(std::move(e), std::move(emit));
     });

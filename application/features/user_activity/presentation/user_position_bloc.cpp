@@ -281,8 +281,7 @@ void UserPositionBloc::onStream(const HandleUserPositionStreamMessageEvent& even
         if (state.status == LoadStatus::loaded) {
             state.allPositions = mergeUserPositionWsUpdate(state.allPositions, row, remove);
             refilterPositions(state);
-        } else if (!remove && (state.status == LoadStatus::initial ||
-                               state.status == LoadStatus::loading)) {
+        } else if (!remove && (state.status == LoadStatus::initial || state.status == LoadStatus::loading)) {
             UserPositionState first;
             first.status = LoadStatus::loaded;
             first.userId = event.userId;

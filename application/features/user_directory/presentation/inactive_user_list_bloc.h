@@ -93,9 +93,7 @@ class InactiveUserListBloc final
 public:
     explicit InactiveUserListBloc(InactiveUserListUseCases useCases, QObject* parent = nullptr);
 
-    const InactiveUserListState* loaded() const {
-        return state().status == LoadStatus::loaded ? &state() : nullptr;
-    }
+    const InactiveUserListState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
     // `users` sorted by a column key; keys outside the table leave every pair equal.
     static QList<User> sortedUsers(QList<User> users, const QString& column, bool ascending);

@@ -81,8 +81,8 @@ public:
 
 private:
     bool busy(const UserAccountingState& state) const {
-        const UserAccountingState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
-        return loaded && loaded->modifyingPaymentId && loaded->modifyingPaymentId == accountingPaymentId(m_payment);
+        return state.status == LoadStatus::loaded && state.modifyingPaymentId &&
+               state.modifyingPaymentId == accountingPaymentId(m_payment);
     }
     void toast(const QString& text) { AppToast::show(this, {.message = text, .tone = SnackBarTone::warning}); }
     void submit() {
@@ -105,9 +105,8 @@ private:
         const bool nowBusy = busy(state);
         m_update->setEnabled(!nowBusy);
         m_update->setText(nowBusy ? QStringLiteral("Updating...") : QStringLiteral("Update"));
-        const UserAccountingState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
-        if (m_wasBusy && !nowBusy && loaded && !loaded->modifyingPaymentId &&
-            loaded->feedbackTone == UserAccountingFeedbackTone::success && m_close) {
+        if (m_wasBusy && !nowBusy && state.status == LoadStatus::loaded && !state.modifyingPaymentId &&
+            state.feedbackTone == UserAccountingFeedbackTone::success && m_close) {
             m_wasBusy = false;
             QTimer::singleShot(0, this, [close = m_close] { close(); });
             return;

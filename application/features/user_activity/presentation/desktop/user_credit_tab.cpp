@@ -143,9 +143,7 @@ protected:
     }
 
 private:
-    bool equityShown(const UserCreditState& loaded) const {
-        return loaded.showEquity && m_books->selectedIndex() == 1;
-    }
+    bool equityShown(const UserCreditState& loaded) const { return loaded.showEquity && m_books->selectedIndex() == 1; }
     QString shownBook(const UserCreditState& loaded) const {
         return equityShown(loaded) ? QStringLiteral("EQUITY") : QStringLiteral("FUTURES");
     }

@@ -82,9 +82,9 @@ public:
         if (services.exporter)
             m_bar->addTrailing(activityExportButton(
                 this, services.exporter, QStringLiteral("userPendingOrdersExport"), [this]() -> ExportTable {
-                    const UserPendingOrderState* loaded = m_bloc->state().status == LoadStatus::loaded ? &m_bloc->state() : nullptr;
-                    return UserDetailsTableExport::pendingOrders(loaded ? loaded->filteredOrders
-                                                                        : QList<UserPendingOrder>());
+                    const UserPendingOrderState& state = m_bloc->state();
+                    return UserDetailsTableExport::pendingOrders(
+                        state.status == LoadStatus::loaded ? state.filteredOrders : QList<UserPendingOrder>());
                 }));
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
@@ -172,7 +172,8 @@ private:
     }
     void openDetails(int index) {
         const UserPendingOrderState& loaded = m_bloc->state();
-        if (loaded.status != LoadStatus::loaded || index < 0 || index >= loaded.filteredOrders.size() || !m_openPendingOrder)
+        if (loaded.status != LoadStatus::loaded || index < 0 || index >= loaded.filteredOrders.size() ||
+            !m_openPendingOrder)
             return;
         QPointer<UserPendingOrdersTabView> self(this);
         m_openPendingOrder(this, loaded.filteredOrders.at(index), m_user, [self] {
@@ -183,11 +184,11 @@ private:
     // Every order the filters leave is cancelled after one question; the orders are read again
     // once the server has answered.
     void askCancelAll() {
-        const UserPendingOrderState* loaded = m_bloc->state().status == LoadStatus::loaded ? &m_bloc->state() : nullptr;
-        if (m_cancelling || !loaded || loaded->filteredOrders.isEmpty())
+        const UserPendingOrderState& loaded = m_bloc->state();
+        if (m_cancelling || loaded.status != LoadStatus::loaded || loaded.filteredOrders.isEmpty())
             return;
         QList<qint64> ids;
-        for (const UserPendingOrder& order : loaded->filteredOrders) {
+        for (const UserPendingOrder& order : loaded.filteredOrders) {
             bool ok = false;
             const qint64 id = order.id.trimmed().toLongLong(&ok);
             if (ok && id > 0)

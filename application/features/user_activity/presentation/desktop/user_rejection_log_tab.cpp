@@ -75,7 +75,9 @@ public:
         if (services.exporter)
             m_bar->addTrailing(activityExportButton(
                 this, services.exporter, QStringLiteral("userRejectionLogExport"), [this]() -> ExportTable {
-                    return UserDetailsTableExport::rejectionLogs(m_bloc->state().filteredLogs);
+                    const UserRejectionLogState& state = m_bloc->state();
+                    return UserDetailsTableExport::rejectionLogs(
+                        state.status == LoadStatus::loaded ? state.filteredLogs : QList<UserRejectionLog>());
                 }));
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });

@@ -111,8 +111,8 @@ private:
         AppToast::show(at, {.message = message, .tone = tone});
     }
     bool importing() const {
-        const UserPositionState* loaded = m_bloc->state().status == LoadStatus::loaded ? &m_bloc->state() : nullptr;
-        return loaded && loaded->isImporting;
+        const UserPositionState& state = m_bloc->state();
+        return state.status == LoadStatus::loaded && state.isImporting;
     }
     void upload() {
         if (m_sending || importing())
