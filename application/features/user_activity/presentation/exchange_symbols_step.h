@@ -17,8 +17,8 @@
 namespace brakenvale {
 
 // The step an activity tab's state holder takes once its filter's exchange changed: the symbols
-// of that exchange are read and put `into` the state while it is loaded, while the tab is on the same load
-// (`ticket`) and still on that exchange; a failed read leaves no symbols. A list that lands after
+// of that exchange are read and put `into` the state if it is loaded, while the tab is on the same
+// load (`ticket`) and still on that exchange; a failed read leaves no symbols. A list that lands after
 // a new load or another exchange is not the view's. Nothing is read for no exchange.
 template <class State>
 QCoro::Task<> showExchangeSymbols(std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, RequestTicket ticket,
