@@ -33,7 +33,7 @@ struct InactiveHarness {
         repo->users = [](const UserFilterParams& p) { return threeUsers(p.status); };
         QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [this] { seen.append(bloc.state()); });
     }
-    const InactiveUserListLoaded& loaded() const { return *bloc.loaded(); }
+    const InactiveUserListState& loaded() const { return *bloc.loaded(); }
     void load(const QString& status, std::optional<qint64> profileId = std::nullopt) {
         bloc.add(LoadInactiveUsersEvent{std::nullopt, status, QStringLiteral(" ann "), profileId, true});
         ASSERT_TRUE(waitUntil([&] { return bloc.loaded() != nullptr; }));
@@ -62,7 +62,7 @@ TEST(InactiveUserListBloc, LoadAsksForTheFilterAndKeepsTheChosenUser) {
         EXPECT_EQ(h.loaded().userName, QStringLiteral("ann"));
         EXPECT_EQ(h.loaded().totalRecords, 3);
         EXPECT_EQ(h.loaded().userStatuses, (QStringList{"Active", "In-Active"}));
-        EXPECT_TRUE(std::holds_alternative<InactiveUserListLoading>(h.seen.first()));
+        EXPECT_EQ(h.seen.first().status, LoadStatus::loading);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(InactiveUserListBloc, ToggleAnsweredDuringAReloadIsDroppedAndPatchesTheNewL
     h.bloc.add(LoadInactiveUsersEvent{std::nullopt, QStringLiteral("In-Active"), std::nullopt, std::nullopt, true});
     h.repo->heldToggles[0].release();
     drainEvents();
-    EXPECT_TRUE(std::holds_alternative<InactiveUserListLoading>(h.bloc.state()));
+    EXPECT_EQ(h.bloc.state().status, LoadStatus::loading);
     h.repo->held[0].release();
     ASSERT_TRUE(waitUntil([&] { return h.bloc.loaded() != nullptr; }));
     EXPECT_FALSE(h.loaded().filteredUsers[0].isLocked);
@@ -237,13 +237,13 @@ TEST(InactiveUserListBloc, ExportsSavedCancelledOrFailed) {
         SCOPED_TRACE(c.name);
         InactiveHarness h;
         h.load(QStringLiteral("In-Active"));
-        const InactiveUserListLoaded before = h.loaded();
+        const InactiveUserListState before = h.loaded();
         h.seen.clear();
         h.repo->exportReply = c.reply;
         h.bloc.add(ExportInactiveToExcelEvent{});
         ASSERT_TRUE(waitUntil([&] { return h.bloc.loaded() != nullptr; }));
         EXPECT_EQ(h.seen.size(), c.states);
-        EXPECT_TRUE(std::holds_alternative<InactiveUserListExporting>(h.seen.first()));
+        EXPECT_TRUE(h.seen.first().exportingFormat.has_value());
         EXPECT_EQ(h.loaded(), before);
         EXPECT_EQ(h.repo->exported, 3);
     }
@@ -280,25 +280,27 @@ TEST(UserListBloc, LoadsResetsAndExportsBackToTheSameList) {
     drainEvents();
     EXPECT_TRUE(seen.isEmpty()) << "nothing before a list is loaded";
     bloc.add(LoadUsersEvent{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserListLoaded>(bloc.state()); }));
-    EXPECT_EQ(std::get<UserListLoaded>(bloc.state()).totalRecords, 0);
-    EXPECT_EQ(std::get<UserListLoaded>(bloc.state()).userTypes, (QStringList{"Master", "Client"}));
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
+    EXPECT_EQ(bloc.state().totalRecords, 0);
+    EXPECT_EQ(bloc.state().userTypes, (QStringList{"Master", "Client"}));
     repo->users = [](const UserFilterParams&) { return threeUsers(); };
     bloc.add(ResetFiltersEvent{});
-    ASSERT_TRUE(waitUntil([&] { return std::get<UserListLoaded>(bloc.state()).totalRecords == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().totalRecords == 3; }));
     seen.clear();
     bloc.add(ExportToPdfEvent{});
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }));
-    EXPECT_EQ(std::get<UserListExportSuccess>(seen[1]).message, "PDF exported successfully");
-    EXPECT_EQ(std::get<UserListLoaded>(seen[2]).totalRecords, 3);
+    ASSERT_TRUE(seen[1].exported.has_value());
+    EXPECT_EQ(seen[1].exported->message, "PDF exported successfully");
+    EXPECT_EQ(seen[2].status, LoadStatus::loaded);
+    EXPECT_EQ(seen[2].totalRecords, 3);
 }
 
 TEST(NestedUsersBloc, LoadsTheMastersBelowAParent) {
     auto repo = std::make_shared<FakeUserRepository>();
     NestedUsersBloc bloc(std::make_shared<GetNestedUsers>(repo));
     bloc.add(LoadNestedUsers{QStringLiteral("7"), false});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<NestedUsersLoaded>(bloc.state()); }));
-    EXPECT_EQ(std::get<NestedUsersLoaded>(bloc.state()).users.first().userName, "under-7");
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
+    EXPECT_EQ(bloc.state().users.first().userName, "under-7");
 }
 
 } // namespace

@@ -97,8 +97,8 @@ protected:
                                                     std::make_shared<ModifySettlementPayment>(repository),
                                                     std::make_shared<GetSettlementRootSummaries>(summaries));
     }
-    static const UserAccountingLoaded* loadedOf(const UserAccountingBloc& bloc) {
-        return std::get_if<UserAccountingLoaded>(&bloc.state());
+    static const UserAccountingState* loadedOf(const UserAccountingBloc& bloc) {
+        return bloc.state().status == LoadStatus::loaded ? &bloc.state() : nullptr;
     }
     std::unique_ptr<UserAccountingBloc> loadedBloc() {
         auto bloc = makeBloc();
@@ -234,8 +234,8 @@ TEST_F(UserAccountingBlocTest, ARootMasterWithoutASummaryHasNoBalance) {
     repository->lists = {ServerFailure(QStringLiteral("Invalid profile id."))};
     summaries->asked.clear();
     unreadable->add(LoadUserAccounting{{0}});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserAccountingError>(unreadable->state()); }));
-    EXPECT_EQ(std::get<UserAccountingError>(unreadable->state()).message, QStringLiteral("Invalid profile id."));
+    ASSERT_TRUE(waitUntil([&] { return unreadable->state().status == LoadStatus::failure; }));
+    EXPECT_EQ(unreadable->state().errorMessage, QStringLiteral("Invalid profile id."));
     EXPECT_TRUE(summaries->asked.isEmpty());
 }
 

@@ -173,7 +173,7 @@ TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows
         std::make_shared<ModifySettlementPayment>(repository),
         std::make_shared<GetSettlementRootSummaries>(
             std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer().apiType(), layer().api())));
-    const auto loaded = [&] { return std::get_if<UserAccountingLoaded>(&bloc.state()); };
+    const auto loaded = [&] { return bloc.state().status == LoadStatus::loaded ? &bloc.state() : nullptr; };
     bloc.add(LoadUserAccounting{{3}});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
     EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1000.0000"));
@@ -209,14 +209,13 @@ TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHold
     const std::shared_ptr<UserAccountingBloc> first = sl.get<UserAccountingBloc>();
     EXPECT_NE(first, sl.get<UserAccountingBloc>());
     first->add(LoadUserAccounting{{3}});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserAccountingLoaded>(first->state()); }));
-    EXPECT_EQ(userAccountingBalanceText(std::get<UserAccountingLoaded>(first->state()).currentBalance),
-              QStringLiteral("1000.0000"));
+    ASSERT_TRUE(waitUntil([&] { return first->state().status == LoadStatus::loaded; }));
+    EXPECT_EQ(userAccountingBalanceText(first->state().currentBalance), QStringLiteral("1000.0000"));
     EXPECT_TRUE(sl.isRegistered<VoidSettlementPayment>());
     const std::shared_ptr<UserCreditBloc> credit = sl.get<UserCreditBloc>();
     EXPECT_NE(credit, sl.get<UserCreditBloc>());
     credit->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, true});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditLoaded>(credit->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return credit->state().status == LoadStatus::loaded; }));
 }
 
 } // namespace

@@ -53,8 +53,8 @@ protected:
                                                 std::make_shared<SubmitUserCredit>(repository),
                                                 std::make_shared<GetUserDetailsForEdit>(details));
     }
-    static const UserCreditLoaded* loadedOf(const UserCreditBloc& bloc) {
-        return std::get_if<UserCreditLoaded>(&bloc.state());
+    static const UserCreditState* loadedOf(const UserCreditBloc& bloc) {
+        return bloc.state().status == LoadStatus::loaded ? &bloc.state() : nullptr;
     }
     qsizetype writesTo(const char* path) {
         return server().captured(QStringLiteral("/api/v1/wallet/") + QLatin1String(path)).size();
@@ -106,8 +106,8 @@ TEST_F(UserCreditSandboxTest, AHistoryPastThePageBoundSaysSoInsteadOfShowingPart
         EXPECT_EQ(read.failure().message(), QString::fromLatin1(c.failure));
         auto bloc = makeBloc();
         bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditError>(bloc->state()); }));
-        EXPECT_EQ(std::get<UserCreditError>(bloc->state()).message, QString::fromLatin1(c.failure));
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+        EXPECT_EQ(bloc->state().errorMessage, QString::fromLatin1(c.failure));
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(UserCreditSandboxTest, ADoubleSaveBooksEachEntryOnce) {
         bloc->add(AddCreditTransaction{entry(action, 1, "double click")});
         bloc->add(AddCreditTransaction{entry(action, 1, "double click")});
         ASSERT_TRUE(waitUntil([&] {
-            const UserCreditLoaded* loaded = loadedOf(*bloc);
+            const UserCreditState* loaded = loadedOf(*bloc);
             return loaded && !loaded->isSubmitting && loaded->feedbackTone == UserCreditFeedbackTone::success;
         })) << round;
         bloc->add(ClearUserCreditFeedback{});
@@ -212,7 +212,7 @@ TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsToldAsBookedFromTheServersRec
     ledger().answerNextWriteAfterMs = 4'000;
     bloc->add(AddCreditTransaction{entry(UserCreditActionType::credit, 700, "late answer")});
     ASSERT_TRUE(waitUntil([&] {
-        const UserCreditLoaded* loaded = loadedOf(*bloc);
+        const UserCreditState* loaded = loadedOf(*bloc);
         return loaded && !loaded->isSubmitting && loaded->feedbackTone.has_value();
     }));
     EXPECT_EQ(loadedOf(*bloc)->feedbackTone, UserCreditFeedbackTone::success);
@@ -259,8 +259,8 @@ TEST_F(UserCreditSandboxTest, EntriesAreCheckedBeforeAnythingIsSent) {
 
     auto unreadable = makeBloc();
     unreadable->add(LoadUserCredit{{QStringLiteral("five"), QString()}, false});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditError>(unreadable->state()); }));
-    EXPECT_EQ(std::get<UserCreditError>(unreadable->state()).message, QStringLiteral("Exception: Invalid profile id."));
+    ASSERT_TRUE(waitUntil([&] { return unreadable->state().status == LoadStatus::failure; }));
+    EXPECT_EQ(unreadable->state().errorMessage, QStringLiteral("Exception: Invalid profile id."));
 }
 
 } // namespace

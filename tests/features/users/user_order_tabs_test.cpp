@@ -356,7 +356,9 @@ protected:
         bloc->add(LoadUserPendingOrders{{QStringLiteral("5")}});
         ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
     }
-    const UserPendingOrderLoaded* loaded() const { return std::get_if<UserPendingOrderLoaded>(&bloc->state()); }
+    const UserPendingOrderState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     void deliverTwice(const OrderStreamMessage& message) {
         for (int i = 0; i < 2; ++i)
             bloc->add(HandleUserPendingOrderStreamMessageEvent{message, QStringLiteral("77"), QStringLiteral("ann")});
@@ -440,7 +442,9 @@ protected:
                                                 std::make_shared<GetUserPositionFilterExchanges>(repository),
                                                 std::make_shared<GetUserPositionFilterSymbols>(repository));
     }
-    const UserTradesLoaded* loaded() const { return std::get_if<UserTradesLoaded>(&bloc->state()); }
+    const UserTradesState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     bool load() {
         const QString today = DateFilterDefaults::apiDate(DateFilterDefaults::today());
         bloc->add(
@@ -584,8 +588,7 @@ TEST(UserDetailsStreamBindingTest, TwoDialogsEachTakeTheirOwnUsersMessagesOnce) 
     std::unique_ptr<Tab> a = open("5", "ann");
     std::unique_ptr<Tab> b = open("6", "bob");
     ASSERT_TRUE(waitUntil([&] {
-        return std::holds_alternative<UserPendingOrderLoaded>(a->pending->state()) &&
-               std::holds_alternative<UserTradesLoaded>(b->trades->state());
+        return a->pending->state().status == LoadStatus::loaded && b->trades->state().status == LoadStatus::loaded;
     }));
     const auto deliver = [&](const OrderStreamMessage& message) {
         pages.dispatch(message);
@@ -601,15 +604,15 @@ TEST(UserDetailsStreamBindingTest, TwoDialogsEachTakeTheirOwnUsersMessagesOnce) 
         fill.profileId = round % 2 ? QStringLiteral("6") : QStringLiteral("5");
         fill.status = QStringLiteral("FILLED");
         deliver(orderMessage(fill, OrderStreamEventKind::filled));
-        const auto& pendingA = std::get<UserPendingOrderLoaded>(a->pending->state());
-        const auto& pendingB = std::get<UserPendingOrderLoaded>(b->pending->state());
+        const auto& pendingA = a->pending->state();
+        const auto& pendingB = b->pending->state();
         ASSERT_EQ(pendingA.orders.size(), round + 1) << "round " << round;
         ASSERT_EQ(pendingB.orders.size(), round + 1) << "round " << round;
         ASSERT_EQ(pendingA.orders.first().id, QString::number(1000 + round));
         ASSERT_EQ(pendingB.orders.first().id, QString::number(5000 + round));
     }
-    EXPECT_EQ(std::get<UserTradesLoaded>(a->trades->state()).totalRecords, 100);
-    EXPECT_EQ(std::get<UserTradesLoaded>(b->trades->state()).totalRecords, 100);
+    EXPECT_EQ(a->trades->state().totalRecords, 100);
+    EXPECT_EQ(b->trades->state().totalRecords, 100);
 
     // The earlier dialog closing leaves the later one's slots filled.
     a->binding.reset();

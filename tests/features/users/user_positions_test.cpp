@@ -444,8 +444,7 @@ TEST_F(UserPositionsTest, TheModulesGiveEveryActivityTabItsOwnStateHolderOverThe
     positions->add(LoadUserPositions{{QStringLiteral("5"), QStringLiteral("client"), {}, true}});
     pending->add(LoadUserPendingOrders{{QStringLiteral("5")}});
     ASSERT_TRUE(waitUntil([&] {
-        return std::holds_alternative<UserPositionLoaded>(positions->state()) &&
-               std::holds_alternative<UserPendingOrderLoaded>(pending->state());
+        return positions->state().status == LoadStatus::loaded && pending->state().status == LoadStatus::loaded;
     }));
 }
 
@@ -505,7 +504,9 @@ protected:
                                                   std::make_shared<GetUserPositionFilterSymbols>(repository),
                                                   std::make_shared<ImportUserPositions>(repository));
     }
-    const UserPositionLoaded* loaded() const { return std::get_if<UserPositionLoaded>(&bloc->state()); }
+    const UserPositionState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     bool load() {
         bloc->add(LoadUserPositions{params});
         return waitUntil([&] { return loaded() != nullptr; });
@@ -634,8 +635,8 @@ TEST_F(UserPositionBlocTest, LiveRowsAndWalletFiguresApplyOnceEvenWhenDeliveredT
 TEST_F(UserPositionBlocTest, AFailedLoadShowsItsMessage) {
     repository->results = {ServerFailure(QStringLiteral("Failed to fetch positions."))};
     bloc->add(LoadUserPositions{params});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserPositionError>(bloc->state()); }));
-    EXPECT_EQ(std::get<UserPositionError>(bloc->state()).message, QStringLiteral("Failed to fetch positions."));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("Failed to fetch positions."));
 }
 
 } // namespace

@@ -135,7 +135,9 @@ protected:
                                                       std::make_shared<GetUserPositionFilterExchanges>(repository),
                                                       std::make_shared<GetUserPositionFilterSymbols>(repository));
     }
-    const UserRejectionLogLoaded* loaded() const { return std::get_if<UserRejectionLogLoaded>(&bloc->state()); }
+    const UserRejectionLogState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     static UpsertUserRejectionLogFromStreamEvent live(UserRejectionLog row) {
         RejectionLogStreamMessage message;
         message.userRejection = std::move(row);
@@ -198,7 +200,7 @@ TEST_F(UserRejectionLogBlocTest, ExchangeIsExactSymbolIsContainedAndANewRangeRel
     bloc->add(live(rejection("11", "NSE", "X")));
     repository->gate.held = false;
     repository->gate.release();
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserRejectionLogError>(bloc->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
     repository->reply = QList<UserRejectionLog>{};
     bloc->add(LoadUserRejectionLog{{QStringLiteral("5"), QStringLiteral("ann"), {}, {}}});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));

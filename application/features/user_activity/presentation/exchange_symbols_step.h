@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "core/utils/json_readers.h"
 #include "features/user_activity/domain/user_positions.h"
@@ -12,17 +13,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
 // The step an activity tab's state holder takes once its filter's exchange changed: the symbols
-// of that exchange are read and put `into` the loaded state, while the tab is on the same load
-// (`ticket`) and still on that exchange; a failed read leaves no symbols. A list that lands after
+// of that exchange are read and put `into` the state if it is loaded, while the tab is on the same
+// load (`ticket`) and still on that exchange; a failed read leaves no symbols. A list that lands after
 // a new load or another exchange is not the view's. Nothing is read for no exchange.
-template <class Loaded, class State>
+template <class State>
 QCoro::Task<> showExchangeSymbols(std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, RequestTicket ticket,
-                                  std::optional<QString> exchange, std::function<QStringList&(Loaded&)> into,
+                                  std::optional<QString> exchange, std::function<QStringList&(State&)> into,
                                   Emitter<State> emit) {
     const std::optional<QString> normalized = normalizeFilterValue(exchange);
     if (!normalized)
@@ -32,8 +32,8 @@ QCoro::Task<> showExchangeSymbols(std::shared_ptr<GetUserPositionFilterSymbols> 
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     emit.update([&](State state) -> State {
-        if (auto* loaded = std::get_if<Loaded>(&state); loaded && loaded->selectedExchange == exchange)
-            into(*loaded) = symbols.isOk() ? symbols.value() : QStringList();
+        if (state.status == LoadStatus::loaded && state.selectedExchange == exchange)
+            into(state) = symbols.isOk() ? symbols.value() : QStringList();
         return state;
     });
 }

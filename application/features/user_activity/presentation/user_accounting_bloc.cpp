@@ -19,15 +19,15 @@ std::optional<DecimalAmount> validSettlementAmount(const QString& text) {
 
 } // namespace
 
-UserAccountingLoaded UserAccountingLoaded::withFeedback(QString message, UserAccountingFeedbackTone tone) const {
-    UserAccountingLoaded next = *this;
+UserAccountingState UserAccountingState::withFeedback(QString message, UserAccountingFeedbackTone tone) const {
+    UserAccountingState next = *this;
     next.feedbackMessage = std::move(message);
     next.feedbackTone = tone;
     return next;
 }
 
-UserAccountingLoaded UserAccountingLoaded::withoutFeedback() const {
-    UserAccountingLoaded next = *this;
+UserAccountingState UserAccountingState::withoutFeedback() const {
+    UserAccountingState next = *this;
     next.feedbackMessage.reset();
     next.feedbackTone.reset();
     return next;
@@ -45,7 +45,7 @@ UserAccountingBloc::UserAccountingBloc(std::shared_ptr<GetSettlementPayments> ge
                                        std::shared_ptr<SubmitSettlementPayment> submitPayment,
                                        std::shared_ptr<ModifySettlementPayment> modifyPayment,
                                        std::shared_ptr<GetSettlementRootSummaries> getRootSummaries, QObject* parent)
-    : Bloc(UserAccountingLoading{}, parent), m_getPayments(std::move(getPayments)),
+    : Bloc(UserAccountingState{.status = LoadStatus::loading}, parent), m_getPayments(std::move(getPayments)),
       m_submitPayment(std::move(submitPayment)), m_modifyPayment(std::move(modifyPayment)),
       m_getRootSummaries(std::move(getRootSummaries)) {
     on<LoadUserAccounting>([this](LoadUserAccounting e, Emitter<UserAccountingState> emit) {
@@ -63,15 +63,15 @@ UserAccountingBloc::UserAccountingBloc(std::shared_ptr<GetSettlementPayments> ge
         EventRule::droppable);
     on<VoidUserAccountingPayment>([](VoidUserAccountingPayment, Emitter<UserAccountingState>) {});
     on<ClearUserAccountingFeedback>([this](ClearUserAccountingFeedback, Emitter<UserAccountingState> emit) {
-        updateLoaded(emit, [](UserAccountingLoaded s) { return s.withoutFeedback(); });
+        updateLoaded(emit, [](UserAccountingState s) { return s.withoutFeedback(); });
     });
 }
 
 template <class F>
 void UserAccountingBloc::updateLoaded(const Emitter<UserAccountingState>& emit, F&& change) {
     emit.update([&](UserAccountingState state) -> UserAccountingState {
-        if (auto* loaded = std::get_if<UserAccountingLoaded>(&state))
-            return change(*loaded);
+        if (state.status == LoadStatus::loaded)
+            return change(state);
         return state;
     });
 }
@@ -89,21 +89,22 @@ QCoro::Task<std::optional<DecimalAmount>> UserAccountingBloc::fetchCurrentBalanc
 
 QCoro::Task<> UserAccountingBloc::onLoad(LoadUserAccounting event, Emitter<UserAccountingState> emit) {
     const RequestTicket ticket = m_reads.begin();
-    emit(UserAccountingLoading{});
+    emit(UserAccountingState{.status = LoadStatus::loading});
     const qint64 profileId = event.params.profileId;
     auto listing = (*m_getPayments)(GetSettlementPaymentsParams{profileId});
     const Result<SettlementPaymentList> payments = co_await listing;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (payments.isFailure()) {
-        emit(UserAccountingError{payments.failure().message()});
+        emit(UserAccountingState{.status = LoadStatus::failure, .errorMessage = payments.failure().message()});
         co_return;
     }
     auto balanceReading = fetchCurrentBalance(profileId);
     const std::optional<DecimalAmount> balance = co_await balanceReading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
-    UserAccountingLoaded loaded;
+    UserAccountingState loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.params = event.params;
     loaded.payments = payments.value().payments;
     loaded.currentBalance = balance;
@@ -119,7 +120,7 @@ QCoro::Task<> UserAccountingBloc::reload(qint64 profileId, Emitter<UserAccountin
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (payments.isFailure()) {
-        updateLoaded(emit, [&](UserAccountingLoaded s) {
+        updateLoaded(emit, [&](UserAccountingState s) {
             return s.withFeedback(payments.failure().message(), UserAccountingFeedbackTone::error);
         });
         co_return;
@@ -128,7 +129,7 @@ QCoro::Task<> UserAccountingBloc::reload(qint64 profileId, Emitter<UserAccountin
     const std::optional<DecimalAmount> balance = co_await balanceReading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
-    updateLoaded(emit, [&](UserAccountingLoaded s) {
+    updateLoaded(emit, [&](UserAccountingState s) {
         s.payments = payments.value().payments;
         if (balance)
             s.currentBalance = balance;
@@ -138,21 +139,21 @@ QCoro::Task<> UserAccountingBloc::reload(qint64 profileId, Emitter<UserAccountin
 }
 
 QCoro::Task<> UserAccountingBloc::onSubmit(SubmitUserAccountingPayment event, Emitter<UserAccountingState> emit) {
-    const auto* loaded = std::get_if<UserAccountingLoaded>(&state());
-    if (!loaded || loaded->isSubmitting)
+    const UserAccountingState& loaded = state();
+    if (loaded.status != LoadStatus::loaded || loaded.isSubmitting)
         co_return;
-    const qint64 profileId = loaded->params.profileId;
+    const qint64 profileId = loaded.params.profileId;
     const QString note = event.note.trimmed();
     if (note.isEmpty()) {
-        emit(loaded->withFeedback(QStringLiteral("Please enter a comment"), UserAccountingFeedbackTone::warning));
+        emit(loaded.withFeedback(QStringLiteral("Please enter a comment"), UserAccountingFeedbackTone::warning));
         co_return;
     }
     const std::optional<DecimalAmount> amount = validSettlementAmount(event.amountText);
     if (!amount) {
-        emit(loaded->withFeedback(QStringLiteral("Enter a valid amount"), UserAccountingFeedbackTone::warning));
+        emit(loaded.withFeedback(QStringLiteral("Enter a valid amount"), UserAccountingFeedbackTone::warning));
         co_return;
     }
-    updateLoaded(emit, [](UserAccountingLoaded s) {
+    updateLoaded(emit, [](UserAccountingState s) {
         s.isSubmitting = true;
         return s.withoutFeedback();
     });
@@ -161,7 +162,7 @@ QCoro::Task<> UserAccountingBloc::onSubmit(SubmitUserAccountingPayment event, Em
     const Result<QString> saved = co_await saving;
     if (!emit.isActive())
         co_return;
-    updateLoaded(emit, [&](UserAccountingLoaded s) {
+    updateLoaded(emit, [&](UserAccountingState s) {
         s.isSubmitting = false;
         return saved.isOk() ? s.withFeedback(saved.value(), UserAccountingFeedbackTone::success)
                             : s.withFeedback(saved.failure().message(), UserAccountingFeedbackTone::error);
@@ -173,15 +174,15 @@ QCoro::Task<> UserAccountingBloc::onSubmit(SubmitUserAccountingPayment event, Em
 }
 
 QCoro::Task<> UserAccountingBloc::onModify(ModifyUserAccountingPayment event, Emitter<UserAccountingState> emit) {
-    const auto* loaded = std::get_if<UserAccountingLoaded>(&state());
-    if (!loaded || loaded->modifyingPaymentId)
+    const UserAccountingState& loaded = state();
+    if (loaded.status != LoadStatus::loaded || loaded.modifyingPaymentId)
         co_return;
-    const qint64 profileId = loaded->params.profileId;
+    const qint64 profileId = loaded.params.profileId;
     const std::optional<DecimalAmount> amount = validSettlementAmount(event.amountText);
     const QString note = event.note.trimmed();
     const QString reason = event.reason.trimmed();
     const auto warn = [&](const char* text) {
-        emit(loaded->withFeedback(QString::fromLatin1(text), UserAccountingFeedbackTone::warning));
+        emit(loaded.withFeedback(QString::fromLatin1(text), UserAccountingFeedbackTone::warning));
     };
     if (!amount) {
         warn("Enter a valid amount");
@@ -195,7 +196,7 @@ QCoro::Task<> UserAccountingBloc::onModify(ModifyUserAccountingPayment event, Em
         warn("Please enter a reason");
         co_return;
     }
-    updateLoaded(emit, [&](UserAccountingLoaded s) {
+    updateLoaded(emit, [&](UserAccountingState s) {
         s.modifyingPaymentId = event.paymentId;
         return s.withoutFeedback();
     });
@@ -204,7 +205,7 @@ QCoro::Task<> UserAccountingBloc::onModify(ModifyUserAccountingPayment event, Em
     const Result<QString> corrected = co_await correcting;
     if (!emit.isActive())
         co_return;
-    updateLoaded(emit, [&](UserAccountingLoaded s) {
+    updateLoaded(emit, [&](UserAccountingState s) {
         s.modifyingPaymentId.reset();
         return corrected.isOk() ? s.withFeedback(corrected.value(), UserAccountingFeedbackTone::success)
                                 : s.withFeedback(corrected.failure().message(), UserAccountingFeedbackTone::error);

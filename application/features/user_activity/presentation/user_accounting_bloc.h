@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -45,23 +44,21 @@ struct ModifyUserAccountingPayment {
 struct VoidUserAccountingPayment {};
 struct ClearUserAccountingFeedback {};
 
-struct UserAccountingLoaded {
-    UserAccountingParams params;
-    QList<SettlementPayment> payments; // newest first
-    std::optional<DecimalAmount> currentBalance;
+struct UserAccountingState {
+    LoadStatus status = LoadStatus::initial;
+    UserAccountingParams params{};
+    QList<SettlementPayment> payments{}; // newest first
+    std::optional<DecimalAmount> currentBalance{};
     bool isSubmitting = false;
-    std::optional<qint64> modifyingPaymentId;
-    std::optional<QString> feedbackMessage;
-    std::optional<UserAccountingFeedbackTone> feedbackTone;
+    std::optional<qint64> modifyingPaymentId{};
+    std::optional<QString> feedbackMessage{};
+    std::optional<UserAccountingFeedbackTone> feedbackTone{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
-    UserAccountingLoaded withFeedback(QString message, UserAccountingFeedbackTone tone) const;
-    UserAccountingLoaded withoutFeedback() const;
-    bool operator==(const UserAccountingLoaded&) const = default;
+    UserAccountingState withFeedback(QString message, UserAccountingFeedbackTone tone) const;
+    UserAccountingState withoutFeedback() const;
+    bool operator==(const UserAccountingState&) const = default;
 };
-using UserAccountingLoading = StateLoading<UserAccountingLoaded>;
-using UserAccountingError = StateError<UserAccountingLoaded>;
-
-using UserAccountingState = std::variant<UserAccountingLoading, UserAccountingError, UserAccountingLoaded>;
 
 // "Current Balance:" of the tab: four places, "--" when the root master has no summary.
 QString userAccountingBalanceText(const std::optional<DecimalAmount>& balance);

@@ -32,9 +32,10 @@ bool sameCreditEntry(const SubmitUserCreditParams& a, const SubmitUserCreditPara
            a.comment.trimmed() == b.comment.trimmed() && a.book == b.book;
 }
 
-UserCreditLoaded creditLoadedFrom(const GetUserCreditParams& params, const UserCreditHistoryResult& history,
-                                  const UserCreditFigures& figures, bool enforce) {
-    UserCreditLoaded loaded;
+UserCreditState creditLoadedFrom(const GetUserCreditParams& params, const UserCreditHistoryResult& history,
+                                 const UserCreditFigures& figures, bool enforce) {
+    UserCreditState loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.params = params;
     loaded.transactions = uniqueUserCreditTransactions(history.transactions);
     loaded.summary = history.summary;
@@ -49,7 +50,7 @@ UserCreditLoaded creditLoadedFrom(const GetUserCreditParams& params, const UserC
     return loaded;
 }
 
-std::optional<qint64> creditViewedProfile(const UserCreditLoaded& state) {
+std::optional<qint64> creditViewedProfile(const UserCreditState& state) {
     bool ok = false;
     const qint64 id = state.params.profileId.trimmed().toLongLong(&ok);
     return ok && id > 0 ? std::optional<qint64>(id) : std::nullopt;
@@ -74,8 +75,8 @@ QList<UserCreditTransaction> creditUpserted(const QList<UserCreditTransaction>& 
 
 UserCreditBloc::UserCreditBloc(std::shared_ptr<GetUserCredit> getCredit, std::shared_ptr<SubmitUserCredit> submitCredit,
                                std::shared_ptr<GetUserDetailsForEdit> getDetails, KeyMaker makeKey, QObject* parent)
-    : Bloc(UserCreditLoading{}, parent), m_getCredit(std::move(getCredit)), m_submitCredit(std::move(submitCredit)),
-      m_getDetails(std::move(getDetails)), m_makeKey(std::move(makeKey)) {
+    : Bloc(UserCreditState{.status = LoadStatus::loading}, parent), m_getCredit(std::move(getCredit)),
+      m_submitCredit(std::move(submitCredit)), m_getDetails(std::move(getDetails)), m_makeKey(std::move(makeKey)) {
     if (!m_makeKey)
         m_makeKey = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     on<LoadUserCredit>(
@@ -85,40 +86,39 @@ UserCreditBloc::UserCreditBloc(std::shared_ptr<GetUserCredit> getCredit, std::sh
         EventRule::droppable);
     on<ClearUserCreditFeedback>([](ClearUserCreditFeedback, Emitter<UserCreditState> emit) {
         emit.update([](UserCreditState state) -> UserCreditState {
-            if (auto* loaded = std::get_if<UserCreditLoaded>(&state)) {
-                loaded->feedbackMessage.reset();
-                loaded->feedbackTone.reset();
+            if (state.status == LoadStatus::loaded) {
+                state.feedbackMessage.reset();
+                state.feedbackTone.reset();
             }
             return state;
         });
     });
     on<UpsertUserCreditFromStreamEvent>([](UpsertUserCreditFromStreamEvent e, Emitter<UserCreditState> emit) {
         emit.update([&](UserCreditState state) -> UserCreditState {
-            if (const auto* loaded = std::get_if<UserCreditLoaded>(&state))
-                if (std::optional<UserCreditLoaded> next = applyStreamMessage(*loaded, e.message))
+            if (state.status == LoadStatus::loaded)
+                if (std::optional<UserCreditState> next = applyStreamMessage(state, e.message))
                     return *next;
             return state;
         });
     });
     on<ApplyWalletUpdatedToUserCreditEvent>([](ApplyWalletUpdatedToUserCreditEvent e, Emitter<UserCreditState> emit) {
         emit.update([&](UserCreditState state) -> UserCreditState {
-            const auto* loaded = std::get_if<UserCreditLoaded>(&state);
-            if (!loaded || creditViewedProfile(*loaded) != e.message.profileId)
+            if (state.status != LoadStatus::loaded || creditViewedProfile(state) != e.message.profileId)
                 return state;
             const std::optional<WalletCreditStreamMessage> message =
-                WalletCreditRows::fromSnapshot(e.message, loaded->totalBalance.toDouble());
+                WalletCreditRows::fromSnapshot(e.message, state.totalBalance.toDouble());
             if (!message)
                 return state;
-            if (std::optional<UserCreditLoaded> next = applyStreamMessage(*loaded, *message))
+            if (std::optional<UserCreditState> next = applyStreamMessage(state, *message))
                 return *next;
             return state;
         });
     });
 }
 
-std::optional<UserCreditLoaded> UserCreditBloc::applyStreamMessage(const UserCreditLoaded& state,
-                                                                   const WalletCreditStreamMessage& message,
-                                                                   const QDateTime& now) {
+std::optional<UserCreditState> UserCreditBloc::applyStreamMessage(const UserCreditState& state,
+                                                                  const WalletCreditStreamMessage& message,
+                                                                  const QDateTime& now) {
     if (!message.isSupportedTxnType() || !(std::abs(message.amount) >= 0.0001))
         return std::nullopt;
     const std::optional<qint64> profile = creditViewedProfile(state);
@@ -140,7 +140,7 @@ std::optional<UserCreditLoaded> UserCreditBloc::applyStreamMessage(const UserCre
     row.createdByUsername = live->createdByUsername;
     row.createdAtLabel = live->createdAtLabel;
     row.creditBook = live->creditBook;
-    UserCreditLoaded next = state;
+    UserCreditState next = state;
     next.transactions = creditUpserted(state.transactions, row);
     next.totalBalance = bookBalance(next.transactions, QStringLiteral("FUTURES"));
     next.equityBalance = bookBalance(next.transactions, QStringLiteral("EQUITY"), state.equityCredit);
@@ -199,7 +199,7 @@ QCoro::Task<UserCreditFigures> UserCreditBloc::resolveCreditFigures(QString prof
 
 QCoro::Task<> UserCreditBloc::onLoad(LoadUserCredit event, Emitter<UserCreditState> emit) {
     const RequestTicket ticket = m_reads.begin();
-    emit(UserCreditLoading{});
+    emit(UserCreditState{.status = LoadStatus::loading});
     auto historyReading = (*m_getCredit)(GetUserCreditParams(event.params));
     auto figuresReading = resolveCreditFigures(event.params.profileId, event.enforceCreditLimit);
     const Result<UserCreditHistoryResult> history = co_await historyReading;
@@ -207,19 +207,19 @@ QCoro::Task<> UserCreditBloc::onLoad(LoadUserCredit event, Emitter<UserCreditSta
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (history.isFailure()) {
-        emit(UserCreditError{history.failure().message()});
+        emit(UserCreditState{.status = LoadStatus::failure, .errorMessage = history.failure().message()});
         co_return;
     }
     emit(creditLoadedFrom(event.params, history.value(), figures, event.enforceCreditLimit));
 }
 
 QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCreditState> emit) {
-    const auto* current = std::get_if<UserCreditLoaded>(&state());
-    if (!current || current->isSubmitting)
+    const UserCreditState& current = state();
+    if (current.status != LoadStatus::loaded || current.isSubmitting)
         co_return;
-    const UserCreditLoaded start = *current;
+    const UserCreditState start = current;
     const auto warn = [&](const char* text) {
-        UserCreditLoaded next = start;
+        UserCreditState next = start;
         next.feedbackMessage = QString::fromLatin1(text);
         next.feedbackTone = UserCreditFeedbackTone::warning;
         emit(std::move(next));
@@ -237,7 +237,7 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
     params.entryKey = m_unanswered && sameCreditEntry(*m_unanswered, params) ? m_unanswered->entryKey : m_makeKey();
     m_unanswered.reset();
     {
-        UserCreditLoaded next = start;
+        UserCreditState next = start;
         next.isSubmitting = true;
         next.feedbackMessage.reset();
         next.feedbackTone.reset();
@@ -250,10 +250,10 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
     const bool unanswered = sent.isFailure() && sent.failure().kind() == FailureKind::unknown;
     if (sent.isFailure() && !unanswered) {
         emit.update([&](UserCreditState state) -> UserCreditState {
-            if (auto* loaded = std::get_if<UserCreditLoaded>(&state)) {
-                loaded->isSubmitting = false;
-                loaded->feedbackMessage = sent.failure().message();
-                loaded->feedbackTone = UserCreditFeedbackTone::error;
+            if (state.status == LoadStatus::loaded) {
+                state.isSubmitting = false;
+                state.feedbackMessage = sent.failure().message();
+                state.feedbackTone = UserCreditFeedbackTone::error;
             }
             return state;
         });
@@ -272,10 +272,10 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (history.isFailure()) {
-        emit(UserCreditError{history.failure().message()});
+        emit(UserCreditState{.status = LoadStatus::failure, .errorMessage = history.failure().message()});
         co_return;
     }
-    UserCreditLoaded next = creditLoadedFrom(start.params, history.value(), figures, start.enforceCreditLimit);
+    UserCreditState next = creditLoadedFrom(start.params, history.value(), figures, start.enforceCreditLimit);
     if (!(next.futuresLimit > DecimalAmount()))
         next.futuresLimit = start.futuresLimit;
     if (!(next.equityLimit > DecimalAmount()))

@@ -8,7 +8,6 @@
 #include "features/users/domain/user_details_repository.h"
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -32,26 +31,24 @@ struct ApplyWalletUpdatedToUserCreditEvent {
 
 enum class UserCreditFeedbackTone { warning, success, error };
 
-struct UserCreditLoaded {
-    GetUserCreditParams params;
-    QList<UserCreditTransaction> transactions; // both books, newest first, without duplicates
-    UserCreditSummary summary;
-    DecimalAmount totalBalance;  // the newest "FUTURES" row's balance, 0 without one
-    DecimalAmount equityBalance; // the newest "EQUITY" row's balance, else equityCredit
-    DecimalAmount equityCredit;
-    DecimalAmount futuresLimit; // 0 when not enforced
-    DecimalAmount equityLimit;
+struct UserCreditState {
+    LoadStatus status = LoadStatus::initial;
+    GetUserCreditParams params{};
+    QList<UserCreditTransaction> transactions{}; // both books, newest first, without duplicates
+    UserCreditSummary summary{};
+    DecimalAmount totalBalance{};  // the newest "FUTURES" row's balance, 0 without one
+    DecimalAmount equityBalance{}; // the newest "EQUITY" row's balance, else equityCredit
+    DecimalAmount equityCredit{};
+    DecimalAmount futuresLimit{}; // 0 when not enforced
+    DecimalAmount equityLimit{};
     bool enforceCreditLimit = false;
     bool showEquity = false;
     bool isSubmitting = false;
-    std::optional<QString> feedbackMessage;
-    std::optional<UserCreditFeedbackTone> feedbackTone;
-    bool operator==(const UserCreditLoaded&) const = default;
+    std::optional<QString> feedbackMessage{};
+    std::optional<UserCreditFeedbackTone> feedbackTone{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const UserCreditState&) const = default;
 };
-using UserCreditLoading = StateLoading<UserCreditLoaded>;
-using UserCreditError = StateError<UserCreditLoaded>;
-
-using UserCreditState = std::variant<UserCreditLoading, UserCreditError, UserCreditLoaded>;
 
 // The credit figures of the viewed user: equity credit, the credit limits that bind the user and
 // whether the equity book applies.
@@ -86,9 +83,9 @@ public:
 
     // `state` with the message's row upserted and the balances recomputed; none when the message
     // is of an unsupported kind, moves less than 0.0001 or names neither side as the profile.
-    static std::optional<UserCreditLoaded> applyStreamMessage(const UserCreditLoaded& state,
-                                                              const WalletCreditStreamMessage& message,
-                                                              const QDateTime& now = QDateTime::currentDateTime());
+    static std::optional<UserCreditState> applyStreamMessage(const UserCreditState& state,
+                                                             const WalletCreditStreamMessage& message,
+                                                             const QDateTime& now = QDateTime::currentDateTime());
 
 private:
     QCoro::Task<> onLoad(LoadUserCredit event, Emitter<UserCreditState> emit);

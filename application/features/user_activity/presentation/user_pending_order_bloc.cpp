@@ -10,7 +10,7 @@ namespace brakenvale {
 
 namespace {
 
-void refilterPendingOrders(UserPendingOrderLoaded& loaded) {
+void refilterPendingOrders(UserPendingOrderState& loaded) {
     loaded.filteredOrders = UserPendingOrderBloc::filterOrders(loaded.orders, loaded.selectedExchange,
                                                                loaded.selectedSymbol, loaded.selectedOrderType);
 }
@@ -20,8 +20,8 @@ void refilterPendingOrders(UserPendingOrderLoaded& loaded) {
 UserPendingOrderBloc::UserPendingOrderBloc(std::shared_ptr<GetUserPendingOrders> getOrders,
                                            std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
                                            std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, QObject* parent)
-    : Bloc(UserPendingOrderInitial{}, parent), m_getOrders(std::move(getOrders)),
-      m_getExchanges(std::move(getExchanges)), m_getSymbols(std::move(getSymbols)) {
+    : Bloc(UserPendingOrderState{}, parent), m_getOrders(std::move(getOrders)), m_getExchanges(std::move(getExchanges)),
+      m_getSymbols(std::move(getSymbols)) {
     on<LoadUserPendingOrders>([this](LoadUserPendingOrders e, Emitter<UserPendingOrderState> emit) {
         return onLoad(std::move(e), std::move(emit));
     });
@@ -61,11 +61,11 @@ QList<UserPendingOrder> UserPendingOrderBloc::filterOrders(const QList<UserPendi
 }
 
 QCoro::Task<> UserPendingOrderBloc::onLoad(LoadUserPendingOrders event, Emitter<UserPendingOrderState> emit) {
-    const bool silent = event.silent && std::holds_alternative<UserPendingOrderLoaded>(state());
+    const bool silent = event.silent && state().status == LoadStatus::loaded;
     const RequestTicket ticket = m_loads.begin();
     const GapReloadGuard::Ending gapDone = m_gapReload.endsWith(this, event.fromGapRecovery);
     if (!silent)
-        emit(UserPendingOrderLoading{});
+        emit(UserPendingOrderState{.status = LoadStatus::loading});
     auto reading = (*m_getOrders)(GetUserPendingOrdersParams(event.params));
     const Result<QList<UserPendingOrder>> orders = co_await reading;
     if (!ticket.isCurrent() || !emit.isActive())
@@ -76,20 +76,21 @@ QCoro::Task<> UserPendingOrderBloc::onLoad(LoadUserPendingOrders event, Emitter<
         co_return;
     if (orders.isFailure()) {
         if (!silent)
-            emit(UserPendingOrderError{orders.failure().message()});
+            emit(UserPendingOrderState{.status = LoadStatus::failure, .errorMessage = orders.failure().message()});
         co_return;
     }
     if (silent) {
         emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
-            if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
-                loaded->orders = orders.value();
-                refilterPendingOrders(*loaded);
+            if (state.status == LoadStatus::loaded) {
+                state.orders = orders.value();
+                refilterPendingOrders(state);
             }
             return state;
         });
         co_return;
     }
-    UserPendingOrderLoaded loaded;
+    UserPendingOrderState loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.profileId = event.params.profileId;
     loaded.orders = orders.value();
     loaded.filteredOrders = loaded.orders;
@@ -99,17 +100,17 @@ QCoro::Task<> UserPendingOrderBloc::onLoad(LoadUserPendingOrders event, Emitter<
 }
 
 QCoro::Task<> UserPendingOrderBloc::onFilter(FilterUserPendingOrders event, Emitter<UserPendingOrderState> emit) {
-    const auto* current = std::get_if<UserPendingOrderLoaded>(&state());
-    if (!current)
+    const UserPendingOrderState& current = state();
+    if (current.status != LoadStatus::loaded)
         co_return;
     if (!event.selectedExchange && !event.selectedSymbol && !event.selectedOrderType) {
         emit.update([](UserPendingOrderState state) -> UserPendingOrderState {
-            if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
-                loaded->selectedExchange.reset();
-                loaded->selectedSymbol.reset();
-                loaded->selectedOrderType.reset();
-                loaded->metadata.symbolOptions.clear();
-                loaded->filteredOrders = loaded->orders;
+            if (state.status == LoadStatus::loaded) {
+                state.selectedExchange.reset();
+                state.selectedSymbol.reset();
+                state.selectedOrderType.reset();
+                state.metadata.symbolOptions.clear();
+                state.filteredOrders = state.orders;
             }
             return state;
         });
@@ -117,29 +118,29 @@ QCoro::Task<> UserPendingOrderBloc::onFilter(FilterUserPendingOrders event, Emit
     }
     const std::optional<QString> exchange =
         event.selectedExchange ? storeFilterSelection(event.selectedExchange) : std::nullopt;
-    const bool newExchange = exchange && exchange != current->selectedExchange;
+    const bool newExchange = exchange && exchange != current.selectedExchange;
     emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
-        if (auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+        if (state.status == LoadStatus::loaded) {
             if (exchange)
-                loaded->selectedExchange = exchange;
+                state.selectedExchange = exchange;
             if (event.selectedOrderType)
-                loaded->selectedOrderType = storeFilterSelection(event.selectedOrderType);
+                state.selectedOrderType = storeFilterSelection(event.selectedOrderType);
             if (newExchange) {
-                loaded->selectedSymbol.reset();
-                loaded->metadata.symbolOptions.clear();
+                state.selectedSymbol.reset();
+                state.metadata.symbolOptions.clear();
             } else {
                 if (event.selectedSymbol)
-                    loaded->selectedSymbol = storeFilterSelection(event.selectedSymbol);
+                    state.selectedSymbol = storeFilterSelection(event.selectedSymbol);
                 if (event.clearSelectedSymbol)
-                    loaded->selectedSymbol.reset();
+                    state.selectedSymbol.reset();
             }
-            refilterPendingOrders(*loaded);
+            refilterPendingOrders(state);
         }
         return state;
     });
     if (!newExchange)
         co_return;
-    auto symbols = showExchangeSymbols<UserPendingOrderLoaded, UserPendingOrderState>(
+    auto symbols = showExchangeSymbols<UserPendingOrderState>(
         m_getSymbols, m_loads.latest(), exchange,
         [](auto& loaded) -> QStringList& { return loaded.metadata.symbolOptions; }, emit);
     co_await symbols;
@@ -148,7 +149,7 @@ QCoro::Task<> UserPendingOrderBloc::onFilter(FilterUserPendingOrders event, Emit
 void UserPendingOrderBloc::onStream(const HandleUserPendingOrderStreamMessageEvent& event,
                                     const Emitter<UserPendingOrderState>& emit) {
     const OrderStreamMessage& message = event.message;
-    const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state());
+    const UserPendingOrderState* loaded = state().status == LoadStatus::loaded ? &state() : nullptr;
     if (message.kind == OrderStreamEventKind::gapRecovery && message.refreshRequired) {
         if (!loaded || !m_gapReload.begin())
             return;
@@ -163,9 +164,9 @@ void UserPendingOrderBloc::onStream(const HandleUserPendingOrderStreamMessageEve
     const UserPendingOrder row = OrderToUserPendingOrderMapper::fromOrderRecord(record);
     const bool closing = OrderBookStatus::isPendingOrderClosingEvent(record.status, message.kind);
     emit.update([&](UserPendingOrderState state) -> UserPendingOrderState {
-        if (auto* held = std::get_if<UserPendingOrderLoaded>(&state)) {
-            held->orders = mergeUserPendingOrderWsUpdate(held->orders, row, closing);
-            refilterPendingOrders(*held);
+        if (state.status == LoadStatus::loaded) {
+            state.orders = mergeUserPendingOrderWsUpdate(state.orders, row, closing);
+            refilterPendingOrders(state);
         }
         return state;
     });

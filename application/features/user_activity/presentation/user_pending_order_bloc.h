@@ -9,7 +9,6 @@
 #include "features/user_activity/presentation/gap_reload_guard.h"
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -37,22 +36,18 @@ struct UserPendingOrderMetadata {
     bool operator==(const UserPendingOrderMetadata&) const = default;
 };
 
-struct UserPendingOrderLoaded {
-    QString profileId;
-    QList<UserPendingOrder> orders;
-    QList<UserPendingOrder> filteredOrders;
-    UserPendingOrderMetadata metadata;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
-    std::optional<QString> selectedOrderType;
-    bool operator==(const UserPendingOrderLoaded&) const = default;
+struct UserPendingOrderState {
+    LoadStatus status = LoadStatus::initial;
+    QString profileId{};
+    QList<UserPendingOrder> orders{};
+    QList<UserPendingOrder> filteredOrders{};
+    UserPendingOrderMetadata metadata{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
+    std::optional<QString> selectedOrderType{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const UserPendingOrderState&) const = default;
 };
-using UserPendingOrderInitial = StateInitial<UserPendingOrderLoaded>;
-using UserPendingOrderLoading = StateLoading<UserPendingOrderLoaded>;
-using UserPendingOrderError = StateError<UserPendingOrderLoaded>;
-
-using UserPendingOrderState =
-    std::variant<UserPendingOrderInitial, UserPendingOrderLoading, UserPendingOrderError, UserPendingOrderLoaded>;
 
 // The pending orders tab of one user: every order still waiting, filtered by exchange, symbol and
 // order type, kept current from the user's live orders (a closing one leaves). A gap recovery

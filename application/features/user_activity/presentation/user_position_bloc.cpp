@@ -20,7 +20,7 @@ QString positionSummaryNumber(double value) {
     return text;
 }
 
-void takePositionsResult(UserPositionLoaded& loaded, const UserPositionsResult& result) {
+void takePositionsResult(UserPositionState& loaded, const UserPositionsResult& result) {
     loaded.allPositions = result.positions;
     const std::optional<PositionSummary> held = loaded.summary;
     static_cast<UserPositionTotals&>(loaded) = result;
@@ -28,18 +28,18 @@ void takePositionsResult(UserPositionLoaded& loaded, const UserPositionsResult& 
         loaded.summary = held;
 }
 
-void refilterPositions(UserPositionLoaded& loaded) {
+void refilterPositions(UserPositionState& loaded) {
     loaded.filteredPositions =
         UserPositionBloc::filterPositions(loaded.allPositions, loaded.selectedExchange, loaded.selectedSymbol);
 }
 
 } // namespace
 
-bool UserPositionLoaded::hasActiveFilters() const {
+bool UserPositionState::hasActiveFilters() const {
     return positionFilterSet(selectedExchange) || positionFilterSet(selectedSymbol);
 }
 
-double UserPositionLoaded::shownBrokerage() const {
+double UserPositionState::shownBrokerage() const {
     if (!hasActiveFilters())
         return totalBrokerage;
     double sum = 0;
@@ -48,7 +48,7 @@ double UserPositionLoaded::shownBrokerage() const {
     return sum;
 }
 
-double UserPositionLoaded::shownRealisedPnl() const {
+double UserPositionState::shownRealisedPnl() const {
     if (!hasActiveFilters())
         return realisedPnl;
     double sum = 0;
@@ -57,11 +57,11 @@ double UserPositionLoaded::shownRealisedPnl() const {
     return sum;
 }
 
-bool UserPositionLoaded::equityExchangeSelected() const {
+bool UserPositionState::equityExchangeSelected() const {
     return selectedExchange && selectedExchange->trimmed().toUpper().contains(u"EQUITY");
 }
 
-PositionSummary UserPositionLoaded::displaySummary() const {
+PositionSummary UserPositionState::displaySummary() const {
     if (summary)
         return *summary;
     PositionSummary made;
@@ -74,7 +74,7 @@ PositionSummary UserPositionLoaded::displaySummary() const {
     return made;
 }
 
-void UserPositionLoaded::clearActionFeedback() {
+void UserPositionState::clearActionFeedback() {
     actionSuccess.reset();
     actionSuccessIsWarning = false;
     importResult.reset();
@@ -85,7 +85,7 @@ UserPositionBloc::UserPositionBloc(std::shared_ptr<GetUserPositions> getPosition
                                    std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
                                    std::shared_ptr<GetUserPositionFilterSymbols> getSymbols,
                                    std::shared_ptr<ImportUserPositions> importPositions, QObject* parent)
-    : Bloc(UserPositionInitial{}, parent), m_getPositions(std::move(getPositions)),
+    : Bloc(UserPositionState{}, parent), m_getPositions(std::move(getPositions)),
       m_getExchanges(std::move(getExchanges)), m_getSymbols(std::move(getSymbols)),
       m_import(std::move(importPositions)) {
     on<LoadUserPositions>(
@@ -95,27 +95,27 @@ UserPositionBloc::UserPositionBloc(std::shared_ptr<GetUserPositions> getPosition
     });
     on<ApplyUserPositionFilters>([](ApplyUserPositionFilters, Emitter<UserPositionState> emit) {
         emit.update([](UserPositionState state) -> UserPositionState {
-            if (auto* loaded = std::get_if<UserPositionLoaded>(&state))
-                refilterPositions(*loaded);
+            if (state.status == LoadStatus::loaded)
+                refilterPositions(state);
             return state;
         });
     });
     on<ResetUserPositionFilters>([](ResetUserPositionFilters, Emitter<UserPositionState> emit) {
         emit.update([](UserPositionState state) -> UserPositionState {
-            if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
-                loaded->selectedExchange.reset();
-                loaded->selectedSymbol.reset();
-                loaded->symbols.clear();
-                loaded->filteredPositions = loaded->allPositions;
-                loaded->clearActionFeedback();
+            if (state.status == LoadStatus::loaded) {
+                state.selectedExchange.reset();
+                state.selectedSymbol.reset();
+                state.symbols.clear();
+                state.filteredPositions = state.allPositions;
+                state.clearActionFeedback();
             }
             return state;
         });
     });
     on<ClearUserPositionActionFeedback>([](ClearUserPositionActionFeedback, Emitter<UserPositionState> emit) {
         emit.update([](UserPositionState state) -> UserPositionState {
-            if (auto* loaded = std::get_if<UserPositionLoaded>(&state))
-                loaded->clearActionFeedback();
+            if (state.status == LoadStatus::loaded)
+                state.clearActionFeedback();
             return state;
         });
     });
@@ -150,7 +150,9 @@ QList<UserPosition> UserPositionBloc::filterPositions(const QList<UserPosition>&
 
 QCoro::Task<> UserPositionBloc::onLoad(LoadUserPositions event, Emitter<UserPositionState> emit) {
     const RequestTicket ticket = m_loads.begin();
-    emit(UserPositionLoading{});
+    UserPositionState loading;
+    loading.status = LoadStatus::loading;
+    emit(std::move(loading));
     auto positionsReading = (*m_getPositions)(GetUserPositionsParams(event.params));
     const Result<UserPositionsResult> positions = co_await positionsReading;
     if (!ticket.isCurrent() || !emit.isActive())
@@ -160,10 +162,14 @@ QCoro::Task<> UserPositionBloc::onLoad(LoadUserPositions event, Emitter<UserPosi
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (positions.isFailure()) {
-        emit(UserPositionError{positions.failure().message()});
+        UserPositionState failed;
+        failed.status = LoadStatus::failure;
+        failed.errorMessage = positions.failure().message();
+        emit(std::move(failed));
         co_return;
     }
-    UserPositionLoaded loaded;
+    UserPositionState loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.userId = event.params.userId;
     takePositionsResult(loaded, positions.value());
     loaded.filteredPositions = loaded.allPositions;
@@ -172,35 +178,35 @@ QCoro::Task<> UserPositionBloc::onLoad(LoadUserPositions event, Emitter<UserPosi
 }
 
 QCoro::Task<> UserPositionBloc::onFilters(UpdateUserPositionFilters event, Emitter<UserPositionState> emit) {
-    const auto* current = std::get_if<UserPositionLoaded>(&state());
-    if (!current)
+    const UserPositionState& current = state();
+    if (current.status != LoadStatus::loaded)
         co_return;
     const std::optional<QString> exchange = event.exchange ? storeFilterSelection(event.exchange) : std::nullopt;
-    if (exchange && exchange != current->selectedExchange) {
+    if (exchange && exchange != current.selectedExchange) {
         emit.update([&](UserPositionState state) -> UserPositionState {
-            if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
-                loaded->selectedExchange = exchange;
-                loaded->selectedSymbol.reset();
-                loaded->symbols.clear();
-                loaded->filteredPositions = filterPositions(loaded->allPositions, exchange, std::nullopt);
+            if (state.status == LoadStatus::loaded) {
+                state.selectedExchange = exchange;
+                state.selectedSymbol.reset();
+                state.symbols.clear();
+                state.filteredPositions = filterPositions(state.allPositions, exchange, std::nullopt);
             }
             return state;
         });
-        auto symbols = showExchangeSymbols<UserPositionLoaded, UserPositionState>(
+        auto symbols = showExchangeSymbols<UserPositionState>(
             m_getSymbols, m_loads.latest(), exchange, [](auto& loaded) -> QStringList& { return loaded.symbols; },
             emit);
         co_await symbols;
         co_return;
     }
     emit.update([&](UserPositionState state) -> UserPositionState {
-        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
+        if (state.status == LoadStatus::loaded) {
             if (event.symbol)
-                loaded->selectedSymbol = storeFilterSelection(event.symbol);
+                state.selectedSymbol = storeFilterSelection(event.symbol);
             if (exchange)
-                loaded->selectedExchange = exchange;
+                state.selectedExchange = exchange;
             if (event.clearSymbol)
-                loaded->selectedSymbol.reset();
-            refilterPositions(*loaded);
+                state.selectedSymbol.reset();
+            refilterPositions(state);
         }
         return state;
     });
@@ -208,11 +214,12 @@ QCoro::Task<> UserPositionBloc::onFilters(UpdateUserPositionFilters event, Emitt
 
 QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter<UserPositionState> emit) {
     {
-        UserPositionLoaded start;
-        if (const auto* loaded = std::get_if<UserPositionLoaded>(&state()))
-            start = *loaded;
+        UserPositionState start;
+        if (state().status == LoadStatus::loaded)
+            start = state();
         else
             start.userId = event.positionsParams.userId;
+        start.status = LoadStatus::loaded;
         start.isImporting = true;
         start.clearActionFeedback();
         emit(std::move(start));
@@ -224,13 +231,13 @@ QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter
         co_return;
     // A load begun meanwhile owns the view: its rows come without this import's feedback.
     const bool loadedSince = loadTicket.number() != m_loads.latest().number();
-    if (loadedSince || !std::holds_alternative<UserPositionLoaded>(state()))
+    if (loadedSince || state().status != LoadStatus::loaded)
         co_return;
     if (imported.isFailure()) {
         emit.update([&](UserPositionState state) -> UserPositionState {
-            if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
-                loaded->isImporting = false;
-                loaded->actionError = imported.failure().message();
+            if (state.status == LoadStatus::loaded) {
+                state.isImporting = false;
+                state.actionError = imported.failure().message();
             }
             return state;
         });
@@ -242,11 +249,11 @@ QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter
         feedback = QStringLiteral("Trade import processed.");
     feedback += u'\n' + result.summaryLine();
     emit.update([&](UserPositionState state) -> UserPositionState {
-        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
-            loaded->isImporting = false;
-            loaded->actionSuccess = feedback;
-            loaded->actionSuccessIsWarning = result.hasFailures();
-            loaded->importResult = result;
+        if (state.status == LoadStatus::loaded) {
+            state.isImporting = false;
+            state.actionSuccess = feedback;
+            state.actionSuccessIsWarning = result.hasFailures();
+            state.importResult = result;
         }
         return state;
     });
@@ -256,9 +263,9 @@ QCoro::Task<> UserPositionBloc::onImport(ImportUserPositionsEvent event, Emitter
     if (!reloadTicket.isCurrent() || !emit.isActive() || positions.isFailure())
         co_return;
     emit.update([&](UserPositionState state) -> UserPositionState {
-        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
-            takePositionsResult(*loaded, positions.value());
-            refilterPositions(*loaded);
+        if (state.status == LoadStatus::loaded) {
+            takePositionsResult(state, positions.value());
+            refilterPositions(state);
         }
         return state;
     });
@@ -271,12 +278,12 @@ void UserPositionBloc::onStream(const HandleUserPositionStreamMessageEvent& even
     const bool remove =
         event.message.kind == PositionStreamEventKind::closed || net.status.trimmed().toUpper() != u"OPEN";
     emit.update([&](UserPositionState state) -> UserPositionState {
-        if (auto* loaded = std::get_if<UserPositionLoaded>(&state)) {
-            loaded->allPositions = mergeUserPositionWsUpdate(loaded->allPositions, row, remove);
-            refilterPositions(*loaded);
-        } else if (!remove && (std::holds_alternative<UserPositionInitial>(state) ||
-                               std::holds_alternative<UserPositionLoading>(state))) {
-            UserPositionLoaded first;
+        if (state.status == LoadStatus::loaded) {
+            state.allPositions = mergeUserPositionWsUpdate(state.allPositions, row, remove);
+            refilterPositions(state);
+        } else if (!remove && (state.status == LoadStatus::initial || state.status == LoadStatus::loading)) {
+            UserPositionState first;
+            first.status = LoadStatus::loaded;
             first.userId = event.userId;
             first.allPositions = {row};
             first.filteredPositions = {row};
@@ -290,23 +297,22 @@ void UserPositionBloc::onWallet(const HandleUserWalletUpdatedStreamMessageEvent&
                                 const Emitter<UserPositionState>& emit) {
     const WalletUpdatedStreamMessage& wallet = event.message;
     emit.update([&](UserPositionState state) -> UserPositionState {
-        auto* loaded = std::get_if<UserPositionLoaded>(&state);
-        if (!loaded)
+        if (state.status != LoadStatus::loaded)
             return state;
-        const bool filtered = loaded->hasActiveFilters();
-        const std::optional<PositionSummary> old = loaded->summary;
+        const bool filtered = state.hasActiveFilters();
+        const std::optional<PositionSummary> old = state.summary;
         if (old)
-            loaded->summary = positionSummaryWithWallet(*old, wallet);
-        loaded->credit = wallet.creditBalanceAmount();
-        loaded->usedMargin = wallet.usedMarginAmount();
-        loaded->freeMargin = wallet.freeMarginAmount();
+            state.summary = positionSummaryWithWallet(*old, wallet);
+        state.credit = wallet.creditBalanceAmount();
+        state.usedMargin = wallet.usedMarginAmount();
+        state.freeMargin = wallet.freeMarginAmount();
         if (!filtered) {
-            loaded->realisedPnl = wallet.headerRealisedPnlAmount();
+            state.realisedPnl = wallet.headerRealisedPnlAmount();
             if (!wallet.hasEquityRealized() && old)
-                loaded->realisedPnl += EquityBookAmounts::parse(old->equityRealizedPnl);
-            loaded->totalBrokerage = wallet.headerBrokerageAmount();
+                state.realisedPnl += EquityBookAmounts::parse(old->equityRealizedPnl);
+            state.totalBrokerage = wallet.headerBrokerageAmount();
             if (!wallet.hasEquityBrokerage() && old)
-                loaded->totalBrokerage += EquityBookAmounts::parse(old->equityBrokerage);
+                state.totalBrokerage += EquityBookAmounts::parse(old->equityBrokerage);
         }
         return state;
     });

@@ -7,7 +7,6 @@
 #include "features/user_activity/domain/user_positions.h"
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -34,21 +33,23 @@ struct HandleUserWalletUpdatedStreamMessageEvent {
     WalletUpdatedStreamMessage message;
 };
 
-// The positions tab once read. Its totals are the server's as the last read gave them (a read
+// The positions tab. Once read, its totals are the server's as the last read gave them (a read
 // without a summary keeps the one held), moved on since by the wallet's events.
-struct UserPositionLoaded : UserPositionTotals {
-    QString userId;
-    QList<UserPosition> allPositions;
-    QList<UserPosition> filteredPositions;
-    std::optional<QString> selectedExchange; // stored form: "All" or a trimmed name
-    std::optional<QString> selectedSymbol;
-    QStringList exchanges;
-    QStringList symbols;
+struct UserPositionState : UserPositionTotals {
+    LoadStatus status = LoadStatus::initial;
+    QString userId{};
+    QList<UserPosition> allPositions{};
+    QList<UserPosition> filteredPositions{};
+    std::optional<QString> selectedExchange{}; // stored form: "All" or a trimmed name
+    std::optional<QString> selectedSymbol{};
+    QStringList exchanges{};
+    QStringList symbols{};
     bool isImporting = false;
-    std::optional<QString> actionSuccess;
+    std::optional<QString> actionSuccess{};
     bool actionSuccessIsWarning = false;
-    std::optional<TradeImportResult> importResult;
-    std::optional<QString> actionError;
+    std::optional<TradeImportResult> importResult{};
+    std::optional<QString> actionError{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
     // A chosen exchange or symbol (a stored "All" counts) makes the totals the shown rows' sums.
     bool hasActiveFilters() const;
@@ -58,13 +59,8 @@ struct UserPositionLoaded : UserPositionTotals {
     // The server's summary, else one made of the figures held and the shown rows' count.
     PositionSummary displaySummary() const;
     void clearActionFeedback();
-    bool operator==(const UserPositionLoaded&) const = default;
+    bool operator==(const UserPositionState&) const = default;
 };
-using UserPositionInitial = StateInitial<UserPositionLoaded>;
-using UserPositionLoading = StateLoading<UserPositionLoaded>;
-using UserPositionError = StateError<UserPositionLoaded>;
-
-using UserPositionState = std::variant<UserPositionInitial, UserPositionLoading, UserPositionError, UserPositionLoaded>;
 
 // The positions tab of one user: his rows and footer figures, the exchange and symbol filters with
 // their options, the trade import (then a quiet reload) and the live rows and wallet figures of

@@ -7,7 +7,7 @@ namespace brakenvale {
 
 namespace {
 
-void refilterRejections(UserRejectionLogLoaded& loaded) {
+void refilterRejections(UserRejectionLogState& loaded) {
     loaded.filteredLogs =
         UserRejectionLogRows::filter(loaded.logs, loaded.dateRange, loaded.selectedExchange, loaded.selectedSymbol);
 }
@@ -23,7 +23,7 @@ DateRange rejectionRangeOf(const GetUserRejectionLogParams& params) {
 UserRejectionLogBloc::UserRejectionLogBloc(std::shared_ptr<GetUserRejectionLog> getLogs,
                                            std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
                                            std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, QObject* parent)
-    : Bloc(UserRejectionLogInitial{}, parent), m_getLogs(std::move(getLogs)), m_getExchanges(std::move(getExchanges)),
+    : Bloc(UserRejectionLogState{}, parent), m_getLogs(std::move(getLogs)), m_getExchanges(std::move(getExchanges)),
       m_getSymbols(std::move(getSymbols)) {
     on<LoadUserRejectionLog>([this](LoadUserRejectionLog e, Emitter<UserRejectionLogState> emit) {
         return onLoad(std::move(e), std::move(emit));
@@ -34,14 +34,14 @@ UserRejectionLogBloc::UserRejectionLogBloc(std::shared_ptr<GetUserRejectionLog> 
     on<UpsertUserRejectionLogFromStreamEvent>(
         [this](UpsertUserRejectionLogFromStreamEvent e, Emitter<UserRejectionLogState> emit) {
             const UserRejectionLog row = e.message.userRejection;
-            if (!std::holds_alternative<UserRejectionLogLoaded>(state())) {
+            if (state().status != LoadStatus::loaded) {
                 m_waiting = UserRejectionLogRows::upsert(m_waiting, row);
                 return;
             }
             emit.update([&](UserRejectionLogState state) -> UserRejectionLogState {
-                if (auto* loaded = std::get_if<UserRejectionLogLoaded>(&state)) {
-                    loaded->logs = UserRejectionLogRows::upsert(loaded->logs, row);
-                    refilterRejections(*loaded);
+                if (state.status == LoadStatus::loaded) {
+                    state.logs = UserRejectionLogRows::upsert(state.logs, row);
+                    refilterRejections(state);
                 }
                 return state;
             });
@@ -50,7 +50,7 @@ UserRejectionLogBloc::UserRejectionLogBloc(std::shared_ptr<GetUserRejectionLog> 
 
 QCoro::Task<> UserRejectionLogBloc::onLoad(LoadUserRejectionLog event, Emitter<UserRejectionLogState> emit) {
     const RequestTicket ticket = m_loads.begin();
-    emit(UserRejectionLogLoading{});
+    emit(UserRejectionLogState{.status = LoadStatus::loading});
     m_userName = event.params.userName;
     const DateRange range = rejectionRangeOf(event.params);
     GetUserRejectionLogParams params = event.params;
@@ -67,7 +67,7 @@ QCoro::Task<> UserRejectionLogBloc::onLoad(LoadUserRejectionLog event, Emitter<U
         co_return;
     if (logs.isFailure()) {
         m_waiting.clear();
-        emit(UserRejectionLogError{logs.failure().message()});
+        emit(UserRejectionLogState{.status = LoadStatus::failure, .errorMessage = logs.failure().message()});
         co_return;
     }
     QList<UserRejectionLog> rows = logs.value();
@@ -75,7 +75,8 @@ QCoro::Task<> UserRejectionLogBloc::onLoad(LoadUserRejectionLog event, Emitter<U
     for (auto it = m_waiting.crbegin(); it != m_waiting.crend(); ++it)
         rows = UserRejectionLogRows::upsert(rows, *it);
     m_waiting.clear();
-    UserRejectionLogLoaded loaded;
+    UserRejectionLogState loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.profileId = params.profileId;
     loaded.logs = rows;
     loaded.dateRange = range;
@@ -85,45 +86,45 @@ QCoro::Task<> UserRejectionLogBloc::onLoad(LoadUserRejectionLog event, Emitter<U
 }
 
 QCoro::Task<> UserRejectionLogBloc::onFilter(FilterUserRejectionLogs event, Emitter<UserRejectionLogState> emit) {
-    const auto* current = std::get_if<UserRejectionLogLoaded>(&state());
-    if (!current)
+    const UserRejectionLogState& current = state();
+    if (current.status != LoadStatus::loaded)
         co_return;
     if (!event.dateRange && !event.selectedExchange && !event.selectedSymbol) {
-        add(LoadUserRejectionLog{{current->profileId, m_userName, std::nullopt, std::nullopt}});
+        add(LoadUserRejectionLog{{current.profileId, m_userName, std::nullopt, std::nullopt}});
         co_return;
     }
-    if (event.dateRange && *event.dateRange != current->dateRange) {
-        add(LoadUserRejectionLog{{current->profileId, m_userName, QDateTime(event.dateRange->start, QTime(0, 0)),
+    if (event.dateRange && *event.dateRange != current.dateRange) {
+        add(LoadUserRejectionLog{{current.profileId, m_userName, QDateTime(event.dateRange->start, QTime(0, 0)),
                                   QDateTime(event.dateRange->end, QTime(0, 0))}});
         co_return;
     }
     const std::optional<QString> exchange =
         event.selectedExchange ? storeFilterSelection(event.selectedExchange) : std::nullopt;
-    if (!exchange || exchange == current->selectedExchange) {
+    if (!exchange || exchange == current.selectedExchange) {
         emit.update([&](UserRejectionLogState state) -> UserRejectionLogState {
-            if (auto* loaded = std::get_if<UserRejectionLogLoaded>(&state)) {
+            if (state.status == LoadStatus::loaded) {
                 if (exchange)
-                    loaded->selectedExchange = exchange;
+                    state.selectedExchange = exchange;
                 if (event.selectedSymbol)
-                    loaded->selectedSymbol = storeFilterSelection(event.selectedSymbol);
+                    state.selectedSymbol = storeFilterSelection(event.selectedSymbol);
                 if (event.clearSelectedSymbol)
-                    loaded->selectedSymbol.reset();
-                refilterRejections(*loaded);
+                    state.selectedSymbol.reset();
+                refilterRejections(state);
             }
             return state;
         });
         co_return;
     }
     emit.update([&](UserRejectionLogState state) -> UserRejectionLogState {
-        if (auto* loaded = std::get_if<UserRejectionLogLoaded>(&state)) {
-            loaded->selectedExchange = exchange;
-            loaded->selectedSymbol.reset();
-            loaded->metadata.symbolOptions.clear();
-            refilterRejections(*loaded);
+        if (state.status == LoadStatus::loaded) {
+            state.selectedExchange = exchange;
+            state.selectedSymbol.reset();
+            state.metadata.symbolOptions.clear();
+            refilterRejections(state);
         }
         return state;
     });
-    auto symbols = showExchangeSymbols<UserRejectionLogLoaded, UserRejectionLogState>(
+    auto symbols = showExchangeSymbols<UserRejectionLogState>(
         m_getSymbols, m_loads.latest(), exchange,
         [](auto& loaded) -> QStringList& { return loaded.metadata.symbolOptions; }, emit);
     co_await symbols;

@@ -8,7 +8,6 @@
 #include "features/user_activity/domain/user_rejection_log.h"
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -31,22 +30,18 @@ struct UserRejectionLogMetadata {
     bool operator==(const UserRejectionLogMetadata&) const = default;
 };
 
-struct UserRejectionLogLoaded {
-    QString profileId;
-    QList<UserRejectionLog> logs;
-    QList<UserRejectionLog> filteredLogs;
-    UserRejectionLogMetadata metadata;
-    DateRange dateRange;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
-    bool operator==(const UserRejectionLogLoaded&) const = default;
+struct UserRejectionLogState {
+    LoadStatus status = LoadStatus::initial;
+    QString profileId{};
+    QList<UserRejectionLog> logs{};
+    QList<UserRejectionLog> filteredLogs{};
+    UserRejectionLogMetadata metadata{};
+    DateRange dateRange{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const UserRejectionLogState&) const = default;
 };
-using UserRejectionLogInitial = StateInitial<UserRejectionLogLoaded>;
-using UserRejectionLogLoading = StateLoading<UserRejectionLogLoaded>;
-using UserRejectionLogError = StateError<UserRejectionLogLoaded>;
-
-using UserRejectionLogState =
-    std::variant<UserRejectionLogInitial, UserRejectionLogLoading, UserRejectionLogError, UserRejectionLogLoaded>;
 
 // The rejection log tab of one user: the rejections of a range (today at first), filtered by
 // exchange and symbol, with the user's live rejections merged by id. A live row that arrives

@@ -12,7 +12,7 @@ namespace brakenvale {
 
 namespace {
 
-void refilterTrades(UserTradesLoaded& loaded) {
+void refilterTrades(UserTradesState& loaded) {
     loaded.filteredTrades = UserTradesBloc::filterTrades(loaded.allTrades, loaded.selectedExchange,
                                                          loaded.selectedSymbol, loaded.selectedStatus);
 }
@@ -34,7 +34,7 @@ GetUserTradesParams tradesParamsFor(const QString& profileId, const QString& use
 UserTradesBloc::UserTradesBloc(std::shared_ptr<GetUserTrades> getTrades,
                                std::shared_ptr<GetUserPositionFilterExchanges> getExchanges,
                                std::shared_ptr<GetUserPositionFilterSymbols> getSymbols, QObject* parent)
-    : Bloc(UserTradesInitial{}, parent), m_getTrades(std::move(getTrades)), m_getExchanges(std::move(getExchanges)),
+    : Bloc(UserTradesState{}, parent), m_getTrades(std::move(getTrades)), m_getExchanges(std::move(getExchanges)),
       m_getSymbols(std::move(getSymbols)) {
     on<LoadUserTrades>(
         [this](LoadUserTrades e, Emitter<UserTradesState> emit) { return onLoad(std::move(e), std::move(emit)); });
@@ -43,15 +43,16 @@ UserTradesBloc::UserTradesBloc(std::shared_ptr<GetUserTrades> getTrades,
         return onFilters(std::move(e), std::move(emit));
     });
     on<ApplyUserTradesFilters>([this](ApplyUserTradesFilters, Emitter<UserTradesState>) {
-        if (const auto* loaded = std::get_if<UserTradesLoaded>(&state()))
-            reloadQuietly(*loaded, loaded->selectedDateRange, false, loaded->userName, loaded->authId);
+        const UserTradesState& loaded = state();
+        if (loaded.status == LoadStatus::loaded)
+            reloadQuietly(loaded, loaded.selectedDateRange, false, loaded.userName, loaded.authId);
     });
     on<ResetUserTradesFilters>([this](ResetUserTradesFilters, Emitter<UserTradesState> emit) {
-        const auto* current = std::get_if<UserTradesLoaded>(&state());
-        if (!current)
+        const UserTradesState& current = state();
+        if (current.status != LoadStatus::loaded)
             return;
         const DateRange today = DateFilterDefaults::todayRange();
-        UserTradesLoaded next = *current;
+        UserTradesState next = current;
         next.selectedDateRange = today;
         next.selectedExchange.reset();
         next.selectedSymbol.reset();
@@ -98,13 +99,13 @@ int UserTradesBloc::totalAfterPage(int heldRows, int pageNumber, int pageSize, i
     return heldRows;
 }
 
-void UserTradesBloc::reloadQuietly(const UserTradesLoaded& loaded, const DateRange& range, bool fromGapRecovery,
+void UserTradesBloc::reloadQuietly(const UserTradesState& loaded, const DateRange& range, bool fromGapRecovery,
                                    const QString& userName, const QString& authId) {
     add(LoadUserTrades{tradesParamsFor(loaded.profileId, userName, authId, range), true, fromGapRecovery});
 }
 
 QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesState> emit) {
-    const auto* previous = std::get_if<UserTradesLoaded>(&state());
+    const UserTradesState* previous = state().status == LoadStatus::loaded ? &state() : nullptr;
     const bool silent = event.silent && previous;
     const RequestTicket ticket = m_loads.begin();
     const GapReloadGuard::Ending gapDone = m_gapReload.endsWith(this, event.fromGapRecovery);
@@ -114,7 +115,7 @@ QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesSta
                             : previous ? previous->selectedDateRange
                                        : DateFilterDefaults::todayRange();
     if (!silent)
-        emit(UserTradesLoading{});
+        emit(UserTradesState{.status = LoadStatus::loading});
     const GetUserTradesParams params =
         tradesParamsFor(event.params.profileId, event.params.userName, event.params.authId, range);
     auto reading = (*m_getTrades)(GetUserTradesParams(params));
@@ -127,13 +128,13 @@ QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesSta
         co_return;
     if (page.isFailure()) {
         if (!silent)
-            emit(UserTradesError{page.failure().message()});
+            emit(UserTradesState{.status = LoadStatus::failure, .errorMessage = page.failure().message()});
         co_return;
     }
     const UserTradesPage& reply = page.value();
     const int rows = int(reply.trades.size());
     const int total = totalAfterPage(rows, reply.pageNumber, reply.pageSize, rows, reply.totalRecords);
-    const auto applyPage = [&](UserTradesLoaded& loaded) {
+    const auto applyPage = [&](UserTradesState& loaded) {
         loaded.allTrades = reply.trades;
         loaded.totalRecords = total;
         loaded.pageNumber = reply.pageNumber > 0 ? reply.pageNumber : 1;
@@ -145,18 +146,19 @@ QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesSta
     };
     if (silent) {
         emit.update([&](UserTradesState state) -> UserTradesState {
-            if (auto* loaded = std::get_if<UserTradesLoaded>(&state))
-                applyPage(*loaded);
+            if (state.status == LoadStatus::loaded)
+                applyPage(state);
             return state;
         });
         co_return;
     }
-    UserTradesLoaded next;
-    if (const auto* kept = std::get_if<UserTradesLoaded>(&state())) {
-        next.selectedExchange = kept->selectedExchange;
-        next.selectedSymbol = kept->selectedSymbol;
-        next.selectedStatus = kept->selectedStatus;
-        next.metadata.symbolOptions = kept->metadata.symbolOptions;
+    UserTradesState next;
+    next.status = LoadStatus::loaded;
+    if (const UserTradesState& kept = state(); kept.status == LoadStatus::loaded) {
+        next.selectedExchange = kept.selectedExchange;
+        next.selectedSymbol = kept.selectedSymbol;
+        next.selectedStatus = kept.selectedStatus;
+        next.metadata.symbolOptions = kept.metadata.symbolOptions;
     }
     next.profileId = params.profileId;
     next.userName = params.userName;
@@ -168,12 +170,12 @@ QCoro::Task<> UserTradesBloc::onLoad(LoadUserTrades event, Emitter<UserTradesSta
 }
 
 QCoro::Task<> UserTradesBloc::onLoadMore(Emitter<UserTradesState> emit) {
-    const auto* current = std::get_if<UserTradesLoaded>(&state());
-    if (!current || !current->hasNextPage || current->isLoadingMore)
+    const UserTradesState& current = state();
+    if (current.status != LoadStatus::loaded || !current.hasNextPage || current.isLoadingMore)
         co_return;
-    const UserTradesLoaded start = *current;
+    const UserTradesState start = current;
     emit.update([](UserTradesState state) -> UserTradesState {
-        std::get<UserTradesLoaded>(state).isLoadingMore = true;
+        state.isLoadingMore = true;
         return state;
     });
     const int size = start.pageSize < 1 ? 100 : start.pageSize;
@@ -183,12 +185,12 @@ QCoro::Task<> UserTradesBloc::onLoadMore(Emitter<UserTradesState> emit) {
     const Result<UserTradesPage> page = co_await reading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
-    const auto* now = std::get_if<UserTradesLoaded>(&state());
+    const UserTradesState* now = state().status == LoadStatus::loaded ? &state() : nullptr;
     if (!now || now->pageNumber != start.pageNumber || now->profileId != start.profileId ||
         now->selectedDateRange != start.selectedDateRange)
         co_return;
     emit.update([&](UserTradesState state) -> UserTradesState {
-        auto& loaded = std::get<UserTradesLoaded>(state);
+        UserTradesState& loaded = state;
         loaded.isLoadingMore = false;
         if (page.isFailure())
             return state;
@@ -220,22 +222,22 @@ QCoro::Task<> UserTradesBloc::onLoadMore(Emitter<UserTradesState> emit) {
 }
 
 QCoro::Task<> UserTradesBloc::onFilters(UpdateUserTradesFilters event, Emitter<UserTradesState> emit) {
-    const auto* current = std::get_if<UserTradesLoaded>(&state());
-    if (!current)
+    const UserTradesState& current = state();
+    if (current.status != LoadStatus::loaded)
         co_return;
     if (event.dateRange && !event.selectedExchange && !event.selectedSymbol && !event.selectedStatus &&
         !event.clearSelectedSymbol) {
         emit.update([&](UserTradesState state) -> UserTradesState {
-            std::get<UserTradesLoaded>(state).selectedDateRange = *event.dateRange;
+            state.selectedDateRange = *event.dateRange;
             return state;
         });
         co_return;
     }
     const std::optional<QString> exchange =
         event.selectedExchange ? storeFilterSelection(event.selectedExchange) : std::nullopt;
-    const bool newExchange = exchange && exchange != current->selectedExchange;
+    const bool newExchange = exchange && exchange != current.selectedExchange;
     emit.update([&](UserTradesState state) -> UserTradesState {
-        auto& loaded = std::get<UserTradesLoaded>(state);
+        UserTradesState& loaded = state;
         if (event.dateRange)
             loaded.selectedDateRange = *event.dateRange;
         if (exchange)
@@ -256,7 +258,7 @@ QCoro::Task<> UserTradesBloc::onFilters(UpdateUserTradesFilters event, Emitter<U
     });
     if (!newExchange)
         co_return;
-    auto symbols = showExchangeSymbols<UserTradesLoaded, UserTradesState>(
+    auto symbols = showExchangeSymbols<UserTradesState>(
         m_getSymbols, m_loads.latest(), exchange,
         [](auto& loaded) -> QStringList& { return loaded.metadata.symbolOptions; }, emit);
     co_await symbols;
@@ -264,7 +266,7 @@ QCoro::Task<> UserTradesBloc::onFilters(UpdateUserTradesFilters event, Emitter<U
 
 void UserTradesBloc::onStream(const HandleUserTradesStreamMessageEvent& event, const Emitter<UserTradesState>& emit) {
     const OrderStreamMessage& message = event.message;
-    const auto* loaded = std::get_if<UserTradesLoaded>(&state());
+    const UserTradesState* loaded = state().status == LoadStatus::loaded ? &state() : nullptr;
     if (message.kind == OrderStreamEventKind::gapRecovery && message.refreshRequired) {
         if (!loaded || !m_gapReload.begin())
             return;
@@ -283,7 +285,7 @@ void UserTradesBloc::onStream(const HandleUserTradesStreamMessageEvent& event, c
                                                     loaded->selectedDateRange.end))
         return;
     emit.update([&](UserTradesState state) -> UserTradesState {
-        auto& held = std::get<UserTradesLoaded>(state);
+        UserTradesState& held = state;
         const qsizetype before = held.allTrades.size();
         held.allTrades = mergeUserTradeWsUpdate(held.allTrades, trade);
         if (held.allTrades.size() > before)

@@ -9,7 +9,6 @@
 #include "features/user_activity/presentation/gap_reload_guard.h"
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -41,29 +40,26 @@ struct UserTradesMetadata {
     bool operator==(const UserTradesMetadata&) const = default;
 };
 
-struct UserTradesLoaded {
-    QString profileId;
-    QString userName;
-    QString authId;
-    QList<UserTrade> allTrades;
-    QList<UserTrade> filteredTrades;
+struct UserTradesState {
+    LoadStatus status = LoadStatus::initial;
+    QString profileId{};
+    QString userName{};
+    QString authId{};
+    QList<UserTrade> allTrades{};
+    QList<UserTrade> filteredTrades{};
     int totalRecords = 0;
     int pageNumber = 1;
     int pageSize = 100;
     bool hasNextPage = false;
     bool isLoadingMore = false;
-    DateRange selectedDateRange;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
-    std::optional<QString> selectedStatus;
-    UserTradesMetadata metadata;
-    bool operator==(const UserTradesLoaded&) const = default;
+    DateRange selectedDateRange{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
+    std::optional<QString> selectedStatus{};
+    UserTradesMetadata metadata{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const UserTradesState&) const = default;
 };
-using UserTradesInitial = StateInitial<UserTradesLoaded>;
-using UserTradesLoading = StateLoading<UserTradesLoaded>;
-using UserTradesError = StateError<UserTradesLoaded>;
-
-using UserTradesState = std::variant<UserTradesInitial, UserTradesLoading, UserTradesError, UserTradesLoaded>;
 
 // The trades tab of one user: his filled orders of a range in pages of 100 (the next page when the
 // table reaches its end, "more" decided by the server's page), filtered in memory, with his live
@@ -90,7 +86,7 @@ private:
     QCoro::Task<> onLoadMore(Emitter<UserTradesState> emit);
     QCoro::Task<> onFilters(UpdateUserTradesFilters event, Emitter<UserTradesState> emit);
     void onStream(const HandleUserTradesStreamMessageEvent& event, const Emitter<UserTradesState>& emit);
-    void reloadQuietly(const UserTradesLoaded& loaded, const DateRange& range, bool fromGapRecovery,
+    void reloadQuietly(const UserTradesState& loaded, const DateRange& range, bool fromGapRecovery,
                        const QString& userName, const QString& authId);
 
     std::shared_ptr<GetUserTrades> m_getTrades;

@@ -23,24 +23,24 @@ bool staysUnderStatusFilter(const QString& filter, bool activated) {
 } // namespace
 
 InactiveUserListBloc::InactiveUserListBloc(InactiveUserListUseCases useCases, QObject* parent)
-    : Bloc(InactiveUserListInitial{}, parent), m_useCases(std::move(useCases)), m_loads(this) {
+    : Bloc(InactiveUserListState{}, parent), m_useCases(std::move(useCases)), m_loads(this) {
     using E = Emitter<InactiveUserListState>;
     on<LoadInactiveUsersEvent>([this](LoadInactiveUsersEvent e, E emit) { return onLoad(std::move(e), emit); });
     on<SortInactiveByColumnEvent>([this](SortInactiveByColumnEvent e, E emit) {
-        const InactiveUserListLoaded* current = loaded();
+        const InactiveUserListState* current = loaded();
         if (!current)
             return;
-        InactiveUserListLoaded next = *current;
+        InactiveUserListState next = *current;
         next.filteredUsers = sortedUsers(current->filteredUsers, e.column, e.ascending);
         next.sortColumn = e.column;
         next.sortAscending = e.ascending;
         emit(std::move(next));
     });
     on<SelectInactiveUserEvent>([this](SelectInactiveUserEvent e, E emit) {
-        const InactiveUserListLoaded* current = loaded();
+        const InactiveUserListState* current = loaded();
         if (!current)
             return;
-        InactiveUserListLoaded next = *current;
+        InactiveUserListState next = *current;
         next.selectedUserId = e.userId;
         emit(std::move(next));
     });
@@ -68,7 +68,7 @@ QCoro::Task<> InactiveUserListBloc::onLoad(LoadInactiveUsersEvent event, Emitter
     const std::optional<qint64> profileId =
         event.profileId && *event.profileId > 0 ? event.profileId : std::optional<qint64>();
     const RequestTicket ticket = m_loads.begin();
-    emit(InactiveUserListLoading{});
+    emit(InactiveUserListState{.status = LoadStatus::loading});
     UserFilterParams params;
     params.userType = event.userType;
     params.status = event.status;
@@ -80,17 +80,18 @@ QCoro::Task<> InactiveUserListBloc::onLoad(LoadInactiveUsersEvent event, Emitter
         result = co_await request;
     } catch (const std::exception& e) {
         if (ticket.isCurrent())
-            emit(InactiveUserListError{QString::fromUtf8(e.what())});
+            emit(InactiveUserListState{.status = LoadStatus::failure, .errorMessage = QString::fromUtf8(e.what())});
         co_return;
     }
     // A newer load (another filter) owns the screen now.
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (result.isFailure()) {
-        emit(InactiveUserListError{result.failure().message()});
+        emit(InactiveUserListState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
         co_return;
     }
-    InactiveUserListLoaded next;
+    InactiveUserListState next;
+    next.status = LoadStatus::loaded;
     next.allUsers = result.value();
     next.filteredUsers = result.value();
     next.userTypes = m_useCases.getUserTypes ? (*m_useCases.getUserTypes)() : UserRepository::userTypes();
@@ -104,14 +105,14 @@ QCoro::Task<> InactiveUserListBloc::onLoad(LoadInactiveUsersEvent event, Emitter
     emit(std::move(next));
 }
 
-QCoro::Task<> InactiveUserListBloc::changeUser(QString userId, QSet<QString> InactiveUserListLoaded::*busy,
+QCoro::Task<> InactiveUserListBloc::changeUser(QString userId, QSet<QString> InactiveUserListState::*busy,
                                                std::function<QCoro::Task<Result<Unit>>()> send,
-                                               std::function<void(InactiveUserListLoaded&)> applied,
+                                               std::function<void(InactiveUserListState&)> applied,
                                                Emitter<InactiveUserListState> emit) {
-    const InactiveUserListLoaded* current = loaded();
+    const InactiveUserListState* current = loaded();
     if (!current)
         co_return;
-    InactiveUserListLoaded marked = *current;
+    InactiveUserListState marked = *current;
     (marked.*busy).insert(userId);
     marked.statusActionMessage.reset();
     emit(std::move(marked));
@@ -119,7 +120,7 @@ QCoro::Task<> InactiveUserListBloc::changeUser(QString userId, QSet<QString> Ina
     const Result<Unit> result = co_await request;
     if (!emit.isActive() || !loaded())
         co_return;
-    InactiveUserListLoaded next = *loaded(); // the state current now, not the one before the wait
+    InactiveUserListState next = *loaded(); // the state current now, not the one before the wait
     (next.*busy).remove(userId);
     if (result.isFailure()) {
         next.statusActionMessage = result.failure().message();
@@ -135,7 +136,7 @@ QCoro::Task<> InactiveUserListBloc::onLock(ToggleInactiveUserLockEvent event, Em
     const auto send = [this, event] {
         return (*m_useCases.updateLockStatus)(UpdateUserLockStatusParams{event.userId, event.lock});
     };
-    const auto applied = [event](InactiveUserListLoaded& next) {
+    const auto applied = [event](InactiveUserListState& next) {
         for (QList<User>* list : {&next.allUsers, &next.filteredUsers})
             for (User& u : *list)
                 if (u.id == event.userId)
@@ -143,7 +144,7 @@ QCoro::Task<> InactiveUserListBloc::onLock(ToggleInactiveUserLockEvent event, Em
         next.statusActionMessage =
             event.lock ? QStringLiteral("User locked successfully") : QStringLiteral("User unlocked successfully");
     };
-    auto changing = changeUser(event.userId, &InactiveUserListLoaded::lockUpdatingUserIds, send, applied, emit);
+    auto changing = changeUser(event.userId, &InactiveUserListState::lockUpdatingUserIds, send, applied, emit);
     co_await changing;
 }
 
@@ -151,7 +152,7 @@ QCoro::Task<> InactiveUserListBloc::onStatus(ToggleInactiveUserStatusEvent event
     const auto send = [this, event] {
         return (*m_useCases.updateActiveStatus)(UpdateUserActiveStatusParams{event.userId, event.isActive});
     };
-    const auto applied = [event](InactiveUserListLoaded& next) {
+    const auto applied = [event](InactiveUserListState& next) {
         const QString status = event.isActive ? QStringLiteral("Active") : QStringLiteral("In-Active");
         for (User& u : next.allUsers)
             if (u.id == event.userId)
@@ -167,12 +168,12 @@ QCoro::Task<> InactiveUserListBloc::onStatus(ToggleInactiveUserStatusEvent event
         next.statusActionMessage = event.isActive ? QStringLiteral("User activated successfully")
                                                   : QStringLiteral("User deactivated successfully");
     };
-    auto changing = changeUser(event.userId, &InactiveUserListLoaded::statusUpdatingUserIds, send, applied, emit);
+    auto changing = changeUser(event.userId, &InactiveUserListState::statusUpdatingUserIds, send, applied, emit);
     co_await changing;
 }
 
 QCoro::Task<> InactiveUserListBloc::onReset(Emitter<InactiveUserListState> emit) {
-    const InactiveUserListLoaded* current = loaded();
+    const InactiveUserListState* current = loaded();
     if (!current)
         co_return;
     const RequestTicket ticket = m_loads.begin();
@@ -184,12 +185,12 @@ QCoro::Task<> InactiveUserListBloc::onReset(Emitter<InactiveUserListState> emit)
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (result.isFailure()) {
-        emit(InactiveUserListError{result.failure().message()});
+        emit(InactiveUserListState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
         co_return;
     }
     if (!loaded())
         co_return;
-    InactiveUserListLoaded next = *loaded();
+    InactiveUserListState next = *loaded();
     next.allUsers = result.value();
     next.filteredUsers = result.value();
     next.selectedUserStatus = QStringLiteral("In-Active");
@@ -202,7 +203,7 @@ QCoro::Task<> InactiveUserListBloc::onReset(Emitter<InactiveUserListState> emit)
 }
 
 QCoro::Task<> InactiveUserListBloc::onExport(bool pdf, Emitter<InactiveUserListState> emit) {
-    const InactiveUserListLoaded* current = loaded();
+    const InactiveUserListState* current = loaded();
     if (!current)
         co_return;
     auto exporting = exportShownUsers(*current, pdf, m_useCases.exportToPdf, m_useCases.exportToExcel, emit);

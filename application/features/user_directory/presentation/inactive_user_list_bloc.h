@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -46,35 +45,30 @@ struct FilterInactiveByUserTypeEvent {};
 struct FilterInactiveByUserStatusEvent {};
 struct ApplyInactiveFiltersEvent {};
 
-struct InactiveUserListLoaded {
-    QList<User> allUsers;
-    QList<User> filteredUsers; // shown, in display order
-    QStringList userTypes;
-    QStringList userStatuses;
-    std::optional<QString> userType;
-    QString selectedUserStatus;
-    std::optional<QString> userName;
-    std::optional<qint64> profileId;
-    std::optional<QString> sortColumn;
+struct InactiveUserListState {
+    LoadStatus status = LoadStatus::initial;
+    QList<User> allUsers{};
+    QList<User> filteredUsers{}; // shown, in display order
+    QStringList userTypes{};
+    QStringList userStatuses{};
+    std::optional<QString> userType{};
+    QString selectedUserStatus{};
+    std::optional<QString> userName{};
+    std::optional<qint64> profileId{};
+    std::optional<QString> sortColumn{};
     bool sortAscending = true;
-    std::optional<QString> selectedUserId;
+    std::optional<QString> selectedUserId{};
     int totalRecords = 0;
     bool useAdminEndpoint = false;
-    QSet<QString> statusUpdatingUserIds;
-    QSet<QString> lockUpdatingUserIds;
-    std::optional<QString> statusActionMessage;
+    QSet<QString> statusUpdatingUserIds{};
+    QSet<QString> lockUpdatingUserIds{};
+    std::optional<QString> statusActionMessage{};
     bool statusActionFailed = false;
-    bool operator==(const InactiveUserListLoaded&) const = default;
+    std::optional<QString> exportingFormat{};   // "excel" or "pdf" while the shown users are saved
+    std::optional<UserListExported> exported{}; // once a save wrote its file
+    std::optional<QString> errorMessage{};      // set only with LoadStatus::failure
+    bool operator==(const InactiveUserListState&) const = default;
 };
-using InactiveUserListInitial = StateInitial<InactiveUserListLoaded>;
-using InactiveUserListLoading = StateLoading<InactiveUserListLoaded>;
-using InactiveUserListError = StateError<InactiveUserListLoaded>;
-using InactiveUserListExporting = UserListExportingOf<InactiveUserListLoaded>;
-using InactiveUserListExportSuccess = UserListExportedOf<InactiveUserListLoaded>;
-
-using InactiveUserListState =
-    std::variant<InactiveUserListInitial, InactiveUserListLoading, InactiveUserListLoaded, InactiveUserListError,
-                 InactiveUserListExporting, InactiveUserListExportSuccess>;
 
 // The use cases the inactive users holder works with.
 struct InactiveUserListUseCases {
@@ -99,7 +93,7 @@ class InactiveUserListBloc final
 public:
     explicit InactiveUserListBloc(InactiveUserListUseCases useCases, QObject* parent = nullptr);
 
-    const InactiveUserListLoaded* loaded() const { return std::get_if<InactiveUserListLoaded>(&state()); }
+    const InactiveUserListState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
     // `users` sorted by a column key; keys outside the table leave every pair equal.
     static QList<User> sortedUsers(QList<User> users, const QString& column, bool ascending);
@@ -110,9 +104,9 @@ private:
     QCoro::Task<> onLock(ToggleInactiveUserLockEvent event, Emitter<InactiveUserListState> emit);
     // A lock or status change of one user: the user is marked in `busy` while `send` runs; on the
     // state current when it answers the mark goes and the failure shows, or `applied` runs.
-    QCoro::Task<> changeUser(QString userId, QSet<QString> InactiveUserListLoaded::*busy,
+    QCoro::Task<> changeUser(QString userId, QSet<QString> InactiveUserListState::*busy,
                              std::function<QCoro::Task<Result<Unit>>()> send,
-                             std::function<void(InactiveUserListLoaded&)> applied, Emitter<InactiveUserListState> emit);
+                             std::function<void(InactiveUserListState&)> applied, Emitter<InactiveUserListState> emit);
     QCoro::Task<> onReset(Emitter<InactiveUserListState> emit);
     QCoro::Task<> onExport(bool pdf, Emitter<InactiveUserListState> emit);
 

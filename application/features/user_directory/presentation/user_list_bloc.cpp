@@ -5,7 +5,7 @@
 namespace brakenvale {
 
 UserListBloc::UserListBloc(UserListUseCases useCases, QObject* parent)
-    : Bloc(UserListInitial{}, parent), m_useCases(std::move(useCases)) {
+    : Bloc(UserListState{}, parent), m_useCases(std::move(useCases)) {
     using E = Emitter<UserListState>;
     on<LoadUsersEvent>([this](LoadUsersEvent, E emit) { return onLoad(emit); });
     on<ResetFiltersEvent>([this](ResetFiltersEvent, E emit) { return onReset(emit); });
@@ -19,8 +19,9 @@ UserListBloc::UserListBloc(UserListUseCases useCases, QObject* parent)
     on<SelectUserEvent>([](SelectUserEvent, E) {});
 }
 
-UserListLoaded UserListBloc::loadedFrom(QList<User> users, QStringList types, QStringList statuses) const {
-    UserListLoaded next;
+UserListState UserListBloc::loadedFrom(QList<User> users, QStringList types, QStringList statuses) const {
+    UserListState next;
+    next.status = LoadStatus::loaded;
     next.allUsers = users;
     next.filteredUsers = std::move(users);
     next.userTypes = std::move(types);
@@ -30,19 +31,19 @@ UserListLoaded UserListBloc::loadedFrom(QList<User> users, QStringList types, QS
 }
 
 QCoro::Task<> UserListBloc::onLoad(Emitter<UserListState> emit) {
-    emit(UserListLoading{});
+    emit(UserListState{.status = LoadStatus::loading});
     Result<QList<User>> result = Failure(FailureKind::unknown, QString());
     try {
         auto request = (*m_useCases.getUsers)(NoParams{});
         result = co_await request;
     } catch (const std::exception& e) {
-        emit(UserListError{QString::fromUtf8(e.what())});
+        emit(UserListState{.status = LoadStatus::failure, .errorMessage = QString::fromUtf8(e.what())});
         co_return;
     }
     if (!emit.isActive())
         co_return;
     if (result.isFailure()) {
-        emit(UserListError{result.failure().message()});
+        emit(UserListState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
         co_return;
     }
     emit(loadedFrom(result.value(), m_useCases.getUserTypes ? (*m_useCases.getUserTypes)() : QStringList(),
@@ -50,41 +51,41 @@ QCoro::Task<> UserListBloc::onLoad(Emitter<UserListState> emit) {
 }
 
 QCoro::Task<> UserListBloc::onReset(Emitter<UserListState> emit) {
-    if (!std::holds_alternative<UserListLoaded>(state()))
+    if (state().status != LoadStatus::loaded)
         co_return;
     auto request = (*m_useCases.getUsers)(NoParams{});
     const Result<QList<User>> result = co_await request;
     if (!emit.isActive())
         co_return;
     if (result.isFailure()) {
-        emit(UserListError{result.failure().message()});
+        emit(UserListState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
         co_return;
     }
-    const auto* current = std::get_if<UserListLoaded>(&state());
-    emit(loadedFrom(result.value(), current ? current->userTypes : QStringList(),
-                    current ? current->userStatuses : QStringList()));
+    const UserListState& current = state();
+    const bool loaded = current.status == LoadStatus::loaded;
+    emit(loadedFrom(result.value(), loaded ? current.userTypes : QStringList(),
+                    loaded ? current.userStatuses : QStringList()));
 }
 
 QCoro::Task<> UserListBloc::onExport(bool pdf, Emitter<UserListState> emit) {
-    const auto* current = std::get_if<UserListLoaded>(&state());
-    if (!current)
+    if (state().status != LoadStatus::loaded)
         co_return;
-    auto exporting = exportShownUsers(*current, pdf, m_useCases.exportToPdf, m_useCases.exportToExcel, emit);
+    auto exporting = exportShownUsers(state(), pdf, m_useCases.exportToPdf, m_useCases.exportToExcel, emit);
     co_await exporting;
 }
 
 NestedUsersBloc::NestedUsersBloc(std::shared_ptr<GetNestedUsers> getNestedUsers, QObject* parent)
-    : Bloc(NestedUsersInitial{}, parent), m_getNestedUsers(std::move(getNestedUsers)) {
+    : Bloc(NestedUsersState{}, parent), m_getNestedUsers(std::move(getNestedUsers)) {
     on<LoadNestedUsers>([this](LoadNestedUsers e, Emitter<NestedUsersState> emit) -> QCoro::Task<> {
-        emit(NestedUsersLoading{});
+        emit(NestedUsersState{.status = LoadStatus::loading});
         auto request = (*m_getNestedUsers)(GetNestedUsersParams{e.parentId, e.allMasters});
         const Result<QList<User>> result = co_await request;
         if (!emit.isActive())
             co_return;
         if (result.isFailure())
-            emit(NestedUsersError{result.failure().message()});
+            emit(NestedUsersState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
         else
-            emit(NestedUsersLoaded{result.value()});
+            emit(NestedUsersState{.status = LoadStatus::loaded, .users = result.value()});
     });
 }
 

@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -24,27 +23,23 @@ struct ExportToPdfEvent {};
 struct ExportToExcelEvent {};
 struct SelectUserEvent {};
 
-struct UserListLoaded {
-    QList<User> allUsers;
-    QList<User> filteredUsers;
-    QStringList userTypes;
-    QStringList userStatuses;
-    std::optional<QString> selectedUserType;
-    std::optional<QString> selectedUserStatus;
-    std::optional<QString> sortColumn;
+struct UserListState {
+    LoadStatus status = LoadStatus::initial;
+    QList<User> allUsers{};
+    QList<User> filteredUsers{};
+    QStringList userTypes{};
+    QStringList userStatuses{};
+    std::optional<QString> selectedUserType{};
+    std::optional<QString> selectedUserStatus{};
+    std::optional<QString> sortColumn{};
     bool sortAscending = true;
-    std::optional<QString> selectedUserId;
+    std::optional<QString> selectedUserId{};
     int totalRecords = 0;
-    bool operator==(const UserListLoaded&) const = default;
+    std::optional<QString> exportingFormat{};   // "excel" or "pdf" while the shown users are saved
+    std::optional<UserListExported> exported{}; // once a save wrote its file
+    std::optional<QString> errorMessage{};      // set only with LoadStatus::failure
+    bool operator==(const UserListState&) const = default;
 };
-using UserListInitial = StateInitial<UserListLoaded>;
-using UserListLoading = StateLoading<UserListLoaded>;
-using UserListError = StateError<UserListLoaded>;
-using UserListExporting = UserListExportingOf<UserListLoaded>;
-using UserListExportSuccess = UserListExportedOf<UserListLoaded>;
-
-using UserListState = std::variant<UserListInitial, UserListLoading, UserListLoaded, UserListError, UserListExporting,
-                                   UserListExportSuccess>;
 
 struct UserListUseCases {
     std::shared_ptr<GetUsers> getUsers;
@@ -69,7 +64,7 @@ private:
     QCoro::Task<> onLoad(Emitter<UserListState> emit);
     QCoro::Task<> onReset(Emitter<UserListState> emit);
     QCoro::Task<> onExport(bool pdf, Emitter<UserListState> emit);
-    UserListLoaded loadedFrom(QList<User> users, QStringList types, QStringList statuses) const;
+    UserListState loadedFrom(QList<User> users, QStringList types, QStringList statuses) const;
 
     UserListUseCases m_useCases;
 };
@@ -79,15 +74,12 @@ struct LoadNestedUsers {
     bool allMasters = false;
 };
 
-struct NestedUsersLoaded {
-    QList<User> users;
-    bool operator==(const NestedUsersLoaded&) const = default;
+struct NestedUsersState {
+    LoadStatus status = LoadStatus::initial;
+    QList<User> users{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const NestedUsersState&) const = default;
 };
-using NestedUsersInitial = StateInitial<NestedUsersLoaded>;
-using NestedUsersLoading = StateLoading<NestedUsersLoaded>;
-using NestedUsersError = StateError<NestedUsersLoaded>;
-
-using NestedUsersState = std::variant<NestedUsersInitial, NestedUsersLoading, NestedUsersLoaded, NestedUsersError>;
 
 // The masters below a parent (or every master). No screen obtains it; the wizard reads the
 // masters through `GetNestedUsers` directly.

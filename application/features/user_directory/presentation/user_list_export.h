@@ -12,28 +12,23 @@
 
 namespace brakenvale {
 
-// The states a user list passes through while it saves its shown users, named after the list's
-// loaded state as the load states are: `using FooExporting = UserListExportingOf<FooLoaded>;`.
-template <class Loaded>
-struct UserListExportingOf {
-    QString format; // "excel" or "pdf"
-    bool operator==(const UserListExportingOf&) const = default;
-};
-
-template <class Loaded>
-struct UserListExportedOf {
+// The file a user list's save of its shown users wrote.
+struct UserListExported {
     QString message;
     QString filePath;
-    bool operator==(const UserListExportedOf&) const = default;
+    bool operator==(const UserListExported&) const = default;
 };
 
-// Saves the shown users of `remembered` as a PDF or a workbook: the holder shows that it exports,
-// then the failure (as the list's `StateError`) or the saved file, and then `remembered` again. A
-// cancelled save is neither success nor failure.
-template <class Loaded, class State>
-QCoro::Task<> exportShownUsers(Loaded remembered, bool pdf, std::shared_ptr<ExportUsersToPdf> toPdf,
+// Saves the shown users of the loaded list `remembered` as a PDF or a workbook. While it runs the
+// holder's state holds only the `exportingFormat`; then comes the failure (the list's failure
+// state) or only the saved file (`exported`), and then `remembered` again. A cancelled save is
+// neither success nor failure.
+template <class State>
+QCoro::Task<> exportShownUsers(State remembered, bool pdf, std::shared_ptr<ExportUsersToPdf> toPdf,
                                std::shared_ptr<ExportUsersToExcel> toExcel, Emitter<State> emit) {
-    emit(UserListExportingOf<Loaded>{pdf ? QStringLiteral("pdf") : QStringLiteral("excel")});
+    State exporting;
+    exporting.exportingFormat = pdf ? QStringLiteral("pdf") : QStringLiteral("excel");
+    emit(std::move(exporting));
     ExportUsersParams params{remembered.filteredUsers};
     Result<std::optional<QString>> result = std::optional<QString>();
     if (pdf) {
@@ -45,12 +40,18 @@ QCoro::Task<> exportShownUsers(Loaded remembered, bool pdf, std::shared_ptr<Expo
     }
     if (!emit.isActive())
         co_return;
-    if (result.isFailure())
-        emit(StateError<Loaded>{result.failure().message()});
-    else if (result.value())
-        emit(UserListExportedOf<Loaded>{pdf ? QStringLiteral("PDF exported successfully")
-                                            : QStringLiteral("Excel exported successfully"),
-                                        *result.value()});
+    if (result.isFailure()) {
+        State failed;
+        failed.status = LoadStatus::failure;
+        failed.errorMessage = result.failure().message();
+        emit(std::move(failed));
+    } else if (result.value()) {
+        State saved;
+        saved.exported = UserListExported{pdf ? QStringLiteral("PDF exported successfully")
+                                              : QStringLiteral("Excel exported successfully"),
+                                          *result.value()};
+        emit(std::move(saved));
+    }
     emit(remembered);
 }
 

@@ -81,8 +81,8 @@ public:
 
 private:
     bool busy(const UserAccountingState& state) const {
-        const auto* loaded = std::get_if<UserAccountingLoaded>(&state);
-        return loaded && loaded->modifyingPaymentId && loaded->modifyingPaymentId == accountingPaymentId(m_payment);
+        return state.status == LoadStatus::loaded && state.modifyingPaymentId &&
+               state.modifyingPaymentId == accountingPaymentId(m_payment);
     }
     void toast(const QString& text) { AppToast::show(this, {.message = text, .tone = SnackBarTone::warning}); }
     void submit() {
@@ -105,9 +105,8 @@ private:
         const bool nowBusy = busy(state);
         m_update->setEnabled(!nowBusy);
         m_update->setText(nowBusy ? QStringLiteral("Updating...") : QStringLiteral("Update"));
-        const auto* loaded = std::get_if<UserAccountingLoaded>(&state);
-        if (m_wasBusy && !nowBusy && loaded && !loaded->modifyingPaymentId &&
-            loaded->feedbackTone == UserAccountingFeedbackTone::success && m_close) {
+        if (m_wasBusy && !nowBusy && state.status == LoadStatus::loaded && !state.modifyingPaymentId &&
+            state.feedbackTone == UserAccountingFeedbackTone::success && m_close) {
             m_wasBusy = false;
             QTimer::singleShot(0, this, [close = m_close] { close(); });
             return;
@@ -193,8 +192,8 @@ private:
         m_edit = CommonDialog::show(this, std::move(options));
     }
     void save() {
-        const auto* loaded = std::get_if<UserAccountingLoaded>(&m_bloc->state());
-        if (!loaded || loaded->isSubmitting)
+        const UserAccountingState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded || loaded.isSubmitting)
             return;
         const std::optional<DecimalAmount> amount = DecimalAmount::fromText(m_amount->text().trimmed());
         if (!amount || amount->isNegative() || amount->isZero()) {
@@ -214,10 +213,10 @@ private:
     }
     void render() {
         const UserAccountingState& state = m_bloc->state();
-        const auto* loaded = std::get_if<UserAccountingLoaded>(&state);
+        const UserAccountingState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
         m_form->setVisible(loaded != nullptr);
-        if (const auto* error = std::get_if<UserAccountingError>(&state)) {
-            showMessage(error->message);
+        if (state.status == LoadStatus::failure) {
+            showMessage(state.errorMessage.value_or(QString()));
         } else if (loaded) {
             m_balance->setText(userAccountingBalanceText(loaded->currentBalance));
             const bool negative = loaded->currentBalance && loaded->currentBalance->isNegative();

@@ -143,10 +143,8 @@ protected:
     }
 
 private:
-    bool equityShown(const UserCreditLoaded& loaded) const {
-        return loaded.showEquity && m_books->selectedIndex() == 1;
-    }
-    QString shownBook(const UserCreditLoaded& loaded) const {
+    bool equityShown(const UserCreditState& loaded) const { return loaded.showEquity && m_books->selectedIndex() == 1; }
+    QString shownBook(const UserCreditState& loaded) const {
         return equityShown(loaded) ? QStringLiteral("EQUITY") : QStringLiteral("FUTURES");
     }
     void changeBook(int index) {
@@ -186,18 +184,18 @@ private:
         const QString amountText = m_amount->text().trimmed();
         if (!PersonalDetailsInputFormatters::isValidWalletCreditTransactionAmount(amountText))
             return toast("Amount must be a whole number of at least 1");
-        const auto* loaded = std::get_if<UserCreditLoaded>(&m_bloc->state());
-        if (!loaded || loaded->isSubmitting)
+        const UserCreditState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded || loaded.isSubmitting)
             return;
         const QString comment = m_comment->text().trimmed();
         if (comment.isEmpty())
             return toast("Please enter a comment");
         SubmitUserCreditParams params;
-        params.profileId = loaded->params.profileId;
+        params.profileId = loaded.params.profileId;
         params.action = m_debit->isChecked() ? UserCreditActionType::debit : UserCreditActionType::credit;
         params.amount = DecimalAmount::fromText(amountText).value_or(DecimalAmount());
         params.comment = comment;
-        params.book = shownBook(*loaded);
+        params.book = shownBook(loaded);
         hideWords();
         m_amount->clear();
         m_comment->clear();
@@ -207,13 +205,13 @@ private:
     }
     void render() {
         const UserCreditState& state = m_bloc->state();
-        const auto* loaded = std::get_if<UserCreditLoaded>(&state);
+        const UserCreditState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
         m_books->setVisible(loaded && loaded->showEquity);
         m_entry->setVisible(loaded && m_mayAdd);
-        if (const auto* error = std::get_if<UserCreditError>(&state)) {
+        if (state.status == LoadStatus::failure) {
             m_entryInFlight = false;
             hideWords();
-            showMessage(error->message);
+            showMessage(state.errorMessage.value_or(QString()));
             return;
         }
         if (!loaded) {

@@ -82,9 +82,9 @@ public:
         if (services.exporter)
             m_bar->addTrailing(activityExportButton(
                 this, services.exporter, QStringLiteral("userPendingOrdersExport"), [this]() -> ExportTable {
-                    const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
-                    return UserDetailsTableExport::pendingOrders(loaded ? loaded->filteredOrders
-                                                                        : QList<UserPendingOrder>());
+                    const UserPendingOrderState& state = m_bloc->state();
+                    return UserDetailsTableExport::pendingOrders(
+                        state.status == LoadStatus::loaded ? state.filteredOrders : QList<UserPendingOrder>());
                 }));
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
@@ -103,16 +103,16 @@ private:
     // An edit of the bar: the exchange carries no symbol, the symbol and the type the other
     // choices in force.
     void filter(const QString& changed, const ScreenFilters& now) {
-        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
-        if (!loaded)
+        const UserPendingOrderState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             return;
         FilterUserPendingOrders event;
-        event.selectedExchange = loaded->selectedExchange;
-        event.selectedSymbol = loaded->selectedSymbol;
-        event.selectedOrderType = loaded->selectedOrderType;
+        event.selectedExchange = loaded.selectedExchange;
+        event.selectedSymbol = loaded.selectedSymbol;
+        event.selectedOrderType = loaded.selectedOrderType;
         if (changed == u"orderType") {
             event.selectedOrderType = ActivityFilterBar::stored(now, changed);
-        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange,
+        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded.selectedExchange,
                                                             event.selectedExchange, event.selectedSymbol,
                                                             event.clearSelectedSymbol)) {
             return;
@@ -122,14 +122,14 @@ private:
     void render() {
         m_book = m_quotes ? m_quotes->quotes() : PositionQuoteBook();
         const UserPendingOrderState& state = m_bloc->state();
-        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state);
+        const UserPendingOrderState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
         if (m_cancelAll) {
             const bool may = !m_cancelling && loaded && !loaded->filteredOrders.isEmpty();
             m_cancelAll->setEnabled(may);
             m_cancelAll->setDisabledLook(!may);
         }
-        if (const auto* error = std::get_if<UserPendingOrderError>(&state)) {
-            showMessage(QStringLiteral("Error: ") + error->message);
+        if (state.status == LoadStatus::failure) {
+            showMessage(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()));
         } else if (loaded) {
             m_bar->showChoices(QStringLiteral("exchange"), loaded->metadata.exchangeOptions, loaded->selectedExchange);
             m_bar->showChoices(QStringLiteral("symbol"), loaded->metadata.symbolOptions, loaded->selectedSymbol);
@@ -150,7 +150,7 @@ private:
     }
     void quotesChanged() {
         m_book = m_quotes ? m_quotes->quotes() : PositionQuoteBook();
-        if (std::holds_alternative<UserPendingOrderLoaded>(m_bloc->state()) && table().model().rows())
+        if (m_bloc->state().status == LoadStatus::loaded && table().model().rows())
             table().model().refreshAllRows();
     }
     // The listed orders' symbols are held for live quotes while the tab shows them.
@@ -171,11 +171,12 @@ private:
         return [self](int row) { self->openDetails(row); };
     }
     void openDetails(int index) {
-        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
-        if (!loaded || index < 0 || index >= loaded->filteredOrders.size() || !m_openPendingOrder)
+        const UserPendingOrderState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded || index < 0 || index >= loaded.filteredOrders.size() ||
+            !m_openPendingOrder)
             return;
         QPointer<UserPendingOrdersTabView> self(this);
-        m_openPendingOrder(this, loaded->filteredOrders.at(index), m_user, [self] {
+        m_openPendingOrder(this, loaded.filteredOrders.at(index), m_user, [self] {
             if (self)
                 self->m_bloc->add(LoadUserPendingOrders{{self->m_userId}});
         });
@@ -183,11 +184,11 @@ private:
     // Every order the filters leave is cancelled after one question; the orders are read again
     // once the server has answered.
     void askCancelAll() {
-        const auto* loaded = std::get_if<UserPendingOrderLoaded>(&m_bloc->state());
-        if (m_cancelling || !loaded || loaded->filteredOrders.isEmpty())
+        const UserPendingOrderState& loaded = m_bloc->state();
+        if (m_cancelling || loaded.status != LoadStatus::loaded || loaded.filteredOrders.isEmpty())
             return;
         QList<qint64> ids;
-        for (const UserPendingOrder& order : loaded->filteredOrders) {
+        for (const UserPendingOrder& order : loaded.filteredOrders) {
             bool ok = false;
             const qint64 id = order.id.trimmed().toLongLong(&ok);
             if (ok && id > 0)

@@ -96,11 +96,11 @@ public:
         if (services.exporter) {
             m_bar->addTrailing(activityExportButton(
                 this, services.exporter, QStringLiteral("userPositionsExport"), [this]() -> std::optional<ExportTable> {
-                    const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
-                    if (!loaded)
+                    const UserPositionState& loaded = m_bloc->state();
+                    if (loaded.status != LoadStatus::loaded)
                         return std::nullopt;
                     // The live figures the rows show now.
-                    return UserDetailsTableExport::positions(loaded->filteredPositions, quoteBook(), false);
+                    return UserDetailsTableExport::positions(loaded.filteredPositions, quoteBook(), false);
                 }));
         }
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
@@ -155,18 +155,18 @@ private:
     }
     // An edit of the bar: a new exchange clears the symbol.
     void filter(const QString& changed, const ScreenFilters& now) {
-        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
-        if (!loaded)
+        const UserPositionState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             return;
         UpdateUserPositionFilters event;
-        if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange, event.exchange,
+        if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded.selectedExchange, event.exchange,
                                                      event.symbol, event.clearSymbol))
             return;
         m_bloc->add(event);
     }
     // The footer's inputs over the rows as net positions, made once per state (a quote change
     // reuses them).
-    NetPositionFooterInputs footerInputs(const UserPositionLoaded& loaded) const {
+    NetPositionFooterInputs footerInputs(const UserPositionState& loaded) const {
         NetPositionFooterInputs in;
         in.rows = m_netRows;
         in.accountRows = m_accountRows;
@@ -190,10 +190,10 @@ private:
     void render() {
         m_book = quoteBook();
         const UserPositionState& state = m_bloc->state();
-        const auto* loaded = std::get_if<UserPositionLoaded>(&state);
+        const UserPositionState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
         m_footer->setVisible(loaded != nullptr);
-        if (const auto* error = std::get_if<UserPositionError>(&state)) {
-            showMessage(QStringLiteral("Error: ") + error->message);
+        if (state.status == LoadStatus::failure) {
+            showMessage(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()));
         } else if (loaded) {
             m_bar->showChoices(QStringLiteral("exchange"), loaded->exchanges, loaded->selectedExchange);
             m_bar->showChoices(QStringLiteral("symbol"), loaded->symbols, loaded->selectedSymbol);
@@ -221,12 +221,12 @@ private:
     }
     void quotesChanged() {
         m_book = quoteBook();
-        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
-        if (!loaded)
+        const UserPositionState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             return;
         if (table().model().rows())
             table().model().refreshAllRows();
-        m_footer->setInputs(footerInputs(*loaded));
+        m_footer->setInputs(footerInputs(loaded));
     }
     // The symbols shown are held; a changed set lets go of the old one after holding the new.
     void holdSymbols() { m_holds.hold(NetPositionLivePnl::liveQuoteSymbols(m_netRows)); }
@@ -248,10 +248,10 @@ private:
     }
     // No order: a toast; one: its details; more: a picker listing them.
     void showPendingOrdersOf(int index) {
-        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
-        if (!loaded || index < 0 || index >= loaded->filteredPositions.size())
+        const UserPositionState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded || index < 0 || index >= loaded.filteredPositions.size())
             return;
-        const NetPosition row = PositionToUserPositionMapper::toNetPosition(loaded->filteredPositions.at(index));
+        const NetPosition row = PositionToUserPositionMapper::toNetPosition(loaded.filteredPositions.at(index));
         const QList<UserPendingOrder> orders = UserPositionPendingOrderActions::ordersForPosition(m_pendingOrders, row);
         if (orders.isEmpty()) {
             AppToast::show(this, {.message = QStringLiteral("No pending orders found for ") + row.symbolTitle +

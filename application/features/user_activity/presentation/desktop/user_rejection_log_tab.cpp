@@ -67,7 +67,7 @@ public:
                                   [this](const QString& changed, const ScreenFilters& now) { filter(changed, now); });
         // Every choice takes effect as it is made: "View" has nothing left to do.
         connect(m_bar, &ScreenFilterBar::resetRequested, this, [this] {
-            if (!std::holds_alternative<UserRejectionLogLoaded>(m_bloc->state()))
+            if (m_bloc->state().status != LoadStatus::loaded)
                 return;
             m_bar->resetShown();
             m_bloc->add(FilterUserRejectionLogs{});
@@ -75,9 +75,9 @@ public:
         if (services.exporter)
             m_bar->addTrailing(activityExportButton(
                 this, services.exporter, QStringLiteral("userRejectionLogExport"), [this]() -> ExportTable {
-                    const auto* loaded = std::get_if<UserRejectionLogLoaded>(&m_bloc->state());
-                    return UserDetailsTableExport::rejectionLogs(loaded ? loaded->filteredLogs
-                                                                        : QList<UserRejectionLog>());
+                    const UserRejectionLogState& state = m_bloc->state();
+                    return UserDetailsTableExport::rejectionLogs(
+                        state.status == LoadStatus::loaded ? state.filteredLogs : QList<UserRejectionLog>());
                 }));
         static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_bar);
         connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
@@ -90,16 +90,16 @@ private:
     // A picked range (kept inside this and the previous week) reads the log again; an exchange
     // or a symbol narrows the rows read.
     void filter(const QString& changed, const ScreenFilters& now) {
-        const auto* loaded = std::get_if<UserRejectionLogLoaded>(&m_bloc->state());
-        if (!loaded)
+        const UserRejectionLogState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             return;
         FilterUserRejectionLogs event;
-        event.dateRange = loaded->dateRange;
-        event.selectedExchange = loaded->selectedExchange;
-        event.selectedSymbol = loaded->selectedSymbol;
+        event.dateRange = loaded.dateRange;
+        event.selectedExchange = loaded.selectedExchange;
+        event.selectedSymbol = loaded.selectedSymbol;
         if (changed == QLatin1String(ActivityFilterBar::kDates) && now.from && now.to) {
             event.dateRange = DateFilterDefaults::clampToCurrentAndPreviousWeek(DateRange{*now.from, *now.to});
-        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange,
+        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded.selectedExchange,
                                                             event.selectedExchange, event.selectedSymbol,
                                                             event.clearSelectedSymbol)) {
             return;
@@ -108,19 +108,19 @@ private:
     }
     void render() {
         const UserRejectionLogState& state = m_bloc->state();
-        if (const auto* error = std::get_if<UserRejectionLogError>(&state)) {
-            showMessage(QStringLiteral("Error: ") + error->message);
-        } else if (const auto* loaded = std::get_if<UserRejectionLogLoaded>(&state)) {
-            m_bar->showRange(loaded->dateRange);
-            m_bar->showChoices(QStringLiteral("exchange"), loaded->metadata.exchangeOptions, loaded->selectedExchange);
-            m_bar->showChoices(QStringLiteral("symbol"), loaded->metadata.symbolOptions, loaded->selectedSymbol);
+        if (state.status == LoadStatus::failure) {
+            showMessage(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()));
+        } else if (state.status == LoadStatus::loaded) {
+            m_bar->showRange(state.dateRange);
+            m_bar->showChoices(QStringLiteral("exchange"), state.metadata.exchangeOptions, state.selectedExchange);
+            m_bar->showChoices(QStringLiteral("symbol"), state.metadata.symbolOptions, state.selectedSymbol);
             TableRows<UserRejectionLog>::Functions functions;
             functions.rowKey = [](const UserRejectionLog& row) { return row.id; };
             functions.cellBuilder = [columns = userRejectionLogColumns()](const UserRejectionLog& row,
                                                                           const ViewTableColumn& column) {
                 return columns.cell(row, column);
             };
-            showRows(loaded->filteredLogs, functions, int(loaded->filteredLogs.size()));
+            showRows(state.filteredLogs, functions, int(state.filteredLogs.size()));
         } else {
             showMessage(QStringLiteral("Loading..."));
         }

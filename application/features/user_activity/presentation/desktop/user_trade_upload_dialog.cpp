@@ -111,8 +111,8 @@ private:
         AppToast::show(at, {.message = message, .tone = tone});
     }
     bool importing() const {
-        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
-        return loaded && loaded->isImporting;
+        const UserPositionState& state = m_bloc->state();
+        return state.status == LoadStatus::loaded && state.isImporting;
     }
     void upload() {
         if (m_sending || importing())
@@ -149,20 +149,20 @@ private:
     }
     // One toast and one callback per result, however often the state holder says it again.
     void react() {
-        const auto* loaded = std::get_if<UserPositionLoaded>(&m_bloc->state());
-        if (!loaded)
+        const UserPositionState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             return;
-        if (!loaded->isImporting && m_sending && (loaded->actionError || loaded->actionSuccess)) {
+        if (!loaded.isImporting && m_sending && (loaded.actionError || loaded.actionSuccess)) {
             m_sending = false;
             m_upload->setText(QStringLiteral("Upload"));
             m_upload->setEnabled(true);
         }
-        const QString error = loaded->actionError.value_or(QString()).trimmed();
-        const QString success = loaded->actionSuccess.value_or(QString()).trimmed();
+        const QString error = loaded.actionError.value_or(QString()).trimmed();
+        const QString success = loaded.actionSuccess.value_or(QString()).trimmed();
         if (error.isEmpty() && success.isEmpty())
             return;
         const QString fingerprint =
-            error + QChar(0x1f) + success + QChar(0x1f) + (loaded->actionSuccessIsWarning ? u'1' : u'0');
+            error + QChar(0x1f) + success + QChar(0x1f) + (loaded.actionSuccessIsWarning ? u'1' : u'0');
         if (fingerprint == m_fingerprint)
             return;
         m_fingerprint = fingerprint;
@@ -175,8 +175,8 @@ private:
             return;
         }
         m_error->hide();
-        if (loaded->importResult) {
-            const TradeImportResult& result = *loaded->importResult;
+        if (loaded.importResult) {
+            const TradeImportResult& result = *loaded.importResult;
             QStringList lines{result.message, result.summaryLine()};
             for (const TradeImportRowResult& row : result.rows)
                 lines << rowLine(row);
@@ -186,7 +186,7 @@ private:
             m_result->show();
             m_closeButton->show();
         }
-        toast(success, loaded->actionSuccessIsWarning ? SnackBarTone::warning : SnackBarTone::success);
+        toast(success, loaded.actionSuccessIsWarning ? SnackBarTone::warning : SnackBarTone::success);
         m_bloc->add(ClearUserPositionActionFeedback{});
         if (m_imported)
             m_imported();

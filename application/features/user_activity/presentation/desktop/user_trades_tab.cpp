@@ -116,15 +116,15 @@ private:
     // The order id leads only for an administrator's or a super administrator's session.
     // An edit of the bar goes to the holder as the one choice it changed.
     void filter(const QString& changed, const ScreenFilters& now) {
-        const auto* loaded = std::get_if<UserTradesLoaded>(&m_bloc->state());
-        if (!loaded)
+        const UserTradesState& loaded = m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             return;
         UpdateUserTradesFilters event;
         if (changed == QLatin1String(ActivityFilterBar::kDates) && now.from && now.to) {
             event.dateRange = DateRange{*now.from, *now.to};
         } else if (changed == u"orderType") {
             event.selectedStatus = ActivityFilterBar::stored(now, changed);
-        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded->selectedExchange,
+        } else if (!ActivityFilterBar::takeExchangeOrSymbol(changed, now, loaded.selectedExchange,
                                                             event.selectedExchange, event.selectedSymbol,
                                                             event.clearSelectedSymbol)) {
             return;
@@ -132,7 +132,7 @@ private:
         m_bloc->add(event);
     }
     // Unfiltered, the server's total (pages may still be unread); filtered, the rows left.
-    static int recordCount(const UserTradesLoaded& loaded) {
+    static int recordCount(const UserTradesState& loaded) {
         if (loaded.filteredTrades.isEmpty())
             return 0;
         if (loaded.filteredTrades.size() < loaded.allTrades.size())
@@ -141,18 +141,18 @@ private:
     }
     void render() {
         const UserTradesState& state = m_bloc->state();
-        if (const auto* error = std::get_if<UserTradesError>(&state)) {
-            showMessage(QStringLiteral("Error: ") + error->message);
-        } else if (const auto* loaded = std::get_if<UserTradesLoaded>(&state)) {
-            m_bar->showChoices(QStringLiteral("exchange"), loaded->metadata.exchangeOptions, loaded->selectedExchange);
-            m_bar->showChoices(QStringLiteral("symbol"), loaded->metadata.symbolOptions, loaded->selectedSymbol);
-            m_bar->showChoices(QStringLiteral("orderType"), UserTradesBloc::tradeTypes(), loaded->selectedStatus);
+        if (state.status == LoadStatus::failure) {
+            showMessage(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()));
+        } else if (state.status == LoadStatus::loaded) {
+            m_bar->showChoices(QStringLiteral("exchange"), state.metadata.exchangeOptions, state.selectedExchange);
+            m_bar->showChoices(QStringLiteral("symbol"), state.metadata.symbolOptions, state.selectedSymbol);
+            m_bar->showChoices(QStringLiteral("orderType"), UserTradesBloc::tradeTypes(), state.selectedStatus);
             TableRows<UserTrade>::Functions functions;
             functions.rowKey = [](const UserTrade& row) { return row.orderId; };
             functions.cellBuilder = [columns = m_columns](const UserTrade& row, const ViewTableColumn& column) {
                 return columns.cell(row, column);
             };
-            showRows(loaded->filteredTrades, functions, recordCount(*loaded));
+            showRows(state.filteredTrades, functions, recordCount(state));
         } else {
             showMessage(QStringLiteral("Loading..."));
         }
@@ -162,16 +162,16 @@ private:
     static QCoro::Task<> exportRows(QPointer<UserTradesTabView> self, TableExportService::Format format) {
         if (!self)
             co_return;
-        const auto* loaded = std::get_if<UserTradesLoaded>(&self->m_bloc->state());
-        if (!loaded)
+        const UserTradesState& loaded = self->m_bloc->state();
+        if (loaded.status != LoadStatus::loaded)
             co_return;
-        if (loaded->filteredTrades.isEmpty()) {
+        if (loaded.filteredTrades.isEmpty()) {
             AppToast::show(self, {.message = QStringLiteral("No data to export"), .tone = SnackBarTone::warning});
             co_return;
         }
         const QPointer<QWidget> context(self.data());
         const std::shared_ptr<TableExportService> exporter = self->m_exporter;
-        const ExportTable table = UserDetailsTableExport::trades(loaded->filteredTrades, self->m_withOrderId);
+        const ExportTable table = UserDetailsTableExport::trades(loaded.filteredTrades, self->m_withOrderId);
         std::function<QCoro::Task<>()> local = [context, exporter, table, format]() {
             return UserDetailsTableExport::run(context, exporter, table, format);
         };
@@ -185,11 +185,11 @@ private:
             return value->trimmed();
         };
         UserTradesServerExport request;
-        request.start = loaded->selectedDateRange.start;
-        request.end = loaded->selectedDateRange.end;
-        request.exchange = chosen(loaded->selectedExchange);
-        request.symbol = chosen(loaded->selectedSymbol);
-        request.orderType = chosen(loaded->selectedStatus);
+        request.start = loaded.selectedDateRange.start;
+        request.end = loaded.selectedDateRange.end;
+        request.exchange = chosen(loaded.selectedExchange);
+        request.symbol = chosen(loaded.selectedSymbol);
+        request.orderType = chosen(loaded.selectedStatus);
         bool ok = false;
         const int profileId = self->m_user.userId.trimmed().toInt(&ok);
         if (ok)

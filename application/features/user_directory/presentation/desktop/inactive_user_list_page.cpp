@@ -165,7 +165,7 @@ void InactiveUserListPage::reset() {
 }
 
 void InactiveUserListPage::reload() {
-    if (const InactiveUserListLoaded* s = m_bloc->loaded()) {
+    if (const InactiveUserListState* s = m_bloc->loaded()) {
         m_bloc->add(LoadInactiveUsersEvent{s->userType, s->selectedUserStatus, s->userName, s->profileId,
                                            m_context.useAdminEndpoint});
         return;
@@ -206,7 +206,7 @@ void InactiveUserListPage::openDetails(const QString& userId) {
     m_context.openers.details->open(this, user, false, std::move(actions));
 }
 
-void InactiveUserListPage::showFreshTable(const InactiveUserListLoaded& state) {
+void InactiveUserListPage::showFreshTable(const InactiveUserListState& state) {
     if (m_table)
         m_table->deleteLater();
     QPointer<InactiveUserListPage> self = this;
@@ -256,7 +256,7 @@ void InactiveUserListPage::showFreshTable(const InactiveUserListLoaded& state) {
     m_table->setExternalSort(state.sortColumn, state.sortAscending);
 }
 
-void InactiveUserListPage::patchTable(const InactiveUserListLoaded& previous, const InactiveUserListLoaded& state) {
+void InactiveUserListPage::patchTable(const InactiveUserListState& previous, const InactiveUserListState& state) {
     if (!m_rows)
         return;
     // Rows that left the shown list are removed, changed ones replaced, one by one.
@@ -294,15 +294,16 @@ void InactiveUserListPage::patchTable(const InactiveUserListLoaded& previous, co
 
 void InactiveUserListPage::render() {
     const InactiveUserListState& state = m_bloc->state();
-    const InactiveUserListLoaded* loaded = std::get_if<InactiveUserListLoaded>(&state);
-    const InactiveUserListLoaded* previous = std::get_if<InactiveUserListLoaded>(&m_previous);
-    m_bar->setLoading(std::holds_alternative<InactiveUserListLoading>(state));
+    const InactiveUserListState* loaded = m_bloc->loaded();
+    const InactiveUserListState* previous = m_previous.status == LoadStatus::loaded ? &m_previous : nullptr;
+    m_bar->setLoading(state.status == LoadStatus::loading);
     m_count->setCount(loaded ? loaded->totalRecords : 0);
-    if (std::holds_alternative<InactiveUserListInitial>(state) ||
-        std::holds_alternative<InactiveUserListLoading>(state)) {
+    if (state.exportingFormat || state.exported) {
+        // A save of the shown users leaves the table area as it is.
+    } else if (state.status == LoadStatus::initial || state.status == LoadStatus::loading) {
         m_area->setCurrentIndex(0);
-    } else if (const auto* error = std::get_if<InactiveUserListError>(&state)) {
-        m_errorText->setText(error->message);
+    } else if (state.status == LoadStatus::failure) {
+        m_errorText->setText(state.errorMessage.value_or(QString()));
         m_area->setCurrentIndex(1);
     } else if (loaded) {
         if (!previous) {
@@ -324,9 +325,6 @@ void InactiveUserListPage::render() {
             AppToast::show(this, {.message = *message,
                                   .tone = loaded->statusActionFailed ? SnackBarTone::error : SnackBarTone::success});
         }
-    } else if (!std::holds_alternative<InactiveUserListExporting>(state) &&
-               !std::holds_alternative<InactiveUserListExportSuccess>(state)) {
-        m_area->setCurrentIndex(3);
     }
     m_previous = state;
 }

@@ -68,8 +68,8 @@ private:
     void view();
     void reset();
     void reload();
-    void showFreshTable(const InactiveUserListLoaded& state);
-    void patchTable(const InactiveUserListLoaded& previous, const InactiveUserListLoaded& state);
+    void showFreshTable(const InactiveUserListState& state);
+    void patchTable(const InactiveUserListState& previous, const InactiveUserListState& state);
     void openDetails(const QString& userId);
 
     std::unique_ptr<InactiveUserListBloc> m_bloc;
