@@ -102,7 +102,8 @@ TEST(BrokerListScreens, theBreakdownNamesThePeriodTheClientsWereLoadedFor) {
     bloc->add(SelectBrokerClientsPeriodEvent{4});
     ASSERT_TRUE(brakenvale::test::waitUntil([&] {
         const std::optional<BrokerClientsPart>& loaded = bloc->state().clientsPart;
-        return loaded && loaded->status == LoadStatus::loaded && loaded->context.selectedSettlementPeriodId == 4 && clients->view().model()->rowCount() == 2;
+        return loaded && loaded->status == LoadStatus::loaded && loaded->context.selectedSettlementPeriodId == 4 &&
+               clients->view().model()->rowCount() == 2;
     }));
     blsSettle();
     clickName(0);

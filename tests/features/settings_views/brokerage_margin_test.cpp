@@ -350,14 +350,12 @@ TEST(BrokerageBlocTest, AViewShowsRowsAndLivePatchesReachOnlyTheShownExchangesRo
 
     // Another exchange: the settings change, the rows stay.
     bloc.add(BrokerageUpdatedFromStreamEvent{{42, {BrokerageStreamExchangePatch{.exchangeId = 2, .brokerageLot = 1}}}});
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return loadedState(bloc.state()).settings.exchanges[1].brokerageLot == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).settings.exchanges[1].brokerageLot == 1; }));
     EXPECT_EQ(loadedState(bloc.state()).brokerages, viewed.brokerages);
     // The shown exchange: rows rebuilt from its symbols, a symbol's own lot kept.
     bloc.add(BrokerageUpdatedFromStreamEvent{
         {42, {BrokerageStreamExchangePatch{.exchangeId = 1, .brokerageLot = 55, .brokeragePctEnabled = true}}}});
-    ASSERT_TRUE(
-        test::waitUntil([&] { return loadedState(bloc.state()).brokerages[1].brokerageLot == 55; }));
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).brokerages[1].brokerageLot == 55; }));
     const BrokerageState live = loadedState(bloc.state());
     EXPECT_EQ(live.brokerages[0].brokerageLot, 3);
     EXPECT_TRUE(live.brokeragePctEnabled);

@@ -33,7 +33,7 @@ struct ExchangeViewSteps {
 
     // The loaded state showing `rows` of the exchange viewed, the dialog asked for.
     static State withRows(State state, Rows rows, const std::optional<QString>& exchange,
-                           const std::optional<QString>& search, bool amountEnabled, bool percentageEnabled) {
+                          const std::optional<QString>& search, bool amountEnabled, bool percentageEnabled) {
         state.*rowsField = std::move(rows);
         state.selectedExchange = exchange;
         state.searchQuery = search;
@@ -47,7 +47,7 @@ struct ExchangeViewSteps {
 
     // The loaded state with no rows, the dialog asked for and a message.
     static State emptyView(State state, const std::optional<QString>& exchange, const std::optional<QString>& search,
-                            QString message) {
+                           QString message) {
         state = withRows(std::move(state), Rows(), exchange, search, false, false);
         state.viewMessage = std::move(message);
         return state;

@@ -12,7 +12,7 @@ using TradeMarginSteps =
                       findMarginExchangeById, findMarginExchange>;
 
 TradeMarginState tmRows(TradeMarginState state, const MarginSettingsExchange& exchange,
-                         const std::optional<QString>& selected, const std::optional<QString>& search) {
+                        const std::optional<QString>& selected, const std::optional<QString>& search) {
     return TradeMarginSteps::withRows(std::move(state),
                                       buildTradeMarginsFromApiExchange(exchange, search.value_or(QString())), selected,
                                       search, resolveMarginAmtEnabled(exchange), resolveMarginPctEnabled(exchange));

@@ -392,9 +392,8 @@ const BrokerageState* BrokerageView::shown() const {
 }
 
 void BrokerageView::render() {
-    bmvRenderBar(
-        m_bar, m_bloc->state(), m_dialog->isOpen(),
-        QStringLiteral("Select Exchange, then click View to see brokerage details"));
+    bmvRenderBar(m_bar, m_bloc->state(), m_dialog->isOpen(),
+                 QStringLiteral("Select Exchange, then click View to see brokerage details"));
 }
 
 void BrokerageView::react(const BrokerageState& previous) {
@@ -461,9 +460,8 @@ const TradeMarginState* TradeMarginView::shown() const {
 }
 
 void TradeMarginView::render() {
-    bmvRenderBar(
-        m_bar, m_bloc->state(), m_dialog->isOpen(),
-        QStringLiteral("Select Exchange, then click View to see trade margin details"));
+    bmvRenderBar(m_bar, m_bloc->state(), m_dialog->isOpen(),
+                 QStringLiteral("Select Exchange, then click View to see trade margin details"));
 }
 
 void TradeMarginView::react() {
