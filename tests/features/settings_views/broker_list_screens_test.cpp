@@ -101,8 +101,9 @@ TEST(BrokerListScreens, theBreakdownNamesThePeriodTheClientsWereLoadedFor) {
 
     bloc->add(SelectBrokerClientsPeriodEvent{4});
     ASSERT_TRUE(brakenvale::test::waitUntil([&] {
-        const auto* loaded = std::get_if<BrokerClientsLoaded>(&bloc->state());
-        return loaded && loaded->context.selectedSettlementPeriodId == 4 && clients->view().model()->rowCount() == 2;
+        const std::optional<BrokerClientsPart>& loaded = bloc->state().clientsPart;
+        return loaded && loaded->status == LoadStatus::loaded && loaded->context.selectedSettlementPeriodId == 4 &&
+               clients->view().model()->rowCount() == 2;
     }));
     blsSettle();
     clickName(0);

@@ -314,6 +314,13 @@ BrokerageSettingsExchange bmtExchange(qint64 id, const char* name, QList<Brokera
     return {.exchangeId = id, .name = QLatin1String(name), .brokerageLot = 10, .symbols = std::move(symbols)};
 }
 
+// A holder's state, which the test expects loaded (a page's rows are read only then).
+template <typename State>
+const State& loadedState(const State& state) {
+    EXPECT_EQ(state.status, LoadStatus::loaded);
+    return state;
+}
+
 TEST(BrokerageBlocTest, AViewShowsRowsAndLivePatchesReachOnlyTheShownExchangesRows) {
     auto repository = std::make_shared<BmtRepository>();
     repository->all.profileId = 42;
@@ -330,12 +337,12 @@ TEST(BrokerageBlocTest, AViewShowsRowsAndLivePatchesReachOnlyTheShownExchangesRo
     BrokerageBloc bloc(repository, none);
     bloc.add(LoadBrokerageSettings{});
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto* s = std::get_if<BrokerageLoaded>(&bloc.state());
-        return s && !s->filterExchanges.isEmpty();
+        const BrokerageState& s = bloc.state();
+        return s.status == LoadStatus::loaded && !s.filterExchanges.isEmpty();
     }));
     bloc.add(ViewBrokerages{QStringLiteral("NSE"), std::nullopt});
-    ASSERT_TRUE(test::waitUntil([&] { return std::get<BrokerageLoaded>(bloc.state()).showDialog; }));
-    const BrokerageLoaded viewed = std::get<BrokerageLoaded>(bloc.state());
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).showDialog; }));
+    const BrokerageState viewed = loadedState(bloc.state());
     ASSERT_EQ(viewed.brokerages.size(), 2);
     EXPECT_EQ(viewed.brokerages[0].symbol, u"A");
     EXPECT_EQ(viewed.brokerages[1].brokerageLot, 10);
@@ -343,27 +350,25 @@ TEST(BrokerageBlocTest, AViewShowsRowsAndLivePatchesReachOnlyTheShownExchangesRo
 
     // Another exchange: the settings change, the rows stay.
     bloc.add(BrokerageUpdatedFromStreamEvent{{42, {BrokerageStreamExchangePatch{.exchangeId = 2, .brokerageLot = 1}}}});
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return std::get<BrokerageLoaded>(bloc.state()).settings.exchanges[1].brokerageLot == 1; }));
-    EXPECT_EQ(std::get<BrokerageLoaded>(bloc.state()).brokerages, viewed.brokerages);
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).settings.exchanges[1].brokerageLot == 1; }));
+    EXPECT_EQ(loadedState(bloc.state()).brokerages, viewed.brokerages);
     // The shown exchange: rows rebuilt from its symbols, a symbol's own lot kept.
     bloc.add(BrokerageUpdatedFromStreamEvent{
         {42, {BrokerageStreamExchangePatch{.exchangeId = 1, .brokerageLot = 55, .brokeragePctEnabled = true}}}});
-    ASSERT_TRUE(
-        test::waitUntil([&] { return std::get<BrokerageLoaded>(bloc.state()).brokerages[1].brokerageLot == 55; }));
-    const BrokerageLoaded live = std::get<BrokerageLoaded>(bloc.state());
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).brokerages[1].brokerageLot == 55; }));
+    const BrokerageState live = loadedState(bloc.state());
     EXPECT_EQ(live.brokerages[0].brokerageLot, 3);
     EXPECT_TRUE(live.brokeragePctEnabled);
     EXPECT_FALSE(live.brokerageAmtEnabled);
     // Another profile's message changes nothing.
     bloc.add(BrokerageUpdatedFromStreamEvent{{7, {BrokerageStreamExchangePatch{.exchangeId = 1, .brokerageLot = 1}}}});
     QCoreApplication::processEvents();
-    EXPECT_EQ(std::get<BrokerageLoaded>(bloc.state()).brokerages, live.brokerages);
+    EXPECT_EQ(loadedState(bloc.state()).brokerages, live.brokerages);
 
     bloc.add(ViewBrokerages{QStringLiteral("LSE"), std::nullopt});
-    ASSERT_TRUE(test::waitUntil([&] { return std::get<BrokerageLoaded>(bloc.state()).viewMessage.has_value(); }));
-    EXPECT_EQ(*std::get<BrokerageLoaded>(bloc.state()).viewMessage, u"Exchange not found");
-    EXPECT_TRUE(std::get<BrokerageLoaded>(bloc.state()).brokerages.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).viewMessage.has_value(); }));
+    EXPECT_EQ(*loadedState(bloc.state()).viewMessage, u"Exchange not found");
+    EXPECT_TRUE(loadedState(bloc.state()).brokerages.isEmpty());
 }
 
 TEST(TradeMarginBlocTest, SymbolsInTheSettingsNeedNoRequestAndAnExchangeWithoutThemIsAsked) {
@@ -381,23 +386,23 @@ TEST(TradeMarginBlocTest, SymbolsInTheSettingsNeedNoRequestAndAnExchangeWithoutT
     repository->marginsByExchange.insert(2, mcx);
     TradeMarginBloc bloc(repository);
     bloc.add(LoadTradeMargins{});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<TradeMarginLoaded>(bloc.state()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
     bloc.add(ViewTradeMargins{QStringLiteral("nse"), std::nullopt});
-    ASSERT_TRUE(test::waitUntil([&] { return std::get<TradeMarginLoaded>(bloc.state()).showDialog; }));
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).showDialog; }));
     EXPECT_EQ(repository->marginReads, 1);
-    EXPECT_TRUE(std::get<TradeMarginLoaded>(bloc.state()).marginAmtEnabled);
-    EXPECT_FALSE(std::get<TradeMarginLoaded>(bloc.state()).marginPctEnabled);
+    EXPECT_TRUE(loadedState(bloc.state()).marginAmtEnabled);
+    EXPECT_FALSE(loadedState(bloc.state()).marginPctEnabled);
     bloc.add(UpdateTradeMarginFilters{});
     bloc.add(ViewTradeMargins{QStringLiteral("MCX"), std::nullopt});
     ASSERT_TRUE(test::waitUntil([&] {
-        const TradeMarginLoaded& s = std::get<TradeMarginLoaded>(bloc.state());
+        const TradeMarginState& s = loadedState(bloc.state());
         return s.showDialog && s.tradeMargins.size() == 1 && s.tradeMargins[0].symbolId == 4;
     }));
     EXPECT_EQ(repository->marginReads, 2);
-    EXPECT_TRUE(std::get<TradeMarginLoaded>(bloc.state()).marginPctEnabled);
+    EXPECT_TRUE(loadedState(bloc.state()).marginPctEnabled);
     bloc.add(ResetTradeMarginFilters{});
-    ASSERT_TRUE(test::waitUntil([&] { return std::get<TradeMarginLoaded>(bloc.state()).tradeMargins.isEmpty(); }));
-    EXPECT_EQ(std::get<TradeMarginLoaded>(bloc.state()).selectedExchange, std::nullopt);
+    ASSERT_TRUE(test::waitUntil([&] { return loadedState(bloc.state()).tradeMargins.isEmpty(); }));
+    EXPECT_EQ(loadedState(bloc.state()).selectedExchange, std::nullopt);
 }
 
 TEST(MarginCalculatorTotals, WorkedExamples) {

@@ -101,10 +101,10 @@ TEST(ClientBreakdownBlocTest, LoadsForThePeriodGivenAndExportsWithoutChangingSta
         co_return;
     });
     bloc.add(LoadClientBreakdownEvent{5, 9, std::nullopt});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<ClientBreakdownLoaded>(bloc.state()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
     EXPECT_EQ(repository->periods, QList<std::optional<qint64>>{std::nullopt}) << "no period chosen: none sent";
     const ClientBreakdownState loaded = bloc.state();
-    bloc.add(ExportClientBreakdownPdfEvent{std::get<ClientBreakdownLoaded>(loaded).breakdown});
+    bloc.add(ExportClientBreakdownPdfEvent{loaded.breakdown});
     ASSERT_TRUE(test::waitUntil([&] { return exports == 1; }));
     EXPECT_EQ(bloc.state(), loaded);
 }

@@ -17,7 +17,7 @@ protected:
         bloc->add(LoadScriptMastersEvent{});
         ASSERT_TRUE(test::waitUntil([this] { return bloc->loaded() != nullptr; }));
     }
-    const ScriptMasterLoaded& s() const { return *bloc->loaded(); }
+    const ScriptMasterState& s() const { return *bloc->loaded(); }
     void view(const QString& exchange = QStringLiteral("NSE")) {
         bloc->add(ApplyScriptMasterFiltersEvent{exchange, std::nullopt});
         if (!repository->holdLoads) {
@@ -49,11 +49,10 @@ protected:
             out.append(r.id);
         return out;
     }
-    template <class T>
-    int count() const {
+    int failures() const {
         int n = 0;
         for (const ScriptMasterState& state : states)
-            n += std::holds_alternative<T>(state) ? 1 : 0;
+            n += state.status == LoadStatus::failure ? 1 : 0;
         return n;
     }
 
@@ -99,7 +98,7 @@ TEST_F(ScriptMasterBlocTest, theLatestViewWinsAndAFailedViewBringsBackTheFilters
     EXPECT_TRUE(s().isLoading);
     repository->loads.last()->answer = ServerFailure(QStringLiteral("Exception: down"));
     repository->loads.last()->gate->release();
-    EXPECT_EQ(count<ScriptMasterError>(), 1);
+    EXPECT_EQ(failures(), 1);
     EXPECT_FALSE(s().isLoading);
     EXPECT_EQ(s().selectedExchange, u"NSE");
     EXPECT_EQ(ids(s().scripts()), QStringList{"9"});
@@ -248,8 +247,10 @@ TEST_F(ScriptMasterBlocTest, exportsReportOnlyWrittenFilesOverTheStateCurrentAtT
     states.clear();
     repository->exportGate->release();
     ASSERT_EQ(states.size(), 2);
-    EXPECT_EQ(std::get<ScriptMasterExportSuccess>(states.at(0)).message, u"PDF exported successfully");
-    EXPECT_EQ(std::get<ScriptMasterExportSuccess>(states.at(0)).filePath, u"script_master_1.pdf");
+    ASSERT_TRUE(states.at(0).exportSuccess);
+    EXPECT_FALSE(states.at(0).showsRows());
+    EXPECT_EQ(states.at(0).exportSuccess->message, u"PDF exported successfully");
+    EXPECT_EQ(states.at(0).exportSuccess->filePath, u"script_master_1.pdf");
     EXPECT_TRUE(bannedInBoth(QStringLiteral("1")));
 
     repository->exportGate = std::make_shared<SmGate>();
@@ -264,7 +265,8 @@ TEST_F(ScriptMasterBlocTest, exportsReportOnlyWrittenFilesOverTheStateCurrentAtT
     bloc->add(ExportScriptMastersToExcelEvent{});
     repository->exportGate->release();
     ASSERT_EQ(states.size(), 2);
-    EXPECT_EQ(std::get<ScriptMasterError>(states.at(0)).message, u"Disk full");
+    ASSERT_EQ(states.at(0).status, LoadStatus::failure);
+    EXPECT_EQ(states.at(0).errorMessage, u"Disk full");
     EXPECT_EQ(s().filteredScripts().size(), 3);
 }
 
@@ -289,7 +291,7 @@ TEST_F(ScriptMasterBlocTest, draftsResetsAndASecondLoadStartOver) {
     bloc->add(LoadScriptMastersEvent{});
     ASSERT_TRUE(test::waitUntil([this] { return bloc->loaded() != nullptr; }));
     EXPECT_TRUE(s().exchanges.isEmpty());
-    EXPECT_EQ(count<ScriptMasterError>(), 0);
+    EXPECT_EQ(failures(), 0);
 }
 
 } // namespace

@@ -78,15 +78,19 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    const ScriptQuantityFiltersLoaded* filters() const {
-        return std::get_if<ScriptQuantityFiltersLoaded>(&bloc->state());
+    const ScriptQuantityFilters* filters() const {
+        const std::optional<ScriptQuantityFilters>& shown = bloc->state().filters;
+        return shown ? &*shown : nullptr;
     }
-    const ScriptQuantityDataLoaded* data() const { return std::get_if<ScriptQuantityDataLoaded>(&bloc->state()); }
+    const ScriptQuantityRows* data() const {
+        const std::optional<ScriptQuantityRows>& shown = bloc->state().rows;
+        return shown ? &*shown : nullptr;
+    }
     QStringList errors() const {
         QStringList out;
         for (const ScriptQuantityState& state : states)
-            if (const auto* error = std::get_if<ScriptQuantityError>(&state))
-                out.append(error->message);
+            if (state.status == LoadStatus::failure)
+                out.append(state.errorMessage.value_or(QString()));
         return out;
     }
     static ScriptQuantityStreamMessage message(qint64 profile, qint64 symbolId, const char* symbol) {
@@ -113,7 +117,7 @@ TEST_F(ScriptQuantityBlocTest, clientFlowPicksTheClientsGroupAndLivePatchesFollo
     settle();
     EXPECT_EQ(errors(), QStringList{QStringLiteral("User profile not found.")});
     ASSERT_TRUE(filters());
-    EXPECT_EQ(*filters(), ScriptQuantityFiltersLoaded::empty());
+    EXPECT_EQ(*filters(), ScriptQuantityFilters::empty());
 
     bloc->add(LoadFiltersEvent{kSqbClient});
     settle();
@@ -217,7 +221,7 @@ TEST_F(ScriptQuantityBlocTest, restoringAMastersFiltersShowsTheChoiceWhileItsGro
     EXPECT_FALSE(filters()->isLoadingGroups);
     bool sawLoadingGroups = false;
     for (const ScriptQuantityState& state : states)
-        if (const auto* f = std::get_if<ScriptQuantityFiltersLoaded>(&state))
+        if (const std::optional<ScriptQuantityFilters>& f = state.filters)
             sawLoadingGroups = sawLoadingGroups || (f->isLoadingGroups && f->selectedGroup == u"G1");
     EXPECT_TRUE(sawLoadingGroups) << "the choice shows while its groups load";
 

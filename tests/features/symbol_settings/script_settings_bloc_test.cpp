@@ -287,7 +287,7 @@ TEST(ScriptSettingsFilterTest, NseOrderPutsTheIndexContractsFirst) {
 TEST_F(ScriptSettingsBlocTest, LoadSortsTheExchangesAndAnExchangeChoiceLoadsItsBans) {
     loadAndChoose(QStringLiteral(" MCX "));
     ASSERT_GE(states.size(), 2);
-    EXPECT_TRUE(std::holds_alternative<ScriptSettingsLoading>(states.front()));
+    EXPECT_EQ(states.front().status, LoadStatus::loading);
     QStringList names;
     for (const auto& t : filter().tradeExchanges)
         names.append(t.exchange);

@@ -125,8 +125,8 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    const SymbolSettingsLoaded& loaded() {
-        static const SymbolSettingsLoaded none;
+    const SymbolSettingsState& loaded() {
+        static const SymbolSettingsState none;
         return bloc->loaded() ? *bloc->loaded() : none;
     }
 
@@ -138,7 +138,7 @@ protected:
 TEST_F(SymbolSettingsBlocTest, PagesAppendAndAFurtherPageIsAskedForOnce) {
     bloc->add(LoadSymbolSettingsEvent{QStringLiteral("NSE"), QStringLiteral(" rel "), 1});
     settle();
-    ASSERT_TRUE(std::holds_alternative<SymbolSettingsLoading>(states.first()));
+    ASSERT_EQ(states.first().status, LoadStatus::loading);
     EXPECT_EQ(loaded().settings.size(), 100);
     EXPECT_EQ(loaded().currentExchangeId, std::optional<qint64>(1));
     EXPECT_EQ(loaded().searchQuery, QStringLiteral("rel"));
@@ -186,14 +186,14 @@ TEST_F(SymbolSettingsBlocTest, FailuresShowAnErrorFirstAndRestoreTheListLater) {
     };
     bloc->add(LoadSymbolSettingsEvent{std::nullopt, QString(), 1});
     settle();
-    ASSERT_TRUE(std::holds_alternative<SymbolSettingsError>(bloc->state()));
-    EXPECT_EQ(std::get<SymbolSettingsError>(bloc->state()).message,
+    ASSERT_EQ(bloc->state().status, LoadStatus::failure);
+    EXPECT_EQ(bloc->state().errorMessage,
               QStringLiteral("Failed to load symbol settings: Exception: Failed to fetch symbol settings (500)."));
 
     rebuild();
     bloc->add(LoadSymbolSettingsEvent{QStringLiteral("MCX"), QString(), 1});
     settle();
-    const SymbolSettingsLoaded before = loaded();
+    const SymbolSettingsState before = loaded();
     source->answer = [](const FakeSymbolMaster::Call&) -> Result<Page> {
         return ServerFailure(QStringLiteral("Failed to fetch symbol settings (0)."));
     };

@@ -2,8 +2,17 @@
 
 namespace brakenvale::settings_views {
 
+namespace {
+
+// The page with a client load: the brokers shown so far (none when none were loaded) stay.
+BrokerListState withClients(BrokerListPart list, BrokerClientsPart clients) {
+    return BrokerListState{.status = LoadStatus::loaded, .list = std::move(list), .clientsPart = std::move(clients)};
+}
+
+} // namespace
+
 BrokerListBloc::BrokerListBloc(std::shared_ptr<BrokerRepository> repository, PeriodsSource periods, QObject* parent)
-    : Bloc(BrokerListInitial{}, parent), m_repository(std::move(repository)), m_periods(std::move(periods)),
+    : Bloc(BrokerListState{}, parent), m_repository(std::move(repository)), m_periods(std::move(periods)),
       m_loads(this) {
     on<LoadBrokersEvent>(
         [this](LoadBrokersEvent e, Emit emit) { return onLoadBrokers(std::move(e), std::move(emit)); });
@@ -15,31 +24,13 @@ BrokerListBloc::BrokerListBloc(std::shared_ptr<BrokerRepository> repository, Per
     });
 }
 
-BrokerListPart BrokerListBloc::listPart(const BrokerListState& state) {
-    return std::visit(
-        [](const auto& s) -> BrokerListPart {
-            if constexpr (requires { s.list; })
-                return s.list;
-            else
-                return {};
-        },
-        state);
-}
-
 const BrokerClientsContext* BrokerListBloc::clientsContext(const BrokerListState& state) {
-    return std::visit(
-        [](const auto& s) -> const BrokerClientsContext* {
-            if constexpr (requires { s.context; })
-                return &s.context;
-            else
-                return nullptr;
-        },
-        state);
+    return state.clientsPart ? &state.clientsPart->context : nullptr;
 }
 
 QCoro::Task<> BrokerListBloc::onLoadBrokers(LoadBrokersEvent event, Emit emit) {
     const RequestTicket ticket = m_loads.begin();
-    emit(BrokerListLoading{});
+    emit(BrokerListState{.status = LoadStatus::loading});
     const QString search = event.search.trimmed();
     std::shared_ptr<BrokerRepository> repository = m_repository;
     auto reading = repository->getBrokers(search);
@@ -47,14 +38,15 @@ QCoro::Task<> BrokerListBloc::onLoadBrokers(LoadBrokersEvent event, Emit emit) {
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
     if (page.isFailure())
-        emit(BrokerListError{page.failure().message()});
+        emit(BrokerListState{.status = LoadStatus::failure, .errorMessage = page.failure().message()});
     else
-        emit(BrokerListLoaded{{page.value().brokers, page.value().totalRecordCount, search}});
+        emit(BrokerListState{.status = LoadStatus::loaded,
+                             .list = {page.value().brokers, page.value().totalRecordCount, search}});
 }
 
 QCoro::Task<> BrokerListBloc::onLoadClients(LoadBrokerClientsEvent event, Emit emit) {
     const RequestTicket ticket = m_loads.begin();
-    BrokerListPart list = listPart(state());
+    BrokerListPart list = state().list;
     if (m_periodCache.isEmpty() && m_periods) {
         auto reading = m_periods();
         const Result<QList<SettlementPeriod>> periods = co_await reading;
@@ -62,21 +54,26 @@ QCoro::Task<> BrokerListBloc::onLoadClients(LoadBrokerClientsEvent event, Emit e
             co_return;
         if (!periods.isFailure())
             m_periodCache = periods.value();
-        list = listPart(state());
+        list = state().list;
     }
     const BrokerClientsContext context{event.brokerId, event.brokerName, m_periodCache, event.settlementPeriodId};
-    emit(BrokerClientsLoading{list, context});
+    emit(withClients(list, BrokerClientsPart{.status = LoadStatus::loading, .context = context}));
     std::shared_ptr<BrokerRepository> repository = m_repository;
     auto reading = repository->getBrokerClients(event.brokerId, event.settlementPeriodId);
     const Result<BrokerClientsPage> page = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
-    list = listPart(state());
+    list = state().list;
     if (page.isFailure())
-        emit(BrokerClientsError{list, page.failure().message(), context});
+        emit(withClients(list, BrokerClientsPart{.status = LoadStatus::failure,
+                                                 .context = context,
+                                                 .errorMessage = page.failure().message()}));
     else
-        emit(BrokerClientsLoaded{list, page.value().clients, page.value().totalRecordCount,
-                                 page.value().introducerFeeTotal, context});
+        emit(withClients(list, BrokerClientsPart{.status = LoadStatus::loaded,
+                                                 .clients = page.value().clients,
+                                                 .clientsTotal = page.value().totalRecordCount,
+                                                 .feeTotal = page.value().introducerFeeTotal,
+                                                 .context = context}));
 }
 
 } // namespace brakenvale::settings_views

@@ -8,11 +8,11 @@
 
 #include <functional>
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::settings_views {
 
-// The broker list that the client states carry along, so the page keeps showing it.
+// The broker list that a client load carries along, so the page keeps showing it.
 struct BrokerListPart {
     QList<Broker> brokers;
     int total = 0;
@@ -20,7 +20,7 @@ struct BrokerListPart {
     bool operator==(const BrokerListPart&) const = default;
 };
 
-// Whose clients a client state is about, and the period they were (or are being) loaded for.
+// Whose clients a client load is about, and the period they were (or are being) loaded for.
 struct BrokerClientsContext {
     qint64 brokerId = 0;
     QString brokerName;
@@ -29,35 +29,26 @@ struct BrokerClientsContext {
     bool operator==(const BrokerClientsContext&) const = default;
 };
 
-struct BrokerListLoaded {
-    BrokerListPart list;
-    bool operator==(const BrokerListLoaded&) const = default;
-};
-using BrokerListInitial = StateInitial<BrokerListLoaded>;
-using BrokerListLoading = StateLoading<BrokerListLoaded>;
-using BrokerListError = StateError<BrokerListLoaded>;
-struct BrokerClientsLoading {
-    BrokerListPart list;
-    BrokerClientsContext context;
-    bool operator==(const BrokerClientsLoading&) const = default;
-};
-struct BrokerClientsLoaded {
-    BrokerListPart list;
-    QList<BrokerClient> clients;
+// The client dialog's load: the clients of the broker and period in `context`.
+struct BrokerClientsPart {
+    LoadStatus status = LoadStatus::loading;
+    QList<BrokerClient> clients{};
     int clientsTotal = 0;
     double feeTotal = 0;
-    BrokerClientsContext context;
-    bool operator==(const BrokerClientsLoaded&) const = default;
-};
-struct BrokerClientsError {
-    BrokerListPart list;
-    QString message;
-    BrokerClientsContext context;
-    bool operator==(const BrokerClientsError&) const = default;
+    BrokerClientsContext context{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const BrokerClientsPart&) const = default;
 };
 
-using BrokerListState = std::variant<BrokerListInitial, BrokerListLoading, BrokerListLoaded, BrokerListError,
-                                     BrokerClientsLoading, BrokerClientsLoaded, BrokerClientsError>;
+// The brokers' load, and the client dialog's once one began (which shows the brokers loaded
+// by then, none when there were none).
+struct BrokerListState {
+    LoadStatus status = LoadStatus::initial;
+    BrokerListPart list{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    std::optional<BrokerClientsPart> clientsPart{};
+    bool operator==(const BrokerListState&) const = default;
+};
 
 struct LoadBrokersEvent {
     QString search;
@@ -81,9 +72,7 @@ public:
 
     BrokerListBloc(std::shared_ptr<BrokerRepository> repository, PeriodsSource periods, QObject* parent = nullptr);
 
-    // The list part of any state (empty for the states without one).
-    static BrokerListPart listPart(const BrokerListState& state);
-    // The client context of a client state.
+    // The client context of a state with a client load.
     static const BrokerClientsContext* clientsContext(const BrokerListState& state);
 
 private:

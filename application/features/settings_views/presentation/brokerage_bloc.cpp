@@ -8,15 +8,15 @@ namespace brakenvale::settings_views {
 
 namespace {
 
-using BrokerageSteps = ExchangeViewSteps<BrokerageState, BrokerageLoading, BrokerageError, &BrokerageLoaded::brokerages,
-                                         &BrokerageLoaded::brokerageAmtEnabled, &BrokerageLoaded::brokeragePctEnabled,
-                                         &BrokerageMarginRepository::getBrokerageSettings, findBrokerageExchangeById,
-                                         findBrokerageExchange>;
+using BrokerageSteps =
+    ExchangeViewSteps<&BrokerageState::brokerages, &BrokerageState::brokerageAmtEnabled,
+                      &BrokerageState::brokeragePctEnabled, &BrokerageMarginRepository::getBrokerageSettings,
+                      findBrokerageExchangeById, findBrokerageExchange>;
 
 } // namespace
 
 BrokerageBloc::BrokerageBloc(std::shared_ptr<BrokerageMarginRepository> repository, MessageFeed feed, QObject* parent)
-    : Bloc(BrokerageInitial{}, parent), m_repository(std::move(repository)) {
+    : Bloc(BrokerageState{}, parent), m_repository(std::move(repository)) {
     on<LoadBrokerageSettings>([this](LoadBrokerageSettings, Emit emit) { return onLoad(std::move(emit)); });
     on<UpdateBrokerageFilters>([this](UpdateBrokerageFilters e, Emit emit) { onUpdateFilters(e, emit); });
     on<ViewBrokerages>([this](ViewBrokerages e, Emit emit) { return onView(std::move(e), std::move(emit)); });
@@ -43,10 +43,9 @@ void BrokerageBloc::onUpdateFilters(const UpdateBrokerageFilters& event, const E
 }
 
 QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
-    const auto* started = std::get_if<BrokerageLoaded>(&state());
-    if (!started)
+    if (state().status != LoadStatus::loaded)
         co_return;
-    const BrokerageLoaded s = *started;
+    const BrokerageState s = state();
     const quint64 generation = ++m_viewGeneration;
     const std::optional<QString> exchange = event.selectedExchange ? event.selectedExchange : s.selectedExchange;
     const std::optional<QString> search = event.searchQuery ? event.searchQuery : s.searchQuery;
@@ -69,7 +68,7 @@ QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
     }
     auto reading = BrokerageSteps::readExchange(
         emit, m_repository, *id, name, exchange, search, [this, generation] { return generation == m_viewGeneration; },
-        [this, exchange, search](const BrokerageLoaded& current, const BrokerageSettingsExchange& found) {
+        [this, exchange, search](const BrokerageState& current, const BrokerageSettingsExchange& found) {
             BrokerageSettings viewed;
             viewed.profileId = current.settings.profileId;
             viewed.exchanges.append(found);
@@ -85,18 +84,18 @@ QCoro::Task<> BrokerageBloc::onView(ViewBrokerages event, Emit emit) {
 void BrokerageBloc::onReset(const Emit& emit) {
     m_activeView.reset();
     ++m_viewGeneration;
-    if (const auto* current = std::get_if<BrokerageLoaded>(&state()))
-        emit(BrokerageSteps::cleared(*current));
+    if (state().status == LoadStatus::loaded)
+        emit(BrokerageSteps::cleared(state()));
     add(LoadBrokerageSettings{});
 }
 
 void BrokerageBloc::onStream(const BrokerageStreamMessage& message, const Emit& emit) {
-    const auto* loaded = std::get_if<BrokerageLoaded>(&state());
-    if (!loaded || message.profileId <= 0 || loaded->settings.profileId <= 0 ||
-        message.profileId != loaded->settings.profileId)
+    const BrokerageState& loaded = state();
+    if (loaded.status != LoadStatus::loaded || message.profileId <= 0 || loaded.settings.profileId <= 0 ||
+        message.profileId != loaded.settings.profileId)
         return;
     const std::optional<BrokerageSettings> patched =
-        brokerage_stream::patchSettings(message.exchanges, loaded->settings);
+        brokerage_stream::patchSettings(message.exchanges, loaded.settings);
     // The rows come from the viewed exchange as it was read with its symbols (the settings of
     // every exchange carry none), patched the same way.
     std::optional<BrokerageSettings> viewed;
@@ -104,7 +103,7 @@ void BrokerageBloc::onStream(const BrokerageStreamMessage& message, const Emit& 
         viewed = brokerage_stream::patchSettings(message.exchanges, m_activeView->viewed);
     if (!patched && !viewed)
         return;
-    BrokerageLoaded next = *loaded;
+    BrokerageState next = loaded;
     if (patched)
         next.settings = *patched;
     if (viewed) {

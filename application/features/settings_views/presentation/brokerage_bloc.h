@@ -7,31 +7,27 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::settings_views {
 
-struct BrokerageLoaded {
-    BrokerageSettings settings; // every exchange, from the first load
-    QList<Brokerage> brokerages;
-    QStringList filterExchanges;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> searchQuery;
+struct BrokerageState {
+    LoadStatus status = LoadStatus::initial;
+    BrokerageSettings settings{}; // every exchange, from the first load
+    QList<Brokerage> brokerages{};
+    QStringList filterExchanges{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> searchQuery{};
     bool showDialog = false;
     bool isLoadingView = false;
-    std::optional<QString> viewMessage;
+    std::optional<QString> viewMessage{};
     bool brokerageAmtEnabled = false;
     bool brokeragePctEnabled = false;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
     // The filter exchanges when there are any, else the settings' names.
     QStringList exchanges() const { return settingsViewExchangeChoices(filterExchanges, settings.exchangeNames()); }
-    bool operator==(const BrokerageLoaded&) const = default;
+    bool operator==(const BrokerageState&) const = default;
 };
-using BrokerageInitial = StateInitial<BrokerageLoaded>;
-using BrokerageLoading = StateLoading<BrokerageLoaded>;
-using BrokerageError = StateError<BrokerageLoaded>;
-
-using BrokerageState = std::variant<BrokerageInitial, BrokerageLoading, BrokerageError, BrokerageLoaded>;
 
 struct LoadBrokerageSettings {};
 struct UpdateBrokerageFilters {

@@ -4,7 +4,7 @@ namespace brakenvale::settings_views {
 
 ClientBreakdownBloc::ClientBreakdownBloc(std::shared_ptr<ClientBreakdownRepository> repository, PdfExport exportPdf,
                                          QObject* parent)
-    : Bloc(ClientBreakdownInitial{}, parent), m_repository(std::move(repository)), m_exportPdf(std::move(exportPdf)) {
+    : Bloc(ClientBreakdownState{}, parent), m_repository(std::move(repository)), m_exportPdf(std::move(exportPdf)) {
     on<LoadClientBreakdownEvent>(
         [this](LoadClientBreakdownEvent e, Emit emit) { return onLoad(std::move(e), std::move(emit)); },
         EventRule::restartable);
@@ -14,14 +14,15 @@ ClientBreakdownBloc::ClientBreakdownBloc(std::shared_ptr<ClientBreakdownReposito
 }
 
 QCoro::Task<> ClientBreakdownBloc::onLoad(LoadClientBreakdownEvent event, Emit emit) {
-    emit(ClientBreakdownLoading{});
+    emit(ClientBreakdownState{.status = LoadStatus::loading});
     auto request = m_repository->getClientBreakdown(event.brokerId, event.clientId, event.settlementPeriodId);
     const Result<ClientBreakdown> read = co_await request;
     if (read.isFailure()) {
-        emit(ClientBreakdownError{read.failure().message()});
+        emit(ClientBreakdownState{.status = LoadStatus::failure, .errorMessage = read.failure().message()});
         co_return;
     }
-    emit(ClientBreakdownLoaded{read.value(), event.settlementPeriodId});
+    emit(ClientBreakdownState{
+        .status = LoadStatus::loaded, .breakdown = read.value(), .settlementPeriodId = event.settlementPeriodId});
 }
 
 QCoro::Task<> ClientBreakdownBloc::onExport(ClientBreakdown breakdown) {

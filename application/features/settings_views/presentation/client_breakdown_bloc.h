@@ -6,21 +6,17 @@
 
 #include <functional>
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::settings_views {
 
-struct ClientBreakdownLoaded {
-    ClientBreakdown breakdown;
-    std::optional<qint64> settlementPeriodId;
-    bool operator==(const ClientBreakdownLoaded&) const = default;
+struct ClientBreakdownState {
+    LoadStatus status = LoadStatus::initial;
+    ClientBreakdown breakdown{};
+    std::optional<qint64> settlementPeriodId{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const ClientBreakdownState&) const = default;
 };
-using ClientBreakdownInitial = StateInitial<ClientBreakdownLoaded>;
-using ClientBreakdownLoading = StateLoading<ClientBreakdownLoaded>;
-using ClientBreakdownError = StateError<ClientBreakdownLoaded>;
-
-using ClientBreakdownState =
-    std::variant<ClientBreakdownInitial, ClientBreakdownLoading, ClientBreakdownLoaded, ClientBreakdownError>;
 
 struct LoadClientBreakdownEvent {
     qint64 brokerId = 0;

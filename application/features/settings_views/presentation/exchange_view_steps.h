@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/settings_views/domain/brokerage_margin_repository.h"
 
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace brakenvale::settings_views {
 
@@ -21,21 +21,19 @@ struct MemberOf<Value Owner::*> {
 
 // The steps the brokerage and trade margin pages' state holders take alike: load every
 // exchange's settings once and then the filter exchanges, keep the filters picked, and view one
-// exchange's rows in a dialog. The state holder names its state's types, where the loaded state
-// keeps its rows and its amount / percentage switches, the repository's reader of its settings,
-// and how an exchange is found in them by id and by name.
-template <typename StateType, typename Loading, typename Error, auto rowsField, auto amountField, auto percentageField,
-          auto read, auto byId, auto byName>
+// exchange's rows in a dialog. The state holder names where its state keeps its rows and its
+// amount / percentage switches, the repository's reader of its settings, and how an exchange is
+// found in them by id and by name. The steps on a loaded state act only while it is loaded.
+template <auto rowsField, auto amountField, auto percentageField, auto read, auto byId, auto byName>
 struct ExchangeViewSteps {
-    using State = StateType;
-    using Loaded = typename MemberOf<decltype(rowsField)>::Class;
+    using State = typename MemberOf<decltype(rowsField)>::Class;
     using Rows = typename MemberOf<decltype(rowsField)>::Type;
-    using Settings = decltype(Loaded::settings);
+    using Settings = decltype(State::settings);
     using Exchange = std::remove_cvref_t<decltype(*byId(std::declval<const Settings&>(), qint64()))>;
 
     // The loaded state showing `rows` of the exchange viewed, the dialog asked for.
-    static Loaded withRows(Loaded state, Rows rows, const std::optional<QString>& exchange,
-                           const std::optional<QString>& search, bool amountEnabled, bool percentageEnabled) {
+    static State withRows(State state, Rows rows, const std::optional<QString>& exchange,
+                          const std::optional<QString>& search, bool amountEnabled, bool percentageEnabled) {
         state.*rowsField = std::move(rows);
         state.selectedExchange = exchange;
         state.searchQuery = search;
@@ -48,15 +46,15 @@ struct ExchangeViewSteps {
     }
 
     // The loaded state with no rows, the dialog asked for and a message.
-    static Loaded emptyView(Loaded state, const std::optional<QString>& exchange, const std::optional<QString>& search,
-                            QString message) {
+    static State emptyView(State state, const std::optional<QString>& exchange, const std::optional<QString>& search,
+                           QString message) {
         state = withRows(std::move(state), Rows(), exchange, search, false, false);
         state.viewMessage = std::move(message);
         return state;
     }
 
     // The loaded state while the exchange picked is read: no dialog, no message, no switches.
-    static Loaded viewing(Loaded state, const std::optional<QString>& exchange, const std::optional<QString>& search) {
+    static State viewing(State state, const std::optional<QString>& exchange, const std::optional<QString>& search) {
         state.selectedExchange = exchange;
         state.searchQuery = search;
         state.isLoadingView = true;
@@ -68,7 +66,7 @@ struct ExchangeViewSteps {
     }
 
     // The loaded state with no exchange viewed and no filters.
-    static Loaded cleared(Loaded state) {
+    static State cleared(State state) {
         (state.*rowsField).clear();
         state.selectedExchange.reset();
         state.searchQuery.reset();
@@ -84,10 +82,9 @@ struct ExchangeViewSteps {
     template <typename Event>
     static void updateFilters(const Event& event, const Emitter<State>& emit) {
         const State now = emit.state();
-        const auto* current = std::get_if<Loaded>(&now);
-        if (!current)
+        if (now.status != LoadStatus::loaded)
             return;
-        Loaded next = *current;
+        State next = now;
         if (event.selectedExchange)
             next.selectedExchange = event.selectedExchange;
         if (event.searchQuery)
@@ -100,16 +97,17 @@ struct ExchangeViewSteps {
     // Every exchange's settings, then the filter exchanges onto the state current when they come
     // (a failure of these keeps the settings' own names).
     static QCoro::Task<> load(Emitter<State> emit, std::shared_ptr<BrokerageMarginRepository> repository) {
-        emit(Loading{});
+        emit(State{.status = LoadStatus::loading});
         auto request = ((*repository).*read)(std::nullopt);
         const Result<Settings> settings = co_await request;
         if (!emit.isActive())
             co_return;
         if (settings.isFailure()) {
-            emit(Error{settings.failure().message()});
+            emit(State{.status = LoadStatus::failure, .errorMessage = settings.failure().message()});
             co_return;
         }
-        Loaded loaded;
+        State loaded;
+        loaded.status = LoadStatus::loaded;
         loaded.settings = settings.value();
         emit(loaded);
         auto names = repository->filterExchanges();
@@ -117,19 +115,19 @@ struct ExchangeViewSteps {
         if (!emit.isActive() || exchanges.isFailure())
             co_return;
         const State now = emit.state();
-        if (const auto* current = std::get_if<Loaded>(&now)) {
-            Loaded next = *current;
+        if (now.status == LoadStatus::loaded) {
+            State next = now;
             next.filterExchanges = exchanges.value();
             emit(next);
         }
     }
 
     // No exchange of that name: the empty view onto the state current now (else `started`).
-    static void notFound(const Emitter<State>& emit, const Loaded& started, const std::optional<QString>& exchange,
+    static void notFound(const Emitter<State>& emit, const State& started, const std::optional<QString>& exchange,
                          const std::optional<QString>& search) {
         const State now = emit.state();
-        const auto* current = std::get_if<Loaded>(&now);
-        emit(emptyView(current ? *current : started, exchange, search, QStringLiteral("Exchange not found")));
+        emit(emptyView(now.status == LoadStatus::loaded ? now : started, exchange, search,
+                       QStringLiteral("Exchange not found")));
     }
 
     // Reads exchange `id` (named `name`) with its symbols and emits what `show` makes of it onto the
@@ -144,21 +142,20 @@ struct ExchangeViewSteps {
         if (!emit.isActive() || !isCurrent())
             co_return;
         const State now = emit.state();
-        const auto* current = std::get_if<Loaded>(&now);
-        if (!current)
+        if (now.status != LoadStatus::loaded)
             co_return;
         if (settings.isFailure()) {
-            emit(emptyView(*current, exchange, search, settings.failure().message()));
+            emit(emptyView(now, exchange, search, settings.failure().message()));
             co_return;
         }
         const Exchange* found = byId(settings.value(), id);
         if (!found)
             found = byName(settings.value(), name);
         if (!found) {
-            emit(emptyView(*current, exchange, search, QStringLiteral("Exchange not found")));
+            emit(emptyView(now, exchange, search, QStringLiteral("Exchange not found")));
             co_return;
         }
-        emit(show(*current, *found));
+        emit(show(now, *found));
     }
 };
 

@@ -29,22 +29,22 @@ ScriptMaster smbBanned(const ScriptMaster& row, bool ban) {
 }
 
 // The row of `id` in the state's loaded rows, if any.
-std::optional<ScriptMaster> smbRowOf(const ScriptMasterLoaded& s, const QString& id) {
+std::optional<ScriptMaster> smbRowOf(const ScriptMasterState& s, const QString& id) {
     const ScriptMaster* row = s.rows->find(id);
     return row ? std::optional<ScriptMaster>(*row) : std::nullopt;
 }
 
 // The row as it is now with its ban put back as it was before the change: a reload that
 // arrived meanwhile keeps its other fields.
-void smbPutBack(ScriptMasterLoaded& s, const ScriptMaster& before) {
+void smbPutBack(ScriptMasterState& s, const ScriptMaster& before) {
     if (const std::optional<ScriptMaster> now = smbRowOf(s, before.id))
         s.patchRow(now->copyWith(before.banBy, before.banned));
 }
 
 } // namespace
 
-ScriptMasterLoaded ScriptMasterLoaded::withRowsReset() const {
-    ScriptMasterLoaded s = *this;
+ScriptMasterState ScriptMasterState::withRowsReset() const {
+    ScriptMasterState s = *this;
     s.setRows({}, {});
     s.totalRecords = 0;
     s.selectedExchange.reset();
@@ -55,12 +55,12 @@ ScriptMasterLoaded ScriptMasterLoaded::withRowsReset() const {
     return s;
 }
 
-void ScriptMasterLoaded::setRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown) {
+void ScriptMasterState::setRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown) {
     rows = std::make_shared<ScriptMasterRows>(std::move(loaded), std::move(shown));
     rowsRevision = rows->revision();
 }
 
-void ScriptMasterLoaded::patchRow(const ScriptMaster& row) {
+void ScriptMasterState::patchRow(const ScriptMaster& row) {
     rows->patch(row);
     rowsRevision = rows->revision();
 }
@@ -73,11 +73,11 @@ QJsonObject ScriptMasterBloc::banRow(qint64 symbolId, bool ban) {
 
 ScriptMasterBloc::ScriptMasterBloc(std::shared_ptr<ScriptMasterRepository> repository, ScriptMasterBanServices bans,
                                    QObject* parent)
-    : Bloc(ScriptMasterInitial{}, parent), m_repository(std::move(repository)), m_bans(std::move(bans)),
+    : Bloc(ScriptMasterState{}, parent), m_repository(std::move(repository)), m_bans(std::move(bans)),
       m_rowLoads(this) {
     on<LoadScriptMastersEvent>([this](LoadScriptMastersEvent, Emit emit) { return onLoad(std::move(emit)); });
     on<UpdateScriptMasterDraftFiltersEvent>([this](UpdateScriptMasterDraftFiltersEvent e, Emit emit) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& s) {
+        updateLoaded(emit, [&](ScriptMasterState& s) {
             if (e.clearExchange) {
                 s = s.withRowsReset();
                 return;
@@ -95,13 +95,13 @@ ScriptMasterBloc::ScriptMasterBloc(std::shared_ptr<ScriptMasterRepository> repos
     on<ResetScriptMasterFiltersEvent>([this](ResetScriptMasterFiltersEvent, Emit emit) {
         // A load still running would bring back the rows just reset.
         m_rowLoads.begin();
-        updateLoaded(emit, [](ScriptMasterLoaded& s) { s = s.withRowsReset(); });
+        updateLoaded(emit, [](ScriptMasterState& s) { s = s.withRowsReset(); });
     });
     on<SelectScriptEvent>([this](SelectScriptEvent e, Emit emit) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& s) { s.selectedScriptId = e.scriptId; });
+        updateLoaded(emit, [&](ScriptMasterState& s) { s.selectedScriptId = e.scriptId; });
     });
     on<SortScriptsByColumnEvent>([this](SortScriptsByColumnEvent e, Emit emit) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& s) {
+        updateLoaded(emit, [&](ScriptMasterState& s) {
             s.setRows(s.scripts(), sortScriptMasters(s.filteredScripts(), e.column, e.ascending));
             s.sortColumn = e.column;
             s.sortAscending = e.ascending;
@@ -114,22 +114,22 @@ ScriptMasterBloc::ScriptMasterBloc(std::shared_ptr<ScriptMasterRepository> repos
     on<ToggleScriptMasterBanEvent>(
         [this](ToggleScriptMasterBanEvent e, Emit emit) { return onToggleBan(std::move(e), std::move(emit)); });
     on<UpdateScriptMasterSelectionEvent>([this](UpdateScriptMasterSelectionEvent e, Emit emit) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& s) { s.selectedScriptIds = e.scriptIds; });
+        updateLoaded(emit, [&](ScriptMasterState& s) { s.selectedScriptIds = e.scriptIds; });
     });
     on<BulkToggleScriptMasterBanEvent>(
         [this](BulkToggleScriptMasterBanEvent e, Emit emit) { return onBulkBan(e, std::move(emit)); });
     on<ClearScriptMasterFeedbackEvent>([this](ClearScriptMasterFeedbackEvent, Emit emit) {
-        updateLoaded(emit, [](ScriptMasterLoaded& s) {
+        updateLoaded(emit, [](ScriptMasterState& s) {
             s.feedbackMessage.reset();
             s.feedbackIsSuccess = false;
         });
     });
 }
 
-void ScriptMasterBloc::updateLoaded(const Emit& emit, const std::function<void(ScriptMasterLoaded&)>& change) {
+void ScriptMasterBloc::updateLoaded(const Emit& emit, const std::function<void(ScriptMasterState&)>& change) {
     emit.update([&](ScriptMasterState state) -> ScriptMasterState {
-        if (auto* s = std::get_if<ScriptMasterLoaded>(&state))
-            change(*s);
+        if (state.showsRows())
+            change(state);
         return state;
     });
 }
@@ -158,20 +158,21 @@ QList<ScriptMaster> ScriptMasterBloc::withBanMarks(QList<ScriptMaster> rows, qui
 
 QCoro::Task<> ScriptMasterBloc::onLoad(Emit emit) {
     m_rowLoads.begin();
-    emit(ScriptMasterLoading{});
+    emit(ScriptMasterState{.status = LoadStatus::loading});
     std::shared_ptr<ScriptMasterRepository> repository = m_repository;
     auto reading = repository->getExchanges();
     const Result<QStringList> names = co_await reading;
     if (!emit.isActive())
         co_return;
-    ScriptMasterLoaded fresh;
+    ScriptMasterState fresh;
+    fresh.status = LoadStatus::loaded;
     if (!names.isFailure())
         fresh.exchanges = names.value();
     emit(fresh);
 }
 
 QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emit emit) {
-    const ScriptMasterLoaded* start = loaded();
+    const ScriptMasterState* start = loaded();
     if (!start)
         co_return;
     const QString exchange = event.exchange.value_or(QString()).trimmed();
@@ -179,7 +180,7 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
         event.symbol && !event.symbol->isEmpty() ? event.symbol : std::optional<QString>();
     const RequestTicket ticket = m_rowLoads.begin();
     if (exchange.isEmpty()) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& s) {
+        updateLoaded(emit, [&](ScriptMasterState& s) {
             s.setRows({}, {});
             s.totalRecords = 0;
             s.selectedExchange.reset();
@@ -194,7 +195,7 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
     const std::optional<QString> previousSymbol = start->selectedSymbol;
     const QSet<QString> previousTicks = start->selectedScriptIds;
     const quint64 banSequenceAtStart = m_banSequence;
-    updateLoaded(emit, [&](ScriptMasterLoaded& s) {
+    updateLoaded(emit, [&](ScriptMasterState& s) {
         s.isLoading = true;
         s.selectedExchange = exchange;
         s.selectedSymbol = symbol;
@@ -206,9 +207,9 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
     if (!emit.isActive() || !ticket.isCurrent() || !loaded())
         co_return;
     if (rows.isFailure()) {
-        const ScriptMasterLoaded now = *loaded();
-        emit(ScriptMasterError{rows.failure().message()});
-        ScriptMasterLoaded back = now;
+        const ScriptMasterState now = *loaded();
+        emit(ScriptMasterState{.status = LoadStatus::failure, .errorMessage = rows.failure().message()});
+        ScriptMasterState back = now;
         back.isLoading = false;
         back.selectedExchange = previousExchange;
         back.selectedSymbol = previousSymbol;
@@ -218,7 +219,7 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
     }
     const QList<ScriptMaster> sorted =
         sortScriptMasters(withBanMarks(rows.value(), banSequenceAtStart), ScriptMasterColumn::symbol, true);
-    updateLoaded(emit, [&](ScriptMasterLoaded& s) {
+    updateLoaded(emit, [&](ScriptMasterState& s) {
         s.setRows(sorted, sorted);
         s.totalRecords = int(sorted.size());
         s.selectedExchange = exchange;
@@ -232,7 +233,7 @@ QCoro::Task<> ScriptMasterBloc::onApply(ApplyScriptMasterFiltersEvent event, Emi
 }
 
 QCoro::Task<> ScriptMasterBloc::onToggleBan(ToggleScriptMasterBanEvent event, Emit emit) {
-    const ScriptMasterLoaded* s = loaded();
+    const ScriptMasterState* s = loaded();
     if (!s || s->isBulkMasterBanUpdating)
         co_return;
     const std::optional<ScriptMaster> before = smbRowOf(*s, event.scriptId);
@@ -242,7 +243,7 @@ QCoro::Task<> ScriptMasterBloc::onToggleBan(ToggleScriptMasterBanEvent event, Em
     const std::optional<qint64> profileId = masterProfileId();
     if (!symbolId || !profileId) {
         const QString text = symbolId ? QStringLiteral("Master profile id missing") : QStringLiteral("Invalid symbol");
-        updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+        updateLoaded(emit, [&](ScriptMasterState& now) {
             now.feedbackMessage = text;
             now.feedbackIsSuccess = false;
         });
@@ -251,7 +252,7 @@ QCoro::Task<> ScriptMasterBloc::onToggleBan(ToggleScriptMasterBanEvent event, Em
     const bool ban = event.ban;
     const ScriptMaster changed = smbBanned(*before, ban);
     markBan(changed);
-    updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+    updateLoaded(emit, [&](ScriptMasterState& now) {
         now.patchRow(changed);
         now.masterBanUpdatingId = before->id;
         now.feedbackMessage.reset();
@@ -265,7 +266,7 @@ QCoro::Task<> ScriptMasterBloc::onToggleBan(ToggleScriptMasterBanEvent event, Em
     const bool done = !result.isFailure() && smbDone(result.value());
     if (!done)
         forgetBan(before->id);
-    updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+    updateLoaded(emit, [&](ScriptMasterState& now) {
         now.masterBanUpdatingId.reset();
         if (done) {
             now.feedbackMessage =
@@ -280,11 +281,11 @@ QCoro::Task<> ScriptMasterBloc::onToggleBan(ToggleScriptMasterBanEvent event, Em
 }
 
 QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, Emit emit) {
-    const ScriptMasterLoaded* s = loaded();
+    const ScriptMasterState* s = loaded();
     if (!s || s->isBulkMasterBanUpdating || s->masterBanUpdatingId)
         co_return;
     auto fail = [&](const QString& text) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+        updateLoaded(emit, [&](ScriptMasterState& now) {
             now.feedbackMessage = text;
             now.feedbackIsSuccess = false;
         });
@@ -316,7 +317,7 @@ QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, 
     }
     for (const ScriptMaster& row : changed)
         markBan(row);
-    updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+    updateLoaded(emit, [&](ScriptMasterState& now) {
         for (const ScriptMaster& row : changed)
             now.patchRow(row);
         now.isBulkMasterBanUpdating = true;
@@ -330,7 +331,7 @@ QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, 
     const qsizetype n = rows.size();
     const QString plural = n == 1 ? QString() : QStringLiteral("s");
     if (!result.isFailure() && smbDone(result.value())) {
-        updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+        updateLoaded(emit, [&](ScriptMasterState& now) {
             now.isBulkMasterBanUpdating = false;
             now.selectedScriptIds.clear();
             now.feedbackMessage =
@@ -356,7 +357,7 @@ QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, 
     for (const ScriptMaster& row : restore)
         forgetBan(row.id);
     const QString text = result.isFailure() ? result.failure().message() : smbFailureText(result.value());
-    updateLoaded(emit, [&](ScriptMasterLoaded& now) {
+    updateLoaded(emit, [&](ScriptMasterState& now) {
         for (const ScriptMaster& row : restore)
             smbPutBack(now, row);
         now.isBulkMasterBanUpdating = false;
@@ -366,7 +367,7 @@ QCoro::Task<> ScriptMasterBloc::onBulkBan(BulkToggleScriptMasterBanEvent event, 
 }
 
 QCoro::Task<> ScriptMasterBloc::onExport(bool pdf, Emit emit) {
-    const ScriptMasterLoaded* s = loaded();
+    const ScriptMasterState* s = loaded();
     if (!s)
         co_return;
     const QList<ScriptMaster> rows = s->filteredScripts();
@@ -380,11 +381,13 @@ QCoro::Task<> ScriptMasterBloc::onExport(bool pdf, Emit emit) {
         co_return;
     const ScriptMasterState now = state();
     if (saved.isFailure())
-        emit(ScriptMasterError{saved.failure().message()});
+        emit(ScriptMasterState{.status = LoadStatus::failure, .errorMessage = saved.failure().message()});
     else
-        emit(ScriptMasterExportSuccess{pdf ? QStringLiteral("PDF exported successfully")
-                                           : QStringLiteral("Excel exported successfully"),
-                                       *saved.value()});
+        emit(ScriptMasterState{.status = LoadStatus::loaded,
+                               .exportSuccess =
+                                   ScriptMasterExportSuccess{pdf ? QStringLiteral("PDF exported successfully")
+                                                                 : QStringLiteral("Excel exported successfully"),
+                                                             *saved.value()}});
     emit(now);
 }
 

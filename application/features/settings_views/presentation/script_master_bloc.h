@@ -12,7 +12,7 @@
 
 #include <functional>
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::settings_views {
 
@@ -22,7 +22,10 @@ struct ScriptMasterExportSuccess {
     bool operator==(const ScriptMasterExportSuccess&) const = default;
 };
 
-struct ScriptMasterLoaded {
+// The screen's load and what it shows; a finished export or a failure replaces what is shown for
+// one state, after which the state before comes back.
+struct ScriptMasterState {
+    LoadStatus status = LoadStatus::initial;
     // The rows loaded for the applied filter (in load order) and those on show and exported (in
     // display order), shared with the states before; `rowsRevision` is theirs when this state
     // was made, so a state whose rows were patched differs from the one before.
@@ -32,32 +35,30 @@ struct ScriptMasterLoaded {
     const QList<ScriptMaster>& filteredScripts() const { return rows->shown(); }
     void setRows(QList<ScriptMaster> loaded, QList<ScriptMaster> shown);
     int totalRecords = 0;
-    std::optional<QString> selectedScriptId;
-    QSet<QString> selectedScriptIds;
-    std::optional<QString> sortColumn;
+    std::optional<QString> selectedScriptId{};
+    QSet<QString> selectedScriptIds{};
+    std::optional<QString> sortColumn{};
     bool sortAscending = true;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> selectedSymbol;
-    QStringList exchanges;
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> selectedSymbol{};
+    QStringList exchanges{};
     bool showTable = false;
     bool isLoading = false;
-    std::optional<QString> masterBanUpdatingId;
+    std::optional<QString> masterBanUpdatingId{};
     bool isBulkMasterBanUpdating = false;
-    std::optional<QString> feedbackMessage;
+    std::optional<QString> feedbackMessage{};
     bool feedbackIsSuccess = false;
+    std::optional<ScriptMasterExportSuccess> exportSuccess{}; // a finished export, with nothing else shown
+    std::optional<QString> errorMessage{};                    // set only with LoadStatus::failure
 
+    // The rows and filters are on show: loaded, and no export result in their place.
+    bool showsRows() const { return status == LoadStatus::loaded && !exportSuccess; }
     // Both lists empty, no filter, no ticks, nothing loading and no table.
-    ScriptMasterLoaded withRowsReset() const;
+    ScriptMasterState withRowsReset() const;
     // The row of `row.id` replaced in both lists by `row`, where it is (in place: see ScriptMasterRows).
     void patchRow(const ScriptMaster& row);
-    bool operator==(const ScriptMasterLoaded&) const = default;
+    bool operator==(const ScriptMasterState&) const = default;
 };
-using ScriptMasterInitial = StateInitial<ScriptMasterLoaded>;
-using ScriptMasterLoading = StateLoading<ScriptMasterLoaded>;
-using ScriptMasterError = StateError<ScriptMasterLoaded>;
-
-using ScriptMasterState = std::variant<ScriptMasterInitial, ScriptMasterLoading, ScriptMasterError,
-                                       ScriptMasterExportSuccess, ScriptMasterLoaded>;
 
 struct LoadScriptMastersEvent {};
 struct UpdateScriptMasterDraftFiltersEvent {
@@ -114,7 +115,7 @@ public:
     ScriptMasterBloc(std::shared_ptr<ScriptMasterRepository> repository, ScriptMasterBanServices bans,
                      QObject* parent = nullptr);
 
-    const ScriptMasterLoaded* loaded() const { return std::get_if<ScriptMasterLoaded>(&state()); }
+    const ScriptMasterState* loaded() const { return state().showsRows() ? &state() : nullptr; }
     // The banned-by-master request row of one symbol.
     static QJsonObject banRow(qint64 symbolId, bool ban);
 
@@ -131,7 +132,7 @@ private:
     QCoro::Task<> onToggleBan(ToggleScriptMasterBanEvent event, Emit emit);
     QCoro::Task<> onBulkBan(BulkToggleScriptMasterBanEvent event, Emit emit);
     QCoro::Task<> onExport(bool pdf, Emit emit);
-    void updateLoaded(const Emit& emit, const std::function<void(ScriptMasterLoaded&)>& change);
+    void updateLoaded(const Emit& emit, const std::function<void(ScriptMasterState&)>& change);
     std::optional<qint64> masterProfileId() const;
     void markBan(const ScriptMaster& row);
     void forgetBan(const QString& id);

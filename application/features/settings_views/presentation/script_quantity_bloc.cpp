@@ -21,16 +21,29 @@ std::optional<QString> sqbGroupFor(const QMap<QString, QString>& groups, const Q
     return std::nullopt;
 }
 
+ScriptQuantityState sqbShowing(ScriptQuantityFilters filters) {
+    const LoadStatus status = filters.isLoadingFilters ? LoadStatus::loading : LoadStatus::loaded;
+    return ScriptQuantityState{.status = status, .filters = std::move(filters)};
+}
+
+ScriptQuantityState sqbShowing(ScriptQuantityRows rows) {
+    return ScriptQuantityState{.status = LoadStatus::loaded, .rows = std::move(rows)};
+}
+
+ScriptQuantityState sqbFailed(QString message) {
+    return ScriptQuantityState{.status = LoadStatus::failure, .errorMessage = std::move(message)};
+}
+
 // The filters refused: the error, then filters with nothing to choose.
 void sqbRefuseFilters(const Emitter<ScriptQuantityState>& emit, const QString& message) {
-    emit(ScriptQuantityError{message});
-    emit(ScriptQuantityFiltersLoaded::empty());
+    emit(sqbFailed(message));
+    emit(sqbShowing(ScriptQuantityFilters::empty()));
 }
 
 } // namespace
 
-ScriptQuantityFiltersLoaded ScriptQuantityFiltersLoaded::copyWith(const Change& change) const {
-    ScriptQuantityFiltersLoaded next = *this;
+ScriptQuantityFilters ScriptQuantityFilters::copyWith(const Change& change) const {
+    ScriptQuantityFilters next = *this;
     if (change.groups)
         next.groups = *change.groups;
     if (change.selectedExchange)
@@ -52,7 +65,7 @@ ScriptQuantityFiltersLoaded ScriptQuantityFiltersLoaded::copyWith(const Change& 
 
 ScriptQuantityBloc::ScriptQuantityBloc(std::shared_ptr<ScriptQuantityRepository> repository, MessageFeed feed,
                                        QObject* parent)
-    : Bloc(ScriptQuantityInitial{}, parent), m_repository(std::move(repository)) {
+    : Bloc(ScriptQuantityState{}, parent), m_repository(std::move(repository)) {
     on<LoadFiltersEvent>([this](LoadFiltersEvent e, Emit emit) { return onLoadFilters(e.context, std::move(emit)); });
     on<RestoreFiltersEvent>(
         [this](RestoreFiltersEvent e, Emit emit) { return onRestoreFilters(std::move(e), std::move(emit)); });
@@ -65,10 +78,9 @@ ScriptQuantityBloc::ScriptQuantityBloc(std::shared_ptr<ScriptQuantityRepository>
     on<ScriptQuantityResetFiltersEvent>([this](ScriptQuantityResetFiltersEvent, Emit emit) -> QCoro::Task<> {
         m_lastRows.reset();
         const ScriptQuantityState current = state();
-        if (!std::holds_alternative<ScriptQuantityFiltersLoaded>(current) &&
-            !std::holds_alternative<ScriptQuantityDataLoaded>(current))
+        if (!current.filters && !current.rows)
             co_return;
-        emit(ScriptQuantityFiltersLoaded::loading());
+        emit(sqbShowing(ScriptQuantityFilters::loading()));
         auto loading = onLoadFilters(m_context, emit);
         co_await loading;
     });
@@ -87,7 +99,7 @@ void ScriptQuantityBloc::close() {
 
 QCoro::Task<> ScriptQuantityBloc::onLoadFilters(ScriptQuantityFilterContext context, Emit emit) {
     m_context = context;
-    emit(ScriptQuantityFiltersLoaded::loading());
+    emit(sqbShowing(ScriptQuantityFilters::loading()));
     std::shared_ptr<ScriptQuantityRepository> repository = m_repository;
     if (context.clientSingleGroupFlow) {
         const QString id = sqbTrimmedId(context);
@@ -103,10 +115,10 @@ QCoro::Task<> ScriptQuantityBloc::onLoadFilters(ScriptQuantityFilterContext cont
             sqbRefuseFilters(emit, data.failure().message());
             co_return;
         }
-        ScriptQuantityFiltersLoaded loaded;
+        ScriptQuantityFilters loaded;
         loaded.exchanges = data.value().exchanges;
         loaded.exchangeGroups = data.value().exchangeGroups;
-        emit(loaded);
+        emit(sqbShowing(std::move(loaded)));
         co_return;
     }
     auto reading = repository->getExchanges(context);
@@ -117,54 +129,54 @@ QCoro::Task<> ScriptQuantityBloc::onLoadFilters(ScriptQuantityFilterContext cont
         sqbRefuseFilters(emit, exchanges.failure().message());
         co_return;
     }
-    ScriptQuantityFiltersLoaded loaded;
+    ScriptQuantityFilters loaded;
     loaded.exchanges = exchanges.value();
-    emit(loaded);
+    emit(sqbShowing(std::move(loaded)));
 }
 
-void ScriptQuantityBloc::selectClientExchange(const ScriptQuantityFiltersLoaded& current, const QString& exchange,
+void ScriptQuantityBloc::selectClientExchange(const ScriptQuantityFilters& current, const QString& exchange,
                                               const Emit& emit) {
     const std::optional<QString> group = sqbGroupFor(current.exchangeGroups, exchange);
-    ScriptQuantityFiltersLoaded::Change change;
+    ScriptQuantityFilters::Change change;
     change.selectedExchange = exchange;
     change.selectedGroup = group;
     change.defaultGroup = group;
     change.groups = group ? QStringList{*group} : QStringList();
-    emit(current.copyWith(change));
+    emit(sqbShowing(current.copyWith(change)));
 }
 
 void ScriptQuantityBloc::onUpdateFilter(const QString& exchange, const Emit& emit) {
-    const auto* current = std::get_if<ScriptQuantityFiltersLoaded>(&state());
+    const ScriptQuantityFilters* current = state().filters ? &*state().filters : nullptr;
     if (!current)
         return;
     if (m_context.clientSingleGroupFlow) {
         selectClientExchange(*current, exchange, emit);
         return;
     }
-    ScriptQuantityFiltersLoaded::Change change;
+    ScriptQuantityFilters::Change change;
     change.selectedExchange = exchange;
     change.groups = QStringList();
     change.clearSelectedGroup = true;
     change.clearDefaultGroup = true;
-    emit(current->copyWith(change));
+    emit(sqbShowing(current->copyWith(change)));
 }
 
 QCoro::Task<> ScriptQuantityBloc::onLoadGroups(ScriptQuantityLoadGroupsEvent event, Emit emit) {
-    const auto* current = std::get_if<ScriptQuantityFiltersLoaded>(&state());
+    const ScriptQuantityFilters* current = state().filters ? &*state().filters : nullptr;
     if (!current)
         co_return;
     if (m_context.clientSingleGroupFlow) {
         selectClientExchange(*current, event.exchange, emit);
         co_return;
     }
-    const ScriptQuantityFiltersLoaded remembered = *current;
-    ScriptQuantityFiltersLoaded::Change loading;
+    const ScriptQuantityFilters remembered = *current;
+    ScriptQuantityFilters::Change loading;
     loading.selectedExchange = event.exchange;
     loading.isLoadingGroups = true;
     loading.clearSelectedGroup = true;
     loading.clearDefaultGroup = true;
     loading.groups = QStringList();
-    emit(remembered.copyWith(loading));
+    emit(sqbShowing(remembered.copyWith(loading)));
     const ScriptQuantityFilterContext context = m_context;
     std::shared_ptr<ScriptQuantityRepository> repository = m_repository;
     auto reading = repository->getGroups(event.exchange, context);
@@ -172,31 +184,31 @@ QCoro::Task<> ScriptQuantityBloc::onLoadGroups(ScriptQuantityLoadGroupsEvent eve
     if (!emit.isActive())
         co_return;
     if (groups.isFailure()) {
-        emit(ScriptQuantityError{groups.failure().message()});
-        ScriptQuantityFiltersLoaded::Change back;
+        emit(sqbFailed(groups.failure().message()));
+        ScriptQuantityFilters::Change back;
         back.isLoadingGroups = false;
-        emit(remembered.copyWith(back));
+        emit(sqbShowing(remembered.copyWith(back)));
         co_return;
     }
     const std::optional<QString> defaultGroup = repository->getDefaultGroupName(event.exchange, context);
     const ScriptQuantityState now = state();
-    const auto* latest = std::get_if<ScriptQuantityFiltersLoaded>(&now);
-    ScriptQuantityFiltersLoaded::Change done;
+    const ScriptQuantityFilters* latest = now.filters ? &*now.filters : nullptr;
+    ScriptQuantityFilters::Change done;
     done.groups = groups.value();
     done.selectedExchange = event.exchange;
     done.defaultGroup = defaultGroup;
     done.isLoadingGroups = false;
     done.clearSelectedGroup = true;
-    emit((latest ? *latest : remembered).copyWith(done));
+    emit(sqbShowing((latest ? *latest : remembered).copyWith(done)));
 }
 
 QCoro::Task<> ScriptQuantityBloc::onLoadQuantities(LoadScriptQuantitiesEvent event, Emit emit) {
-    std::optional<ScriptQuantityFiltersLoaded> remembered;
-    if (const auto* current = std::get_if<ScriptQuantityFiltersLoaded>(&state())) {
+    std::optional<ScriptQuantityFilters> remembered;
+    if (const std::optional<ScriptQuantityFilters>& current = state().filters) {
         remembered = *current;
-        ScriptQuantityFiltersLoaded::Change loading;
+        ScriptQuantityFilters::Change loading;
         loading.isLoadingQuantities = true;
-        emit(current->copyWith(loading));
+        emit(sqbShowing(remembered->copyWith(loading)));
     }
     const ScriptQuantityFilterContext context = m_context;
     std::shared_ptr<ScriptQuantityRepository> repository = m_repository;
@@ -205,22 +217,22 @@ QCoro::Task<> ScriptQuantityBloc::onLoadQuantities(LoadScriptQuantitiesEvent eve
     if (!emit.isActive())
         co_return;
     if (rows.isFailure()) {
-        emit(ScriptQuantityError{rows.failure().message()});
+        emit(sqbFailed(rows.failure().message()));
         if (remembered) {
-            ScriptQuantityFiltersLoaded::Change back;
+            ScriptQuantityFilters::Change back;
             back.isLoadingQuantities = false;
-            emit(remembered->copyWith(back));
+            emit(sqbShowing(remembered->copyWith(back)));
         }
         co_return;
     }
-    ScriptQuantityDataLoaded loaded;
+    ScriptQuantityRows loaded;
     loaded.quantities = scriptQuantitiesSortedBySymbol(rows.value());
     loaded.selectedExchange = event.exchange;
     loaded.selectedGroup = event.group;
     loaded.totalRecords = int(loaded.quantities.size());
     loaded.profileId = sqbProfileNumber(context);
     m_lastRows = loaded;
-    emit(loaded);
+    emit(sqbShowing(std::move(loaded)));
 }
 
 QCoro::Task<> ScriptQuantityBloc::onRestoreFilters(RestoreFiltersEvent event, Emit emit) {
@@ -249,16 +261,16 @@ QCoro::Task<> ScriptQuantityBloc::onRestoreFilters(RestoreFiltersEvent event, Em
         if (!read.isFailure())
             exchanges = read.value();
     }
-    ScriptQuantityFiltersLoaded restored;
+    ScriptQuantityFilters restored;
     restored.exchanges = exchanges;
     restored.exchangeGroups = groupMap;
     restored.selectedExchange = event.exchange;
     restored.selectedGroup = event.group;
     restored.isLoadingGroups = !context.clientSingleGroupFlow;
-    emit(restored);
+    emit(sqbShowing(restored));
     if (context.clientSingleGroupFlow) {
         restored.defaultGroup = sqbGroupFor(groupMap, event.exchange);
-        emit(restored);
+        emit(sqbShowing(restored));
         co_return;
     }
     auto reading = repository->getGroups(event.exchange, context);
@@ -268,13 +280,13 @@ QCoro::Task<> ScriptQuantityBloc::onRestoreFilters(RestoreFiltersEvent event, Em
     restored.isLoadingGroups = false;
     restored.exchangeGroups.clear();
     if (groups.isFailure()) {
-        emit(ScriptQuantityError{groups.failure().message()});
-        emit(restored);
+        emit(sqbFailed(groups.failure().message()));
+        emit(sqbShowing(restored));
         co_return;
     }
     restored.groups = groups.value();
     restored.defaultGroup = repository->getDefaultGroupName(event.exchange, context);
-    emit(restored);
+    emit(sqbShowing(std::move(restored)));
 }
 
 void ScriptQuantityBloc::onStream(const ScriptQuantityStreamMessage& message, const Emit& emit) {
@@ -284,12 +296,12 @@ void ScriptQuantityBloc::onStream(const ScriptQuantityStreamMessage& message, co
         ScriptQuantityStreamPatch::patchQuantities(message.symbols, m_lastRows->quantities);
     if (patched.isSharedWith(m_lastRows->quantities))
         return;
-    ScriptQuantityDataLoaded next = *m_lastRows;
+    ScriptQuantityRows next = *m_lastRows;
     next.quantities = scriptQuantitiesSortedBySymbol(patched);
     next.totalRecords = int(next.quantities.size());
     next.profileId = message.profileId;
     m_lastRows = next;
-    emit(next);
+    emit(sqbShowing(std::move(next)));
 }
 
 } // namespace brakenvale::settings_views

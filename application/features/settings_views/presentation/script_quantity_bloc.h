@@ -9,11 +9,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::settings_views {
 
-struct ScriptQuantityFiltersLoaded {
+struct ScriptQuantityFilters {
     QStringList exchanges{};
     QStringList groups{};
     QMap<QString, QString> exchangeGroups{}; // a client's one group per exchange; else empty
@@ -36,27 +35,31 @@ struct ScriptQuantityFiltersLoaded {
         bool clearSelectedGroup = false;
         bool clearDefaultGroup = false;
     };
-    ScriptQuantityFiltersLoaded copyWith(const Change& change) const;
+    ScriptQuantityFilters copyWith(const Change& change) const;
 
-    static ScriptQuantityFiltersLoaded loading() { return {.isLoadingFilters = true}; }
-    static ScriptQuantityFiltersLoaded empty() { return {}; }
-    bool operator==(const ScriptQuantityFiltersLoaded&) const = default;
+    static ScriptQuantityFilters loading() { return {.isLoadingFilters = true}; }
+    static ScriptQuantityFilters empty() { return {}; }
+    bool operator==(const ScriptQuantityFilters&) const = default;
 };
 
-struct ScriptQuantityDataLoaded {
+struct ScriptQuantityRows {
     QList<ScriptQuantity> quantities; // sorted by display symbol
     QString selectedExchange;
     QString selectedGroup;
     int totalRecords = 0;
     std::optional<qint64> profileId;
-    bool operator==(const ScriptQuantityDataLoaded&) const = default;
+    bool operator==(const ScriptQuantityRows&) const = default;
 };
 
-using ScriptQuantityInitial = StateInitial<ScriptQuantityDataLoaded>;
-using ScriptQuantityError = StateError<ScriptQuantityDataLoaded>;
-
-using ScriptQuantityState =
-    std::variant<ScriptQuantityInitial, ScriptQuantityFiltersLoaded, ScriptQuantityDataLoaded, ScriptQuantityError>;
+// The filter bar's choices (while their first read runs, with the status loading), else the
+// rows of a view (until the view brings the filters back), else a failure to show.
+struct ScriptQuantityState {
+    LoadStatus status = LoadStatus::initial;
+    std::optional<ScriptQuantityFilters> filters{};
+    std::optional<ScriptQuantityRows> rows{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const ScriptQuantityState&) const = default;
+};
 
 struct LoadFiltersEvent {
     ScriptQuantityFilterContext context;
@@ -111,11 +114,11 @@ private:
     QCoro::Task<> onLoadGroups(ScriptQuantityLoadGroupsEvent event, Emit emit);
     QCoro::Task<> onLoadQuantities(LoadScriptQuantitiesEvent event, Emit emit);
     void onStream(const ScriptQuantityStreamMessage& message, const Emit& emit);
-    void selectClientExchange(const ScriptQuantityFiltersLoaded& current, const QString& exchange, const Emit& emit);
+    void selectClientExchange(const ScriptQuantityFilters& current, const QString& exchange, const Emit& emit);
 
     std::shared_ptr<ScriptQuantityRepository> m_repository;
     ScriptQuantityFilterContext m_context;
-    std::optional<ScriptQuantityDataLoaded> m_lastRows;
+    std::optional<ScriptQuantityRows> m_lastRows;
     QMetaObject::Connection m_feed;
 };
 

@@ -7,12 +7,12 @@ namespace brakenvale::settings_views {
 namespace {
 
 using TradeMarginSteps =
-    ExchangeViewSteps<TradeMarginState, TradeMarginLoading, TradeMarginError, &TradeMarginLoaded::tradeMargins,
-                      &TradeMarginLoaded::marginAmtEnabled, &TradeMarginLoaded::marginPctEnabled,
-                      &BrokerageMarginRepository::getMarginSettings, findMarginExchangeById, findMarginExchange>;
+    ExchangeViewSteps<&TradeMarginState::tradeMargins, &TradeMarginState::marginAmtEnabled,
+                      &TradeMarginState::marginPctEnabled, &BrokerageMarginRepository::getMarginSettings,
+                      findMarginExchangeById, findMarginExchange>;
 
-TradeMarginLoaded tmRows(TradeMarginLoaded state, const MarginSettingsExchange& exchange,
-                         const std::optional<QString>& selected, const std::optional<QString>& search) {
+TradeMarginState tmRows(TradeMarginState state, const MarginSettingsExchange& exchange,
+                        const std::optional<QString>& selected, const std::optional<QString>& search) {
     return TradeMarginSteps::withRows(std::move(state),
                                       buildTradeMarginsFromApiExchange(exchange, search.value_or(QString())), selected,
                                       search, resolveMarginAmtEnabled(exchange), resolveMarginPctEnabled(exchange));
@@ -21,7 +21,7 @@ TradeMarginLoaded tmRows(TradeMarginLoaded state, const MarginSettingsExchange& 
 } // namespace
 
 TradeMarginBloc::TradeMarginBloc(std::shared_ptr<BrokerageMarginRepository> repository, QObject* parent)
-    : Bloc(TradeMarginInitial{}, parent), m_repository(std::move(repository)) {
+    : Bloc(TradeMarginState{}, parent), m_repository(std::move(repository)) {
     on<LoadTradeMargins>([this](LoadTradeMargins, Emit emit) { return onLoad(std::move(emit)); });
     on<UpdateTradeMarginFilters>([this](UpdateTradeMarginFilters e, Emit emit) { onUpdateFilters(e, emit); });
     on<ViewTradeMargins>([this](ViewTradeMargins e, Emit emit) { return onView(std::move(e), std::move(emit)); });
@@ -38,14 +38,13 @@ void TradeMarginBloc::onUpdateFilters(const UpdateTradeMarginFilters& event, con
 }
 
 QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
-    const auto* started = std::get_if<TradeMarginLoaded>(&state());
-    if (!started)
+    if (state().status != LoadStatus::loaded)
         co_return;
-    const TradeMarginLoaded s = *started;
+    const TradeMarginState s = state();
     const quint64 generation = ++m_viewGeneration;
     const std::optional<QString> exchange = event.selectedExchange ? event.selectedExchange : s.selectedExchange;
     const std::optional<QString> search = event.searchQuery ? event.searchQuery : s.searchQuery;
-    const TradeMarginLoaded loading = TradeMarginSteps::viewing(s, exchange, search);
+    const TradeMarginState loading = TradeMarginSteps::viewing(s, exchange, search);
     emit(loading);
 
     const QString name = exchange.value_or(QString());
@@ -69,7 +68,7 @@ QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
     }
     auto reading = TradeMarginSteps::readExchange(
         emit, m_repository, *id, name, exchange, search, [this, generation] { return generation == m_viewGeneration; },
-        [exchange, search](const TradeMarginLoaded& current, const MarginSettingsExchange& found) {
+        [exchange, search](const TradeMarginState& current, const MarginSettingsExchange& found) {
             return tmRows(current, found, exchange, search);
         });
     co_await reading;
@@ -77,8 +76,8 @@ QCoro::Task<> TradeMarginBloc::onView(ViewTradeMargins event, Emit emit) {
 
 void TradeMarginBloc::onReset(const Emit& emit) {
     ++m_viewGeneration;
-    if (const auto* current = std::get_if<TradeMarginLoaded>(&state()))
-        emit(TradeMarginSteps::cleared(*current));
+    if (state().status == LoadStatus::loaded)
+        emit(TradeMarginSteps::cleared(state()));
     else
         add(LoadTradeMargins{});
 }

@@ -6,30 +6,26 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::settings_views {
 
-struct TradeMarginLoaded {
-    MarginSettings settings; // every exchange, from the first load
-    QList<TradeMargin> tradeMargins;
-    QStringList filterExchanges;
-    std::optional<QString> selectedExchange;
-    std::optional<QString> searchQuery;
+struct TradeMarginState {
+    LoadStatus status = LoadStatus::initial;
+    MarginSettings settings{}; // every exchange, from the first load
+    QList<TradeMargin> tradeMargins{};
+    QStringList filterExchanges{};
+    std::optional<QString> selectedExchange{};
+    std::optional<QString> searchQuery{};
     bool showDialog = false;
     bool isLoadingView = false;
-    std::optional<QString> viewMessage;
+    std::optional<QString> viewMessage{};
     bool marginAmtEnabled = false;
     bool marginPctEnabled = false;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
     QStringList exchanges() const { return settingsViewExchangeChoices(filterExchanges, settings.exchangeNames()); }
-    bool operator==(const TradeMarginLoaded&) const = default;
+    bool operator==(const TradeMarginState&) const = default;
 };
-using TradeMarginInitial = StateInitial<TradeMarginLoaded>;
-using TradeMarginLoading = StateLoading<TradeMarginLoaded>;
-using TradeMarginError = StateError<TradeMarginLoaded>;
-
-using TradeMarginState = std::variant<TradeMarginInitial, TradeMarginLoading, TradeMarginError, TradeMarginLoaded>;
 
 struct LoadTradeMargins {};
 struct UpdateTradeMarginFilters {

@@ -16,8 +16,6 @@ namespace brakenvale::symbol_settings {
 
 namespace {
 
-const QString kSsbUpdated = QStringLiteral("Settings updated successfully");
-
 std::optional<QString> ssbScriptKey(const ScriptSetting& row) {
     return row.id;
 }
@@ -44,18 +42,11 @@ QString ScriptSettingsBloc::failureText(const SymbolBulkUpdateResult& result) {
 }
 
 BanScriptFilterState ScriptSettingsBloc::filterState() const {
-    if (const auto* loaded = std::get_if<ScriptSettingsLoaded>(&state()))
-        return loaded->filterState;
-    if (const auto* updated = std::get_if<ScriptSettingsUpdateSuccess>(&state()))
-        return updated->filterState;
-    return BanScriptFilterState{};
+    return state().status == LoadStatus::loaded ? state().filterState : BanScriptFilterState{};
 }
 
 void ScriptSettingsBloc::publish(const Emitter<ScriptSettingsState>& emit, const BanScriptFilterState& filter) {
-    if (std::holds_alternative<ScriptSettingsUpdateSuccess>(state()))
-        emit(ScriptSettingsUpdateSuccess{kSsbUpdated, m_rows, filter});
-    else
-        emit(ScriptSettingsLoaded{m_rows, filter});
+    emit(ScriptSettingsState{.status = LoadStatus::loaded, .settings = m_rows, .filterState = filter});
 }
 
 std::optional<qint64> ScriptSettingsBloc::masterProfileIdFor(const QString& banBy) const {
@@ -66,15 +57,15 @@ std::optional<qint64> ScriptSettingsBloc::masterProfileIdFor(const QString& banB
 
 ScriptSettingsBloc::ScriptSettingsBloc(std::shared_ptr<ScriptSettingsUseCases> useCases, ExchangePage exchanges,
                                        StoredProfileId profileId, QObject* parent)
-    : Bloc(ScriptSettingsInitial{}, parent), m_useCases(std::move(useCases)), m_exchanges(std::move(exchanges)),
+    : Bloc(ScriptSettingsState{}, parent), m_useCases(std::move(useCases)), m_exchanges(std::move(exchanges)),
       m_profileId(std::move(profileId)), m_listLoads(this), m_mappingLoads(this), m_rolloverSymbolLoads(this) {
     using Emit = Emitter<ScriptSettingsState>;
 
     on<LoadScriptSettingsEvent>([this](LoadScriptSettingsEvent, Emit emit) {
         const BanScriptFilterState kept = filterState();
-        emit(ScriptSettingsLoading{});
+        emit(ScriptSettingsState{.status = LoadStatus::loading});
         m_rows.clear();
-        emit(ScriptSettingsLoaded{m_rows, kept});
+        emit(ScriptSettingsState{.status = LoadStatus::loaded, .settings = m_rows, .filterState = kept});
         add(LoadBanScriptTradeExchangesEvent{});
     });
 

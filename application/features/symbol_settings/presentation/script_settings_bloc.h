@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::symbol_settings {
 
@@ -75,22 +74,13 @@ struct BanScriptFilterState {
     bool operator==(const BanScriptFilterState&) const = default;
 };
 
-struct ScriptSettingsLoaded {
-    QList<ScriptSetting> settings;
-    BanScriptFilterState filterState;
-    bool operator==(const ScriptSettingsLoaded&) const = default;
+struct ScriptSettingsState {
+    LoadStatus status = LoadStatus::initial;
+    QList<ScriptSetting> settings{};
+    BanScriptFilterState filterState{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const ScriptSettingsState&) const = default;
 };
-using ScriptSettingsInitial = StateInitial<ScriptSettingsLoaded>;
-using ScriptSettingsLoading = StateLoading<ScriptSettingsLoaded>;
-struct ScriptSettingsUpdateSuccess {
-    QString message = QStringLiteral("Settings updated successfully");
-    QList<ScriptSetting> settings;
-    BanScriptFilterState filterState;
-    bool operator==(const ScriptSettingsUpdateSuccess&) const = default;
-};
-
-using ScriptSettingsState =
-    std::variant<ScriptSettingsInitial, ScriptSettingsLoading, ScriptSettingsLoaded, ScriptSettingsUpdateSuccess>;
 
 struct LoadScriptSettingsEvent {};
 struct LoadBanScriptTradeExchangesEvent {};

@@ -29,7 +29,7 @@ std::optional<qint64> ssbExchangeId(const QList<ExchangeModel>& exchanges, const
 SymbolSettingsBloc::SymbolSettingsBloc(std::shared_ptr<SymbolMasterSource> source,
                                        std::shared_ptr<trade_settings::ExchangeSettingsRepository> exchanges,
                                        QObject* parent)
-    : Bloc(SymbolSettingsInitial{}, parent), m_source(std::move(source)), m_exchanges(std::move(exchanges)),
+    : Bloc(SymbolSettingsState{}, parent), m_source(std::move(source)), m_exchanges(std::move(exchanges)),
       m_requests(this) {
     on<LoadSymbolSettingsEvent>([this](LoadSymbolSettingsEvent event, Emitter<SymbolSettingsState> emit) {
         return fetchSymbols(event.exchange, event.pageNumber, true, event.search, std::nullopt, emit);
@@ -38,10 +38,10 @@ SymbolSettingsBloc::SymbolSettingsBloc(std::shared_ptr<SymbolMasterSource> sourc
     // a second scroll signal finds them set and no page is asked for twice.
     on<LoadNextSymbolSettingsPageEvent>([this](LoadNextSymbolSettingsPageEvent,
                                                Emitter<SymbolSettingsState> emit) -> QCoro::Task<> {
-        const SymbolSettingsLoaded* current = loaded();
+        const SymbolSettingsState* current = loaded();
         if (!current || current->isLoadingMore || current->isRefreshingSymbols || !current->hasNextPage)
             co_return;
-        const SymbolSettingsLoaded prior = *current;
+        const SymbolSettingsState prior = *current;
         auto loading =
             fetchSymbols(prior.currentExchange, prior.pageNumber + 1, false, prior.searchQuery, prior, std::move(emit));
         co_await loading;
@@ -80,7 +80,7 @@ QCoro::Task<QList<ExchangeModel>> SymbolSettingsBloc::loadAllTradeExchanges() {
 }
 
 QCoro::Task<> SymbolSettingsBloc::fetchSymbols(std::optional<QString> exchange, int pageNumber, bool reset,
-                                               QString search, std::optional<SymbolSettingsLoaded> prior,
+                                               QString search, std::optional<SymbolSettingsState> prior,
                                                Emitter<SymbolSettingsState> emit) {
     const RequestTicket ticket = m_requests.begin();
     if (!prior && loaded())
@@ -89,12 +89,12 @@ QCoro::Task<> SymbolSettingsBloc::fetchSymbols(std::optional<QString> exchange, 
     const std::optional<QString> normalised = exchangeText.isEmpty() ? std::nullopt : std::optional(exchangeText);
     const QString trimmedSearch = search.trimmed();
     if (!prior) {
-        emit(SymbolSettingsLoading{});
+        emit(SymbolSettingsState{.status = LoadStatus::loading});
     } else {
         const bool exchangeChanged = exchangeText != ssbExchangeText(prior->currentExchange);
         const bool searchChanged = trimmedSearch != prior->searchQuery.trimmed();
         const bool loadingMore = !reset && prior->pageNumber < pageNumber;
-        SymbolSettingsLoaded interim = *prior;
+        SymbolSettingsState interim = *prior;
         if (reset || exchangeChanged || searchChanged)
             interim.settings.clear();
         interim.isLoadingMore = loadingMore;
@@ -125,19 +125,21 @@ QCoro::Task<> SymbolSettingsBloc::fetchSymbols(std::optional<QString> exchange, 
         co_return;
     if (page.isFailure()) {
         if (!prior) {
-            emit(SymbolSettingsError{QStringLiteral("Failed to load symbol settings: Exception: ") +
-                                     page.failure().message()});
+            emit(SymbolSettingsState{.status = LoadStatus::failure,
+                                     .errorMessage = QStringLiteral("Failed to load symbol settings: Exception: ") +
+                                                     page.failure().message()});
             co_return;
         }
-        SymbolSettingsLoaded restored = *prior;
+        SymbolSettingsState restored = *prior;
         restored.isLoadingMore = false;
         restored.isRefreshingSymbols = false;
         emit(restored);
         co_return;
     }
     const PagedListResult<SymbolSetting>& got = page.value();
-    SymbolSettingsLoaded next;
-    const SymbolSettingsLoaded* current = loaded();
+    SymbolSettingsState next;
+    next.status = LoadStatus::loaded;
+    const SymbolSettingsState* current = loaded();
     bool addedNothing = false;
     if (reset || pageNumber == 1 || !current) {
         next.settings = got.items;

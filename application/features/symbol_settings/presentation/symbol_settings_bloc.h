@@ -12,7 +12,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::symbol_settings {
 
@@ -25,27 +24,23 @@ struct LoadSymbolSettingsEvent {
 // The page after the last one loaded, when there is one and nothing is loading.
 struct LoadNextSymbolSettingsPageEvent {};
 
-struct SymbolSettingsLoaded {
-    QList<SymbolSetting> settings;
+struct SymbolSettingsState {
+    LoadStatus status = LoadStatus::initial;
+    QList<SymbolSetting> settings{};
     qint64 totalRecordCount = 0;
-    std::optional<QString> currentExchange;
-    std::optional<qint64> currentExchangeId;
+    std::optional<QString> currentExchange{};
+    std::optional<qint64> currentExchangeId{};
     // The active exchanges the filter offers, by sequence.
-    QList<ExchangeModel> tradeExchanges;
-    QString searchQuery;
+    QList<ExchangeModel> tradeExchanges{};
+    QString searchQuery{};
     bool isRefreshingSymbols = false; // a new query is loading and the list was cleared
     bool isLoadingMore = false;
     int pageNumber = 1;
     bool hasNextPage = false;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
-    bool operator==(const SymbolSettingsLoaded&) const = default;
+    bool operator==(const SymbolSettingsState&) const = default;
 };
-using SymbolSettingsInitial = StateInitial<SymbolSettingsLoaded>;
-using SymbolSettingsLoading = StateLoading<SymbolSettingsLoaded>;
-using SymbolSettingsError = StateError<SymbolSettingsLoaded>;
-
-using SymbolSettingsState =
-    std::variant<SymbolSettingsInitial, SymbolSettingsLoading, SymbolSettingsError, SymbolSettingsLoaded>;
 
 // The symbol settings page's list: the administrator's symbols of one exchange and search, a
 // page at a time (further pages appended, a repeated record replacing its earlier entry), and
@@ -63,11 +58,11 @@ public:
                        std::shared_ptr<trade_settings::ExchangeSettingsRepository> exchanges,
                        QObject* parent = nullptr);
 
-    const SymbolSettingsLoaded* loaded() const { return std::get_if<SymbolSettingsLoaded>(&state()); }
+    const SymbolSettingsState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
 private:
     QCoro::Task<> fetchSymbols(std::optional<QString> exchange, int pageNumber, bool reset, QString search,
-                               std::optional<SymbolSettingsLoaded> prior, Emitter<SymbolSettingsState> emit);
+                               std::optional<SymbolSettingsState> prior, Emitter<SymbolSettingsState> emit);
     QCoro::Task<QList<ExchangeModel>> loadAllTradeExchanges();
 
     std::shared_ptr<SymbolMasterSource> m_source;

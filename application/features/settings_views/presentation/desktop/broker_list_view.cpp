@@ -136,9 +136,10 @@ private:
             m_period->setItems(labels);
             m_period->setValue(shown);
         }
-        const auto* loaded = std::get_if<BrokerClientsLoaded>(&state);
+        const BrokerClientsPart* loaded =
+            state.clientsPart && state.clientsPart->status == LoadStatus::loaded ? &*state.clientsPart : nullptr;
         const bool mine = loaded && loaded->context.brokerId == m_brokerId;
-        const QString placeholder = std::holds_alternative<BrokerClientsError>(state)
+        const QString placeholder = state.clientsPart && state.clientsPart->status == LoadStatus::failure
                                         ? QStringLiteral("Nothing to show yet")
                                         : (mine ? QString() : QStringLiteral("Loading..."));
         m_placeholder->setText(placeholder);
@@ -265,7 +266,7 @@ void BrokerListView::showClients(QWidget* context, std::shared_ptr<BrokerListBlo
 
 void BrokerListView::render() {
     const BrokerListState& state = m_bloc->state();
-    const BrokerListPart list = BrokerListBloc::listPart(state);
+    const BrokerListPart list = state.list;
     QStringList names;
     for (const Broker& b : list.brokers)
         if (!b.name.isEmpty())
@@ -276,9 +277,9 @@ void BrokerListView::render() {
     m_brokerChoice->setValue(m_selectedName);
     m_count->setCount(list.total);
     const QString placeholder =
-        std::holds_alternative<BrokerListLoading>(state)
+        state.status == LoadStatus::loading
             ? QStringLiteral("Loading...")
-            : (std::holds_alternative<BrokerListError>(state) ? QStringLiteral("Nothing to show yet") : QString());
+            : (state.status == LoadStatus::failure ? QStringLiteral("Nothing to show yet") : QString());
     m_placeholder->setText(placeholder);
     m_placeholder->setVisible(!placeholder.isEmpty());
     m_table->setVisible(placeholder.isEmpty());

@@ -269,20 +269,20 @@ void TradeMarginDialogHolder::showOrUpdate(QWidget* context, TradeMarginDialogDa
 namespace {
 
 // The loaded state a page shows: the holder's, else the one last shown.
-template <typename Loaded, typename State>
-const Loaded* bmvShown(const State& state, const std::optional<Loaded>& last) {
-    if (const auto* s = std::get_if<Loaded>(&state))
-        return s;
+template <typename State>
+const State* bmvShown(const State& state, const std::optional<State>& last) {
+    if (state.status == LoadStatus::loaded)
+        return &state;
     return last ? &*last : nullptr;
 }
 
 // Builds a page's filter bar into `bar` and wires it to the page's holder: Reset clears the search
 // and resets the filters, View views the filters shown, a choice or an edit updates the filters;
 // Reset and View do nothing while a view is read.
-template <typename Reset, typename View, typename Update, typename Holder, typename Loaded>
-void bmvBuildBar(QWidget* page, const char* prefix, bool client, Holder* holder, ExchangePageBar<Loaded>& bar) {
+template <typename Reset, typename View, typename Update, typename Holder, typename State>
+void bmvBuildBar(QWidget* page, const char* prefix, bool client, Holder* holder, ExchangePageBar<State>& bar) {
     const QPointer<QWidget> self(page);
-    ExchangePageBar<Loaded>* parts = &bar;
+    ExchangePageBar<State>* parts = &bar;
     auto shown = [holder, parts] { return bmvShown(holder->state(), parts->last); };
     ViewResetButtons::Options buttons{.onReset =
                                           [self, shown, parts, holder] {
@@ -294,7 +294,7 @@ void bmvBuildBar(QWidget* page, const char* prefix, bool client, Holder* holder,
                                           },
                                       .onView =
                                           [self, shown, holder] {
-                                              const Loaded* s = self ? shown() : nullptr;
+                                              const State* s = self ? shown() : nullptr;
                                               if (!s || s->isLoadingView)
                                                   return;
                                               holder->add(View{s->selectedExchange, s->searchQuery});
@@ -341,19 +341,19 @@ void bmvBuildBar(QWidget* page, const char* prefix, bool client, Holder* holder,
 // Shows the holder's state on a page's bar: its exchanges and choice, and the hint ("Loading..."
 // until the settings are in, and while a view is read with no dialog open), all held while a view
 // is read. A state with no search clears the search field.
-template <typename Initial, typename Loading, typename Loaded, typename State>
-void bmvRenderBar(ExchangePageBar<Loaded>& bar, const State& state, bool dialogOpen, const QString& idleHint) {
+template <typename State>
+void bmvRenderBar(ExchangePageBar<State>& bar, const State& state, bool dialogOpen, const QString& idleHint) {
     bar.rendering = true;
-    const auto* loaded = std::get_if<Loaded>(&state);
+    const State* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
     if (loaded) {
         bar.last = *loaded;
         if (bar.search && loaded->searchQuery.value_or(QString()).trimmed().isEmpty() && !bar.search->text().isEmpty())
             bar.search->clear();
     }
-    const bool loading = std::holds_alternative<Initial>(state) || std::holds_alternative<Loading>(state) ||
+    const bool loading = state.status == LoadStatus::initial || state.status == LoadStatus::loading ||
                          (loaded && loaded->isLoadingView && !dialogOpen);
     bar.hint->setText(loading ? QStringLiteral("Loading...") : idleHint);
-    const Loaded* s = bmvShown(state, bar.last);
+    const State* s = bmvShown(state, bar.last);
     if (s) {
         bar.exchange->setItems(s->exchanges());
         bar.exchange->setValue(s->selectedExchange);
@@ -387,19 +387,18 @@ BrokerageView::BrokerageView(std::shared_ptr<BrokerageBloc> bloc, std::shared_pt
     QTimer::singleShot(0, this, [this] { m_bloc->add(LoadBrokerageSettings{}); });
 }
 
-const BrokerageLoaded* BrokerageView::shown() const {
+const BrokerageState* BrokerageView::shown() const {
     return bmvShown(m_bloc->state(), m_bar.last);
 }
 
 void BrokerageView::render() {
-    bmvRenderBar<BrokerageInitial, BrokerageLoading>(
-        m_bar, m_bloc->state(), m_dialog->isOpen(),
-        QStringLiteral("Select Exchange, then click View to see brokerage details"));
+    bmvRenderBar(m_bar, m_bloc->state(), m_dialog->isOpen(),
+                 QStringLiteral("Select Exchange, then click View to see brokerage details"));
 }
 
 void BrokerageView::react(const BrokerageState& previous) {
     const BrokerageState state = m_bloc->state();
-    auto data = [](const BrokerageLoaded& s, bool loading) {
+    auto data = [](const BrokerageState& s, bool loading) {
         return BrokerageDialogData{s.brokerages,
                                    s.selectedExchange.value_or(QString()),
                                    int(s.brokerages.size()),
@@ -407,13 +406,13 @@ void BrokerageView::react(const BrokerageState& previous) {
                                    s.brokerageAmtEnabled,
                                    s.brokeragePctEnabled};
     };
-    if (const auto* error = std::get_if<BrokerageError>(&state)) {
-        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+    if (state.status == LoadStatus::failure) {
+        AppToast::show(this, {.message = state.errorMessage.value_or(QString()), .tone = SnackBarTone::error});
         return;
     }
-    const auto* s = std::get_if<BrokerageLoaded>(&state);
-    if (!s)
+    if (state.status != LoadStatus::loaded)
         return;
+    const BrokerageState* s = &state;
     if (s->isLoadingView && m_dialog->isOpen()) {
         BrokerageDialogData loading = data(*s, true);
         loading.recordCount = m_dialog->data() ? m_dialog->data()->recordCount : 0;
@@ -428,8 +427,7 @@ void BrokerageView::react(const BrokerageState& previous) {
         QTimer::singleShot(100, this, [this, exchange, search] {
             m_bloc->add(UpdateBrokerageFilters{exchange, search});
         });
-    } else if (const auto* before = std::get_if<BrokerageLoaded>(&previous);
-               before && before->brokerages != s->brokerages && m_dialog->isOpen()) {
+    } else if (previous.status == LoadStatus::loaded && previous.brokerages != s->brokerages && m_dialog->isOpen()) {
         // A live update of the shown exchange.
         m_dialog->showOrUpdate(this, data(*s, false));
     }
@@ -452,30 +450,29 @@ TradeMarginView::TradeMarginView(std::shared_ptr<TradeMarginBloc> bloc, std::sha
     render();
     QTimer::singleShot(0, this, [this] {
         const TradeMarginState& state = m_bloc->state();
-        if (!std::holds_alternative<TradeMarginLoaded>(state) && !std::holds_alternative<TradeMarginLoading>(state))
+        if (state.status != LoadStatus::loaded && state.status != LoadStatus::loading)
             m_bloc->add(LoadTradeMargins{});
     });
 }
 
-const TradeMarginLoaded* TradeMarginView::shown() const {
+const TradeMarginState* TradeMarginView::shown() const {
     return bmvShown(m_bloc->state(), m_bar.last);
 }
 
 void TradeMarginView::render() {
-    bmvRenderBar<TradeMarginInitial, TradeMarginLoading>(
-        m_bar, m_bloc->state(), m_dialog->isOpen(),
-        QStringLiteral("Select Exchange, then click View to see trade margin details"));
+    bmvRenderBar(m_bar, m_bloc->state(), m_dialog->isOpen(),
+                 QStringLiteral("Select Exchange, then click View to see trade margin details"));
 }
 
 void TradeMarginView::react() {
     const TradeMarginState state = m_bloc->state();
-    if (const auto* error = std::get_if<TradeMarginError>(&state)) {
-        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+    if (state.status == LoadStatus::failure) {
+        AppToast::show(this, {.message = state.errorMessage.value_or(QString()), .tone = SnackBarTone::error});
         return;
     }
-    const auto* s = std::get_if<TradeMarginLoaded>(&state);
-    if (!s)
+    if (state.status != LoadStatus::loaded)
         return;
+    const TradeMarginState* s = &state;
     auto data = [s](bool loading) {
         return TradeMarginDialogData{s->tradeMargins,
                                      s->selectedExchange.value_or(QString()),

@@ -76,13 +76,13 @@ QStringList tradeMarginColumnTitles(bool amountEnabled, bool percentEnabled);
 // What each page holds of its filter bar: the exchange choice, a search (not for a client), View
 // and Reset, the hint, the loaded state last shown (kept while a reload runs) and whether a render
 // is setting the choice.
-template <typename Loaded>
+template <typename State>
 struct ExchangePageBar {
     AppDropdown* exchange = nullptr;
     QLineEdit* search = nullptr;
     ViewResetButtons* buttons = nullptr;
     QLabel* hint = nullptr;
-    std::optional<Loaded> last;
+    std::optional<State> last;
     bool rendering = false;
 };
 
@@ -97,13 +97,13 @@ public:
 private:
     void render();
     void react(const BrokerageState& previous);
-    const BrokerageLoaded* shown() const;
+    const BrokerageState* shown() const;
 
     std::shared_ptr<BrokerageBloc> m_bloc;
     std::shared_ptr<BrokerageDialogHolder> m_dialog;
     bool m_client;
     BrokerageState m_previous;
-    ExchangePageBar<BrokerageLoaded> m_bar;
+    ExchangePageBar<BrokerageState> m_bar;
 };
 
 // The "/trade-margin" body, as the brokerage page; its dialog's symbols open the calculator.
@@ -116,12 +116,12 @@ public:
 private:
     void render();
     void react();
-    const TradeMarginLoaded* shown() const;
+    const TradeMarginState* shown() const;
 
     std::shared_ptr<TradeMarginBloc> m_bloc;
     std::shared_ptr<TradeMarginDialogHolder> m_dialog;
     bool m_client;
-    ExchangePageBar<TradeMarginLoaded> m_bar;
+    ExchangePageBar<TradeMarginState> m_bar;
 };
 
 } // namespace brakenvale::settings_views

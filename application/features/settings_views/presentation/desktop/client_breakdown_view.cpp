@@ -253,14 +253,14 @@ private:
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(12);
         const ClientBreakdownState state = m_bloc->state();
-        if (std::holds_alternative<ClientBreakdownLoading>(state)) {
+        if (state.status == LoadStatus::loading) {
             column->addWidget(cbLabel(QStringLiteral("Loading..."), "clientBreakdownLoading", m_body), 1,
                               Qt::AlignCenter);
-        } else if (const auto* error = std::get_if<ClientBreakdownError>(&state)) {
-            auto* message = new CbErrorLabel(error->message, m_body);
+        } else if (state.status == LoadStatus::failure) {
+            auto* message = new CbErrorLabel(state.errorMessage.value_or(QString()), m_body);
             column->addWidget(message, 1);
-        } else if (const auto* loaded = std::get_if<ClientBreakdownLoaded>(&state)) {
-            renderLoaded(loaded->breakdown, column);
+        } else if (state.status == LoadStatus::loaded) {
+            renderLoaded(state.breakdown, column);
         }
         m_column->addWidget(m_body, 1);
     }

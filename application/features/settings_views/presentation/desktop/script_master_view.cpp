@@ -75,8 +75,8 @@ void smvPaintSwitch(QPainter& p, const QRectF& cell, bool on, bool enabled, bool
     p.restore();
 }
 
-const ScriptMasterLoaded* smvLoaded(const ScriptMasterState& state) {
-    return std::get_if<ScriptMasterLoaded>(&state);
+const ScriptMasterState* smvLoaded(const ScriptMasterState& state) {
+    return state.showsRows() ? &state : nullptr;
 }
 
 } // namespace
@@ -134,7 +134,7 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
              },
          .onView =
              [self] {
-                 if (const ScriptMasterLoaded* s = self ? self->m_bloc->loaded() : nullptr)
+                 if (const ScriptMasterState* s = self ? self->m_bloc->loaded() : nullptr)
                      self->m_bloc->add(ApplyScriptMasterFiltersEvent{s->selectedExchange, s->selectedSymbol});
              }},
         m_bar);
@@ -163,7 +163,7 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
         if (!self || !self->m_shownStore || index < 0 || index >= self->m_shownStore->shown().size())
             return;
         const QString id = self->m_shownStore->shown().at(index).id;
-        const ScriptMasterLoaded* s = self->m_bloc->loaded();
+        const ScriptMasterState* s = self->m_bloc->loaded();
         if (self->m_master && s && self->ticksEnabled(*s))
             self->toggleTick(id);
         self->m_bloc->add(SelectScriptEvent{id});
@@ -174,7 +174,7 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
     column->addWidget(m_table, 1);
 
     connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
-        const ScriptMasterLoaded* s = m_bloc->loaded();
+        const ScriptMasterState* s = m_bloc->loaded();
         const QString chosen = value.trimmed();
         if (chosen.isEmpty())
             m_bloc->add(UpdateScriptMasterDraftFiltersEvent{std::nullopt, std::nullopt, true, false});
@@ -183,7 +183,7 @@ ScriptMasterView::ScriptMasterView(std::shared_ptr<ScriptMasterBloc> bloc, bool 
                 UpdateScriptMasterDraftFiltersEvent{chosen, s ? s->selectedSymbol : std::nullopt, false, false});
     });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const ScriptMasterLoaded* s = m_bloc->loaded();
+        const ScriptMasterState* s = m_bloc->loaded();
         const QString trimmed = text.trimmed();
         m_bloc->add(UpdateScriptMasterDraftFiltersEvent{s ? s->selectedExchange : std::nullopt, trimmed, false,
                                                         trimmed.isEmpty()});
@@ -217,12 +217,12 @@ void ScriptMasterView::showDialog(QWidget* context, std::shared_ptr<ScriptMaster
     CommonDialog::show(context, std::move(options));
 }
 
-bool ScriptMasterView::ticksEnabled(const ScriptMasterLoaded& s) const {
+bool ScriptMasterView::ticksEnabled(const ScriptMasterState& s) const {
     return !s.isBulkMasterBanUpdating && !s.masterBanUpdatingId;
 }
 
 void ScriptMasterView::toggleTick(const QString& id) {
-    const ScriptMasterLoaded* s = m_bloc->loaded();
+    const ScriptMasterState* s = m_bloc->loaded();
     if (!s)
         return;
     QSet<QString> ids = s->selectedScriptIds;
@@ -232,7 +232,7 @@ void ScriptMasterView::toggleTick(const QString& id) {
 }
 
 void ScriptMasterView::bulkUpdate() {
-    const ScriptMasterLoaded* s = m_bloc->loaded();
+    const ScriptMasterState* s = m_bloc->loaded();
     if (!s || !ticksEnabled(*s))
         return;
     if (s->selectedScriptIds.isEmpty()) {
@@ -253,7 +253,7 @@ QList<ViewTableColumn> ScriptMasterView::columns() const {
     if (m_master) {
         QPointer<const ScriptMasterView> self(this);
         auto allTicked = [self] {
-            const ScriptMasterLoaded* s = self ? self->m_bloc->loaded() : nullptr;
+            const ScriptMasterState* s = self ? self->m_bloc->loaded() : nullptr;
             if (!s || s->filteredScripts().isEmpty() || s->selectedScriptIds.size() != s->filteredScripts().size())
                 return false;
             for (const ScriptMaster& row : s->filteredScripts())
@@ -275,7 +275,7 @@ QList<ViewTableColumn> ScriptMasterView::columns() const {
         ScriptMasterView* mutableSelf = const_cast<ScriptMasterView*>(this);
         QPointer<ScriptMasterView> writable(mutableSelf);
         header.onTap = [writable, allTicked] {
-            const ScriptMasterLoaded* s = writable ? writable->m_bloc->loaded() : nullptr;
+            const ScriptMasterState* s = writable ? writable->m_bloc->loaded() : nullptr;
             if (!s || !writable->ticksEnabled(*s))
                 return;
             QSet<QString> ids;
@@ -297,13 +297,12 @@ QList<ViewTableColumn> ScriptMasterView::columns() const {
 
 void ScriptMasterView::render() {
     const ScriptMasterState& state = m_bloc->state();
-    const ScriptMasterLoaded* s = smvLoaded(state);
+    const ScriptMasterState* s = smvLoaded(state);
     m_bar->setVisible(s != nullptr);
     QString placeholder;
-    if (std::holds_alternative<ScriptMasterInitial>(state) || std::holds_alternative<ScriptMasterLoading>(state) ||
-        (s && s->isLoading))
+    if (state.status == LoadStatus::initial || state.status == LoadStatus::loading || (s && s->isLoading))
         placeholder = QStringLiteral("Loading...");
-    else if (std::holds_alternative<ScriptMasterError>(state))
+    else if (state.status == LoadStatus::failure)
         placeholder = QStringLiteral("Nothing to show yet");
     m_placeholder->setText(placeholder);
     m_placeholder->setVisible(!placeholder.isEmpty());
@@ -335,7 +334,7 @@ void ScriptMasterView::render() {
     renderRows(*s);
 }
 
-void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
+void ScriptMasterView::renderRows(const ScriptMasterState& s) {
     ScriptMasterCellFlags flags{s.selectedScriptIds, ticksEnabled(s), s.isBulkMasterBanUpdating, s.masterBanUpdatingId};
     // The rows on show in the same order: only changed rows are replaced and repainted, and a
     // change of the tick or in-flight flags repaints what is on screen. Patches of the rows on
@@ -449,18 +448,18 @@ void ScriptMasterView::renderRows(const ScriptMasterLoaded& s) {
 
 void ScriptMasterView::react(const ScriptMasterState& previous) {
     const ScriptMasterState& state = m_bloc->state();
-    const ScriptMasterLoaded* s = smvLoaded(state);
+    const ScriptMasterState* s = smvLoaded(state);
     if (m_place == Place::page) {
-        if (const auto* exported = std::get_if<ScriptMasterExportSuccess>(&state))
-            AppToast::show(this, {.message = exported->message, .tone = SnackBarTone::success});
-        else if (const auto* error = std::get_if<ScriptMasterError>(&state))
-            AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+        if (state.exportSuccess)
+            AppToast::show(this, {.message = state.exportSuccess->message, .tone = SnackBarTone::success});
+        else if (state.status == LoadStatus::failure)
+            AppToast::show(this, {.message = state.errorMessage.value_or(QString()), .tone = SnackBarTone::error});
     }
     if (!s || !s->feedbackMessage || s->feedbackMessage->isEmpty())
         return;
     // The dialog shows a feedback once; the page shows every loaded state's feedback and clears it.
     if (m_place == Place::dialog) {
-        const ScriptMasterLoaded* before = smvLoaded(previous);
+        const ScriptMasterState* before = smvLoaded(previous);
         if (before && before->feedbackMessage == s->feedbackMessage)
             return;
     }

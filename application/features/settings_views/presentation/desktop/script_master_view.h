@@ -56,9 +56,9 @@ public:
 private:
     void render();
     void react(const ScriptMasterState& previous);
-    void renderRows(const ScriptMasterLoaded& s);
+    void renderRows(const ScriptMasterState& s);
     QList<ViewTableColumn> columns() const;
-    bool ticksEnabled(const ScriptMasterLoaded& s) const;
+    bool ticksEnabled(const ScriptMasterState& s) const;
     void toggleTick(const QString& id);
     void bulkUpdate();
 

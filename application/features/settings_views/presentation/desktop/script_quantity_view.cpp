@@ -215,7 +215,7 @@ ScriptQuantityView::ScriptQuantityView(std::shared_ptr<ScriptQuantityBloc> bloc,
         m_group->setObjectName(QStringLiteral("scriptQuantityGroup"));
         bar->addWidget(m_group, 0, Qt::AlignBottom);
         connect(m_group, &AppDropdown::changed, this, [this](const QString& value) {
-            const ScriptQuantityFiltersLoaded* s = shownFilters();
+            const ScriptQuantityFilters* s = shownFilters();
             if (m_rendering || !s || !s->selectedExchange || value.trimmed().isEmpty())
                 return;
             m_localGroup = value;
@@ -241,7 +241,7 @@ ScriptQuantityView::ScriptQuantityView(std::shared_ptr<ScriptQuantityBloc> bloc,
     column->addWidget(m_hint, 1);
 
     connect(m_exchange, &AppDropdown::changed, this, [this](const QString& value) {
-        const ScriptQuantityFiltersLoaded* s = shownFilters();
+        const ScriptQuantityFilters* s = shownFilters();
         if (m_rendering || !s || s->isLoadingGroups || value.trimmed().isEmpty())
             return;
         m_localGroup.reset();
@@ -259,25 +259,24 @@ ScriptQuantityView::ScriptQuantityView(std::shared_ptr<ScriptQuantityBloc> bloc,
     QTimer::singleShot(0, this, [this] { m_bloc->add(LoadFiltersEvent{m_context}); });
 }
 
-const ScriptQuantityFiltersLoaded* ScriptQuantityView::shownFilters() const {
-    if (const auto* s = std::get_if<ScriptQuantityFiltersLoaded>(&m_bloc->state()))
-        return s;
+const ScriptQuantityFilters* ScriptQuantityView::shownFilters() const {
+    if (const std::optional<ScriptQuantityFilters>& s = m_bloc->state().filters)
+        return &*s;
     return m_lastFilters ? &*m_lastFilters : nullptr;
 }
 
 void ScriptQuantityView::render() {
     m_rendering = true;
     const ScriptQuantityState& state = m_bloc->state();
-    if (const auto* s = std::get_if<ScriptQuantityFiltersLoaded>(&state)) {
+    if (const std::optional<ScriptQuantityFilters>& s = state.filters) {
         if (s->selectedGroup && !s->selectedGroup->isEmpty() && s->groups.contains(*s->selectedGroup) &&
             m_localGroup != s->selectedGroup)
             m_localGroup = s->selectedGroup;
         m_lastFilters = *s;
     }
-    const ScriptQuantityFiltersLoaded* s = shownFilters();
-    const bool loading = std::holds_alternative<ScriptQuantityInitial>(state) ||
-                         (std::holds_alternative<ScriptQuantityFiltersLoaded>(state) &&
-                          (s->isLoadingFilters || s->isLoadingGroups || s->isLoadingQuantities));
+    const ScriptQuantityFilters* s = shownFilters();
+    const bool loading = state.status == LoadStatus::initial ||
+                         (state.filters && (s->isLoadingFilters || s->isLoadingGroups || s->isLoadingQuantities));
     m_hint->setText(loading    ? QStringLiteral("Loading…")
                     : m_client ? QStringLiteral("Select Exchange to see script quantities")
                                : QStringLiteral("Select Exchange and Group, then click View to see script quantities"));
@@ -290,18 +289,18 @@ void ScriptQuantityView::render() {
             m_group->setValue(m_localGroup ? m_localGroup : s->selectedGroup);
             m_group->setEnabled(!s->isLoadingGroups && s->selectedExchange.has_value());
         }
-        m_buttons->setLoading(s->isLoadingQuantities && std::holds_alternative<ScriptQuantityFiltersLoaded>(state));
+        m_buttons->setLoading(s->isLoadingQuantities && state.filters.has_value());
     }
     m_rendering = false;
 }
 
 void ScriptQuantityView::react() {
     const ScriptQuantityState state = m_bloc->state();
-    if (const auto* error = std::get_if<ScriptQuantityError>(&state)) {
-        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+    if (state.status == LoadStatus::failure) {
+        AppToast::show(this, {.message = state.errorMessage.value_or(QString()), .tone = SnackBarTone::error});
         return;
     }
-    const auto* rows = std::get_if<ScriptQuantityDataLoaded>(&state);
+    const std::optional<ScriptQuantityRows>& rows = state.rows;
     if (!rows)
         return;
     m_dialog->showOrUpdate(this, ScriptQuantityDialogData{rows->quantities, rows->selectedExchange, rows->selectedGroup,
@@ -315,7 +314,7 @@ void ScriptQuantityView::react() {
 }
 
 void ScriptQuantityView::view() {
-    const ScriptQuantityFiltersLoaded* s = shownFilters();
+    const ScriptQuantityFilters* s = shownFilters();
     if (!s || m_buttons->isLoading())
         return;
     auto refuse = [this](const char* message) {

@@ -51,13 +51,13 @@ private:
     void render();
     void react();
     void view();
-    const ScriptQuantityFiltersLoaded* shownFilters() const;
+    const ScriptQuantityFilters* shownFilters() const;
 
     std::shared_ptr<ScriptQuantityBloc> m_bloc;
     std::shared_ptr<ScriptQuantityDialogHolder> m_dialog;
     ScriptQuantityFilterContext m_context;
     bool m_client;
-    std::optional<ScriptQuantityFiltersLoaded> m_lastFilters;
+    std::optional<ScriptQuantityFilters> m_lastFilters;
     std::optional<QString> m_localGroup;
     bool m_rendering = false;
 

@@ -181,27 +181,19 @@ QString ScriptSettingsPage::banTypeInEffect() const {
 }
 
 void ScriptSettingsPage::showFeedback() {
-    const ScriptSettingsState& s = m_bloc->state();
-    const bool updateSuccess = std::holds_alternative<ScriptSettingsUpdateSuccess>(s);
     const BanScriptFilterState f = m_bloc->filterState();
     const std::optional<QString> message = f.feedbackMessage;
     const bool fresh = message && !message->isEmpty() && message != m_previousFeedback;
-    const bool becameSuccess = updateSuccess && !m_previousWasUpdateSuccess;
     m_previousFeedback = message;
-    m_previousWasUpdateSuccess = updateSuccess;
-    if (!fresh && !becameSuccess)
+    if (!fresh)
         return;
-    if (message && !message->isEmpty()) {
-        scrpToast(this, *message, f.feedbackIsSuccess ? SnackBarTone::success : SnackBarTone::error);
-        // Cleared once shown, so that the same text can be shown again later.
-        QPointer<ScriptSettingsPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                self->m_bloc->add(BanScriptClearFeedbackEvent{});
-        });
-        return;
-    }
-    scrpToast(this, QStringLiteral("Settings updated successfully"), SnackBarTone::success);
+    scrpToast(this, *message, f.feedbackIsSuccess ? SnackBarTone::success : SnackBarTone::error);
+    // Cleared once shown, so that the same text can be shown again later.
+    QPointer<ScriptSettingsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->m_bloc->add(BanScriptClearFeedbackEvent{});
+    });
 }
 
 void ScriptSettingsPage::render() {
@@ -233,7 +225,7 @@ void ScriptSettingsPage::render() {
     scrpShow(m_fromChoice, f.rolloverFromSymbolDropdownValue);
     scrpShow(m_toChoice, f.rolloverToSymbolDropdownValue);
 
-    const bool loading = std::holds_alternative<ScriptSettingsLoading>(s) || f.symbolsLoading;
+    const bool loading = s.status == LoadStatus::loading || f.symbolsLoading;
     const auto listState = [&](const PagedTableBody& list) {
         QString text;
         if (!f.hasChosenExchange())

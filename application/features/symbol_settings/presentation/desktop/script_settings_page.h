@@ -75,7 +75,6 @@ private:
     QString m_banType = QStringLiteral("EXCHANGE");
     QString m_banSwitch = QStringLiteral("on");
     std::optional<QString> m_previousFeedback;
-    bool m_previousWasUpdateSuccess = false;
     quint64 m_generation = 0;
     QList<ScriptSetting> m_banShown;   // the ban table's rows, in the order handed to it
     QList<ScriptSetting> m_splitShown; // the split table's rows

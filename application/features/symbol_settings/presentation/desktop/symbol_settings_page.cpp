@@ -170,7 +170,7 @@ SymbolSettingsPage::~SymbolSettingsPage() {
 }
 
 QList<SymbolSetting> SymbolSettingsPage::rows() const {
-    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    const SymbolSettingsState* s = m_bloc->loaded();
     return s ? s->settings : QList<SymbolSetting>();
 }
 
@@ -181,7 +181,7 @@ void SymbolSettingsPage::reload(std::optional<QString> exchange, QString search)
 
 void SymbolSettingsPage::render() {
     const SymbolSettingsState& state = m_bloc->state();
-    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    const SymbolSettingsState* s = m_bloc->loaded();
     m_recordCount->setText(QStringLiteral("RECORD : ") + QString::number(s ? s->totalRecordCount : 0));
     if (s) {
         QStringList names{kSspAll};
@@ -198,10 +198,10 @@ void SymbolSettingsPage::render() {
         }
     }
     QString placeholder;
-    if (std::holds_alternative<SymbolSettingsLoading>(state) || (s && s->isRefreshingSymbols && s->settings.isEmpty()))
+    if (state.status == LoadStatus::loading || (s && s->isRefreshingSymbols && s->settings.isEmpty()))
         placeholder = QStringLiteral("Loading...");
-    else if (const auto* error = std::get_if<SymbolSettingsError>(&state))
-        placeholder = error->message;
+    else if (state.status == LoadStatus::failure)
+        placeholder = state.errorMessage.value_or(QString());
     m_list.show(placeholder.isEmpty(), placeholder, s && s->isLoadingMore);
     offerNextPage(*m_list.table, s && s->hasNextPage && !s->isLoadingMore && !s->isRefreshingSymbols, this,
                   [this] { m_bloc->add(LoadNextSymbolSettingsPageEvent{}); });
@@ -259,7 +259,7 @@ void SymbolSettingsPage::openEdit(const SymbolSetting& row) {
 
 QCoro::Task<bool> SymbolSettingsPage::saveEdit(SymbolSetting edited) {
     QPointer<SymbolSettingsPage> self(this);
-    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    const SymbolSettingsState* s = m_bloc->loaded();
     const std::optional<QString> exchange = s ? s->currentExchange : std::nullopt;
     const QString search = s ? s->searchQuery : QString();
     std::shared_ptr<SymbolMasterSource> source = m_source;
@@ -292,10 +292,10 @@ void SymbolSettingsPage::openBulkUpdate() {
 
 QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) {
     QPointer<SymbolSettingsPage> self(this);
-    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    const SymbolSettingsState* s = m_bloc->loaded();
     if (!s)
         co_return false;
-    const SymbolSettingsLoaded state = *s;
+    const SymbolSettingsState state = *s;
     auto fail = [self](const QString& message) {
         if (self)
             AppToast::show(self, {.message = message, .tone = SnackBarTone::error});
@@ -381,7 +381,7 @@ QCoro::Task<bool> SymbolSettingsPage::submitBulkUpdate(SymbolBulkFields fields) 
 }
 
 void SymbolSettingsPage::importSymbols() {
-    const SymbolSettingsLoaded* s = m_bloc->loaded();
+    const SymbolSettingsState* s = m_bloc->loaded();
     if (!s || !s->currentExchange || s->currentExchange->trimmed().isEmpty()) {
         AppToast::show(this, {.message = QStringLiteral("Select a specific exchange before importing symbols."),
                               .tone = SnackBarTone::warning});
@@ -393,7 +393,7 @@ void SymbolSettingsPage::importSymbols() {
         this, exchange, m_source, m_picker, [self, exchange](const SymbolExcelImportResult& result) {
             if (!self)
                 return;
-            const SymbolSettingsLoaded* now = self->m_bloc->loaded();
+            const SymbolSettingsState* now = self->m_bloc->loaded();
             self->reload(exchange, now ? now->searchQuery : QString());
             AppToast::show(self, {.message = SymbolImportDialog::successText(result), .tone = SnackBarTone::success});
         });
