@@ -180,13 +180,13 @@ void BM_UserBrokerageTabApplyAll(benchmark::State& state) {
         bench.tab->bloc().add(ApplyBrokerageSettings{QStringLiteral("5"), std::nullopt});
         // The fake save answers at once; the tab clears the outcome's message as it shows it.
         const bool done = UiStallProbe::pumpUntil([&] {
-            const UserBrokerageLoaded* now = bench.tab->bloc().loaded();
+            const UserBrokerageState* now = bench.tab->bloc().loaded();
             return now && !now->isUpdating && now->selectedRowIds.isEmpty();
         });
         UiStallProbe::pumpUntil([] { return false; }, 20); // the redraws after the reply
         bench.probe.end();
         if (!done) {
-            const UserBrokerageLoaded* now = bench.tab->bloc().loaded();
+            const UserBrokerageState* now = bench.tab->bloc().loaded();
             const std::string why = now ? "selected " + std::to_string(now->selectedRowIds.size()) + " of " +
                                               std::to_string(ids.size()) + ", " +
                                               now->actionError.value_or(QStringLiteral("no error")).toStdString()

@@ -159,7 +159,7 @@ TEST(UserBrokerageApply, AppliedRowsBecomeTheEntriesToSave) {
 // The facts asked once per run of alike rows answer as the state does for every row: runs that
 // change exchange, type or value part way, a floor on one exchange, each mode, client and master.
 TEST(UserBrokerageRowFacts, AnswerAsTheStateDoesRowByRow) {
-    UserBrokerageLoaded state;
+    UserBrokerageState state;
     UserDetailsBrokerageSettingConstraint floor;
     floor.exchangeId = 1;
     floor.brokerageType = QStringLiteral("BOTH");
@@ -314,7 +314,7 @@ protected:
         bloc->add(LoadUserBrokerage{QStringLiteral("10"), QString::fromUtf8(userType)});
         ASSERT_TRUE(waitUntil([&] { return bloc->loaded() != nullptr; }));
     }
-    const UserBrokerageLoaded& shown() const { return *bloc->loaded(); }
+    const UserBrokerageState& shown() const { return *bloc->loaded(); }
     const UserBrokerageSetting& row(const char* id) const { return *shown().rowById(QString::fromUtf8(id)); }
 
     std::shared_ptr<FakeBrokerageRepository> repository = std::make_shared<FakeBrokerageRepository>();

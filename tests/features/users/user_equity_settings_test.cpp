@@ -229,7 +229,7 @@ protected:
     void type(const char* id, const char* field, const char* value) {
         bloc->add(UpdateUserEquityRowValue{QString::fromUtf8(id), QString::fromUtf8(field), QString::fromUtf8(value)});
     }
-    const UserEquityLoaded& shown() const { return *bloc->loaded(); }
+    const UserEquityState& shown() const { return *bloc->loaded(); }
 
     std::shared_ptr<FakeEquityBrokerage> brokerage = std::make_shared<FakeEquityBrokerage>();
     std::shared_ptr<test::FakeUsersDetailsRepository> details = std::make_shared<test::FakeUsersDetailsRepository>();

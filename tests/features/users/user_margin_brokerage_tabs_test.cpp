@@ -48,8 +48,8 @@ UserTradeMargin marginRow(const char* id, qint64 exchangeId, const char* exchang
     return row;
 }
 
-UserTradeMarginLoaded marginState(QList<UserTradeMargin> rows, QStringList selected, const char* mode) {
-    UserTradeMarginLoaded state;
+UserTradeMarginState marginState(QList<UserTradeMargin> rows, QStringList selected, const char* mode) {
+    UserTradeMarginState state;
     state.userType = QStringLiteral("Master");
     state.filteredMargins = rows;
     state.margins = rows;

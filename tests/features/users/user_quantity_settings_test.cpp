@@ -187,8 +187,8 @@ protected:
     QStringList errorsShown() const {
         QStringList out;
         for (const auto& state : states)
-            if (const auto* loaded = std::get_if<UserQuantitySettingsLoaded>(&state); loaded && loaded->actionError)
-                out.append(*loaded->actionError);
+            if (state.status == LoadStatus::loaded && state.actionError)
+                out.append(*state.actionError);
         return out;
     }
 

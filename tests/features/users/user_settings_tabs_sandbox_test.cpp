@@ -276,13 +276,12 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
                                                          std::make_shared<UpdateUserTradeMargin>(margins));
         tab->add(LoadUserTradeMargin{QStringLiteral("6"), QStringLiteral("Master")});
         EXPECT_TRUE(waitUntil([&] { return tab->loaded() != nullptr; }))
-            << (std::holds_alternative<UserTradeMarginError>(tab->state())
-                    ? std::get<UserTradeMarginError>(tab->state()).message.toStdString()
-                    : "");
+            << (tab->state().status == LoadStatus::failure ? tab->state().errorMessage.value_or(QString()).toStdString()
+                                                           : "");
         return tab;
     };
     // NSE is an equity exchange there: MCX is the futures exchange of user 6.
-    const auto mcx = [](const UserTradeMarginLoaded& shown) -> std::optional<UserTradeMargin> {
+    const auto mcx = [](const UserTradeMarginState& shown) -> std::optional<UserTradeMargin> {
         for (const UserTradeMargin& row : shown.exchangeMargins)
             if (row.exchangeId == 2)
                 return row;
@@ -409,8 +408,8 @@ TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {
     const std::shared_ptr<UserSharingBloc> sharing = sl.get<UserSharingBloc>();
     EXPECT_NE(sharing, sl.get<UserSharingBloc>()) << "a new holder each time a tab asks";
     sharing->add(LoadUserSharingDetails{QStringLiteral("6")});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserSharingLoaded>(sharing->state()); }));
-    EXPECT_EQ(std::get<UserSharingLoaded>(sharing->state()).plSharing.size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return sharing->state().status == LoadStatus::loaded; }));
+    EXPECT_EQ(sharing->state().plSharing.size(), 3);
 
     const std::shared_ptr<UserQuantitySettingsBloc> quantity = sl.get<UserQuantitySettingsBloc>();
     EXPECT_TRUE(quantity->isFollowingStream());

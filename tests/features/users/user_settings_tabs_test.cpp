@@ -222,8 +222,14 @@ TEST_F(PositionLimitBlocFixture, ASaveWritesOnceReadsAgainAndSaysSo) {
     ASSERT_TRUE(waitUntil([&] { return repository->reads.pending.size() == 1; }));
     repository->reads.pending[0].reply(QList<UserExchangeWisePositionLimit>{{1, "NSE", 21}});
     ASSERT_TRUE(waitUntil([&] { return !bloc->loaded()->isSaving; }));
-    EXPECT_EQ(*bloc->loaded(), (UserExchangeWisePositionLimitLoaded{
-                                   "5", {{1, "NSE", 21}}, false, std::nullopt, "Position limits saved successfully."}));
+    EXPECT_EQ(*bloc->loaded(),
+              (UserExchangeWisePositionLimitState{.status = LoadStatus::loaded,
+                                                  .userId = "5",
+                                                  .limits = {{1, "NSE", 21}},
+                                                  .isSaving = false,
+                                                  .actionError = std::nullopt,
+                                                  .actionSuccess = "Position limits saved successfully.",
+                                                  .errorMessage = std::nullopt}));
     bloc->add(ClearUserExchangeWisePositionLimitActionMessage{});
     EXPECT_FALSE(bloc->loaded()->actionSuccess);
 
@@ -243,7 +249,7 @@ TEST_F(PositionLimitBlocFixture, AStoredSaveWhoseReadFailsIsStillASave) {
         ServerFailure(QStringLiteral("Failed to fetch exchange position limit settings.")));
     bloc->add(SaveUserExchangeWisePositionLimits{{{1, "15"}}});
     ASSERT_TRUE(waitUntil([&] { return !bloc->loaded()->isSaving; }));
-    const UserExchangeWisePositionLimitLoaded& shown = *bloc->loaded();
+    const UserExchangeWisePositionLimitState& shown = *bloc->loaded();
     EXPECT_EQ(shown.actionSuccess, QStringLiteral("Position limits saved successfully."));
     EXPECT_EQ(shown.actionError, QStringLiteral("Failed to fetch exchange position limit settings."));
     EXPECT_EQ(shown.limits, (QList<UserExchangeWisePositionLimit>{{1, "NSE", 15}, {2, "MCX", {}}}))
@@ -257,8 +263,8 @@ TEST_F(PositionLimitBlocFixture, ARefusedTextSendsNothingAndShowsAgainWhenRepeat
     EXPECT_TRUE(repository->sent.isEmpty());
     int refusals = 0;
     for (const auto& state : states)
-        if (const auto* loaded = std::get_if<UserExchangeWisePositionLimitLoaded>(&state))
-            refusals += loaded->actionError == QStringLiteral("Enter a whole number of lots.");
+        if (state.status == LoadStatus::loaded)
+            refusals += state.actionError == QStringLiteral("Enter a whole number of lots.");
     EXPECT_EQ(refusals, 2);
     // The untouched decimal goes back as it came.
     bloc->add(SaveUserExchangeWisePositionLimits{{{1, "7.5"}}});
@@ -313,11 +319,13 @@ TEST_F(IntradayBlocFixture, ASwitchMovesAtOnceAndTakesTheServersList) {
     EXPECT_TRUE(bloc->loaded()->settings[1].enabled);
     repository->writes.pending[0].reply(QList<UserIntradaySquareOff>{{1, "MCX", true}, {2, "NSE", false}});
     ASSERT_TRUE(waitUntil([&] { return !bloc->loaded()->isUpdating; }));
-    EXPECT_EQ(*bloc->loaded(), (UserIntradayLoaded{"5",
-                                                   {{1, "MCX", true}, {2, "NSE", false}},
-                                                   false,
-                                                   std::nullopt,
-                                                   "Intraday square-off updated successfully."}));
+    EXPECT_EQ(*bloc->loaded(), (UserIntradayState{.status = LoadStatus::loaded,
+                                                  .userId = "5",
+                                                  .settings = {{1, "MCX", true}, {2, "NSE", false}},
+                                                  .isUpdating = false,
+                                                  .actionError = std::nullopt,
+                                                  .actionSuccess = "Intraday square-off updated successfully.",
+                                                  .errorMessage = std::nullopt}));
 }
 
 TEST_F(IntradayBlocFixture, AFailedWritePutsTheSwitchBack) {
@@ -360,12 +368,13 @@ TEST(UserGroupAndSharingTabs, HoldersLoadFromTheDetailsAndShowTheirFailure) {
     // No details at all: empty lists, no failure.
     groups.add(LoadUserGroupSettings{QStringLiteral("5")});
     sharing.add(LoadUserSharingDetails{QStringLiteral("5")});
-    ASSERT_TRUE(waitUntil([&] {
-        return std::holds_alternative<UserGroupSettingsLoaded>(groups.state()) &&
-               std::holds_alternative<UserSharingLoaded>(sharing.state());
-    }));
-    EXPECT_TRUE(std::get<UserGroupSettingsLoaded>(groups.state()).settings.isEmpty());
-    EXPECT_EQ(std::get<UserSharingLoaded>(sharing.state()), UserSharingLoaded{});
+    ASSERT_TRUE(waitUntil(
+        [&] { return groups.state().status == LoadStatus::loaded && sharing.state().status == LoadStatus::loaded; }));
+    EXPECT_TRUE(groups.state().settings.isEmpty());
+    EXPECT_EQ(
+        sharing.state(),
+        (UserSharingState{
+            .status = LoadStatus::loaded, .plSharing = {}, .brokerageSharing = {}, .errorMessage = std::nullopt}));
 
     UserDetailsForEdit user;
     user.details.parentRole = QStringLiteral("MASTER");
@@ -379,27 +388,26 @@ TEST(UserGroupAndSharingTabs, HoldersLoadFromTheDetailsAndShowTheirFailure) {
     groups.add(LoadUserGroupSettings{QStringLiteral("5")});
     sharing.add(LoadUserSharingDetails{QStringLiteral("5")});
     ASSERT_TRUE(waitUntil([&] {
-        return std::holds_alternative<UserGroupSettingsLoaded>(groups.state()) &&
-               !std::get<UserGroupSettingsLoaded>(groups.state()).settings.isEmpty() &&
-               std::holds_alternative<UserSharingLoaded>(sharing.state()) &&
-               !std::get<UserSharingLoaded>(sharing.state()).plSharing.isEmpty();
+        return groups.state().status == LoadStatus::loaded && !groups.state().settings.isEmpty() &&
+               sharing.state().status == LoadStatus::loaded && !sharing.state().plSharing.isEmpty();
     }));
-    EXPECT_EQ(std::get<UserGroupSettingsLoaded>(groups.state()).settings[0].id, QStringLiteral("3-17"));
-    EXPECT_EQ(std::get<UserSharingLoaded>(sharing.state()).plSharing,
+    EXPECT_EQ(groups.state().settings[0].id, QStringLiteral("3-17"));
+    EXPECT_EQ(sharing.state().plSharing,
               (QList<UserSharingInfo>{{"Master", "60%"}, {"Self", "50%"}, {"Downline", "-10%"}}));
-    EXPECT_EQ(std::get<UserSharingLoaded>(sharing.state()).brokerageSharing[0], (UserSharingInfo{"Master", "12.5%"}));
+    EXPECT_EQ(sharing.state().brokerageSharing[0], (UserSharingInfo{"Master", "12.5%"}));
 
     details->failure = ServerFailure(QStringLiteral("Exception: This user is outside your hierarchy."));
     groups.add(LoadUserGroupSettings{QStringLiteral("5")});
     sharing.add(LoadUserSharingDetails{QStringLiteral("5")});
-    ASSERT_TRUE(waitUntil([&] {
-        return std::holds_alternative<UserGroupSettingsError>(groups.state()) &&
-               std::holds_alternative<UserSharingError>(sharing.state());
-    }));
-    EXPECT_EQ(std::get<UserSharingError>(sharing.state()).message.toStdString(),
-              "Exception: This user is outside your hierarchy.");
-    EXPECT_EQ(std::get<UserGroupSettingsError>(groups.state()).message.toStdString(),
-              "Exception: This user is outside your hierarchy.");
+    ASSERT_TRUE(waitUntil(
+        [&] { return groups.state().status == LoadStatus::failure && sharing.state().status == LoadStatus::failure; }));
+    // A failure shows alone: no rows of the load before it.
+    const QString outside = QStringLiteral("Exception: This user is outside your hierarchy.");
+    EXPECT_EQ(sharing.state(),
+              (UserSharingState{
+                  .status = LoadStatus::failure, .plSharing = {}, .brokerageSharing = {}, .errorMessage = outside}));
+    EXPECT_EQ(groups.state(),
+              (UserGroupSettingsState{.status = LoadStatus::failure, .settings = {}, .errorMessage = outside}));
 }
 
 } // namespace

@@ -236,7 +236,7 @@ protected:
     void edit(const char* id, double pct) {
         bloc->add(UpdateUserTradeMarginRowValue{QString::fromUtf8(id), pct, {}, {}, {}});
     }
-    const UserTradeMarginLoaded& shown() const { return *bloc->loaded(); }
+    const UserTradeMarginState& shown() const { return *bloc->loaded(); }
     static UpdateUserTradeMargins saveFirstExchange() {
         return UpdateUserTradeMargins{{"exchange_1"}, QStringLiteral("Percentage Wise"), {}, {}, {}, {}};
     }
@@ -263,8 +263,8 @@ TEST_F(TradeMarginBlocFixture, TheLoadOffersTheViewModesTheRowsAllow) {
 
     repository->reads.queued.push_back(ServerFailure(QStringLiteral("Exception: User not found")));
     bloc->add(LoadUserTradeMargin{QStringLiteral("10"), QStringLiteral("Master")});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserTradeMarginError>(bloc->state()); }));
-    EXPECT_EQ(std::get<UserTradeMarginError>(bloc->state()).message, QStringLiteral("Exception: User not found"));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("Exception: User not found"));
 }
 
 TEST_F(TradeMarginBlocFixture, AnEditSelectsItsRowAndAnEditBackDeselectsIt) {

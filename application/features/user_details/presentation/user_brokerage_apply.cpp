@@ -15,7 +15,7 @@ using namespace user_brokerage_rows;
 } // namespace
 
 QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<UserBrokerageState> emit) {
-    const UserBrokerageLoaded* current = loaded();
+    const UserBrokerageState* current = loaded();
     if (!current || current->selectedRowIds.isEmpty() || current->isUpdating)
         co_return;
     const auto counted = [](const std::optional<QString>& text) -> std::optional<QString> {
@@ -27,14 +27,14 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     const std::optional<QString> bulkLot = counted(event.bulkLot);
     for (const std::optional<QString>* text : {&bulkTurnover, &bulkLot})
         if (*text && !BrkRules::isValidEnteredAmount(**text)) {
-            UserBrokerageLoaded refused = *current;
+            UserBrokerageState refused = *current;
             refused.actionError =
                 QStringLiteral("Enter a valid brokerage amount. Only numbers 0 or greater are allowed.");
             refused.actionSuccessMessage.reset();
             emit(std::move(refused));
             co_return;
         }
-    UserBrokerageLoaded s = *current;
+    UserBrokerageState s = *current;
     const bool anyBulk = bulkTurnover || bulkLot;
     if (anyBulk) {
         const std::optional<double> turnover =
@@ -55,14 +55,14 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     if (ids.isEmpty())
         co_return;
     // The rows by id, looked up once per selected row instead of searched for.
-    const auto indexOf = [](const UserBrokerageLoaded& state) {
+    const auto indexOf = [](const UserBrokerageState& state) {
         QHash<QString, qsizetype> at;
         at.reserve(state.allSettings.size());
         for (qsizetype i = 0; i < state.allSettings.size(); ++i)
             at.insert(state.allSettings.at(i).id, i);
         return at;
     };
-    const auto rowIn = [](const UserBrokerageLoaded& state, const QHash<QString, qsizetype>& at,
+    const auto rowIn = [](const UserBrokerageState& state, const QHash<QString, qsizetype>& at,
                           const QString& id) -> const UserBrokerageSetting* {
         const auto found = at.constFind(id);
         return found == at.constEnd() ? nullptr : &state.allSettings.at(*found);
@@ -156,7 +156,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
 
     // Every step from here works on the state current now, so values typed while the symbols
     // were read stay.
-    UserBrokerageLoaded marked = readsSymbols ? *loaded() : std::move(s);
+    UserBrokerageState marked = readsSymbols ? *loaded() : std::move(s);
     for (const auto& [exchangeId, rows] : fetchedRows)
         if (!brkHasSymbolRows(marked.allSettings, exchangeId))
             marked.allSettings = brkMergeSymbolRows(marked.allSettings, exchangeId, rows);
@@ -217,7 +217,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     if (!stillHere())
         co_return;
     if (saved.isFailure()) {
-        UserBrokerageLoaded failed = *loaded();
+        UserBrokerageState failed = *loaded();
         failed.appliedRowIdsByViewMode = appliedBefore;
         for (const QString& id : ids)
             failed.notAppliedRowIdsByViewMode[failed.viewMode].insert(id);
@@ -233,7 +233,7 @@ QCoro::Task<> UserBrokerageBloc::onApply(ApplyBrokerageSettings event, Emitter<U
     const Result<UserBrokerageSettingsResult> reread = co_await reading;
     if (!stillHere())
         co_return;
-    UserBrokerageLoaded done = *loaded();
+    UserBrokerageState done = *loaded();
     done.isUpdating = false;
     // Stored either way: the save is done; a failed read back is its own error.
     done.actionSuccessMessage = QStringLiteral("applied");

@@ -16,7 +16,7 @@ using namespace user_brokerage_rows;
 
 } // namespace
 
-QList<UserBrokerageSetting> UserBrokerageBloc::applyFilters(const UserBrokerageLoaded& state) {
+QList<UserBrokerageSetting> UserBrokerageBloc::applyFilters(const UserBrokerageState& state) {
     const bool client = state.isClientUserDetailsFlow();
     const QString opened = state.selectedExchangeDetail.value_or(QString());
     QList<UserBrokerageSetting> out;
@@ -43,7 +43,7 @@ QList<UserBrokerageSetting> UserBrokerageBloc::applyFilters(const UserBrokerageL
             matches = last->matches;
         } else {
             matches = BrkRules::matchesViewModeFromOperationsSource(
-                UserBrokerageLoaded::masterSourceTypeFor(row, state.parentBrokerageSettingsByExchangeId),
+                UserBrokerageState::masterSourceTypeFor(row, state.parentBrokerageSettingsByExchangeId),
                 state.viewMode);
             last = Asked{row.exchangeId, row.sourceBrokerageType, row.apiBrokerageType, matches};
         }
@@ -76,16 +76,16 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
                                      std::shared_ptr<UpdateBrokerageSettings> updateSettings,
                                      UserBrokerageExchangeSymbols symbols, const BrokerageMessageFeed& feed,
                                      QObject* parent)
-    : Bloc(UserBrokerageLoading{}, parent), m_getSettings(std::move(getSettings)),
+    : Bloc(userTabLoading<UserBrokerageState>(), parent), m_getSettings(std::move(getSettings)),
       m_updateSettings(std::move(updateSettings)), m_symbols(std::move(symbols)), m_loads(this), m_details(this) {
     using E = Emitter<UserBrokerageState>;
     on<LoadUserBrokerage>([this](LoadUserBrokerage e, E emit) { return onLoad(std::move(e), emit); });
     on<ToggleBrokerageViewMode>([this](ToggleBrokerageViewMode e, E emit) {
-        const UserBrokerageLoaded* current = loaded();
+        const UserBrokerageState* current = loaded();
         if (!current || !current->availableViewModes().contains(e.viewMode))
             return;
         m_details.voidAll();
-        UserBrokerageLoaded next = *current;
+        UserBrokerageState next = *current;
         next.viewMode = e.viewMode;
         next.selectedExchangeDetail.reset();
         next.selectedExchangeId.reset();
@@ -97,11 +97,11 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
     on<SelectBrokerageExchangeDetail>(
         [this](SelectBrokerageExchangeDetail e, E emit) { return onOpen(std::move(e), emit); });
     on<CloseBrokerageExchangeDetail>([this](CloseBrokerageExchangeDetail, E emit) {
-        const UserBrokerageLoaded* current = loaded();
+        const UserBrokerageState* current = loaded();
         if (!current)
             return;
         m_details.voidAll();
-        UserBrokerageLoaded next = *current;
+        UserBrokerageState next = *current;
         next.selectedExchangeDetail.reset();
         next.selectedExchangeId.reset();
         next.isLoadingDetail = false;
@@ -110,21 +110,21 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
         emit(next.withAppliedRowsSelected());
     });
     on<ToggleBrokerageRowSelection>([this](ToggleBrokerageRowSelection e, E emit) {
-        const UserBrokerageLoaded* current = loaded();
+        const UserBrokerageState* current = loaded();
         if (!current)
             return;
         const UserBrokerageSetting* row = current->rowById(e.rowId);
         if (e.selected && row && current->isRowBelowParentMin(*row))
             return;
-        UserBrokerageLoaded next = *current;
+        UserBrokerageState next = *current;
         setUserTabRowTicked(next.selectedRowIds, e.rowId, e.selected);
         emit(std::move(next));
     });
     on<ToggleAllBrokerageRows>([this](ToggleAllBrokerageRows e, E emit) {
-        const UserBrokerageLoaded* current = loaded();
+        const UserBrokerageState* current = loaded();
         if (!current)
             return;
-        UserBrokerageLoaded next = *current;
+        UserBrokerageState next = *current;
         if (e.selected) {
             QHash<QString, const UserBrokerageSetting*> rows;
             for (const UserBrokerageSetting& row : current->allSettings)
@@ -141,10 +141,10 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
     });
     on<UpdateBrokerageRowValue>([this](UpdateBrokerageRowValue e, E emit) { onEdit(e, emit); });
     on<CancelBrokerageChanges>([this](CancelBrokerageChanges, E emit) {
-        const UserBrokerageLoaded* current = loaded();
+        const UserBrokerageState* current = loaded();
         if (!current)
             return;
-        UserBrokerageLoaded next = *current;
+        UserBrokerageState next = *current;
         for (UserBrokerageSetting& row : next.allSettings) {
             const auto found = m_baselines.constFind(row.id);
             if (found != m_baselines.constEnd())
@@ -159,10 +159,10 @@ UserBrokerageBloc::UserBrokerageBloc(std::shared_ptr<GetUserBrokerageSettings> g
     });
     on<RemoveAppliedBrokerageRow>([this](RemoveAppliedBrokerageRow e, E emit) { onRemoveApplied(e.rowId, emit); });
     on<ClearBrokerageActionMessage>([this](ClearBrokerageActionMessage, E emit) {
-        const UserBrokerageLoaded* current = loaded();
+        const UserBrokerageState* current = loaded();
         if (!current || (!current->actionError && !current->actionSuccessMessage))
             return;
-        UserBrokerageLoaded next = *current;
+        UserBrokerageState next = *current;
         next.actionError.reset();
         next.actionSuccessMessage.reset();
         emit(std::move(next));
@@ -196,7 +196,7 @@ bool UserBrokerageBloc::anyDirty(const QList<UserBrokerageSetting>& rows) const 
     return std::any_of(rows.cbegin(), rows.cend(), [this](const UserBrokerageSetting& row) { return isDirty(row); });
 }
 
-void UserBrokerageBloc::syncRowStatesForValues(UserBrokerageLoaded& state,
+void UserBrokerageBloc::syncRowStatesForValues(UserBrokerageState& state,
                                                const QList<UserBrokerageSetting>& rows) const {
     // The facts read the floors, types and view mode, which this does not change.
     UserBrokerageRowFacts facts(state);
@@ -220,12 +220,13 @@ void UserBrokerageBloc::syncRowStatesForValues(UserBrokerageLoaded& state,
 QCoro::Task<> UserBrokerageBloc::onLoad(LoadUserBrokerage event, Emitter<UserBrokerageState> emit) {
     const RequestTicket ticket = m_loads.begin();
     m_details.voidAll();
-    emit(UserBrokerageLoading{});
+    emit(userTabLoading<UserBrokerageState>());
     auto reading = (*m_getSettings)(GetUserBrokerageSettingsParams{event.userId, true});
     const Result<UserBrokerageSettingsResult> read = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
-    UserBrokerageLoaded next;
+    UserBrokerageState next;
+    next.status = LoadStatus::loaded;
     next.userId = event.userId;
     next.userType = event.userType;
     next.viewMode = brkTurnover();
@@ -256,9 +257,9 @@ QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emi
             co_return Failure(FailureKind::server, text);
         }(failure);
     };
-    auto reading = openUserTabDetail<UserBrokerageLoaded>(
+    auto reading = openUserTabDetail<UserBrokerageState>(
         emit, &m_loads, &m_details, [this] { return loaded(); },
-        [event](UserBrokerageLoaded& opening) {
+        [event](UserBrokerageState& opening) {
             opening.selectedExchangeDetail = event.exchangeName;
             opening.selectedExchangeId = event.exchangeId;
             opening.filteredSettings.clear();
@@ -268,7 +269,7 @@ QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emi
             const QString message = failed.message().trimmed();
             return message.isEmpty() ? failure : message;
         },
-        [this, event](UserBrokerageLoaded next, const QList<UserSettingsCatalogSymbol>& symbols) {
+        [this, event](UserBrokerageState next, const QList<UserSettingsCatalogSymbol>& symbols) {
             const UserDetailsBrokerageSettingEntry* entry = brkEntryOfExchange(next.apiEntries, event.exchangeId);
             const QList<UserBrokerageSetting> symbolRows = UserBrokerageSettingMapper::symbolRowsFromAdminSymbols(
                 entry ? std::optional<UserDetailsBrokerageSettingEntry>(*entry) : std::nullopt, event.exchangeId,
@@ -282,14 +283,14 @@ QCoro::Task<> UserBrokerageBloc::onOpen(SelectBrokerageExchangeDetail event, Emi
 }
 
 void UserBrokerageBloc::onEdit(const UpdateBrokerageRowValue& event, Emitter<UserBrokerageState> emit) {
-    const UserBrokerageLoaded* current = loaded();
+    const UserBrokerageState* current = loaded();
     if (!current)
         return;
     const UserBrokerageSetting* found = current->rowById(event.rowId);
     if (!found)
         return;
     const UserBrokerageSetting updated = brkWithValues(*found, event.turnoverWiseBrk, event.symbolWiseBrk);
-    UserBrokerageLoaded next = *current;
+    UserBrokerageState next = *current;
     syncRowStatesForValues(next, {updated});
     for (UserBrokerageSetting& row : next.allSettings)
         if (row.id == event.rowId)
@@ -301,7 +302,7 @@ void UserBrokerageBloc::onEdit(const UpdateBrokerageRowValue& event, Emitter<Use
 }
 
 void UserBrokerageBloc::onRemoveApplied(const QString& rowId, Emitter<UserBrokerageState> emit) {
-    const UserBrokerageLoaded* current = loaded();
+    const UserBrokerageState* current = loaded();
     if (!current)
         return;
     std::optional<QString> mode;
@@ -311,7 +312,7 @@ void UserBrokerageBloc::onRemoveApplied(const QString& rowId, Emitter<UserBroker
         mode = current->viewMode;
     if (!mode)
         return;
-    UserBrokerageLoaded next = *current;
+    UserBrokerageState next = *current;
     next.appliedRowIdsByViewMode[*mode].remove(rowId);
     for (UserBrokerageSetting& row : next.allSettings)
         if (row.id == rowId) {
@@ -325,13 +326,13 @@ void UserBrokerageBloc::onRemoveApplied(const QString& rowId, Emitter<UserBroker
 }
 
 void UserBrokerageBloc::onStream(const BrokerageStreamMessage& message, Emitter<UserBrokerageState> emit) {
-    const UserBrokerageLoaded* current = loaded();
+    const UserBrokerageState* current = loaded();
     if (!current || message.profileId <= 0 || QString::number(message.profileId) != current->userId.trimmed())
         return;
     const std::optional<QList<UserBrokerageSetting>> rows = patchedRows(message.exchanges, current->allSettings);
     if (!rows)
         return; // nothing new: a message heard twice changes nothing the second time
-    UserBrokerageLoaded next = *current;
+    UserBrokerageState next = *current;
     next.allSettings = *rows;
     next.filteredSettings = applyFilters(next);
     next.actionError.reset();

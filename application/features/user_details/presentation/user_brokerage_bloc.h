@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -61,7 +60,9 @@ struct UserBrokerageUpdatedFromStreamEvent {
 
 using BrokerageRowIdsByMode = QMap<QString, QSet<QString>>; // "Turnover Wise", "Lot Wise", "Both"
 
-struct UserBrokerageLoaded {
+// A load's failure shows on the loaded state, as its `actionError`.
+struct UserBrokerageState {
+    LoadStatus status = LoadStatus::initial;
     QString userId;
     QString userType;
     QList<UserBrokerageSetting> allSettings;      // exchange rows and the symbol rows loaded so far
@@ -105,13 +106,10 @@ struct UserBrokerageLoaded {
     const UserDetailsBrokerageSettingEntry* apiEntryForRow(const UserBrokerageSetting& row) const;
     UserBrokerageSetting resetRowToApiDefault(const UserBrokerageSetting& row) const;
     // The applied rows of the view, not below their floor, added to the selection.
-    UserBrokerageLoaded withAppliedRowsSelected() const;
+    UserBrokerageState withAppliedRowsSelected() const;
     const UserBrokerageSetting* rowById(const QString& rowId) const;
-    bool operator==(const UserBrokerageLoaded&) const = default;
+    bool operator==(const UserBrokerageState&) const = default;
 };
-using UserBrokerageLoading = StateLoading<UserBrokerageLoaded>;
-
-using UserBrokerageState = std::variant<UserBrokerageLoading, UserBrokerageLoaded>;
 
 // The answers of one state about its rows that depend only on a row's exchange, types and
 // values, each asked again only when those differ from the row asked before: an exchange's
@@ -120,26 +118,26 @@ using UserBrokerageState = std::variant<UserBrokerageLoading, UserBrokerageLoade
 // refused sets must not change while it is used (only the sets may, for answers not read of them).
 class UserBrokerageRowFacts {
 public:
-    explicit UserBrokerageRowFacts(const UserBrokerageLoaded& state);
+    explicit UserBrokerageRowFacts(const UserBrokerageState& state);
     bool isClient() const { return m_client; }
-    // `UserBrokerageLoaded::brokerageTypeLabelForRow`.
+    // `UserBrokerageState::brokerageTypeLabelForRow`.
     const QString& typeLabel(const UserBrokerageSetting& row);
-    // `UserBrokerageLoaded::isRowBelowParentMin`.
+    // `UserBrokerageState::isRowBelowParentMin`.
     bool isBelowParentMin(const UserBrokerageSetting& row);
     bool canSelect(const UserBrokerageSetting& row) { return !isBelowParentMin(row); }
     bool isAppliedForView(const QString& rowId) const { return m_applied.contains(rowId); }
     bool isNotAppliedForView(const QString& rowId) const { return m_notApplied.contains(rowId); }
-    // `UserBrokerageLoaded::isRowAppliedOnView`.
+    // `UserBrokerageState::isRowAppliedOnView`.
     bool isAppliedOnView(const UserBrokerageSetting& row) {
         return typeLabel(row) == m_state.viewMode && isAppliedForView(row.id);
     }
-    // `UserBrokerageLoaded::appliedStatusTextForRow`.
+    // `UserBrokerageState::appliedStatusTextForRow`.
     QString appliedStatusText(const UserBrokerageSetting& row) const;
-    // `UserBrokerageLoaded::applyViewModeForRow`.
+    // `UserBrokerageState::applyViewModeForRow`.
     QString applyViewMode(const UserBrokerageSetting& row);
 
 private:
-    const UserBrokerageLoaded& m_state;
+    const UserBrokerageState& m_state;
     bool m_client = false;
     QSet<QString> m_applied;    // of the view mode
     QSet<QString> m_notApplied; // of the view mode
@@ -173,11 +171,12 @@ public:
                       const BrokerageMessageFeed& feed, QObject* parent = nullptr);
     ~UserBrokerageBloc() override;
 
-    const UserBrokerageLoaded* loaded() const { return std::get_if<UserBrokerageLoaded>(&state()); }
+    // The state while loaded, else none.
+    const UserBrokerageState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
     bool isFollowingStream() const { return bool(m_feed); }
 
     // The rows shown for a view mode and an opened exchange.
-    static QList<UserBrokerageSetting> applyFilters(const UserBrokerageLoaded& state);
+    static QList<UserBrokerageSetting> applyFilters(const UserBrokerageState& state);
     // Every exchange row of a patched exchange takes the patch's values; none patched gives none.
     static std::optional<QList<UserBrokerageSetting>> patchedRows(const QList<BrokerageStreamExchangePatch>& patches,
                                                                   const QList<UserBrokerageSetting>& rows);
@@ -195,7 +194,7 @@ private:
     bool anyDirty(const QList<UserBrokerageSetting>& rows) const;
     // Each row (with its new values) below its floor leaves the applied set of its mode and the
     // selection; a row marked refused loses that mark.
-    void syncRowStatesForValues(UserBrokerageLoaded& state, const QList<UserBrokerageSetting>& rows) const;
+    void syncRowStatesForValues(UserBrokerageState& state, const QList<UserBrokerageSetting>& rows) const;
 
     struct Baseline {
         double turnover = 0;

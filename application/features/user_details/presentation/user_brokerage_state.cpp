@@ -152,12 +152,12 @@ QList<UserBrokerageSetting> brkApplySavedToSymbolRows(const QList<UserBrokerageS
 
 } // namespace user_brokerage_rows
 
-bool UserBrokerageLoaded::isClientUserDetailsFlow() const {
+bool UserBrokerageState::isClientUserDetailsFlow() const {
     const std::optional<QString> kind = UserRoles::formUserTypeForEdit(userType);
     return kind == u"Client" || kind == u"Master's Client";
 }
 
-QStringList UserBrokerageLoaded::availableViewModes() const {
+QStringList UserBrokerageState::availableViewModes() const {
     if (isClientUserDetailsFlow())
         return {brkTurnover(), brkLot()};
     if (allSettings.isEmpty())
@@ -178,24 +178,24 @@ QStringList UserBrokerageLoaded::availableViewModes() const {
     return BrkRules::allowedViewModesFromParentSources(types);
 }
 
-QString UserBrokerageLoaded::brokerageTypeLabelForRow(const UserBrokerageSetting& row) const {
+QString UserBrokerageState::brokerageTypeLabelForRow(const UserBrokerageSetting& row) const {
     const QString api = row.apiBrokerageType.trimmed();
     return BrkRules::apiTypeToLabel(api.isEmpty() ? row.sourceBrokerageType.trimmed() : api);
 }
 
-std::optional<qint64> UserBrokerageLoaded::parentTurnoverMinForRow(const UserBrokerageSetting& row) const {
+std::optional<qint64> UserBrokerageState::parentTurnoverMinForRow(const UserBrokerageSetting& row) const {
     const auto found = parentBrokerageSettingsByExchangeId.constFind(QString::number(row.exchangeId));
     return found == parentBrokerageSettingsByExchangeId.constEnd() ? std::nullopt
                                                                    : brkPositiveFloor(found->brokeragePerCr);
 }
 
-std::optional<qint64> UserBrokerageLoaded::parentLotMinForRow(const UserBrokerageSetting& row) const {
+std::optional<qint64> UserBrokerageState::parentLotMinForRow(const UserBrokerageSetting& row) const {
     const auto found = parentBrokerageSettingsByExchangeId.constFind(QString::number(row.exchangeId));
     return found == parentBrokerageSettingsByExchangeId.constEnd() ? std::nullopt
                                                                    : brkPositiveFloor(found->brokeragePerLot);
 }
 
-bool UserBrokerageLoaded::isRowBelowParentMin(const UserBrokerageSetting& row) const {
+bool UserBrokerageState::isRowBelowParentMin(const UserBrokerageSetting& row) const {
     const auto below = [&](bool turnoverSide) {
         return turnoverSide ? brkBelow(row.turnoverWiseBrk, parentTurnoverMinForRow(row))
                             : brkBelow(row.symbolWiseBrk, parentLotMinForRow(row));
@@ -207,11 +207,11 @@ bool UserBrokerageLoaded::isRowBelowParentMin(const UserBrokerageSetting& row) c
     return viewMode == brkBoth() && (below(true) || below(false));
 }
 
-bool UserBrokerageLoaded::isRowAppliedOnView(const UserBrokerageSetting& row) const {
+bool UserBrokerageState::isRowAppliedOnView(const UserBrokerageSetting& row) const {
     return brokerageTypeLabelForRow(row) == viewMode && isAppliedForCurrentView(row.id);
 }
 
-QString UserBrokerageLoaded::appliedStatusTextForRow(const UserBrokerageSetting& row) const {
+QString UserBrokerageState::appliedStatusTextForRow(const UserBrokerageSetting& row) const {
     if (!isClientUserDetailsFlow())
         return brkAppliedToRemove();
     std::optional<QString> mode = appliedViewModeForRow(row.id);
@@ -227,27 +227,27 @@ QString UserBrokerageLoaded::appliedStatusTextForRow(const UserBrokerageSetting&
     return QStringLiteral("Applied");
 }
 
-bool UserBrokerageLoaded::isNotAppliedForCurrentView(const QString& rowId) const {
+bool UserBrokerageState::isNotAppliedForCurrentView(const QString& rowId) const {
     return notAppliedRowIdsByViewMode.value(viewMode).contains(rowId);
 }
 
-bool UserBrokerageLoaded::isNotAppliedAnyMode(const QString& rowId) const {
+bool UserBrokerageState::isNotAppliedAnyMode(const QString& rowId) const {
     return std::any_of(notAppliedRowIdsByViewMode.cbegin(), notAppliedRowIdsByViewMode.cend(),
                        [&rowId](const QSet<QString>& ids) { return ids.contains(rowId); });
 }
 
-bool UserBrokerageLoaded::isAppliedForCurrentView(const QString& rowId) const {
+bool UserBrokerageState::isAppliedForCurrentView(const QString& rowId) const {
     return appliedRowIdsByViewMode.value(viewMode).contains(rowId);
 }
 
-std::optional<QString> UserBrokerageLoaded::appliedViewModeForRow(const QString& rowId) const {
+std::optional<QString> UserBrokerageState::appliedViewModeForRow(const QString& rowId) const {
     for (const QString& mode : {brkBoth(), brkTurnover(), brkLot()})
         if (appliedRowIdsByViewMode.value(mode).contains(rowId))
             return mode;
     return std::nullopt;
 }
 
-QString UserBrokerageLoaded::applyViewModeForRow(const UserBrokerageSetting& row) const {
+QString UserBrokerageState::applyViewModeForRow(const UserBrokerageSetting& row) const {
     const QString label = brokerageTypeLabelForRow(row);
     if (label == brkLot())
         return brkLot();
@@ -264,7 +264,7 @@ QString UserBrokerageLoaded::applyViewModeForRow(const UserBrokerageSetting& row
     return isClientUserDetailsFlow() ? brkTurnover() : brkBoth();
 }
 
-std::optional<qint64> UserBrokerageLoaded::parentMinForCurrentView(const UserBrokerageSetting& row) const {
+std::optional<qint64> UserBrokerageState::parentMinForCurrentView(const UserBrokerageSetting& row) const {
     if (viewMode == brkLot())
         return parentLotMinForRow(row);
     if (viewMode == brkBoth()) {
@@ -274,8 +274,8 @@ std::optional<qint64> UserBrokerageLoaded::parentMinForCurrentView(const UserBro
     return parentTurnoverMinForRow(row);
 }
 
-QString UserBrokerageLoaded::masterSourceTypeFor(const UserBrokerageSetting& row,
-                                                 const QHash<QString, UserDetailsBrokerageSettingConstraint>& parents) {
+QString UserBrokerageState::masterSourceTypeFor(const UserBrokerageSetting& row,
+                                                const QHash<QString, UserDetailsBrokerageSettingConstraint>& parents) {
     const QString own = row.sourceBrokerageType.trimmed().isEmpty() ? row.apiBrokerageType : row.sourceBrokerageType;
     const auto parent = parents.constFind(QString::number(row.exchangeId));
     const std::optional<QString> narrowed = BrkRules::narrowerBrokerageType(
@@ -283,11 +283,11 @@ QString UserBrokerageLoaded::masterSourceTypeFor(const UserBrokerageSetting& row
     return narrowed.value_or(own);
 }
 
-QString UserBrokerageLoaded::masterSourceTypeForRow(const UserBrokerageSetting& row) const {
+QString UserBrokerageState::masterSourceTypeForRow(const UserBrokerageSetting& row) const {
     return masterSourceTypeFor(row, parentBrokerageSettingsByExchangeId);
 }
 
-const UserDetailsBrokerageSettingEntry* UserBrokerageLoaded::apiEntryForRow(const UserBrokerageSetting& row) const {
+const UserDetailsBrokerageSettingEntry* UserBrokerageState::apiEntryForRow(const UserBrokerageSetting& row) const {
     if (!row.isSymbolRow()) {
         const UserDetailsBrokerageSettingEntry* first = nullptr;
         for (const UserDetailsBrokerageSettingEntry& entry : apiEntries) {
@@ -308,7 +308,7 @@ const UserDetailsBrokerageSettingEntry* UserBrokerageLoaded::apiEntryForRow(cons
     return nullptr;
 }
 
-UserBrokerageSetting UserBrokerageLoaded::resetRowToApiDefault(const UserBrokerageSetting& row) const {
+UserBrokerageSetting UserBrokerageState::resetRowToApiDefault(const UserBrokerageSetting& row) const {
     QString mode = viewMode;
     if (!isClientUserDetailsFlow())
         mode = appliedViewModeForRow(row.id).value_or(applyViewModeForRow(row));
@@ -346,14 +346,14 @@ UserBrokerageSetting UserBrokerageLoaded::resetRowToApiDefault(const UserBrokera
     return r;
 }
 
-const UserBrokerageSetting* UserBrokerageLoaded::rowById(const QString& rowId) const {
+const UserBrokerageSetting* UserBrokerageState::rowById(const QString& rowId) const {
     for (const UserBrokerageSetting& row : allSettings)
         if (row.id == rowId)
             return &row;
     return nullptr;
 }
 
-UserBrokerageRowFacts::UserBrokerageRowFacts(const UserBrokerageLoaded& state)
+UserBrokerageRowFacts::UserBrokerageRowFacts(const UserBrokerageState& state)
     : m_state(state), m_client(state.isClientUserDetailsFlow()),
       m_applied(state.appliedRowIdsByViewMode.value(state.viewMode)),
       m_notApplied(state.notAppliedRowIdsByViewMode.value(state.viewMode)) {}
@@ -384,8 +384,8 @@ QString UserBrokerageRowFacts::applyViewMode(const UserBrokerageSetting& row) {
     return m_state.applyViewModeForRow(row);
 }
 
-UserBrokerageLoaded UserBrokerageLoaded::withAppliedRowsSelected() const {
-    UserBrokerageLoaded next = *this;
+UserBrokerageState UserBrokerageState::withAppliedRowsSelected() const {
+    UserBrokerageState next = *this;
     QSet<QString> selected(selectedRowIds.cbegin(), selectedRowIds.cend());
     UserBrokerageRowFacts facts(*this);
     bool added = false;

@@ -32,18 +32,19 @@ UserEquityBloc::UserEquityBloc(UserEquitySymbolSettings symbols, std::shared_ptr
                                std::shared_ptr<GetUserDetailsForEdit> getDetails,
                                std::shared_ptr<UpdateUserDetailsBrokerageSettings> updateBrokerage,
                                std::shared_ptr<UpdateUserDetailsSection> updateSection, QObject* parent)
-    : Bloc(UserEquityLoading{}, parent), m_symbols(std::move(symbols)), m_getBrokerage(std::move(getBrokerage)),
-      m_getDetails(std::move(getDetails)), m_updateBrokerage(std::move(updateBrokerage)),
-      m_updateSection(std::move(updateSection)), m_loads(this), m_details(this) {
+    : Bloc(userTabLoading<UserEquityState>(), parent), m_symbols(std::move(symbols)),
+      m_getBrokerage(std::move(getBrokerage)), m_getDetails(std::move(getDetails)),
+      m_updateBrokerage(std::move(updateBrokerage)), m_updateSection(std::move(updateSection)), m_loads(this),
+      m_details(this) {
     using E = Emitter<UserEquityState>;
     on<LoadUserEquity>([this](LoadUserEquity e, E emit) { return onLoad(std::move(e), emit); });
     on<SelectUserEquityExchange>([this](SelectUserEquityExchange e, E emit) { return onOpen(std::move(e), emit); });
     on<CloseUserEquityExchange>([this](CloseUserEquityExchange, E emit) {
-        const UserEquityLoaded* current = loaded();
+        const UserEquityState* current = loaded();
         if (!current)
             return;
         m_details.voidAll();
-        UserEquityLoaded next = *current;
+        UserEquityState next = *current;
         next.selectedExchange.reset();
         next.selectedExchangeId.reset();
         next.isLoadingDetail = false;
@@ -52,28 +53,28 @@ UserEquityBloc::UserEquityBloc(UserEquitySymbolSettings symbols, std::shared_ptr
         emit(std::move(next));
     });
     on<ToggleUserEquityRow>([this](ToggleUserEquityRow e, E emit) {
-        const UserEquityLoaded* current = loaded();
+        const UserEquityState* current = loaded();
         if (!current)
             return;
-        UserEquityLoaded next = *current;
+        UserEquityState next = *current;
         setUserTabRowTicked(next.selectedRowIds, e.rowId, e.selected);
         emit(std::move(next));
     });
     on<ToggleAllUserEquityRows>([this](ToggleAllUserEquityRows e, E emit) {
-        const UserEquityLoaded* current = loaded();
+        const UserEquityState* current = loaded();
         if (!current)
             return;
-        UserEquityLoaded next = *current;
+        UserEquityState next = *current;
         next.selectedRowIds = e.selected ? userTabTicksOf(e.rowIds) : QStringList();
         emit(std::move(next));
     });
     on<UpdateUserEquityRowValue>([this](UpdateUserEquityRowValue e, E emit) { onEdit(e, emit); });
     on<ApplyUserEquitySettings>([this](ApplyUserEquitySettings e, E emit) { return onApply(std::move(e), emit); });
     on<CancelUserEquityChanges>([this](CancelUserEquityChanges, E emit) {
-        const UserEquityLoaded* current = loaded();
+        const UserEquityState* current = loaded();
         if (!current || !current->hasPendingEdits || current->isUpdating)
             return;
-        UserEquityLoaded next = *current;
+        UserEquityState next = *current;
         for (QList<UserEquityRow>* rows : {&next.exchangeRows, &next.symbolRows})
             for (UserEquityRow& row : *rows)
                 if (const auto found = m_baselines.constFind(row.id); found != m_baselines.constEnd())
@@ -85,10 +86,10 @@ UserEquityBloc::UserEquityBloc(UserEquitySymbolSettings symbols, std::shared_ptr
         emit(std::move(next));
     });
     on<RemoveAppliedUserEquityRow>([this](RemoveAppliedUserEquityRow e, E emit) {
-        const UserEquityLoaded* current = loaded();
+        const UserEquityState* current = loaded();
         if (!current)
             return;
-        UserEquityLoaded next = *current;
+        UserEquityState next = *current;
         for (QList<UserEquityRow>* rows : {&next.exchangeRows, &next.symbolRows})
             for (UserEquityRow& row : *rows)
                 if (row.id == e.rowId)
@@ -96,10 +97,10 @@ UserEquityBloc::UserEquityBloc(UserEquitySymbolSettings symbols, std::shared_ptr
         emit(std::move(next));
     });
     on<ClearUserEquityMessage>([this](ClearUserEquityMessage, E emit) {
-        const UserEquityLoaded* current = loaded();
+        const UserEquityState* current = loaded();
         if (!current || (!current->actionError && !current->actionSuccessMessage))
             return;
-        UserEquityLoaded next = *current;
+        UserEquityState next = *current;
         next.actionError.reset();
         next.actionSuccessMessage.reset();
         emit(std::move(next));
@@ -118,7 +119,7 @@ bool UserEquityBloc::differsFromBaseline(const UserEquityRow& row) const {
     return found == m_baselines.constEnd() || !equitySameValues(*found, row);
 }
 
-bool UserEquityBloc::anyDiffers(const UserEquityLoaded& state) const {
+bool UserEquityBloc::anyDiffers(const UserEquityState& state) const {
     for (const QList<UserEquityRow>* rows : {&state.exchangeRows, &state.symbolRows})
         for (const UserEquityRow& row : *rows)
             if (m_baselines.contains(row.id) && differsFromBaseline(row))
@@ -129,7 +130,7 @@ bool UserEquityBloc::anyDiffers(const UserEquityLoaded& state) const {
 QCoro::Task<> UserEquityBloc::onLoad(LoadUserEquity event, Emitter<UserEquityState> emit) {
     const RequestTicket ticket = m_loads.begin();
     m_details.voidAll();
-    emit(UserEquityLoading{});
+    emit(userTabLoading<UserEquityState>());
     auto readingBrokerage = (*m_getBrokerage)(GetUserBrokerageSettingsParams{event.userId, true});
     const Result<UserBrokerageSettingsResult> brokerage = co_await readingBrokerage;
     if (!emit.isActive() || !ticket.isCurrent())
@@ -147,7 +148,8 @@ QCoro::Task<> UserEquityBloc::onLoad(LoadUserEquity event, Emitter<UserEquitySta
         data.catalogue = brokerage.value().tradeSettings;
         data.brokerage = brokerage.value().apiEntries;
     }
-    UserEquityLoaded next;
+    UserEquityState next;
+    next.status = LoadStatus::loaded;
     next.userId = event.userId;
     next.userType = event.userType;
     if (details.isFailure()) {
@@ -168,15 +170,15 @@ QCoro::Task<> UserEquityBloc::onLoad(LoadUserEquity event, Emitter<UserEquitySta
 }
 
 QCoro::Task<> UserEquityBloc::onOpen(SelectUserEquityExchange event, Emitter<UserEquityState> emit) {
-    auto reading = openUserTabDetail<UserEquityLoaded>(
+    auto reading = openUserTabDetail<UserEquityState>(
         emit, &m_loads, &m_details, [this] { return loaded(); },
-        [event](UserEquityLoaded& opening) {
+        [event](UserEquityState& opening) {
             opening.selectedExchange = event.exchangeName;
             opening.selectedExchangeId = event.exchangeId;
             opening.symbolRows.clear();
         },
         [this, event] { return m_symbols(event.exchangeId); }, equityFetchFailure,
-        [this, event](UserEquityLoaded next, const QList<trade_settings::TradeSetting>& symbols) {
+        [this, event](UserEquityState next, const QList<trade_settings::TradeSetting>& symbols) {
             m_data.symbols.insert(event.exchangeId, symbols);
             for (const trade_settings::TradeSetting& setting : symbols)
                 next.symbolRows.append(
@@ -188,10 +190,10 @@ QCoro::Task<> UserEquityBloc::onOpen(SelectUserEquityExchange event, Emitter<Use
 }
 
 void UserEquityBloc::onEdit(const UpdateUserEquityRowValue& event, Emitter<UserEquityState> emit) {
-    const UserEquityLoaded* current = loaded();
+    const UserEquityState* current = loaded();
     if (!current)
         return;
-    UserEquityLoaded next = *current;
+    UserEquityState next = *current;
     QList<UserEquityRow>& rows = next.selectedExchange ? next.symbolRows : next.exchangeRows;
     std::optional<UserEquityRow> edited;
     for (UserEquityRow& row : rows)
@@ -205,10 +207,10 @@ void UserEquityBloc::onEdit(const UpdateUserEquityRowValue& event, Emitter<UserE
 }
 
 QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<UserEquityState> emit) {
-    const UserEquityLoaded* current = loaded();
+    const UserEquityState* current = loaded();
     if (!current || current->isUpdating || current->selectedRowIds.isEmpty())
         co_return;
-    UserEquityLoaded s = *current;
+    UserEquityState s = *current;
     const std::pair<const char*, QString> bulk[] = {{"intraday_per_cr", event.intradayPerCr.trimmed()},
                                                     {"carry_forward_per_cr", event.carryForwardPerCr.trimmed()},
                                                     {"interest_pct_per_annum", event.interestPct.trimmed()},
@@ -239,7 +241,7 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
     };
     // The outcome goes onto the state current when it arrives, so values typed meanwhile stay.
     const auto finish = [&](std::optional<QString> error) {
-        UserEquityLoaded next = *loaded();
+        UserEquityState next = *loaded();
         next.isUpdating = false;
         next.actionError = std::move(error);
         next.actionSuccessMessage.reset();
@@ -308,7 +310,7 @@ QCoro::Task<> UserEquityBloc::onApply(ApplyUserEquitySettings event, Emitter<Use
     for (const QList<UserEquityRow>* rows : {&s.exchangeRows, &s.symbolRows})
         for (const UserEquityRow& row : *rows)
             sent.insert(row.id, row);
-    UserEquityLoaded done = *loaded();
+    UserEquityState done = *loaded();
     const auto savedRow = [&s](const UserEquityRow& row) {
         return s.selectedRowIds.contains(row.id) ||
                (!row.isExchangeRow() &&

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -54,7 +53,9 @@ struct RemoveAppliedUserEquityRow {
 };
 struct ClearUserEquityMessage {};
 
-struct UserEquityLoaded {
+// A load's failure shows on the loaded state, as its `actionError`.
+struct UserEquityState {
+    LoadStatus status = LoadStatus::initial;
     QString userId;
     QString userType;
     QList<UserEquityRow> exchangeRows;
@@ -71,11 +72,8 @@ struct UserEquityLoaded {
     const QList<UserEquityRow>& visibleRows() const { return selectedExchange ? symbolRows : exchangeRows; }
     bool hasTableSelection() const { return !selectedRowIds.isEmpty(); }
     bool isRowSelected(const QString& rowId) const { return selectedRowIds.contains(rowId); }
-    bool operator==(const UserEquityLoaded&) const = default;
+    bool operator==(const UserEquityState&) const = default;
 };
-using UserEquityLoading = StateLoading<UserEquityLoaded>;
-
-using UserEquityState = std::variant<UserEquityLoading, UserEquityLoaded>;
 
 // The equity tab of one user: a row per allowed equity exchange, one exchange's symbol rows,
 // edits against the values last read (an edit selects its row, typing the saved text back
@@ -94,7 +92,8 @@ public:
                    std::shared_ptr<UpdateUserDetailsBrokerageSettings> updateBrokerage,
                    std::shared_ptr<UpdateUserDetailsSection> updateSection, QObject* parent = nullptr);
 
-    const UserEquityLoaded* loaded() const { return std::get_if<UserEquityLoaded>(&state()); }
+    // The state while loaded, else none.
+    const UserEquityState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
 private:
     QCoro::Task<> onLoad(LoadUserEquity event, Emitter<UserEquityState> emit);
@@ -103,7 +102,7 @@ private:
     void onEdit(const UpdateUserEquityRowValue& event, Emitter<UserEquityState> emit);
 
     bool differsFromBaseline(const UserEquityRow& row) const;
-    bool anyDiffers(const UserEquityLoaded& state) const;
+    bool anyDiffers(const UserEquityState& state) const;
     void captureBaselines(const QList<UserEquityRow>& rows, bool clearFirst);
 
     UserEquitySymbolSettings m_symbols;

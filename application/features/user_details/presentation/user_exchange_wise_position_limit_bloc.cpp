@@ -16,7 +16,7 @@ const QString& positionLimitsSavedText() {
 UserExchangeWisePositionLimitBloc::UserExchangeWisePositionLimitBloc(
     std::shared_ptr<GetUserExchangeWisePositionLimit> getLimits,
     std::shared_ptr<UpdateUserExchangeWisePositionLimit> updateLimits, QObject* parent)
-    : Bloc(UserExchangeWisePositionLimitLoading{}, parent), m_getLimits(std::move(getLimits)),
+    : Bloc(userTabLoading<UserExchangeWisePositionLimitState>(), parent), m_getLimits(std::move(getLimits)),
       m_updateLimits(std::move(updateLimits)), m_loads(this) {
     using E = Emitter<UserExchangeWisePositionLimitState>;
     on<LoadUserExchangeWisePositionLimits>(
@@ -25,10 +25,10 @@ UserExchangeWisePositionLimitBloc::UserExchangeWisePositionLimitBloc(
         [this](SaveUserExchangeWisePositionLimits e, E emit) { return onSave(std::move(e), emit); });
     on<ClearUserExchangeWisePositionLimitActionMessage>(
         [this](ClearUserExchangeWisePositionLimitActionMessage, E emit) {
-            const UserExchangeWisePositionLimitLoaded* current = loaded();
+            const UserExchangeWisePositionLimitState* current = loaded();
             if (!current || (!current->actionError && !current->actionSuccess))
                 return;
-            UserExchangeWisePositionLimitLoaded next = *current;
+            UserExchangeWisePositionLimitState next = *current;
             next.actionError.reset();
             next.actionSuccess.reset();
             emit(std::move(next));
@@ -61,20 +61,22 @@ UserExchangeWisePositionLimitBloc::entriesForSave(const QList<UserExchangeWisePo
 
 QCoro::Task<> UserExchangeWisePositionLimitBloc::onLoad(LoadUserExchangeWisePositionLimits event,
                                                         Emitter<UserExchangeWisePositionLimitState> emit) {
-    return loadUserTab<UserExchangeWisePositionLimitLoading, UserExchangeWisePositionLimitError>(
+    return loadUserTab(
         std::move(emit), &m_loads, [get = m_getLimits, id = event.userId] { return (*get)(id); },
-        [id = event.userId](const QList<UserExchangeWisePositionLimit>& limits) {
-            return UserExchangeWisePositionLimitLoaded{id, limits, false, std::nullopt, std::nullopt};
+        [id = event.userId](UserExchangeWisePositionLimitState& next,
+                            const QList<UserExchangeWisePositionLimit>& limits) {
+            next.userId = id;
+            next.limits = limits;
         });
 }
 
 QCoro::Task<> UserExchangeWisePositionLimitBloc::onSave(SaveUserExchangeWisePositionLimits event,
                                                         Emitter<UserExchangeWisePositionLimitState> emit) {
-    const UserExchangeWisePositionLimitLoaded* current = loaded();
+    const UserExchangeWisePositionLimitState* current = loaded();
     if (!current || current->isSaving)
         co_return;
     const auto entries = entriesForSave(current->limits, event.values);
-    UserExchangeWisePositionLimitLoaded cleared = *current;
+    UserExchangeWisePositionLimitState cleared = *current;
     cleared.actionError.reset();
     cleared.actionSuccess.reset();
     if (const QString* refusal = std::get_if<QString>(&entries)) {
@@ -98,7 +100,7 @@ QCoro::Task<> UserExchangeWisePositionLimitBloc::onSave(SaveUserExchangeWisePosi
     if (!stillThisUser())
         co_return;
     if (written.isFailure()) {
-        UserExchangeWisePositionLimitLoaded next = *loaded();
+        UserExchangeWisePositionLimitState next = *loaded();
         next.isSaving = false;
         next.actionError = written.failure().message();
         emit(std::move(next));
@@ -108,7 +110,7 @@ QCoro::Task<> UserExchangeWisePositionLimitBloc::onSave(SaveUserExchangeWisePosi
     const Result<QList<UserExchangeWisePositionLimit>> reread = co_await reading;
     if (!stillThisUser())
         co_return;
-    UserExchangeWisePositionLimitLoaded next = *loaded();
+    UserExchangeWisePositionLimitState next = *loaded();
     next.isSaving = false;
     next.actionSuccess = positionLimitsSavedText();
     if (reread.isOk()) {

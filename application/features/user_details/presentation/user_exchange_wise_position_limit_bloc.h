@@ -22,20 +22,16 @@ struct SaveUserExchangeWisePositionLimits {
 };
 struct ClearUserExchangeWisePositionLimitActionMessage {};
 
-struct UserExchangeWisePositionLimitLoaded {
+struct UserExchangeWisePositionLimitState {
+    LoadStatus status = LoadStatus::initial;
     QString userId;
     QList<UserExchangeWisePositionLimit> limits;
     bool isSaving = false;
     std::optional<QString> actionError;
     std::optional<QString> actionSuccess;
-    bool operator==(const UserExchangeWisePositionLimitLoaded&) const = default;
+    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    bool operator==(const UserExchangeWisePositionLimitState&) const = default;
 };
-using UserExchangeWisePositionLimitLoading = StateLoading<UserExchangeWisePositionLimitLoaded>;
-using UserExchangeWisePositionLimitError = StateError<UserExchangeWisePositionLimitLoaded>;
-
-using UserExchangeWisePositionLimitState =
-    std::variant<UserExchangeWisePositionLimitLoading, UserExchangeWisePositionLimitError,
-                 UserExchangeWisePositionLimitLoaded>;
 
 // One user's maximum lots per exchange, saved as a whole. A field left as the server gave it is
 // sent back unchanged, an emptied field erases its limit, and a text that is not a whole number
@@ -51,8 +47,9 @@ public:
                                       std::shared_ptr<UpdateUserExchangeWisePositionLimit> updateLimits,
                                       QObject* parent = nullptr);
 
-    const UserExchangeWisePositionLimitLoaded* loaded() const {
-        return std::get_if<UserExchangeWisePositionLimitLoaded>(&state());
+    // The state while loaded, else none.
+    const UserExchangeWisePositionLimitState* loaded() const {
+        return state().status == LoadStatus::loaded ? &state() : nullptr;
     }
 
     // The entries a save sends, or the refusal's text.

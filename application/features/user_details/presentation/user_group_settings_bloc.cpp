@@ -5,11 +5,11 @@
 namespace brakenvale {
 
 UserGroupSettingsBloc::UserGroupSettingsBloc(std::shared_ptr<GetUserGroupSettings> getSettings, QObject* parent)
-    : Bloc(UserGroupSettingsInitial{}, parent), m_getSettings(std::move(getSettings)), m_loads(this) {
+    : Bloc(UserGroupSettingsState{}, parent), m_getSettings(std::move(getSettings)), m_loads(this) {
     on<LoadUserGroupSettings>([this](LoadUserGroupSettings event, Emitter<UserGroupSettingsState> emit) {
-        return loadUserTab<UserGroupSettingsLoading, UserGroupSettingsError>(
+        return loadUserTab(
             std::move(emit), &m_loads, [get = m_getSettings, id = event.userId] { return (*get)(id); },
-            [](const QList<UserGroupSettings>& settings) { return UserGroupSettingsLoaded{settings}; });
+            [](UserGroupSettingsState& next, const QList<UserGroupSettings>& settings) { next.settings = settings; });
     });
 }
 

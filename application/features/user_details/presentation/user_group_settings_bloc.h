@@ -6,7 +6,7 @@
 #include "features/user_details/domain/user_group_settings.h"
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
@@ -14,16 +14,12 @@ struct LoadUserGroupSettings {
     QString userId;
 };
 
-struct UserGroupSettingsLoaded {
+struct UserGroupSettingsState {
+    LoadStatus status = LoadStatus::initial;
     QList<UserGroupSettings> settings;
-    bool operator==(const UserGroupSettingsLoaded&) const = default;
+    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    bool operator==(const UserGroupSettingsState&) const = default;
 };
-using UserGroupSettingsInitial = StateInitial<UserGroupSettingsLoaded>;
-using UserGroupSettingsLoading = StateLoading<UserGroupSettingsLoaded>;
-using UserGroupSettingsError = StateError<UserGroupSettingsLoaded>;
-
-using UserGroupSettingsState =
-    std::variant<UserGroupSettingsInitial, UserGroupSettingsLoading, UserGroupSettingsLoaded, UserGroupSettingsError>;
 
 // The groups a user may trade, as of the user's cached details; the newest load wins.
 class UserGroupSettingsBloc final : public Bloc<UserGroupSettingsState, LoadUserGroupSettings> {

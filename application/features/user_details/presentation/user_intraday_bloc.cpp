@@ -6,7 +6,7 @@ namespace brakenvale {
 
 UserIntradayBloc::UserIntradayBloc(std::shared_ptr<GetUserIntradaySquareOff> getSettings,
                                    std::shared_ptr<UpdateUserIntradaySquareOff> updateSetting, QObject* parent)
-    : Bloc(UserIntradayLoading{}, parent), m_getSettings(std::move(getSettings)),
+    : Bloc(userTabLoading<UserIntradayState>(), parent), m_getSettings(std::move(getSettings)),
       m_updateSetting(std::move(updateSetting)), m_loads(this) {
     using E = Emitter<UserIntradayState>;
     on<LoadUserIntradaySettings>([this](LoadUserIntradaySettings e, E emit) { return onLoad(std::move(e), emit); });
@@ -14,20 +14,21 @@ UserIntradayBloc::UserIntradayBloc(std::shared_ptr<GetUserIntradaySquareOff> get
 }
 
 QCoro::Task<> UserIntradayBloc::onLoad(LoadUserIntradaySettings event, Emitter<UserIntradayState> emit) {
-    return loadUserTab<UserIntradayLoading, UserIntradayError>(
+    return loadUserTab(
         std::move(emit), &m_loads, [get = m_getSettings, id = event.userId] { return (*get)(id); },
-        [id = event.userId](const QList<UserIntradaySquareOff>& settings) {
-            return UserIntradayLoaded{id, settings, false, std::nullopt, std::nullopt};
+        [id = event.userId](UserIntradayState& next, const QList<UserIntradaySquareOff>& settings) {
+            next.userId = id;
+            next.settings = settings;
         });
 }
 
 QCoro::Task<> UserIntradayBloc::onToggle(ToggleIntradaySetting event, Emitter<UserIntradayState> emit) {
-    const UserIntradayLoaded* current = loaded();
+    const UserIntradayState* current = loaded();
     if (!current || current->isUpdating)
         co_return;
     const QList<UserIntradaySquareOff> before = current->settings;
     const QString userId = current->userId;
-    UserIntradayLoaded moved = *current;
+    UserIntradayState moved = *current;
     moved.isUpdating = true;
     moved.actionError.reset();
     moved.actionSuccess.reset();
@@ -40,7 +41,7 @@ QCoro::Task<> UserIntradayBloc::onToggle(ToggleIntradaySetting event, Emitter<Us
     const Result<QList<UserIntradaySquareOff>> written = co_await writing;
     if (!emit.isActive() || !loaded() || loaded()->userId != userId)
         co_return;
-    UserIntradayLoaded next = *loaded();
+    UserIntradayState next = *loaded();
     next.isUpdating = false;
     if (written.isOk()) {
         next.settings = written.value();

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -19,18 +18,16 @@ struct ToggleIntradaySetting {
     bool enabled = false;
 };
 
-struct UserIntradayLoaded {
+struct UserIntradayState {
+    LoadStatus status = LoadStatus::initial;
     QString userId;
     QList<UserIntradaySquareOff> settings;
     bool isUpdating = false;
     std::optional<QString> actionError;
     std::optional<QString> actionSuccess;
-    bool operator==(const UserIntradayLoaded&) const = default;
+    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    bool operator==(const UserIntradayState&) const = default;
 };
-using UserIntradayLoading = StateLoading<UserIntradayLoaded>;
-using UserIntradayError = StateError<UserIntradayLoaded>;
-
-using UserIntradayState = std::variant<UserIntradayLoading, UserIntradayError, UserIntradayLoaded>;
 
 // One user's intraday square-off switches. A flip moves its switch at once and is written alone;
 // a flip while a write runs is dropped. The write's answer (the user's whole list) replaces the
@@ -41,7 +38,8 @@ public:
     UserIntradayBloc(std::shared_ptr<GetUserIntradaySquareOff> getSettings,
                      std::shared_ptr<UpdateUserIntradaySquareOff> updateSetting, QObject* parent = nullptr);
 
-    const UserIntradayLoaded* loaded() const { return std::get_if<UserIntradayLoaded>(&state()); }
+    // The state while loaded, else none.
+    const UserIntradayState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
 private:
     QCoro::Task<> onLoad(LoadUserIntradaySettings event, Emitter<UserIntradayState> emit);

@@ -9,15 +9,15 @@ namespace brakenvale {
 UserQuantitySettingsBloc::UserQuantitySettingsBloc(std::shared_ptr<GetUserQuantitySettings> getSettings,
                                                    std::shared_ptr<UpdateUserQuantitySettings> updateSettings,
                                                    const ScriptQuantityMessageFeed& feed, QObject* parent)
-    : Bloc(UserQuantitySettingsInitial{}, parent), m_getSettings(std::move(getSettings)),
+    : Bloc(UserQuantitySettingsState{}, parent), m_getSettings(std::move(getSettings)),
       m_updateSettings(std::move(updateSettings)), m_loads(this) {
     using E = Emitter<UserQuantitySettingsState>;
     on<LoadUserQuantitySettings>([this](LoadUserQuantitySettings e, E emit) { return onLoad(std::move(e), emit); });
     on<FilterUserQuantitySettings>([this](FilterUserQuantitySettings e, E emit) {
-        const UserQuantitySettingsLoaded* current = loaded();
+        const UserQuantitySettingsState* current = loaded();
         if (!current)
             return;
-        UserQuantitySettingsLoaded next = *current;
+        UserQuantitySettingsState next = *current;
         next.filteredSettings = filterSettingsBySymbol(current->settings, e.symbol);
         next.selectedSymbol = e.symbol;
         emit(std::move(next));
@@ -57,26 +57,28 @@ bool UserQuantitySettingsBloc::profileMatchesLoadedUser(qint64 profileId, const 
 
 QCoro::Task<> UserQuantitySettingsBloc::onLoad(LoadUserQuantitySettings event,
                                                Emitter<UserQuantitySettingsState> emit) {
-    return loadUserTab<UserQuantitySettingsLoading, UserQuantitySettingsError>(
+    return loadUserTab(
         std::move(emit), &m_loads, [get = m_getSettings, params = event.params] { return (*get)(params); },
-        [params = event.params](const QList<UserQuantitySetting>& rows) {
-            return UserQuantitySettingsLoaded{params,       rows,  rows,         userQuantitySettingsMetadata(rows),
-                                              std::nullopt, false, std::nullopt, std::nullopt};
+        [params = event.params](UserQuantitySettingsState& next, const QList<UserQuantitySetting>& rows) {
+            next.params = params;
+            next.settings = rows;
+            next.filteredSettings = rows;
+            next.metadata = userQuantitySettingsMetadata(rows);
         });
 }
 
 QCoro::Task<> UserQuantitySettingsBloc::onUpdate(UpdateSelectedUserQuantitySetting event,
                                                  Emitter<UserQuantitySettingsState> emit) {
-    const UserQuantitySettingsLoaded* current = loaded();
+    const UserQuantitySettingsState* current = loaded();
     if (!current || current->isUpdating)
         co_return;
-    UserQuantitySettingsLoaded cleared = *current;
+    UserQuantitySettingsState cleared = *current;
     cleared.actionSuccess.reset();
     cleared.actionError.reset();
     // Through a state without messages, so a refusal repeated shows again.
     const auto refuse = [&emit, &cleared](const QString& message) {
         emit(cleared);
-        UserQuantitySettingsLoaded refused = cleared;
+        UserQuantitySettingsState refused = cleared;
         refused.actionError = message;
         emit(std::move(refused));
     };
@@ -137,7 +139,7 @@ QCoro::Task<> UserQuantitySettingsBloc::onUpdate(UpdateSelectedUserQuantitySetti
     const Result<UserQuantitySettingsWriteOutcome> written = co_await writing;
     if (!emit.isActive() || !loaded() || loaded()->params != params)
         co_return;
-    UserQuantitySettingsLoaded next = *loaded();
+    UserQuantitySettingsState next = *loaded();
     next.isUpdating = false;
     if (written.isFailure()) {
         next.actionError = written.failure().message();
@@ -167,7 +169,7 @@ QCoro::Task<> UserQuantitySettingsBloc::onUpdate(UpdateSelectedUserQuantitySetti
 
 void UserQuantitySettingsBloc::onStream(const UserQuantitySettingsUpdatedFromStreamEvent& event,
                                         Emitter<UserQuantitySettingsState> emit) {
-    const UserQuantitySettingsLoaded* current = loaded();
+    const UserQuantitySettingsState* current = loaded();
     if (!current || !profileMatchesLoadedUser(event.message.profileId, current->params.userId))
         return;
     const QList<UserQuantitySetting> patched =
@@ -175,7 +177,7 @@ void UserQuantitySettingsBloc::onStream(const UserQuantitySettingsUpdatedFromStr
                                   event.message.profileId, current->settings);
     if (patched == current->settings)
         return;
-    UserQuantitySettingsLoaded next = *current;
+    UserQuantitySettingsState next = *current;
     next.settings = patched;
     next.filteredSettings = filterSettingsBySymbol(patched, next.selectedSymbol);
     next.actionSuccess.reset();

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -32,7 +31,8 @@ struct UserQuantitySettingsUpdatedFromStreamEvent {
     ScriptQuantityStreamMessage message;
 };
 
-struct UserQuantitySettingsLoaded {
+struct UserQuantitySettingsState {
+    LoadStatus status = LoadStatus::initial;
     GetUserQuantitySettingsParams params;
     QList<UserQuantitySetting> settings;
     QList<UserQuantitySetting> filteredSettings;
@@ -41,14 +41,9 @@ struct UserQuantitySettingsLoaded {
     bool isUpdating = false;
     std::optional<QString> actionSuccess;
     std::optional<QString> actionError;
-    bool operator==(const UserQuantitySettingsLoaded&) const = default;
+    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    bool operator==(const UserQuantitySettingsState&) const = default;
 };
-using UserQuantitySettingsInitial = StateInitial<UserQuantitySettingsLoaded>;
-using UserQuantitySettingsLoading = StateLoading<UserQuantitySettingsLoaded>;
-using UserQuantitySettingsError = StateError<UserQuantitySettingsLoaded>;
-
-using UserQuantitySettingsState = std::variant<UserQuantitySettingsInitial, UserQuantitySettingsLoading,
-                                               UserQuantitySettingsLoaded, UserQuantitySettingsError>;
 
 // One user's quantity settings of one exchange and group: the rows, a symbol filter, writes of
 // the selected rows (one at a time) and the live script quantity messages of that user laid over
@@ -64,7 +59,10 @@ public:
                              const ScriptQuantityMessageFeed& feed, QObject* parent = nullptr);
     ~UserQuantitySettingsBloc() override;
 
-    const UserQuantitySettingsLoaded* loaded() const { return std::get_if<UserQuantitySettingsLoaded>(&state()); }
+    // The state while loaded, else none.
+    const UserQuantitySettingsState* loaded() const {
+        return state().status == LoadStatus::loaded ? &state() : nullptr;
+    }
     // Until the holder closes or goes.
     bool isFollowingStream() const { return bool(m_feed); }
 

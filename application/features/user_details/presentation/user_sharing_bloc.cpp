@@ -5,12 +5,13 @@
 namespace brakenvale {
 
 UserSharingBloc::UserSharingBloc(std::shared_ptr<GetUserSharingDetails> getDetails, QObject* parent)
-    : Bloc(UserSharingInitial{}, parent), m_getDetails(std::move(getDetails)), m_loads(this) {
+    : Bloc(UserSharingState{}, parent), m_getDetails(std::move(getDetails)), m_loads(this) {
     on<LoadUserSharingDetails>([this](LoadUserSharingDetails event, Emitter<UserSharingState> emit) {
-        return loadUserTab<UserSharingLoading, UserSharingError>(
+        return loadUserTab(
             std::move(emit), &m_loads, [get = m_getDetails, id = event.userId] { return (*get)(id); },
-            [](const UserSharingDetails& details) {
-                return UserSharingLoaded{details.plSharing, details.brokerageSharing};
+            [](UserSharingState& next, const UserSharingDetails& details) {
+                next.plSharing = details.plSharing;
+                next.brokerageSharing = details.brokerageSharing;
             });
     });
 }

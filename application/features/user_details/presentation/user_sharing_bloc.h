@@ -6,7 +6,7 @@
 #include "features/user_details/domain/user_sharing_details.h"
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
@@ -14,16 +14,13 @@ struct LoadUserSharingDetails {
     QString userId;
 };
 
-struct UserSharingLoaded {
+struct UserSharingState {
+    LoadStatus status = LoadStatus::initial;
     QList<UserSharingInfo> plSharing;
     QList<UserSharingInfo> brokerageSharing;
-    bool operator==(const UserSharingLoaded&) const = default;
+    std::optional<QString> errorMessage; // set only with LoadStatus::failure
+    bool operator==(const UserSharingState&) const = default;
 };
-using UserSharingInitial = StateInitial<UserSharingLoaded>;
-using UserSharingLoading = StateLoading<UserSharingLoaded>;
-using UserSharingError = StateError<UserSharingLoaded>;
-
-using UserSharingState = std::variant<UserSharingInitial, UserSharingLoading, UserSharingLoaded, UserSharingError>;
 
 // How a user's profit and loss and brokerage split, as of the user's cached details; the newest
 // load wins.

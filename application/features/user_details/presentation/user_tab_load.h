@@ -1,27 +1,41 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 
 #include <functional>
 
 namespace brakenvale {
 
-// A user settings tab's load, the newest one winning: the `Loading` state at once, then the
-// read's failure as the `Error` state, else what `loaded` makes of its value. `loads` is the
-// holder's generation, used only before the read is awaited.
-template <typename Loading, typename Error, typename State, typename Read, typename Make>
-QCoro::Task<> loadUserTab(Emitter<State> emit, RequestGeneration* loads, Read read, Make loaded) {
-    emit(Loading{});
+// A settings tab's state that loads, without data.
+template <typename State>
+State userTabLoading() {
+    State loading;
+    loading.status = LoadStatus::loading;
+    return loading;
+}
+
+// A user settings tab's load, the newest one winning: a loading state without data at once, then
+// the read's failure as a failed state without data, else a loaded state that `fill` gives the
+// read's value. `loads` is the holder's generation, used only before the read is awaited.
+template <typename State, typename Read, typename Fill>
+QCoro::Task<> loadUserTab(Emitter<State> emit, RequestGeneration* loads, Read read, Fill fill) {
+    emit(userTabLoading<State>());
     const RequestTicket ticket = loads->begin();
     auto reading = read();
     const auto value = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
-    if (value.isFailure())
-        emit(Error{value.failure().message()});
-    else
-        emit(loaded(value.value()));
+    State next;
+    if (value.isFailure()) {
+        next.status = LoadStatus::failure;
+        next.errorMessage = value.failure().message();
+    } else {
+        next.status = LoadStatus::loaded;
+        fill(next, value.value());
+    }
+    emit(std::move(next));
 }
 
 // Opens one exchange's symbols in a settings tab. At once, while the tab has loaded, its state
@@ -30,16 +44,16 @@ QCoro::Task<> loadUserTab(Emitter<State> emit, RequestGeneration* loads, Read re
 // or load (`loads`) came since, the state current then (`loaded()`) stops loading and takes the
 // read's failure as its error (worded by `failed`) or what `landed` makes of it and the symbols.
 // `loads` and `details` are the holder's, used only before the read is awaited.
-template <class Loaded, class State, class Mark, class Read, class Failed, class Landed>
+template <class State, class Mark, class Read, class Failed, class Landed>
 QCoro::Task<> openUserTabDetail(Emitter<State> emit, RequestGeneration* loads, RequestGeneration* details,
-                                std::function<const Loaded*()> loaded, Mark mark, Read read, Failed failed,
+                                std::function<const State*()> loaded, Mark mark, Read read, Failed failed,
                                 Landed landed) {
-    const Loaded* current = loaded();
+    const State* current = loaded();
     if (!current)
         co_return;
     const RequestTicket load = loads->latest();
     const RequestTicket ticket = details->begin();
-    Loaded opening = *current;
+    State opening = *current;
     opening.isLoadingDetail = true;
     opening.selectedRowIds.clear();
     opening.actionError.reset();
@@ -50,7 +64,7 @@ QCoro::Task<> openUserTabDetail(Emitter<State> emit, RequestGeneration* loads, R
     const auto symbols = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || !load.isCurrent() || !loaded())
         co_return;
-    Loaded next = *loaded();
+    State next = *loaded();
     next.isLoadingDetail = false;
     if (symbols.isFailure()) {
         next.actionError = failed(symbols.failure());

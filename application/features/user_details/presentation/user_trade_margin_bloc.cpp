@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/utils/user_roles.h"
+#include "features/user_details/presentation/user_tab_load.h"
 #include "features/user_details/presentation/user_tab_selection.h"
 
 namespace brakenvale {
@@ -31,12 +32,12 @@ bool sameTradeMarginValues(const UserTradeMargin& a, const UserTradeMargin& b) {
 
 } // namespace
 
-bool UserTradeMarginLoaded::isClientUserDetailsFlow() const {
+bool UserTradeMarginState::isClientUserDetailsFlow() const {
     const std::optional<QString> kind = UserRoles::formUserTypeForEdit(userType);
     return kind == u"Client" || kind == u"Master's Client";
 }
 
-QStringList UserTradeMarginLoaded::availableViewModes() const {
+QStringList UserTradeMarginState::availableViewModes() const {
     if (isClientUserDetailsFlow())
         return {MarginLabels::percentageWise(), MarginLabels::amountWise()};
     const QStringList all{MarginLabels::percentageWise(), MarginLabels::amountWise(), MarginLabels::both()};
@@ -51,7 +52,7 @@ QStringList UserTradeMarginLoaded::availableViewModes() const {
     return offered.isEmpty() ? all : offered;
 }
 
-bool UserTradeMarginLoaded::isRowApplied(const UserTradeMargin& row) const {
+bool UserTradeMarginState::isRowApplied(const UserTradeMargin& row) const {
     return TradeMarginSettingsUtil::isClientAppliedOnView(row.appliedMarginTypeLabel, row.isApplied,
                                                           row.marginTypeLabel, marginViewMode);
 }
@@ -74,8 +75,8 @@ QList<UserTradeMargin> UserTradeMarginBloc::applyFilters(const QList<UserTradeMa
 UserTradeMarginBloc::UserTradeMarginBloc(std::shared_ptr<GetUserTradeMargin> getMargins,
                                          std::shared_ptr<GetUserTradeMarginMetadata> getMetadata,
                                          std::shared_ptr<UpdateUserTradeMargin> updateMargins, QObject* parent)
-    : Bloc(UserTradeMarginInitial{}, parent), m_getMargins(std::move(getMargins)),
-      m_getMetadata(std::move(getMetadata)), m_updateMargins(std::move(updateMargins)), m_loads(this), m_details(this) {
+    : Bloc(UserTradeMarginState{}, parent), m_getMargins(std::move(getMargins)), m_getMetadata(std::move(getMetadata)),
+      m_updateMargins(std::move(updateMargins)), m_loads(this), m_details(this) {
     using E = Emitter<UserTradeMarginState>;
     on<LoadUserTradeMargin>([this](LoadUserTradeMargin e, E emit) { return onLoad(std::move(e), emit); });
     on<OpenUserTradeMarginExchangeDetail>(
@@ -87,7 +88,7 @@ UserTradeMarginBloc::UserTradeMarginBloc(std::shared_ptr<GetUserTradeMargin> get
         if (!loaded())
             return;
         m_details.voidAll();
-        changeLoaded(emit, [](UserTradeMarginLoaded& l) {
+        changeLoaded(emit, [](UserTradeMarginState& l) {
             l.isInExchangeDetail = false;
             l.detailExchangeId.reset();
             l.detailExchangeName.clear();
@@ -100,11 +101,11 @@ UserTradeMarginBloc::UserTradeMarginBloc(std::shared_ptr<GetUserTradeMargin> get
         });
     });
     on<ToggleUserTradeMarginViewMode>([this](ToggleUserTradeMarginViewMode e, E emit) {
-        const UserTradeMarginLoaded* current = loaded();
+        const UserTradeMarginState* current = loaded();
         if (!current || !current->availableViewModes().contains(e.viewMode))
             return;
         m_details.voidAll();
-        changeLoaded(emit, [&e](UserTradeMarginLoaded& l) {
+        changeLoaded(emit, [&e](UserTradeMarginState& l) {
             l.marginViewMode = e.viewMode;
             l.margins = l.exchangeMargins;
             l.filteredMargins = applyFilters(l.exchangeMargins, e.viewMode, l.isClientUserDetailsFlow());
@@ -117,18 +118,18 @@ UserTradeMarginBloc::UserTradeMarginBloc(std::shared_ptr<GetUserTradeMargin> get
     });
     on<ToggleUserTradeMarginRowSelection>([this](ToggleUserTradeMarginRowSelection e, E emit) {
         changeLoaded(emit,
-                     [&e](UserTradeMarginLoaded& l) { setUserTabRowTicked(l.selectedRowIds, e.rowId, e.selected); });
+                     [&e](UserTradeMarginState& l) { setUserTabRowTicked(l.selectedRowIds, e.rowId, e.selected); });
     });
     on<ToggleAllUserTradeMarginRows>([this](ToggleAllUserTradeMarginRows e, E emit) {
-        changeLoaded(emit, [&e](UserTradeMarginLoaded& l) {
+        changeLoaded(emit, [&e](UserTradeMarginState& l) {
             l.selectedRowIds = e.selected ? userTabTicksOf(e.rowIds) : QStringList();
         });
     });
     on<ClearUserTradeMarginActionMessage>([this](ClearUserTradeMarginActionMessage, E emit) {
-        const UserTradeMarginLoaded* current = loaded();
+        const UserTradeMarginState* current = loaded();
         if (!current || (!current->errorMessage && !current->successMessage))
             return;
-        changeLoaded(emit, [](UserTradeMarginLoaded& l) {
+        changeLoaded(emit, [](UserTradeMarginState& l) {
             l.errorMessage.reset();
             l.successMessage.reset();
         });
@@ -165,7 +166,7 @@ UserTradeMargin UserTradeMarginBloc::restored(const UserTradeMargin& row) const 
 QCoro::Task<> UserTradeMarginBloc::onLoad(LoadUserTradeMargin event, Emitter<UserTradeMarginState> emit) {
     const RequestTicket ticket = m_loads.begin();
     m_details.voidAll();
-    emit(UserTradeMarginLoading{});
+    emit(userTabLoading<UserTradeMarginState>());
     auto readingMetadata = (*m_getMetadata)(event.userId);
     const Result<UserTradeMarginMetadata> metadata = co_await readingMetadata;
     if (!emit.isActive() || !ticket.isCurrent())
@@ -175,11 +176,15 @@ QCoro::Task<> UserTradeMarginBloc::onLoad(LoadUserTradeMargin event, Emitter<Use
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
     if (rows.isFailure()) {
-        emit(UserTradeMarginError{rows.failure().message()});
+        UserTradeMarginState failed;
+        failed.status = LoadStatus::failure;
+        failed.errorMessage = rows.failure().message();
+        emit(std::move(failed));
         co_return;
     }
     captureBaselines(rows.value(), true);
-    UserTradeMarginLoaded next;
+    UserTradeMarginState next;
+    next.status = LoadStatus::loaded;
     next.userId = event.userId;
     next.userType = event.userType;
     next.exchangeMargins = rows.value();
@@ -194,13 +199,13 @@ QCoro::Task<> UserTradeMarginBloc::onLoad(LoadUserTradeMargin event, Emitter<Use
 }
 
 QCoro::Task<> UserTradeMarginBloc::onOpen(OpenUserTradeMarginExchangeDetail event, Emitter<UserTradeMarginState> emit) {
-    const UserTradeMarginLoaded* current = loaded();
+    const UserTradeMarginState* current = loaded();
     if (!current)
         co_return;
     const QString userId = current->userId;
     const RequestTicket load = m_loads.latest();
     const RequestTicket ticket = m_details.begin();
-    changeLoaded(emit, [&event](UserTradeMarginLoaded& l) {
+    changeLoaded(emit, [&event](UserTradeMarginState& l) {
         l.isInExchangeDetail = true;
         l.detailExchangeId = event.exchangeId;
         l.detailExchangeName = event.exchangeName;
@@ -217,7 +222,7 @@ QCoro::Task<> UserTradeMarginBloc::onOpen(OpenUserTradeMarginExchangeDetail even
         co_return;
     if (rows.isOk())
         captureBaselines(rows.value(), false);
-    changeLoaded(emit, [&rows](UserTradeMarginLoaded& l) {
+    changeLoaded(emit, [&rows](UserTradeMarginState& l) {
         l.isLoadingDetail = false;
         if (rows.isOk()) {
             l.margins = rows.value();
@@ -229,7 +234,7 @@ QCoro::Task<> UserTradeMarginBloc::onOpen(OpenUserTradeMarginExchangeDetail even
 }
 
 void UserTradeMarginBloc::onEdit(const UpdateUserTradeMarginRowValue& event, Emitter<UserTradeMarginState> emit) {
-    const UserTradeMarginLoaded* current = loaded();
+    const UserTradeMarginState* current = loaded();
     if (!current)
         return;
     const auto findIn = [&event](const QList<UserTradeMargin>& rows) -> const UserTradeMargin* {
@@ -247,7 +252,7 @@ void UserTradeMarginBloc::onEdit(const UpdateUserTradeMarginRowValue& event, Emi
         found->withValues(std::nullopt, event.intradayMarginPercentage, event.intradayMarginAmount,
                           event.carryForwardMarginPercentage, event.carryForwardMarginAmount);
     const bool dirty = isDirty(edited);
-    UserTradeMarginLoaded next = *current;
+    UserTradeMarginState next = *current;
     replaceTradeMarginRow(next.margins, edited);
     if (!next.isInExchangeDetail)
         replaceTradeMarginRow(next.exchangeMargins, edited);
@@ -258,10 +263,10 @@ void UserTradeMarginBloc::onEdit(const UpdateUserTradeMarginRowValue& event, Emi
 }
 
 void UserTradeMarginBloc::onUndoAll(Emitter<UserTradeMarginState> emit) {
-    const UserTradeMarginLoaded* current = loaded();
+    const UserTradeMarginState* current = loaded();
     if (!current)
         return;
-    UserTradeMarginLoaded next = *current;
+    UserTradeMarginState next = *current;
     for (UserTradeMargin& row : next.margins)
         row = restored(row);
     for (UserTradeMargin& row : next.exchangeMargins)
@@ -275,10 +280,10 @@ void UserTradeMarginBloc::onUndoAll(Emitter<UserTradeMarginState> emit) {
 }
 
 QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<UserTradeMarginState> emit) {
-    const UserTradeMarginLoaded* current = loaded();
+    const UserTradeMarginState* current = loaded();
     if (!current || event.rowIds.isEmpty() || current->isUpdating || current->selectedRowIds.isEmpty())
         co_return;
-    UserTradeMarginLoaded next = *current;
+    UserTradeMarginState next = *current;
     const bool inDetail = next.isInExchangeDetail;
     const bool combined = next.usesCombinedMarginList();
     const bool anyBulk = event.intradayMarginPercentage || event.intradayMarginAmount ||
@@ -339,7 +344,7 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
         co_return;
     if (saved.isFailure()) {
         const QString message = saved.failure().message().trimmed();
-        changeLoaded(emit, [&message](UserTradeMarginLoaded& l) {
+        changeLoaded(emit, [&message](UserTradeMarginState& l) {
             l.isUpdating = false;
             l.errorMessage = message.isEmpty() ? QStringLiteral("Failed to update trade margin settings.") : message;
         });
@@ -376,7 +381,7 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
     // The symbol rows belong to the exchange the save was made in: a user who left it meanwhile
     // sees the exchange rows only.
     const bool stillInThatExchange = detailId && loaded()->isInExchangeDetail && loaded()->detailExchangeId == detailId;
-    changeLoaded(emit, [&](UserTradeMarginLoaded& l) {
+    changeLoaded(emit, [&](UserTradeMarginState& l) {
         // A value typed while the save ran stays over what was read back, still to be saved.
         QHash<QString, UserTradeMargin> typed;
         for (const QList<UserTradeMargin>* rows : {&l.exchangeMargins, &l.margins})

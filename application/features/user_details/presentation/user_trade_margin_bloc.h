@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -53,7 +52,8 @@ struct UpdateUserTradeMargins {
     std::optional<double> carryForwardMarginAmount;
 };
 
-struct UserTradeMarginLoaded {
+struct UserTradeMarginState {
+    LoadStatus status = LoadStatus::initial;
     QString userId;
     QString userType;
     QList<UserTradeMargin> exchangeMargins;
@@ -67,7 +67,7 @@ struct UserTradeMarginLoaded {
     QString marginViewMode;
     QStringList selectedRowIds; // each once, in selection order
     bool hasPendingEdits = false;
-    std::optional<QString> errorMessage;
+    std::optional<QString> errorMessage; // the failed load's; while loaded, a save's or a read's
     std::optional<QString> successMessage;
     bool isUpdating = false;
 
@@ -78,14 +78,8 @@ struct UserTradeMarginLoaded {
     bool isRowSelected(const QString& rowId) const { return selectedRowIds.contains(rowId); }
     bool hasTableSelection() const { return !selectedRowIds.isEmpty(); }
     bool isRowApplied(const UserTradeMargin& row) const;
-    bool operator==(const UserTradeMarginLoaded&) const = default;
+    bool operator==(const UserTradeMarginState&) const = default;
 };
-using UserTradeMarginInitial = StateInitial<UserTradeMarginLoaded>;
-using UserTradeMarginLoading = StateLoading<UserTradeMarginLoaded>;
-using UserTradeMarginError = StateError<UserTradeMarginLoaded>;
-
-using UserTradeMarginState =
-    std::variant<UserTradeMarginInitial, UserTradeMarginLoading, UserTradeMarginError, UserTradeMarginLoaded>;
 
 // The trade margin tab of one user: the exchange rows, one exchange's symbol rows, the view
 // mode's filter, the selection and the cell edits measured against the values last read (an
@@ -104,7 +98,8 @@ public:
                         std::shared_ptr<GetUserTradeMarginMetadata> getMetadata,
                         std::shared_ptr<UpdateUserTradeMargin> updateMargins, QObject* parent = nullptr);
 
-    const UserTradeMarginLoaded* loaded() const { return std::get_if<UserTradeMarginLoaded>(&state()); }
+    // The state while loaded, else none.
+    const UserTradeMarginState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
     // The rows the view mode shows, in order.
     static QList<UserTradeMargin> applyFilters(const QList<UserTradeMargin>& rows, const QString& mode,
@@ -127,8 +122,8 @@ private:
     template <class F>
     void changeLoaded(Emitter<UserTradeMarginState>& emit, F&& change) {
         emit.update([&change](UserTradeMarginState s) -> UserTradeMarginState {
-            if (auto* l = std::get_if<UserTradeMarginLoaded>(&s))
-                change(*l);
+            if (s.status == LoadStatus::loaded)
+                change(s);
             return s;
         });
     }

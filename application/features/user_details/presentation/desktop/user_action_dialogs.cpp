@@ -75,7 +75,7 @@ QString UserIntradaySquareOffContent::confirmMessage(bool enable, const QString&
 }
 
 void UserIntradaySquareOffContent::askToggle(qint64 exchangeId, const QString& exchangeName, bool enable) {
-    const UserIntradayLoaded* loaded = m_bloc->loaded();
+    const UserIntradayState* loaded = m_bloc->loaded();
     if (!loaded || loaded->isUpdating)
         return;
     QPointer<UserIntradayBloc> target = m_bloc.get();
@@ -91,7 +91,7 @@ void UserIntradaySquareOffContent::askToggle(qint64 exchangeId, const QString& e
 void UserIntradaySquareOffContent::render() {
     const ThemePalette palette = ThemePalette::of(this);
     const UserIntradayState& state = m_bloc->state();
-    const UserIntradayLoaded* loaded = std::get_if<UserIntradayLoaded>(&state);
+    const UserIntradayState* loaded = m_bloc->loaded();
     if (loaded && m_lastShown && m_lastShown->settings == loaded->settings && m_rows) {
         // Same rows: only the switches' values and their lock change.
         for (const UserIntradaySquareOff& row : loaded->settings)
@@ -106,11 +106,11 @@ void UserIntradaySquareOffContent::render() {
         auto* rows = new QVBoxLayout(m_rows);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(12);
-        if (std::holds_alternative<UserIntradayLoading>(state)) {
+        if (state.status == LoadStatus::loading) {
             rows->addWidget(colouredNote(QStringLiteral("Loading..."), m_rows, palette.role(VisualRole::muted)));
-        } else if (const auto* error = std::get_if<UserIntradayError>(&state)) {
-            rows->addWidget(
-                colouredNote(QStringLiteral("Error: ") + error->message, m_rows, palette.role(VisualRole::negative)));
+        } else if (state.status == LoadStatus::failure) {
+            rows->addWidget(colouredNote(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()), m_rows,
+                                         palette.role(VisualRole::negative)));
         } else if (loaded && loaded->settings.isEmpty()) {
             rows->addWidget(
                 colouredNote(QStringLiteral("No exchanges found"), m_rows, palette.role(VisualRole::muted)));
@@ -194,7 +194,7 @@ QLineEdit* UserPositionLimitContent::ensureField(qint64 exchangeId) {
 }
 
 void UserPositionLimitContent::step(qint64 exchangeId, int delta) {
-    const UserExchangeWisePositionLimitLoaded* loaded = m_bloc->loaded();
+    const UserExchangeWisePositionLimitState* loaded = m_bloc->loaded();
     if (!loaded || loaded->isSaving)
         return;
     QLineEdit* field = ensureField(exchangeId);
@@ -205,7 +205,7 @@ void UserPositionLimitContent::step(qint64 exchangeId, int delta) {
 }
 
 void UserPositionLimitContent::save() {
-    const UserExchangeWisePositionLimitLoaded* loaded = m_bloc->loaded();
+    const UserExchangeWisePositionLimitState* loaded = m_bloc->loaded();
     if (!loaded || loaded->isSaving)
         return;
     QHash<qint64, QString> values;
@@ -219,7 +219,7 @@ void UserPositionLimitContent::save() {
 }
 
 void UserPositionLimitContent::onState() {
-    const UserExchangeWisePositionLimitLoaded* loaded = m_bloc->loaded();
+    const UserExchangeWisePositionLimitState* loaded = m_bloc->loaded();
     if (loaded) {
         if (!m_syncedFrom || *m_syncedFrom != loaded->limits) {
             for (const UserExchangeWisePositionLimit& limit : loaded->limits) {
@@ -248,13 +248,13 @@ void UserPositionLimitContent::onState() {
     }
 }
 
-void UserPositionLimitContent::render(const UserExchangeWisePositionLimitLoaded* loaded) {
+void UserPositionLimitContent::render(const UserExchangeWisePositionLimitState* loaded) {
     const ThemePalette palette = ThemePalette::of(this);
     const UserExchangeWisePositionLimitState& state = m_bloc->state();
     QString kind;
-    if (std::holds_alternative<UserExchangeWisePositionLimitLoading>(state))
+    if (state.status == LoadStatus::loading)
         kind = QStringLiteral("loading");
-    else if (std::holds_alternative<UserExchangeWisePositionLimitError>(state))
+    else if (state.status == LoadStatus::failure)
         kind = QStringLiteral("error");
     else if (loaded && loaded->limits.isEmpty())
         kind = QStringLiteral("empty");
@@ -289,8 +289,8 @@ void UserPositionLimitContent::render(const UserExchangeWisePositionLimitLoaded*
     if (kind == u"loading" || kind == u"error" || kind == u"empty") {
         QString text = QStringLiteral("Loading...");
         QColor color = palette.role(VisualRole::muted);
-        if (const auto* error = std::get_if<UserExchangeWisePositionLimitError>(&state)) {
-            text = error->message;
+        if (state.status == LoadStatus::failure) {
+            text = state.errorMessage.value_or(QString());
             color = palette.role(VisualRole::negative);
         } else if (kind == u"empty") {
             text = QStringLiteral("Nothing to show yet");
@@ -339,7 +339,7 @@ void UserPositionLimitContent::render(const UserExchangeWisePositionLimitLoaded*
             new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"), .width = 100, .height = 36}, m_view);
         cancel->setObjectName(QStringLiteral("position_limit_cancel"));
         connect(cancel, &QAbstractButton::clicked, this, [this] {
-            const UserExchangeWisePositionLimitLoaded* now = m_bloc->loaded();
+            const UserExchangeWisePositionLimitState* now = m_bloc->loaded();
             if (now && now->isSaving)
                 return;
             if (m_close)

@@ -46,7 +46,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_rows = nullptr;
     QHash<QString, AppSwitch*> m_switches;
-    std::optional<UserIntradayLoaded> m_lastShown;
+    std::optional<UserIntradayState> m_lastShown;
 };
 
 struct UserIntradaySquareOffDialog {
@@ -77,7 +77,7 @@ public:
 
 private:
     void onState();
-    void render(const UserExchangeWisePositionLimitLoaded* loaded);
+    void render(const UserExchangeWisePositionLimitState* loaded);
     QLineEdit* ensureField(qint64 exchangeId);
 
     std::shared_ptr<UserExchangeWisePositionLimitBloc> m_bloc;

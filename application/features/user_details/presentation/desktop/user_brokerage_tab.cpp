@@ -45,7 +45,7 @@ bool brkShowsLot(const QString& viewMode) {
 
 // What the rows' looks depend on besides each row: when none of it changed, only rows whose
 // values or selection changed are looked at again.
-bool brkSameLookInputs(const UserBrokerageLoaded& a, const UserBrokerageLoaded& b) {
+bool brkSameLookInputs(const UserBrokerageState& a, const UserBrokerageState& b) {
     return a.viewMode == b.viewMode && a.userType == b.userType &&
            a.appliedRowIdsByViewMode == b.appliedRowIdsByViewMode &&
            a.notAppliedRowIdsByViewMode == b.notAppliedRowIdsByViewMode &&
@@ -129,7 +129,7 @@ int UserBrokerageTab::placedEditorCount() const {
 }
 
 QList<UserBrokerageSetting> UserBrokerageTab::shownRows() const {
-    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const UserBrokerageState* state = m_bloc->loaded();
     if (!state)
         return {};
     const bool symbols = state->selectedExchangeDetail.has_value();
@@ -148,7 +148,7 @@ void UserBrokerageTab::scheduleReset() {
 }
 
 void UserBrokerageTab::apply() {
-    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const UserBrokerageState* state = m_bloc->loaded();
     if (!state || state->isUpdating)
         return;
     if (!state->hasTableSelection()) {
@@ -172,7 +172,7 @@ void UserBrokerageTab::apply() {
 }
 
 void UserBrokerageTab::undo() {
-    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const UserBrokerageState* state = m_bloc->loaded();
     if (!state || !state->hasPendingEdits || state->isUpdating)
         return;
     parts::dropFocus(this);
@@ -182,7 +182,7 @@ void UserBrokerageTab::undo() {
 }
 
 void UserBrokerageTab::toggleAll() {
-    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const UserBrokerageState* state = m_bloc->loaded();
     if (!state)
         return;
     QStringList ids;
@@ -196,7 +196,7 @@ void UserBrokerageTab::toggleAll() {
         m_bloc->add(ToggleAllBrokerageRows{ids, !all});
 }
 
-void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
+void UserBrokerageTab::reactToMessages(const UserBrokerageState& state) {
     const SaveOutcomeToast::News news =
         m_outcome.look(this, state.isUpdating, state.actionError, state.actionSuccessMessage);
     if (news.error) {
@@ -215,7 +215,7 @@ void UserBrokerageTab::reactToMessages(const UserBrokerageLoaded& state) {
 }
 
 void UserBrokerageTab::render() {
-    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const UserBrokerageState* state = m_bloc->loaded();
     m_back.row->setVisible(state && state->selectedExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
     if (!state) {
@@ -231,7 +231,7 @@ void UserBrokerageTab::render() {
                                                                : QStringLiteral("Search exchange"));
     parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->viewMode, QString(),
                          QStringLiteral("brk_view_modes"), [this](const QString& mode) {
-                             const UserBrokerageLoaded* now = m_bloc->loaded();
+                             const UserBrokerageState* now = m_bloc->loaded();
                              if (!now || mode == now->viewMode)
                                  return;
                              clearBulk();
@@ -248,7 +248,7 @@ void UserBrokerageTab::render() {
     reactToMessages(*state);
 }
 
-UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts,
+UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageState& state, UserBrokerageRowFacts& facts,
                                                 const UserBrokerageSetting& row) const {
     Look look;
     look.setting = row;
@@ -264,7 +264,7 @@ UserBrokerageTab::Look UserBrokerageTab::lookOf(const UserBrokerageLoaded& state
     return look;
 }
 
-void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
+void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
     const QList<UserBrokerageSetting> shown = shownRows();
     const bool symbols = state.selectedExchangeDetail.has_value();
     const bool turnover = brkShowsTurnover(state.viewMode);
@@ -354,7 +354,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
 }
 
 QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
-    const UserBrokerageLoaded* state = m_bloc->loaded();
+    const UserBrokerageState* state = m_bloc->loaded();
     const Look* found = m_drawnRows.find(rowKey);
     if (!state || !found)
         return nullptr;
@@ -393,7 +393,7 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
     return holder;
 }
 
-void UserBrokerageTab::refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
+void UserBrokerageTab::refreshEditor(const UserBrokerageState& state, const QString& rowKey, const QString& columnId,
                                      QWidget* editor) const {
     const Look* found = m_drawnRows.find(rowKey);
     if (!found)

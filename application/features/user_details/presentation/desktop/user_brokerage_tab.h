@@ -49,15 +49,15 @@ public:
 private:
     using Look = UserBrokerageLook;
     void render();
-    void renderRows(const UserBrokerageLoaded& state);
-    Look lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
+    void renderRows(const UserBrokerageState& state);
+    Look lookOf(const UserBrokerageState& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
     QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
-    void refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
+    void refreshEditor(const UserBrokerageState& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const;
     void toggleAll();
     void scheduleReset();
     void clearBulk();
-    void reactToMessages(const UserBrokerageLoaded& state);
+    void reactToMessages(const UserBrokerageState& state);
 
     std::shared_ptr<UserBrokerageBloc> m_bloc;
     User m_user;
@@ -76,7 +76,7 @@ private:
     QString m_modeShown;
     user_settings_tab::DrawnRows<Look> m_drawnRows;
     std::shared_ptr<const TableColumnDescriptions<Look>> m_columns; // the layout the rows were handed with
-    std::optional<UserBrokerageLoaded> m_drawn; // the state the rows' looks were made from
+    std::optional<UserBrokerageState> m_drawn;                      // the state the rows' looks were made from
     SaveOutcomeToast m_outcome;
     bool m_resetPending = false;
 };

@@ -191,7 +191,7 @@ UserEquityTab::~UserEquityTab() {
 }
 
 QList<UserEquityRow> UserEquityTab::shownRows() const {
-    const UserEquityLoaded* state = m_bloc->loaded();
+    const UserEquityState* state = m_bloc->loaded();
     if (!state)
         return {};
     QList<UserEquityRow> out;
@@ -202,7 +202,7 @@ QList<UserEquityRow> UserEquityTab::shownRows() const {
 }
 
 void UserEquityTab::apply() {
-    const UserEquityLoaded* state = m_bloc->loaded();
+    const UserEquityState* state = m_bloc->loaded();
     if (!state || state->isUpdating)
         return;
     if (!state->hasTableSelection()) {
@@ -231,7 +231,7 @@ void UserEquityTab::dropRows() {
     m_editors.clear();
 }
 
-void UserEquityTab::reactToMessages(const UserEquityLoaded& state) {
+void UserEquityTab::reactToMessages(const UserEquityState& state) {
     const bool newError = state.actionError && state.actionError != m_lastError;
     const bool newSuccess = state.actionSuccessMessage && state.actionSuccessMessage != m_lastSuccess;
     m_lastError = state.actionError;
@@ -250,7 +250,7 @@ void UserEquityTab::reactToMessages(const UserEquityLoaded& state) {
 }
 
 void UserEquityTab::render() {
-    const UserEquityLoaded* state = m_bloc->loaded();
+    const UserEquityState* state = m_bloc->loaded();
     m_back->setVisible(state && state->selectedExchange);
     m_toolbar->setVisible(state != nullptr);
     m_list->parentWidget()->parentWidget()->setVisible(state != nullptr);
@@ -344,7 +344,7 @@ UserEquityTab::RowWidgets* UserEquityTab::rowWidgets(const UserEquityRow& row) {
     return r;
 }
 
-void UserEquityTab::renderRows(const UserEquityLoaded& state) {
+void UserEquityTab::renderRows(const UserEquityState& state) {
     const QList<UserEquityRow> shown = shownRows();
     m_count->setText(QStringLiteral("RECORD : %1").arg(shown.size()));
     bool all = !shown.isEmpty();

@@ -37,10 +37,10 @@ public:
 private:
     struct RowWidgets;
     void render();
-    void renderRows(const UserEquityLoaded& state);
+    void renderRows(const UserEquityState& state);
     RowWidgets* rowWidgets(const UserEquityRow& row);
     void dropRows();
-    void reactToMessages(const UserEquityLoaded& state);
+    void reactToMessages(const UserEquityState& state);
 
     std::shared_ptr<UserEquityBloc> m_bloc;
     User m_user;

@@ -142,7 +142,7 @@ void UserQuantitySettingsTab::setAllSelected(bool selected) {
     m_selectAll = selected;
     if (!selected) {
         m_selection.clear();
-    } else if (const UserQuantitySettingsLoaded* loaded = m_bloc->loaded()) {
+    } else if (const UserQuantitySettingsState* loaded = m_bloc->loaded()) {
         for (const UserQuantitySetting& row : loaded->filteredSettings)
             if (!m_selection.contains(row.id))
                 m_selection.append(row.id);
@@ -164,7 +164,7 @@ void UserQuantitySettingsTab::reset() {
 }
 
 void UserQuantitySettingsTab::update() {
-    const UserQuantitySettingsLoaded* loaded = m_bloc->loaded();
+    const UserQuantitySettingsState* loaded = m_bloc->loaded();
     if (!loaded || loaded->isUpdating)
         return;
     if (m_selection.isEmpty()) {
@@ -187,7 +187,7 @@ void UserQuantitySettingsTab::update() {
 }
 
 void UserQuantitySettingsTab::render() {
-    const UserQuantitySettingsLoaded* loaded = m_bloc->loaded();
+    const UserQuantitySettingsState* loaded = m_bloc->loaded();
     const Mode mode = loaded ? UserQuantitySettingTypeUtils::displayMode(loaded->settings) : Mode::unknown;
     m_maxQty->setVisible(UserQuantitySettingTypeUtils::showQuantityFields(mode));
     m_breakupQty->setVisible(UserQuantitySettingTypeUtils::showQuantityFields(mode));
@@ -208,7 +208,7 @@ void UserQuantitySettingsTab::render() {
     renderTable(loaded);
 }
 
-void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsLoaded* loaded) {
+void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsState* loaded) {
     const ThemePalette palette = ThemePalette::of(this);
     const UserQuantitySettingsState& state = m_bloc->state();
     if (!loaded) {
@@ -216,10 +216,10 @@ void UserQuantitySettingsTab::renderTable(const UserQuantitySettingsLoaded* load
         m_table = nullptr;
         m_tableMode.reset();
         QString text;
-        if (std::holds_alternative<UserQuantitySettingsLoading>(state))
+        if (state.status == LoadStatus::loading)
             text = QStringLiteral("Loading...");
-        else if (const auto* error = std::get_if<UserQuantitySettingsError>(&state))
-            text = QStringLiteral("Error: ") + error->message;
+        else if (state.status == LoadStatus::failure)
+            text = QStringLiteral("Error: ") + state.errorMessage.value_or(QString());
         auto* note = new QLabel(text, this);
         note->setTextFormat(Qt::PlainText);
         note->setAlignment(Qt::AlignCenter);

@@ -54,7 +54,7 @@ public:
 
 private:
     void render();
-    void renderTable(const UserQuantitySettingsLoaded* loaded);
+    void renderTable(const UserQuantitySettingsState* loaded);
     void clearInputs();
 
     std::shared_ptr<UserQuantitySettingsBloc> m_bloc;
@@ -74,7 +74,7 @@ private:
     ViewDataTable* m_table = nullptr;
     std::optional<UserQuantitySettingDisplayMode> m_tableMode;
     quint64 m_generation = 0;
-    std::optional<UserQuantitySettingsLoaded> m_last;
+    std::optional<UserQuantitySettingsState> m_last;
 };
 
 } // namespace brakenvale

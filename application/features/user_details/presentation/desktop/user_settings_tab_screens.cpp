@@ -25,12 +25,13 @@ using user_settings_tab::colouredNote;
 
 // A settings tab's note for a state that loads ("Loading...") or failed ("Error: ..."); none for
 // any other state.
-template <class Loading, class Error, class State>
+template <class State>
 QLabel* settingsTabStatusNote(const State& state, QWidget* parent, const ThemePalette& palette) {
-    if (std::holds_alternative<Loading>(state))
+    if (state.status == LoadStatus::loading)
         return colouredNote(QStringLiteral("Loading..."), parent, palette.role(VisualRole::muted));
-    if (const auto* error = std::get_if<Error>(&state))
-        return colouredNote(QStringLiteral("Error: ") + error->message, parent, palette.role(VisualRole::negative));
+    if (state.status == LoadStatus::failure)
+        return colouredNote(QStringLiteral("Error: ") + state.errorMessage.value_or(QString()), parent,
+                            palette.role(VisualRole::negative));
     return nullptr;
 }
 
@@ -128,13 +129,12 @@ void UserGroupSettingsTab::render() {
     auto* box = new QVBoxLayout(m_view);
     box->setContentsMargins(0, 0, 0, 0);
     const UserGroupSettingsState& state = m_bloc->state();
-    if (QLabel* note =
-            settingsTabStatusNote<UserGroupSettingsLoading, UserGroupSettingsError>(state, m_view, palette)) {
+    if (QLabel* note = settingsTabStatusNote(state, m_view, palette)) {
         box->addWidget(note);
-    } else if (const auto* loaded = std::get_if<UserGroupSettingsLoaded>(&state)) {
+    } else if (state.status == LoadStatus::loaded) {
         auto* bar = new QHBoxLayout;
         bar->addStretch();
-        auto* count = new QLabel(QStringLiteral("RECORD %1").arg(loaded->settings.size()), m_view);
+        auto* count = new QLabel(QStringLiteral("RECORD %1").arg(state.settings.size()), m_view);
         count->setObjectName(QStringLiteral("user_group_settings_count"));
         setTextRole(count, VisualRole::mutedText);
         bar->addWidget(count);
@@ -161,7 +161,7 @@ void UserGroupSettingsTab::render() {
         fn.sortValue = [columns](const UserGroupSettings& row, const QString& column) {
             return columns->sortKey(row, column);
         };
-        std::vector<UserGroupSettings> rows(loaded->settings.begin(), loaded->settings.end());
+        std::vector<UserGroupSettings> rows(state.settings.begin(), state.settings.end());
         m_table->setRows(std::make_shared<TableRows<UserGroupSettings>>(std::move(rows), std::move(fn)),
                          ++m_generation);
         box->addWidget(m_table, 1);
@@ -252,10 +252,10 @@ void UserSharingDetailsTab::render() {
     auto* box = new QVBoxLayout(m_view);
     box->setContentsMargins(0, 0, 0, 0);
     const UserSharingState& state = m_bloc->state();
-    if (QLabel* note = settingsTabStatusNote<UserSharingLoading, UserSharingError>(state, m_view, palette)) {
+    if (QLabel* note = settingsTabStatusNote(state, m_view, palette)) {
         box->addWidget(note);
-    } else if (const auto* loaded = std::get_if<UserSharingLoaded>(&state)) {
-        if (loaded->plSharing.isEmpty() && loaded->brokerageSharing.isEmpty()) {
+    } else if (state.status == LoadStatus::loaded) {
+        if (state.plSharing.isEmpty() && state.brokerageSharing.isEmpty()) {
             box->addWidget(
                 colouredNote(QStringLiteral("No sharing details available"), m_view, palette.role(VisualRole::muted)));
         } else {
@@ -266,11 +266,11 @@ void UserSharingDetailsTab::render() {
             auto* row = new QHBoxLayout(cards);
             row->addWidget(card(QStringLiteral("PL Sharing"),
                                 QStringLiteral("Profit & loss split across upline, self, and downline"),
-                                loaded->plSharing),
+                                state.plSharing),
                            1);
             row->addWidget(card(QStringLiteral("Brokerage Sharing"),
                                 QStringLiteral("Brokerage split across upline, self, and downline"),
-                                loaded->brokerageSharing),
+                                state.brokerageSharing),
                            1);
             scroll->setWidget(cards);
             box->addWidget(scroll);

@@ -68,7 +68,7 @@ QString userTradeMarginCellText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& state,
+std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginState& state,
                                                  const UserTradeMarginBulkTexts& bulk, UpdateUserTradeMargins& event) {
     if (!state.hasTableSelection())
         return kSelectItemsMessage;
@@ -131,7 +131,7 @@ ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
                      symbols ? QStringLiteral("Trade Margin - ") + *symbolExchange : QStringLiteral("Trade Margin"));
 }
 
-QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown) {
+QString userTradeMarginConfirmMessage(const UserTradeMarginState& state, const QList<UserTradeMargin>& shown) {
     bool both = state.marginViewMode == TradeMarginTypeLabels::both();
     const QSet<QString> selected(state.selectedRowIds.cbegin(), state.selectedRowIds.cend());
     for (const UserTradeMargin& row : shown)
@@ -227,7 +227,7 @@ int UserTradeMarginTab::placedEditorCount() const {
 }
 
 QList<UserTradeMargin> UserTradeMarginTab::shownRows() const {
-    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    const UserTradeMarginState* state = m_bloc->loaded();
     if (!state)
         return {};
     const bool symbols = state->isInExchangeDetail;
@@ -245,7 +245,7 @@ void UserTradeMarginTab::scheduleReset() {
 }
 
 void UserTradeMarginTab::apply() {
-    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    const UserTradeMarginState* state = m_bloc->loaded();
     if (!state || state->isUpdating)
         return;
     if (!state->hasTableSelection()) {
@@ -270,7 +270,7 @@ void UserTradeMarginTab::apply() {
 QCoro::Task<void> UserTradeMarginTab::exportRows(TableExportService::Format format) {
     const QPointer<QWidget> self(this);
     const QList<UserTradeMargin> rows = shownRows();
-    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    const UserTradeMarginState* state = m_bloc->loaded();
     ExportTable table; // none without rows: "No data to export"
     if (!rows.isEmpty() && state) {
         std::optional<QString> exchange;
@@ -285,7 +285,7 @@ QCoro::Task<void> UserTradeMarginTab::exportRows(TableExportService::Format form
 }
 
 void UserTradeMarginTab::undoAll() {
-    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    const UserTradeMarginState* state = m_bloc->loaded();
     if (!state || !state->hasPendingEdits || state->isUpdating)
         return;
     parts::dropFocus(this);
@@ -295,7 +295,7 @@ void UserTradeMarginTab::undoAll() {
 }
 
 void UserTradeMarginTab::openExchange(const QString& name) {
-    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    const UserTradeMarginState* state = m_bloc->loaded();
     if (!state)
         return;
     const QString key = name.trimmed().toUpper();
@@ -322,7 +322,7 @@ void UserTradeMarginTab::openExchange(const QString& name) {
     m_bloc->add(OpenUserTradeMarginExchangeDetail{id, name});
 }
 
-void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
+void UserTradeMarginTab::reactToMessages(const UserTradeMarginState& state) {
     const SaveOutcomeToast::News news =
         m_outcome.look(this, state.isUpdating, state.errorMessage, state.successMessage);
     if (news.error) {
@@ -339,17 +339,17 @@ void UserTradeMarginTab::reactToMessages(const UserTradeMarginLoaded& state) {
 
 void UserTradeMarginTab::render() {
     const UserTradeMarginState& any = m_bloc->state();
-    const UserTradeMarginLoaded* state = m_bloc->loaded();
+    const UserTradeMarginState* state = m_bloc->loaded();
     m_back.row->setVisible(state && state->isInExchangeDetail);
     m_toolbar->setVisible(state != nullptr);
     m_body.note->setVisible(state == nullptr);
     if (!state) {
         m_outcome.unloaded();
         m_body.table->hide();
-        if (std::holds_alternative<UserTradeMarginLoading>(any))
+        if (any.status == LoadStatus::loading)
             m_body.note->setText(QStringLiteral("Loading..."));
-        else if (const auto* error = std::get_if<UserTradeMarginError>(&any))
-            m_body.note->setText(QStringLiteral("Error: ") + error->message);
+        else if (any.status == LoadStatus::failure)
+            m_body.note->setText(QStringLiteral("Error: ") + any.errorMessage.value_or(QString()));
         else
             m_body.note->clear();
         return;
@@ -360,7 +360,7 @@ void UserTradeMarginTab::render() {
     parts::showViewModes(m_modes, m_modeShown, state->availableViewModes(), state->marginViewMode,
                          QStringLiteral("Margin Type"), QStringLiteral("margin_view_modes"),
                          [this](const QString& mode) {
-                             const UserTradeMarginLoaded* now = m_bloc->loaded();
+                             const UserTradeMarginState* now = m_bloc->loaded();
                              if (!now || mode == now->marginViewMode)
                                  return;
                              clearBulk();
@@ -382,7 +382,7 @@ void UserTradeMarginTab::render() {
     reactToMessages(*state);
 }
 
-UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginLoaded& state,
+UserTradeMarginTab::Look UserTradeMarginTab::lookOf(const UserTradeMarginState& state,
                                                     const UserTradeMargin& row) const {
     Look look;
     look.margin = row;
@@ -410,7 +410,7 @@ void UserTradeMarginTab::toggleAll() {
     m_bloc->add(ToggleAllUserTradeMarginRows{ids, !all});
 }
 
-void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
+void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
     const QList<UserTradeMargin> shown = shownRows();
     const bool pct = TradeMarginTypeLabels::usesPercentage(state.marginViewMode);
     const bool amt = TradeMarginTypeLabels::usesAmount(state.marginViewMode);

@@ -39,7 +39,7 @@ struct UserTradeMarginBulkTexts {
 
 // The checks Apply makes before anything is sent, in order; the first failing one's message,
 // none when the apply may go on. Fills `event` with the selected rows and the bulk values.
-std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginLoaded& state,
+std::optional<QString> userTradeMarginApplyCheck(const UserTradeMarginState& state,
                                                  const UserTradeMarginBulkTexts& bulk, UpdateUserTradeMargins& event);
 // The trade margin rows as an export: the exchange level under "Trade Margin", or the symbol
 // level of `symbolExchange` under "Trade Margin - " and its name. A whole value is written without
@@ -48,7 +48,7 @@ ExportTable userTradeMarginExportTable(const QList<UserTradeMargin>& rows,
                                        const std::optional<QString>& symbolExchange);
 
 // The question asked before a non-client apply, chosen by the view mode and the selected rows shown.
-QString userTradeMarginConfirmMessage(const UserTradeMarginLoaded& state, const QList<UserTradeMargin>& shown);
+QString userTradeMarginConfirmMessage(const UserTradeMarginState& state, const QList<UserTradeMargin>& shown);
 
 // The Trade Margin tab: the user's margins per exchange and, one level down, per symbol of one
 // exchange; the view modes, the bulk fields and Apply with its checks and confirmation, Undo
@@ -74,15 +74,15 @@ public:
 private:
     using Look = UserTradeMarginLook;
     void render();
-    void renderRows(const UserTradeMarginLoaded& state);
-    Look lookOf(const UserTradeMarginLoaded& state, const UserTradeMargin& row) const;
+    void renderRows(const UserTradeMarginState& state);
+    Look lookOf(const UserTradeMarginState& state, const UserTradeMargin& row) const;
     QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
     void refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const;
     void toggleAll();
     void openExchange(const QString& name);
     void scheduleReset();
     void clearBulk();
-    void reactToMessages(const UserTradeMarginLoaded& state);
+    void reactToMessages(const UserTradeMarginState& state);
 
     std::shared_ptr<UserTradeMarginBloc> m_bloc;
     User m_user;
