@@ -238,8 +238,8 @@ struct DashboardRig {
     }
     bool settled() const {
         const DashboardState* s = &bloc->state();
-        return s->status == LoadStatus::loaded && !s->tradeReportsLoading && !s->symbolReportsLoading && !s->weeklyProgressLoading &&
-               page->tradeCard() != nullptr;
+        return s->status == LoadStatus::loaded && !s->tradeReportsLoading && !s->symbolReportsLoading &&
+               !s->weeklyProgressLoading && page->tradeCard() != nullptr;
     }
     std::unique_ptr<DashboardBloc> bloc;
     QWidget window;

@@ -173,10 +173,8 @@ TEST_F(MessageScreens, AdminMessagesAddWithTheLanguagesNextSequenceAndEditAcross
         QTest::mouseClick(update, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return messageConfirmYes(window.get()); }));
         QTest::mouseClick(messageConfirmYes(window.get()), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] {
-            return store->creates.size() == before + 1 &&
-                   messages->bloc().state().savedMessage.has_value();
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return store->creates.size() == before + 1 && messages->bloc().state().savedMessage.has_value(); }));
     };
     addMessage(QStringLiteral("Welcome"));
     ASSERT_EQ(store->creates.size(), 1);

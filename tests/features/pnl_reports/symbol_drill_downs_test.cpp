@@ -40,7 +40,8 @@ TEST(SymbolTradeListBloc, TheTradeLogIsNotAvailableAndAsksNothing) {
     for (int i = 0; i < 2; ++i) {
         i == 0 ? bloc.add(LoadSymbolTradeList{}) : bloc.add(ResetSymbolTradeListFilters{});
         ASSERT_TRUE(waitUntil([&] { return settled(bloc.state()); }));
-        EXPECT_EQ(bloc.state(), (SymbolTradeListState{.status = LoadStatus::failure, .errorMessage = "Symbol trade log not available."}));
+        EXPECT_EQ(bloc.state(), (SymbolTradeListState{.status = LoadStatus::failure,
+                                                      .errorMessage = "Symbol trade log not available."}));
     }
     EXPECT_EQ(requests, 0);
 }

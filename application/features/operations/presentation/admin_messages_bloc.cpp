@@ -12,7 +12,8 @@ QString AdminMessagesBloc::strippedErrorText(const QString& display) {
 
 AdminMessagesBloc::AdminMessagesBloc(std::shared_ptr<MessageSettingsListRemoteDataSource> list,
                                      std::shared_ptr<MessageSettingsRemoteDataSource> writes, QObject* parent)
-    : Bloc(AdminMessagesState{.status = LoadStatus::loading}, parent), m_list(std::move(list)), m_writes(std::move(writes)) {
+    : Bloc(AdminMessagesState{.status = LoadStatus::loading}, parent), m_list(std::move(list)),
+      m_writes(std::move(writes)) {
     on<LoadAdminMessages>(
         [this](LoadAdminMessages event, Emitter<AdminMessagesState> emit) -> QCoro::Task<> {
             emit(AdminMessagesState{.status = LoadStatus::loading});

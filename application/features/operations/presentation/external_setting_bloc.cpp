@@ -13,18 +13,18 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
             emit(ExternalSettingState{.status = LoadStatus::loading});
             co_await fetchTradeLimitsPage(emit, false, 1);
         });
-    on<LoadNextTradeLimitsPageEvent>([this](LoadNextTradeLimitsPageEvent,
-                                            Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
-        const ExternalSettingState& current = state();
-        // Only a plain loaded state (not a save's success) asks for the next page.
-        if (current.status != LoadStatus::loaded || current.successMessage || !current.data ||
-            m_selectedExchangeId.trimmed().isEmpty() || current.tradeLimitsPageLoading || !current.hasMore)
-            co_return;
-        const QList<ExternalSettingBulkOrder> existing = current.data->bulkOrders;
-        m_page = current.page + 1;
-        emitLoaded(emit, true);
-        co_await fetchTradeLimitsPage(emit, true, m_page, existing);
-    });
+    on<LoadNextTradeLimitsPageEvent>(
+        [this](LoadNextTradeLimitsPageEvent, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
+            const ExternalSettingState& current = state();
+            // Only a plain loaded state (not a save's success) asks for the next page.
+            if (current.status != LoadStatus::loaded || current.successMessage || !current.data ||
+                m_selectedExchangeId.trimmed().isEmpty() || current.tradeLimitsPageLoading || !current.hasMore)
+                co_return;
+            const QList<ExternalSettingBulkOrder> existing = current.data->bulkOrders;
+            m_page = current.page + 1;
+            emitLoaded(emit, true);
+            co_await fetchTradeLimitsPage(emit, true, m_page, existing);
+        });
     on<UpdateVpnRestrictionEvent>([this](UpdateVpnRestrictionEvent event, Emitter<ExternalSettingState> emit) {
         if (m_data) {
             if (event.master)

@@ -3,8 +3,8 @@
 namespace brakenvale {
 
 BinaryChildrenPnlBloc::BinaryChildrenPnlBloc(GetChildren children, GetOurShare ourShare, QObject* parent)
-    : Bloc(BinaryChildrenPnlState{}, parent), m_children(std::move(children)),
-      m_ourShare(std::move(ourShare)), m_reads(this) {
+    : Bloc(BinaryChildrenPnlState{}, parent), m_children(std::move(children)), m_ourShare(std::move(ourShare)),
+      m_reads(this) {
     on<ResetBinaryChildrenPnlFilters>([this](ResetBinaryChildrenPnlFilters, Emitter<BinaryChildrenPnlState> emit) {
         emit(BinaryChildrenPnlState{.status = LoadStatus::loading});
         return load(std::move(emit));

@@ -52,8 +52,7 @@ QCoro::Task<> SymbolTradeListBloc::load(Emitter<SymbolTradeListState> emit) {
     emit(loadedOf(rows.value()));
 }
 
-SymbolOpenPositionBloc::SymbolOpenPositionBloc(QObject* parent)
-    : Bloc(SymbolOpenPositionState{}, parent) {
+SymbolOpenPositionBloc::SymbolOpenPositionBloc(QObject* parent) : Bloc(SymbolOpenPositionState{}, parent) {
     on<LoadSymbolOpenPosition>([](LoadSymbolOpenPosition, Emitter<SymbolOpenPositionState>) {});
 }
 

@@ -447,9 +447,8 @@ void ExternalSettingPage::render() {
     if (!data && m_lastData)
         data = &*m_lastData;
     if (!data) {
-        m_placeholder->setText(state.status == LoadStatus::loading
-                                   ? QStringLiteral("Loading...")
-                                   : QStringLiteral("No data available"));
+        m_placeholder->setText(state.status == LoadStatus::loading ? QStringLiteral("Loading...")
+                                                                   : QStringLiteral("No data available"));
         m_placeholder->show();
         m_body->hide();
         return;

@@ -76,9 +76,9 @@ void ToolsFeedContent::render() {
     } else if (!live.isEmpty()) {
         shown = mergeFeedItems(live, {});
     } else if (state.status == LoadStatus::failure) {
-        m_list->addWidget(
-            operationsLabel(state.errorMessage.value_or(QString()), VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
-            Qt::AlignCenter);
+        m_list->addWidget(operationsLabel(state.errorMessage.value_or(QString()), VisualRole::mutedText, m_body,
+                                          QStringLiteral("toolsFeedError")),
+                          1, Qt::AlignCenter);
         return;
     } else {
         m_list->addWidget(operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body,
