@@ -197,16 +197,19 @@ QCoro::Task<> ExternalSettingBloc::persistSpotIndexSelection(Emitter<ExternalSet
     emitSuccess(emit, successMessage);
 }
 
+ExternalSettingState ExternalSettingBloc::tradeListState(LoadStatus status) const {
+    return ExternalSettingState{.status = status,
+                                .data = m_data,
+                                .exchangeOptions = m_exchangeOptions,
+                                .selectedExchangeId = m_selectedExchangeId,
+                                .page = m_page,
+                                .hasMore = m_hasMore};
+}
+
 void ExternalSettingBloc::emitLoaded(const Emitter<ExternalSettingState>& emit, bool tradeLimitsPageLoading) {
     if (!m_data)
         return;
-    ExternalSettingState loaded;
-    loaded.status = LoadStatus::loaded;
-    loaded.data = m_data;
-    loaded.exchangeOptions = m_exchangeOptions;
-    loaded.selectedExchangeId = m_selectedExchangeId;
-    loaded.page = m_page;
-    loaded.hasMore = m_hasMore;
+    ExternalSettingState loaded = tradeListState(LoadStatus::loaded);
     loaded.tradeLimitsPageLoading = tradeLimitsPageLoading;
     loaded.spotIndexExchanges = m_spotIndexExchanges;
     loaded.spotIndexSymbolOptions = m_spotIndexSymbolOptions;
@@ -217,25 +220,17 @@ void ExternalSettingBloc::emitLoaded(const Emitter<ExternalSettingState>& emit, 
 }
 
 void ExternalSettingBloc::emitError(const Emitter<ExternalSettingState>& emit, const QString& message) {
-    emit(ExternalSettingState{.status = LoadStatus::failure,
-                              .data = m_data,
-                              .exchangeOptions = m_exchangeOptions,
-                              .selectedExchangeId = m_selectedExchangeId,
-                              .page = m_page,
-                              .hasMore = m_hasMore,
-                              .errorMessage = message});
+    ExternalSettingState failed = tradeListState(LoadStatus::failure);
+    failed.errorMessage = message;
+    emit(failed);
 }
 
 void ExternalSettingBloc::emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message) {
     if (!m_data)
         return;
-    emit(ExternalSettingState{.status = LoadStatus::loaded,
-                              .data = m_data,
-                              .exchangeOptions = m_exchangeOptions,
-                              .selectedExchangeId = m_selectedExchangeId,
-                              .page = m_page,
-                              .hasMore = m_hasMore,
-                              .successMessage = message});
+    ExternalSettingState saved = tradeListState(LoadStatus::loaded);
+    saved.successMessage = message;
+    emit(saved);
 }
 
 } // namespace brakenvale::operations

@@ -77,6 +77,8 @@ private:
     QCoro::Task<> persistSpotIndexSelection(Emitter<ExternalSettingState> emit, QString successMessage,
                                             bool clearPendingOnSuccess, QList<SpotIndexEntry> restoreOnFailure,
                                             bool restore);
+    // The state of `status` with the data and the trade list's place, and no spot-index choices.
+    ExternalSettingState tradeListState(LoadStatus status) const;
     void emitLoaded(const Emitter<ExternalSettingState>& emit, bool tradeLimitsPageLoading = false);
     void emitError(const Emitter<ExternalSettingState>& emit, const QString& message);
     void emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message);
