@@ -90,9 +90,11 @@ protected:
                                          [] { return QDate(2026, 12, 16); }};
         bloc = std::make_unique<DashboardBloc>(std::move(deps));
     }
-    const DashboardLoaded* loaded() const { return std::get_if<DashboardLoaded>(&bloc->state()); }
+    const DashboardState* loaded() const {
+        return bloc->state().status == LoadStatus::loaded ? &bloc->state() : nullptr;
+    }
     bool settled() const {
-        const DashboardLoaded* s = loaded();
+        const DashboardState* s = loaded();
         return s && !s->tradeReportsLoading && !s->symbolReportsLoading && !s->weeklyProgressLoading;
     }
     void loadAndSettle() {
@@ -111,9 +113,9 @@ protected:
 TEST_F(DashboardBlocTest, LoadBuildsClientsWithoutTheSignedInUserAndFetchesEachCard) {
     build();
     bloc->add(FilterTradeReportsByPeriodEvent{QStringLiteral("Week")}); // before the load: ignored
-    EXPECT_TRUE(std::holds_alternative<DashboardInitial>(bloc->state()));
+    EXPECT_EQ(bloc->state().status, LoadStatus::initial);
     loadAndSettle();
-    const DashboardLoaded& s = *loaded();
+    const DashboardState& s = *loaded();
     EXPECT_EQ(s.clientOptions,
               (QStringList{QStringLiteral("Beta"), QStringLiteral("DemoClient"), QStringLiteral("zeta")}));
     EXPECT_EQ(s.profileIdByUserName.value(QStringLiteral("democlient")), 5);
@@ -159,8 +161,8 @@ TEST_F(DashboardBlocTest, AnEmptySelectionSendsNothingAndExchangeFailureShowsThe
         return Result<QList<DashboardExchange>>(Failure(ServerFailure(QStringLiteral("Failed to fetch exchanges."))));
     };
     bloc->add(LoadDashboardEvent{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<DashboardError>(bloc->state()); }));
-    EXPECT_EQ(std::get<DashboardError>(bloc->state()).message, QStringLiteral("Failed to fetch exchanges."));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("Failed to fetch exchanges."));
 }
 
 TEST_F(DashboardBlocTest, CardsStayIndependentAndAStaleReplyIsDroppedInALoop) {
@@ -239,11 +241,11 @@ TEST_F(DashboardBlocTest, TopSymbolsRankByTheCountCurrentOnArrival) {
     ASSERT_TRUE(waitUntil([&] { return symbols->calls.size() == 2 && settled(); }));
     EXPECT_EQ(symbols->calls[1], symbols->calls[0]); // the period is not sent
     EXPECT_TRUE(loaded()->symbolReports.isEmpty());
-    EXPECT_EQ(loaded()->errorMessage, QStringLiteral("nope"));
+    EXPECT_EQ(loaded()->cardErrorMessage, QStringLiteral("nope"));
     bloc->add(FilterTradeReportsByPeriodEvent{QStringLiteral("Month")});
     ASSERT_TRUE(waitUntil([&] { return orders->calls.size() == 2 && settled(); }));
     EXPECT_EQ(orders->calls[1].period, QStringLiteral("month"));
-    EXPECT_EQ(loaded()->errorMessage, std::nullopt);
+    EXPECT_EQ(loaded()->cardErrorMessage, std::nullopt);
 }
 
 } // namespace

@@ -117,7 +117,7 @@ TEST(DashboardFormats, AmountsFiguresAndGreeting) {
                                          {QTime(0, 0), "Good morning"}})
         EXPECT_EQ(dashboardGreeting(time), QString::fromLatin1(greeting)) << time.toString().toStdString();
 
-    DashboardLoaded s;
+    DashboardState s{.status = LoadStatus::loaded};
     s.symbolReports = {{QStringLiteral("A"), -1234.5, 100, 0}};
     s.tradeReports = {{QStringLiteral("Mon"), 1, 2, 1234567}};
     s.weeklyProgress = {{QStringLiteral("W1"), 12.25}};
@@ -156,7 +156,7 @@ TEST(DashboardFormats, TheSymbolPnlTileSumsItsRowsToThePaisa) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DashboardLoaded s;
+        DashboardState s{.status = LoadStatus::loaded};
         for (qsizetype i = 0; i < c.totals.size(); ++i)
             s.symbolReports.append(SymbolReportData{QStringLiteral("S%1").arg(i), c.totals.at(i), 0, int(i)});
         const DashboardKpi pnl = dashboardKpis(s, ThemePalette(false)).at(2);
@@ -237,9 +237,9 @@ struct DashboardRig {
         window.show();
     }
     bool settled() const {
-        const auto* s = std::get_if<DashboardLoaded>(&bloc->state());
-        return s && !s->tradeReportsLoading && !s->symbolReportsLoading && !s->weeklyProgressLoading &&
-               page->tradeCard() != nullptr;
+        const DashboardState* s = &bloc->state();
+        return s->status == LoadStatus::loaded && !s->tradeReportsLoading && !s->symbolReportsLoading &&
+               !s->weeklyProgressLoading && page->tradeCard() != nullptr;
     }
     std::unique_ptr<DashboardBloc> bloc;
     QWidget window;
@@ -288,7 +288,7 @@ TEST(DashboardPageView, BreakpointsFiguresAndGreeting) {
 // machine may have no font for.
 TEST(DashboardPageView, AFailureShowsItsReasonUnderAWarningMarkOfTheIconFont) {
     DashboardRig rig(QStringLiteral("Admin"), false, true, true);
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<DashboardError>(rig.bloc->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.bloc->state().status == LoadStatus::failure; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(rig.page->errorView()->isVisible());
     EXPECT_EQ(rig.page->errorView()->text(), QStringLiteral("Error loading dashboard\nServer down"));
@@ -335,7 +335,7 @@ TEST(DashboardPageView, UserChoiceByRoleAndFilterPanelsFollowTheSwitch) {
     // A chip tap reaches the state holder and reloads only its card.
     Q_EMIT cards[0]->chips()->toggled(QStringLiteral("MCX"));
     ASSERT_TRUE(waitUntil([&] { return rig.settled(); }));
-    const auto& s = std::get<DashboardLoaded>(rig.bloc->state());
+    const DashboardState& s = rig.bloc->state();
     EXPECT_EQ(s.tradeReportSelectedExchanges, (QStringList{"NSE", "COMEX"}));
     EXPECT_EQ(s.symbolReportSelectedExchanges.size(), 3);
     EXPECT_FALSE(cards[0]->chips()->isSelected(QStringLiteral("MCX")));

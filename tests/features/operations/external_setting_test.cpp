@@ -322,11 +322,13 @@ protected:
         bloc = std::make_unique<ExternalSettingBloc>(repository);
         QObject::connect(bloc.get(), &StateHolder::stateChanged, [this] { states.push_back(bloc->state()); });
     }
-    const ExternalSettingLoaded& loaded() const {
-        const auto* state = std::get_if<ExternalSettingLoaded>(&bloc->state());
-        EXPECT_TRUE(state);
-        static const ExternalSettingLoaded none;
-        return state ? *state : none;
+    // The current state, expected loaded with its data and no save's message.
+    const ExternalSettingState& loaded() const {
+        const ExternalSettingState& state = bloc->state();
+        const bool plain = state.status == LoadStatus::loaded && state.data && !state.successMessage;
+        EXPECT_TRUE(plain);
+        static const ExternalSettingState none{.status = LoadStatus::loaded, .data = ExternalSettingData{}};
+        return plain ? state : none;
     }
     // Loads exchange "3" with rows 1 and 2 and the given spot-index entries.
     void loadFirstPage(bool hasMore = true, QList<SpotIndexEntry> entries = {}) {
@@ -363,7 +365,7 @@ TEST_F(ExternalSettingBlocTest, ANextPageIsAskedOnlyFromAFullLoadedPageAndMerges
     repository->loads.back().reply(externalPage({externalRow("2", "TWO"), externalRow("3")}, false, 2));
     QCoreApplication::processEvents();
     QStringList shown;
-    for (const ExternalSettingBulkOrder& row : loaded().data.bulkOrders)
+    for (const ExternalSettingBulkOrder& row : loaded().data->bulkOrders)
         shown.append(row.id + u':' + row.symbol);
     EXPECT_EQ(shown, (QStringList{"1:S1", "2:TWO", "3:S3"}));
     EXPECT_FALSE(loaded().tradeLimitsPageLoading);
@@ -376,11 +378,11 @@ TEST_F(ExternalSettingBlocTest, ANextPageIsAskedOnlyFromAFullLoadedPageAndMerges
     bloc->add(LoadNextTradeLimitsPageEvent{});
     repository->loads.back().reply(ServerFailure(QStringLiteral("Exception: down")));
     QCoreApplication::processEvents();
-    const auto* error = std::get_if<ExternalSettingError>(&bloc->state());
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, u"Exception: down");
-    ASSERT_TRUE(error->data);
-    EXPECT_EQ(error->data->bulkOrders.size(), 2);
+    const ExternalSettingState& error = bloc->state();
+    ASSERT_EQ(error.status, LoadStatus::failure);
+    EXPECT_EQ(error.errorMessage, u"Exception: down");
+    ASSERT_TRUE(error.data);
+    EXPECT_EQ(error.data->bulkOrders.size(), 2);
 }
 
 TEST_F(ExternalSettingBlocTest, ALateListOfAnExchangeLeftSinceIsDropped) {
@@ -394,8 +396,8 @@ TEST_F(ExternalSettingBlocTest, ALateListOfAnExchangeLeftSinceIsDropped) {
         first.reply(externalPage({externalRow("30")}, true));
         QCoreApplication::processEvents();
         ASSERT_EQ(loaded().selectedExchangeId, u"4");
-        ASSERT_EQ(loaded().data.bulkOrders.size(), 1);
-        ASSERT_EQ(loaded().data.bulkOrders.first().id, u"40") << "round " << round;
+        ASSERT_EQ(loaded().data->bulkOrders.size(), 1);
+        ASSERT_EQ(loaded().data->bulkOrders.first().id, u"40") << "round " << round;
         ASSERT_FALSE(loaded().hasMore);
     }
 }
@@ -404,12 +406,11 @@ TEST_F(ExternalSettingBlocTest, TradeLimitSavesResolveEveryIdAndEndWithTheFirstP
     bloc->add(UpdateVpnRestrictionEvent{true, std::nullopt}); // before the first load: kept, nothing published
     EXPECT_TRUE(states.empty());
     loadFirstPage();
-    EXPECT_TRUE(loaded().data.vpnRestriction.masterRestriction == false); // the load replaces it
+    EXPECT_TRUE(loaded().data->vpnRestriction.masterRestriction == false); // the load replaces it
 
     bloc->add(SubmitTradeLimitsUpdateEvent{{"1", "9"}, 2.5});
-    ASSERT_TRUE(std::holds_alternative<ExternalSettingError>(bloc->state()));
-    EXPECT_EQ(std::get<ExternalSettingError>(bloc->state()).message,
-              u"Could not resolve selected rows. Try reloading the list.");
+    ASSERT_EQ(bloc->state().status, LoadStatus::failure);
+    EXPECT_EQ(bloc->state().errorMessage, u"Could not resolve selected rows. Try reloading the list.");
     EXPECT_TRUE(repository->rowSaves.isEmpty());
 
     for (bool reloadFails : {false, true}) {
@@ -425,13 +426,14 @@ TEST_F(ExternalSettingBlocTest, TradeLimitSavesResolveEveryIdAndEndWithTheFirstP
             repository->loads.back().reply(externalPage({externalRow("1")}, false));
         QCoreApplication::processEvents();
         ASSERT_EQ(states.size(), 3u);
-        EXPECT_TRUE(std::holds_alternative<ExternalSettingLoading>(states[0]));
-        EXPECT_TRUE(std::holds_alternative<ExternalSettingError>(states[1]) == reloadFails);
-        const auto* success = std::get_if<ExternalSettingUpdateSuccess>(&states[2]);
-        ASSERT_TRUE(success);
-        EXPECT_EQ(success->message, u"Trade SL/Limit saved.");
-        EXPECT_EQ(success->data.bulkOrders.size(), 1);
-        EXPECT_EQ(success->page, 1);
+        EXPECT_EQ(states[0], ExternalSettingState{.status = LoadStatus::loading});
+        EXPECT_TRUE((states[1].status == LoadStatus::failure) == reloadFails);
+        const ExternalSettingState& success = states[2];
+        ASSERT_EQ(success.status, LoadStatus::loaded);
+        EXPECT_EQ(success.successMessage, u"Trade SL/Limit saved.");
+        ASSERT_TRUE(success.data);
+        EXPECT_EQ(success.data->bulkOrders.size(), 1);
+        EXPECT_EQ(success.page, 1);
     }
 }
 
@@ -450,8 +452,8 @@ TEST_F(ExternalSettingBlocTest, SpotIndexPicksMergeOnceAndAFailedRemovalPutsTheE
     bloc->add(SubmitSpotIndexUpdateEvent{});
     ASSERT_EQ(repository->spotSaves.size(), 1);
     EXPECT_EQ(repository->spotSaves.last(), (QList<qint64>{4, 5, 6}));
-    ASSERT_TRUE(std::holds_alternative<ExternalSettingUpdateSuccess>(bloc->state()));
-    EXPECT_EQ(std::get<ExternalSettingUpdateSuccess>(bloc->state()).message, u"Spot Index selection saved.");
+    ASSERT_EQ(bloc->state().status, LoadStatus::loaded);
+    EXPECT_EQ(bloc->state().successMessage, u"Spot Index selection saved.");
 
     // A save with nothing pending still sends the current ids.
     repository->spotAnswer = QList<SpotIndexEntry>{externalEntry(4, "NIFTY"), externalEntry(5, "BANKNIFTY")};
@@ -463,10 +465,10 @@ TEST_F(ExternalSettingBlocTest, SpotIndexPicksMergeOnceAndAFailedRemovalPutsTheE
     repository->spotAnswer = Result<QList<SpotIndexEntry>>(ServerFailure(QStringLiteral("Exception: no")));
     bloc->add(RemoveSpotIndexEntryEvent{5});
     EXPECT_EQ(repository->spotSaves.last(), (QList<qint64>{4}));
-    const auto* error = std::get_if<ExternalSettingError>(&bloc->state());
-    ASSERT_TRUE(error);
-    ASSERT_TRUE(error->data);
-    EXPECT_EQ(error->data->spotIndexEntries.size(), 2);
+    const ExternalSettingState& error = bloc->state();
+    ASSERT_EQ(error.status, LoadStatus::failure);
+    ASSERT_TRUE(error.data);
+    EXPECT_EQ(error.data->spotIndexEntries.size(), 2);
 }
 
 TEST_F(ExternalSettingBlocTest, ChangingTheSpotIndexExchangeEmptiesThePicksAndOnlyItsOwnSymbolsLand) {

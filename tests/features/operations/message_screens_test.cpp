@@ -158,7 +158,7 @@ TEST_F(MessageScreens, TheTitleTakesAtMostAHundredWordsAndTheRulesRouteOpensItsT
 TEST_F(MessageScreens, AdminMessagesAddWithTheLanguagesNextSequenceAndEditAcrossTabs) {
     OperationsMessagePage* page = openPage(2);
     auto* messages = page->findChild<AdminMessagesPage*>();
-    ASSERT_TRUE(waitUntil([&] { return adminMessagesLoadedPart(messages->bloc().state()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return messages->bloc().state().status == LoadStatus::loaded; }));
     auto* header = messages->findChild<QLabel*>(QStringLiteral("adminMessageHeader"));
     EXPECT_EQ(header->text(), u"Add message (ENGLISH)");
     auto* title = messages->findChild<QLineEdit*>(QStringLiteral("adminMessageTitle"));
@@ -173,10 +173,8 @@ TEST_F(MessageScreens, AdminMessagesAddWithTheLanguagesNextSequenceAndEditAcross
         QTest::mouseClick(update, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return messageConfirmYes(window.get()); }));
         QTest::mouseClick(messageConfirmYes(window.get()), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] {
-            return store->creates.size() == before + 1 &&
-                   std::holds_alternative<AdminMessagesSaveSuccess>(messages->bloc().state());
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return store->creates.size() == before + 1 && messages->bloc().state().savedMessage.has_value(); }));
     };
     addMessage(QStringLiteral("Welcome"));
     ASSERT_EQ(store->creates.size(), 1);
@@ -263,18 +261,23 @@ QStringList rulesShownTitles(QWidget* page) {
     return out;
 }
 
+// Loaded with the rules alone: no write saving and no write's outcome.
+bool rulesPlainlyLoaded(const RulesState& state) {
+    return state == RulesState{.status = LoadStatus::loaded, .rules = state.rules};
+}
+
 TEST_F(MessageScreens, RulesListInTheirVariantsOrderAndTheNextNumberFollowsTheHighest) {
     auto rules = std::make_shared<RulesScreenStore>();
     auto* reader = new RulesPage(std::make_shared<RulesBloc>(rules), RulesPage::readOnly(), window.get());
     reader->show();
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<RulesLoaded>(reader->bloc().state()); }));
+    ASSERT_TRUE(waitUntil([&] { return rulesPlainlyLoaded(reader->bloc().state()); }));
     EXPECT_EQ(rulesShownTitles(reader), (QStringList{"One", "Two", "Five"}));
     EXPECT_FALSE(reader->findChild<QLineEdit*>(QStringLiteral("rulesTitle")));
 
     auto* manager = new RulesPage(std::make_shared<RulesBloc>(rules), RulesPage::managing(), window.get());
     manager->resize(900, 700);
     manager->show();
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<RulesLoaded>(manager->bloc().state()); }));
+    ASSERT_TRUE(waitUntil([&] { return rulesPlainlyLoaded(manager->bloc().state()); }));
     EXPECT_EQ(rulesShownTitles(manager), (QStringList{"Five", "Two", "One"}));
 
     QTest::keyClicks(manager->findChild<QLineEdit*>(QStringLiteral("rulesTitle")), QStringLiteral("Six"));
@@ -287,7 +290,7 @@ TEST_F(MessageScreens, RulesListInTheirVariantsOrderAndTheNextNumberFollowsTheHi
     EXPECT_EQ(rules->createdSequences, QList<qint64>{6});
 
     // Removing the rule being edited empties the form before the request.
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<RulesLoaded>(manager->bloc().state()); }));
+    ASSERT_TRUE(waitUntil([&] { return rulesPlainlyLoaded(manager->bloc().state()); }));
     ASSERT_TRUE(waitUntil([&] { return !ConfirmActionDialog::isOpen(window.get()); }));
     QFrame* card = manager->findChild<QFrame*>(QStringLiteral("ruleCard_2"));
     ASSERT_TRUE(card);
@@ -351,13 +354,13 @@ TEST(ToolsFeedDialogContent, LiveItemsStandInForLoadingAndErrorsAndCopyingActsOn
     item.createdAt = now.addSecs(-60);
     live.prepend(item);
     EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedTitle")), QStringList{"Live first"});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ToolsFeedError>(bloc->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
     EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedTitle")), QStringList{"Live first"});
     EXPECT_TRUE(feedTexts(content, QStringLiteral("toolsFeedError")).isEmpty());
 
     fail = false;
     bloc->add(LoadToolsFeed{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ToolsFeedLoaded>(bloc->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::loaded; }));
     EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedTitle")), (QStringList{"Live first", "Old one"}))
         << "the live item replaces the published one of its id";
     EXPECT_EQ(feedTexts(content, QStringLiteral("toolsFeedDay")),

@@ -258,8 +258,11 @@ TEST_F(MessageSettingsDataTest, TheHolderSortsKeepsTheListOnFailureAndSavesOnce)
     seed("three-new", 3, "2026-01-02T00:00:00Z");
 
     bloc.add(LoadAdminMessages{QStringLiteral("ENGLISH")});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AdminMessagesLoaded>(bloc.state()); }));
-    const QList<MessageSettingRecordModel>& items = std::get<AdminMessagesLoaded>(bloc.state()).items;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const AdminMessagesState& s = bloc.state();
+        return s == AdminMessagesState{.status = LoadStatus::loaded, .items = s.items, .languageCode = s.languageCode};
+    }));
+    const QList<MessageSettingRecordModel>& items = bloc.state().items;
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items.at(0).title, u"three-new");
     EXPECT_EQ(items.at(1).title, u"three-old");
@@ -269,24 +272,28 @@ TEST_F(MessageSettingsDataTest, TheHolderSortsKeepsTheListOnFailureAndSavesOnce)
     server().clearCaptured();
     bloc.add(CreateAdminMessage{QStringLiteral("HINDI"), QStringLiteral("नमस्ते"), QStringLiteral("c"), 1});
     bloc.add(CreateAdminMessage{QStringLiteral("HINDI"), QStringLiteral("नमस्ते"), QStringLiteral("c"), 1});
-    EXPECT_TRUE(std::holds_alternative<AdminMessagesSaving>(bloc.state()));
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AdminMessagesSaveSuccess>(bloc.state()); }));
+    EXPECT_TRUE(bloc.state().saving);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().savedMessage.has_value(); }));
     EXPECT_EQ(server().captured(kMessageSettingsPath).size(), 2); // one write, one read
-    EXPECT_EQ(std::get<AdminMessagesSaveSuccess>(bloc.state()).items.size(), 4);
-    EXPECT_EQ(std::get<AdminMessagesSaveSuccess>(bloc.state()).message, u"Message setting created.");
+    EXPECT_FALSE(bloc.state().saving);
+    EXPECT_EQ(bloc.state().items.size(), 4);
+    EXPECT_EQ(bloc.state().savedMessage, u"Message setting created.");
 
     server().script(QStringLiteral("PUT"), kMessageSettingsPath + QStringLiteral("/1"),
                     sandbox::SandboxReply::json(QJsonObject{{"success", false}, {"message", "Locked"}}), 1);
     bloc.add(UpdateAdminMessage{QStringLiteral("1"), QStringLiteral("ENGLISH"), QStringLiteral("x"),
                                 QStringLiteral("y"), 1});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AdminMessagesSaveFailure>(bloc.state()); }));
-    EXPECT_EQ(std::get<AdminMessagesSaveFailure>(bloc.state()).message, u"Locked");
-    EXPECT_EQ(std::get<AdminMessagesSaveFailure>(bloc.state()).items.size(), 4);
-    ASSERT_TRUE(adminMessagesLoadedPart(bloc.state()));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().saveFailureMessage.has_value(); }));
+    EXPECT_EQ(bloc.state().saveFailureMessage, u"Locked");
+    EXPECT_EQ(bloc.state().savedMessage, std::nullopt);
+    EXPECT_FALSE(bloc.state().saving);
+    EXPECT_EQ(bloc.state().items.size(), 4);
+    ASSERT_EQ(bloc.state().status, LoadStatus::loaded);
 
     bloc.add(DeactivateAdminMessage{QStringLiteral("1"), QStringLiteral("ENGLISH")});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<AdminMessagesSaveSuccess>(bloc.state()); }));
-    EXPECT_EQ(std::get<AdminMessagesSaveSuccess>(bloc.state()).items.size(), 3);
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().savedMessage.has_value(); }));
+    EXPECT_EQ(bloc.state().items.size(), 3);
 }
 
 } // namespace

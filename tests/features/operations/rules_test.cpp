@@ -109,30 +109,41 @@ TEST_F(RulesDataTest, PagesEndByTheFlagOrAFullPageAndInactiveRulesAreSkipped) {
     EXPECT_EQ(missing->failure().message(), u"Rules response is missing payload.");
 }
 
+// Loaded with the rules alone: no write saving and no write's outcome.
+bool plainlyLoaded(const RulesState& state) {
+    return state == RulesState{.status = LoadStatus::loaded, .rules = state.rules};
+}
+
 TEST_F(RulesDataTest, TheHolderRemovesWithAnInactiveFlagAndEndsEverySaveLoaded) {
     RulesBloc bloc(source);
     QList<RulesState> states;
     QObject::connect(&bloc, &RulesBloc::stateChanged, &bloc, [&] { states.append(bloc.state()); });
     bloc.add(CreateRule{QStringLiteral("ENGLISH"), QStringLiteral("No shorting"), QStringLiteral("Body"), 1});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<RulesLoaded>(bloc.state()); }));
-    ASSERT_TRUE(std::holds_alternative<RulesSaveSuccess>(states.at(states.size() - 2)));
-    EXPECT_EQ(std::get<RulesSaveSuccess>(states.at(states.size() - 2)).message, u"Rule created.");
-    ASSERT_EQ(std::get<RulesLoaded>(bloc.state()).rules.size(), 1);
-    const QString id = std::get<RulesLoaded>(bloc.state()).rules.at(0).id;
+    ASSERT_TRUE(test::waitUntil([&] { return plainlyLoaded(bloc.state()); }));
+    const RulesState& success = states.at(states.size() - 2);
+    EXPECT_EQ(success.status, LoadStatus::loaded);
+    EXPECT_FALSE(success.saving);
+    EXPECT_EQ(success.savedMessage, u"Rule created.");
+    EXPECT_EQ(success.saveFailureMessage, std::nullopt);
+    ASSERT_EQ(bloc.state().rules.size(), 1);
+    const QString id = bloc.state().rules.at(0).id;
 
     states.clear();
     bloc.add(DeactivateRule{id, QStringLiteral("ENGLISH")});
     ASSERT_TRUE(test::waitUntil([&] { return states.size() >= 3; }));
     EXPECT_EQ(server().captured(kRulesPath + u'/' + id).last().json(), (QJsonObject{{"is_active", false}}));
-    EXPECT_TRUE(std::get<RulesLoaded>(bloc.state()).rules.isEmpty());
+    ASSERT_TRUE(plainlyLoaded(bloc.state()));
+    EXPECT_TRUE(bloc.state().rules.isEmpty());
 
     states.clear();
     server().script(QStringLiteral("POST"), kRulesPath, sandbox::SandboxReply::json(QJsonObject{}, 422), 1);
     bloc.add(CreateRule{QStringLiteral("ENGLISH"), QStringLiteral("X"), QStringLiteral("Y"), 1});
     ASSERT_TRUE(test::waitUntil([&] { return states.size() >= 3; }));
-    ASSERT_TRUE(std::holds_alternative<RulesSaveFailure>(states.at(1)));
-    EXPECT_EQ(std::get<RulesSaveFailure>(states.at(1)).message, u"Failed to save rule (422).");
-    EXPECT_TRUE(std::holds_alternative<RulesLoaded>(states.at(2)));
+    EXPECT_EQ(states.at(1).status, LoadStatus::loaded);
+    EXPECT_FALSE(states.at(1).saving);
+    EXPECT_EQ(states.at(1).savedMessage, std::nullopt);
+    EXPECT_EQ(states.at(1).saveFailureMessage, u"Failed to save rule (422).");
+    EXPECT_TRUE(plainlyLoaded(states.at(2)));
 }
 
 } // namespace

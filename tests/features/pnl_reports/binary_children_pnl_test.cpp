@@ -72,20 +72,22 @@ TEST(BinaryChildrenPnlBloc, ResetLoadsChildrenAndOwnShare) {
         BinaryChildrenPnlState expected;
     };
     const Case cases[] = {
-        {result, BinaryOurPlShare{.ourPnl = -30},
-         BinaryChildrenPnlLoaded{result.records, result.summary, std::nullopt, -30.0}},
-        {result, ServerFailure("down"), BinaryChildrenPnlLoaded{result.records, result.summary, std::nullopt, {}}},
-        {ServerFailure("Failed to fetch binary profit and loss report."), BinaryOurPlShare{.ourPnl = 5},
-         BinaryChildrenPnlError{"Failed to fetch binary profit and loss report."}},
+        {result,
+         BinaryOurPlShare{.ourPnl = -30},
+         {.status = LoadStatus::loaded, .rows = result.records, .summary = result.summary, .ourPnl = -30.0}},
+        {result,
+         ServerFailure("down"),
+         {.status = LoadStatus::loaded, .rows = result.records, .summary = result.summary}},
+        {ServerFailure("Failed to fetch binary profit and loss report."),
+         BinaryOurPlShare{.ourPnl = 5},
+         {.status = LoadStatus::failure, .errorMessage = "Failed to fetch binary profit and loss report."}},
     };
     for (const Case& c : cases) {
         BinaryChildrenPnlBloc bloc([&c] { return binaryChildren(c.children); }, [&c] { return binaryShare(c.share); });
-        EXPECT_TRUE(std::holds_alternative<BinaryChildrenPnlInitial>(bloc.state()));
+        EXPECT_EQ(bloc.state().status, LoadStatus::initial);
         bloc.add(ResetBinaryChildrenPnlFilters{});
-        ASSERT_TRUE(waitUntil([&] {
-            return !std::holds_alternative<BinaryChildrenPnlInitial>(bloc.state()) &&
-                   !std::holds_alternative<BinaryChildrenPnlLoading>(bloc.state());
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return bloc.state().status != LoadStatus::initial && bloc.state().status != LoadStatus::loading; }));
         EXPECT_EQ(bloc.state(), c.expected);
     }
 }

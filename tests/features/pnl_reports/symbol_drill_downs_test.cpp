@@ -13,8 +13,7 @@ using namespace brakenvale::test;
 namespace {
 
 bool settled(const SymbolTradeListState& state) {
-    return !std::holds_alternative<SymbolTradeListInitial>(state) &&
-           !std::holds_alternative<SymbolTradeListLoading>(state);
+    return state.status != LoadStatus::initial && state.status != LoadStatus::loading;
 }
 
 SymbolTradeLog tradeOf(const char* user, const char* exchange, const char* symbol, const char* type) {
@@ -37,11 +36,12 @@ TEST(SymbolTradeListBloc, TheTradeLogIsNotAvailableAndAsksNothing) {
         },
         [](PositionSummaryGroup, const SymbolWisePLQuery&) { return QStringLiteral("/unused"); });
     SymbolTradeListBloc bloc([source] { return source->getSymbolTradeLog(); });
-    EXPECT_TRUE(std::holds_alternative<SymbolTradeListInitial>(bloc.state()));
+    EXPECT_EQ(bloc.state(), SymbolTradeListState{});
     for (int i = 0; i < 2; ++i) {
         i == 0 ? bloc.add(LoadSymbolTradeList{}) : bloc.add(ResetSymbolTradeListFilters{});
         ASSERT_TRUE(waitUntil([&] { return settled(bloc.state()); }));
-        EXPECT_EQ(bloc.state(), SymbolTradeListState{SymbolTradeListError{"Symbol trade log not available."}});
+        EXPECT_EQ(bloc.state(), (SymbolTradeListState{.status = LoadStatus::failure,
+                                                      .errorMessage = "Symbol trade log not available."}));
     }
     EXPECT_EQ(requests, 0);
 }
@@ -56,8 +56,8 @@ TEST(SymbolTradeListBloc, RowsListWithTheirDistinctChoicesAndAResetLoadsAfresh) 
     });
     bloc.add(LoadSymbolTradeList{});
     ASSERT_TRUE(waitUntil([&] { return settled(bloc.state()); }));
-    const auto* loaded = std::get_if<SymbolTradeListLoaded>(&bloc.state());
-    ASSERT_NE(loaded, nullptr);
+    const SymbolTradeListState* loaded = &bloc.state();
+    ASSERT_EQ(loaded->status, LoadStatus::loaded);
     EXPECT_EQ(loaded->rows, rows);
     EXPECT_EQ(loaded->userNames, (QStringList{"u2", "u1"}));
     EXPECT_EQ(loaded->exchanges, (QStringList{"MCX", "NSE"}));
@@ -67,10 +67,10 @@ TEST(SymbolTradeListBloc, RowsListWithTheirDistinctChoicesAndAResetLoadsAfresh) 
     bloc.add(FilterSymbolTradeList{});
     bloc.add(ResetSymbolTradeListFilters{});
     ASSERT_TRUE(waitUntil([&] { return loads == 2 && settled(bloc.state()); }));
-    EXPECT_EQ(bloc.state(), SymbolTradeListState{SymbolTradeListBloc::loadedOf(rows)});
+    EXPECT_EQ(bloc.state(), SymbolTradeListBloc::loadedOf(rows));
 
     SymbolOpenPositionBloc positions;
     positions.add(LoadSymbolOpenPosition{});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(std::holds_alternative<SymbolOpenPositionInitial>(positions.state()));
+    EXPECT_EQ(positions.state(), SymbolOpenPositionState{});
 }

@@ -14,34 +14,33 @@ namespace {
 // The fields of the loaded page that are one card's: its chosen exchanges and client, whether it
 // loads, and its list.
 struct DashCardFields {
-    QStringList DashboardLoaded::*selection;
-    std::optional<QString> DashboardLoaded::*client;
-    bool DashboardLoaded::*loading;
-    void (*clearList)(DashboardLoaded&);
+    QStringList DashboardState::*selection;
+    std::optional<QString> DashboardState::*client;
+    bool DashboardState::*loading;
+    void (*clearList)(DashboardState&);
 };
 
 const DashCardFields& dashFieldsOf(DashboardCard card) {
     static const DashCardFields fields[] = {
-        {&DashboardLoaded::tradeReportSelectedExchanges, &DashboardLoaded::tradeReportClientId,
-         &DashboardLoaded::tradeReportsLoading, [](DashboardLoaded& s) { s.tradeReports.clear(); }},
-        {&DashboardLoaded::symbolReportSelectedExchanges, &DashboardLoaded::symbolReportClientId,
-         &DashboardLoaded::symbolReportsLoading, [](DashboardLoaded& s) { s.symbolReports.clear(); }},
-        {&DashboardLoaded::weeklyProgressSelectedExchanges, &DashboardLoaded::weeklyProgressClientId,
-         &DashboardLoaded::weeklyProgressLoading, [](DashboardLoaded& s) { s.weeklyProgress.clear(); }},
+        {&DashboardState::tradeReportSelectedExchanges, &DashboardState::tradeReportClientId,
+         &DashboardState::tradeReportsLoading, [](DashboardState& s) { s.tradeReports.clear(); }},
+        {&DashboardState::symbolReportSelectedExchanges, &DashboardState::symbolReportClientId,
+         &DashboardState::symbolReportsLoading, [](DashboardState& s) { s.symbolReports.clear(); }},
+        {&DashboardState::weeklyProgressSelectedExchanges, &DashboardState::weeklyProgressClientId,
+         &DashboardState::weeklyProgressLoading, [](DashboardState& s) { s.weeklyProgress.clear(); }},
     };
     static_assert(std::size(fields) == std::size_t(DashboardCard::weeklyProgress) + 1, "a row per card, in order");
     return fields[std::size_t(card)];
 }
 
-// The card's list emptied and its loading ended, with `error` as the message (none clears it).
+// The card's list emptied and its loading ended, with `error` as the card message (none clears it).
 DashboardState dashCardEmptied(DashboardState state, DashboardCard card, std::optional<QString> error) {
-    auto* loaded = std::get_if<DashboardLoaded>(&state);
-    if (!loaded)
+    if (state.status != LoadStatus::loaded)
         return state;
     const DashCardFields& fields = dashFieldsOf(card);
-    fields.clearList(*loaded);
-    loaded->*fields.loading = false;
-    loaded->errorMessage = std::move(error);
+    fields.clearList(state);
+    state.*fields.loading = false;
+    state.cardErrorMessage = std::move(error);
     return state;
 }
 
@@ -62,7 +61,7 @@ void dashFlatten(const QList<UserHierarchyNode>& nodes, const std::function<bool
 
 // A card's reply: dropped when its load was superseded or the holder closed; a failure empties
 // the card with its message; a value goes into the loaded page through `apply` (which ends the
-// card's loading), and the page's error is cleared.
+// card's loading), and the card message is cleared.
 template <class T, class Apply>
 QCoro::Task<> dashTakeCardReply(QCoro::Task<Result<T>> pending, RequestTicket ticket, DashboardCard card,
                                 Emitter<DashboardState> emit, Apply apply) {
@@ -75,9 +74,9 @@ QCoro::Task<> dashTakeCardReply(QCoro::Task<Result<T>> pending, RequestTicket ti
         co_return;
     }
     emit.update([&](DashboardState s) {
-        if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
-            apply(*loaded, reply.value());
-            loaded->errorMessage.reset();
+        if (s.status == LoadStatus::loaded) {
+            apply(s, reply.value());
+            s.cardErrorMessage.reset();
         }
         return s;
     });
@@ -86,7 +85,7 @@ QCoro::Task<> dashTakeCardReply(QCoro::Task<Result<T>> pending, RequestTicket ti
 } // namespace
 
 DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
-    : Bloc(DashboardInitial{}, parent), m_deps(std::move(dependencies)), m_loads(this), m_tradeRequests(this),
+    : Bloc(DashboardState{}, parent), m_deps(std::move(dependencies)), m_loads(this), m_tradeRequests(this),
       m_symbolRequests(this), m_weeklyRequests(this) {
     if (!m_deps.today)
         m_deps.today = [] { return QDate::currentDate(); };
@@ -106,17 +105,17 @@ DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
     on<FilterTradeReportsByPeriodEvent>([this](FilterTradeReportsByPeriodEvent e, Emitter<DashboardState> emit) {
         return runCard(
             DashboardCard::tradeReports,
-            prepared([&](DashboardLoaded& s) { s.tradeReportPeriod = e.period; }, DashboardCard::tradeReports), emit);
+            prepared([&](DashboardState& s) { s.tradeReportPeriod = e.period; }, DashboardCard::tradeReports), emit);
     });
     on<FilterSymbolReportsByPeriodEvent>([this](FilterSymbolReportsByPeriodEvent e, Emitter<DashboardState> emit) {
         return runCard(
             DashboardCard::symbolReports,
-            prepared([&](DashboardLoaded& s) { s.symbolReportPeriod = e.period; }, DashboardCard::symbolReports), emit);
+            prepared([&](DashboardState& s) { s.symbolReportPeriod = e.period; }, DashboardCard::symbolReports), emit);
     });
     on<FilterWeeklyProgressByPeriodEvent>([this](FilterWeeklyProgressByPeriodEvent e, Emitter<DashboardState> emit) {
         return runCard(
             DashboardCard::weeklyProgress,
-            prepared([&](DashboardLoaded& s) { s.weeklyProgressPeriod = e.period; }, DashboardCard::weeklyProgress),
+            prepared([&](DashboardState& s) { s.weeklyProgressPeriod = e.period; }, DashboardCard::weeklyProgress),
             emit);
     });
 
@@ -133,7 +132,7 @@ DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
     on<ChangeSymbolReportTopCountEvent>([this](ChangeSymbolReportTopCountEvent e, Emitter<DashboardState> emit) {
         return runCard(
             DashboardCard::symbolReports,
-            prepared([&](DashboardLoaded& s) { s.symbolReportTopCount = e.topCount; }, DashboardCard::symbolReports),
+            prepared([&](DashboardState& s) { s.symbolReportTopCount = e.topCount; }, DashboardCard::symbolReports),
             emit);
     });
 }
@@ -150,15 +149,14 @@ RequestGeneration& DashboardBloc::generationOf(DashboardCard card) {
     return m_weeklyRequests;
 }
 
-std::optional<DashboardLoaded> DashboardBloc::prepared(const std::function<void(DashboardLoaded&)>& change,
-                                                       DashboardCard card) const {
-    const auto* loaded = std::get_if<DashboardLoaded>(&state());
-    if (!loaded)
+std::optional<DashboardState> DashboardBloc::prepared(const std::function<void(DashboardState&)>& change,
+                                                      DashboardCard card) const {
+    if (state().status != LoadStatus::loaded)
         return std::nullopt;
-    DashboardLoaded next = *loaded;
+    DashboardState next = state();
     change(next);
     next.*dashFieldsOf(card).loading = true;
-    next.errorMessage.reset();
+    next.cardErrorMessage.reset();
     return next;
 }
 
@@ -167,7 +165,7 @@ QCoro::Task<> DashboardBloc::changeClient(DashboardCard card, std::optional<QStr
     const bool clear = !clientId || clientId->isEmpty();
     return runCard(card,
                    prepared(
-                       [&](DashboardLoaded& s) {
+                       [&](DashboardState& s) {
                            const QString trimmed = clientId ? clientId->trimmed() : QString();
                            if (!trimmed.isEmpty() && profileId && *profileId >= 1) {
                                s.profileIdByUserName.insert(trimmed, *profileId);
@@ -182,7 +180,7 @@ QCoro::Task<> DashboardBloc::changeClient(DashboardCard card, std::optional<QStr
 QCoro::Task<> DashboardBloc::toggleExchange(DashboardCard card, QString exchange, Emitter<DashboardState> emit) {
     return runCard(card,
                    prepared(
-                       [&](DashboardLoaded& s) {
+                       [&](DashboardState& s) {
                            QStringList& selection = s.*dashFieldsOf(card).selection;
                            if (selection.contains(exchange))
                                selection.removeAll(exchange);
@@ -193,11 +191,11 @@ QCoro::Task<> DashboardBloc::toggleExchange(DashboardCard card, QString exchange
                    emit);
 }
 
-QCoro::Task<> DashboardBloc::runCard(DashboardCard card, std::optional<DashboardLoaded> next,
+QCoro::Task<> DashboardBloc::runCard(DashboardCard card, std::optional<DashboardState> next,
                                      Emitter<DashboardState> emit) {
     if (!next)
         co_return;
-    emit(DashboardState(*next));
+    emit(*next);
     auto fetching = fetchCard(card, *next, emit);
     co_await fetching;
 }
@@ -229,13 +227,13 @@ QCoro::Task<> DashboardBloc::onLoad(Emitter<DashboardState> emit) {
     m_tradeRequests.begin();
     m_symbolRequests.begin();
     m_weeklyRequests.begin();
-    emit(DashboardState(DashboardLoading{}));
+    emit(DashboardState{.status = LoadStatus::loading});
     auto exchangesTask = (*m_deps.getExchanges)(NoParams{});
     Result<QList<DashboardExchange>> exchanges = co_await exchangesTask;
     if (!load.isCurrent() || !emit.isActive())
         co_return;
     if (exchanges.isFailure()) {
-        emit(DashboardState(DashboardError{exchanges.failure().message()}));
+        emit(DashboardState{.status = LoadStatus::failure, .errorMessage = exchanges.failure().message()});
         co_return;
     }
     m_exchanges = exchanges.value();
@@ -243,7 +241,8 @@ QCoro::Task<> DashboardBloc::onLoad(Emitter<DashboardState> emit) {
     Result<UserHierarchyTreeResult> tree = co_await treeTask;
     if (!load.isCurrent() || !emit.isActive())
         co_return;
-    DashboardLoaded loaded;
+    DashboardState loaded;
+    loaded.status = LoadStatus::loaded;
     if (tree.isOk())
         clientsFromHierarchy(tree.value().roots, m_deps.isSignedInUser, loaded.clientOptions,
                              loaded.profileIdByUserName);
@@ -253,12 +252,12 @@ QCoro::Task<> DashboardBloc::onLoad(Emitter<DashboardState> emit) {
     loaded.weeklyProgressSelectedExchanges = all;
     for (const DashboardExchange& e : std::as_const(m_exchanges))
         loaded.exchangeOptions.append(e.name);
-    emit(DashboardState(loaded));
+    emit(loaded);
     auto fetching = fetchAll(loaded, emit);
     co_await fetching;
 }
 
-QCoro::Task<> DashboardBloc::fetchAll(DashboardLoaded from, Emitter<DashboardState> emit) {
+QCoro::Task<> DashboardBloc::fetchAll(DashboardState from, Emitter<DashboardState> emit) {
     auto trade = fetchCard(DashboardCard::tradeReports, from, emit);
     auto symbol = fetchCard(DashboardCard::symbolReports, from, emit);
     auto weekly = fetchCard(DashboardCard::weeklyProgress, from, emit);
@@ -267,7 +266,7 @@ QCoro::Task<> DashboardBloc::fetchAll(DashboardLoaded from, Emitter<DashboardSta
     co_await weekly;
 }
 
-QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from, Emitter<DashboardState> emit) {
+QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardState from, Emitter<DashboardState> emit) {
     const RequestTicket ticket = generationOf(card).begin();
     const DashCardFields& fields = dashFieldsOf(card);
     const QStringList& selection = from.*fields.selection;
@@ -284,7 +283,7 @@ QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from,
         params.exchangeIds = ids;
         params.profileId = profile;
         auto taking = dashTakeCardReply((*m_deps.getOrderStatusSummary)(params), ticket, card, emit,
-                                        [](DashboardLoaded& loaded, const OrderStatusSummary& summary) {
+                                        [](DashboardState& loaded, const OrderStatusSummary& summary) {
                                             loaded.tradeReports = mapOrderStatusSummary(summary);
                                             loaded.tradeReportsLoading = false;
                                         });
@@ -297,7 +296,7 @@ QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from,
         params.top = from.symbolReportTopCount;
         params.profileId = profile;
         auto taking = dashTakeCardReply((*m_deps.getSymbolReport)(params), ticket, card, emit,
-                                        [](DashboardLoaded& loaded, const QList<DashboardSymbolRecord>& records) {
+                                        [](DashboardState& loaded, const QList<DashboardSymbolRecord>& records) {
                                             // Ranked by the top count current on arrival.
                                             loaded.symbolReports = mapSymbolRecords(
                                                 topSymbolRecords(records, loaded.symbolReportTopCount));
@@ -314,7 +313,7 @@ QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from,
         params.exchangeIds = ids;
         params.profileId = profile;
         auto taking = dashTakeCardReply((*m_deps.getWeeklyProgress)(params), ticket, card, emit,
-                                        [](DashboardLoaded& loaded, const WeeklyProgressSummary& summary) {
+                                        [](DashboardState& loaded, const WeeklyProgressSummary& summary) {
                                             loaded.weeklyProgress = mapWeeklyProgress(summary);
                                             loaded.weeklyProgressLoading = false;
                                         });

@@ -13,43 +13,40 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
-struct DashboardLoaded;
-using DashboardInitial = StateInitial<DashboardLoaded>;
-using DashboardLoading = StateLoading<DashboardLoaded>;
-using DashboardError = StateError<DashboardLoaded>;
 // The three cards, each with its own filters; the selections are ordered sets of exchange names.
-struct DashboardLoaded {
-    QList<TradeReportData> tradeReports;
-    std::optional<QString> tradeReportClientId;
+struct DashboardState {
+    LoadStatus status = LoadStatus::initial;
+
+    QList<TradeReportData> tradeReports{};
+    std::optional<QString> tradeReportClientId{};
     QString tradeReportPeriod = QStringLiteral("Day");
-    QStringList tradeReportSelectedExchanges;
+    QStringList tradeReportSelectedExchanges{};
     bool tradeReportsLoading = true;
 
-    QList<SymbolReportData> symbolReports;
-    std::optional<QString> symbolReportClientId;
+    QList<SymbolReportData> symbolReports{};
+    std::optional<QString> symbolReportClientId{};
     QString symbolReportPeriod = QStringLiteral("Day");
-    QStringList symbolReportSelectedExchanges;
+    QStringList symbolReportSelectedExchanges{};
     int symbolReportTopCount = 10;
     bool symbolReportsLoading = true;
 
-    QList<WeeklyProgressData> weeklyProgress;
-    std::optional<QString> weeklyProgressClientId;
+    QList<WeeklyProgressData> weeklyProgress{};
+    std::optional<QString> weeklyProgressClientId{};
     QString weeklyProgressPeriod = QStringLiteral("This Week");
-    QStringList weeklyProgressSelectedExchanges;
+    QStringList weeklyProgressSelectedExchanges{};
     bool weeklyProgressLoading = true;
 
-    QStringList clientOptions;
-    QHash<QString, qint64> profileIdByUserName;
-    QStringList exchangeOptions;
-    std::optional<QString> errorMessage;
+    QStringList clientOptions{};
+    QHash<QString, qint64> profileIdByUserName{};
+    QStringList exchangeOptions{};
+    std::optional<QString> cardErrorMessage{}; // the latest card read's failure, while loaded
+    std::optional<QString> errorMessage{};     // set only with LoadStatus::failure
 
-    bool operator==(const DashboardLoaded&) const = default;
+    bool operator==(const DashboardState&) const = default;
 };
-using DashboardState = std::variant<DashboardInitial, DashboardLoading, DashboardError, DashboardLoaded>;
 
 struct LoadDashboardEvent {};
 struct RefreshDashboardEvent {};
@@ -124,14 +121,14 @@ public:
 
 private:
     QCoro::Task<> onLoad(Emitter<DashboardState> emit);
-    QCoro::Task<> fetchCard(DashboardCard card, DashboardLoaded from, Emitter<DashboardState> emit);
-    QCoro::Task<> fetchAll(DashboardLoaded from, Emitter<DashboardState> emit);
-    // The loaded state with `change` applied, the card loading and the message cleared; none
+    QCoro::Task<> fetchCard(DashboardCard card, DashboardState from, Emitter<DashboardState> emit);
+    QCoro::Task<> fetchAll(DashboardState from, Emitter<DashboardState> emit);
+    // The loaded state with `change` applied, the card loading and the card message cleared; none
     // unless loaded (filter events before the first load change nothing).
-    std::optional<DashboardLoaded> prepared(const std::function<void(DashboardLoaded&)>& change,
-                                            DashboardCard card) const;
+    std::optional<DashboardState> prepared(const std::function<void(DashboardState&)>& change,
+                                           DashboardCard card) const;
     // Emits `next` and fetches the card from it.
-    QCoro::Task<> runCard(DashboardCard card, std::optional<DashboardLoaded> next, Emitter<DashboardState> emit);
+    QCoro::Task<> runCard(DashboardCard card, std::optional<DashboardState> next, Emitter<DashboardState> emit);
     QCoro::Task<> changeClient(DashboardCard card, std::optional<QString> clientId, std::optional<qint64> profileId,
                                Emitter<DashboardState> emit);
     QCoro::Task<> toggleExchange(DashboardCard card, QString exchange, Emitter<DashboardState> emit);

@@ -2,17 +2,6 @@
 
 namespace brakenvale::operations {
 
-const AdminMessagesLoaded* adminMessagesLoadedPart(const AdminMessagesState& state) {
-    return std::visit(
-        [](const auto& s) -> const AdminMessagesLoaded* {
-            if constexpr (std::is_base_of_v<AdminMessagesLoaded, std::decay_t<decltype(s)>>)
-                return &s;
-            else
-                return nullptr;
-        },
-        state);
-}
-
 QString AdminMessagesBloc::strippedErrorText(const QString& display) {
     QString text = display;
     const qsizetype at = text.indexOf(QLatin1String("Exception: "));
@@ -23,18 +12,22 @@ QString AdminMessagesBloc::strippedErrorText(const QString& display) {
 
 AdminMessagesBloc::AdminMessagesBloc(std::shared_ptr<MessageSettingsListRemoteDataSource> list,
                                      std::shared_ptr<MessageSettingsRemoteDataSource> writes, QObject* parent)
-    : Bloc(AdminMessagesLoading{}, parent), m_list(std::move(list)), m_writes(std::move(writes)) {
+    : Bloc(AdminMessagesState{.status = LoadStatus::loading}, parent), m_list(std::move(list)),
+      m_writes(std::move(writes)) {
     on<LoadAdminMessages>(
         [this](LoadAdminMessages event, Emitter<AdminMessagesState> emit) -> QCoro::Task<> {
-            emit(AdminMessagesLoading{});
+            emit(AdminMessagesState{.status = LoadStatus::loading});
             auto reading = readAll();
             const Result<QList<MessageSettingRecordModel>> read = co_await reading;
             if (!emit.isActive())
                 co_return;
             if (read.isFailure())
-                emit(AdminMessagesError{strippedErrorText(read.failure().message()), event.languageCode});
+                emit(AdminMessagesState{.status = LoadStatus::failure,
+                                        .languageCode = event.languageCode,
+                                        .errorMessage = strippedErrorText(read.failure().message())});
             else
-                emit(AdminMessagesLoaded{read.value(), event.languageCode});
+                emit(AdminMessagesState{
+                    .status = LoadStatus::loaded, .items = read.value(), .languageCode = event.languageCode});
         },
         EventRule::restartable);
     on<CreateAdminMessage>([this](CreateAdminMessage event, Emitter<AdminMessagesState> emit) -> QCoro::Task<> {
@@ -79,16 +72,19 @@ QCoro::Task<> AdminMessagesBloc::runWrite(QString languageCode, Write write, Emi
     if (m_writing)
         co_return;
     m_writing = true;
-    const AdminMessagesLoaded* current = adminMessagesLoadedPart(state());
-    const QList<MessageSettingRecordModel> before = current ? current->items : QList<MessageSettingRecordModel>();
-    emit(AdminMessagesSaving{{before, languageCode}});
+    const QList<MessageSettingRecordModel> before = state().items;
+    emit(AdminMessagesState{
+        .status = LoadStatus::loaded, .items = before, .languageCode = languageCode, .saving = true});
     auto writing = write();
     const Result<QString> written = co_await writing;
     if (!emit.isActive())
         co_return;
     if (written.isFailure()) {
         m_writing = false;
-        emit(AdminMessagesSaveFailure{{before, languageCode}, strippedErrorText(written.failure().message())});
+        emit(AdminMessagesState{.status = LoadStatus::loaded,
+                                .items = before,
+                                .languageCode = languageCode,
+                                .saveFailureMessage = strippedErrorText(written.failure().message())});
         co_return;
     }
     auto reading = readAll();
@@ -97,9 +93,15 @@ QCoro::Task<> AdminMessagesBloc::runWrite(QString languageCode, Write write, Emi
         co_return;
     m_writing = false;
     if (read.isFailure())
-        emit(AdminMessagesSaveFailure{{before, languageCode}, strippedErrorText(read.failure().message())});
+        emit(AdminMessagesState{.status = LoadStatus::loaded,
+                                .items = before,
+                                .languageCode = languageCode,
+                                .saveFailureMessage = strippedErrorText(read.failure().message())});
     else
-        emit(AdminMessagesSaveSuccess{{read.value(), languageCode}, written.value()});
+        emit(AdminMessagesState{.status = LoadStatus::loaded,
+                                .items = read.value(),
+                                .languageCode = languageCode,
+                                .savedMessage = written.value()});
 }
 
 } // namespace brakenvale::operations

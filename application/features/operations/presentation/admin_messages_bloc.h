@@ -5,7 +5,7 @@
 #include "features/operations/domain/message_setting_record.h"
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::operations {
 
@@ -30,36 +30,18 @@ struct DeactivateAdminMessage {
     QString languageCode;
 };
 
-struct AdminMessagesLoaded;
-using AdminMessagesLoading = StateLoading<AdminMessagesLoaded>;
-// The list is known. Saving, success and failure are loaded states too: their items are listed.
-struct AdminMessagesLoaded {
-    QList<MessageSettingRecordModel> items;
-    QString languageCode;
-    bool operator==(const AdminMessagesLoaded&) const = default;
+// The messages shown in a language, and where their load and their latest write stand. A write
+// keeps the messages it found listed while it saves (`saving`), then lists them with its outcome.
+struct AdminMessagesState {
+    LoadStatus status = LoadStatus::initial;
+    QList<MessageSettingRecordModel> items{};
+    QString languageCode{};
+    bool saving = false;
+    std::optional<QString> savedMessage{};       // the write just ended well, with the server's words
+    std::optional<QString> saveFailureMessage{}; // the write, or the read after it, just failed
+    std::optional<QString> errorMessage{};       // set only with LoadStatus::failure
+    bool operator==(const AdminMessagesState&) const = default;
 };
-struct AdminMessagesSaving : AdminMessagesLoaded {
-    bool operator==(const AdminMessagesSaving&) const = default;
-};
-struct AdminMessagesSaveSuccess : AdminMessagesLoaded {
-    QString message;
-    bool operator==(const AdminMessagesSaveSuccess&) const = default;
-};
-struct AdminMessagesSaveFailure : AdminMessagesLoaded {
-    QString message;
-    bool operator==(const AdminMessagesSaveFailure&) const = default;
-};
-struct AdminMessagesError {
-    QString message;
-    QString languageCode;
-    bool operator==(const AdminMessagesError&) const = default;
-};
-
-using AdminMessagesState = std::variant<AdminMessagesLoading, AdminMessagesLoaded, AdminMessagesSaving,
-                                        AdminMessagesSaveSuccess, AdminMessagesSaveFailure, AdminMessagesError>;
-
-// The loaded part of a state (loaded, saving, success, failure), or none.
-const AdminMessagesLoaded* adminMessagesLoadedPart(const AdminMessagesState& state);
 
 // The administrator messages: every message setting of the type "message" (inactive ones too),
 // highest sequence first, and the writes, each followed by a fresh read. A failed write, or a

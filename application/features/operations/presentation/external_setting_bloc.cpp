@@ -5,24 +5,26 @@
 namespace brakenvale::operations {
 
 ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingRepository> repository, QObject* parent)
-    : Bloc(ExternalSettingInitial{}, parent), m_repository(std::move(repository)) {
+    : Bloc(ExternalSettingState{}, parent), m_repository(std::move(repository)) {
     on<LoadExternalSettingDataEvent>(
         [this](LoadExternalSettingDataEvent event, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
             m_selectedExchangeId = event.exchangeId;
             m_page = 1;
-            emit(ExternalSettingLoading{});
+            emit(ExternalSettingState{.status = LoadStatus::loading});
             co_await fetchTradeLimitsPage(emit, false, 1);
         });
-    on<LoadNextTradeLimitsPageEvent>([this](LoadNextTradeLimitsPageEvent,
-                                            Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
-        const auto* loaded = std::get_if<ExternalSettingLoaded>(&state());
-        if (!loaded || m_selectedExchangeId.trimmed().isEmpty() || loaded->tradeLimitsPageLoading || !loaded->hasMore)
-            co_return;
-        const QList<ExternalSettingBulkOrder> existing = loaded->data.bulkOrders;
-        m_page = loaded->page + 1;
-        emitLoaded(emit, true);
-        co_await fetchTradeLimitsPage(emit, true, m_page, existing);
-    });
+    on<LoadNextTradeLimitsPageEvent>(
+        [this](LoadNextTradeLimitsPageEvent, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
+            const ExternalSettingState& current = state();
+            // Only a plain loaded state (not a save's success) asks for the next page.
+            if (current.status != LoadStatus::loaded || current.successMessage || !current.data ||
+                m_selectedExchangeId.trimmed().isEmpty() || current.tradeLimitsPageLoading || !current.hasMore)
+                co_return;
+            const QList<ExternalSettingBulkOrder> existing = current.data->bulkOrders;
+            m_page = current.page + 1;
+            emitLoaded(emit, true);
+            co_await fetchTradeLimitsPage(emit, true, m_page, existing);
+        });
     on<UpdateVpnRestrictionEvent>([this](UpdateVpnRestrictionEvent event, Emitter<ExternalSettingState> emit) {
         if (m_data) {
             if (event.master)
@@ -45,7 +47,7 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
                 emitError(emit, QStringLiteral("Could not resolve selected rows. Try reloading the list."));
                 co_return;
             }
-            emit(ExternalSettingLoading{});
+            emit(ExternalSettingState{.status = LoadStatus::loading});
             auto saving = m_repository->putTradeLimitRows(rows, event.percentage);
             const Result<Unit> saved = co_await saving;
             if (!emit.isActive())
@@ -133,7 +135,7 @@ ExternalSettingBloc::ExternalSettingBloc(std::shared_ptr<ExternalSettingReposito
         [this](SubmitVpnRestrictionEvent, Emitter<ExternalSettingState> emit) -> QCoro::Task<> {
             if (!m_data)
                 co_return;
-            emit(ExternalSettingLoading{});
+            emit(ExternalSettingState{.status = LoadStatus::loading});
             const ExternalSettingVpn flags = m_data->vpnRestriction;
             auto saving = m_repository->putVpnRestriction(flags.clientRestriction, flags.masterRestriction);
             const Result<ExternalSettingVpn> saved = co_await saving;
@@ -177,7 +179,7 @@ QCoro::Task<> ExternalSettingBloc::persistSpotIndexSelection(Emitter<ExternalSet
     if (!m_data)
         co_return;
     const QList<qint64> ids = spotIndexSymbolIdsToSave(m_data->spotIndexEntries);
-    emit(ExternalSettingLoading{});
+    emit(ExternalSettingState{.status = LoadStatus::loading});
     auto saving = m_repository->putSpotIndexSelection(ids);
     const Result<QList<SpotIndexEntry>> saved = co_await saving;
     if (!emit.isActive())
@@ -195,15 +197,19 @@ QCoro::Task<> ExternalSettingBloc::persistSpotIndexSelection(Emitter<ExternalSet
     emitSuccess(emit, successMessage);
 }
 
+ExternalSettingState ExternalSettingBloc::tradeListState(LoadStatus status) const {
+    return ExternalSettingState{.status = status,
+                                .data = m_data,
+                                .exchangeOptions = m_exchangeOptions,
+                                .selectedExchangeId = m_selectedExchangeId,
+                                .page = m_page,
+                                .hasMore = m_hasMore};
+}
+
 void ExternalSettingBloc::emitLoaded(const Emitter<ExternalSettingState>& emit, bool tradeLimitsPageLoading) {
     if (!m_data)
         return;
-    ExternalSettingLoaded loaded;
-    loaded.data = *m_data;
-    loaded.exchangeOptions = m_exchangeOptions;
-    loaded.selectedExchangeId = m_selectedExchangeId;
-    loaded.page = m_page;
-    loaded.hasMore = m_hasMore;
+    ExternalSettingState loaded = tradeListState(LoadStatus::loaded);
     loaded.tradeLimitsPageLoading = tradeLimitsPageLoading;
     loaded.spotIndexExchanges = m_spotIndexExchanges;
     loaded.spotIndexSymbolOptions = m_spotIndexSymbolOptions;
@@ -214,13 +220,17 @@ void ExternalSettingBloc::emitLoaded(const Emitter<ExternalSettingState>& emit, 
 }
 
 void ExternalSettingBloc::emitError(const Emitter<ExternalSettingState>& emit, const QString& message) {
-    emit(ExternalSettingError{message, m_data, m_exchangeOptions, m_selectedExchangeId, m_page, m_hasMore});
+    ExternalSettingState failed = tradeListState(LoadStatus::failure);
+    failed.errorMessage = message;
+    emit(failed);
 }
 
 void ExternalSettingBloc::emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message) {
     if (!m_data)
         return;
-    emit(ExternalSettingUpdateSuccess{*m_data, message, m_exchangeOptions, m_selectedExchangeId, m_page, m_hasMore});
+    ExternalSettingState saved = tradeListState(LoadStatus::loaded);
+    saved.successMessage = message;
+    emit(saved);
 }
 
 } // namespace brakenvale::operations

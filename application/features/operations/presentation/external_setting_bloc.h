@@ -7,47 +7,29 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::operations {
 
-struct ExternalSettingLoaded;
-using ExternalSettingInitial = StateInitial<ExternalSettingLoaded>;
-using ExternalSettingLoading = StateLoading<ExternalSettingLoaded>;
-struct ExternalSettingLoaded {
-    ExternalSettingData data;
-    QList<ExternalSettingExchangeOption> exchangeOptions;
-    QString selectedExchangeId;
+// The page's data with its option lists and the spot-index choices, and where its load stands.
+// A failure keeps the data and the trade list's place it had (none before the first page came);
+// a save that ended well carries its message with the data and the trade list's place only.
+struct ExternalSettingState {
+    LoadStatus status = LoadStatus::initial;
+    std::optional<ExternalSettingData> data{}; // none while loading, or failed before any page came
+    QList<ExternalSettingExchangeOption> exchangeOptions{};
+    QString selectedExchangeId{};
     int page = 1;
     bool hasMore = false;
     bool tradeLimitsPageLoading = false;
-    QStringList spotIndexExchanges;
-    QList<SymbolFilterOption> spotIndexSymbolOptions;
-    std::optional<QString> spotIndexExchange;
-    QStringList pendingSpotIndexSymbols;
+    QStringList spotIndexExchanges{};
+    QList<SymbolFilterOption> spotIndexSymbolOptions{};
+    std::optional<QString> spotIndexExchange{};
+    QStringList pendingSpotIndexSymbols{};
     bool spotIndexFiltersLoading = false;
-    bool operator==(const ExternalSettingLoaded&) const = default;
+    std::optional<QString> successMessage{}; // a save just ended well, with its message
+    std::optional<QString> errorMessage{};   // set only with LoadStatus::failure
+    bool operator==(const ExternalSettingState&) const = default;
 };
-struct ExternalSettingUpdateSuccess {
-    ExternalSettingData data;
-    QString message;
-    QList<ExternalSettingExchangeOption> exchangeOptions;
-    QString selectedExchangeId;
-    int page = 1;
-    bool hasMore = false;
-    bool operator==(const ExternalSettingUpdateSuccess&) const = default;
-};
-struct ExternalSettingError {
-    QString message;
-    std::optional<ExternalSettingData> data;
-    QList<ExternalSettingExchangeOption> exchangeOptions;
-    QString selectedExchangeId;
-    int page = 1;
-    bool hasMore = false;
-    bool operator==(const ExternalSettingError&) const = default;
-};
-using ExternalSettingState = std::variant<ExternalSettingInitial, ExternalSettingLoading, ExternalSettingLoaded,
-                                          ExternalSettingUpdateSuccess, ExternalSettingError>;
 
 struct LoadExternalSettingDataEvent {
     QString exchangeId;
@@ -95,6 +77,8 @@ private:
     QCoro::Task<> persistSpotIndexSelection(Emitter<ExternalSettingState> emit, QString successMessage,
                                             bool clearPendingOnSuccess, QList<SpotIndexEntry> restoreOnFailure,
                                             bool restore);
+    // The state of `status` with the data and the trade list's place, and no spot-index choices.
+    ExternalSettingState tradeListState(LoadStatus status) const;
     void emitLoaded(const Emitter<ExternalSettingState>& emit, bool tradeLimitsPageLoading = false);
     void emitError(const Emitter<ExternalSettingState>& emit, const QString& message);
     void emitSuccess(const Emitter<ExternalSettingState>& emit, const QString& message);

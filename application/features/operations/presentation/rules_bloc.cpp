@@ -2,31 +2,20 @@
 
 namespace brakenvale::operations {
 
-const QList<RuleEntity>* rulesOf(const RulesState& state) {
-    return std::visit(
-        [](const auto& s) -> const QList<RuleEntity>* {
-            if constexpr (requires { s.rules; })
-                return &s.rules;
-            else
-                return nullptr;
-        },
-        state);
-}
-
 RulesBloc::RulesBloc(std::shared_ptr<RulesRemoteDataSource> source, QObject* parent)
-    : Bloc(RulesLoading{}, parent), m_source(std::move(source)) {
+    : Bloc(RulesState{.status = LoadStatus::loading}, parent), m_source(std::move(source)) {
     on<LoadRules>(
         [this](LoadRules event, Emitter<RulesState> emit) -> QCoro::Task<> {
-            emit(RulesLoading{});
+            emit(RulesState{.status = LoadStatus::loading});
             auto source = m_source;
             auto reading = source->getRules(event.language);
             const Result<QList<RuleEntity>> read = co_await reading;
             if (!emit.isActive())
                 co_return;
             if (read.isFailure())
-                emit(RulesError{read.failure().message()});
+                emit(RulesState{.status = LoadStatus::failure, .errorMessage = read.failure().message()});
             else
-                emit(RulesLoaded{read.value()});
+                emit(RulesState{.status = LoadStatus::loaded, .rules = read.value()});
         },
         EventRule::restartable);
     on<CreateRule>([this](CreateRule event, Emitter<RulesState> emit) -> QCoro::Task<> {
@@ -57,17 +46,17 @@ QCoro::Task<> RulesBloc::runWrite(QString language, Write write, Emitter<RulesSt
     if (m_writing)
         co_return;
     m_writing = true;
-    const QList<RuleEntity>* current = rulesOf(state());
-    const QList<RuleEntity> before = current ? *current : QList<RuleEntity>();
-    emit(RulesSaving{before});
+    const QList<RuleEntity> before = state().rules;
+    emit(RulesState{.status = LoadStatus::loaded, .rules = before, .saving = true});
     auto writing = write();
     const Result<QString> written = co_await writing;
     if (!emit.isActive())
         co_return;
     if (written.isFailure()) {
         m_writing = false;
-        emit(RulesSaveFailure{written.failure().message(), before});
-        emit(RulesLoaded{before});
+        emit(RulesState{
+            .status = LoadStatus::loaded, .rules = before, .saveFailureMessage = written.failure().message()});
+        emit(RulesState{.status = LoadStatus::loaded, .rules = before});
         co_return;
     }
     auto source = m_source;
@@ -77,8 +66,8 @@ QCoro::Task<> RulesBloc::runWrite(QString language, Write write, Emitter<RulesSt
         co_return;
     m_writing = false;
     const QList<RuleEntity> after = read.isOk() ? read.value() : before;
-    emit(RulesSaveSuccess{written.value(), after});
-    emit(RulesLoaded{after});
+    emit(RulesState{.status = LoadStatus::loaded, .rules = after, .savedMessage = written.value()});
+    emit(RulesState{.status = LoadStatus::loaded, .rules = after});
 }
 
 } // namespace brakenvale::operations

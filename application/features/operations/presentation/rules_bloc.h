@@ -5,7 +5,7 @@
 #include "features/operations/domain/rule_record.h"
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::operations {
 
@@ -30,36 +30,21 @@ struct DeactivateRule {
     QString language;
 };
 
-struct RulesLoaded;
-using RulesLoading = StateLoading<RulesLoaded>;
-struct RulesLoaded {
-    QList<RuleEntity> rules;
-    bool operator==(const RulesLoaded&) const = default;
+// The rules shown, and where their load and their latest write stand. A write keeps the rules
+// it found listed while it saves (`saving`), then lists them with its outcome's message.
+struct RulesState {
+    LoadStatus status = LoadStatus::initial;
+    QList<RuleEntity> rules{};
+    bool saving = false;
+    std::optional<QString> savedMessage{};       // the write just ended well, with the server's words
+    std::optional<QString> saveFailureMessage{}; // the write just failed, with its message
+    std::optional<QString> errorMessage{};       // set only with LoadStatus::failure
+    bool operator==(const RulesState&) const = default;
 };
-struct RulesSaving {
-    QList<RuleEntity> rules;
-    bool operator==(const RulesSaving&) const = default;
-};
-struct RulesSaveSuccess {
-    QString message;
-    QList<RuleEntity> rules;
-    bool operator==(const RulesSaveSuccess&) const = default;
-};
-struct RulesSaveFailure {
-    QString message;
-    QList<RuleEntity> rules;
-    bool operator==(const RulesSaveFailure&) const = default;
-};
-using RulesError = StateError<RulesLoaded>;
 
-using RulesState = std::variant<RulesLoading, RulesLoaded, RulesSaving, RulesSaveSuccess, RulesSaveFailure, RulesError>;
-
-// The rules of a state that holds some (loaded, saving, success, failure), else none.
-const QList<RuleEntity>* rulesOf(const RulesState& state);
-
-// The rules of one language and their writes. Every save ends in `RulesLoaded` (after its
-// success or failure state); a save that succeeded but whose re-read failed keeps the rules held
-// before. Only the latest read lands; a write while one is saving is ignored.
+// The rules of one language and their writes. Every save ends in the plain loaded state (after
+// its success or failure state); a save that succeeded but whose re-read failed keeps the rules
+// held before. Only the latest read lands; a write while one is saving is ignored.
 class RulesBloc final : public Bloc<RulesState, LoadRules, CreateRule, UpdateRule, DeactivateRule> {
     Q_OBJECT
 public:

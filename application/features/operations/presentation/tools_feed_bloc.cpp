@@ -5,23 +5,23 @@
 namespace brakenvale::operations {
 
 ToolsFeedBloc::ToolsFeedBloc(Loader loader, QObject* parent)
-    : Bloc(ToolsFeedLoading{}, parent), m_loader(std::move(loader)) {
+    : Bloc(ToolsFeedState{.status = LoadStatus::loading}, parent), m_loader(std::move(loader)) {
     on<LoadToolsFeed>(
         [this](LoadToolsFeed, Emitter<ToolsFeedState> emit) -> QCoro::Task<> {
-            emit(ToolsFeedLoading{});
+            emit(ToolsFeedState{.status = LoadStatus::loading});
             Loader loader = m_loader;
             auto loading = loader();
             const Result<QList<MessageEntity>> loaded = co_await loading;
             if (!emit.isActive())
                 co_return;
             if (loaded.isFailure()) {
-                emit(ToolsFeedError{loaded.failure().message()});
+                emit(ToolsFeedState{.status = LoadStatus::failure, .errorMessage = loaded.failure().message()});
                 co_return;
             }
             QList<MessageEntity> items = loaded.value();
             std::stable_sort(items.begin(), items.end(),
                              [](const MessageEntity& a, const MessageEntity& b) { return a.timestamp > b.timestamp; });
-            emit(ToolsFeedLoaded{items});
+            emit(ToolsFeedState{.status = LoadStatus::loaded, .items = items});
         },
         EventRule::restartable);
 }

@@ -5,19 +5,17 @@
 #include "features/account_stream/domain/account_stream_messages.h"
 
 #include <functional>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::operations {
 
 struct LoadToolsFeed {};
-struct ToolsFeedLoaded;
-using ToolsFeedLoading = StateLoading<ToolsFeedLoaded>;
-struct ToolsFeedLoaded {
-    QList<MessageEntity> items; // newest first
-    bool operator==(const ToolsFeedLoaded&) const = default;
+struct ToolsFeedState {
+    LoadStatus status = LoadStatus::initial;
+    QList<MessageEntity> items{};          // newest first
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const ToolsFeedState&) const = default;
 };
-using ToolsFeedError = StateError<ToolsFeedLoaded>;
-using ToolsFeedState = std::variant<ToolsFeedLoading, ToolsFeedLoaded, ToolsFeedError>;
 
 // The published items of one Tools dialog (the announcements, or the messages), read once per
 // opening, newest first. Only the latest read lands.

@@ -3,10 +3,10 @@
 namespace brakenvale {
 
 BinaryChildrenPnlBloc::BinaryChildrenPnlBloc(GetChildren children, GetOurShare ourShare, QObject* parent)
-    : Bloc(BinaryChildrenPnlState{BinaryChildrenPnlInitial{}}, parent), m_children(std::move(children)),
-      m_ourShare(std::move(ourShare)), m_reads(this) {
+    : Bloc(BinaryChildrenPnlState{}, parent), m_children(std::move(children)), m_ourShare(std::move(ourShare)),
+      m_reads(this) {
     on<ResetBinaryChildrenPnlFilters>([this](ResetBinaryChildrenPnlFilters, Emitter<BinaryChildrenPnlState> emit) {
-        emit(BinaryChildrenPnlState{BinaryChildrenPnlLoading{}});
+        emit(BinaryChildrenPnlState{.status = LoadStatus::loading});
         return load(std::move(emit));
     });
 }
@@ -21,16 +21,17 @@ QCoro::Task<> BinaryChildrenPnlBloc::load(Emitter<BinaryChildrenPnlState> emit) 
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (rows.isFailure()) {
-        emit(BinaryChildrenPnlState{BinaryChildrenPnlError{rows.failure().message()}});
+        emit(BinaryChildrenPnlState{.status = LoadStatus::failure, .errorMessage = rows.failure().message()});
         co_return;
     }
-    BinaryChildrenPnlLoaded loaded;
+    BinaryChildrenPnlState loaded;
+    loaded.status = LoadStatus::loaded;
     loaded.rows = rows.value().records;
     loaded.summary = rows.value().summary;
     loaded.billPeriod = rows.value().billPeriod;
     if (own.isOk())
         loaded.ourPnl = own.value().ourPnl;
-    emit(BinaryChildrenPnlState{std::move(loaded)});
+    emit(std::move(loaded));
 }
 
 } // namespace brakenvale

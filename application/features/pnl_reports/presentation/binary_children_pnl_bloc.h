@@ -9,23 +9,19 @@
 #include <QCoroTask>
 
 #include <functional>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
-struct BinaryChildrenPnlLoaded;
-using BinaryChildrenPnlInitial = StateInitial<BinaryChildrenPnlLoaded>;
-using BinaryChildrenPnlLoading = StateLoading<BinaryChildrenPnlLoaded>;
-struct BinaryChildrenPnlLoaded {
-    QList<BinaryChildrenPnlReport> rows;
-    BinaryChildrenPnlSummary summary;
-    std::optional<BinaryChildrenPnlBillPeriod> billPeriod;
-    std::optional<double> ourPnl; // none when the own share could not be read
-    bool operator==(const BinaryChildrenPnlLoaded&) const = default;
+struct BinaryChildrenPnlState {
+    LoadStatus status = LoadStatus::initial;
+    QList<BinaryChildrenPnlReport> rows{};
+    BinaryChildrenPnlSummary summary{};
+    std::optional<BinaryChildrenPnlBillPeriod> billPeriod{};
+    std::optional<double> ourPnl{};        // none when the own share could not be read
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const BinaryChildrenPnlState&) const = default;
 };
-using BinaryChildrenPnlError = StateError<BinaryChildrenPnlLoaded>;
-using BinaryChildrenPnlState =
-    std::variant<BinaryChildrenPnlInitial, BinaryChildrenPnlLoading, BinaryChildrenPnlLoaded, BinaryChildrenPnlError>;
 
 struct ResetBinaryChildrenPnlFilters {};
 

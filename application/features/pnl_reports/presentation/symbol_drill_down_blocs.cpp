@@ -11,9 +11,9 @@ void appendDistinct(QStringList& list, const QString& value) {
 } // namespace
 
 SymbolTradeListBloc::SymbolTradeListBloc(GetTradeLog tradeLog, QObject* parent)
-    : Bloc(SymbolTradeListState{SymbolTradeListInitial{}}, parent), m_tradeLog(std::move(tradeLog)), m_reads(this) {
+    : Bloc(SymbolTradeListState{}, parent), m_tradeLog(std::move(tradeLog)), m_reads(this) {
     on<LoadSymbolTradeList>([this](LoadSymbolTradeList, Emitter<SymbolTradeListState> emit) {
-        emit(SymbolTradeListState{SymbolTradeListLoading{}});
+        emit(SymbolTradeListState{.status = LoadStatus::loading});
         return load(std::move(emit));
     });
     on<ResetSymbolTradeListFilters>(
@@ -21,8 +21,9 @@ SymbolTradeListBloc::SymbolTradeListBloc(GetTradeLog tradeLog, QObject* parent)
     on<FilterSymbolTradeList>([](FilterSymbolTradeList, Emitter<SymbolTradeListState>) {});
 }
 
-SymbolTradeListLoaded SymbolTradeListBloc::loadedOf(QList<SymbolTradeLog> rows) {
-    SymbolTradeListLoaded out;
+SymbolTradeListState SymbolTradeListBloc::loadedOf(QList<SymbolTradeLog> rows) {
+    SymbolTradeListState out;
+    out.status = LoadStatus::loaded;
     for (const SymbolTradeLog& row : rows) {
         appendDistinct(out.userNames, row.userName);
         appendDistinct(out.exchanges, row.exchange);
@@ -36,7 +37,8 @@ SymbolTradeListLoaded SymbolTradeListBloc::loadedOf(QList<SymbolTradeLog> rows) 
 QCoro::Task<> SymbolTradeListBloc::load(Emitter<SymbolTradeListState> emit) {
     const RequestTicket ticket = m_reads.begin();
     if (!m_tradeLog) {
-        emit(SymbolTradeListState{SymbolTradeListError{QStringLiteral("Symbol trade log not available.")}});
+        emit(SymbolTradeListState{.status = LoadStatus::failure,
+                                  .errorMessage = QStringLiteral("Symbol trade log not available.")});
         co_return;
     }
     auto reading = m_tradeLog();
@@ -44,14 +46,13 @@ QCoro::Task<> SymbolTradeListBloc::load(Emitter<SymbolTradeListState> emit) {
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
     if (rows.isFailure()) {
-        emit(SymbolTradeListState{SymbolTradeListError{rows.failure().message()}});
+        emit(SymbolTradeListState{.status = LoadStatus::failure, .errorMessage = rows.failure().message()});
         co_return;
     }
-    emit(SymbolTradeListState{loadedOf(rows.value())});
+    emit(loadedOf(rows.value()));
 }
 
-SymbolOpenPositionBloc::SymbolOpenPositionBloc(QObject* parent)
-    : Bloc(SymbolOpenPositionState{SymbolOpenPositionInitial{}}, parent) {
+SymbolOpenPositionBloc::SymbolOpenPositionBloc(QObject* parent) : Bloc(SymbolOpenPositionState{}, parent) {
     on<LoadSymbolOpenPosition>([](LoadSymbolOpenPosition, Emitter<SymbolOpenPositionState>) {});
 }
 

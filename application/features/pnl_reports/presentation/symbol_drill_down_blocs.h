@@ -11,25 +11,21 @@
 #include <QStringList>
 
 #include <functional>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
-struct SymbolTradeListLoaded;
-using SymbolTradeListInitial = StateInitial<SymbolTradeListLoaded>;
-using SymbolTradeListLoading = StateLoading<SymbolTradeListLoaded>;
-using SymbolTradeListError = StateError<SymbolTradeListLoaded>;
 // The trades and the choices made of them, each list distinct in order of first appearance.
-struct SymbolTradeListLoaded {
-    QList<SymbolTradeLog> rows;
-    QStringList userNames;
-    QStringList exchanges;
-    QStringList symbols;
-    QStringList orderTypes;
-    bool operator==(const SymbolTradeListLoaded&) const = default;
+struct SymbolTradeListState {
+    LoadStatus status = LoadStatus::initial;
+    QList<SymbolTradeLog> rows{};
+    QStringList userNames{};
+    QStringList exchanges{};
+    QStringList symbols{};
+    QStringList orderTypes{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const SymbolTradeListState&) const = default;
 };
-using SymbolTradeListState =
-    std::variant<SymbolTradeListInitial, SymbolTradeListLoading, SymbolTradeListError, SymbolTradeListLoaded>;
 
 struct LoadSymbolTradeList {};
 struct ResetSymbolTradeListFilters {};
@@ -46,8 +42,8 @@ public:
     using GetTradeLog = std::function<QCoro::Task<Result<QList<SymbolTradeLog>>>()>;
     explicit SymbolTradeListBloc(GetTradeLog tradeLog, QObject* parent = nullptr);
 
-    // The rows' choices, distinct in order of first appearance.
-    static SymbolTradeListLoaded loadedOf(QList<SymbolTradeLog> rows);
+    // The loaded state of the rows with their choices, distinct in order of first appearance.
+    static SymbolTradeListState loadedOf(QList<SymbolTradeLog> rows);
 
 private:
     QCoro::Task<> load(Emitter<SymbolTradeListState> emit);
@@ -56,13 +52,11 @@ private:
     RequestGeneration m_reads;
 };
 
-struct SymbolOpenPositionInitial {
-    bool operator==(const SymbolOpenPositionInitial&) const = default;
+struct SymbolOpenPositionState {
+    LoadStatus status = LoadStatus::initial;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const SymbolOpenPositionState&) const = default;
 };
-struct SymbolOpenPositionLoading {
-    bool operator==(const SymbolOpenPositionLoading&) const = default;
-};
-using SymbolOpenPositionState = std::variant<SymbolOpenPositionInitial, SymbolOpenPositionLoading>;
 
 struct LoadSymbolOpenPosition {};
 

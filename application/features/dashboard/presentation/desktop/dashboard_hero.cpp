@@ -29,7 +29,7 @@ constexpr int kKpiHeight = 78;
 
 } // namespace
 
-QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, const ThemePalette& palette) {
+QList<DashboardKpi> dashboardKpis(const DashboardState& s, const ThemePalette& palette) {
     double success = 0;
     double stopped = 0;
     for (const TradeReportData& r : s.tradeReports) {

@@ -29,7 +29,7 @@ struct DashboardKpi {
 };
 
 // The four figures of a loaded dashboard, following the cards they are computed from.
-QList<DashboardKpi> dashboardKpis(const DashboardLoaded& state, const ThemePalette& palette);
+QList<DashboardKpi> dashboardKpis(const DashboardState& state, const ThemePalette& palette);
 
 // A key figure tile, 168 wide: the title in capitals, the value counting to its figure and a thin
 // bar growing along the bottom.

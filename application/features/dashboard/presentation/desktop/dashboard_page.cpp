@@ -179,10 +179,10 @@ void DashboardPage::layoutFor(int width, int height) {
 }
 
 void DashboardPage::render() {
-    const DashboardState state = m_bloc ? m_bloc->state() : DashboardState(DashboardInitial{});
-    if (const auto* error = std::get_if<DashboardError>(&state)) {
+    const DashboardState state = m_bloc ? m_bloc->state() : DashboardState{};
+    if (state.status == LoadStatus::failure) {
         m_scroll->hide();
-        m_error->setText(QStringLiteral("Error loading dashboard\n") + error->message);
+        m_error->setText(QStringLiteral("Error loading dashboard\n") + state.errorMessage.value_or(QString()));
         m_errorPanel->setGeometry(rect());
         m_errorPanel->show();
         m_errorPanel->raise();
@@ -190,8 +190,7 @@ void DashboardPage::render() {
     }
     m_errorPanel->hide();
     m_scroll->show();
-    const auto* loaded = std::get_if<DashboardLoaded>(&state);
-    if (!loaded) {
+    if (state.status != LoadStatus::loaded) {
         // The loading layout: the title block and three card skeletons; cards start afresh.
         m_hero->setKpis(std::nullopt);
         delete m_trade;
@@ -204,10 +203,10 @@ void DashboardPage::render() {
         for (DashboardReportCardLoader* loader : std::as_const(m_loaders))
             loader->show();
     } else {
-        m_hero->setKpis(dashboardKpis(*loaded, ThemePalette::of(this)));
+        m_hero->setKpis(dashboardKpis(state, ThemePalette::of(this)));
         if (!m_trade)
-            buildCards(*loaded);
-        updateCards(*loaded);
+            buildCards(state);
+        updateCards(state);
         for (DashboardReportCardLoader* loader : std::as_const(m_loaders))
             loader->hide();
     }
@@ -219,7 +218,7 @@ int DashboardPage::bodyWidth() const {
     return m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width();
 }
 
-void DashboardPage::buildCards(const DashboardLoaded& s) {
+void DashboardPage::buildCards(const DashboardState& s) {
     QPointer<DashboardBloc> bloc = m_bloc;
     m_tradeChart = new TradeReportsChart;
     m_symbolChart = new SymbolWiseChart;
@@ -252,7 +251,7 @@ void DashboardPage::buildCards(const DashboardLoaded& s) {
     }
 }
 
-void DashboardPage::updateCards(const DashboardLoaded& s) {
+void DashboardPage::updateCards(const DashboardState& s) {
     const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
     const auto common = [&](ReportCardInputs in) {
         in.clientNames = s.clientOptions;

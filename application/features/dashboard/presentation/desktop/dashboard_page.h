@@ -62,8 +62,8 @@ protected:
 private:
     void render();
     int bodyWidth() const;
-    void buildCards(const DashboardLoaded& s);
-    void updateCards(const DashboardLoaded& s);
+    void buildCards(const DashboardState& s);
+    void updateCards(const DashboardState& s);
 
     QPointer<DashboardBloc> m_bloc;
     Context m_context;

@@ -47,15 +47,9 @@ void esToast(QWidget* context, const QString& message, SnackBarTone tone) {
     AppToast::show(context, {.message = message, .tone = tone});
 }
 
-// The data a state carries: loaded and success states always, an error state when it has some.
+// The data a state carries: a loaded state always, a failure when it has some.
 const ExternalSettingData* esStateData(const ExternalSettingState& state) {
-    if (const auto* loaded = std::get_if<ExternalSettingLoaded>(&state))
-        return &loaded->data;
-    if (const auto* success = std::get_if<ExternalSettingUpdateSuccess>(&state))
-        return &success->data;
-    if (const auto* error = std::get_if<ExternalSettingError>(&state))
-        return error->data ? &*error->data : nullptr;
-    return nullptr;
+    return state.data ? &*state.data : nullptr;
 }
 
 // The trade SL/limit box: every edit keeps only its leading number of at most two decimals.
@@ -419,31 +413,31 @@ void ExternalSettingPage::setActiveTab(int index) {
 }
 
 bool ExternalSettingPage::submitting() const {
-    return std::holds_alternative<ExternalSettingLoading>(m_bloc->state());
+    return m_bloc->state().status == LoadStatus::loading;
 }
 
 void ExternalSettingPage::react(const ExternalSettingState& state) {
-    if (const auto* loaded = std::get_if<ExternalSettingLoaded>(&state)) {
-        m_lastData = loaded->data;
-        m_exchangeOptions = loaded->exchangeOptions;
-        m_selectedExchangeId = loaded->selectedExchangeId;
-        m_spotExchanges = loaded->spotIndexExchanges;
-        m_spotSymbolOptions = loaded->spotIndexSymbolOptions;
-        m_spotExchange = loaded->spotIndexExchange;
-        m_pendingSymbols = loaded->pendingSpotIndexSymbols;
-        m_filtersLoading = loaded->spotIndexFiltersLoading;
-    } else if (const auto* success = std::get_if<ExternalSettingUpdateSuccess>(&state)) {
-        m_lastData = success->data;
-        m_exchangeOptions = success->exchangeOptions;
-        m_selectedExchangeId = success->selectedExchangeId;
+    if (state.status == LoadStatus::loaded && state.successMessage) {
+        m_lastData = state.data;
+        m_exchangeOptions = state.exchangeOptions;
+        m_selectedExchangeId = state.selectedExchangeId;
         m_pendingSymbols.clear();
-        esToast(this, success->message, SnackBarTone::success);
-    } else if (const auto* error = std::get_if<ExternalSettingError>(&state)) {
-        if (error->data)
-            m_lastData = error->data;
-        m_exchangeOptions = error->exchangeOptions;
-        m_selectedExchangeId = error->selectedExchangeId;
-        esToast(this, error->message, SnackBarTone::error);
+        esToast(this, *state.successMessage, SnackBarTone::success);
+    } else if (state.status == LoadStatus::loaded) {
+        m_lastData = state.data;
+        m_exchangeOptions = state.exchangeOptions;
+        m_selectedExchangeId = state.selectedExchangeId;
+        m_spotExchanges = state.spotIndexExchanges;
+        m_spotSymbolOptions = state.spotIndexSymbolOptions;
+        m_spotExchange = state.spotIndexExchange;
+        m_pendingSymbols = state.pendingSpotIndexSymbols;
+        m_filtersLoading = state.spotIndexFiltersLoading;
+    } else if (state.status == LoadStatus::failure) {
+        if (state.data)
+            m_lastData = state.data;
+        m_exchangeOptions = state.exchangeOptions;
+        m_selectedExchangeId = state.selectedExchangeId;
+        esToast(this, state.errorMessage.value_or(QString()), SnackBarTone::error);
     }
 }
 
@@ -453,9 +447,8 @@ void ExternalSettingPage::render() {
     if (!data && m_lastData)
         data = &*m_lastData;
     if (!data) {
-        m_placeholder->setText(std::holds_alternative<ExternalSettingLoading>(state)
-                                   ? QStringLiteral("Loading...")
-                                   : QStringLiteral("No data available"));
+        m_placeholder->setText(state.status == LoadStatus::loading ? QStringLiteral("Loading...")
+                                                                   : QStringLiteral("No data available"));
         m_placeholder->show();
         m_body->hide();
         return;
@@ -477,19 +470,11 @@ void ExternalSettingPage::renderTrade(bool busy) {
     QString selectedId = m_selectedExchangeId;
     bool hasMore = false;
     bool pageLoading = false;
-    if (const auto* loaded = std::get_if<ExternalSettingLoaded>(&state)) {
-        options = loaded->exchangeOptions;
-        selectedId = loaded->selectedExchangeId;
-        hasMore = loaded->hasMore;
-        pageLoading = loaded->tradeLimitsPageLoading;
-    } else if (const auto* success = std::get_if<ExternalSettingUpdateSuccess>(&state)) {
-        options = success->exchangeOptions;
-        selectedId = success->selectedExchangeId;
-        hasMore = success->hasMore;
-    } else if (const auto* error = std::get_if<ExternalSettingError>(&state)) {
-        options = error->exchangeOptions;
-        selectedId = error->selectedExchangeId;
-        hasMore = error->hasMore;
+    if (state.status == LoadStatus::loaded || state.status == LoadStatus::failure) {
+        options = state.exchangeOptions;
+        selectedId = state.selectedExchangeId;
+        hasMore = state.hasMore;
+        pageLoading = state.tradeLimitsPageLoading;
     }
     QStringList names;
     std::optional<QString> chosen;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/state/load_states.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "features/operations/presentation/admin_messages_form.h"
 
 #include <QPointer>
 #include <QString>
-
-#include <variant>
 
 class QHBoxLayout;
 class QLabel;
@@ -59,18 +58,24 @@ void clearMessageList(QVBoxLayout* list);
 // Shows `label` alone in the list, centred.
 void addMessageListNote(QVBoxLayout* list, QLabel* label);
 
-// Empties the list, then shows "Loading..." (named "<names>Loading") while the state is a
-// `Loading`, or the message of an `Error` state ("<names>Error"), each made by `label(text, name)`;
+// Whether the list loads or a write saves: the form then neither starts nor clears another.
+template <typename State>
+bool messageListBusy(const State& state) {
+    return state.saving || state.status == LoadStatus::loading;
+}
+
+// Empties the list, then shows "Loading..." (named "<names>Loading") while the state's status is
+// loading, or its error message once it failed ("<names>Error"), each made by `label(text, name)`;
 // true when it showed one of them.
-template <typename Loading, typename Error, typename State, typename Label>
+template <typename State, typename Label>
 bool showMessageListStatus(QVBoxLayout* list, const State& state, const QString& names, Label label) {
     clearMessageList(list);
-    if (std::holds_alternative<Loading>(state)) {
+    if (state.status == LoadStatus::loading) {
         addMessageListNote(list, label(QStringLiteral("Loading..."), names + QStringLiteral("Loading")));
         return true;
     }
-    if (const auto* error = std::get_if<Error>(&state)) {
-        addMessageListNote(list, label(error->message, names + QStringLiteral("Error")));
+    if (state.status == LoadStatus::failure) {
+        addMessageListNote(list, label(state.errorMessage.value_or(QString()), names + QStringLiteral("Error")));
         return true;
     }
     return false;

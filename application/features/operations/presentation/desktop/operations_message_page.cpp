@@ -64,18 +64,17 @@ AdminMessagesPage::AdminMessagesPage(std::shared_ptr<AdminMessagesBloc> bloc, QW
 
     connect(m_tabs, &AppTabBar::tabChanged, this, &AdminMessagesPage::chooseLanguage);
     connect(m_form.addNew, &QPushButton::clicked, this, [this] {
-        if (!std::holds_alternative<AdminMessagesSaving>(m_bloc->state()) &&
-            !std::holds_alternative<AdminMessagesLoading>(m_bloc->state()))
+        if (!messageListBusy(m_bloc->state()))
             clearForm();
     });
     connect(m_form.update, &QAbstractButton::clicked, this, &AdminMessagesPage::save);
     connect(m_bloc.get(), &AdminMessagesBloc::stateChanged, this, [this] {
         const AdminMessagesState& state = m_bloc->state();
-        if (const auto* success = std::get_if<AdminMessagesSaveSuccess>(&state)) {
+        if (state.savedMessage) {
             clearForm();
-            ompToast(this, success->message, SnackBarTone::success);
-        } else if (const auto* failure = std::get_if<AdminMessagesSaveFailure>(&state)) {
-            ompToast(this, failure->message, SnackBarTone::error);
+            ompToast(this, *state.savedMessage, SnackBarTone::success);
+        } else if (state.saveFailureMessage) {
+            ompToast(this, *state.saveFailureMessage, SnackBarTone::error);
         }
         render();
     });
@@ -119,7 +118,7 @@ void AdminMessagesPage::remove(const MessageSettingRecordModel& record) {
 
 void AdminMessagesPage::save() {
     const AdminMessagesState& state = m_bloc->state();
-    if (std::holds_alternative<AdminMessagesSaving>(state) || std::holds_alternative<AdminMessagesLoading>(state))
+    if (messageListBusy(state))
         return;
     const QString title = m_form.title->text().trimmed();
     const QString content = m_form.content->text().trimmed();
@@ -127,9 +126,7 @@ void AdminMessagesPage::save() {
         ompToast(this, *problem, SnackBarTone::warning);
         return;
     }
-    const AdminMessagesLoaded* loaded = adminMessagesLoadedPart(state);
-    const qint64 next = nextAdminMessageSequence(loaded ? loaded->items : QList<MessageSettingRecordModel>(),
-                                                 adminMessageLanguages().at(m_language));
+    const qint64 next = nextAdminMessageSequence(state.items, adminMessageLanguages().at(m_language));
     const bool editing = m_editedId && !m_editedId->isEmpty();
     QPointer<AdminMessagesPage> self(this);
     ConfirmActionDialog::confirmUpdate(this, [self, title, content, next, editing] {
@@ -145,8 +142,7 @@ void AdminMessagesPage::save() {
 
 void AdminMessagesPage::render() {
     const AdminMessagesState& state = m_bloc->state();
-    const bool busy =
-        std::holds_alternative<AdminMessagesSaving>(state) || std::holds_alternative<AdminMessagesLoading>(state);
+    const bool busy = messageListBusy(state);
     const bool editing = m_editedId && !m_editedId->isEmpty();
     const QString language = adminMessageLanguages().at(m_language);
     m_form.header->setText((editing ? QStringLiteral("Edit message (") : QStringLiteral("Add message (")) + language +
@@ -161,11 +157,9 @@ void AdminMessagesPage::renderList() {
     const auto muted = [this](const QString& text, const QString& name) {
         return ompLabel(text, VisualRole::mutedText, m_cards.body, name);
     };
-    if (showMessageListStatus<AdminMessagesLoading, AdminMessagesError>(m_cards.list, state,
-                                                                        QStringLiteral("adminMessages"), muted))
+    if (showMessageListStatus(m_cards.list, state, QStringLiteral("adminMessages"), muted))
         return;
-    const AdminMessagesLoaded* loaded = adminMessagesLoadedPart(state);
-    QList<MessageSettingRecordModel> items = loaded ? loaded->items : QList<MessageSettingRecordModel>();
+    QList<MessageSettingRecordModel> items = state.items;
     sortMessageSettingsBySequence(items);
     if (items.isEmpty()) {
         addMessageListNote(m_cards.list,

@@ -57,8 +57,7 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
             this, column,
             {.names = QStringLiteral("rules"), .titleHint = QStringLiteral("e.g. Trading rules"), .editorHeight = 200});
         connect(m_form.addNew, &QPushButton::clicked, this, [this] {
-            if (!std::holds_alternative<RulesSaving>(m_bloc->state()) &&
-                !std::holds_alternative<RulesLoading>(m_bloc->state()))
+            if (!messageListBusy(m_bloc->state()))
                 clearForm();
         });
         connect(m_form.update, &QAbstractButton::clicked, this, &RulesPage::save);
@@ -68,11 +67,11 @@ RulesPage::RulesPage(std::shared_ptr<RulesBloc> bloc, Variant variant, QWidget* 
     connect(m_tabs, &AppTabBar::tabChanged, this, &RulesPage::chooseLanguage);
     connect(m_bloc.get(), &RulesBloc::stateChanged, this, [this] {
         const RulesState& state = m_bloc->state();
-        if (const auto* success = std::get_if<RulesSaveSuccess>(&state)) {
+        if (state.savedMessage) {
             clearForm();
-            AppToast::show(this, {.message = success->message, .tone = SnackBarTone::success});
-        } else if (const auto* failure = std::get_if<RulesSaveFailure>(&state)) {
-            AppToast::show(this, {.message = failure->message, .tone = SnackBarTone::error});
+            AppToast::show(this, {.message = *state.savedMessage, .tone = SnackBarTone::success});
+        } else if (state.saveFailureMessage) {
+            AppToast::show(this, {.message = *state.saveFailureMessage, .tone = SnackBarTone::error});
         }
         render();
     });
@@ -101,7 +100,7 @@ void RulesPage::chooseLanguage(int index) {
 
 void RulesPage::save() {
     const RulesState& state = m_bloc->state();
-    if (std::holds_alternative<RulesSaving>(state) || std::holds_alternative<RulesLoading>(state))
+    if (messageListBusy(state))
         return;
     const QString title = m_form.title->text().trimmed();
     const QString content = m_form.content->text().trimmed();
@@ -110,14 +109,11 @@ void RulesPage::save() {
         return;
     }
     const QString language = adminMessageLanguages().at(m_language);
-    qint64 next = 1;
-    if (const QList<RuleEntity>* rules = rulesOf(state)) {
-        qint64 highest = 0;
-        for (const RuleEntity& rule : *rules)
-            if (rule.language == language)
-                highest = std::max(highest, rule.sequence);
-        next = highest + 1;
-    }
+    qint64 highest = 0;
+    for (const RuleEntity& rule : state.rules)
+        if (rule.language == language)
+            highest = std::max(highest, rule.sequence);
+    const qint64 next = highest + 1;
     QPointer<RulesPage> self(this);
     ConfirmActionDialog::confirmUpdate(this, [self, title, content, next, language] {
         if (!self)
@@ -138,7 +134,7 @@ void RulesPage::remove(const RuleEntity& rule) {
 void RulesPage::render() {
     if (m_variant.showForm) {
         const RulesState& state = m_bloc->state();
-        const bool busy = std::holds_alternative<RulesSaving>(state) || std::holds_alternative<RulesLoading>(state);
+        const bool busy = messageListBusy(state);
         const QString language = adminMessageLanguages().at(m_language);
         m_form.header->setText((m_editedId ? QStringLiteral("Edit rule (") : QStringLiteral("Add rule (")) + language +
                                u')');
@@ -154,14 +150,13 @@ void RulesPage::renderList() {
     const auto muted = [this](const QString& text, const QString& name) {
         return operationsLabel(text, VisualRole::mutedText, m_cards.body, name);
     };
-    if (showMessageListStatus<RulesLoading, RulesError>(m_cards.list, state, QStringLiteral("rules"), muted))
+    if (showMessageListStatus(m_cards.list, state, QStringLiteral("rules"), muted))
         return;
     const QString language = adminMessageLanguages().at(m_language);
     QList<RuleEntity> shown;
-    if (const QList<RuleEntity>* rules = rulesOf(state))
-        for (const RuleEntity& rule : *rules)
-            if (rule.language == language)
-                shown.append(rule);
+    for (const RuleEntity& rule : state.rules)
+        if (rule.language == language)
+            shown.append(rule);
     std::stable_sort(shown.begin(), shown.end(), [this](const RuleEntity& a, const RuleEntity& b) {
         return m_variant.manageMode ? a.sequence > b.sequence : a.sequence < b.sequence;
     });

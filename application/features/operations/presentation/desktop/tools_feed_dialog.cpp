@@ -55,8 +55,8 @@ void ToolsFeedContent::render() {
         live = m_kind == ToolsFeedKind::announcements ? m_live->announcements() : m_live->messages();
     const ToolsFeedState& state = m_bloc->state();
     QList<MessageEntity> shown;
-    if (const auto* loaded = std::get_if<ToolsFeedLoaded>(&state)) {
-        shown = mergeFeedItems(live, loaded->items);
+    if (state.status == LoadStatus::loaded) {
+        shown = mergeFeedItems(live, state.items);
         if (shown.isEmpty()) {
             // The two lines together in the middle, each across the whole width so that it wraps
             // within its own height.
@@ -75,10 +75,10 @@ void ToolsFeedContent::render() {
         }
     } else if (!live.isEmpty()) {
         shown = mergeFeedItems(live, {});
-    } else if (const auto* error = std::get_if<ToolsFeedError>(&state)) {
-        m_list->addWidget(
-            operationsLabel(error->message, VisualRole::mutedText, m_body, QStringLiteral("toolsFeedError")), 1,
-            Qt::AlignCenter);
+    } else if (state.status == LoadStatus::failure) {
+        m_list->addWidget(operationsLabel(state.errorMessage.value_or(QString()), VisualRole::mutedText, m_body,
+                                          QStringLiteral("toolsFeedError")),
+                          1, Qt::AlignCenter);
         return;
     } else {
         m_list->addWidget(operationsLabel(QStringLiteral("Loading..."), VisualRole::mutedText, m_body,
