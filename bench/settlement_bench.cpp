@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace brakenvale;
@@ -52,6 +53,14 @@ public:
     }
 };
 
+// The loaded price list; a bench whose list did not load fails.
+const BhavCopyPriceList& loadedList(const SettlementProgressBloc& bloc) {
+    const SettlementProgressState& s = bloc.state();
+    if (s.status != LoadStatus::loaded || !s.priceList)
+        throw std::logic_error("the price list did not load");
+    return *s.priceList;
+}
+
 void BM_PriceListPageMergedAndShown(benchmark::State& state) {
     const int rows = int(state.range(0));
     auto repo = std::make_shared<BenchPriceFiles>();
@@ -69,18 +78,18 @@ void BM_PriceListPageMergedAndShown(benchmark::State& state) {
         bloc->add(LoadBhavCopyPricesEvent{QStringLiteral("NSE"), QStringLiteral("2025-01-03")});
         QCoreApplication::processEvents();
         ++generation;
-        table.setPrices(std::get<BhavCopyPricesLoaded>(bloc->state()).prices, generation, {});
+        table.setPrices(loadedList(*bloc).prices, generation, {});
     };
     restart();
     qsizetype most = 0;
     for (auto _ : state) {
-        if (std::get<BhavCopyPricesLoaded>(bloc->state()).prices.size() >= rows) {
+        if (loadedList(*bloc).prices.size() >= rows) {
             state.PauseTiming();
             restart();
             state.ResumeTiming();
         }
         bloc->add(LoadMoreBhavCopyPricesEvent{});
-        const auto& loaded = std::get<BhavCopyPricesLoaded>(bloc->state());
+        const BhavCopyPriceList& loaded = loadedList(*bloc);
         table.setPrices(loaded.prices, generation, {});
         QCoreApplication::processEvents();
         most = std::max(most, loaded.prices.size());

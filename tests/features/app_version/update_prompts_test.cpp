@@ -225,7 +225,8 @@ TEST(PatchUpdateListenerTest, OpensTheSuccessSheetOnceAndTheRestartSheetForAPend
         EXPECT_TRUE(drawsNoSymbolGlyph(&window.widget)) << "the done mark is an icon glyph";
         QTest::mouseClick(window.find(PatchSuccessSheetBody::kDoneButtonId), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([] { return !PatchSuccessBottomSheet::isShowing(); }));
-        ASSERT_TRUE(waitUntil([&] { return !std::get<VersionLoaded>(bloc.state()).showPatchSuccessSheet; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return bloc.state().status == LoadStatus::loaded && !bloc.state().showPatchSuccessSheet; }));
     }
     {
         Window window;
@@ -238,7 +239,8 @@ TEST(PatchUpdateListenerTest, OpensTheSuccessSheetOnceAndTheRestartSheetForAPend
         EXPECT_TRUE(drawsNoSymbolGlyph(&window.widget)) << "the close mark is an icon glyph";
         QTest::mouseClick(window.find("patch_restart_close"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([] { return !PatchRestartBottomSheet::isShowing(); }));
-        ASSERT_TRUE(waitUntil([&] { return !std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return bloc.state().status == LoadStatus::loaded && !bloc.state().showPatchRestartSheet; }));
         bloc.add(CheckPatchAvailability{}); // as on a return to the application
         ASSERT_TRUE(waitUntil([] { return PatchRestartBottomSheet::isShowing(); }));
     }
@@ -269,13 +271,13 @@ TEST(AppUpdateCheckListenerTest, ChecksWhenTheScreenFirstShowsAndHandsTheRelease
     screen.show();
     ASSERT_TRUE(waitUntil([] { return AppUpdateBottomSheet::isShowing(); }));
     EXPECT_GE(repository->checks, 1); // and once more when the application becomes active
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateIdle>(bloc.state()); }));
+    ASSERT_TRUE(waitUntil([&] { return bloc.state() == AppUpdateState{}; }));
     EXPECT_TRUE(AppUpdateBottomSheet::isShowing()) << "handled when opened, not when closed";
     // A newer promptRelease reported while the sheet is open opens no second sheet and is handled too.
     const int checks = repository->checks;
     bloc.add(CheckLatestAppVersion{});
-    EXPECT_TRUE(std::holds_alternative<AppUpdateAvailable>(bloc.state()));
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateIdle>(bloc.state()); }));
+    EXPECT_TRUE(bloc.state().latest.has_value());
+    ASSERT_TRUE(waitUntil([&] { return bloc.state() == AppUpdateState{}; }));
     EXPECT_EQ(repository->checks, checks + 1);
     EXPECT_EQ(screen.findChildren<AppBottomSheet*>().size(), 1);
     auto* close = screen.findChild<QWidget*>(QStringLiteral("app_update_close"));

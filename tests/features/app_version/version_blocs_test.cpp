@@ -87,8 +87,9 @@ TEST(AppUpdateBlocTest, ReportsOnlyANewerValidRelease) {
         repository->latest = c.latest;
         AppUpdateBloc bloc(repository);
         bloc.add(CheckLatestAppVersion{});
-        ASSERT_TRUE(waitUntil([&] { return !std::holds_alternative<AppUpdateChecking>(bloc.state()); }));
-        EXPECT_EQ(std::holds_alternative<AppUpdateAvailable>(bloc.state()), c.available);
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().status != LoadStatus::loading; }));
+        EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+        EXPECT_EQ(bloc.state().latest.has_value(), c.available);
     }
 }
 
@@ -99,10 +100,10 @@ TEST(AppUpdateBlocTest, DropsACheckWhileOneRunsAndReturnsToIdleWhenHandled) {
     AppUpdateBloc bloc(repository);
     bloc.add(CheckLatestAppVersion{});
     bloc.add(CheckLatestAppVersion{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateAvailable>(bloc.state()); }));
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().latest.has_value(); }));
     EXPECT_EQ(repository->latestCalls, 1);
     bloc.add(AppUpdatePromptHandled{});
-    EXPECT_TRUE(std::holds_alternative<AppUpdateIdle>(bloc.state()));
+    EXPECT_EQ(bloc.state(), AppUpdateState{});
 }
 
 TEST(VersionBlocTest, LoadsTheLineAndTheRestartFlagAndStartsALoadForAnEarlyPatchCheck) {
@@ -112,16 +113,19 @@ TEST(VersionBlocTest, LoadsTheLineAndTheRestartFlagAndStartsALoadForAnEarlyPatch
     auto store = std::make_shared<PatchPromptStore>(std::make_shared<MemoryValues>());
     VersionBloc bloc(store, repository);
     bloc.add(CheckPatchAvailability{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionLoaded>(bloc.state()); }));
-    const auto& loaded = std::get<VersionLoaded>(bloc.state());
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
+    const VersionState loaded = bloc.state();
     EXPECT_TRUE(loaded.showPatchRestartSheet);
     EXPECT_FALSE(loaded.showPatchSuccessSheet); // a first run is never due
     EXPECT_EQ(versionLineText(bloc.state()), QStringLiteral("Version: 1.2.0.4.3"));
     bloc.add(PatchRestartPromptHandled{});
-    EXPECT_FALSE(std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet);
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+    EXPECT_FALSE(bloc.state().showPatchRestartSheet);
 
-    EXPECT_EQ(versionLineText(VersionLoaded{AppVersionInfo::fallback()}), QStringLiteral("Version: —.—"));
-    EXPECT_TRUE(versionLineText(VersionError{QStringLiteral("x")}).isEmpty());
+    EXPECT_EQ(versionLineText(VersionState{.status = LoadStatus::loaded, .info = AppVersionInfo::fallback()}),
+              QStringLiteral("Version: —.—"));
+    EXPECT_TRUE(
+        versionLineText(VersionState{.status = LoadStatus::failure, .errorMessage = QStringLiteral("x")}).isEmpty());
 }
 
 TEST(VersionBlocTest, APatchCheckNeverRaisesTheRestartFlagWhileTheSuccessFlagIsUp) {
@@ -133,12 +137,13 @@ TEST(VersionBlocTest, APatchCheckNeverRaisesTheRestartFlagWhileTheSuccessFlagIsU
     repository->patch = true;
     VersionBloc bloc(store, repository);
     bloc.add(LoadVersionInfo{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionLoaded>(bloc.state()); }));
-    EXPECT_TRUE(std::get<VersionLoaded>(bloc.state()).showPatchSuccessSheet);
-    EXPECT_FALSE(std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
+    EXPECT_TRUE(bloc.state().showPatchSuccessSheet);
+    EXPECT_FALSE(bloc.state().showPatchRestartSheet);
     bloc.add(CheckPatchAvailability{});
-    ASSERT_TRUE(waitUntil([&] { return std::get<VersionLoaded>(bloc.state()).patchAvailable; }));
-    EXPECT_FALSE(std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().patchAvailable; }));
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+    EXPECT_FALSE(bloc.state().showPatchRestartSheet);
 }
 
 TEST(PatchPromptStoreTest, TheSuccessPromptIsDueOncePerNewlyRunningPatch) {
@@ -228,18 +233,18 @@ TEST(VersionBlocTest, AFailedLoadOrPatchCheckEndsInAnError) {
         VersionBloc bloc(std::make_shared<PatchPromptStore>(std::make_shared<MemoryValues>()), repository);
         if (c.loadFirst) {
             bloc.add(LoadVersionInfo{});
-            ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionLoaded>(bloc.state()); }));
+            ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
         }
         repository->throwOnInfo = c.throwOnInfo;
         repository->throwOnPatch = !c.throwOnInfo;
         bloc.add(c.loadFirst ? VersionBloc::Event(CheckPatchAvailability{}) : VersionBloc::Event(LoadVersionInfo{}));
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionError>(bloc.state()); }));
-        EXPECT_EQ(std::get<VersionError>(bloc.state()).message, QString::fromLatin1(c.message));
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
+        EXPECT_EQ(bloc.state().errorMessage, QString::fromLatin1(c.message));
         EXPECT_TRUE(versionLineText(bloc.state()).isEmpty());
     }
     VersionBloc withoutRepository(nullptr, nullptr);
     withoutRepository.add(LoadVersionInfo{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionError>(withoutRepository.state()); }));
+    ASSERT_TRUE(waitUntil([&] { return withoutRepository.state().status == LoadStatus::failure; }));
 }
 
 TEST(VersionRepositoryTest, AnEngineWithoutPatchSupportReportsNoPatch) {

@@ -84,7 +84,7 @@ TEST(ActivityReportBloc, PagesMoveOnAndAReloadDropsAnOlderNextPage) {
         ActivityReportBloc bloc([held](QDate, QDate, int page) { return heldFetch(held, page); },
                                 [] { return QDate(2026, 2, 3); });
         auto first = bloc.load();
-        EXPECT_TRUE(std::holds_alternative<ActivityReportLoading>(bloc.state()));
+        EXPECT_EQ(bloc.state(), ActivityReportState{.status = LoadStatus::loading});
         held->answer(0, pageWithoutNumber(1, 20));
         auto second = bloc.loadNextPage();
         auto repeated = bloc.loadNextPage(); // held back while one runs
@@ -97,17 +97,16 @@ TEST(ActivityReportBloc, PagesMoveOnAndAReloadDropsAnOlderNextPage) {
         // A reload while page 3 is read: page 3 belongs to the old list.
         auto reload = bloc.reset();
         held->answer(2, pageWithoutNumber(3, 20));
-        EXPECT_TRUE(std::holds_alternative<ActivityReportLoading>(bloc.state()));
+        EXPECT_EQ(bloc.state(), ActivityReportState{.status = LoadStatus::loading});
         held->answer(3, pageWithoutNumber(1, 5));
-        const auto* loaded = std::get_if<ActivityReportLoaded>(&bloc.state());
-        ASSERT_NE(loaded, nullptr);
+        const ActivityReportState* loaded = &bloc.state();
+        ASSERT_EQ(loaded->status, LoadStatus::loaded);
         EXPECT_EQ(loaded->reports.size(), 5);
         EXPECT_EQ(loaded->from, QDate(2026, 2, 3));
         // A failed next page keeps the rows and may be asked again.
         auto failing = bloc.loadNextPage();
         held->answer(4, Result<ActivityReportPage>(ServerFailure(QStringLiteral("down"))));
-        loaded = std::get_if<ActivityReportLoaded>(&bloc.state());
-        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->status, LoadStatus::loaded);
         EXPECT_EQ(loaded->reports.size(), 5);
         EXPECT_FALSE(loaded->isLoadingMore);
         EXPECT_TRUE(loaded->hasNextPage);

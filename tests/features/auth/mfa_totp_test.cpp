@@ -100,14 +100,29 @@ TEST(MfaTotpReplies, ReadingTable) {
     }
 }
 
+// A loaded state with the given fields, and the failure state with `message`.
+MfaTotpState loadedState(bool enabled, std::optional<MfaTotpEnrollment> enrollment, bool isSubmitting,
+                         std::optional<QString> message, bool messageIsError) {
+    return MfaTotpState{.status = LoadStatus::loaded,
+                        .enabled = enabled,
+                        .enrollment = std::move(enrollment),
+                        .isSubmitting = isSubmitting,
+                        .message = std::move(message),
+                        .messageIsError = messageIsError};
+}
+MfaTotpState failedState(const QString& message) {
+    return MfaTotpState{.status = LoadStatus::failure, .errorMessage = message};
+}
+
 TEST(MfaTotpReplies, CopyWithClearsOverGivenValues) {
-    MfaTotpReady ready{true, MfaTotpEnrollment{"u", "q", "s"}, false, QStringLiteral("old"), true};
-    MfaTotpReadyChange change;
+    const MfaTotpState ready = loadedState(true, MfaTotpEnrollment{"u", "q", "s"}, false, QStringLiteral("old"), true);
+    MfaTotpStateChange change;
     change.enrollment = MfaTotpEnrollment{"a", "b", "c"};
     change.message = QStringLiteral("new");
     change.clearEnrollment = true;
     change.clearMessage = true;
-    const MfaTotpReady next = ready.copyWith(change);
+    const MfaTotpState next = ready.copyWith(change);
+    EXPECT_EQ(next.status, LoadStatus::loaded);
     EXPECT_FALSE(next.enrollment);
     EXPECT_FALSE(next.message);
     EXPECT_TRUE(next.messageIsError);
@@ -154,31 +169,28 @@ protected:
 
 TEST_F(MfaTotpBlocRules, CodesOutsideReadyAndFailuresKeepTheScreen) {
     // Nothing to confirm before a status is known, nor after a failed load.
-    EXPECT_EQ(settle(ConfirmMfaTotpEvent{"123456"}), MfaTotpState(MfaTotpInitial{}));
+    EXPECT_EQ(settle(ConfirmMfaTotpEvent{"123456"}), MfaTotpState{});
     repository->status = ServerFailure(QStringLiteral("Failed to load MFA status (500)."));
-    EXPECT_EQ(settle(LoadMfaTotpStatusEvent{}), MfaTotpState(MfaTotpFailure{"Failed to load MFA status (500)."}));
-    EXPECT_EQ(settle(DisableMfaTotpEvent{"123456"}), MfaTotpState(MfaTotpFailure{"Failed to load MFA status (500)."}));
-    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}), MfaTotpState(MfaTotpFailure{"Failed to load MFA status (500)."}));
+    EXPECT_EQ(settle(LoadMfaTotpStatusEvent{}), failedState("Failed to load MFA status (500)."));
+    EXPECT_EQ(settle(DisableMfaTotpEvent{"123456"}), failedState("Failed to load MFA status (500)."));
+    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}), failedState("Failed to load MFA status (500)."));
 
-    // An enrolment started outside ready fails to MfaTotpFailure; from ready it adds a message.
+    // An enrolment started outside loaded fails to the failure state; from loaded it adds a message.
     repository->enrollment = ServerFailure(QStringLiteral("Incomplete MFA enroll response."));
-    EXPECT_EQ(settle(StartMfaTotpEnrollEvent{}), MfaTotpState(MfaTotpFailure{"Incomplete MFA enroll response."}));
+    EXPECT_EQ(settle(StartMfaTotpEnrollEvent{}), failedState("Incomplete MFA enroll response."));
     repository->status = false;
     settle(LoadMfaTotpStatusEvent{});
     EXPECT_EQ(settle(StartMfaTotpEnrollEvent{}),
-              MfaTotpState(MfaTotpReady{false, std::nullopt, false, "Incomplete MFA enroll response.", true}));
-    EXPECT_EQ(settle(ClearMfaTotpMessageEvent{}),
-              MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
+              loadedState(false, std::nullopt, false, "Incomplete MFA enroll response.", true));
+    EXPECT_EQ(settle(ClearMfaTotpMessageEvent{}), loadedState(false, std::nullopt, false, std::nullopt, true));
 
     // A refused code keeps the enrolment for another try.
     repository->enrollment = MfaTotpEnrollment{"u", "q", "s"};
     settle(StartMfaTotpEnrollEvent{});
     repository->action = ServerFailure(QStringLiteral("Invalid authenticator code."));
     EXPECT_EQ(settle(ConfirmMfaTotpEvent{"000000"}),
-              MfaTotpState(
-                  MfaTotpReady{false, MfaTotpEnrollment{"u", "q", "s"}, false, "Invalid authenticator code.", true}));
-    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}),
-              MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
+              loadedState(false, MfaTotpEnrollment{"u", "q", "s"}, false, "Invalid authenticator code.", true));
+    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}), loadedState(false, std::nullopt, false, std::nullopt, true));
 }
 
 TEST_F(MfaTotpBlocRules, AFailedStatusReloadFollowsTheAction) {
@@ -187,10 +199,10 @@ TEST_F(MfaTotpBlocRules, AFailedStatusReloadFollowsTheAction) {
     repository->status = ServerFailure(QStringLiteral("down"));
     repository->action = QStringLiteral("Authenticator enabled successfully.");
     EXPECT_EQ(settle(ConfirmMfaTotpEvent{"123456"}),
-              MfaTotpState(MfaTotpReady{true, std::nullopt, false, "Authenticator enabled successfully.", false}));
+              loadedState(true, std::nullopt, false, "Authenticator enabled successfully.", false));
     repository->action = QStringLiteral("Authenticator disabled successfully.");
     EXPECT_EQ(settle(DisableMfaTotpEvent{"123456"}),
-              MfaTotpState(MfaTotpReady{false, std::nullopt, false, "Authenticator disabled successfully.", false}));
+              loadedState(false, std::nullopt, false, "Authenticator disabled successfully.", false));
 }
 
 class CountingHandover : public SessionEndHandover {
@@ -237,7 +249,7 @@ protected:
         test::runTask(store->write({{QStringLiteral("brakenvale_is_logged_in"), QStringLiteral("true")}}));
     }
 
-    const MfaTotpReady* ready() { return std::get_if<MfaTotpReady>(&current); }
+    const MfaTotpState* ready() { return current.status == LoadStatus::loaded ? &current : nullptr; }
     bool settledReady(auto event) {
         bloc->add(event);
         return test::waitUntil(
@@ -262,7 +274,7 @@ protected:
 
 TEST_F(MfaTotpSandbox, EnrolConfirmAndDisable) {
     ASSERT_TRUE(settledReady(LoadMfaTotpStatusEvent{}));
-    EXPECT_EQ(*ready(), MfaTotpReady{});
+    EXPECT_EQ(*ready(), loadedState(false, std::nullopt, false, std::nullopt, false));
 
     ASSERT_TRUE(settledReady(StartMfaTotpEnrollEvent{}));
     ASSERT_TRUE(ready()->enrollment);
@@ -279,13 +291,13 @@ TEST_F(MfaTotpSandbox, EnrolConfirmAndDisable) {
     server().clearCaptured();
     const QString code = sandbox::sandboxTotpCode(secret, now);
     ASSERT_TRUE(settledReady(ConfirmMfaTotpEvent{code + " "}));
-    EXPECT_EQ(*ready(), (MfaTotpReady{true, std::nullopt, false, "Authenticator enabled successfully.", false}));
+    EXPECT_EQ(*ready(), loadedState(true, std::nullopt, false, "Authenticator enabled successfully.", false));
     const auto sent = server().captured("/api/v1/auth/mfa/totp/confirm");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].json().value("code").toString(), code);
 
     ASSERT_TRUE(settledReady(DisableMfaTotpEvent{code}));
-    EXPECT_EQ(*ready(), (MfaTotpReady{false, std::nullopt, false, "Authenticator disabled successfully.", false}));
+    EXPECT_EQ(*ready(), loadedState(false, std::nullopt, false, "Authenticator disabled successfully.", false));
 }
 
 TEST_F(MfaTotpSandbox, OnlyTheStatusRequestEndsTheSessionOnARefused401) {
@@ -305,7 +317,7 @@ TEST_F(MfaTotpSandbox, OnlyTheStatusRequestEndsTheSessionOnARefused401) {
 
     server().script("GET", "/api/v1/auth/mfa/totp", unauthorized);
     bloc->add(LoadMfaTotpStatusEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MfaTotpFailure>(bloc->state()); }, 5s));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::failure; }, 5s));
     EXPECT_TRUE(test::waitUntil([&] { return handover.ends > 0; }, 5s));
 }
 

@@ -232,7 +232,7 @@ TEST_F(BhavCopyScreensTest, PriceListNeedsAnExchangeShowsTheServerTotalAndLoadsF
 
     choose("bhavCopyPricesExchange", QStringLiteral("NSE"));
     click(view);
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<BhavCopyPricesLoaded>(bloc->state()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::loaded && bloc->state().priceList; }));
     EXPECT_EQ(named<ViewRecordCount>("bhavCopyPricesCount")->count(), 57);
     ASSERT_TRUE(pricesView());
     EXPECT_EQ(pricesView()->model()->rowCount(), 20);

@@ -90,9 +90,11 @@ protected:
         return std::make_unique<SettlementProgressBloc>(std::move(deps));
     }
 
-    template <class S>
-    const S* as(const SettlementProgressBloc& bloc) {
-        return std::get_if<S>(&bloc.state());
+    static bool in(const SettlementProgressBloc& bloc, LoadStatus status) { return bloc.state().status == status; }
+    // The price list once loaded, else null.
+    static const BhavCopyPriceList* prices(const SettlementProgressBloc& bloc) {
+        const SettlementProgressState& s = bloc.state();
+        return s.status == LoadStatus::loaded && s.priceList ? &*s.priceList : nullptr;
     }
 
     std::shared_ptr<PriceFileFakeRepository> repo;
@@ -123,14 +125,14 @@ TEST_F(SettlementProgressBlocTest, ExchangeLoadSelectsTheFirstOnlyWhenTheChoiceI
         if (!c.held.isEmpty())
             bloc->add(ChangeExchangeEvent{c.held});
         bloc->add(LoadSettlementExchangesEvent{});
-        ASSERT_TRUE(test::waitUntil([&] { return !as<SettlementProgressLoading>(*bloc); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !in(*bloc, LoadStatus::loading); }));
         EXPECT_EQ(bloc->exchanges(), c.exchanges) << c.held.toStdString();
         EXPECT_EQ(bloc->base().selectedExchange, c.selected) << c.held.toStdString();
         if (c.error.isEmpty()) {
-            EXPECT_NE(as<SettlementProgressInitial>(*bloc), nullptr);
+            EXPECT_TRUE(in(*bloc, LoadStatus::initial));
         } else {
-            ASSERT_NE(as<SettlementProgressError>(*bloc), nullptr);
-            EXPECT_EQ(as<SettlementProgressError>(*bloc)->message, c.error);
+            ASSERT_TRUE(in(*bloc, LoadStatus::failure));
+            EXPECT_EQ(bloc->state().errorMessage, c.error);
         }
     }
 }
@@ -138,7 +140,7 @@ TEST_F(SettlementProgressBlocTest, ExchangeLoadSelectsTheFirstOnlyWhenTheChoiceI
 TEST_F(SettlementProgressBlocTest, ImportFallsBackToTheSelectedExchangeAndARepeatedPressSendsOnce) {
     auto bloc = makeBloc();
     bloc->add(LoadSettlementExchangesEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return as<SettlementProgressInitial>(*bloc) && !bloc->exchanges().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::initial) && !bloc->exchanges().isEmpty(); }));
     repo->writeDelay = milliseconds(5);
     BhavCopyImportResult result;
     result.pricesApplied = 9;
@@ -146,23 +148,23 @@ TEST_F(SettlementProgressBlocTest, ImportFallsBackToTheSelectedExchangeAndARepea
     repo->imported = result;
     for (int press = 0; press < 200; ++press)
         bloc->add(ImportFileEvent{QString(), "2025-01-03", "nse.csv", std::nullopt, QByteArray("a,b")});
-    ASSERT_NE(as<SettlementProgressLoading>(*bloc), nullptr);
-    EXPECT_EQ(as<SettlementProgressLoading>(*bloc)->kind, SettlementProgressLoadingKind::manualImport);
-    ASSERT_TRUE(test::waitUntil([&] { return as<BhavCopyImportSuccess>(*bloc) != nullptr; }));
+    ASSERT_TRUE(in(*bloc, LoadStatus::loading));
+    EXPECT_EQ(bloc->state().loadingKind, SettlementProgressLoadingKind::manualImport);
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::loaded) && bloc->state().importResult; }));
     ASSERT_EQ(repo->importsAsked.size(), 1);
     EXPECT_EQ(repo->importsAsked.first().exchange, QStringLiteral("NSE"));
     EXPECT_EQ(repo->importsAsked.first().fileBytes, QByteArray("a,b"));
-    EXPECT_EQ(as<BhavCopyImportSuccess>(*bloc)->result, result);
+    EXPECT_EQ(bloc->state().importResult, result);
 
     for (int press = 0; press < 200; ++press)
         bloc->add(UpdateBhavCopyEvent{"ALL", "2025-01-03"});
-    ASSERT_TRUE(test::waitUntil([&] { return as<BhavCopyUpdateSuccess>(*bloc) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::loaded) && bloc->state().updateResult; }));
     EXPECT_EQ(repo->updatesAsked, (QList<UpdateBhavCopyParams>{{"ALL", "2025-01-03"}}));
 
     repo->imported = ServerFailure(QStringLiteral("Bhavcopy import failed (413)."));
     bloc->add(ImportFileEvent{"BSE", "2025-01-03", "bse.csv", std::nullopt, QByteArray("x")});
-    ASSERT_TRUE(test::waitUntil([&] { return as<SettlementProgressError>(*bloc) != nullptr; }));
-    EXPECT_EQ(as<SettlementProgressError>(*bloc)->message, QStringLiteral("Bhavcopy import failed (413)."));
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::failure); }));
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("Bhavcopy import failed (413)."));
     EXPECT_EQ(bloc->exchanges(), (QStringList{"NSE", "BSE"})) << "a failure keeps the list";
 }
 
@@ -178,20 +180,20 @@ TEST_F(SettlementProgressBlocTest, FurtherPagesMergeByKeyAndTakeTheReceivedPagin
     auto bloc = makeBloc();
     bloc->add(LoadMoreBhavCopyPricesEvent{}); // nothing loaded: ignored
     bloc->add(LoadBhavCopyPricesEvent{"NSE", "2025-01-03"});
-    ASSERT_NE(as<BhavCopyPricesLoading>(*bloc), nullptr);
+    ASSERT_TRUE(in(*bloc, LoadStatus::loading) && bloc->state().priceList);
     bloc->add(LoadMoreBhavCopyPricesEvent{}); // still loading: ignored
-    ASSERT_TRUE(test::waitUntil([&] { return as<BhavCopyPricesLoaded>(*bloc) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return prices(*bloc) != nullptr; }));
     EXPECT_EQ(repo->pagesAsked.size(), 1);
-    EXPECT_EQ(as<BhavCopyPricesLoaded>(*bloc)->totalRecordCount, 57);
+    EXPECT_EQ(prices(*bloc)->totalRecordCount, 57);
 
     repo->pageDelay = [](const auto&) { return milliseconds(5); };
     bloc->add(LoadMoreBhavCopyPricesEvent{});
-    EXPECT_TRUE(as<BhavCopyPricesLoaded>(*bloc)->isLoadingMore);
+    EXPECT_TRUE(prices(*bloc)->isLoadingMore);
     bloc->add(LoadMoreBhavCopyPricesEvent{}); // one at a time
-    ASSERT_TRUE(test::waitUntil([&] { return !as<BhavCopyPricesLoaded>(*bloc)->isLoadingMore; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !prices(*bloc)->isLoadingMore; }));
     ASSERT_EQ(repo->pagesAsked.size(), 2);
     EXPECT_EQ(repo->pagesAsked[1], (GetBhavCopyPricesParams{"NSE", "2025-01-03", 2, 20}));
-    const BhavCopyPricesLoaded merged = *as<BhavCopyPricesLoaded>(*bloc);
+    const BhavCopyPriceList merged = *prices(*bloc);
     QStringList symbols;
     for (const BhavCopyPrice& price : merged.prices)
         symbols.append(price.symbolName);
@@ -201,9 +203,9 @@ TEST_F(SettlementProgressBlocTest, FurtherPagesMergeByKeyAndTakeTheReceivedPagin
 
     repo->page = [](const auto&) -> Result<BhavCopyPricesResult> { return ServerFailure(QStringLiteral("down")); };
     bloc->add(LoadMoreBhavCopyPricesEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return !as<BhavCopyPricesLoaded>(*bloc)->isLoadingMore; }));
-    EXPECT_EQ(as<BhavCopyPricesLoaded>(*bloc)->prices, merged.prices);
-    EXPECT_TRUE(as<BhavCopyPricesLoaded>(*bloc)->hasNextPage);
+    ASSERT_TRUE(test::waitUntil([&] { return !prices(*bloc)->isLoadingMore; }));
+    EXPECT_EQ(prices(*bloc)->prices, merged.prices);
+    EXPECT_TRUE(prices(*bloc)->hasNextPage);
 }
 
 TEST_F(SettlementProgressBlocTest, APageOfAnEarlierListOrOfAReplacedListNeverLands) {
@@ -223,8 +225,8 @@ TEST_F(SettlementProgressBlocTest, APageOfAnEarlierListOrOfAReplacedListNeverLan
         bloc->add(LoadBhavCopyPricesEvent{"NSE", "2025-01-03"});
         bloc->add(LoadBhavCopyPricesEvent{"BSE", "2025-01-03"});
         ASSERT_TRUE(test::waitUntil([&] { return repo->pagesAnswered == 2; }));
-        ASSERT_NE(as<BhavCopyPricesLoaded>(*bloc), nullptr);
-        EXPECT_EQ(as<BhavCopyPricesLoaded>(*bloc)->exchange, QStringLiteral("BSE"));
+        ASSERT_NE(prices(*bloc), nullptr);
+        EXPECT_EQ(prices(*bloc)->exchange, QStringLiteral("BSE"));
 
         // A further page still on its way when a new list starts, or when an import replaces
         // the list, is dropped.
@@ -236,11 +238,11 @@ TEST_F(SettlementProgressBlocTest, APageOfAnEarlierListOrOfAReplacedListNeverLan
             bloc->add(ResetBhavCopyPricesFiltersEvent{});
         ASSERT_TRUE(test::waitUntil([&] { return repo->pagesAnswered == (round % 2 == 0 ? 4 : 3); }));
         if (round % 2 == 0) {
-            ASSERT_NE(as<BhavCopyPricesLoaded>(*bloc), nullptr);
-            EXPECT_EQ(as<BhavCopyPricesLoaded>(*bloc)->exchange, QStringLiteral("MCX"));
-            EXPECT_EQ(as<BhavCopyPricesLoaded>(*bloc)->prices.size(), 1);
+            ASSERT_NE(prices(*bloc), nullptr);
+            EXPECT_EQ(prices(*bloc)->exchange, QStringLiteral("MCX"));
+            EXPECT_EQ(prices(*bloc)->prices.size(), 1);
         } else {
-            EXPECT_NE(as<SettlementProgressInitial>(*bloc), nullptr);
+            EXPECT_TRUE(in(*bloc, LoadStatus::initial));
         }
     }
 }
@@ -248,18 +250,18 @@ TEST_F(SettlementProgressBlocTest, APageOfAnEarlierListOrOfAReplacedListNeverLan
 TEST_F(SettlementProgressBlocTest, ACancelledSampleSaveIsNeitherSuccessNorFailure) {
     auto bloc = makeBloc();
     bloc->add(DownloadBhavCopySampleEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return as<BhavCopySampleDownloadSuccess>(*bloc) != nullptr; }));
-    EXPECT_EQ(as<BhavCopySampleDownloadSuccess>(*bloc)->message, QStringLiteral("Sample CSV downloaded."));
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::loaded) && bloc->state().successMessage; }));
+    EXPECT_EQ(bloc->state().successMessage, QStringLiteral("Sample CSV downloaded."));
     EXPECT_EQ(written.size(), 1);
 
     saveAnswer = false;
     bloc->add(DownloadBhavCopySampleEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return as<SettlementProgressInitial>(*bloc) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::initial); }));
 
     repo->sample = ServerFailure(QStringLiteral("No sample rows found."));
     bloc->add(DownloadBhavCopySampleEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return as<SettlementProgressError>(*bloc) != nullptr; }));
-    EXPECT_EQ(as<SettlementProgressError>(*bloc)->message, QStringLiteral("No sample rows found."));
+    ASSERT_TRUE(test::waitUntil([&] { return in(*bloc, LoadStatus::failure); }));
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("No sample rows found."));
 }
 
 } // namespace

@@ -129,14 +129,14 @@ std::shared_ptr<UpdateAccessBloc> accessBloc(const std::shared_ptr<AccessServer>
         std::make_shared<UpdateUserDetailsSection>(server)});
 }
 
-const UpdateAccessLoaded* loadedOf(const UpdateAccessBloc& bloc, UpdateAccessState& holder) {
+const UpdateAccessState* loadedOf(const UpdateAccessBloc& bloc, UpdateAccessState& holder) {
     holder = bloc.state();
-    return std::get_if<UpdateAccessLoaded>(&holder);
+    return holder.status == LoadStatus::loaded ? &holder : nullptr;
 }
 
 QStringList accessKeys(const UpdateAccessBloc& bloc) {
     UpdateAccessState holder;
-    const UpdateAccessLoaded* loaded = loadedOf(bloc, holder);
+    const UpdateAccessState* loaded = loadedOf(bloc, holder);
     QStringList keys;
     if (loaded)
         for (const TriggerSettingDefinition& d : loaded->definitions)
@@ -146,7 +146,7 @@ QStringList accessKeys(const UpdateAccessBloc& bloc) {
 
 bool accessSettled(const UpdateAccessBloc& bloc) {
     UpdateAccessState holder;
-    const UpdateAccessLoaded* loaded = loadedOf(bloc, holder);
+    const UpdateAccessState* loaded = loadedOf(bloc, holder);
     return loaded && !loaded->updatingKey;
 }
 
@@ -194,7 +194,7 @@ TEST(UpdateAccessBlocTest, EachKindGetsItsSwitchesWithLocksCompletedAndAutoSquar
         server->cutoffPct = row.cutoff;
         auto bloc = accessBloc(server);
         bloc->add(LoadUpdateAccess{QStringLiteral("7"), QLatin1String(row.userType)});
-        ASSERT_TRUE(waitUntil([&] { return !std::holds_alternative<UpdateAccessLoading>(bloc->state()); })) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().status != LoadStatus::loading; })) << row.name;
         EXPECT_EQ(server->askedRoles, row.roles) << row.name;
         EXPECT_EQ(accessKeys(*bloc), row.keys) << row.name;
     }
@@ -207,7 +207,7 @@ TEST(UpdateAccessBlocTest, SwitchesShowStoredValuesByLooseKeyElseDefaultsAndRead
     bloc->add(LoadUpdateAccess{QStringLiteral("7"), QStringLiteral("Client")});
     ASSERT_TRUE(waitUntil([&] { return accessSettled(*bloc); }));
     UpdateAccessState holder;
-    const UpdateAccessLoaded* loaded = loadedOf(*bloc, holder);
+    const UpdateAccessState* loaded = loadedOf(*bloc, holder);
     EXPECT_TRUE(loaded->settingsByKey.value(QStringLiteral("close_only")));
     EXPECT_FALSE(loaded->settingsByKey.value(QStringLiteral("status"), true)) << "stored beats the default";
     EXPECT_FALSE(loaded->settingsByKey.value(QStringLiteral("bet_lock"), true));
@@ -235,8 +235,8 @@ TEST(UpdateAccessBlocTest, SwitchesShowStoredValuesByLooseKeyElseDefaultsAndRead
         row.arrange(*broken);
         auto other = accessBloc(broken);
         other->add(LoadUpdateAccess{QStringLiteral("7"), QLatin1String(row.userType)});
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UpdateAccessError>(other->state()); })) << row.name;
-        EXPECT_EQ(std::get<UpdateAccessError>(other->state()).message, row.message) << row.name;
+        ASSERT_TRUE(waitUntil([&] { return other->state().status == LoadStatus::failure; })) << row.name;
+        EXPECT_EQ(other->state().errorMessage, row.message) << row.name;
         EXPECT_EQ(broken->detailReads, row.detailReads) << row.name;
     }
 
@@ -270,7 +270,7 @@ TEST(UpdateAccessBlocTest, AFlipSavesTheWholeSectionAndAFailedSaveTakesTheSwitch
 
     bloc->add(UpdateAccessTriggerSetting{QStringLiteral("view_only"), true});
     ASSERT_TRUE(waitUntil([&] { return accessSettled(*bloc); }));
-    const UpdateAccessLoaded* after = loadedOf(*bloc, holder);
+    const UpdateAccessState* after = loadedOf(*bloc, holder);
     EXPECT_FALSE(after->settingsByKey.value(QStringLiteral("view_only")));
     EXPECT_TRUE(after->settingsByKey.value(QStringLiteral("bet_lock"))) << "the stored flip stays";
     EXPECT_EQ(after->feedbackMessage, QStringLiteral("Save refused"));
@@ -315,7 +315,7 @@ TEST(UpdateAccessBlocTest, AFailedFirstSaveWithASecondFlipWaitingEndsEqualToTheS
         EXPECT_EQ(server->mostAtOnce, 1) << "saves never overlap, round " << round;
         EXPECT_EQ(server->payloads.size(), 2) << "the waiting flips go in one save, round " << round;
         UpdateAccessState holder;
-        const UpdateAccessLoaded* shown = loadedOf(*bloc, holder);
+        const UpdateAccessState* shown = loadedOf(*bloc, holder);
         for (const QString& key : shown->settingsByKey.keys())
             EXPECT_EQ(shown->settingsByKey.value(key), server->storedValue(key)) << key.toStdString() << " " << round;
         EXPECT_TRUE(server->storedValue(QStringLiteral("bet_lock"))) << round;

@@ -5,22 +5,22 @@
 namespace brakenvale {
 
 AppUpdateBloc::AppUpdateBloc(std::shared_ptr<VersionRepository> repository, QObject* parent)
-    : Bloc(AppUpdateIdle{}, parent), m_repository(std::move(repository)) {
+    : Bloc(AppUpdateState{}, parent), m_repository(std::move(repository)) {
     on<CheckLatestAppVersion>([this](CheckLatestAppVersion, Emitter<AppUpdateState> emit) { return onCheck(emit); });
-    on<AppUpdatePromptHandled>([](AppUpdatePromptHandled, Emitter<AppUpdateState> emit) { emit(AppUpdateIdle{}); });
+    on<AppUpdatePromptHandled>([](AppUpdatePromptHandled, Emitter<AppUpdateState> emit) { emit(AppUpdateState{}); });
 }
 
 QCoro::Task<> AppUpdateBloc::onCheck(Emitter<AppUpdateState> emit) {
-    if (std::holds_alternative<AppUpdateChecking>(emit.state()))
+    if (emit.state().status == LoadStatus::loading)
         co_return;
-    emit(AppUpdateChecking{});
+    emit(AppUpdateState{.status = LoadStatus::loading});
     std::shared_ptr<VersionRepository> repository = m_repository;
     const AppVersionInfo info = co_await repository->getVersionInfo();
     if (!emit.isActive())
         co_return;
     const AppVersionIdentity running = AppVersionIdentity::fromVersionAndBuild(info.version, info.buildNumber);
     if (!running.isValid()) {
-        emit(AppUpdateIdle{});
+        emit(AppUpdateState{.status = LoadStatus::loaded});
         co_return;
     }
     const QString platform = latestVersionPlatform();
@@ -28,9 +28,9 @@ QCoro::Task<> AppUpdateBloc::onCheck(Emitter<AppUpdateState> emit) {
     if (!emit.isActive())
         co_return;
     if (latest && latest->identity.isValid() && latest->identity.isNewerThan(running))
-        emit(AppUpdateAvailable{*latest});
+        emit(AppUpdateState{.status = LoadStatus::loaded, .latest = *latest});
     else
-        emit(AppUpdateIdle{});
+        emit(AppUpdateState{.status = LoadStatus::loaded});
 }
 
 } // namespace brakenvale

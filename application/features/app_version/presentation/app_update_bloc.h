@@ -1,26 +1,23 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/app_version/domain/app_version_types.h"
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
 class VersionRepository;
 
-struct AppUpdateIdle {
-    bool operator==(const AppUpdateIdle&) const = default;
+// `loading` while a check runs; a finished check is `loaded`, with the newer release when there
+// is one. Handing the offer back returns to `initial`.
+struct AppUpdateState {
+    LoadStatus status = LoadStatus::initial;
+    std::optional<LatestAppVersion> latest{}; // set only with LoadStatus::loaded, a release newer than the running one
+    bool operator==(const AppUpdateState&) const = default;
 };
-struct AppUpdateChecking {
-    bool operator==(const AppUpdateChecking&) const = default;
-};
-struct AppUpdateAvailable {
-    LatestAppVersion latest;
-    bool operator==(const AppUpdateAvailable&) const = default;
-};
-using AppUpdateState = std::variant<AppUpdateIdle, AppUpdateChecking, AppUpdateAvailable>;
 
 struct CheckLatestAppVersion {};
 struct AppUpdatePromptHandled {};

@@ -11,21 +11,21 @@ namespace brakenvale {
 
 VersionBloc::VersionBloc(std::shared_ptr<PatchPromptStore> store, std::shared_ptr<VersionRepository> repository,
                          QObject* parent)
-    : Bloc(VersionInitial{}, parent), m_store(std::move(store)), m_repository(std::move(repository)) {
+    : Bloc(VersionState{}, parent), m_store(std::move(store)), m_repository(std::move(repository)) {
     on<LoadVersionInfo>([this](LoadVersionInfo, Emitter<VersionState> emit) { return onLoad(emit); });
     on<CheckPatchAvailability>(
         [this](CheckPatchAvailability, Emitter<VersionState> emit) { return onCheckPatch(emit); });
     on<PatchRestartPromptHandled>([](PatchRestartPromptHandled, Emitter<VersionState> emit) {
         emit.update([](VersionState state) {
-            if (auto* loaded = std::get_if<VersionLoaded>(&state))
-                loaded->showPatchRestartSheet = false;
+            if (state.status == LoadStatus::loaded)
+                state.showPatchRestartSheet = false;
             return state;
         });
     });
     on<PatchSuccessPromptHandled>([](PatchSuccessPromptHandled, Emitter<VersionState> emit) {
         emit.update([](VersionState state) {
-            if (auto* loaded = std::get_if<VersionLoaded>(&state))
-                loaded->showPatchSuccessSheet = false;
+            if (state.status == LoadStatus::loaded)
+                state.showPatchSuccessSheet = false;
             return state;
         });
     });
@@ -46,7 +46,7 @@ QString failureText(const std::exception_ptr& failure) {
 } // namespace
 
 QCoro::Task<> VersionBloc::onLoad(Emitter<VersionState> emit) {
-    emit(VersionLoading{});
+    emit(VersionState{.status = LoadStatus::loading});
     std::shared_ptr<VersionRepository> repository = m_repository;
     std::shared_ptr<PatchPromptStore> store = m_store;
     std::exception_ptr failure;
@@ -65,18 +65,23 @@ QCoro::Task<> VersionBloc::onLoad(Emitter<VersionState> emit) {
         const bool patch = co_await repository->isPatchAvailable();
         if (!emit.isActive())
             co_return;
-        emit(VersionLoaded{info, patch, patch && !successDue, successDue});
+        emit(VersionState{.status = LoadStatus::loaded,
+                          .info = info,
+                          .patchAvailable = patch,
+                          .showPatchRestartSheet = patch && !successDue,
+                          .showPatchSuccessSheet = successDue});
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     appVersionLog(QStringLiteral("VersionBloc._onLoadVersionInfo failed: ") + failureText(failure));
     if (emit.isActive())
-        emit(VersionError{QStringLiteral("Unable to load version information.")});
+        emit(VersionState{.status = LoadStatus::failure,
+                          .errorMessage = QStringLiteral("Unable to load version information.")});
 }
 
 QCoro::Task<> VersionBloc::onCheckPatch(Emitter<VersionState> emit) {
-    if (!std::holds_alternative<VersionLoaded>(emit.state())) {
+    if (emit.state().status != LoadStatus::loaded) {
         add(LoadVersionInfo{});
         co_return;
     }
@@ -89,9 +94,9 @@ QCoro::Task<> VersionBloc::onCheckPatch(Emitter<VersionState> emit) {
         if (!emit.isActive())
             co_return;
         emit.update([patch](VersionState state) {
-            if (auto* loaded = std::get_if<VersionLoaded>(&state)) {
-                loaded->patchAvailable = patch;
-                loaded->showPatchRestartSheet = patch && !loaded->showPatchSuccessSheet;
+            if (state.status == LoadStatus::loaded) {
+                state.patchAvailable = patch;
+                state.showPatchRestartSheet = patch && !state.showPatchSuccessSheet;
             }
             return state;
         });
@@ -101,16 +106,16 @@ QCoro::Task<> VersionBloc::onCheckPatch(Emitter<VersionState> emit) {
     }
     appVersionLog(QStringLiteral("VersionBloc._onCheckPatchAvailability failed: ") + failureText(failure));
     if (emit.isActive())
-        emit(VersionError{QStringLiteral("Unable to check for updates.")});
+        emit(VersionState{.status = LoadStatus::failure,
+                          .errorMessage = QStringLiteral("Unable to check for updates.")});
 }
 
 QString versionLineText(const VersionState& state) {
-    const auto* loaded = std::get_if<VersionLoaded>(&state);
-    if (!loaded)
+    if (state.status != LoadStatus::loaded)
         return {};
-    QString text = QStringLiteral("Version: ") + loaded->info.version + u'.' + loaded->info.buildNumber;
-    if (loaded->info.currentPatchNumber)
-        text += u'.' + QString::number(*loaded->info.currentPatchNumber);
+    QString text = QStringLiteral("Version: ") + state.info.version + u'.' + state.info.buildNumber;
+    if (state.info.currentPatchNumber)
+        text += u'.' + QString::number(*state.info.currentPatchNumber);
     return text;
 }
 

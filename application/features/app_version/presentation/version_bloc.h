@@ -1,34 +1,27 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/app_version/domain/app_version_types.h"
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
 class PatchPromptStore;
 class VersionRepository;
 
-struct VersionInitial {
-    bool operator==(const VersionInitial&) const = default;
-};
-struct VersionLoading {
-    bool operator==(const VersionLoading&) const = default;
-};
-struct VersionLoaded {
-    AppVersionInfo info;
+// The release's information and the patch flags hold only with LoadStatus::loaded.
+struct VersionState {
+    LoadStatus status = LoadStatus::initial;
+    AppVersionInfo info{};
     bool patchAvailable = false;
     bool showPatchRestartSheet = false;
     bool showPatchSuccessSheet = false;
-    bool operator==(const VersionLoaded&) const = default;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const VersionState&) const = default;
 };
-struct VersionError {
-    QString message;
-    bool operator==(const VersionError&) const = default;
-};
-using VersionState = std::variant<VersionInitial, VersionLoading, VersionLoaded, VersionError>;
 
 struct LoadVersionInfo {};
 struct CheckPatchAvailability {};
@@ -36,8 +29,8 @@ struct PatchRestartPromptHandled {};
 struct PatchSuccessPromptHandled {};
 
 // The running release's information for the version line, and the flags that open the patch
-// prompts. One per screen that shows the line. A load or a patch check that fails ends in
-// `VersionError` (kept in the state only; the line shows nothing for it).
+// prompts. One per screen that shows the line. A load or a patch check that fails ends in the
+// failure state (its message kept in the state only; the line shows nothing for it).
 class VersionBloc : public Bloc<VersionState, LoadVersionInfo, CheckPatchAvailability, PatchRestartPromptHandled,
                                 PatchSuccessPromptHandled> {
     Q_OBJECT

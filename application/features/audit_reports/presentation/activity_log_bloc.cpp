@@ -19,18 +19,18 @@ void ActivityReportBloc::emitState(ActivityReportState state) {
 
 QCoro::Task<void> ActivityReportBloc::load() {
     const RequestTicket ticket = m_requests.begin();
-    emitState(ActivityReportLoading{});
+    emitState(ActivityReportState{.status = LoadStatus::loading});
     const QDate today = m_today();
     auto request = m_fetch(today, today, 1);
     Result<ActivityReportPage> reply = co_await request;
     if (!ticket.isCurrent())
         co_return;
     if (reply.isFailure()) {
-        emitState(ActivityReportError{reply.failure().message()});
+        emitState(ActivityReportState{.status = LoadStatus::failure, .errorMessage = reply.failure().message()});
         co_return;
     }
     const ActivityReportPage& page = reply.value();
-    ActivityReportLoaded loaded;
+    ActivityReportState loaded{.status = LoadStatus::loaded};
     loaded.reports = page.records;
     loaded.from = today;
     loaded.to = today;
@@ -41,10 +41,9 @@ QCoro::Task<void> ActivityReportBloc::load() {
 }
 
 QCoro::Task<void> ActivityReportBloc::loadNextPage() {
-    const auto* shown = std::get_if<ActivityReportLoaded>(&m_state);
-    if (!shown || !shown->hasNextPage || shown->isLoadingMore || shown->isLoading)
+    if (m_state.status != LoadStatus::loaded || !m_state.hasNextPage || m_state.isLoadingMore || m_state.isLoading)
         co_return;
-    ActivityReportLoaded asked = *shown;
+    ActivityReportState asked = m_state;
     asked.isLoadingMore = true;
     // A next page belongs to the list it was asked for: a reload begun meanwhile drops it.
     const RequestTicket ticket = m_requests.latest();
@@ -53,10 +52,9 @@ QCoro::Task<void> ActivityReportBloc::loadNextPage() {
     Result<ActivityReportPage> reply = co_await request;
     if (!ticket.isCurrent())
         co_return;
-    const auto* now = std::get_if<ActivityReportLoaded>(&m_state);
-    if (!now)
+    if (m_state.status != LoadStatus::loaded)
         co_return;
-    ActivityReportLoaded next = *now;
+    ActivityReportState next = m_state;
     next.isLoadingMore = false;
     if (reply.isOk()) {
         const ActivityReportPage& page = reply.value();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/audit_reports/domain/activity_log_records.h"
 
@@ -8,33 +9,24 @@
 #include <QObject>
 
 #include <functional>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
-struct ActivityReportInitial {
-    bool operator==(const ActivityReportInitial&) const = default;
-};
-struct ActivityReportLoading {
-    bool operator==(const ActivityReportLoading&) const = default;
-};
-struct ActivityReportLoaded {
-    QList<ActivityReport> reports;
-    QDate from;
-    QDate to;
+// The list and its paging hold only with LoadStatus::loaded.
+struct ActivityReportState {
+    LoadStatus status = LoadStatus::initial;
+    QList<ActivityReport> reports{};
+    QDate from{};
+    QDate to{};
     int totalRecordCount = 0;
     int currentPageNumber = 1;
     bool hasNextPage = false;
     bool isLoading = false;
     bool isLoadingMore = false;
-    bool operator==(const ActivityReportLoaded&) const = default;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const ActivityReportState&) const = default;
 };
-struct ActivityReportError {
-    QString message;
-    bool operator==(const ActivityReportError&) const = default;
-};
-using ActivityReportState =
-    std::variant<ActivityReportInitial, ActivityReportLoading, ActivityReportLoaded, ActivityReportError>;
 
 // The activity log's holder (no screen shows it): today's first page of 20, further pages
 // appended as they come, "reset" reading today's first page again. Only the newest load applies

@@ -3,24 +3,24 @@
 namespace brakenvale {
 
 ChangePasswordBloc::ChangePasswordBloc(std::shared_ptr<ChangePasswordUseCase> useCase, QObject* parent)
-    : Bloc(ChangePasswordInitial{}, parent), m_useCase(std::move(useCase)) {
+    : Bloc(ChangePasswordState{}, parent), m_useCase(std::move(useCase)) {
     on<SubmitChangePasswordEvent>([this](SubmitChangePasswordEvent event, Emitter<ChangePasswordState> emit) {
         return onSubmit(std::move(event.params), std::move(emit));
     });
     on<ResetChangePasswordEvent>(
-        [](ResetChangePasswordEvent, Emitter<ChangePasswordState> emit) { emit(ChangePasswordInitial{}); });
+        [](ResetChangePasswordEvent, Emitter<ChangePasswordState> emit) { emit(ChangePasswordState{}); });
 }
 
 QCoro::Task<> ChangePasswordBloc::onSubmit(ChangePasswordParams params, Emitter<ChangePasswordState> emit) {
-    emit(ChangePasswordSubmitting{});
+    emit(ChangePasswordState{.status = LoadStatus::loading});
     std::shared_ptr<ChangePasswordUseCase> useCase = m_useCase;
     const Result<QString> result = co_await (*useCase)(std::move(params));
     if (!emit.isActive())
         co_return;
     if (result.isOk())
-        emit(ChangePasswordSuccess{result.value()});
+        emit(ChangePasswordState{.status = LoadStatus::loaded, .successMessage = result.value()});
     else
-        emit(ChangePasswordFailure{result.failure().message()});
+        emit(ChangePasswordState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
 }
 
 } // namespace brakenvale

@@ -2,31 +2,24 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/auth/domain/change_password_use_case.h"
 
 #include <QCoroTask>
 
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
-struct ChangePasswordInitial {
-    bool operator==(const ChangePasswordInitial&) const = default;
+// A submission's state: running is `loading`; `loaded` holds the server's success words and
+// `failure` the failure's.
+struct ChangePasswordState {
+    LoadStatus status = LoadStatus::initial;
+    std::optional<QString> successMessage{}; // set only with LoadStatus::loaded
+    std::optional<QString> errorMessage{};   // set only with LoadStatus::failure
+    bool operator==(const ChangePasswordState&) const = default;
 };
-struct ChangePasswordSubmitting {
-    bool operator==(const ChangePasswordSubmitting&) const = default;
-};
-struct ChangePasswordSuccess {
-    QString message{};
-    bool operator==(const ChangePasswordSuccess&) const = default;
-};
-struct ChangePasswordFailure {
-    QString message{};
-    bool operator==(const ChangePasswordFailure&) const = default;
-};
-using ChangePasswordState =
-    std::variant<ChangePasswordInitial, ChangePasswordSubmitting, ChangePasswordSuccess, ChangePasswordFailure>;
 
 struct SubmitChangePasswordEvent {
     ChangePasswordParams params{};

@@ -5,23 +5,23 @@
 namespace brakenvale {
 namespace {
 
-// The state a result of work started from `prior` applies to: the current ready state, or
-// `prior` when the state has moved away from ready meanwhile.
-MfaTotpReady readyBase(const MfaTotpState& current, const MfaTotpReady& prior) {
-    if (const auto* ready = std::get_if<MfaTotpReady>(&current))
-        return *ready;
+// The state a result of work started from `prior` applies to: the current loaded state, or
+// `prior` when the state has moved away from loaded meanwhile.
+MfaTotpState readyBase(const MfaTotpState& current, const MfaTotpState& prior) {
+    if (current.status == LoadStatus::loaded)
+        return current;
     return prior;
 }
 
-MfaTotpReadyChange submitting() {
-    MfaTotpReadyChange change;
+MfaTotpStateChange submitting() {
+    MfaTotpStateChange change;
     change.isSubmitting = true;
     change.clearMessage = true;
     return change;
 }
 
-MfaTotpReadyChange errorMessage(const QString& message) {
-    MfaTotpReadyChange change;
+MfaTotpStateChange errorMessage(const QString& message) {
+    MfaTotpStateChange change;
     change.isSubmitting = false;
     change.message = message;
     change.messageIsError = true;
@@ -31,16 +31,16 @@ MfaTotpReadyChange errorMessage(const QString& message) {
 } // namespace
 
 MfaTotpBloc::MfaTotpBloc(std::shared_ptr<MfaTotpRepository> repository, QObject* parent)
-    : Bloc(MfaTotpInitial{}, parent), m_repository(std::move(repository)) {
+    : Bloc(MfaTotpState{}, parent), m_repository(std::move(repository)) {
     on<LoadMfaTotpStatusEvent>([this](LoadMfaTotpStatusEvent, Emit emit) { return load(std::move(emit)); });
     on<StartMfaTotpEnrollEvent>([this](StartMfaTotpEnrollEvent, Emit emit) { return startEnroll(std::move(emit)); });
     on<CancelMfaTotpEnrollEvent>([](CancelMfaTotpEnrollEvent, Emit emit) {
         const MfaTotpState current = emit.state();
-        if (const auto* ready = std::get_if<MfaTotpReady>(&current)) {
-            MfaTotpReadyChange change;
+        if (current.status == LoadStatus::loaded) {
+            MfaTotpStateChange change;
             change.clearEnrollment = true;
             change.clearMessage = true;
-            emit(ready->copyWith(change));
+            emit(current.copyWith(change));
         }
     });
     on<ConfirmMfaTotpEvent>([this](ConfirmMfaTotpEvent e, Emit emit) {
@@ -51,36 +51,36 @@ MfaTotpBloc::MfaTotpBloc(std::shared_ptr<MfaTotpRepository> repository, QObject*
     });
     on<ClearMfaTotpMessageEvent>([](ClearMfaTotpMessageEvent, Emit emit) {
         const MfaTotpState current = emit.state();
-        if (const auto* ready = std::get_if<MfaTotpReady>(&current)) {
-            MfaTotpReadyChange change;
+        if (current.status == LoadStatus::loaded) {
+            MfaTotpStateChange change;
             change.clearMessage = true;
-            emit(ready->copyWith(change));
+            emit(current.copyWith(change));
         }
     });
 }
 
 QCoro::Task<> MfaTotpBloc::load(Emit emit) {
-    emit(MfaTotpLoading{});
+    emit(MfaTotpState{.status = LoadStatus::loading});
     const Result<bool> status = co_await m_repository->getStatus();
     if (!emit.isActive())
         co_return;
     if (status.isFailure()) {
-        emit(MfaTotpFailure{status.failure().message()});
+        emit(MfaTotpState{.status = LoadStatus::failure, .errorMessage = status.failure().message()});
         co_return;
     }
-    MfaTotpReady ready;
+    MfaTotpState ready{.status = LoadStatus::loaded};
     ready.enabled = status.value();
     emit(ready);
 }
 
 QCoro::Task<> MfaTotpBloc::startEnroll(Emit emit) {
     const MfaTotpState priorState = emit.state();
-    const auto* priorReady = std::get_if<MfaTotpReady>(&priorState);
-    if (priorReady)
-        emit(priorReady->copyWith(submitting()));
+    const std::optional<MfaTotpState> prior =
+        priorState.status == LoadStatus::loaded ? std::optional<MfaTotpState>(priorState) : std::nullopt;
+    if (prior)
+        emit(prior->copyWith(submitting()));
     else
-        emit(MfaTotpLoading{});
-    const std::optional<MfaTotpReady> prior = priorReady ? std::optional<MfaTotpReady>(*priorReady) : std::nullopt;
+        emit(MfaTotpState{.status = LoadStatus::loading});
 
     const Result<MfaTotpEnrollment> enrollment = co_await m_repository->enroll();
     if (!emit.isActive())
@@ -89,12 +89,12 @@ QCoro::Task<> MfaTotpBloc::startEnroll(Emit emit) {
         if (prior)
             emit(readyBase(emit.state(), *prior).copyWith(errorMessage(enrollment.failure().message())));
         else
-            emit(MfaTotpFailure{enrollment.failure().message()});
+            emit(MfaTotpState{.status = LoadStatus::failure, .errorMessage = enrollment.failure().message()});
         co_return;
     }
-    MfaTotpReady next;
+    MfaTotpState next{.status = LoadStatus::loaded};
     if (prior) {
-        MfaTotpReadyChange done;
+        MfaTotpStateChange done;
         done.isSubmitting = false;
         done.clearMessage = true;
         next = readyBase(emit.state(), *prior).copyWith(done);
@@ -105,11 +105,9 @@ QCoro::Task<> MfaTotpBloc::startEnroll(Emit emit) {
 }
 
 QCoro::Task<> MfaTotpBloc::submitCode(CodeAction action, QString code, Emit emit) {
-    const MfaTotpState priorState = emit.state();
-    const auto* priorReady = std::get_if<MfaTotpReady>(&priorState);
-    if (!priorReady)
+    const MfaTotpState prior = emit.state();
+    if (prior.status != LoadStatus::loaded)
         co_return;
-    const MfaTotpReady prior = *priorReady;
     emit(prior.copyWith(submitting()));
 
     const bool confirming = action == CodeAction::confirm;
@@ -128,7 +126,7 @@ QCoro::Task<> MfaTotpBloc::submitCode(CodeAction action, QString code, Emit emit
     const Result<bool> status = co_await m_repository->getStatus();
     if (!emit.isActive())
         co_return;
-    MfaTotpReady next;
+    MfaTotpState next{.status = LoadStatus::loaded};
     // When the reload fails, the state follows what the action just did.
     next.enabled = status.isOk() ? status.value() : confirming;
     next.message = done.value();

@@ -13,8 +13,8 @@ class MfaTotpRepository;
 // The state behind the authenticator settings dialog: the protection's status, an enrolment in
 // progress, and confirming or turning off with a code. Events are handled as they arrive; the
 // dialog offers no action while a request runs. No failure leaves the holder: actions taken
-// from MfaTotpReady keep the screen and add an error message, a failed status load becomes
-// MfaTotpFailure. One per dialog, closed with it.
+// from the loaded state keep the screen and add an error message, a failed status load ends in
+// the failure state. One per dialog, closed with it.
 class MfaTotpBloc : public Bloc<MfaTotpState, LoadMfaTotpStatusEvent, StartMfaTotpEnrollEvent, CancelMfaTotpEnrollEvent,
                                 ConfirmMfaTotpEvent, DisableMfaTotpEvent, ClearMfaTotpMessageEvent> {
 public:

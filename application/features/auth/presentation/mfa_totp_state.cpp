@@ -2,8 +2,8 @@
 
 namespace brakenvale {
 
-MfaTotpReady MfaTotpReady::copyWith(const MfaTotpReadyChange& change) const {
-    MfaTotpReady next = *this;
+MfaTotpState MfaTotpState::copyWith(const MfaTotpStateChange& change) const {
+    MfaTotpState next = *this;
     if (change.enabled)
         next.enabled = *change.enabled;
     if (change.clearEnrollment)

@@ -1,25 +1,17 @@
 #pragma once
 
+#include "core/state/load_states.h"
 #include "features/auth/domain/mfa_totp_enrollment.h"
 
 #include <QString>
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
-struct MfaTotpInitial {
-    bool operator==(const MfaTotpInitial&) const = default;
-};
-// A status load, or an enrolment started outside MfaTotpReady, is running.
-struct MfaTotpLoading {
-    bool operator==(const MfaTotpLoading&) const = default;
-};
-
-// What MfaTotpReady::copyWith changes: a given value replaces its field; a clearing switch
+// What MfaTotpState::copyWith changes: a given value replaces its field; a clearing switch
 // empties its field whatever value is given for it. clearMessage leaves messageIsError.
-struct MfaTotpReadyChange {
+struct MfaTotpStateChange {
     std::optional<bool> enabled;
     std::optional<MfaTotpEnrollment> enrollment;
     std::optional<bool> isSubmitting;
@@ -29,23 +21,20 @@ struct MfaTotpReadyChange {
     bool clearMessage = false;
 };
 
-struct MfaTotpReady {
+// `loading` while a status load, or an enrolment started outside `loaded`, runs; `failure` only
+// for a failed status load or a failed enrolment started outside `loaded`. The other fields hold
+// only with `loaded`.
+struct MfaTotpState {
+    LoadStatus status = LoadStatus::initial;
     bool enabled = false;
-    std::optional<MfaTotpEnrollment> enrollment; // only while an enrolment is in progress
+    std::optional<MfaTotpEnrollment> enrollment{}; // only while an enrolment is in progress
     bool isSubmitting = false;                   // a request started from this state is running
-    std::optional<QString> message;
+    std::optional<QString> message{};
     bool messageIsError = false;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
 
-    MfaTotpReady copyWith(const MfaTotpReadyChange& change) const;
-    bool operator==(const MfaTotpReady&) const = default;
+    MfaTotpState copyWith(const MfaTotpStateChange& change) const;
+    bool operator==(const MfaTotpState&) const = default;
 };
-
-// Only a failed status load, or a failed enrolment started outside MfaTotpReady.
-struct MfaTotpFailure {
-    QString message;
-    bool operator==(const MfaTotpFailure&) const = default;
-};
-
-using MfaTotpState = std::variant<MfaTotpInitial, MfaTotpLoading, MfaTotpReady, MfaTotpFailure>;
 
 } // namespace brakenvale

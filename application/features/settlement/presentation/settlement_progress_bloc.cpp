@@ -13,22 +13,18 @@ QString progressFailureText(const Failure& failure, const QString& fallback = {}
 
 } // namespace
 
-const SettlementProgressBase& settlementProgressBase(const SettlementProgressState& state) {
-    return std::visit([](const auto& s) -> const SettlementProgressBase& { return s; }, state);
-}
-
 QString bhavCopyPriceKey(const BhavCopyPrice& price) {
     return price.exchange + QLatin1Char('_') + price.symbolName + QLatin1Char('_') + price.date;
 }
 
 SettlementProgressBloc::SettlementProgressBloc(SettlementProgressDeps deps, QObject* parent)
-    : Bloc(SettlementProgressInitial{}, parent), m_deps(std::move(deps)) {
+    : Bloc(SettlementProgressState{}, parent), m_deps(std::move(deps)) {
     on<LoadSettlementExchangesEvent>(
         [this](LoadSettlementExchangesEvent, Emit emit) { return onLoadExchanges(std::move(emit)); },
         EventRule::droppable);
     on<ChangeExchangeEvent>([this](ChangeExchangeEvent event, Emit emit) {
         m_base.selectedExchange = event.exchange;
-        emit(made<SettlementProgressInitial>());
+        emit(made(LoadStatus::initial));
     });
     on<ImportFileEvent>(
         [this](ImportFileEvent event, Emit emit) { return onImport(std::move(event), std::move(emit)); },
@@ -45,30 +41,42 @@ SettlementProgressBloc::SettlementProgressBloc(SettlementProgressDeps deps, QObj
         [this](LoadMoreBhavCopyPricesEvent, Emit emit) { return onLoadMore(std::move(emit)); });
     on<ResetBhavCopyPricesFiltersEvent>([this](ResetBhavCopyPricesFiltersEvent, Emit emit) {
         m_priceList.begin(); // a page still on its way no longer lands
-        emit(made<SettlementProgressInitial>());
+        emit(made(LoadStatus::initial));
     });
-    on<SubmitBhavCopyEvent>([this](SubmitBhavCopyEvent, Emit emit) { emit(made<SettlementProgressUpdating>()); });
+    on<SubmitBhavCopyEvent>([this](SubmitBhavCopyEvent, Emit emit) {
+        SettlementProgressState updating = made(LoadStatus::loading);
+        updating.isUpdating = true;
+        emit(updating);
+    });
     on<LoadSettlementDataEvent>(
         [this](LoadSettlementDataEvent, Emit emit) { return onLoadSettlementData(std::move(emit)); },
         EventRule::droppable);
 }
 
-SettlementProgressError SettlementProgressBloc::failed(QString message) const {
-    SettlementProgressError error = made<SettlementProgressError>();
-    error.message = std::move(message);
-    return error;
-}
-
-SettlementProgressLoading SettlementProgressBloc::loading(const char* message,
-                                                          SettlementProgressLoadingKind kind) const {
-    SettlementProgressLoading s = made<SettlementProgressLoading>();
-    s.message = QString::fromLatin1(message);
-    s.kind = kind;
+SettlementProgressState SettlementProgressBloc::made(LoadStatus status) const {
+    SettlementProgressState s;
+    s.status = status;
+    s.exchanges = m_base.exchanges;
+    s.selectedExchange = m_base.selectedExchange;
     return s;
 }
 
-template <class Success, class T>
-QCoro::Task<> SettlementProgressBloc::emitOutcome(QCoro::Task<Result<T>> pending, Emit emit) {
+SettlementProgressState SettlementProgressBloc::failed(QString message) const {
+    SettlementProgressState error = made(LoadStatus::failure);
+    error.errorMessage = std::move(message);
+    return error;
+}
+
+SettlementProgressState SettlementProgressBloc::loading(const char* message, SettlementProgressLoadingKind kind) const {
+    SettlementProgressState s = made(LoadStatus::loading);
+    s.loadingMessage = QString::fromLatin1(message);
+    s.loadingKind = kind;
+    return s;
+}
+
+template <class T>
+QCoro::Task<> SettlementProgressBloc::emitOutcome(QCoro::Task<Result<T>> pending,
+                                                  std::optional<T> SettlementProgressState::*field, Emit emit) {
     const Result<T> result = co_await pending;
     if (!emit.isActive())
         co_return;
@@ -76,8 +84,8 @@ QCoro::Task<> SettlementProgressBloc::emitOutcome(QCoro::Task<Result<T>> pending
         emit(failed(progressFailureText(result.failure())));
         co_return;
     }
-    Success success = made<Success>();
-    success.result = result.value();
+    SettlementProgressState success = made(LoadStatus::loaded);
+    success.*field = result.value();
     emit(success);
 }
 
@@ -98,7 +106,7 @@ QCoro::Task<> SettlementProgressBloc::onLoadExchanges(Emit emit) {
     m_base.exchanges = names.value();
     if (!m_base.exchanges.isEmpty() && !m_base.exchanges.contains(m_base.selectedExchange))
         m_base.selectedExchange = m_base.exchanges.first();
-    emit(made<SettlementProgressInitial>());
+    emit(made(LoadStatus::initial));
 }
 
 QCoro::Task<> SettlementProgressBloc::onImport(ImportFileEvent event, Emit emit) {
@@ -110,7 +118,7 @@ QCoro::Task<> SettlementProgressBloc::onImport(ImportFileEvent event, Emit emit)
     params.filePath = event.filePath;
     params.fileBytes = event.fileBytes;
     auto pending = (*m_deps.importBhavCopy)(std::move(params));
-    auto outcome = emitOutcome<BhavCopyImportSuccess>(std::move(pending), std::move(emit));
+    auto outcome = emitOutcome(std::move(pending), &SettlementProgressState::importResult, std::move(emit));
     co_await outcome;
 }
 
@@ -118,7 +126,7 @@ QCoro::Task<> SettlementProgressBloc::onUpdate(UpdateBhavCopyEvent event, Emit e
     emit(loading("Updating bhavcopy...", SettlementProgressLoadingKind::automaticUpdate));
     UpdateBhavCopyParams params{event.exchange, event.tradeDate};
     auto pending = (*m_deps.updateBhavCopy)(std::move(params));
-    auto outcome = emitOutcome<BhavCopyUpdateSuccess>(std::move(pending), std::move(emit));
+    auto outcome = emitOutcome(std::move(pending), &SettlementProgressState::updateResult, std::move(emit));
     co_await outcome;
 }
 
@@ -133,19 +141,18 @@ QCoro::Task<> SettlementProgressBloc::onDownloadSample(Emit emit) {
         co_return;
     }
     if (!result.value()) {
-        emit(made<SettlementProgressInitial>()); // the save was cancelled: nothing to say
+        emit(made(LoadStatus::initial)); // the save was cancelled: nothing to say
         co_return;
     }
-    BhavCopySampleDownloadSuccess success = made<BhavCopySampleDownloadSuccess>();
-    success.message = *result.value();
+    SettlementProgressState success = made(LoadStatus::loaded);
+    success.successMessage = *result.value();
     emit(success);
 }
 
 QCoro::Task<> SettlementProgressBloc::onLoadPrices(LoadBhavCopyPricesEvent event, Emit emit) {
     const RequestTicket ticket = m_priceList.begin();
-    BhavCopyPricesLoading pricesLoading = made<BhavCopyPricesLoading>();
-    pricesLoading.exchange = event.exchange;
-    pricesLoading.date = event.date;
+    SettlementProgressState pricesLoading = made(LoadStatus::loading);
+    pricesLoading.priceList = BhavCopyPriceList{.exchange = event.exchange, .date = event.date};
     emit(pricesLoading);
     GetBhavCopyPricesParams params{event.exchange, event.date, 1, kPageSize};
     auto pending = (*m_deps.getPrices)(std::move(params));
@@ -156,45 +163,46 @@ QCoro::Task<> SettlementProgressBloc::onLoadPrices(LoadBhavCopyPricesEvent event
         emit(failed(progressFailureText(page.failure())));
         co_return;
     }
-    BhavCopyPricesLoaded loaded = made<BhavCopyPricesLoaded>();
-    loaded.prices = page.value().records;
-    loaded.totalRecordCount = page.value().totalRecordCount;
-    loaded.exchange = event.exchange;
-    loaded.date = event.date;
-    loaded.pageNumber = page.value().pageNumber;
-    loaded.hasNextPage = page.value().hasNextPage;
+    SettlementProgressState loaded = made(LoadStatus::loaded);
+    loaded.priceList = BhavCopyPriceList{.prices = page.value().records,
+                                         .totalRecordCount = page.value().totalRecordCount,
+                                         .exchange = event.exchange,
+                                         .date = event.date,
+                                         .pageNumber = page.value().pageNumber,
+                                         .hasNextPage = page.value().hasNextPage};
     emit(loaded);
 }
 
 QCoro::Task<> SettlementProgressBloc::onLoadMore(Emit emit) {
-    const auto* current = std::get_if<BhavCopyPricesLoaded>(&state());
-    if (!current || !current->hasNextPage || current->isLoadingMore)
+    SettlementProgressState base = state();
+    if (base.status != LoadStatus::loaded || !base.priceList || !base.priceList->hasNextPage ||
+        base.priceList->isLoadingMore)
         co_return;
     const RequestTicket ticket = m_priceList.latest();
-    BhavCopyPricesLoaded base = *current;
-    base.isLoadingMore = true;
+    base.priceList->isLoadingMore = true;
     emit(base);
-    GetBhavCopyPricesParams params{base.exchange, base.date, int(base.pageNumber + 1), kPageSize};
+    BhavCopyPriceList& list = *base.priceList;
+    GetBhavCopyPricesParams params{list.exchange, list.date, int(list.pageNumber + 1), kPageSize};
     auto pending = (*m_deps.getPrices)(std::move(params));
     const Result<BhavCopyPricesResult> page = co_await pending;
     if (!emit.isActive() || !ticket.isCurrent())
         co_return;
     // Only onto the list it was asked for: any other state since (an import, a new list) stays.
-    if (!(emit.state() == SettlementProgressState(base)))
+    if (!(emit.state() == base))
         co_return;
-    base.isLoadingMore = false;
+    list.isLoadingMore = false;
     if (page) {
         QSet<QString> held;
-        held.reserve(base.prices.size());
-        for (const BhavCopyPrice& price : base.prices)
+        held.reserve(list.prices.size());
+        for (const BhavCopyPrice& price : list.prices)
             held.insert(bhavCopyPriceKey(price));
         for (const BhavCopyPrice& price : page.value().records) {
             if (!held.contains(bhavCopyPriceKey(price)))
-                base.prices.append(price);
+                list.prices.append(price);
         }
-        base.totalRecordCount = page.value().totalRecordCount;
-        base.pageNumber = page.value().pageNumber;
-        base.hasNextPage = page.value().hasNextPage;
+        list.totalRecordCount = page.value().totalRecordCount;
+        list.pageNumber = page.value().pageNumber;
+        list.hasNextPage = page.value().hasNextPage;
     }
     emit(base);
 }
@@ -209,9 +217,9 @@ QCoro::Task<> SettlementProgressBloc::onLoadSettlementData(Emit emit) {
         emit(failed(progressFailureText(rows.failure())));
         co_return;
     }
-    SettlementDataLoaded loaded = made<SettlementDataLoaded>();
-    loaded.data = rows.value();
-    loaded.exchange = m_base.selectedExchange;
+    SettlementProgressState loaded = made(LoadStatus::loaded);
+    loaded.settlementData = rows.value();
+    loaded.settlementDataExchange = m_base.selectedExchange;
     emit(loaded);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/settlement/domain/bhav_copy_repository.h"
 #include "features/settlement/domain/settlement_progress_repository.h"
@@ -11,12 +12,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
-// What every price-file state carries: the exchange list and the exchange chosen for an import,
-// as they were when the state was made.
+// The exchange list and the exchange chosen for an import, as the holder keeps them.
 struct SettlementProgressBase {
     QStringList exchanges;
     QString selectedExchange;
@@ -25,61 +24,41 @@ struct SettlementProgressBase {
 
 enum class SettlementProgressLoadingKind { exchanges, manualImport, automaticUpdate, downloadSample, settlementData };
 
-struct SettlementProgressInitial : SettlementProgressBase {
-    bool operator==(const SettlementProgressInitial&) const = default;
-};
-struct SettlementProgressLoading : SettlementProgressBase {
-    QString message;
-    SettlementProgressLoadingKind kind = SettlementProgressLoadingKind::exchanges;
-    bool operator==(const SettlementProgressLoading&) const = default;
-};
-struct SettlementProgressUpdating : SettlementProgressBase {
-    bool operator==(const SettlementProgressUpdating&) const = default;
-};
-struct SettlementProgressError : SettlementProgressBase {
-    QString message;
-    bool operator==(const SettlementProgressError&) const = default;
-};
-struct SettlementDataLoaded : SettlementProgressBase {
-    QList<SettlementDataRow> data;
-    QString exchange;
-    bool operator==(const SettlementDataLoaded&) const = default;
-};
-struct BhavCopyPricesLoading : SettlementProgressBase {
-    QString exchange;
-    QString date;
-    bool operator==(const BhavCopyPricesLoading&) const = default;
-};
-struct BhavCopyPricesLoaded : SettlementProgressBase {
-    QList<BhavCopyPrice> prices;
+// One price list as shown: while it loads only its exchange and date are set.
+struct BhavCopyPriceList {
+    QList<BhavCopyPrice> prices{};
     qint64 totalRecordCount = 0;
-    QString exchange;
-    QString date;
+    QString exchange{};
+    QString date{};
     qint64 pageNumber = 1;
     bool hasNextPage = false;
     bool isLoadingMore = false;
-    bool operator==(const BhavCopyPricesLoaded&) const = default;
-};
-struct BhavCopyImportSuccess : SettlementProgressBase {
-    BhavCopyImportResult result;
-    bool operator==(const BhavCopyImportSuccess&) const = default;
-};
-struct BhavCopyUpdateSuccess : SettlementProgressBase {
-    BhavCopyUpdateResult result;
-    bool operator==(const BhavCopyUpdateSuccess&) const = default;
-};
-struct BhavCopySampleDownloadSuccess : SettlementProgressBase {
-    QString message;
-    bool operator==(const BhavCopySampleDownloadSuccess&) const = default;
+    bool operator==(const BhavCopyPriceList&) const = default;
 };
 
-using SettlementProgressState =
-    std::variant<SettlementProgressInitial, SettlementProgressLoading, SettlementProgressUpdating,
-                 SettlementProgressError, SettlementDataLoaded, BhavCopyPricesLoading, BhavCopyPricesLoaded,
-                 BhavCopyImportSuccess, BhavCopyUpdateSuccess, BhavCopySampleDownloadSuccess>;
+// The price-file screens' state. `exchanges` and `selectedExchange` are in every state, as they
+// were when it was made; the rest belongs to one load at a time and is empty otherwise: the
+// exchange list, a file action or the settlement data (`loadingKind` and `loadingMessage` while
+// it runs), or the price list (`priceList`, loading and loaded). A finished file action is
+// `loaded` with its result: `importResult`, `updateResult`, or `successMessage` for a saved
+// sample. A handed-on submission is `loading` with `isUpdating`.
+struct SettlementProgressState {
+    LoadStatus status = LoadStatus::initial;
+    QStringList exchanges{};
+    QString selectedExchange{};
+    QString loadingMessage{};
+    std::optional<SettlementProgressLoadingKind> loadingKind{};
+    bool isUpdating = false;
+    std::optional<BhavCopyPriceList> priceList{};
+    std::optional<QList<SettlementDataRow>> settlementData{};
+    QString settlementDataExchange{};
+    std::optional<BhavCopyImportResult> importResult{};
+    std::optional<BhavCopyUpdateResult> updateResult{};
+    std::optional<QString> successMessage{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const SettlementProgressState&) const = default;
+};
 
-// The base fields of any state.
-const SettlementProgressBase& settlementProgressBase(const SettlementProgressState& state);
 // The key a price is told apart by: exchange, "_", symbol name, "_", date.
 QString bhavCopyPriceKey(const BhavCopyPrice& price);
 
@@ -140,19 +119,16 @@ public:
 
 private:
     using Emit = Emitter<SettlementProgressState>;
-    template <class S>
-    S made() const {
-        S s;
-        static_cast<SettlementProgressBase&>(s) = m_base;
-        return s;
-    }
-    // The error state with `message`, over the state's base.
-    SettlementProgressError failed(QString message) const;
-    SettlementProgressLoading loading(const char* message, SettlementProgressLoadingKind kind) const;
-    // A file action's reply: its success state holding the result, or the error state in the
-    // failure's words. Nothing once the holder has closed.
-    template <class Success, class T>
-    QCoro::Task<> emitOutcome(QCoro::Task<Result<T>> pending, Emit emit);
+    // A state with `status` over the exchange list and choice; nothing else set.
+    SettlementProgressState made(LoadStatus status) const;
+    // The error state with `message`.
+    SettlementProgressState failed(QString message) const;
+    SettlementProgressState loading(const char* message, SettlementProgressLoadingKind kind) const;
+    // A file action's reply: the loaded state with the result in `field`, or the error state in
+    // the failure's words. Nothing once the holder has closed.
+    template <class T>
+    QCoro::Task<> emitOutcome(QCoro::Task<Result<T>> pending, std::optional<T> SettlementProgressState::*field,
+                              Emit emit);
     QCoro::Task<> onLoadExchanges(Emit emit);
     QCoro::Task<> onImport(ImportFileEvent event, Emit emit);
     QCoro::Task<> onUpdate(UpdateBhavCopyEvent event, Emit emit);

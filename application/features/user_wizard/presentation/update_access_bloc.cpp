@@ -99,8 +99,16 @@ QJsonObject UpdateAccessRules::sectionPayload(const UpdateAccessValues& values,
 
 // ---- holder ----
 
+namespace {
+
+UpdateAccessState accessLoadFailed(QString message) {
+    return UpdateAccessState{.status = LoadStatus::failure, .errorMessage = std::move(message)};
+}
+
+} // namespace
+
 UpdateAccessBloc::UpdateAccessBloc(UpdateAccessServices services, QObject* parent)
-    : Bloc(UpdateAccessLoading{}, parent), m_services(std::move(services)) {
+    : Bloc(UpdateAccessState{.status = LoadStatus::loading}, parent), m_services(std::move(services)) {
     on<LoadUpdateAccess>([this](LoadUpdateAccess e, Emitter<UpdateAccessState> emit) { return onLoad(e, emit); },
                          EventRule::restartable);
     on<UpdateAccessTriggerSetting>(
@@ -119,14 +127,14 @@ QCoro::Task<Result<QList<TriggerSettingDefinition>>> UpdateAccessBloc::readDefin
 QCoro::Task<> UpdateAccessBloc::onLoad(LoadUpdateAccess event, Emitter<UpdateAccessState> emit) {
     const int generation = ++m_loadGeneration;
     m_pendingFlips.clear();
-    emit(UpdateAccessLoading{});
+    emit(UpdateAccessState{.status = LoadStatus::loading});
     const std::optional<QString> formType = UserRoles::formUserTypeForEdit(event.userType);
     Result<QList<TriggerSettingDefinition>> loaded =
         co_await readDefinitions(UpdateAccessRules::apiRoleForFormType(formType));
     if (!emit.isActive() || generation != m_loadGeneration)
         co_return;
     if (loaded.isFailure()) {
-        emit(UpdateAccessError{updateAccessFailureText(loaded.failure(), QStringLiteral("Something went wrong."))});
+        emit(accessLoadFailed(updateAccessFailureText(loaded.failure(), QStringLiteral("Something went wrong."))));
         co_return;
     }
     QList<TriggerSettingDefinition> definitions = loaded.value();
@@ -144,7 +152,7 @@ QCoro::Task<> UpdateAccessBloc::onLoad(LoadUpdateAccess event, Emitter<UpdateAcc
         }
     }
     if (definitions.isEmpty()) {
-        emit(UpdateAccessError{QLatin1String(kNoDefinitionsMessage)});
+        emit(accessLoadFailed(QLatin1String(kNoDefinitionsMessage)));
         co_return;
     }
     std::optional<UserDetailsForEdit> details;
@@ -155,8 +163,8 @@ QCoro::Task<> UpdateAccessBloc::onLoad(LoadUpdateAccess event, Emitter<UpdateAcc
         if (!emit.isActive() || generation != m_loadGeneration)
             co_return;
         if (got.isFailure()) {
-            emit(UpdateAccessError{
-                updateAccessFailureText(got.failure(), QStringLiteral("Failed to load user details."))});
+            emit(accessLoadFailed(
+                updateAccessFailureText(got.failure(), QStringLiteral("Failed to load user details."))));
             co_return;
         }
         details = got.value();
@@ -170,7 +178,7 @@ QCoro::Task<> UpdateAccessBloc::onLoad(LoadUpdateAccess event, Emitter<UpdateAcc
                 return TriggerSettingKeyUtil::canonical(d.key) == u"auto_square_off";
             });
     }
-    UpdateAccessLoaded next;
+    UpdateAccessState next{.status = LoadStatus::loaded};
     next.userId = event.userId;
     next.definitions = UpdateAccessRules::sortedDefinitions(definitions);
     next.settingsByKey = UpdateAccessRules::mergeSettings(
@@ -180,11 +188,9 @@ QCoro::Task<> UpdateAccessBloc::onLoad(LoadUpdateAccess event, Emitter<UpdateAcc
 }
 
 QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter<UpdateAccessState> emit) {
-    const UpdateAccessState before = emit.state();
-    const auto* shown = std::get_if<UpdateAccessLoaded>(&before);
-    if (!shown)
+    UpdateAccessState flipped = emit.state();
+    if (flipped.status != LoadStatus::loaded)
         co_return;
-    UpdateAccessLoaded flipped = *shown;
     flipped.settingsByKey.insert(event.key, event.value);
     flipped.updatingKey = event.key;
     emit(flipped);
@@ -194,17 +200,16 @@ QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter
     m_saving = true;
     const int generation = m_loadGeneration;
     while (!m_pendingFlips.isEmpty()) {
-        const UpdateAccessState now = emit.state();
-        const auto* current = std::get_if<UpdateAccessLoaded>(&now);
-        if (!current)
+        const UpdateAccessState current = emit.state();
+        if (current.status != LoadStatus::loaded)
             break;
         m_pendingFlips.clear();
-        const UpdateAccessValues sending = current->settingsByKey;
-        const QString userId = current->userId;
+        const UpdateAccessValues sending = current.settingsByKey;
+        const QString userId = current.userId;
         UserSectionUpdate update{
             QStringLiteral("trigger_settings"),
-            UpdateAccessRules::sectionPayload(sending, current->definitions,
-                                              !UpdateAccessRules::definitionsAreAdmin(current->definitions)),
+            UpdateAccessRules::sectionPayload(sending, current.definitions,
+                                              !UpdateAccessRules::definitionsAreAdmin(current.definitions)),
             UserSectionCheck::trigger};
         Result<Unit> saved{UnknownFailure(QStringLiteral("Failed to update user profile section."))};
         if (std::shared_ptr<UpdateUserDetailsSection> save = m_services.updateSection) {
@@ -216,11 +221,9 @@ QCoro::Task<> UpdateAccessBloc::onFlip(UpdateAccessTriggerSetting event, Emitter
             co_return; // the dialog went: nothing more is shown or sent
         if (generation != m_loadGeneration)
             break;
-        const UpdateAccessState later = emit.state();
-        const auto* after = std::get_if<UpdateAccessLoaded>(&later);
-        if (!after)
+        UpdateAccessState done = emit.state();
+        if (done.status != LoadStatus::loaded)
             break;
-        UpdateAccessLoaded done = *after;
         if (saved.isOk()) {
             done.confirmedByKey = sending;
             done.feedbackMessage = QLatin1String(kSavedMessage);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/users/domain/ordered_collections.h"
 #include "features/users/domain/trigger_setting_definitions.h"
@@ -13,35 +14,27 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <variant>
 
 namespace brakenvale {
 
 using UpdateAccessValues = OrderedMap<QString, bool>;
 
-struct UpdateAccessLoading {
-    bool operator==(const UpdateAccessLoading&) const = default;
-};
-struct UpdateAccessError {
-    QString message;
-    bool operator==(const UpdateAccessError&) const = default;
-};
-// One user's access switches as shown. `settingsByKey` is what the switches show, flips not yet
-// stored included; `confirmedByKey` is the map the server last confirmed (the loaded one at
-// first). `feedbackSerial` grows by one for every finished save, so that two equal messages
-// still read as two.
-struct UpdateAccessLoaded {
-    QString userId;
-    QList<TriggerSettingDefinition> definitions;
-    UpdateAccessValues settingsByKey;
-    UpdateAccessValues confirmedByKey;
-    std::optional<QString> updatingKey;
-    std::optional<QString> feedbackMessage;
-    std::optional<SnackBarTone> feedbackTone;
+// One user's access switches as shown, with LoadStatus::loaded (the holder starts loading). `settingsByKey` is what the
+// switches show, flips not yet stored included; `confirmedByKey` is the map the server last confirmed (the loaded one
+// at first). `feedbackSerial` grows by one for every finished save, so that two equal messages still read as two.
+struct UpdateAccessState {
+    LoadStatus status = LoadStatus::initial;
+    QString userId{};
+    QList<TriggerSettingDefinition> definitions{};
+    UpdateAccessValues settingsByKey{};
+    UpdateAccessValues confirmedByKey{};
+    std::optional<QString> updatingKey{};
+    std::optional<QString> feedbackMessage{};
+    std::optional<SnackBarTone> feedbackTone{};
     int feedbackSerial = 0;
-    bool operator==(const UpdateAccessLoaded&) const = default;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const UpdateAccessState&) const = default;
 };
-using UpdateAccessState = std::variant<UpdateAccessLoading, UpdateAccessError, UpdateAccessLoaded>;
 
 struct LoadUpdateAccess {
     QString userId;

@@ -167,19 +167,19 @@ void AppUpdateCheckListener::check() {
 }
 
 void AppUpdateCheckListener::onState() {
-    if (m_bloc && std::holds_alternative<AppUpdateAvailable>(m_bloc->state()))
+    if (m_bloc && m_bloc->state().latest)
         QTimer::singleShot(0, this, &AppUpdateCheckListener::offer); // once the screen has drawn
 }
 
 void AppUpdateCheckListener::offer() {
     if (!m_bloc || !m_screen || !m_screen->isVisible())
         return;
-    const auto* available = std::get_if<AppUpdateAvailable>(&m_bloc->state());
-    if (!available)
+    const std::optional<LatestAppVersion> latest = m_bloc->state().latest;
+    if (!latest)
         return;
     // The sheet is not waited for: the holder goes back to idle at once, whether the sheet
     // opened or not (another one may be open).
-    AppUpdateBottomSheet::show(m_screen, available->latest, m_openLink);
+    AppUpdateBottomSheet::show(m_screen, *latest, m_openLink);
     m_bloc->add(AppUpdatePromptHandled{});
 }
 

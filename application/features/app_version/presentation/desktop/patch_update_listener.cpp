@@ -23,10 +23,10 @@ PatchUpdateListener::PatchUpdateListener(QWidget* screen, VersionBloc* bloc, Opt
 void PatchUpdateListener::onState() {
     const VersionState previous = m_previous;
     m_previous = m_bloc->state();
-    const auto* now = std::get_if<VersionLoaded>(&m_previous);
+    const VersionState* now = m_previous.status == LoadStatus::loaded ? &m_previous : nullptr;
     if (!now)
         return;
-    const auto* before = std::get_if<VersionLoaded>(&previous);
+    const VersionState* before = previous.status == LoadStatus::loaded ? &previous : nullptr;
     const bool react = (!before && (now->showPatchSuccessSheet || now->showPatchRestartSheet)) ||
                        (before && !before->showPatchSuccessSheet && now->showPatchSuccessSheet) ||
                        (before && !before->showPatchRestartSheet && now->showPatchRestartSheet);
@@ -37,18 +37,18 @@ void PatchUpdateListener::onState() {
 void PatchUpdateListener::open() {
     if (!m_screen || !m_bloc || AppUpdateBottomSheet::isShowing())
         return;
-    const auto* loaded = std::get_if<VersionLoaded>(&m_bloc->state());
-    if (!loaded)
+    const VersionState state = m_bloc->state();
+    if (state.status != LoadStatus::loaded)
         return;
     QPointer<VersionBloc> bloc = m_bloc;
-    if (loaded->showPatchSuccessSheet) {
+    if (state.showPatchSuccessSheet) {
         PatchSuccessBottomSheet::show(m_screen, [bloc] {
             if (bloc && !bloc->isClosed())
                 bloc->add(PatchSuccessPromptHandled{});
         });
-    } else if (loaded->showPatchRestartSheet) {
+    } else if (state.showPatchRestartSheet) {
         PatchRestartSheetBody::Options options;
-        options.info = loaded->info;
+        options.info = state.info;
         options.prepareRestart = m_options.prepareRestart;
         options.exitApplication = m_options.exitApplication;
         options.tick = m_options.countdownTick;

@@ -212,7 +212,7 @@ void ChangePasswordContent::clearMessage() {
 }
 
 void ChangePasswordContent::submit() {
-    if (!m_bloc || m_finishing || std::holds_alternative<ChangePasswordSubmitting>(m_bloc->state()))
+    if (!m_bloc || m_finishing || m_bloc->state().status == LoadStatus::loading)
         return;
     const QString current = m_current ? m_current->lineEdit()->text() : QString();
     const QString next = m_new->lineEdit()->text();
@@ -245,19 +245,19 @@ void ChangePasswordContent::render() {
     if (!m_bloc)
         return;
     const ChangePasswordState state = m_bloc->state();
-    m_submitting = std::holds_alternative<ChangePasswordSubmitting>(state);
+    m_submitting = state.status == LoadStatus::loading;
     updateSubmit();
-    if (const auto* failure = std::get_if<ChangePasswordFailure>(&state)) {
-        setMessage(failure->message, false);
+    if (state.status == LoadStatus::failure) {
+        setMessage(state.errorMessage.value_or(QString()), false);
         m_bloc->add(ResetChangePasswordEvent{});
-    } else if (const auto* success = std::get_if<ChangePasswordSuccess>(&state)) {
+    } else if (state.status == LoadStatus::loaded) {
         m_clearingFields = true;
         for (CustomInputField* field : {m_current, m_new, m_confirm}) {
             if (field)
                 field->lineEdit()->clear();
         }
         m_clearingFields = false;
-        setMessage(success->message, true);
+        setMessage(state.successMessage.value_or(QString()), true);
         m_finishing = true;
         updateSubmit();
         m_bloc->add(ResetChangePasswordEvent{});

@@ -149,9 +149,9 @@ void MfaTotpContent::onState() {
     if (!m_bloc)
         return;
     const MfaTotpState state = m_bloc->state();
-    if (const auto* ready = std::get_if<MfaTotpReady>(&state); ready && ready->message) {
-        if (ready->messageIsError) {
-            m_inlineError = *ready->message;
+    if (state.status == LoadStatus::loaded && state.message) {
+        if (state.messageIsError) {
+            m_inlineError = *state.message;
         } else {
             m_inlineError.clear();
             m_code->clear();
@@ -173,8 +173,8 @@ QWidget* MfaTotpContent::inlineError(QWidget* parent) const {
 void MfaTotpContent::submitCode(bool disable) {
     if (!m_bloc)
         return;
-    const auto* ready = std::get_if<MfaTotpReady>(&m_bloc->state());
-    if (!ready || ready->isSubmitting)
+    const MfaTotpState& state = m_bloc->state();
+    if (state.status != LoadStatus::loaded || state.isSubmitting)
         return;
     const QString code = m_code->text().trimmed();
     if (!isValidCode(code))
@@ -219,17 +219,18 @@ void MfaTotpContent::rebuild() {
         return button;
     };
 
-    if (std::holds_alternative<MfaTotpInitial>(state) || std::holds_alternative<MfaTotpLoading>(state)) {
+    if (state.status == LoadStatus::initial || state.status == LoadStatus::loading) {
         m_view = QStringLiteral("loading");
         auto* box = new QWidget(m_body);
         box->setFixedHeight(220);
         auto* centre = new QVBoxLayout(box);
         centre->addWidget(busyIndicator(QStringLiteral("mfa_loading"), {120, 6}, box), 0, Qt::AlignCenter);
         column->addWidget(box);
-    } else if (const auto* failure = std::get_if<MfaTotpFailure>(&state)) {
+    } else if (state.status == LoadStatus::failure) {
         m_view = QStringLiteral("failure");
         column->addWidget(new GlyphMark(AuthGlyph::error, VisualRole::negative, 40, m_body), 0, Qt::AlignHCenter);
-        auto* message = plainLabel(withPlainFailureWords(failure->message), ColorRole::secondaryText, this, m_body);
+        auto* message = plainLabel(withPlainFailureWords(state.errorMessage.value_or(QString())),
+                                   ColorRole::secondaryText, this, m_body);
         message->setObjectName(QStringLiteral("mfa_failure_message"));
         message->setAlignment(Qt::AlignCenter);
         column->addWidget(message);
@@ -239,26 +240,26 @@ void MfaTotpContent::rebuild() {
                 m_bloc->add(LoadMfaTotpStatusEvent{});
         });
         column->addWidget(retry);
-    } else if (const auto* ready = std::get_if<MfaTotpReady>(&state)) {
-        m_code->setEnabled(!ready->isSubmitting);
-        if (ready->enabled) {
+    } else if (state.status == LoadStatus::loaded) {
+        m_code->setEnabled(!state.isSubmitting);
+        if (state.enabled) {
             m_view = QStringLiteral("on");
             column->addWidget(banner(true, this, m_body));
             column->addWidget(m_code);
             m_code->show();
             column->addWidget(inlineError(m_body));
             auto* disable = primary(QStringLiteral("Disable authenticator"), QStringLiteral("mfa_disable_button"),
-                                    ready->isSubmitting, palette.role(VisualRole::negative));
+                                    state.isSubmitting, palette.role(VisualRole::negative));
             connect(disable, &QAbstractButton::clicked, this, [this] { submitCode(true); });
             column->addWidget(disable);
             QWidget::setTabOrder(m_code, disable);
-        } else if (ready->enrollment) {
+        } else if (state.enrollment) {
             m_view = QStringLiteral("enrolment");
             column->addWidget(plainLabel(
                 QStringLiteral("Scan the QR code with an authenticator app, then enter the 6-digit code to confirm."),
                 ColorRole::primaryText, this, m_body));
             QPixmap qr;
-            if (decodeQrCode(ready->enrollment->qrCode, qr)) {
+            if (decodeQrCode(state.enrollment->qrCode, qr)) {
                 auto* image = new QLabel(m_body);
                 image->setObjectName(QStringLiteral("mfa_qr_image"));
                 image->setFixedSize(180, 180);
@@ -279,7 +280,7 @@ void MfaTotpContent::rebuild() {
                 column->addWidget(tile, 0, Qt::AlignHCenter);
             }
             auto* secretRow = new QHBoxLayout;
-            auto* secret = plainLabel(QStringLiteral("Secret: ") + ready->enrollment->secret, ColorRole::primaryText,
+            auto* secret = plainLabel(QStringLiteral("Secret: ") + state.enrollment->secret, ColorRole::primaryText,
                                       this, m_body, 13, true);
             secret->setObjectName(QStringLiteral("mfa_secret"));
             secret->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -291,7 +292,7 @@ void MfaTotpContent::rebuild() {
             copy->setStyleSheet(
                 QStringLiteral("QPushButton { border: none; color: %1; font-weight: 600; padding: 2px 6px; }")
                     .arg(palette.color(ColorRole::accent).name(QColor::HexArgb)));
-            const QString key = ready->enrollment->secret;
+            const QString key = state.enrollment->secret;
             connect(copy, &QPushButton::clicked, this, [key] { QGuiApplication::clipboard()->setText(key); });
             secretRow->addWidget(copy);
             column->addLayout(secretRow);
@@ -304,7 +305,7 @@ void MfaTotpContent::rebuild() {
                                                            .fontSize = 13,
                                                            .semanticsId = QStringLiteral("mfa_cancel_button")},
                                                           m_body);
-            const bool submitting = ready->isSubmitting;
+            const bool submitting = state.isSubmitting;
             connect(cancel, &QAbstractButton::clicked, this, [this, submitting] {
                 if (submitting || !m_bloc)
                     return;
@@ -328,8 +329,8 @@ void MfaTotpContent::rebuild() {
             column->addWidget(banner(false, this, m_body));
             column->addWidget(inlineError(m_body));
             auto* setup = primary(QStringLiteral("Set up authenticator"), QStringLiteral("mfa_setup_button"),
-                                  ready->isSubmitting, std::nullopt);
-            const bool submitting = ready->isSubmitting;
+                                  state.isSubmitting, std::nullopt);
+            const bool submitting = state.isSubmitting;
             connect(setup, &QAbstractButton::clicked, this, [this, submitting] {
                 if (!submitting && m_bloc) {
                     m_inlineError.clear();

@@ -144,7 +144,7 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     connect(m_import, &QAbstractButton::clicked, this, [this] { importManual(); });
     connect(m_importData, &QAbstractButton::clicked, this, [this] { importAutomatic(); });
     connect(sample, &QAbstractButton::clicked, this, [this] { downloadSample(); });
-    m_lastStateKind = m_bloc->state().index();
+    m_lastReport = reportOf(m_bloc->state());
     connect(m_bloc.get(), &SettlementProgressBloc::stateChanged, this, [this] { onState(); });
     render();
     QPointer<BhavCopyImportPanel> self(this);
@@ -182,28 +182,38 @@ QString BhavCopyImportPanel::selectedAutomaticExchange() const {
     return automaticItems().contains(m_automaticExchange) ? m_automaticExchange : QStringLiteral("ALL");
 }
 
+BhavCopyImportPanel::Report BhavCopyImportPanel::reportOf(const SettlementProgressState& s) {
+    if (s.status == LoadStatus::failure)
+        return Report::failed;
+    if (s.status != LoadStatus::loaded)
+        return Report::nothing;
+    if (s.importResult)
+        return Report::imported;
+    if (s.updateResult)
+        return Report::updated;
+    if (s.successMessage)
+        return Report::sampleSaved;
+    return Report::nothing;
+}
+
 void BhavCopyImportPanel::onState() {
     const SettlementProgressState& s = m_bloc->state();
-    const std::size_t kind = s.index();
-    const std::size_t previous = m_lastStateKind;
-    m_lastStateKind = kind;
-    const bool reportable =
-        std::holds_alternative<SettlementProgressError>(s) || std::holds_alternative<BhavCopyImportSuccess>(s) ||
-        std::holds_alternative<BhavCopyUpdateSuccess>(s) || std::holds_alternative<BhavCopySampleDownloadSuccess>(s);
+    const Report report = reportOf(s);
+    const Report previous = m_lastReport;
+    m_lastReport = report;
     // A cancelled sample save ends in the initial state: the link is free again, nothing is said.
     if (m_downloadingSample &&
-        (std::holds_alternative<BhavCopySampleDownloadSuccess>(s) ||
-         std::holds_alternative<SettlementProgressError>(s) || std::holds_alternative<SettlementProgressInitial>(s)))
+        (report == Report::sampleSaved || report == Report::failed || s.status == LoadStatus::initial))
         m_downloadingSample = false;
-    if (reportable && kind != previous) {
-        if (const auto* error = std::get_if<SettlementProgressError>(&s))
-            showInline(error->message, WizardMessageTone::error);
-        else if (const auto* imported = std::get_if<BhavCopyImportSuccess>(&s))
-            showInline(importSuccessText(imported->result), WizardMessageTone::success);
-        else if (const auto* updated = std::get_if<BhavCopyUpdateSuccess>(&s))
-            showInline(updated->result.displayMessage(), WizardMessageTone::success);
-        else if (const auto* saved = std::get_if<BhavCopySampleDownloadSuccess>(&s))
-            showInline(saved->message, WizardMessageTone::success);
+    if (report != Report::nothing && report != previous) {
+        if (report == Report::failed)
+            showInline(s.errorMessage.value_or(QString()), WizardMessageTone::error);
+        else if (report == Report::imported)
+            showInline(importSuccessText(*s.importResult), WizardMessageTone::success);
+        else if (report == Report::updated)
+            showInline(s.updateResult->displayMessage(), WizardMessageTone::success);
+        else
+            showInline(*s.successMessage, WizardMessageTone::success);
     }
     render();
 }
@@ -217,9 +227,10 @@ void BhavCopyImportPanel::render() {
     m_automaticChoice->setValue(selectedAutomaticExchange());
     m_manualDate->setSelectedDate(m_tradeDate);
     m_automaticDate->setSelectedDate(m_tradeDate);
-    const auto* loading = std::get_if<SettlementProgressLoading>(&m_bloc->state());
-    m_import->setLoading(loading && loading->kind == SettlementProgressLoadingKind::manualImport);
-    m_importData->setLoading(loading && loading->kind == SettlementProgressLoadingKind::automaticUpdate);
+    const SettlementProgressState& s = m_bloc->state();
+    const bool running = s.status == LoadStatus::loading && s.loadingKind.has_value();
+    m_import->setLoading(running && *s.loadingKind == SettlementProgressLoadingKind::manualImport);
+    m_importData->setLoading(running && *s.loadingKind == SettlementProgressLoadingKind::automaticUpdate);
     m_sample->setText(m_downloadingSample ? QStringLiteral("Downloading sample format...")
                                           : QStringLiteral("Download Sample Format (CSV)"));
     m_sample->setEnabled(!m_downloadingSample);

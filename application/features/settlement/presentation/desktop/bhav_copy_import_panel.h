@@ -17,6 +17,7 @@ class AppFilePicker;
 class CustomActionButton;
 class FilePickerDialog;
 class SettlementProgressBloc;
+struct SettlementProgressState;
 class WizardInlineMessage;
 enum class WizardMessageTone;
 
@@ -44,6 +45,10 @@ public:
     static QString importSuccessText(const struct BhavCopyImportResult& result);
 
 private:
+    // What a state reports on the message line, told apart so that each is said once.
+    enum class Report { nothing, failed, imported, updated, sampleSaved };
+    static Report reportOf(const SettlementProgressState& s);
+
     void render();
     void onState();
     void setTradeDate(QDate date);
@@ -61,7 +66,7 @@ private:
     QString m_automaticExchange = QStringLiteral("ALL");
     QDate m_tradeDate;
     bool m_downloadingSample = false;
-    std::size_t m_lastStateKind = 0;
+    Report m_lastReport = Report::nothing; // what the state last seen reports
 
     WizardInlineMessage* m_message = nullptr;
     AppDropdown* m_manualChoice = nullptr;

@@ -29,6 +29,10 @@ namespace brakenvale {
 
 namespace {
 
+bool priceListLoading(const SettlementProgressState& s) {
+    return s.status == LoadStatus::loading && s.priceList;
+}
+
 ViewTableColumn pricesColumn(const char* key, const char* title, double width, bool numeric) {
     return textLeftColumn(QLatin1String(key), QLatin1String(title), width, numeric);
 }
@@ -161,7 +165,7 @@ BhavCopyPricesReportSection::BhavCopyPricesReportSection(std::shared_ptr<Settlem
         m_filterDate = day;
         m_date->setSelectedDate(day);
     });
-    m_lastStateKind = m_bloc->state().index();
+    m_wasListLoading = priceListLoading(m_bloc->state());
     connect(m_bloc.get(), &SettlementProgressBloc::stateChanged, this, [this] { onState(); });
     render();
     QPointer<BhavCopyPricesReportSection> self(this);
@@ -179,10 +183,10 @@ std::optional<QString> BhavCopyPricesReportSection::resolvedExchange() const {
 
 void BhavCopyPricesReportSection::onState() {
     const SettlementProgressState& s = m_bloc->state();
-    const bool wasListLoading = m_lastStateKind == SettlementProgressState(BhavCopyPricesLoading{}).index();
-    m_lastStateKind = s.index();
-    if (const auto* error = std::get_if<SettlementProgressError>(&s); error && wasListLoading)
-        AppToast::show(this, {.message = error->message, .tone = SnackBarTone::error});
+    const bool wasListLoading = m_wasListLoading;
+    m_wasListLoading = priceListLoading(s);
+    if (s.status == LoadStatus::failure && wasListLoading)
+        AppToast::show(this, {.message = s.errorMessage.value_or(QString()), .tone = SnackBarTone::error});
     render();
 }
 
@@ -192,9 +196,9 @@ void BhavCopyPricesReportSection::render() {
     m_exchange->setItems(exchanges);
     m_exchange->setValue(resolvedExchange());
     m_exchange->setEnabled(!exchanges.isEmpty());
-    const bool listLoading = std::holds_alternative<BhavCopyPricesLoading>(s);
+    const bool listLoading = priceListLoading(s);
     m_buttons->setLoading(listLoading);
-    const auto* loaded = std::get_if<BhavCopyPricesLoaded>(&s);
+    const BhavCopyPriceList* loaded = s.status == LoadStatus::loaded && s.priceList ? &*s.priceList : nullptr;
     m_count->setVisible(loaded != nullptr);
     if (listLoading) {
         m_area->setCurrentWidget(m_loader);

@@ -65,7 +65,7 @@ private:
     std::shared_ptr<SettlementProgressBloc> m_bloc;
     std::optional<QString> m_filterExchange;
     QDate m_filterDate;
-    std::size_t m_lastStateKind = 0;
+    bool m_wasListLoading = false;
     quint64 m_generation = 0;
     bool m_listShown = false;
 

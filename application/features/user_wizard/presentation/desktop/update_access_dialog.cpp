@@ -98,16 +98,16 @@ UpdateAccessContent::UpdateAccessContent(std::shared_ptr<UpdateAccessBloc> bloc,
 
 void UpdateAccessContent::render() {
     const UpdateAccessState state = m_bloc->state();
-    if (std::holds_alternative<UpdateAccessLoading>(state)) {
+    if (state.status == LoadStatus::initial || state.status == LoadStatus::loading) {
         m_stack->setCurrentWidget(m_loader);
         return;
     }
-    if (const auto* failed = std::get_if<UpdateAccessError>(&state)) {
-        m_error->setText(failed->message);
+    if (state.status == LoadStatus::failure) {
+        m_error->setText(state.errorMessage.value_or(QString()));
         m_stack->setCurrentWidget(m_error);
         return;
     }
-    const auto& loaded = std::get<UpdateAccessLoaded>(state);
+    const UpdateAccessState& loaded = state;
     if (loaded.definitions != m_definitions)
         rebuild(loaded);
     for (const TriggerSettingDefinition& d : std::as_const(m_definitions)) {
@@ -130,7 +130,7 @@ void UpdateAccessContent::render() {
     }
 }
 
-void UpdateAccessContent::rebuild(const UpdateAccessLoaded& loaded) {
+void UpdateAccessContent::rebuild(const UpdateAccessState& loaded) {
     while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -36,7 +36,7 @@ public:
 
 private:
     void render();
-    void rebuild(const UpdateAccessLoaded& loaded);
+    void rebuild(const UpdateAccessState& loaded);
 
     std::shared_ptr<UpdateAccessBloc> m_bloc;
     std::function<void()> m_onUpdated;
