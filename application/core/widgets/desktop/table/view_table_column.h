@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace brakenvale {
 
 // Custom content of a header cell (for example a select-all check box): painted by the header
@@ -29,12 +31,16 @@ struct ViewTableColumn {
     std::optional<Qt::Alignment> alignment{}; // none: centre
     bool noCellPadding = false;
     int headerLines = 1;
+    // The live widget (a field, a tick box) over this column's cell of the row keyed `rowKey`,
+    // made under `parent` by the table's `TableCellEditors` while the row is in view; it may give
+    // none for a row that takes no editor. None: the column only paints its cells.
+    std::function<QWidget*(const QString& rowKey, QWidget* parent)> editor{};
 
     bool hasHeaderContent() const { return headerContent.has_value(); }
     // The larger of headerLines and the number of lines of the label.
     int effectiveHeaderLines() const;
-    // Same definition apart from header content, which holds functions and is compared by
-    // presence only.
+    // Same definition apart from header content and the editor, which hold functions and are
+    // compared by presence only.
     bool operator==(const ViewTableColumn& other) const;
 };
 

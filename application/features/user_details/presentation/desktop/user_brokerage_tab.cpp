@@ -110,10 +110,7 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     m_layout->addWidget(m_toolbar);
 
     m_body = parts::addRowsBody(this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"),
-                                QStringLiteral("brk_rows"), {kBrkTick, kBrkTurnover, kBrkLot},
-                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                    return makeEditor(rowKey, columnId, parent);
-                                });
+                                QStringLiteral("brk_rows"));
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
     m_bloc->add(LoadUserBrokerage{user.id, user.type});
@@ -311,6 +308,12 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                                       [this](const QString& id) {
                                           m_bloc->add(RemoveAppliedBrokerageRow{id});
                                           scheduleReset();
+                                      },
+                                  .tickEditor = [this](const QString& rowKey,
+                                                       QWidget* parent) { return makeTickEditor(rowKey, parent); },
+                                  .rateEditor =
+                                      [this](const QString& rowKey, bool lot, QWidget* parent) {
+                                          return makeRateEditor(rowKey, lot, parent);
                                       }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.setting.id; };
@@ -353,27 +356,30 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
     m_body.table->setVisible(!shown.isEmpty());
 }
 
-QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* UserBrokerageTab::makeTickEditor(const QString& rowKey, QWidget* parent) {
+    const UserBrokerageLoaded* state = m_bloc->loaded();
+    if (!state || !m_drawnRows.find(rowKey))
+        return nullptr;
+    const QString id = rowKey;
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(12, 0, 0, 0);
+    auto* check = new QCheckBox(holder);
+    check->setObjectName(QStringLiteral("brk_check_") + id);
+    line->addWidget(check);
+    connect(check, &QCheckBox::clicked, this, [this, id](bool on) { m_bloc->add(ToggleBrokerageRowSelection{id, on}); });
+    refreshEditor(*state, rowKey, kBrkTick, holder);
+    return holder;
+}
+
+QWidget* UserBrokerageTab::makeRateEditor(const QString& rowKey, bool lot, QWidget* parent) {
     const UserBrokerageLoaded* state = m_bloc->loaded();
     const Look* found = m_drawnRows.find(rowKey);
     if (!state || !found)
         return nullptr;
     const Look& look = *found;
     const QString id = rowKey;
-    if (columnId == kBrkTick) {
-        auto* holder = new QWidget(parent);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(12, 0, 0, 0);
-        auto* check = new QCheckBox(holder);
-        check->setObjectName(QStringLiteral("brk_check_") + id);
-        line->addWidget(check);
-        connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
-            m_bloc->add(ToggleBrokerageRowSelection{id, on});
-        });
-        refreshEditor(*state, rowKey, columnId, holder);
-        return holder;
-    }
-    const bool isTurnover = columnId == kBrkTurnover;
+    const bool isTurnover = !lot;
     const QString prefix = state->selectedExchangeDetail ? QStringLiteral("sym_") : QStringLiteral("ex_");
     QLineEdit* cell = nullptr;
     QWidget* holder = parts::cellField(prefix + (isTurnover ? QStringLiteral("to_") : QStringLiteral("lo_")) + id,
@@ -389,7 +395,7 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
         (isTurnover ? event.turnoverWiseBrk : event.symbolWiseBrk) = value;
         self->m_bloc->add(std::move(event));
     });
-    refreshEditor(*state, rowKey, columnId, holder);
+    refreshEditor(*state, rowKey, isTurnover ? kBrkTurnover : kBrkLot, holder);
     return holder;
 }
 

@@ -51,7 +51,8 @@ private:
     void render();
     void renderRows(const UserBrokerageLoaded& state);
     Look lookOf(const UserBrokerageLoaded& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
+    QWidget* makeRateEditor(const QString& rowKey, bool lot, QWidget* parent);
     void refreshEditor(const UserBrokerageLoaded& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const;
     void toggleAll();

@@ -202,10 +202,8 @@ void scheduleReset(QWidget* tab, bool* pending, bool dropFocusFirst, TableCellEd
     });
 }
 
-RowsBody
-addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
-            QStringList editorColumns,
-            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor) {
+RowsBody addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName,
+                     const QString& tableName) {
     RowsBody body;
     body.note = plainText(note, tab);
     body.note->setObjectName(noteName);
@@ -213,7 +211,7 @@ addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QStrin
     layout->addWidget(body.note, 1);
     body.table = editableRowsTable(tableName, tab);
     layout->addWidget(body.table, 1);
-    body.editors = new TableCellEditors(*body.table, std::move(editorColumns), std::move(makeEditor));
+    body.editors = new TableCellEditors(*body.table);
     return body;
 }
 

@@ -114,17 +114,15 @@ QWidget* viewModesBox(QWidget* parent);
 QLineEdit* searchField(const QString& name, QWidget* parent, std::function<void(const QString& query)> changed);
 
 // What a tab shows under its toolbar, added to `layout`: the centred note (named `noteName`,
-// reading `note` at first) and the table of editable rows (`tableName`), whose cells of
-// `editorColumns` get the editors `makeEditor` builds while their rows are in view.
+// reading `note` at first) and the table of editable rows (`tableName`), whose cells of the
+// columns that have an editor get theirs while their rows are in view.
 struct RowsBody {
     QLabel* note = nullptr;
     ViewDataTable* table = nullptr;
     TableCellEditors* editors = nullptr;
 };
-RowsBody
-addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
-            QStringList editorColumns,
-            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor);
+RowsBody addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName,
+                     const QString& tableName);
 
 // The rows whose name (`nameOf`) holds `query` (already in lower case); every row for no query.
 template <class Row, class NameOf>

@@ -69,8 +69,13 @@ CellContent exchangeLinkCell(const QString& title, const QString& hint, const QC
 
 // An amount column: blank where its field stands, "-" in a row that shows no such amount.
 StepColumn amountColumn(const char* id, const char* label, const QString& moreRowKey,
-                        std::function<bool(const QString&)> shows) {
-    return {.column = tableColumn(id, label, 150),
+                        std::function<bool(const QString&)> shows, const BrokerageStepCells& cells, bool lot) {
+    ViewTableColumn column = tableColumn(id, label, 150);
+    if (cells.amountEditor)
+        column.editor = [make = cells.amountEditor, lot](const QString& rowKey, QWidget* parent) {
+            return make(rowKey, lot, parent);
+        };
+    return {.column = std::move(column),
             .cell = [moreRowKey, shows = std::move(shows)](const UserFormStepRow& row) {
                 if (row.key == moreRowKey || shows(row.key))
                     return CellContent::textCell(QString());
@@ -130,9 +135,9 @@ TableColumnDescriptions<UserFormStepRow> brokerageStepColumns(const BrokerageSte
                            text);
                    }}};
     if (cells.turnoverColumn)
-        out << amountColumn("amount", "Amount (Rs)", more, cells.showsTurnover);
+        out << amountColumn("amount", "Amount (Rs)", more, cells.showsTurnover, cells, false);
     if (cells.lotColumn)
-        out << amountColumn("lot", "Lot (Amt.)", more, cells.showsLot);
+        out << amountColumn("lot", "Lot (Amt.)", more, cells.showsLot, cells, true);
     for (StepColumn& c : out)
         c.column.sortable = false;
     return TableColumnDescriptions<UserFormStepRow>(std::move(out));
