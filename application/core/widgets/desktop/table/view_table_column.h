@@ -19,6 +19,10 @@ struct HeaderContent {
     std::function<void()> onTap;
 };
 
+// The live widget (a field, a tick box) over a column's cell of the row keyed `rowKey`, made under
+// `parent`; none for a row that takes no editor.
+using CellEditorFactory = std::function<QWidget*(const QString& rowKey, QWidget* parent)>;
+
 // One column of the data table, its footer and its exports. An immutable value; screens
 // usually declare their column lists as constants.
 struct ViewTableColumn {
@@ -31,10 +35,9 @@ struct ViewTableColumn {
     std::optional<Qt::Alignment> alignment{}; // none: centre
     bool noCellPadding = false;
     int headerLines = 1;
-    // The live widget (a field, a tick box) over this column's cell of the row keyed `rowKey`,
-    // made under `parent` by the table's `TableCellEditors` while the row is in view; it may give
-    // none for a row that takes no editor. None: the column only paints its cells.
-    std::function<QWidget*(const QString& rowKey, QWidget* parent)> editor{};
+    // The editor over this column's cells, placed by the table's `TableCellEditors` on the rows
+    // in view. None: the column only paints its cells.
+    CellEditorFactory editor{};
 
     bool hasHeaderContent() const { return headerContent.has_value(); }
     // The larger of headerLines and the number of lines of the label.

@@ -17,9 +17,8 @@ using SurveillanceSettingActions = std::function<CellContent(const SurveillanceS
 // The editors over a row's blank value and "ACTIVE" cells, by the row's key; none: the cells stay
 // blank.
 struct SurveillanceSettingEditors {
-    std::function<QWidget*(const QString& rowKey, const SurveillanceSettingValueColumn& column, QWidget* parent)>
-        value;
-    std::function<QWidget*(const QString& rowKey, QWidget* parent)> active;
+    std::function<QWidget*(const QString& rowKey, const SurveillanceSettingValueColumn& column, QWidget* parent)> value;
+    CellEditorFactory active;
 };
 
 // The exchange (a link: `openDetail` with it), the tab's value columns, "ACTIVE", who and when

@@ -108,8 +108,7 @@ public:
         };
         // An exchange's row edits the group's primary setting; a detail row, its own.
         const SurveillanceSettingEditors groupEditors{
-            .value = [self](const QString& exchange, const SurveillanceSettingValueColumn& c,
-                            QWidget* p) -> QWidget* {
+            .value = [self](const QString& exchange, const SurveillanceSettingValueColumn& c, QWidget* p) -> QWidget* {
                 const SurveillanceExchangeGroup* group = self ? self->groupOf(exchange) : nullptr;
                 return group ? self->makeValueEditor(group->primary.id, exchange, c, p) : nullptr;
             },

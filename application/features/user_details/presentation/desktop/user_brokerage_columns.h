@@ -45,7 +45,7 @@ struct UserBrokerageColumnInputs {
     std::function<void(const QString& exchange, qint64 exchangeId)> openExchange{};
     std::function<void(const QString& rowId)> removeApplied{};
     // The tick box and the rate field (the lot rate's with `lot`) over a row's blank cell.
-    std::function<QWidget*(const QString& rowId, QWidget* parent)> tickEditor{};
+    CellEditorFactory tickEditor{};
     std::function<QWidget*(const QString& rowId, bool lot, QWidget* parent)> rateEditor{};
 };
 

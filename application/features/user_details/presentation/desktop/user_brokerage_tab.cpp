@@ -293,28 +293,25 @@ void UserBrokerageTab::renderRows(const UserBrokerageLoaded& state) {
                                     TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
-        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
-            userBrokerageColumns({.symbols = symbols,
-                                  .turnover = turnover,
-                                  .lot = lot,
-                                  .palette = [this] { return ThemePalette::of(this); },
-                                  .selectAll = std::move(selectAll),
-                                  .openExchange =
-                                      [this](const QString& name, qint64 exchangeId) {
-                                          scheduleReset();
-                                          m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
-                                      },
-                                  .removeApplied =
-                                      [this](const QString& id) {
-                                          m_bloc->add(RemoveAppliedBrokerageRow{id});
-                                          scheduleReset();
-                                      },
-                                  .tickEditor = [this](const QString& rowKey,
-                                                       QWidget* parent) { return makeTickEditor(rowKey, parent); },
-                                  .rateEditor =
-                                      [this](const QString& rowKey, bool lot, QWidget* parent) {
-                                          return makeRateEditor(rowKey, lot, parent);
-                                      }}));
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userBrokerageColumns(
+            {.symbols = symbols,
+             .turnover = turnover,
+             .lot = lot,
+             .palette = [this] { return ThemePalette::of(this); },
+             .selectAll = std::move(selectAll),
+             .openExchange =
+                 [this](const QString& name, qint64 exchangeId) {
+                     scheduleReset();
+                     m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
+                 },
+             .removeApplied =
+                 [this](const QString& id) {
+                     m_bloc->add(RemoveAppliedBrokerageRow{id});
+                     scheduleReset();
+                 },
+             .tickEditor = [this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); },
+             .rateEditor = [this](const QString& rowKey, bool lot,
+                                  QWidget* parent) { return makeRateEditor(rowKey, lot, parent); }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.setting.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
@@ -367,7 +364,9 @@ QWidget* UserBrokerageTab::makeTickEditor(const QString& rowKey, QWidget* parent
     auto* check = new QCheckBox(holder);
     check->setObjectName(QStringLiteral("brk_check_") + id);
     line->addWidget(check);
-    connect(check, &QCheckBox::clicked, this, [this, id](bool on) { m_bloc->add(ToggleBrokerageRowSelection{id, on}); });
+    connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
+        m_bloc->add(ToggleBrokerageRowSelection{id, on});
+    });
     refreshEditor(*state, rowKey, kBrkTick, holder);
     return holder;
 }

@@ -46,7 +46,7 @@ struct UserTradeMarginColumnInputs {
     HeaderContent selectAll{};
     std::function<void(const QString& exchange)> openExchange{};
     // The tick box and the field of value column `k` (0..3) over a row's blank cell.
-    std::function<QWidget*(const QString& rowId, QWidget* parent)> tickEditor{};
+    CellEditorFactory tickEditor{};
     std::function<QWidget*(const QString& rowId, int k, QWidget* parent)> valueEditor{};
 };
 

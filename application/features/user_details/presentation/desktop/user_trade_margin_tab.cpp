@@ -435,18 +435,15 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
                                     TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
-        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
-            userTradeMarginColumns({.symbols = symbols,
-                                    .percentage = pct,
-                                    .amount = amt,
-                                    .selectAll = std::move(selectAll),
-                                    .openExchange = [this](const QString& name) { openExchange(name); },
-                                    .tickEditor = [this](const QString& rowKey,
-                                                         QWidget* parent) { return makeTickEditor(rowKey, parent); },
-                                    .valueEditor =
-                                        [this](const QString& rowKey, int k, QWidget* parent) {
-                                            return makeValueEditor(rowKey, k, parent);
-                                        }}));
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userTradeMarginColumns(
+            {.symbols = symbols,
+             .percentage = pct,
+             .amount = amt,
+             .selectAll = std::move(selectAll),
+             .openExchange = [this](const QString& name) { openExchange(name); },
+             .tickEditor = [this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); },
+             .valueEditor = [this](const QString& rowKey, int k,
+                                   QWidget* parent) { return makeValueEditor(rowKey, k, parent); }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.margin.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
@@ -495,8 +492,9 @@ QWidget* UserTradeMarginTab::makeTickEditor(const QString& rowKey, QWidget* pare
     auto* check = new QCheckBox(holder);
     check->setObjectName(QStringLiteral("margin_check_") + id);
     line->addWidget(check);
-    connect(check, &QCheckBox::clicked, this,
-            [this, id](bool on) { m_bloc->add(ToggleUserTradeMarginRowSelection{id, on}); });
+    connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
+        m_bloc->add(ToggleUserTradeMarginRowSelection{id, on});
+    });
     refreshEditor(rowKey, kMarginTick, holder);
     return holder;
 }

@@ -75,8 +75,7 @@ StepColumn amountColumn(const char* id, const char* label, const QString& moreRo
         column.editor = [make = cells.amountEditor, lot](const QString& rowKey, QWidget* parent) {
             return make(rowKey, lot, parent);
         };
-    return {.column = std::move(column),
-            .cell = [moreRowKey, shows = std::move(shows)](const UserFormStepRow& row) {
+    return {.column = std::move(column), .cell = [moreRowKey, shows = std::move(shows)](const UserFormStepRow& row) {
                 if (row.key == moreRowKey || shows(row.key))
                     return CellContent::textCell(QString());
                 return CellContent::textCell(QStringLiteral("-"));

@@ -113,8 +113,8 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     barLine->addWidget(m_apply);
     column->addWidget(bar);
 
-    QWidget* tableHost = placeTable(
-        panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52, [this] {
+    QWidget* tableHost =
+        placeTable(panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52, [this] {
             const UserFormState& state = lastState();
             if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
                 state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)

@@ -42,10 +42,8 @@ TableColumnDescriptions<UserFormStepRow> equityStepColumns(const UserFormFeeStep
     for (int i = 0; i < fields.size(); ++i) {
         StepColumn field = blankColumn({fields.at(i), titles.at(i), 150});
         if (cells.fieldEditor)
-            field.column.editor = [make = cells.fieldEditor, key = fields.at(i)](const QString& rowKey,
-                                                                                  QWidget* parent) {
-                return make(rowKey, key, parent);
-            };
+            field.column.editor = [make = cells.fieldEditor, key = fields.at(i)](
+                                      const QString& rowKey, QWidget* parent) { return make(rowKey, key, parent); };
         out << std::move(field);
     }
     return sortedByName(std::move(out), cells);

@@ -22,7 +22,7 @@ struct UserFormFeeStepCells {
     // The equity step: the field `field` (a column of `fieldKeys`) over a row's blank cell.
     std::function<QWidget*(const QString& rowKey, const QString& field, QWidget* parent)> fieldEditor{};
     // The broker fee step: the row's fee fields over its blank fee cell.
-    std::function<QWidget*(const QString& rowKey, QWidget* parent)> feeEditor{};
+    CellEditorFactory feeEditor{};
 };
 
 // The tick box, "EXCHANGE" or "SYMBOL", "BROKERAGE TYPE" ("Turnover Wise") and the equity

@@ -48,7 +48,7 @@ bool UserFormTableStepView::allRowsTicked(const UserFormState& state) const {
     return allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
 }
 
-ViewTableColumn UserFormTableStepView::tickColumn(std::function<QWidget*(const QString& rowKey, QWidget* parent)> editor) {
+ViewTableColumn UserFormTableStepView::tickColumn(CellEditorFactory editor) {
     ViewTableColumn tick =
         userFormStepTickColumn([this] { return allRowsTicked(lastState()); }, [this] { tapHeaderTick(); });
     tick.editor = std::move(editor);

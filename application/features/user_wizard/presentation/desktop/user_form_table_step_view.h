@@ -54,7 +54,7 @@ protected:
     bool allRowsTicked(const UserFormState& state) const;
     // The tick column over the listed rows: its header is ticked while every row is, a tap on it is
     // `tapHeaderTick`, and `editor` makes a row's tick box.
-    ViewTableColumn tickColumn(std::function<QWidget*(const QString& rowKey, QWidget* parent)> editor);
+    ViewTableColumn tickColumn(CellEditorFactory editor);
     // Brings every placed editor to `state`: the tick boxes to `rowSelected`, the rest through
     // `refreshEditor`.
     void refreshEditors(const UserFormState& state);
