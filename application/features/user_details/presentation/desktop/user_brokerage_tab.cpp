@@ -357,15 +357,8 @@ QWidget* UserBrokerageTab::makeTickEditor(const QString& rowKey, QWidget* parent
     const UserBrokerageLoaded* state = m_bloc->loaded();
     if (!state || !m_drawnRows.find(rowKey))
         return nullptr;
-    const QString id = rowKey;
-    auto* holder = new QWidget(parent);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(12, 0, 0, 0);
-    auto* check = new QCheckBox(holder);
-    check->setObjectName(QStringLiteral("brk_check_") + id);
-    line->addWidget(check);
-    connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
-        m_bloc->add(ToggleBrokerageRowSelection{id, on});
+    QWidget* holder = parts::cellTick(QStringLiteral("brk_check_") + rowKey, parent, this, [this, rowKey](bool on) {
+        m_bloc->add(ToggleBrokerageRowSelection{rowKey, on});
     });
     refreshEditor(*state, rowKey, kBrkTick, holder);
     return holder;

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +170,17 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
     edit->setValidator(numberValidator(percent, edit));
     line->addWidget(edit);
     *field = edit;
+    return holder;
+}
+
+QWidget* cellTick(const QString& name, QWidget* parent, QObject* receiver, std::function<void(bool on)> clicked) {
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(12, 0, 0, 0);
+    auto* check = new QCheckBox(holder);
+    check->setObjectName(name);
+    line->addWidget(check);
+    QObject::connect(check, &QCheckBox::clicked, receiver, std::move(clicked));
     return holder;
 }
 

@@ -485,15 +485,8 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginLoaded& state) {
 QWidget* UserTradeMarginTab::makeTickEditor(const QString& rowKey, QWidget* parent) {
     if (!m_drawnRows.find(rowKey))
         return nullptr;
-    const QString id = rowKey;
-    auto* holder = new QWidget(parent);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(12, 0, 0, 0);
-    auto* check = new QCheckBox(holder);
-    check->setObjectName(QStringLiteral("margin_check_") + id);
-    line->addWidget(check);
-    connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
-        m_bloc->add(ToggleUserTradeMarginRowSelection{id, on});
+    QWidget* holder = parts::cellTick(QStringLiteral("margin_check_") + rowKey, parent, this, [this, rowKey](bool on) {
+        m_bloc->add(ToggleUserTradeMarginRowSelection{rowKey, on});
     });
     refreshEditor(rowKey, kMarginTick, holder);
     return holder;
