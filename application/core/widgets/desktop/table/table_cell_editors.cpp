@@ -11,8 +11,7 @@
 
 namespace brakenvale {
 
-TableCellEditors::TableCellEditors(ViewDataTable& table, QStringList columnIds, Factory factory)
-    : QObject(&table), m_table(&table), m_columnIds(std::move(columnIds)), m_factory(std::move(factory)) {
+TableCellEditors::TableCellEditors(ViewDataTable& table) : QObject(&table), m_table(&table) {
     QTableView& view = table.view();
     connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
     connect(view.horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
@@ -51,9 +50,7 @@ void TableCellEditors::place() {
     QTableView& view = m_table->view();
     ViewDataTableModel& model = m_table->model();
     const int rows = model.rowCount();
-    QHash<QString, int> columnIndex;
-    for (int c = 0; c < model.columns().size(); ++c)
-        columnIndex.insert(model.columns().at(c).id, c);
+    const QList<ViewTableColumn> columns = model.columns();
     // Not laid out or not shown yet: no row is in view (the show and the resize place them).
     if (!view.viewport()->isVisible() || view.viewport()->height() < 1) {
         clearPlaced(view);
@@ -68,17 +65,18 @@ void TableCellEditors::place() {
     QSet<QString> wanted;
     for (int row = first; row >= 0 && row <= last; ++row) {
         const QString rowKey = model.rowKey(row);
-        for (const QString& column : m_columnIds) {
-            const int c = columnIndex.value(column, -1);
-            if (c < 0)
+        for (int c = 0; c < columns.size(); ++c) {
+            const ViewTableColumn& shown = columns.at(c);
+            if (!shown.editor)
                 continue;
+            const QString& column = shown.id;
             const QString key = keyOf(rowKey, column);
             const QModelIndex index = model.index(row, c);
             auto found = m_placed.find(key);
             if (found == m_placed.end() || !found->widget) {
                 if (found != m_placed.end())
                     m_placed.erase(found);
-                QWidget* widget = m_factory(rowKey, column, view.viewport());
+                QWidget* widget = shown.editor(rowKey, view.viewport());
                 if (!widget)
                     continue;
                 found = m_placed.insert(key, Placed{rowKey, column, QPersistentModelIndex(index), widget});

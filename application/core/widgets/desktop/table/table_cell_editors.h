@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStringList>
 
 #include <functional>
 
@@ -15,18 +14,17 @@ namespace brakenvale {
 
 class ViewDataTable;
 
-// Live widgets (fields, tick boxes) in some columns of a data table, made only for the rows in
-// view: a table of thousands of rows holds about a screenful of editors, and an editor leaves
-// when its row scrolls out. The screen's factory makes the widget of a row key and column; the
-// screen keeps no widget of its own and fills the placed ones with `forEach` after a change.
+// Live widgets (fields, tick boxes) in the columns of a data table that have an `editor`, made
+// only for the rows in view: a table of thousands of rows holds about a screenful of editors, and
+// an editor leaves when its row scrolls out. Each column's own `editor` makes the widget of a row
+// key; the screen keeps no widget of its own and fills the placed ones with `forEach` after a
+// change.
 // An editor belongs to its row key and column, not to a model index: new rows for the same
 // keys (the screen's state after each keystroke) keep the editor being typed in.
 class TableCellEditors : public QObject {
     Q_OBJECT
 public:
-    using Factory = std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)>;
-
-    TableCellEditors(ViewDataTable& table, QStringList columnIds, Factory factory);
+    explicit TableCellEditors(ViewDataTable& table);
 
     // Places editors on the rows in view and drops those of rows out of view; runs by itself on
     // scrolling, resizing and row changes, and after the screen changes its columns.
@@ -53,8 +51,6 @@ private:
     static QString keyOf(const QString& rowKey, const QString& columnId) { return rowKey + u'\x1f' + columnId; }
 
     ViewDataTable* m_table;
-    QStringList m_columnIds;
-    Factory m_factory;
     QHash<QString, Placed> m_placed;
     bool m_scheduled = false;
 };

@@ -10,10 +10,10 @@ int ViewTableColumn::effectiveHeaderLines() const {
 }
 
 bool ViewTableColumn::operator==(const ViewTableColumn& other) const {
-    return id == other.id && label == other.label && width == other.width
-        && numeric == other.numeric && sortable == other.sortable
-        && hasHeaderContent() == other.hasHeaderContent() && alignment == other.alignment
-        && noCellPadding == other.noCellPadding && headerLines == other.headerLines;
+    return id == other.id && label == other.label && width == other.width && numeric == other.numeric &&
+           sortable == other.sortable && hasHeaderContent() == other.hasHeaderContent() &&
+           alignment == other.alignment && noCellPadding == other.noCellPadding && headerLines == other.headerLines &&
+           bool(editor) == bool(other.editor);
 }
 
 ViewTableColumn textLeftColumn(QString id, QString label, double width, bool numeric) {

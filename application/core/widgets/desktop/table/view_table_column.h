@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace brakenvale {
 
 // Custom content of a header cell (for example a select-all check box): painted by the header
@@ -16,6 +18,10 @@ struct HeaderContent {
     std::function<void(QPainter& painter, const QRectF& cell, bool dark)> paint;
     std::function<void()> onTap;
 };
+
+// The live widget (a field, a tick box) over a column's cell of the row keyed `rowKey`, made under
+// `parent`; none for a row that takes no editor.
+using CellEditorFactory = std::function<QWidget*(const QString& rowKey, QWidget* parent)>;
 
 // One column of the data table, its footer and its exports. An immutable value; screens
 // usually declare their column lists as constants.
@@ -29,12 +35,15 @@ struct ViewTableColumn {
     std::optional<Qt::Alignment> alignment{}; // none: centre
     bool noCellPadding = false;
     int headerLines = 1;
+    // The editor over this column's cells, placed by the table's `TableCellEditors` on the rows
+    // in view. None: the column only paints its cells.
+    CellEditorFactory editor{};
 
     bool hasHeaderContent() const { return headerContent.has_value(); }
     // The larger of headerLines and the number of lines of the label.
     int effectiveHeaderLines() const;
-    // Same definition apart from header content, which holds functions and is compared by
-    // presence only.
+    // Same definition apart from header content and the editor, which hold functions and are
+    // compared by presence only.
     bool operator==(const ViewTableColumn& other) const;
 };
 

@@ -15,11 +15,20 @@ ViewTableColumn settingColumn(const QString& id, const QString& label, double wi
 
 // The value columns and "ACTIVE": blank cells under the tab's editors, every row sorting as equal.
 template <class Row>
-void addEditedColumns(QList<TableColumnDescription<Row>>& out, const QList<SurveillanceSettingValueColumn>& values) {
+void addEditedColumns(QList<TableColumnDescription<Row>>& out, const QList<SurveillanceSettingValueColumn>& values,
+                      const SurveillanceSettingEditors& editors) {
     const auto blank = [](const Row&) { return CellContent::textCell(QString()); };
-    for (const SurveillanceSettingValueColumn& c : values)
-        out.append({.column = settingColumn(surveillanceFieldKey(c.field), c.title, c.width), .cell = blank});
-    out.append({.column = settingColumn(QStringLiteral("isActive"), QStringLiteral("ACTIVE"), 90), .cell = blank});
+    for (const SurveillanceSettingValueColumn& c : values) {
+        ViewTableColumn column = settingColumn(surveillanceFieldKey(c.field), c.title, c.width);
+        if (editors.value)
+            column.editor = [make = editors.value, c](const QString& rowKey, QWidget* parent) {
+                return make(rowKey, c, parent);
+            };
+        out.append({.column = std::move(column), .cell = blank});
+    }
+    ViewTableColumn active = settingColumn(QStringLiteral("isActive"), QStringLiteral("ACTIVE"), 90);
+    active.editor = editors.active;
+    out.append({.column = std::move(active), .cell = blank});
 }
 
 // Who changed it ("-" for no one) and when ("-" for never; never sorts first).
@@ -46,7 +55,7 @@ void addUpdatedColumns(QList<TableColumnDescription<Row>>& out, double atWidth, 
 TableColumnDescriptions<SurveillanceExchangeGroup>
 surveillanceSettingGroupColumns(const QList<SurveillanceSettingValueColumn>& values,
                                 std::function<void(const QString& exchange)> openDetail,
-                                SurveillanceSettingActions actions) {
+                                SurveillanceSettingActions actions, SurveillanceSettingEditors editors) {
     using Group = SurveillanceExchangeGroup;
     QList<TableColumnDescription<Group>> out;
     out.append({.column = settingColumn(QStringLiteral("exchange"), QStringLiteral("EXCHANGE"), 180),
@@ -59,7 +68,7 @@ surveillanceSettingGroupColumns(const QList<SurveillanceSettingValueColumn>& val
                         });
                     },
                 .sortKey = [](const Group& g) { return SortValue(g.exchange); }});
-    addEditedColumns(out, values);
+    addEditedColumns(out, values, editors);
     addUpdatedColumns(out, 180, &Group::updatedBy, &Group::updatedAt);
     out.append(
         {.column = settingColumn(QStringLiteral("actions"), QString(), 90, false),
@@ -71,13 +80,13 @@ surveillanceSettingGroupColumns(const QList<SurveillanceSettingValueColumn>& val
 
 TableColumnDescriptions<SurveillanceSetting>
 surveillanceSettingDetailColumns(const QList<SurveillanceSettingValueColumn>& values,
-                                 SurveillanceSettingActions actions) {
+                                 SurveillanceSettingActions actions, SurveillanceSettingEditors editors) {
     using Setting = SurveillanceSetting;
     QList<TableColumnDescription<Setting>> out;
     out.append({.column = settingColumn(QStringLiteral("symbol"), QStringLiteral("SYMBOL"), 200),
                 .cell = [](const Setting& s) { return CellContent::textCell(s.symbolLabel()); },
                 .sortKey = [](const Setting& s) { return SortValue(s.symbolLabel()); }});
-    addEditedColumns(out, values);
+    addEditedColumns(out, values, editors);
     addUpdatedColumns(out, 190, &Setting::updatedByUsername, &Setting::updatedAt);
     out.append({.column = settingColumn(QStringLiteral("actions"), QString(), 120, false),
                 .cell =

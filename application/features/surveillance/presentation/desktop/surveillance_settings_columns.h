@@ -14,17 +14,24 @@ namespace brakenvale::surveillance {
 // settings it deletes.
 using SurveillanceSettingActions = std::function<CellContent(const SurveillanceSetting& edited, QList<qint64> ids)>;
 
+// The editors over a row's blank value and "ACTIVE" cells, by the row's key; none: the cells stay
+// blank.
+struct SurveillanceSettingEditors {
+    std::function<QWidget*(const QString& rowKey, const SurveillanceSettingValueColumn& column, QWidget* parent)> value;
+    CellEditorFactory active;
+};
+
 // The exchange (a link: `openDetail` with it), the tab's value columns, "ACTIVE", who and when
 // ("-" for none) and the actions (on screen only). The exchange and who and when sort by value.
 TableColumnDescriptions<SurveillanceExchangeGroup>
 surveillanceSettingGroupColumns(const QList<SurveillanceSettingValueColumn>& values,
                                 std::function<void(const QString& exchange)> openDetail = {},
-                                SurveillanceSettingActions actions = {});
+                                SurveillanceSettingActions actions = {}, SurveillanceSettingEditors editors = {});
 
 // The symbol, the tab's value columns, "ACTIVE", who and when ("-" for none) and the actions of a
 // saved setting (on screen only). The symbol and who and when sort by value.
 TableColumnDescriptions<SurveillanceSetting>
 surveillanceSettingDetailColumns(const QList<SurveillanceSettingValueColumn>& values,
-                                 SurveillanceSettingActions actions = {});
+                                 SurveillanceSettingActions actions = {}, SurveillanceSettingEditors editors = {});
 
 } // namespace brakenvale::surveillance

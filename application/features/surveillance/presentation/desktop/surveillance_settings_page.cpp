@@ -106,6 +106,23 @@ public:
         const SurveillanceSettingActions actions = [self](const SurveillanceSetting& edited, QList<qint64> ids) {
             return self ? self->actionsCell(edited, std::move(ids)) : CellContent::textCell(QString());
         };
+        // An exchange's row edits the group's primary setting; a detail row, its own.
+        const SurveillanceSettingEditors groupEditors{
+            .value = [self](const QString& exchange, const SurveillanceSettingValueColumn& c, QWidget* p) -> QWidget* {
+                const SurveillanceExchangeGroup* group = self ? self->groupOf(exchange) : nullptr;
+                return group ? self->makeValueEditor(group->primary.id, exchange, c, p) : nullptr;
+            },
+            .active = [self](const QString& exchange, QWidget* p) -> QWidget* {
+                const SurveillanceExchangeGroup* group = self ? self->groupOf(exchange) : nullptr;
+                return group ? self->makeActiveEditor(group->primary.id, exchange, p) : nullptr;
+            }};
+        const SurveillanceSettingEditors detailEditors{
+            .value = [self](const QString& key, const SurveillanceSettingValueColumn& c, QWidget* p) -> QWidget* {
+                return self ? self->makeValueEditor(key.toLongLong(), key, c, p) : nullptr;
+            },
+            .active = [self](const QString& key, QWidget* p) -> QWidget* {
+                return self ? self->makeActiveEditor(key.toLongLong(), key, p) : nullptr;
+            }};
         m_groupColumns =
             std::make_shared<const TableColumnDescriptions<SurveillanceExchangeGroup>>(surveillanceSettingGroupColumns(
                 m_info.columns,
@@ -113,9 +130,9 @@ public:
                     if (self)
                         self->openDetail(exchange);
                 },
-                actions));
+                actions, groupEditors));
         m_detailColumns = std::make_shared<const TableColumnDescriptions<SurveillanceSetting>>(
-            surveillanceSettingDetailColumns(m_info.columns, actions));
+            surveillanceSettingDetailColumns(m_info.columns, actions, detailEditors));
         ViewDataTableOptions table;
         table.columns = m_groupColumns->columns();
         table.emptyMessage = QStringLiteral("Nothing to show yet");
@@ -138,17 +155,8 @@ public:
         m_body->addWidget(m_detailTable);
         column->addWidget(m_body, 1);
 
-        QStringList editable;
-        for (const SurveillanceSettingValueColumn& c : m_info.columns)
-            editable.append(surveillanceFieldKey(c.field));
-        editable.append(QStringLiteral("isActive"));
-        m_editors = new TableCellEditors(*m_table, editable, [this](const QString& key, const QString& id, QWidget* p) {
-            return makeEditor(key, id, p);
-        });
-        m_detailEditors =
-            new TableCellEditors(*m_detailTable, editable, [this](const QString& key, const QString& id, QWidget* p) {
-                return makeRowEditor(key.toLongLong(), key, id, p);
-            });
+        m_editors = new TableCellEditors(*m_table);
+        m_detailEditors = new TableCellEditors(*m_detailTable);
         load(ScreenFilters{});
     }
 
@@ -290,65 +298,56 @@ private:
         return nullptr;
     }
 
-    // The editor of a value or the active flag on the group's primary setting.
-    QWidget* makeEditor(const QString& exchange, const QString& columnId, QWidget* parent) {
-        const SurveillanceExchangeGroup* group = groupOf(exchange);
-        if (!group)
-            return nullptr;
-        return makeRowEditor(group->primary.id, exchange, columnId, parent);
-    }
-
-    // The editor of a value or the active flag on the row of setting `id`; `suffix` names it.
-    QWidget* makeRowEditor(qint64 id, const QString& suffix, const QString& columnId, QWidget* parent) {
+    // The active flag of the row of setting `id`; `suffix` names it.
+    QWidget* makeActiveEditor(qint64 id, const QString& suffix, QWidget* parent) {
         if (!m_rows.contains(id))
             return nullptr;
-        const QString exchange = suffix;
-        if (columnId == u"isActive") {
-            auto* box = new QCheckBox(parent);
-            box->setObjectName(QStringLiteral("setting_active_") + exchange);
-            box->setChecked(m_rows.value(id).isActive);
-            box->setEnabled(!m_saving);
-            connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-                if (!m_rows.contains(id))
-                    return;
-                m_rows[id].isActive = on;
-                m_rows[id].dirty = true;
-            });
-            return box;
+        auto* box = new QCheckBox(parent);
+        box->setObjectName(QStringLiteral("setting_active_") + suffix);
+        box->setChecked(m_rows.value(id).isActive);
+        box->setEnabled(!m_saving);
+        connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+            if (!m_rows.contains(id))
+                return;
+            m_rows[id].isActive = on;
+            m_rows[id].dirty = true;
+        });
+        return box;
+    }
+
+    // The value of column `c` of the row of setting `id`; `suffix` names it.
+    QWidget* makeValueEditor(qint64 id, const QString& suffix, const SurveillanceSettingValueColumn& c,
+                             QWidget* parent) {
+        if (!m_rows.contains(id))
+            return nullptr;
+        const QString name = QStringLiteral("setting_") + surveillanceFieldKey(c.field) + u'_' + suffix;
+        const SurveillanceValueKind kind = surveillanceFieldKind(c.field);
+        const SurveillanceSettingValueField field = c.field;
+        if (kind == SurveillanceValueKind::time) {
+            return makeSurveillanceTimeField(m_rows.value(id).values.value(c.field), name, parent, m_services.pickTime,
+                                             [this, id, field](const QString& text) {
+                                                 if (!m_rows.contains(id))
+                                                     return;
+                                                 m_rows[id].values[field] = text;
+                                                 m_rows[id].dirty = true;
+                                             });
         }
-        for (const SurveillanceSettingValueColumn& c : m_info.columns) {
-            if (surveillanceFieldKey(c.field) != columnId)
-                continue;
-            const SurveillanceValueKind kind = surveillanceFieldKind(c.field);
-            const SurveillanceSettingValueField field = c.field;
-            if (kind == SurveillanceValueKind::time) {
-                return makeSurveillanceTimeField(m_rows.value(id).values.value(c.field),
-                                                 QStringLiteral("setting_") + columnId + u'_' + exchange, parent,
-                                                 m_services.pickTime, [this, id, field](const QString& text) {
-                                                     if (!m_rows.contains(id))
-                                                         return;
-                                                     m_rows[id].values[field] = text;
-                                                     m_rows[id].dirty = true;
-                                                 });
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(name);
+        edit->setAccessibleName(c.title);
+        edit->setText(m_rows.value(id).values.value(c.field));
+        connect(edit, &QLineEdit::textEdited, this, [this, id, field, kind, edit](const QString& text) {
+            if (!surveillanceFieldAccepts(kind, text)) {
+                // What the field's rule refuses is dropped; the last accepted text stays.
+                edit->setText(m_rows.value(id).values.value(field));
+                return;
             }
-            auto* edit = new QLineEdit(parent);
-            edit->setObjectName(QStringLiteral("setting_") + columnId + u'_' + exchange);
-            edit->setAccessibleName(c.title);
-            edit->setText(m_rows.value(id).values.value(c.field));
-            connect(edit, &QLineEdit::textEdited, this, [this, id, field, kind, edit](const QString& text) {
-                if (!surveillanceFieldAccepts(kind, text)) {
-                    // What the field's rule refuses is dropped; the last accepted text stays.
-                    edit->setText(m_rows.value(id).values.value(field));
-                    return;
-                }
-                if (!m_rows.contains(id))
-                    return;
-                m_rows[id].values[field] = text;
-                m_rows[id].dirty = true;
-            });
-            return edit;
-        }
-        return nullptr;
+            if (!m_rows.contains(id))
+                return;
+            m_rows[id].values[field] = text;
+            m_rows[id].dirty = true;
+        });
+        return edit;
     }
 
     void showSettings(const QList<SurveillanceSetting>& settings, const QList<qint64>& saved = {}) {

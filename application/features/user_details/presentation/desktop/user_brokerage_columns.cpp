@@ -22,6 +22,7 @@ TableColumnDescriptions<UserBrokerageLook> userBrokerageColumns(UserBrokerageCol
     BrokerageColumn tick{.column = tableColumn("checkbox", "", 44), .cell = {}, .exported = false};
     tick.column.sortable = false;
     tick.column.headerContent = in->selectAll;
+    tick.column.editor = in->tickEditor;
     BrokerageColumn status{.column = tableColumn("status", "Status", 200), .cell = [in](const BrokerageRow& look) {
                                if (look.applied) {
                                    const QString id = look.setting.id;
@@ -66,14 +67,20 @@ TableColumnDescriptions<UserBrokerageLook> userBrokerageColumns(UserBrokerageCol
          .cell = [](const BrokerageRow& look) { return CellContent::textCell(look.type); },
          .sortKey = [](const BrokerageRow& look) { return SortValue(look.type); }}};
     // The rates: on screen an editor over an empty cell.
+    const auto rate = [in](const char* id, const char* label, bool lot, double BrokerageRow::*sortBy) {
+        BrokerageColumn column{.column = tableColumn(id, label, 160, true),
+                               .cell = {},
+                               .sortKey = [sortBy](const BrokerageRow& look) { return SortValue(look.*sortBy); }};
+        if (in->rateEditor)
+            column.column.editor = [make = in->rateEditor, lot](const QString& rowId, QWidget* parent) {
+                return make(rowId, lot, parent);
+            };
+        return column;
+    };
     if (in->turnover)
-        out.append({.column = tableColumn("turnover", "Amount (Rs)", 160, true),
-                    .cell = {},
-                    .sortKey = [](const BrokerageRow& look) { return SortValue(look.sortTurnover); }});
+        out.append(rate("turnover", "Amount (Rs)", false, &BrokerageRow::sortTurnover));
     if (in->lot)
-        out.append({.column = tableColumn("lot", "Lot (Amt.)", 160, true),
-                    .cell = {},
-                    .sortKey = [](const BrokerageRow& look) { return SortValue(look.sortLot); }});
+        out.append(rate("lot", "Lot (Amt.)", true, &BrokerageRow::sortLot));
     return TableColumnDescriptions<BrokerageRow>(std::move(out));
 }
 

@@ -110,10 +110,7 @@ UserBrokerageTab::UserBrokerageTab(std::shared_ptr<UserBrokerageBloc> bloc, cons
     m_layout->addWidget(m_toolbar);
 
     m_body = parts::addRowsBody(this, m_layout, QStringLiteral("Loading..."), QStringLiteral("brk_note"),
-                                QStringLiteral("brk_rows"), {kBrkTick, kBrkTurnover, kBrkLot},
-                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                    return makeEditor(rowKey, columnId, parent);
-                                });
+                                QStringLiteral("brk_rows"));
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserBrokerageTab::render);
     m_bloc->add(LoadUserBrokerage{user.id, user.type});
@@ -296,22 +293,25 @@ void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
                                     TableSelectionCheckbox::paint(painter, cell, any && all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
-        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
-            userBrokerageColumns({.symbols = symbols,
-                                  .turnover = turnover,
-                                  .lot = lot,
-                                  .palette = [this] { return ThemePalette::of(this); },
-                                  .selectAll = std::move(selectAll),
-                                  .openExchange =
-                                      [this](const QString& name, qint64 exchangeId) {
-                                          scheduleReset();
-                                          m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
-                                      },
-                                  .removeApplied =
-                                      [this](const QString& id) {
-                                          m_bloc->add(RemoveAppliedBrokerageRow{id});
-                                          scheduleReset();
-                                      }}));
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userBrokerageColumns(
+            {.symbols = symbols,
+             .turnover = turnover,
+             .lot = lot,
+             .palette = [this] { return ThemePalette::of(this); },
+             .selectAll = std::move(selectAll),
+             .openExchange =
+                 [this](const QString& name, qint64 exchangeId) {
+                     scheduleReset();
+                     m_bloc->add(SelectBrokerageExchangeDetail{name, exchangeId});
+                 },
+             .removeApplied =
+                 [this](const QString& id) {
+                     m_bloc->add(RemoveAppliedBrokerageRow{id});
+                     scheduleReset();
+                 },
+             .tickEditor = [this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); },
+             .rateEditor = [this](const QString& rowKey, bool lot,
+                                  QWidget* parent) { return makeRateEditor(rowKey, lot, parent); }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.setting.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
@@ -353,27 +353,25 @@ void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
     m_body.table->setVisible(!shown.isEmpty());
 }
 
-QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* UserBrokerageTab::makeTickEditor(const QString& rowKey, QWidget* parent) {
+    const UserBrokerageState* state = m_bloc->loaded();
+    if (!state || !m_drawnRows.find(rowKey))
+        return nullptr;
+    QWidget* holder = parts::cellTick(QStringLiteral("brk_check_") + rowKey, parent, this, [this, rowKey](bool on) {
+        m_bloc->add(ToggleBrokerageRowSelection{rowKey, on});
+    });
+    refreshEditor(*state, rowKey, kBrkTick, holder);
+    return holder;
+}
+
+QWidget* UserBrokerageTab::makeRateEditor(const QString& rowKey, bool lot, QWidget* parent) {
     const UserBrokerageState* state = m_bloc->loaded();
     const Look* found = m_drawnRows.find(rowKey);
     if (!state || !found)
         return nullptr;
     const Look& look = *found;
     const QString id = rowKey;
-    if (columnId == kBrkTick) {
-        auto* holder = new QWidget(parent);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(12, 0, 0, 0);
-        auto* check = new QCheckBox(holder);
-        check->setObjectName(QStringLiteral("brk_check_") + id);
-        line->addWidget(check);
-        connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
-            m_bloc->add(ToggleBrokerageRowSelection{id, on});
-        });
-        refreshEditor(*state, rowKey, columnId, holder);
-        return holder;
-    }
-    const bool isTurnover = columnId == kBrkTurnover;
+    const bool isTurnover = !lot;
     const QString prefix = state->selectedExchangeDetail ? QStringLiteral("sym_") : QStringLiteral("ex_");
     QLineEdit* cell = nullptr;
     QWidget* holder = parts::cellField(prefix + (isTurnover ? QStringLiteral("to_") : QStringLiteral("lo_")) + id,
@@ -389,7 +387,7 @@ QWidget* UserBrokerageTab::makeEditor(const QString& rowKey, const QString& colu
         (isTurnover ? event.turnoverWiseBrk : event.symbolWiseBrk) = value;
         self->m_bloc->add(std::move(event));
     });
-    refreshEditor(*state, rowKey, columnId, holder);
+    refreshEditor(*state, rowKey, isTurnover ? kBrkTurnover : kBrkLot, holder);
     return holder;
 }
 

@@ -51,7 +51,8 @@ private:
     void render();
     void renderRows(const UserBrokerageState& state);
     Look lookOf(const UserBrokerageState& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
+    QWidget* makeRateEditor(const QString& rowKey, bool lot, QWidget* parent);
     void refreshEditor(const UserBrokerageState& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const;
     void toggleAll();

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,17 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
     return holder;
 }
 
+QWidget* cellTick(const QString& name, QWidget* parent, QObject* receiver, std::function<void(bool on)> clicked) {
+    auto* holder = new QWidget(parent);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(12, 0, 0, 0);
+    auto* check = new QCheckBox(holder);
+    check->setObjectName(name);
+    line->addWidget(check);
+    QObject::connect(check, &QCheckBox::clicked, receiver, std::move(clicked));
+    return holder;
+}
+
 ViewDataTable* editableRowsTable(const QString& name, QWidget* parent) {
     ViewDataTableOptions options;
     options.rowHeight = 52;
@@ -202,10 +214,8 @@ void scheduleReset(QWidget* tab, bool* pending, bool dropFocusFirst, TableCellEd
     });
 }
 
-RowsBody
-addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
-            QStringList editorColumns,
-            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor) {
+RowsBody addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName,
+                     const QString& tableName) {
     RowsBody body;
     body.note = plainText(note, tab);
     body.note->setObjectName(noteName);
@@ -213,7 +223,7 @@ addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QStrin
     layout->addWidget(body.note, 1);
     body.table = editableRowsTable(tableName, tab);
     layout->addWidget(body.table, 1);
-    body.editors = new TableCellEditors(*body.table, std::move(editorColumns), std::move(makeEditor));
+    body.editors = new TableCellEditors(*body.table);
     return body;
 }
 

@@ -94,6 +94,9 @@ QLabel* colouredNote(const QString& text, QWidget* parent, const QColor& colour)
 QPushButton* linkButton(const QString& text, QWidget* parent);
 // A line editor of a table cell named `key`, in a holder that centres it in the row.
 QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field);
+// A row's tick box named `name`, in a holder that sets it in from the cell's left; `clicked` takes
+// each click by the person.
+QWidget* cellTick(const QString& name, QWidget* parent, QObject* receiver, std::function<void(bool on)> clicked);
 // The table of a tab's editable rows: rows 52 high that a tap does not select, filling the width,
 // and at least 360 high, as the dialog sizes its tab to what the tab asks for.
 ViewDataTable* editableRowsTable(const QString& name, QWidget* parent);
@@ -114,17 +117,15 @@ QWidget* viewModesBox(QWidget* parent);
 QLineEdit* searchField(const QString& name, QWidget* parent, std::function<void(const QString& query)> changed);
 
 // What a tab shows under its toolbar, added to `layout`: the centred note (named `noteName`,
-// reading `note` at first) and the table of editable rows (`tableName`), whose cells of
-// `editorColumns` get the editors `makeEditor` builds while their rows are in view.
+// reading `note` at first) and the table of editable rows (`tableName`), whose cells of the
+// columns that have an editor get theirs while their rows are in view.
 struct RowsBody {
     QLabel* note = nullptr;
     ViewDataTable* table = nullptr;
     TableCellEditors* editors = nullptr;
 };
-RowsBody
-addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName, const QString& tableName,
-            QStringList editorColumns,
-            std::function<QWidget*(const QString& rowKey, const QString& columnId, QWidget* parent)> makeEditor);
+RowsBody addRowsBody(QWidget* tab, QVBoxLayout* layout, const QString& note, const QString& noteName,
+                     const QString& tableName);
 
 // The rows whose name (`nameOf`) holds `query` (already in lower case); every row for no query.
 template <class Row, class NameOf>

@@ -102,6 +102,7 @@ TableColumnDescriptions<UserTradeMarginLook> userTradeMarginColumns(UserTradeMar
     MarginColumn tick{.column = tableColumn("checkbox", "", 44), .cell = {}, .exported = false};
     tick.column.sortable = false;
     tick.column.headerContent = std::move(inputs.selectAll);
+    tick.column.editor = std::move(inputs.tickEditor);
     QList<MarginColumn> out{
         tick,
         {.column = tableColumn("name", symbols ? "SYMBOL" : "EXCHANGE", 180),
@@ -121,6 +122,10 @@ TableColumnDescriptions<UserTradeMarginLook> userTradeMarginColumns(UserTradeMar
             continue;
         MarginColumn value = marginValueColumn(k, labels[k]);
         value.column.id = kUserTradeMarginValueColumns[k];
+        if (inputs.valueEditor)
+            value.column.editor = [make = inputs.valueEditor, k](const QString& rowId, QWidget* parent) {
+                return make(rowId, k, parent);
+            };
         out.append(std::move(value));
     }
     return TableColumnDescriptions<MarginRow>(std::move(out));

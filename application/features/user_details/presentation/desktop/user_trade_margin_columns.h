@@ -45,6 +45,9 @@ struct UserTradeMarginColumnInputs {
     bool amount = true;
     HeaderContent selectAll{};
     std::function<void(const QString& exchange)> openExchange{};
+    // The tick box and the field of value column `k` (0..3) over a row's blank cell.
+    CellEditorFactory tickEditor{};
+    std::function<QWidget*(const QString& rowId, int k, QWidget* parent)> valueEditor{};
 };
 
 // The tick column (the screen's only), the exchange or symbol name (painted, with its "Applied"

@@ -206,12 +206,8 @@ UserTradeMarginTab::UserTradeMarginTab(std::shared_ptr<UserTradeMarginBloc> bloc
     rows->addWidget(m_bulkRow);
     m_layout->addWidget(m_toolbar);
 
-    m_body = parts::addRowsBody(this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"),
-                                {kMarginTick, kUserTradeMarginValueColumns[0], kUserTradeMarginValueColumns[1],
-                                 kUserTradeMarginValueColumns[2], kUserTradeMarginValueColumns[3]},
-                                [this](const QString& rowKey, const QString& columnId, QWidget* parent) {
-                                    return makeEditor(rowKey, columnId, parent);
-                                });
+    m_body =
+        parts::addRowsBody(this, m_layout, QString(), QStringLiteral("margin_note"), QStringLiteral("margin_rows"));
 
     connect(m_bloc.get(), &StateHolder::stateChanged, this, &UserTradeMarginTab::render);
     m_bloc->add(LoadUserTradeMargin{user.id, user.type});
@@ -439,12 +435,15 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
                                     TableSelectionCheckbox::paint(painter, cell, all ? 1.0 : 0.0, dark);
                                 },
                                 [this] { toggleAll(); }};
-        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(
-            userTradeMarginColumns({.symbols = symbols,
-                                    .percentage = pct,
-                                    .amount = amt,
-                                    .selectAll = std::move(selectAll),
-                                    .openExchange = [this](const QString& name) { openExchange(name); }}));
+        m_columns = std::make_shared<const TableColumnDescriptions<Look>>(userTradeMarginColumns(
+            {.symbols = symbols,
+             .percentage = pct,
+             .amount = amt,
+             .selectAll = std::move(selectAll),
+             .openExchange = [this](const QString& name) { openExchange(name); },
+             .tickEditor = [this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); },
+             .valueEditor = [this](const QString& rowKey, int k,
+                                   QWidget* parent) { return makeValueEditor(rowKey, k, parent); }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.margin.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
@@ -483,28 +482,22 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
     m_body.table->setVisible(!shown.isEmpty());
 }
 
-QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* UserTradeMarginTab::makeTickEditor(const QString& rowKey, QWidget* parent) {
+    if (!m_drawnRows.find(rowKey))
+        return nullptr;
+    QWidget* holder = parts::cellTick(QStringLiteral("margin_check_") + rowKey, parent, this, [this, rowKey](bool on) {
+        m_bloc->add(ToggleUserTradeMarginRowSelection{rowKey, on});
+    });
+    refreshEditor(rowKey, kMarginTick, holder);
+    return holder;
+}
+
+QWidget* UserTradeMarginTab::makeValueEditor(const QString& rowKey, int k, QWidget* parent) {
     const Look* found = m_drawnRows.find(rowKey);
     if (!found)
         return nullptr;
     const Look& look = *found;
     const QString id = rowKey;
-    if (columnId == kMarginTick) {
-        auto* holder = new QWidget(parent);
-        auto* line = new QHBoxLayout(holder);
-        line->setContentsMargins(12, 0, 0, 0);
-        auto* check = new QCheckBox(holder);
-        check->setObjectName(QStringLiteral("margin_check_") + id);
-        line->addWidget(check);
-        connect(check, &QCheckBox::clicked, this, [this, id](bool on) {
-            m_bloc->add(ToggleUserTradeMarginRowSelection{id, on});
-        });
-        refreshEditor(rowKey, columnId, holder);
-        return holder;
-    }
-    const int k = userTradeMarginValueColumn(columnId);
-    if (k < 0)
-        return nullptr;
     const bool percent = k % 2 == 0;
     const QString prefix = look.link ? QStringLiteral("ex_") : QStringLiteral("sym_");
     QLineEdit* cell = nullptr;
@@ -522,7 +515,7 @@ QWidget* UserTradeMarginTab::makeEditor(const QString& rowKey, const QString& co
                   : event.carryForwardMarginAmount) = v;
         m_bloc->add(std::move(event));
     });
-    refreshEditor(rowKey, columnId, holder);
+    refreshEditor(rowKey, kUserTradeMarginValueColumns[k], holder);
     return holder;
 }
 

@@ -76,7 +76,8 @@ private:
     void render();
     void renderRows(const UserTradeMarginState& state);
     Look lookOf(const UserTradeMarginState& state, const UserTradeMargin& row) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent);
+    QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
+    QWidget* makeValueEditor(const QString& rowKey, int k, QWidget* parent);
     void refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const;
     void toggleAll();
     void openExchange(const QString& name);

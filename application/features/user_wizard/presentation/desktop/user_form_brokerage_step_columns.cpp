@@ -67,12 +67,18 @@ CellContent exchangeLinkCell(const QString& title, const QString& hint, const QC
         title + u' ' + hint);
 }
 
-// An amount column: blank where its field stands, "-" in a row that shows no such amount.
-StepColumn amountColumn(const char* id, const char* label, const QString& moreRowKey,
-                        std::function<bool(const QString&)> shows) {
-    return {.column = tableColumn(id, label, 150),
-            .cell = [moreRowKey, shows = std::move(shows)](const UserFormStepRow& row) {
-                if (row.key == moreRowKey || shows(row.key))
+// An amount column (the lot's with `lot`): blank where its field stands, "-" in a row that shows
+// no such amount.
+StepColumn amountColumn(const char* id, const char* label, const BrokerageStepCells& cells, bool lot) {
+    ViewTableColumn column = tableColumn(id, label, 150);
+    if (cells.amountEditor)
+        column.editor = [make = cells.amountEditor, lot](const QString& rowKey, QWidget* parent) {
+            return make(rowKey, lot, parent);
+        };
+    return {.column = std::move(column),
+            .cell = [more = cells.moreRowKey,
+                     shows = lot ? cells.showsLot : cells.showsTurnover](const UserFormStepRow& row) {
+                if (row.key == more || shows(row.key))
                     return CellContent::textCell(QString());
                 return CellContent::textCell(QStringLiteral("-"));
             }};
@@ -130,9 +136,9 @@ TableColumnDescriptions<UserFormStepRow> brokerageStepColumns(const BrokerageSte
                            text);
                    }}};
     if (cells.turnoverColumn)
-        out << amountColumn("amount", "Amount (Rs)", more, cells.showsTurnover);
+        out << amountColumn("amount", "Amount (Rs)", cells, false);
     if (cells.lotColumn)
-        out << amountColumn("lot", "Lot (Amt.)", more, cells.showsLot);
+        out << amountColumn("lot", "Lot (Amt.)", cells, true);
     for (StepColumn& c : out)
         c.column.sortable = false;
     return TableColumnDescriptions<UserFormStepRow>(std::move(out));

@@ -25,6 +25,8 @@ struct BrokerageStepCells {
     std::function<bool(const QString&rowKey)> showsTurnover, showsLot;
     std::function<void(const QString&rowKey)> tapName, tapStatus;
     std::function<QColor(VisualRole)> colour;
+    // The amount field (the lot amount's with `lot`) over a row's blank amount cell.
+    std::function<QWidget*(const QString& rowKey, bool lot, QWidget* parent)> amountEditor;
 };
 
 // The tick box, the name (an exchange's as a link with its hint under it), the status and type

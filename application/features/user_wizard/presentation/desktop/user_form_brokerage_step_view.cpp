@@ -113,9 +113,8 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
     barLine->addWidget(m_apply);
     column->addWidget(bar);
 
-    QWidget* tableHost = placeTable(
-        panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52,
-        {QStringLiteral("checkbox"), QStringLiteral("amount"), QStringLiteral("lot")}, [this] {
+    QWidget* tableHost =
+        placeTable(panel, QStringLiteral("brokerageTable"), QStringLiteral("Nothing to show yet"), 52, [this] {
             const UserFormState& state = lastState();
             if (!isVisible() || state.selectedBrokerageExchange || !state.brokerageTradeSettingsHasNextPage ||
                 state.isLoadingMoreBrokerageTradeSettings || state.isLoadingBrokerageTradeSettings)
@@ -376,7 +375,8 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         const bool newTable = m_rowsSignature.section(u'|', 0, 1) != signature.section(u'|', 0, 1);
         m_rowsSignature = signature;
         BrokerageStepCells cells;
-        cells.tick = tickColumn();
+        cells.tick =
+            tickColumn([this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); });
         cells.open = open;
         cells.turnoverColumn = turnoverColumn;
         cells.lotColumn = lotColumn;
@@ -390,6 +390,9 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         cells.tapName = [this](const QString& key) { tapName(key); };
         cells.tapStatus = [this](const QString& key) { tapStatus(key); };
         cells.colour = [this](VisualRole role) { return ThemePalette::of(this).role(role); };
+        cells.amountEditor = [this](const QString& rowKey, bool lot, QWidget* parent) {
+            return makeAmountEditor(rowKey, lot, parent);
+        };
         setUserFormStepTableRows(*m_table, *m_editors, brokerageStepColumns(cells), listed,
                                  newTable ? ++m_generation : m_generation);
     } else {
@@ -398,29 +401,32 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
     refreshEditors(state);
 }
 
-QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* BrokerageSettingStepView::makeTickEditor(const QString& rowKey, QWidget* parent) {
+    if (rowKey == kBrkStepMoreRow)
+        return nullptr;
+    return makeUserFormStepTickEditor(
+        QStringLiteral("brokerageTick"), rowSelected(lastState(), rowKey), this,
+        [this, rowKey](bool ticked) {
+            if (lastState().selectedBrokerageExchange)
+                send(UpdateSymbolBrokerageEvent{rowKey, ticked});
+            else
+                send(UpdateBrokerageEvent{rowKey, ticked});
+        },
+        parent);
+}
+
+QWidget* BrokerageSettingStepView::makeAmountEditor(const QString& rowKey, bool lot, QWidget* parent) {
     if (rowKey == kBrkStepMoreRow)
         return nullptr;
     const UserFormState& state = lastState();
     const QString exchange = rowExchange(rowKey);
-    if (columnId == u"checkbox")
-        return makeUserFormStepTickEditor(
-            QStringLiteral("brokerageTick"), rowSelected(state, rowKey), this,
-            [this, rowKey](bool ticked) {
-                if (lastState().selectedBrokerageExchange)
-                    send(UpdateSymbolBrokerageEvent{rowKey, ticked});
-                else
-                    send(UpdateBrokerageEvent{rowKey, ticked});
-            },
-            parent);
-    const bool lot = columnId == u"lot";
     if (lot ? !showsLot(state, exchange) : !showsTurnover(state, exchange))
         return nullptr;
     CustomInputField* field = nullptr;
     QWidget* holder = makeUserFormStepCellHolder(cellKey(rowKey, lot),
                                                  BrokerageSettingsInputFormatters::enteredAmount(), parent, &field);
     field->lineEdit()->setText(amountText(state, rowKey, lot));
-    refreshEditor(state, rowKey, columnId, holder);
+    refreshAmount(state, rowKey, lot, holder);
     onUserFormFieldEdited(field, this, [this, rowKey, lot](const QString& text) {
         const UserFormState& now = lastState();
         const QString kind = lot ? QStringLiteral("lot") : QStringLiteral("turnover");
@@ -434,10 +440,14 @@ QWidget* BrokerageSettingStepView::makeEditor(const QString& rowKey, const QStri
 
 void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                                              QWidget* editor) const {
+    refreshAmount(state, rowKey, columnId == u"lot", editor);
+}
+
+void BrokerageSettingStepView::refreshAmount(const UserFormState& state, const QString& rowKey, bool lot,
+                                             QWidget* editor) const {
     auto* field = editor->findChild<CustomInputField*>();
     if (!field)
         return;
-    const bool lot = columnId == u"lot";
     const QString value = amountText(state, rowKey, lot);
     setUserFormFieldText(field->lineEdit(), value);
     const QString exchange = rowExchange(rowKey);

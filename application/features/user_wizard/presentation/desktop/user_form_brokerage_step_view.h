@@ -66,7 +66,9 @@ private:
     void scheduleCellRefresh();
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const override;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) override;
+    void refreshAmount(const UserFormState& state, const QString& rowKey, bool lot, QWidget* editor) const;
+    QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
+    QWidget* makeAmountEditor(const QString& rowKey, bool lot, QWidget* parent);
     QStringList rowsFor(const UserFormState& state) const;
     bool showsTurnover(const UserFormState& state, const QString& exchange) const;
     bool showsLot(const UserFormState& state, const QString& exchange) const;

@@ -130,8 +130,7 @@ ClientBrokerSettingStepView::ClientBrokerSettingStepView(UserFormBloc& bloc, QWi
     toolbar->addWidget(m_recordCount);
     toolbar->addStretch(1);
     area->addLayout(toolbar);
-    QWidget* tableHost = placeTable(m_tableArea, QStringLiteral("brokerFeeTable"), QStringLiteral("No data found"), 76,
-                                    {QStringLiteral("checkbox"), QStringLiteral("broker")});
+    QWidget* tableHost = placeTable(m_tableArea, QStringLiteral("brokerFeeTable"), QStringLiteral("No data found"), 76);
     tableHost->setMinimumHeight(420);
     area->addWidget(tableHost, 1);
     section->addWidget(m_tableArea, 1);
@@ -296,7 +295,9 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
         m_rowsSignature = signature;
         const bool symbols = !m_open.isEmpty();
         UserFormFeeStepCells cells;
-        cells.tick = tickColumn();
+        cells.tick =
+            tickColumn([this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); });
+        cells.feeEditor = [this](const QString& rowKey, QWidget* parent) { return makeFeeEditor(rowKey, parent); };
         cells.symbols = symbols;
         cells.sortKey = [](const QString& key) { return SortValue(key.toLower()); };
         cells.showsFee = [this](const QString& key) {
@@ -317,18 +318,20 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
     refreshEditors(state);
 }
 
-QWidget* ClientBrokerSettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* ClientBrokerSettingStepView::makeTickEditor(const QString& rowKey, QWidget* parent) {
+    return makeUserFormStepTickEditor(
+        QStringLiteral("brokerFeeTick_") + rowKey, rowSelected(lastState(), rowKey), this,
+        [this, rowKey](bool on) {
+            if (!m_open.isEmpty())
+                send(ToggleBrokerFeeSymbolSelectionEvent{rowKey, on});
+            else
+                send(ToggleBrokerFeeExchangeSelectionEvent{rowKey, on});
+        },
+        parent);
+}
+
+QWidget* ClientBrokerSettingStepView::makeFeeEditor(const QString& rowKey, QWidget* parent) {
     const UserFormState& state = lastState();
-    if (columnId == u"checkbox")
-        return makeUserFormStepTickEditor(
-            QStringLiteral("brokerFeeTick_") + rowKey, rowSelected(state, rowKey), this,
-            [this, rowKey](bool on) {
-                if (!m_open.isEmpty())
-                    send(ToggleBrokerFeeSymbolSelectionEvent{rowKey, on});
-                else
-                    send(ToggleBrokerFeeExchangeSelectionEvent{rowKey, on});
-            },
-            parent);
     const bool turnover = showsTurnover(state, rowKey);
     const bool lot = showsLot(state, rowKey);
     if (!turnover && !lot)

@@ -68,7 +68,8 @@ private:
     bool showsLot(const UserFormState& state, const QString& rowKey) const;
     QString feeText(const UserFormState& state, const QString& rowKey, bool lot) const;
     QString cellKey(const QString& rowKey, bool lot) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) override;
+    QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
+    QWidget* makeFeeEditor(const QString& rowKey, QWidget* parent);
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const override;
     void clearShownError();

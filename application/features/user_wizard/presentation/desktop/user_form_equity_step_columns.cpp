@@ -39,14 +39,22 @@ TableColumnDescriptions<UserFormStepRow> equityStepColumns(const UserFormFeeStep
                              QStringLiteral("CARRY FORWARD\nBROKERAGE (\u20b9/Cr)"),
                              QStringLiteral("INTEREST\n(PER MONTH)"), QStringLiteral("INTEREST\nSTART DAY")};
     const QStringList& fields = UserFormStateEquityGetters::fieldKeys();
-    for (int i = 0; i < fields.size(); ++i)
-        out << blankColumn({fields.at(i), titles.at(i), 150});
+    for (int i = 0; i < fields.size(); ++i) {
+        StepColumn field = blankColumn({fields.at(i), titles.at(i), 150});
+        if (cells.fieldEditor)
+            field.column.editor = [make = cells.fieldEditor, key = fields.at(i)](
+                                      const QString& rowKey, QWidget* parent) { return make(rowKey, key, parent); };
+        out << std::move(field);
+    }
     return sortedByName(std::move(out), cells);
 }
 
 TableColumnDescriptions<UserFormStepRow> clientBrokerStepColumns(const UserFormFeeStepCells& cells) {
     QList<StepColumn> out = leadColumns(cells, 220);
-    out << StepColumn{.column = {QStringLiteral("broker"), QStringLiteral("BROKER FEE"), 260},
+    out << StepColumn{.column = {.id = QStringLiteral("broker"),
+                                 .label = QStringLiteral("BROKER FEE"),
+                                 .width = 260,
+                                 .editor = cells.feeEditor},
                       .cell = [shows = cells.showsFee](const UserFormStepRow& row) {
                           return CellContent::textCell(shows(row.key) ? QString() : QStringLiteral("-"));
                       }};

@@ -86,10 +86,7 @@ EquitySettingStepView::EquitySettingStepView(UserFormBloc& bloc, QWidget* parent
     header->addWidget(m_search);
     column->addLayout(header);
 
-    QStringList editorColumns{QStringLiteral("checkbox")};
-    editorColumns += EqGetters::fieldKeys();
-    QWidget* tableHost =
-        placeTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56, editorColumns);
+    QWidget* tableHost = placeTable(page, QStringLiteral("equityTable"), QStringLiteral("Nothing to show yet"), 56);
     m_emptyLabel = makeUserFormStepCentredLabel(QString(), tableHost);
     m_tableStack->addWidget(m_emptyLabel);
     tableHost->setFixedHeight(userFormTableHeight(0, 56, 480));
@@ -218,7 +215,11 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     if (signature != m_rowsSignature) {
         m_rowsSignature = signature;
         UserFormFeeStepCells cells;
-        cells.tick = tickColumn();
+        cells.tick =
+            tickColumn([this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); });
+        cells.fieldEditor = [this](const QString& rowKey, const QString& field, QWidget* parent) {
+            return makeFieldEditor(rowKey, field, parent);
+        };
         cells.symbols = open;
         cells.sortKey = [this](const QString& key) { return SortValue(rowTitle(lastState(), key).toLower()); };
         cells.name = [this](const QString& key) {
@@ -238,18 +239,20 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     refreshEditors(state);
 }
 
-QWidget* EquitySettingStepView::makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* EquitySettingStepView::makeTickEditor(const QString& rowKey, QWidget* parent) {
+    return makeUserFormStepTickEditor(
+        QStringLiteral("equityTick_") + rowKey, rowSelected(lastState(), rowKey), this,
+        [this, rowKey](bool on) {
+            if (lastState().selectedEquityExchange)
+                send(ToggleEquitySymbolSelectionEvent{rowKey, on});
+            else
+                send(ToggleEquityExchangeSelectionEvent{rowKey, on});
+        },
+        parent);
+}
+
+QWidget* EquitySettingStepView::makeFieldEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
     const UserFormState& state = lastState();
-    if (columnId == u"checkbox")
-        return makeUserFormStepTickEditor(
-            QStringLiteral("equityTick_") + rowKey, rowSelected(state, rowKey), this,
-            [this, rowKey](bool on) {
-                if (lastState().selectedEquityExchange)
-                    send(ToggleEquitySymbolSelectionEvent{rowKey, on});
-                else
-                    send(ToggleEquityExchangeSelectionEvent{rowKey, on});
-            },
-            parent);
     CustomInputField* field = nullptr;
     QWidget* holder = makeUserFormStepCellHolder(
         cellKey(rowKey, columnId), BrokerageSettingsInputFormatters::equityFieldFormatters(columnId), parent, &field);

@@ -54,7 +54,8 @@ private:
     QString rowTitle(const UserFormState& state, const QString& rowKey) const;
     bool rowSelected(const UserFormState& state, const QString& rowKey) const override;
     QString cellKey(const QString& rowKey, const QString& field) const;
-    QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) override;
+    QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
+    QWidget* makeFieldEditor(const QString& rowKey, const QString& field, QWidget* parent);
     void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
                        QWidget* editor) const override;
 

@@ -35,16 +35,12 @@ bool UserFormTableStepView::showPageLoading(const UserFormState& state) {
 }
 
 QWidget* UserFormTableStepView::placeTable(QWidget* parent, const QString& name, const QString& emptyMessage,
-                                           double rowHeight, QStringList editorColumns,
-                                           std::function<void()> onLoadMore) {
+                                           double rowHeight, std::function<void()> onLoadMore) {
     const UserFormStepTableHost frame =
         makeUserFormStepTable(parent, name, emptyMessage, rowHeight, std::move(onLoadMore));
     m_tableStack = frame.stack;
     m_table = frame.table;
-    m_editors = new TableCellEditors(*m_table, std::move(editorColumns),
-                                     [this](const QString& rowKey, const QString& columnId, QWidget* holder) {
-                                         return makeEditor(rowKey, columnId, holder);
-                                     });
+    m_editors = new TableCellEditors(*m_table);
     return frame.host;
 }
 
@@ -52,8 +48,11 @@ bool UserFormTableStepView::allRowsTicked(const UserFormState& state) const {
     return allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
 }
 
-ViewTableColumn UserFormTableStepView::tickColumn() {
-    return userFormStepTickColumn([this] { return allRowsTicked(lastState()); }, [this] { tapHeaderTick(); });
+ViewTableColumn UserFormTableStepView::tickColumn(CellEditorFactory editor) {
+    ViewTableColumn tick =
+        userFormStepTickColumn([this] { return allRowsTicked(lastState()); }, [this] { tapHeaderTick(); });
+    tick.editor = std::move(editor);
+    return tick;
 }
 
 void UserFormTableStepView::refreshEditors(const UserFormState& state) {

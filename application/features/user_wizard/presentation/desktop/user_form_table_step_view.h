@@ -36,7 +36,6 @@ public:
 
 protected:
     virtual bool rowSelected(const UserFormState& state, const QString& rowKey) const = 0;
-    virtual QWidget* makeEditor(const QString& rowKey, const QString& columnId, QWidget* parent) = 0;
     // Brings a placed value editor (any column but the tick) to `state`; the tick boxes follow
     // `rowSelected` without the step.
     virtual void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
@@ -47,15 +46,15 @@ protected:
     // The whole page loads while the exchange groups or the trade settings are read: "Loading..."
     // stands in its place meanwhile. True while it loads.
     bool showPageLoading(const UserFormState& state);
-    // Places the table under `parent` (as `makeUserFormStepTable` makes it) with the step's editors
-    // in `editorColumns`; the step sizes and places the host it returns.
+    // Places the table under `parent` (as `makeUserFormStepTable` makes it) with editors over the
+    // cells of the columns that have one; the step sizes and places the host it returns.
     QWidget* placeTable(QWidget* parent, const QString& name, const QString& emptyMessage, double rowHeight,
-                        QStringList editorColumns, std::function<void()> onLoadMore = {});
+                        std::function<void()> onLoadMore = {});
     // True when rows are listed and `state` ticks each.
     bool allRowsTicked(const UserFormState& state) const;
-    // The tick column over the listed rows: its header is ticked while every row is, and a tap on
-    // it is `tapHeaderTick`.
-    ViewTableColumn tickColumn();
+    // The tick column over the listed rows: its header is ticked while every row is, a tap on it is
+    // `tapHeaderTick`, and `editor` makes a row's tick box.
+    ViewTableColumn tickColumn(CellEditorFactory editor);
     // Brings every placed editor to `state`: the tick boxes to `rowSelected`, the rest through
     // `refreshEditor`.
     void refreshEditors(const UserFormState& state);

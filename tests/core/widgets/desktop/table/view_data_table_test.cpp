@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/record_count_widget.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
@@ -469,4 +470,50 @@ TEST(ViewDataTableTest, RowsRemovedOrAddedAnywhereKeepTheViewsRowsInStep) {
         live->upsert(Trade{"300", "SBIN", "BUY", 1, 1, 1, {}});
         inStep("one again");
     }
+}
+
+// The editors come from the columns: a column with an editor has one over its cell on each row in
+// view, made for that row's key, and none on the rows scrolled out of view; a column without one
+// has none. Scrolling moves the editors with the rows.
+TEST(ViewDataTableTest, CellEditorsStandOverTheRowsInViewOfTheColumnsThatHaveOne) {
+    ViewDataTableOptions o;
+    ViewTableColumn id{.id = "id", .label = "ID", .width = 80};
+    ViewTableColumn qty{.id = "qty", .label = "QTY", .width = 120};
+    qty.editor = [](const QString& rowKey, QWidget* parent) {
+        auto* field = new QLabel(rowKey, parent);
+        field->setObjectName("qty_" + rowKey);
+        return field;
+    };
+    o.columns = {id, qty};
+    ViewDataTable table(o);
+    table.resize(400, 300);
+    table.setRows(tradeRows(60), 1);
+    auto& editors = *new TableCellEditors(table); // the table's child
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QTableView& view = table.view();
+    const auto placedOnRowsInView = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        const int first = view.rowAt(0);
+        const int last = view.rowAt(view.viewport()->height() - 1);
+        ASSERT_GE(first, 0);
+        ASSERT_GT(last, first);
+        EXPECT_EQ(editors.count(), last - first + 1);
+        for (int row = 0; row < table.model().rowCount(); ++row) {
+            const QString key = table.model().rowKey(row);
+            EXPECT_EQ(editors.editor(key, "id"), nullptr) << "a column without an editor, row " << row;
+            QWidget* editor = editors.editor(key, "qty");
+            if (row < first || row > last) {
+                EXPECT_EQ(editor, nullptr) << "row " << row << " is out of view";
+                continue;
+            }
+            ASSERT_NE(editor, nullptr) << "row " << row;
+            EXPECT_EQ(editor->objectName(), "qty_" + key);
+            EXPECT_EQ(editor->geometry(), view.visualRect(table.model().index(row, 1)));
+        }
+    };
+    placedOnRowsInView("at the top");
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    placedOnRowsInView("scrolled halfway");
 }
