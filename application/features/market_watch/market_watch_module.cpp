@@ -507,10 +507,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
         std::shared_ptr<WatchlistBloc> strip = weakTabs.lock();
         if (!strip)
             return {};
-        const auto* loaded = std::get_if<WatchlistLoaded>(&strip->state());
-        if (!loaded || loaded->selectedIndex < 0 || loaded->selectedIndex >= loaded->watchlists.size())
+        const WatchlistState& tabs = strip->state();
+        if (!tabs.tabsLoaded() || tabs.selectedIndex < 0 || tabs.selectedIndex >= tabs.watchlists.size())
             return {};
-        return loaded->watchlists.at(loaded->selectedIndex);
+        return tabs.watchlists.at(tabs.selectedIndex);
     };
     if (sl.isRegistered<GetUserHierarchy>() && sl.isRegistered<SessionUserScope>()) {
         std::shared_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();

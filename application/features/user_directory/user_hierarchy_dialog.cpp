@@ -72,12 +72,12 @@ QString UserHierarchyContent::message() const {
 void UserHierarchyContent::render() {
     const SearchUserState& state = m_bloc->state();
     QString text;
-    const SearchUserLoaded* loaded = std::get_if<SearchUserLoaded>(&state);
+    const SearchUserState* loaded = state.status == LoadStatus::loaded ? &state : nullptr;
     QList<UserHierarchyNode> shown;
-    if (std::holds_alternative<SearchUserLoading>(state) || (loaded && loaded->isSearching)) {
+    if (state.status == LoadStatus::loading || (loaded && loaded->isSearching)) {
         text = QStringLiteral("Loading...");
-    } else if (const auto* error = std::get_if<SearchUserError>(&state)) {
-        text = error->message;
+    } else if (state.status == LoadStatus::failure) {
+        text = state.errorMessage.value_or(QString());
     } else if (loaded && loaded->nodes.isEmpty()) {
         text = QStringLiteral("No users found");
     } else if (loaded) {

@@ -92,14 +92,14 @@ TEST(SpotIndexTicker, LoadsAndReportsFailures) {
     QList<SpotIndexTickerState> seen;
     QObject::connect(&bloc, &StateHolder::stateChanged, [&] { seen.append(bloc.state()); });
     bloc.add(LoadSpotIndexTickerEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<SpotIndexTickerLoaded>(bloc.state()); }));
-    EXPECT_EQ(std::get<SpotIndexTickerLoaded>(bloc.state()).entries, *entries);
-    EXPECT_TRUE(std::holds_alternative<SpotIndexTickerLoading>(seen.first()));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
+    EXPECT_EQ(bloc.state().entries, *entries);
+    EXPECT_EQ(seen.first(), SpotIndexTickerState{.status = LoadStatus::loading});
 
     answer = Failure(ServerFailure(QStringLiteral("Server down")));
     bloc.add(RefreshSpotIndexTickerEvent{});
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<SpotIndexTickerError>(bloc.state()); }));
-    EXPECT_EQ(std::get<SpotIndexTickerError>(bloc.state()).message, QStringLiteral("Server down"));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Server down"));
 }
 
 class FakeNetworkKinds final : public NetworkKindsSource {

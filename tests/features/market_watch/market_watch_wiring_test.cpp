@@ -90,14 +90,15 @@ TEST_F(MarketWatchWiringTest, SigningInLoadsTabsAndRowsAndARestartKeepsThem) {
             return loaded && !loaded->items.isEmpty() && !loaded->tradeExchanges.isEmpty() &&
                    run.connection->connects > 0;
         }));
-        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<WatchlistLoaded>(tabs->state()); }));
+        ASSERT_TRUE(test::waitUntil([&] { return tabs->state().tabsLoaded(); }));
         tabs->add(AddWatchlistEvent{});
         ASSERT_TRUE(test::waitUntil([&] {
-            const auto* loaded = std::get_if<WatchlistLoaded>(&tabs->state());
-            return loaded && !loaded->watchlists.isEmpty() && !loaded->watchlistIds.last().isEmpty() &&
-                   !loaded->watchlistIds.last().startsWith(QStringLiteral("temp"));
+            const WatchlistState& shown = tabs->state();
+            return shown.tabsLoaded() && !shown.watchlists.isEmpty() && !shown.watchlistIds.last().isEmpty() &&
+                   !shown.watchlistIds.last().startsWith(QStringLiteral("temp"));
         }));
-        tabsBefore = std::get<WatchlistLoaded>(tabs->state()).watchlists;
+        ASSERT_TRUE(tabs->state().tabsLoaded());
+        tabsBefore = tabs->state().watchlists;
         rowsBefore = int(loadedStateOf(bloc->state())->items.size());
         ASSERT_TRUE(test::waitUntil([&] { return bloc->loadGeneration() >= 1; }));
         test::runTask(run.hub.runSigningOut(kFirstAfterSignedOutState, kFirstSessionCache));
@@ -107,10 +108,7 @@ TEST_F(MarketWatchWiringTest, SigningInLoadsTabsAndRowsAndARestartKeepsThem) {
     again.signIn();
     std::shared_ptr<MarketWatchBloc> bloc = again.engine.registry().get<MarketWatchBloc>();
     std::shared_ptr<WatchlistBloc> tabs = again.engine.registry().get<WatchlistBloc>();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto* loaded = std::get_if<WatchlistLoaded>(&tabs->state());
-        return loaded && loaded->watchlists == tabsBefore;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return tabs->state().tabsLoaded() && tabs->state().watchlists == tabsBefore; }));
     ASSERT_TRUE(test::waitUntil([&] {
         const MarketWatchLoaded* loaded = loadedStateOf(bloc->state());
         return loaded && int(loaded->items.size()) == rowsBefore;

@@ -17,6 +17,14 @@ Watchlist wl(const char* id, const char* name) {
     return Watchlist{QString::fromLatin1(id), QString::fromLatin1(name), false};
 }
 
+WatchlistState loadedTabs(QStringList names, QStringList ids, int index, std::optional<QString> id) {
+    return WatchlistState{.status = LoadStatus::loaded,
+                          .watchlists = std::move(names),
+                          .watchlistIds = std::move(ids),
+                          .selectedIndex = index,
+                          .selectedWatchlistId = std::move(id)};
+}
+
 class WatchlistBlocTest : public ::testing::Test {
 protected:
     void SetUp() override { build(); }
@@ -36,12 +44,13 @@ protected:
         repo.listAnswer.reset();
         emitted.clear();
     }
-    const WatchlistLoaded* loaded() const { return std::get_if<WatchlistLoaded>(&bloc->state()); }
-    QList<const WatchlistError*> errors() const {
-        QList<const WatchlistError*> out;
+    const WatchlistState* loaded() const { return bloc->state().tabsLoaded() ? &bloc->state() : nullptr; }
+    // The states emitted with a failure or a refused change to show.
+    QList<WatchlistState> errors() const {
+        QList<WatchlistState> out;
         for (const WatchlistState& s : emitted)
-            if (const auto* e = std::get_if<WatchlistError>(&s))
-                out.append(e);
+            if (s.status == LoadStatus::failure || s.changeError)
+                out.append(s);
         return out;
     }
     // The handlers run from the event loop: spin until `condition`.
@@ -54,13 +63,13 @@ protected:
 
 TEST_F(WatchlistBlocTest, LoadHidesThePersonalWatchlistAndIncompleteRecords) {
     loadWith({wl("1", "All"), wl("2", "Favorites"), wl("", "NoId"), wl("4", ""), wl("3", "Swing"), wl("5", " all ")});
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"Favorites", "Swing"}, {"2", "3"}, -1, std::nullopt}));
+    EXPECT_EQ(*loaded(), (loadedTabs({"Favorites", "Swing"}, {"2", "3"}, -1, std::nullopt)));
 
     repo.listAnswer = Result<QList<Watchlist>>(CacheFailure(QStringLiteral("Exception: Failed to fetch watchlists.")));
     bloc->add(LoadWatchlistsEvent{});
-    settle([&] { return std::holds_alternative<WatchlistError>(bloc->state()); });
-    EXPECT_EQ(std::get<WatchlistError>(bloc->state()),
-              (WatchlistError{QStringLiteral("Failed to fetch watchlists."), std::nullopt}));
+    settle([&] { return bloc->state().status == LoadStatus::failure; });
+    EXPECT_EQ(bloc->state(), (WatchlistState{.status = LoadStatus::failure,
+                                             .errorMessage = QStringLiteral("Failed to fetch watchlists.")}));
 }
 
 TEST_F(WatchlistBlocTest, AddPicksTheNextFreeNameAndKeepsTheLimitOfTwo) {
@@ -72,7 +81,7 @@ TEST_F(WatchlistBlocTest, AddPicksTheNextFreeNameAndKeepsTheLimitOfTwo) {
     EXPECT_EQ(loaded()->selectedIndex, 2);
     repo.creates[0].answer(wl("9", "watchlist1"));
     EXPECT_EQ(*loaded(),
-              (WatchlistLoaded{{"Favorites", "Watchlist 3", "watchlist1"}, {"2", "3", "9"}, 2, QStringLiteral("9")}));
+              (loadedTabs({"Favorites", "Watchlist 3", "watchlist1"}, {"2", "3", "9"}, 2, QStringLiteral("9"))));
 
     // Two custom watchlists: add creates nothing, but "Favorites" is outside the limit.
     loadWith({wl("7", "watchlist1"), wl("8", "Swing")});
@@ -114,16 +123,15 @@ TEST_F(WatchlistBlocTest, QuickAddsWithAnswersInAnyOrderInALoop) {
         };
         answer(a);
         answer(b);
-        const WatchlistLoaded* state = loaded();
+        const WatchlistState* state = loaded();
         ASSERT_TRUE(state);
         if (firstRefused) {
-            EXPECT_EQ(*state, (WatchlistLoaded{{"Favorites", "watchlist2"}, {"2", "12"}, 1, QStringLiteral("12")}));
+            EXPECT_EQ(*state, (loadedTabs({"Favorites", "watchlist2"}, {"2", "12"}, 1, QStringLiteral("12"))));
             ASSERT_EQ(errors().size(), 1);
-            EXPECT_EQ(errors()[0]->message, QStringLiteral("Name taken"));
+            EXPECT_EQ(errors()[0].changeError, QStringLiteral("Name taken"));
         } else {
-            EXPECT_EQ(*state,
-                      (WatchlistLoaded{
-                          {"Favorites", "watchlist1", "watchlist2"}, {"2", "11", "12"}, 2, QStringLiteral("12")}));
+            EXPECT_EQ(*state, (loadedTabs({"Favorites", "watchlist1", "watchlist2"}, {"2", "11", "12"}, 2,
+                                          QStringLiteral("12"))));
         }
         EXPECT_TRUE(bloc->namesInFlight().isEmpty());
         EXPECT_EQ(repo.creates.size(), 2);
@@ -138,15 +146,17 @@ TEST_F(WatchlistBlocTest, ARefusedSelectedCreateFallsBackToAll) {
     EXPECT_EQ(loaded()->selectedIndex, 2);
     repo.creates[0].answer(CacheFailure(QStringLiteral("Failed to create watchlist.")));
     ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0]->loaded, (WatchlistLoaded{{"Favorites", "Swing"}, {"2", "3"}, -1, std::nullopt}));
-    EXPECT_EQ(*loaded(), *errors()[0]->loaded);
+    WatchlistState shownWithError = errors()[0];
+    shownWithError.changeError.reset();
+    EXPECT_EQ(shownWithError, loadedTabs({"Favorites", "Swing"}, {"2", "3"}, -1, std::nullopt));
+    EXPECT_EQ(*loaded(), shownWithError);
 }
 
 TEST_F(WatchlistBlocTest, RenameIsOptimisticAndRollsBackOrLeavesAVanishedTabAlone) {
     loadWith({wl("2", "Favorites"), wl("3", "Swing")});
     bloc->add(RenameWatchlistEvent{1, QStringLiteral("Scalp")});
     settle([&] { return repo.renames.size() == 1; });
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"Favorites", "Scalp"}, {"2", "3"}, 1, QStringLiteral("3")}));
+    EXPECT_EQ(*loaded(), (loadedTabs({"Favorites", "Scalp"}, {"2", "3"}, 1, QStringLiteral("3"))));
     repo.renames[0].answer(CacheFailure(QStringLiteral("Name taken")));
     EXPECT_EQ(loaded()->watchlists, (QStringList{"Favorites", "Swing"}));
     ASSERT_EQ(errors().size(), 1);
@@ -158,7 +168,7 @@ TEST_F(WatchlistBlocTest, RenameIsOptimisticAndRollsBackOrLeavesAVanishedTabAlon
     settle([&] { return repo.deletes.size() == 1; });
     repo.deletes[0].answer(true);
     repo.renames[1].answer(wl("3", "Scalp"));
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"Favorites"}, {"2"}, -1, std::nullopt}));
+    EXPECT_EQ(*loaded(), (loadedTabs({"Favorites"}, {"2"}, -1, std::nullopt)));
 }
 
 TEST_F(WatchlistBlocTest, RemoveKeepsTheSelectedTabOrFallsBackAndAFailureBringsItBack) {
@@ -166,15 +176,15 @@ TEST_F(WatchlistBlocTest, RemoveKeepsTheSelectedTabOrFallsBackAndAFailureBringsI
     bloc->add(SelectWatchlistEvent{2});
     bloc->add(RemoveWatchlistEvent{0});
     settle([&] { return repo.deletes.size() == 1; });
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"Swing", "Scalp"}, {"3", "4"}, 1, QStringLiteral("4")}));
-    const WatchlistLoaded beforeSecond = *loaded();
+    EXPECT_EQ(*loaded(), (loadedTabs({"Swing", "Scalp"}, {"3", "4"}, 1, QStringLiteral("4"))));
+    const WatchlistState beforeSecond = *loaded();
     bloc->add(RemoveWatchlistEvent{1});
     settle([&] { return repo.deletes.size() == 2; });
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"Swing"}, {"3"}, -1, std::nullopt}));
+    EXPECT_EQ(*loaded(), (loadedTabs({"Swing"}, {"3"}, -1, std::nullopt)));
     repo.deletes[1].answer(CacheFailure(QStringLiteral("Failed to delete watchlist.")));
     EXPECT_EQ(*loaded(), beforeSecond);
     ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0]->message, QStringLiteral("Failed to delete watchlist."));
+    EXPECT_EQ(errors()[0].changeError, QStringLiteral("Failed to delete watchlist."));
 }
 
 TEST_F(WatchlistBlocTest, TabsWithTemporaryIdsNeverReachTheServerAndBadIndexesEmitNothing) {
@@ -201,7 +211,7 @@ TEST_F(WatchlistBlocTest, TabsWithTemporaryIdsNeverReachTheServerAndBadIndexesEm
     // The answer of the removed tab's create finds no tab; the renamed one's keeps its new id.
     repo.creates[1].answer(wl("8", "B"));
     repo.creates[0].answer(wl("7", "A"));
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"A"}, {"7"}, 0, QStringLiteral("7")}));
+    EXPECT_EQ(*loaded(), (loadedTabs({"A"}, {"7"}, 0, QStringLiteral("7"))));
 }
 
 TEST_F(WatchlistBlocTest, ASessionResetDropsEveryAnswerInFlightInALoop) {
@@ -213,7 +223,7 @@ TEST_F(WatchlistBlocTest, ASessionResetDropsEveryAnswerInFlightInALoop) {
         bloc->add(AddWatchlistEvent{});
         settle([&] { return repo.creates.size() == 1; });
         bloc->add(ResetWatchlistsSessionEvent{});
-        settle([&] { return std::holds_alternative<WatchlistInitial>(bloc->state()); });
+        settle([&] { return bloc->state() == WatchlistState{}; });
         EXPECT_TRUE(bloc->namesInFlight().isEmpty());
         bloc->add(LoadWatchlistsEvent{}); // the next session's load, answered later
         settle([&] { return repo.lists.size() == 2; });
@@ -221,7 +231,7 @@ TEST_F(WatchlistBlocTest, ASessionResetDropsEveryAnswerInFlightInALoop) {
             repo.creates[0].answer(wl("9", "watchlist1"));
         else
             repo.creates[0].answer(CacheFailure(QStringLiteral("gone")));
-        EXPECT_TRUE(std::holds_alternative<WatchlistInitial>(bloc->state()));
+        EXPECT_TRUE(bloc->state() == WatchlistState{});
         repo.lists[1].answer(QList<Watchlist>{wl("5", "Swing")});
         ASSERT_TRUE(loaded());
         EXPECT_EQ(loaded()->watchlists, QStringList{"Swing"});

@@ -390,11 +390,11 @@ TEST_F(WatchlistLocalTest, OverlappingFirstCallsCreateOnePersonalWatchlistOnTheS
     WatchlistBloc tabs(*repository);
     tabs.add(AddWatchlistEvent{});
     ASSERT_TRUE(test::waitUntil([&] {
-        const auto* loaded = std::get_if<WatchlistLoaded>(&tabs.state());
-        return loaded && loaded->watchlistIds.size() == 1 &&
-               !loaded->watchlistIds[0].startsWith(QLatin1String("temp_"));
+        const WatchlistState& shown = tabs.state();
+        return shown.tabsLoaded() && shown.watchlistIds.size() == 1 &&
+               !shown.watchlistIds[0].startsWith(QLatin1String("temp_"));
     }));
-    const QString id = std::get<WatchlistLoaded>(tabs.state()).watchlistIds[0];
+    const QString id = tabs.state().watchlistIds[0];
     tabs.add(RenameWatchlistEvent{0, QStringLiteral("Swing")});
     ASSERT_TRUE(test::waitUntil(
         [&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/") + id).size() == 1; }));
@@ -402,7 +402,8 @@ TEST_F(WatchlistLocalTest, OverlappingFirstCallsCreateOnePersonalWatchlistOnTheS
         [&] { return runTask(remote->getWatchlists())->value().last().name == QLatin1String("Swing"); }));
     tabs.add(RemoveWatchlistEvent{0});
     ASSERT_TRUE(test::waitUntil([&] { return runTask(remote->getWatchlists())->value().size() == 1; }));
-    EXPECT_EQ(std::get<WatchlistLoaded>(tabs.state()).watchlists, QStringList{});
+    ASSERT_TRUE(tabs.state().tabsLoaded());
+    EXPECT_EQ(tabs.state().watchlists, QStringList{});
 }
 
 } // namespace

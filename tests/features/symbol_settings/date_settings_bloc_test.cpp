@@ -114,8 +114,8 @@ TEST_F(DateSettingsBlocTest, AnUpdateReloadsTheFirstPageWithTheSearch) {
 
     bloc->add(UpdateDateSettingsEvent{{}, SymbolBulkDates{}});
     settle();
-    ASSERT_TRUE(std::holds_alternative<DateSettingsError>(bloc->state()));
-    EXPECT_EQ(std::get<DateSettingsError>(bloc->state()).message, QStringLiteral("Exception: No symbols selected."));
+    ASSERT_EQ(bloc->state().status, LoadStatus::failure);
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("Exception: No symbols selected."));
 }
 
 // Whatever order the pages of several exchanges answer in, the rows are the last exchange's.

@@ -62,8 +62,8 @@ TEST(ShortcutsCard, FixedRowsAndTints) {
 
     ShortcutsBloc failing([] { return Result<QList<ShortcutEntity>>(ServerFailure(QStringLiteral("boom"))); });
     failing.add(GetShortcutsEvent{});
-    ASSERT_TRUE(std::holds_alternative<ShortcutsError>(failing.state()));
-    EXPECT_EQ(std::get<ShortcutsError>(failing.state()).message, u"Failed to load shortcuts");
+    ASSERT_EQ(failing.state().status, LoadStatus::failure);
+    EXPECT_EQ(failing.state().errorMessage, u"Failed to load shortcuts");
 }
 
 // A repository whose replies arrive after the given delays, counting its requests.

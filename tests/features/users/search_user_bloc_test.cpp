@@ -25,9 +25,9 @@ struct SearchUserHarness {
     SearchUserHarness() {
         QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [this] { seen.append(bloc.state()); });
     }
-    const SearchUserLoaded& loaded() const {
-        static const SearchUserLoaded none;
-        const SearchUserLoaded* l = bloc.loaded();
+    const SearchUserState& loaded() const {
+        static const SearchUserState none;
+        const SearchUserState* l = bloc.loaded();
         return l ? *l : none;
     }
     void settle() {
@@ -117,7 +117,7 @@ TEST(SearchUserBloc, CacheIsUsedOnlyWithoutQueryAndStatus) {
         EXPECT_EQ(h.cache->saves, c.saves);
         ASSERT_FALSE(h.loaded().nodes.isEmpty());
         EXPECT_EQ(h.loaded().nodes.first().user.userName, c.firstUser);
-        EXPECT_EQ(std::holds_alternative<SearchUserLoading>(h.seen.first()), c.loadingFirst);
+        EXPECT_EQ(h.seen.first() == SearchUserState{.status = LoadStatus::loading}, c.loadingFirst);
     }
 }
 
@@ -131,7 +131,7 @@ TEST(SearchUserBloc, DialogOpeningExpandsEveryNodeAndLeavesOutTheSessionUser) {
     EXPECT_EQ(userNames(h.loaded().nodes), (QStringList{"m1", ">c2", "c3"}));
     EXPECT_TRUE(h.loaded().nodes[0].isExpanded);
     EXPECT_TRUE(h.loaded().nodes[0].children[0].isExpanded);
-    EXPECT_EQ(h.loaded().status, "active");
+    EXPECT_EQ(h.loaded().statusFilter, "active");
 }
 
 // A master's long list of clients is shaped side by side, in its order: every node expanded and
@@ -242,8 +242,8 @@ TEST(SearchUserBloc, FailuresFallBackToCacheOrKeepWhatIsShown) {
         SearchUserHarness h;
         h.get->answer = [&](const GetUserHierarchyParams&) { return down; };
         h.bloc.add(dialogOpening());
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<SearchUserError>(h.bloc.state()); }));
-        EXPECT_EQ(std::get<SearchUserError>(h.bloc.state()).message, "Server down");
+        ASSERT_TRUE(waitUntil([&] { return h.bloc.state().status == LoadStatus::failure; }));
+        EXPECT_EQ(h.bloc.state().errorMessage, QStringLiteral("Server down"));
     }
     { // a failed status change keeps the shown nodes and clears the busy flags
         SearchUserHarness h;
@@ -260,7 +260,7 @@ TEST(SearchUserBloc, FailuresFallBackToCacheOrKeepWhatIsShown) {
         ASSERT_TRUE(waitUntil([&] { return h.get->calls.size() == 2 && !h.loaded().isSearching; }));
         EXPECT_EQ(userNames(h.loaded().nodes), (QStringList{"m1", "m2"}));
         EXPECT_FALSE(h.loaded().isRefreshing);
-        EXPECT_EQ(h.loaded().status, "inactive");
+        EXPECT_EQ(h.loaded().statusFilter, "inactive");
     }
     { // a failed reload without query or status, cache empty: back to the held tree
         SearchUserHarness h;

@@ -173,7 +173,7 @@ TEST(UserSearchDialog, StatusMenuSwitchesBetweenTreeAndFlatModes) {
         action->trigger();
         // The reply's tree is shaped on a worker: the rows change once it is back.
         waitUntil([&] { return h.get->calls.size() > before && d.bodyShown() == "rows" && shownRows(d) == c.rows; });
-        EXPECT_EQ(content->bloc().loaded()->status, c.sent);
+        EXPECT_EQ(content->bloc().loaded()->statusFilter, c.sent);
         EXPECT_EQ(shownRows(d), c.rows);
     }
     EXPECT_TRUE(d.statusButton()->text().startsWith("Inactive"));

@@ -3,7 +3,7 @@
 namespace brakenvale {
 
 SpotIndexTickerBloc::SpotIndexTickerBloc(GetSpotIndexTickerSymbols getSymbols, QObject* parent)
-    : Bloc(SpotIndexTickerInitial{}, parent), m_getSymbols(std::move(getSymbols)) {
+    : Bloc(SpotIndexTickerState{}, parent), m_getSymbols(std::move(getSymbols)) {
     on<LoadSpotIndexTickerEvent>(
         [this](LoadSpotIndexTickerEvent, Emitter<SpotIndexTickerState> emit) { return load(std::move(emit)); });
     on<RefreshSpotIndexTickerEvent>(
@@ -12,15 +12,15 @@ SpotIndexTickerBloc::SpotIndexTickerBloc(GetSpotIndexTickerSymbols getSymbols, Q
 
 QCoro::Task<> SpotIndexTickerBloc::load(Emitter<SpotIndexTickerState> emit) {
     const quint64 generation = ++m_generation;
-    emit(SpotIndexTickerLoading{});
+    emit(SpotIndexTickerState{.status = LoadStatus::loading});
     auto reading = m_getSymbols();
     Result<QList<SpotIndexEntry>> read = co_await reading;
     if (!emit.isActive() || generation != m_generation)
         co_return;
     if (read.isFailure())
-        emit(SpotIndexTickerError{read.failure().message()});
+        emit(SpotIndexTickerState{.status = LoadStatus::failure, .errorMessage = read.failure().message()});
     else
-        emit(SpotIndexTickerLoaded{read.value()});
+        emit(SpotIndexTickerState{.status = LoadStatus::loaded, .entries = read.value()});
 }
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/market_watch/domain/market_watch_side_services.h"
 
 #include <QCoroTask>
@@ -9,26 +10,16 @@
 #include <QString>
 
 #include <functional>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
-struct SpotIndexTickerInitial {
-    bool operator==(const SpotIndexTickerInitial&) const = default;
+struct SpotIndexTickerState {
+    LoadStatus status = LoadStatus::initial;
+    QList<SpotIndexEntry> entries{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const SpotIndexTickerState&) const = default;
 };
-struct SpotIndexTickerLoading {
-    bool operator==(const SpotIndexTickerLoading&) const = default;
-};
-struct SpotIndexTickerLoaded {
-    QList<SpotIndexEntry> entries;
-    bool operator==(const SpotIndexTickerLoaded&) const = default;
-};
-struct SpotIndexTickerError {
-    QString message;
-    bool operator==(const SpotIndexTickerError&) const = default;
-};
-using SpotIndexTickerState =
-    std::variant<SpotIndexTickerInitial, SpotIndexTickerLoading, SpotIndexTickerLoaded, SpotIndexTickerError>;
 
 struct LoadSpotIndexTickerEvent {
     bool operator==(const LoadSpotIndexTickerEvent&) const = default;

@@ -18,7 +18,7 @@ QString watchlistFailureText(const Failure& failure) {
     return text;
 }
 
-WatchlistLoaded watchlistsFromServer(const QList<Watchlist>& lists) {
+WatchlistState watchlistsFromServer(const QList<Watchlist>& lists) {
     QList<MobileWatchlistCatalogEntry> entries;
     for (const Watchlist& list : lists) {
         if (list.name.trimmed().toLower() == QLatin1String("all"))
@@ -27,7 +27,7 @@ WatchlistLoaded watchlistsFromServer(const QList<Watchlist>& lists) {
             continue;
         entries.append(MobileWatchlistCatalogEntry{list.id, list.name});
     }
-    WatchlistLoaded next;
+    WatchlistState next{.status = LoadStatus::loaded};
     for (const MobileWatchlistCatalogEntry& entry : entries) {
         next.watchlists.append(entry.name);
         next.watchlistIds.append(entry.id);
@@ -37,10 +37,16 @@ WatchlistLoaded watchlistsFromServer(const QList<Watchlist>& lists) {
 
 constexpr QLatin1StringView kInvalidWatchlistSelection{"Invalid watchlist selection."};
 
+// The tabs after a refused change, with the refusal to show once.
+WatchlistState refused(WatchlistState tabs, QString message) {
+    tabs.changeError = std::move(message);
+    return tabs;
+}
+
 } // namespace
 
 WatchlistBloc::WatchlistBloc(WatchlistRepository& repository, Options options, QObject* parent)
-    : WatchlistBlocBase(WatchlistInitial{}, parent), m_getWatchlists(repository), m_addWatchlist(repository),
+    : WatchlistBlocBase(WatchlistState{}, parent), m_getWatchlists(repository), m_addWatchlist(repository),
       m_updateWatchlist(repository), m_deleteWatchlist(repository), m_options(std::move(options)) {
     on<LoadWatchlistsEvent>(
         [this](LoadWatchlistsEvent, Emitter<WatchlistState> emit) { return onLoad(std::move(emit)); });
@@ -64,7 +70,7 @@ QString WatchlistBloc::nextTempId() {
     return QStringLiteral("temp_") + QString::number(micros) + u'_' + QString::number(m_tempCounter++);
 }
 
-QStringList WatchlistBloc::namesCountingInFlight(const WatchlistLoaded& state) const {
+QStringList WatchlistBloc::namesCountingInFlight(const WatchlistState& state) const {
     QStringList names;
     QSet<QString> seen;
     const auto take = [&](const QString& name) {
@@ -91,11 +97,11 @@ void WatchlistBloc::releaseInFlight(const QString& name, quint64 session) {
         m_inFlight.erase(it);
 }
 
-WatchlistLoaded WatchlistBloc::removeTab(const WatchlistLoaded& state, const QString& id) {
+WatchlistState WatchlistBloc::removeTab(const WatchlistState& state, const QString& id) {
     const qsizetype index = state.watchlistIds.indexOf(id);
     if (index < 0)
         return state;
-    WatchlistLoaded next = state;
+    WatchlistState next = state;
     next.watchlists.removeAt(index);
     next.watchlistIds.removeAt(index);
     if (state.selectedWatchlistId == id || index == state.selectedIndex) {
@@ -125,9 +131,10 @@ QCoro::Task<> WatchlistBloc::loadInline(Emitter<WatchlistState> emit) {
         LoadOutcome outcome;
         if (emit.isActive() && session == m_session) {
             if (result.isOk())
-                outcome = WatchlistState(watchlistsFromServer(result.value()));
+                outcome = watchlistsFromServer(result.value());
             else
-                outcome = WatchlistState(WatchlistError{watchlistFailureText(result.failure()), std::nullopt});
+                outcome = WatchlistState{.status = LoadStatus::failure,
+                                         .errorMessage = watchlistFailureText(result.failure())};
             emit(*outcome);
         }
         if (emit.isActive() && m_pendingLoad == pending)
@@ -148,11 +155,11 @@ void WatchlistBloc::onReset(Emitter<WatchlistState> emit) {
     ++m_session;
     m_inFlight.clear();
     m_pendingLoad.reset();
-    emit(WatchlistInitial{});
+    emit(WatchlistState{});
 }
 
 void WatchlistBloc::onSelect(int index, Emitter<WatchlistState> emit) {
-    const WatchlistLoaded* current = loaded();
+    const WatchlistState* current = loaded();
     if (!current || index == current->selectedIndex)
         return;
     if (index >= 0 && index < current->watchlistIds.size())
@@ -170,7 +177,7 @@ QCoro::Task<> WatchlistBloc::onAdd(Emitter<WatchlistState> emit) {
         if (!emit.isActive())
             co_return;
     }
-    const WatchlistLoaded* current = loaded();
+    const WatchlistState* current = loaded();
     if (!current)
         co_return;
     const QStringList names = namesCountingInFlight(*current);
@@ -190,7 +197,7 @@ QCoro::Task<> WatchlistBloc::onEnsure(EnsureNamedWatchlistEvent event, Emitter<W
         if (!emit.isActive())
             co_return;
     }
-    const WatchlistLoaded* current = loaded();
+    const WatchlistState* current = loaded();
     if (!current)
         co_return;
     const QString wanted = name.toLower();
@@ -218,14 +225,14 @@ QCoro::Task<> WatchlistBloc::onEnsure(EnsureNamedWatchlistEvent event, Emitter<W
 }
 
 QCoro::Task<> WatchlistBloc::create(QString name, bool select, Emitter<WatchlistState> emit) {
-    const WatchlistLoaded* current = loaded();
+    const WatchlistState* current = loaded();
     if (!current)
         co_return;
     const quint64 session = m_session;
     m_inFlight[name] += 1;
     const QString tempId = nextTempId();
-    const WatchlistLoaded before = *current;
-    WatchlistLoaded optimistic = before;
+    const WatchlistState before = *current;
+    WatchlistState optimistic = before;
     optimistic.watchlists.append(name);
     optimistic.watchlistIds.append(tempId);
     if (select) {
@@ -243,11 +250,11 @@ QCoro::Task<> WatchlistBloc::create(QString name, bool select, Emitter<Watchlist
     }
     if (result.isOk()) {
         const Watchlist created = result.value();
-        const WatchlistLoaded* now = loaded();
-        WatchlistLoaded base = now ? *now : optimistic;
+        const WatchlistState* now = loaded();
+        WatchlistState base = now ? *now : optimistic;
         const qsizetype index = base.watchlistIds.indexOf(tempId);
         if (index >= 0) {
-            WatchlistLoaded next = base;
+            WatchlistState next = base;
             next.watchlistIds[index] = created.id;
             next.watchlists[index] = created.name;
             if (base.selectedWatchlistId == tempId || index == base.selectedIndex) {
@@ -257,9 +264,9 @@ QCoro::Task<> WatchlistBloc::create(QString name, bool select, Emitter<Watchlist
             emit(next);
         }
     } else {
-        const WatchlistLoaded* now = loaded();
-        const WatchlistLoaded rolledBack = removeTab(now ? *now : before, tempId);
-        emit(WatchlistError{watchlistFailureText(result.failure()), rolledBack});
+        const WatchlistState* now = loaded();
+        const WatchlistState rolledBack = removeTab(now ? *now : before, tempId);
+        emit(refused(rolledBack, watchlistFailureText(result.failure())));
         emit(rolledBack);
     }
     releaseInFlight(name, session);
@@ -268,22 +275,22 @@ QCoro::Task<> WatchlistBloc::create(QString name, bool select, Emitter<Watchlist
 // ---- rename and remove ----
 
 QCoro::Task<> WatchlistBloc::onRename(int index, QString name, Emitter<WatchlistState> emit) {
-    const WatchlistLoaded* current = loaded();
+    const WatchlistState* current = loaded();
     if (!current || index < 0 || index >= current->watchlists.size())
         co_return;
     if (index >= current->watchlistIds.size()) {
-        const WatchlistLoaded same = *current;
-        emit(WatchlistError{kInvalidWatchlistSelection, same});
+        const WatchlistState same = *current;
+        emit(refused(same, kInvalidWatchlistSelection));
         emit(same);
         co_return;
     }
     const quint64 session = m_session;
-    const WatchlistLoaded before = *current;
+    const WatchlistState before = *current;
     const QString oldName = before.watchlists[index];
     const QString id = before.watchlistIds[index];
     QStringList names = before.watchlists;
     names[index] = name;
-    const WatchlistLoaded optimistic = before.copyWith(names, std::nullopt, index, id);
+    const WatchlistState optimistic = before.copyWith(names, std::nullopt, index, id);
     emit(optimistic);
     if (watchlist_id_utils::isClientOnlyWatchlistId(id))
         co_return; // not on the server yet: renamed here only
@@ -292,9 +299,9 @@ QCoro::Task<> WatchlistBloc::onRename(int index, QString name, Emitter<Watchlist
     Result<Watchlist> result = co_await renaming;
     if (!emit.isActive() || session != m_session)
         co_return;
-    const WatchlistLoaded* now = loaded();
+    const WatchlistState* now = loaded();
     if (result.isOk()) {
-        const WatchlistLoaded base = now ? *now : optimistic;
+        const WatchlistState base = now ? *now : optimistic;
         if (index < base.watchlists.size() && index < base.watchlistIds.size() && base.watchlistIds[index] == id) {
             QStringList renamed = base.watchlists;
             renamed[index] = result.value().name;
@@ -307,33 +314,33 @@ QCoro::Task<> WatchlistBloc::onRename(int index, QString name, Emitter<Watchlist
         restored[index] = oldName;
     // The names go onto the state from before the rename; when tabs came or went meanwhile,
     // the current state keeps its tabs and only the old name comes back.
-    WatchlistLoaded rolledBack = before;
+    WatchlistState rolledBack = before;
     if (restored.size() == before.watchlistIds.size())
         rolledBack.watchlists = restored;
     else if (now)
         rolledBack = now->copyWith(restored);
-    emit(WatchlistError{watchlistFailureText(result.failure()), rolledBack});
+    emit(refused(rolledBack, watchlistFailureText(result.failure())));
     emit(rolledBack);
 }
 
 QCoro::Task<> WatchlistBloc::onRemove(int index, Emitter<WatchlistState> emit) {
-    const WatchlistLoaded* current = loaded();
+    const WatchlistState* current = loaded();
     if (!current)
         co_return;
-    const WatchlistLoaded before = *current;
+    const WatchlistState before = *current;
     std::optional<QString> selectionId = before.selectedWatchlistId;
     if (!selectionId && before.selectedIndex >= 0 && before.selectedIndex < before.watchlistIds.size())
         selectionId = before.watchlistIds[before.selectedIndex];
     if (index < 0 || index >= before.watchlists.size())
         co_return;
     if (index >= before.watchlistIds.size()) {
-        emit(WatchlistError{kInvalidWatchlistSelection, before});
+        emit(refused(before, kInvalidWatchlistSelection));
         emit(before);
         co_return;
     }
     const quint64 session = m_session;
     const QString id = before.watchlistIds[index];
-    WatchlistLoaded next = before;
+    WatchlistState next = before;
     next.watchlists.removeAt(index);
     next.watchlistIds.removeAt(index);
     if (selectionId == id) {
@@ -354,7 +361,7 @@ QCoro::Task<> WatchlistBloc::onRemove(int index, Emitter<WatchlistState> emit) {
     if (!emit.isActive() || session != m_session || result.isOk())
         co_return;
     // The whole state from before the removal comes back, with the tab.
-    emit(WatchlistError{watchlistFailureText(result.failure()), before});
+    emit(refused(before, watchlistFailureText(result.failure())));
     emit(before);
 }
 

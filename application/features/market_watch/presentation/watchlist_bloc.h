@@ -38,7 +38,7 @@ public:
 
     // Removes the tab with `id`: the selection follows its tab, or becomes "All" when it was
     // the removed one.
-    static WatchlistLoaded removeTab(const WatchlistLoaded& state, const QString& id);
+    static WatchlistState removeTab(const WatchlistState& state, const QString& id);
 
 private:
     using LoadOutcome = std::optional<WatchlistState>;
@@ -53,9 +53,9 @@ private:
     void onSelect(int index, Emitter<WatchlistState> emit);
     void onReset(Emitter<WatchlistState> emit);
 
-    const WatchlistLoaded* loaded() const { return std::get_if<WatchlistLoaded>(&state()); }
+    const WatchlistState* loaded() const { return state().tabsLoaded() ? &state() : nullptr; }
     // The tab names and the names in flight, each once (compared trimmed and lower-cased).
-    QStringList namesCountingInFlight(const WatchlistLoaded& state) const;
+    QStringList namesCountingInFlight(const WatchlistState& state) const;
     void releaseInFlight(const QString& name, quint64 session);
     QString nextTempId();
 

@@ -1,26 +1,35 @@
 #pragma once
 
+#include "core/state/load_states.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
 // The tab strip's named watchlists. `selectedIndex` -1 is the fixed "All" tab.
-struct WatchlistLoaded {
-    QStringList watchlists;   // tab names
-    QStringList watchlistIds; // the id of each tab, same order and length
+struct WatchlistState {
+    LoadStatus status = LoadStatus::initial;
+    QStringList watchlists{};   // tab names
+    QStringList watchlistIds{}; // the id of each tab, same order and length
     int selectedIndex = -1;
     std::optional<QString> selectedWatchlistId{};
+    // A create, rename or remove the server refused, to show once; the tabs are those after its
+    // rollback and screens keep rendering them.
+    std::optional<QString> changeError{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+
+    // The tabs are loaded and no refused change waits to be shown: the state a change starts from.
+    bool tabsLoaded() const { return status == LoadStatus::loaded && !changeError; }
 
     // Arguments left out keep their values; `clearSelectedWatchlistId` sets the id to none.
-    WatchlistLoaded copyWith(std::optional<QStringList> names = std::nullopt,
-                             std::optional<QStringList> ids = std::nullopt, std::optional<int> index = std::nullopt,
-                             std::optional<QString> selectedId = std::nullopt,
-                             bool clearSelectedWatchlistId = false) const {
-        WatchlistLoaded next = *this;
+    WatchlistState copyWith(std::optional<QStringList> names = std::nullopt,
+                            std::optional<QStringList> ids = std::nullopt, std::optional<int> index = std::nullopt,
+                            std::optional<QString> selectedId = std::nullopt,
+                            bool clearSelectedWatchlistId = false) const {
+        WatchlistState next = *this;
         if (names)
             next.watchlists = std::move(*names);
         if (ids)
@@ -34,21 +43,8 @@ struct WatchlistLoaded {
         return next;
     }
 
-    bool operator==(const WatchlistLoaded&) const = default;
+    bool operator==(const WatchlistState&) const = default;
 };
-
-struct WatchlistInitial {
-    bool operator==(const WatchlistInitial&) const = default;
-};
-
-// A failure to show once; screens keep rendering the wrapped loaded state when there is one.
-struct WatchlistError {
-    QString message;
-    std::optional<WatchlistLoaded> loaded;
-    bool operator==(const WatchlistError&) const = default;
-};
-
-using WatchlistState = std::variant<WatchlistInitial, WatchlistLoaded, WatchlistError>;
 
 // One server watchlist while a load builds the loaded state.
 struct MobileWatchlistCatalogEntry {

@@ -6,16 +6,16 @@ namespace brakenvale::symbol_settings {
 
 DateSettingsBloc::DateSettingsBloc(std::shared_ptr<DateSettingsRepository> repository, ExchangeNames exchangeNames,
                                    QObject* parent)
-    : Bloc(DateSettingsInitial{}, parent), m_repository(std::move(repository)),
-      m_exchangeNames(std::move(exchangeNames)), m_loads(this) {
+    : Bloc(DateSettingsState{}, parent), m_repository(std::move(repository)), m_exchangeNames(std::move(exchangeNames)),
+      m_loads(this) {
     on<LoadDateSettingsExchangesEvent>(
         [this](LoadDateSettingsExchangesEvent, Emitter<DateSettingsState> emit) -> QCoro::Task<> {
-            const DateSettingsExchanges before = exchangeFields();
+            const DateSettingsState before = exchangeFields(LoadStatus::initial);
             DateSettingsState loading = state();
-            std::visit([](auto& s) { s.isLoadingExchanges = true; }, loading);
+            loading.isLoadingExchanges = true;
             emit(loading);
             if (!m_exchangeNames) {
-                emit(DateSettingsInitial{before});
+                emit(before);
                 co_return;
             }
             auto reading = m_exchangeNames();
@@ -23,14 +23,15 @@ DateSettingsBloc::DateSettingsBloc(std::shared_ptr<DateSettingsRepository> repos
             if (!emit.isActive())
                 co_return;
             if (names.isFailure()) {
-                DateSettingsError error{before, {}};
+                DateSettingsState error = before;
+                error.status = LoadStatus::failure;
                 error.isLoadingExchanges = false;
-                error.message = names.failure().message().isEmpty() ? QStringLiteral("Failed to load exchanges.")
-                                                                    : names.failure().message();
+                error.errorMessage = names.failure().message().isEmpty() ? QStringLiteral("Failed to load exchanges.")
+                                                                         : names.failure().message();
                 emit(error);
                 co_return;
             }
-            DateSettingsInitial ready;
+            DateSettingsState ready;
             for (const QString& name : names.value())
                 if (!name.trimmed().isEmpty())
                     ready.exchanges.append(name.trimmed());
@@ -39,17 +40,17 @@ DateSettingsBloc::DateSettingsBloc(std::shared_ptr<DateSettingsRepository> repos
     on<LoadDateSettingsEvent>([this](LoadDateSettingsEvent event, Emitter<DateSettingsState> emit) -> QCoro::Task<> {
         m_exchange = event.exchange;
         m_search = event.search.trimmed();
-        emit(DateSettingsLoading{exchangeFields()});
+        emit(exchangeFields(LoadStatus::loading));
         auto fetching = fetchPage(1, false, emit);
         co_await fetching;
     });
     // At most one further page at a time: the guard is set before the first wait.
     on<LoadNextDateSettingsPageEvent>(
         [this](LoadNextDateSettingsPageEvent, Emitter<DateSettingsState> emit) -> QCoro::Task<> {
-            const DateSettingsLoaded* current = loaded();
+            const DateSettingsState* current = loaded();
             if (!current || current->isPageLoading || !current->hasMore)
                 co_return;
-            DateSettingsLoaded more = *current;
+            DateSettingsState more = *current;
             more.isPageLoading = true;
             more.pageFailure.reset();
             const int next = more.page + 1;
@@ -64,28 +65,33 @@ DateSettingsBloc::DateSettingsBloc(std::shared_ptr<DateSettingsRepository> repos
     });
     on<UpdateDateSettingsEvent>(
         [this](UpdateDateSettingsEvent event, Emitter<DateSettingsState> emit) -> QCoro::Task<> {
-            const DateSettingsExchanges fields = exchangeFields();
+            const DateSettingsState fields = exchangeFields(LoadStatus::loading);
             const RequestTicket ticket = m_loads.begin(); // an update supersedes any page still loading
-            emit(DateSettingsLoading{fields});
+            emit(fields);
             std::shared_ptr<DateSettingsRepository> repository = m_repository;
             auto sending = repository->updateDateSettings(m_exchange, event.symbolIds, event.dates);
             const Result<bool> sent = co_await sending;
             if (!emit.isActive())
                 co_return;
             if (sent.isFailure()) {
-                DateSettingsError error{fields, {}};
-                error.message = sent.failure().message();
+                DateSettingsState error = fields;
+                error.status = LoadStatus::failure;
+                error.errorMessage = sent.failure().message();
                 emit(error);
                 co_return;
             }
-            emit(DateSettingsUpdateSuccess{fields});
+            DateSettingsState success = fields;
+            success.status = LoadStatus::loaded;
+            success.successMessage = QStringLiteral("Settings updated successfully");
+            emit(success);
             add(LoadDateSettingsEvent{m_exchange, m_search});
             (void)ticket;
         });
 }
 
-DateSettingsExchanges DateSettingsBloc::exchangeFields() const {
-    return std::visit([](const auto& s) { return DateSettingsExchanges{s.exchanges, s.isLoadingExchanges}; }, state());
+DateSettingsState DateSettingsBloc::exchangeFields(LoadStatus status) const {
+    return DateSettingsState{
+        .status = status, .exchanges = state().exchanges, .isLoadingExchanges = state().isLoadingExchanges};
 }
 
 QCoro::Task<> DateSettingsBloc::fetchPage(int pageNumber, bool append, Emitter<DateSettingsState> emit) {
@@ -96,24 +102,22 @@ QCoro::Task<> DateSettingsBloc::fetchPage(int pageNumber, bool append, Emitter<D
     // A newer exchange, search or update: this page is no one's.
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
-    const DateSettingsExchanges fields = exchangeFields();
-    const DateSettingsLoaded* current = loaded();
+    const DateSettingsState* current = loaded();
     if (page.isFailure()) {
         if (append && current) {
-            DateSettingsLoaded kept = *current;
+            DateSettingsState kept = *current;
             kept.isPageLoading = false;
             kept.pageFailure = page.failure().message();
             emit(kept);
             co_return;
         }
-        DateSettingsError error{fields, {}};
-        error.message = page.failure().message();
+        DateSettingsState error = exchangeFields(LoadStatus::failure);
+        error.errorMessage = page.failure().message();
         emit(error);
         co_return;
     }
     const PagedListResult<DateSetting>& got = page.value();
-    DateSettingsLoaded next;
-    static_cast<DateSettingsExchanges&>(next) = fields;
+    DateSettingsState next = exchangeFields(LoadStatus::loaded);
     if (append && current) {
         const auto idOf = [](const DateSetting& row) { return std::optional<QString>(row.id); };
         next.settings = appendPagedItems(current->settings, got.items, idOf);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/symbol_settings/domain/date_setting.h"
 
@@ -8,7 +9,7 @@
 
 #include <functional>
 #include <memory>
-#include <variant>
+#include <optional>
 
 namespace brakenvale::symbol_settings {
 
@@ -26,39 +27,23 @@ struct UpdateDateSettingsEvent {
     SymbolBulkDates dates;
 };
 
-// What every state carries: the exchange choice.
-struct DateSettingsExchanges {
-    QStringList exchanges;
+struct DateSettingsState {
+    LoadStatus status = LoadStatus::initial;
+    // The exchange choice, kept through every load, update and failure.
+    QStringList exchanges{};
     bool isLoadingExchanges = false;
-    bool operator==(const DateSettingsExchanges&) const = default;
-};
-struct DateSettingsInitial : DateSettingsExchanges {
-    bool operator==(const DateSettingsInitial&) const = default;
-};
-struct DateSettingsLoading : DateSettingsExchanges {
-    bool operator==(const DateSettingsLoading&) const = default;
-};
-struct DateSettingsLoaded : DateSettingsExchanges {
-    QList<DateSetting> settings;
+    QList<DateSetting> settings{};
     int page = 1;
     bool hasMore = false;
     bool isPageLoading = false;
-    QString search;
+    QString search{};
     // A further page that failed: the rows stay and the page says what failed, once per failure.
-    std::optional<QString> pageFailure;
-    bool operator==(const DateSettingsLoaded&) const = default;
+    std::optional<QString> pageFailure{};
+    // Set once an update went through, until the reload it starts.
+    std::optional<QString> successMessage{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const DateSettingsState&) const = default;
 };
-struct DateSettingsError : DateSettingsExchanges {
-    QString message;
-    bool operator==(const DateSettingsError&) const = default;
-};
-struct DateSettingsUpdateSuccess : DateSettingsExchanges {
-    QString message = QStringLiteral("Settings updated successfully");
-    bool operator==(const DateSettingsUpdateSuccess&) const = default;
-};
-
-using DateSettingsState = std::variant<DateSettingsInitial, DateSettingsLoading, DateSettingsLoaded, DateSettingsError,
-                                       DateSettingsUpdateSuccess>;
 
 // The date settings page's rows: the exchange names, an exchange's symbols a page at a time
 // (searchable), and the bulk date update that reloads page 1. Only the latest load's pages land
@@ -75,10 +60,14 @@ public:
     DateSettingsBloc(std::shared_ptr<DateSettingsRepository> repository, ExchangeNames exchangeNames,
                      QObject* parent = nullptr);
 
-    const DateSettingsLoaded* loaded() const { return std::get_if<DateSettingsLoaded>(&state()); }
+    // The rows of a load, or none while loading, after a failure or an update's success.
+    const DateSettingsState* loaded() const {
+        return state().status == LoadStatus::loaded && !state().successMessage ? &state() : nullptr;
+    }
 
 private:
-    DateSettingsExchanges exchangeFields() const;
+    // A state holding only the current exchange choice, with `status`.
+    DateSettingsState exchangeFields(LoadStatus status) const;
     QCoro::Task<> fetchPage(int pageNumber, bool append, Emitter<DateSettingsState> emit);
 
     std::shared_ptr<DateSettingsRepository> m_repository;

@@ -3,15 +3,16 @@
 namespace brakenvale::tools {
 
 ShortcutsBloc::ShortcutsBloc(Source source, QObject* parent)
-    : Bloc(ShortcutsInitial{}, parent), m_source(std::move(source)) {
+    : Bloc(ShortcutsState{}, parent), m_source(std::move(source)) {
     on<GetShortcutsEvent>([this](GetShortcutsEvent, Emitter<ShortcutsState> emit) {
-        emit(ShortcutsLoading{});
+        emit(ShortcutsState{.status = LoadStatus::loading});
         const Result<QList<ShortcutEntity>> read =
             m_source ? m_source() : Result<QList<ShortcutEntity>>(fixedShortcuts());
         if (read.isFailure())
-            emit(ShortcutsError{QStringLiteral("Failed to load shortcuts")});
+            emit(ShortcutsState{.status = LoadStatus::failure,
+                                .errorMessage = QStringLiteral("Failed to load shortcuts")});
         else
-            emit(ShortcutsLoaded{read.value()});
+            emit(ShortcutsState{.status = LoadStatus::loaded, .shortcuts = read.value()});
     });
 }
 

@@ -7,27 +7,17 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale::tools {
 
 // The keyboard shortcut card, read once per opening of its dialog.
 struct GetShortcutsEvent {};
-struct ShortcutsInitial {
-    bool operator==(const ShortcutsInitial&) const = default;
+struct ShortcutsState {
+    LoadStatus status = LoadStatus::initial;
+    QList<ShortcutEntity> shortcuts{};
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const ShortcutsState&) const = default;
 };
-struct ShortcutsLoading {
-    bool operator==(const ShortcutsLoading&) const = default;
-};
-struct ShortcutsLoaded {
-    QList<ShortcutEntity> shortcuts;
-    bool operator==(const ShortcutsLoaded&) const = default;
-};
-struct ShortcutsError {
-    QString message;
-    bool operator==(const ShortcutsError&) const = default;
-};
-using ShortcutsState = std::variant<ShortcutsInitial, ShortcutsLoading, ShortcutsLoaded, ShortcutsError>;
 
 class ShortcutsBloc final : public Bloc<ShortcutsState, GetShortcutsEvent> {
     Q_OBJECT

@@ -169,18 +169,19 @@ bool sameUserHierarchyNodes(const QList<UserHierarchyNode>& a, const QList<UserH
     return true;
 }
 
-bool SearchUserLoaded::operator==(const SearchUserLoaded& o) const {
-    return apiCounts == o.apiCounts && searchQuery == o.searchQuery && isSearching == o.isSearching &&
-           isRefreshing == o.isRefreshing && rootUserName == o.rootUserName &&
-           excludeSessionUser == o.excludeSessionUser && masterClientOnly == o.masterClientOnly &&
-           includeAdmins == o.includeAdmins && status == o.status && expandAll == o.expandAll &&
-           sameUserHierarchyNodes(nodes, o.nodes) && sameUserHierarchyNodes(hierarchyNodes, o.hierarchyNodes);
+bool SearchUserState::operator==(const SearchUserState& o) const {
+    return status == o.status && errorMessage == o.errorMessage && apiCounts == o.apiCounts &&
+           searchQuery == o.searchQuery && isSearching == o.isSearching && isRefreshing == o.isRefreshing &&
+           rootUserName == o.rootUserName && excludeSessionUser == o.excludeSessionUser &&
+           masterClientOnly == o.masterClientOnly && includeAdmins == o.includeAdmins &&
+           statusFilter == o.statusFilter && expandAll == o.expandAll && sameUserHierarchyNodes(nodes, o.nodes) &&
+           sameUserHierarchyNodes(hierarchyNodes, o.hierarchyNodes);
 }
 
 SearchUserBloc::SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy,
                                std::shared_ptr<UserHierarchyOfflineCache> cache,
                                std::shared_ptr<const SessionUserScope> scope, QObject* parent)
-    : Bloc(SearchUserInitial{}, parent), m_getHierarchy(std::move(getHierarchy)), m_cache(std::move(cache)),
+    : Bloc(SearchUserState{}, parent), m_getHierarchy(std::move(getHierarchy)), m_cache(std::move(cache)),
       m_scope(std::move(scope)), m_requests(this) {
     on<LoadUserHierarchyEvent>(
         [this](LoadUserHierarchyEvent e, Emitter<SearchUserState> emit) { return onLoad(std::move(e), emit); });
@@ -203,7 +204,7 @@ QString SearchUserBloc::normalizeStatus(const QString& status) {
 }
 
 SearchUserDisplayFlags SearchUserBloc::carriedFlags() const {
-    const SearchUserLoaded* s = loaded();
+    const SearchUserState* s = loaded();
     if (!s)
         return {};
     return {s->excludeSessionUser, s->masterClientOnly, s->includeAdmins, s->expandAll};
@@ -212,7 +213,7 @@ SearchUserDisplayFlags SearchUserBloc::carriedFlags() const {
 QCoro::Task<> SearchUserBloc::onLoad(LoadUserHierarchyEvent event, Emitter<SearchUserState> emit) {
     QString status = event.status;
     if (status.isEmpty() && loaded())
-        status = loaded()->status;
+        status = loaded()->statusFilter;
     Fetch f;
     f.flags = {event.excludeSessionUser, event.masterClientOnly, event.includeAdmins, event.expandAll};
     f.freshLoad = true;
@@ -224,15 +225,15 @@ QCoro::Task<> SearchUserBloc::onLoad(LoadUserHierarchyEvent event, Emitter<Searc
 
 QCoro::Task<> SearchUserBloc::onQuery(SearchUserQueryEvent event, Emitter<SearchUserState> emit) {
     const QString query = event.query.trimmed();
-    const SearchUserLoaded* current = loaded();
+    const SearchUserState* current = loaded();
     const std::optional<QString> root = current ? current->rootUserName : std::nullopt;
     Fetch f;
     f.flags = carriedFlags();
-    f.status = current ? current->status : QString();
+    f.status = current ? current->statusFilter : QString();
     if (!query.isEmpty() && !isBlankName(root) && current && !current->hierarchyNodes.isEmpty()) {
         // The held subtree is filtered here; an older server reply must not replace it.
         m_requests.begin();
-        SearchUserLoaded next = *current;
+        SearchUserState next = *current;
         next.nodes = withExpansion(filterSearchUserNodes(current->hierarchyNodes, query), true);
         next.searchQuery = query;
         next.isSearching = false;
@@ -241,7 +242,7 @@ QCoro::Task<> SearchUserBloc::onQuery(SearchUserQueryEvent event, Emitter<Search
         co_return;
     }
     if (current) {
-        SearchUserLoaded next = *current;
+        SearchUserState next = *current;
         next.searchQuery = query;
         next.isSearching = true;
         emit(std::move(next));
@@ -258,7 +259,7 @@ QCoro::Task<> SearchUserBloc::onQuery(SearchUserQueryEvent event, Emitter<Search
 
 QCoro::Task<> SearchUserBloc::onStatus(FilterUserHierarchyStatusEvent event, Emitter<SearchUserState> emit) {
     const QString status = normalizeStatus(event.status);
-    const SearchUserLoaded* current = loaded();
+    const SearchUserState* current = loaded();
     Fetch f;
     f.flags = carriedFlags();
     f.searchText = current ? current->searchQuery : QString();
@@ -266,8 +267,8 @@ QCoro::Task<> SearchUserBloc::onStatus(FilterUserHierarchyStatusEvent event, Emi
     f.rootUserName = current ? current->rootUserName : std::nullopt;
     f.forceRefresh = true;
     if (current) {
-        SearchUserLoaded next = *current;
-        next.status = status;
+        SearchUserState next = *current;
+        next.statusFilter = status;
         next.isSearching = true;
         emit(std::move(next));
     }
@@ -275,10 +276,10 @@ QCoro::Task<> SearchUserBloc::onStatus(FilterUserHierarchyStatusEvent event, Emi
 }
 
 void SearchUserBloc::onToggle(const ToggleNodeExpansionEvent& event, Emitter<SearchUserState> emit) {
-    const SearchUserLoaded* current = loaded();
+    const SearchUserState* current = loaded();
     if (!current)
         return;
-    SearchUserLoaded next = *current;
+    SearchUserState next = *current;
     next.nodes = toggleSearchUserNode(current->nodes, event.userId);
     emit(std::move(next));
 }
@@ -289,9 +290,9 @@ void SearchUserBloc::settleStale(const Emitter<SearchUserState>& emit) {
     if (m_inFlight > 0)
         return;
     emit.update([](SearchUserState s) {
-        if (auto* l = std::get_if<SearchUserLoaded>(&s)) {
-            l->isSearching = false;
-            l->isRefreshing = false;
+        if (s.status == LoadStatus::loaded) {
+            s.isSearching = false;
+            s.isRefreshing = false;
         }
         return s;
     });
@@ -343,9 +344,9 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
     }
 
     if (f.freshLoad && !loaded()) {
-        emit(SearchUserLoading{});
+        emit(SearchUserState{.status = LoadStatus::loading});
     } else if (f.forceRefresh && loaded()) {
-        SearchUserLoaded next = *loaded();
+        SearchUserState next = *loaded();
         next.isRefreshing = true;
         next.isSearching = false;
         emit(std::move(next));
@@ -399,18 +400,18 @@ QCoro::Task<> SearchUserBloc::fetch(Fetch f, Emitter<SearchUserState> emit) {
             co_return;
         }
     }
-    if (const SearchUserLoaded* current = loaded()) {
-        SearchUserLoaded next = *current;
+    if (const SearchUserState* current = loaded()) {
+        SearchUserState next = *current;
         if (f.searchText.isEmpty() && f.status.isEmpty() && !current->hierarchyNodes.isEmpty()) {
             next.nodes = current->hierarchyNodes;
             next.searchQuery.clear();
-            next.status.clear();
+            next.statusFilter.clear();
         }
         next.isRefreshing = false;
         next.isSearching = false;
         emit(std::move(next));
     } else {
-        emit(SearchUserError{result.failure().message()});
+        emit(SearchUserState{.status = LoadStatus::failure, .errorMessage = result.failure().message()});
     }
     finish(false);
 }
@@ -456,16 +457,17 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
     // The lists the state shown holds now (a broker's 100,000 users) are let go of on a worker
     // once the next state has taken their place, not with the state they leave.
     std::pair<QList<UserHierarchyNode>, QList<UserHierarchyNode>> was;
-    if (const SearchUserLoaded* shown = loaded())
+    if (const SearchUserState* shown = loaded())
         was = {shown->nodes, shown->hierarchyNodes};
     auto letWasGo = qScopeGuard([&was] { letGoOffThread(std::exchange(was, {})); });
     if (!emit.isActive())
         co_return TreeShown::gone;
     if (!ticket.isCurrent())
         co_return TreeShown::stale;
-    const SearchUserLoaded* current = loaded();
+    const SearchUserState* current = loaded();
     if (!current || freshLoad) {
-        SearchUserLoaded next;
+        SearchUserState next;
+        next.status = LoadStatus::loaded;
         next.nodes = shaped;
         next.hierarchyNodes = shaped;
         next.apiCounts = tree.counts;
@@ -475,17 +477,17 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
         next.masterClientOnly = f.flags.masterClientOnly;
         next.includeAdmins = f.flags.includeAdmins;
         next.expandAll = f.flags.expandAll;
-        next.status = f.status;
+        next.statusFilter = f.status;
         emit(std::move(next));
         co_return TreeShown::shown;
     }
-    SearchUserLoaded next = *current;
+    SearchUserState next = *current;
     next.nodes = shaped;
     if (f.searchText.isEmpty() && f.status.isEmpty())
         next.hierarchyNodes = shaped;
     next.apiCounts = tree.counts;
     next.searchQuery = f.searchText;
-    next.status = f.status;
+    next.statusFilter = f.status;
     next.isSearching = false;
     next.isRefreshing = false;
     next.rootUserName =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "core/state/request_generation.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
@@ -12,7 +13,6 @@
 
 #include <memory>
 #include <optional>
-#include <variant>
 
 namespace brakenvale {
 
@@ -35,37 +35,27 @@ struct FilterUserHierarchyStatusEvent {
     QString status;
 };
 
-struct SearchUserInitial {
-    bool operator==(const SearchUserInitial&) const = default;
-};
-struct SearchUserLoading {
-    bool operator==(const SearchUserLoading&) const = default;
-};
 // Node lists by value; a list shared with the other side is equal at once, so comparing a
 // state after a toggle walks only the branch that changed.
 bool sameUserHierarchyNodes(const QList<UserHierarchyNode>& a, const QList<UserHierarchyNode>& b);
 
-struct SearchUserLoaded {
-    QList<UserHierarchyNode> nodes;          // what is shown
-    QList<UserHierarchyNode> hierarchyNodes; // the tree of the last load without a query or status
-    UserHierarchyApiCounts apiCounts;
-    QString searchQuery;
+struct SearchUserState {
+    LoadStatus status = LoadStatus::initial;
+    QList<UserHierarchyNode> nodes{};          // what is shown
+    QList<UserHierarchyNode> hierarchyNodes{}; // the tree of the last load without a query or status
+    UserHierarchyApiCounts apiCounts{};
+    QString searchQuery{};
     bool isSearching = false;
     bool isRefreshing = false;
-    std::optional<QString> rootUserName;
+    std::optional<QString> rootUserName{};
     bool excludeSessionUser = false;
     bool masterClientOnly = false;
     bool includeAdmins = false;
-    QString status; // "active", "inactive" or empty (all)
+    QString statusFilter{}; // "active", "inactive" or empty (all)
     bool expandAll = false;
-    bool operator==(const SearchUserLoaded& o) const;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const SearchUserState& o) const;
 };
-struct SearchUserError {
-    QString message;
-    bool operator==(const SearchUserError&) const = default;
-};
-
-using SearchUserState = std::variant<SearchUserInitial, SearchUserLoading, SearchUserLoaded, SearchUserError>;
 
 // The display flags that travel with every fetch and stay in the loaded state.
 struct SearchUserDisplayFlags {
@@ -90,7 +80,7 @@ public:
     // anything else the empty text (all).
     static QString normalizeStatus(const QString& status);
 
-    const SearchUserLoaded* loaded() const { return std::get_if<SearchUserLoaded>(&state()); }
+    const SearchUserState* loaded() const { return state().status == LoadStatus::loaded ? &state() : nullptr; }
 
 private:
     struct Fetch {

@@ -73,20 +73,20 @@ TEST(MarketWatchNotificationBloc, PagesAppendAndAFailedFurtherPageOnlyStopsLoadi
     ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 1; }));
     const QDateTime t(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC);
     server.answer(0, {note(QStringLiteral("1"), t)}, 1, true);
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MarketWatchNotificationLoaded>(bloc.state()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::loaded; }));
     bloc.add(LoadMoreMarketWatchNotifications{});
     bloc.add(LoadMoreMarketWatchNotifications{}); // while page 2 loads: ignored
     settle();
     ASSERT_EQ(server.requests.size(), 2);
     EXPECT_EQ(server.requests[1].page, 2);
     server.fail(1);
-    ASSERT_TRUE(test::waitUntil([&] { return !std::get<MarketWatchNotificationLoaded>(bloc.state()).isLoadingMore; }));
-    EXPECT_EQ(std::get<MarketWatchNotificationLoaded>(bloc.state()).notifications.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc.state().isLoadingMore; }));
+    EXPECT_EQ(bloc.state().status, LoadStatus::loaded);
+    EXPECT_EQ(bloc.state().notifications.size(), 1);
     bloc.add(LoadMoreMarketWatchNotifications{}); // the next scroll tries again
     ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 3; }));
     server.answer(2, {note(QStringLiteral("2"), t)}, 2, false);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return std::get<MarketWatchNotificationLoaded>(bloc.state()).notifications.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().notifications.size() == 2; }));
     bloc.add(LoadMoreMarketWatchNotifications{}); // no next page
     settle();
     EXPECT_EQ(server.requests.size(), 3);
@@ -100,10 +100,9 @@ TEST(MarketWatchNotificationBloc, AFailedFirstPageIsAnErrorAndAReloadVoidsOlderR
     ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 2; }));
     server.answer(0, {note(QStringLiteral("old"), QDateTime::currentDateTimeUtc())}, 1, false);
     server.fail(1);
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MarketWatchNotificationError>(bloc.state()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return bloc.state().status == LoadStatus::failure; }));
     settle();
-    EXPECT_EQ(std::get<MarketWatchNotificationError>(bloc.state()).message,
-              QStringLiteral("Failed to fetch notifications."));
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Failed to fetch notifications."));
 }
 
 TEST(MarketWatchNotificationList, MergedOncePerIdAndGroupedByLocalDay) {
@@ -151,8 +150,7 @@ TEST_F(NotificationDialogTest, LoadingErrorAndDataAndTheLiveOnesMeanwhile) {
     settle();
     EXPECT_EQ(content()->shownLines(), (QStringList{QStringLiteral("Today"), QStringLiteral("Live one")}));
     server.fail(0);
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return std::holds_alternative<MarketWatchNotificationError>(content()->bloc()->state()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return content()->bloc()->state().status == LoadStatus::failure; }));
     EXPECT_EQ(content()->shownLines(), (QStringList{QStringLiteral("Today"), QStringLiteral("Live one")}));
     registry.clear();
     settle();

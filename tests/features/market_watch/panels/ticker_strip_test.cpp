@@ -321,7 +321,7 @@ TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) 
         EXPECT_TRUE(section->strip()->isPlaceholder());
         answer->settle(Result<QList<SpotIndexEntry>>(empty ? QList<SpotIndexEntry>{}
                                                            : QList<SpotIndexEntry>{entry(QStringLiteral("NIFTY"))}));
-        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<SpotIndexTickerLoaded>(bloc->state()); }));
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::loaded; }));
         settle();
         if (empty) {
             ASSERT_EQ(space.count(), 2);

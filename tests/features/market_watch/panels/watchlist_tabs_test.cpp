@@ -19,11 +19,19 @@ using namespace panels_test;
 TEST(WatchlistTabRules, FavouritesNameAndWhatIsReported) {
     EXPECT_TRUE(isFavoritesWatchlistName(QStringLiteral("  FAVORITES ")));
     EXPECT_FALSE(isFavoritesWatchlistName(QStringLiteral("favourites")));
-    const WatchlistLoaded twice{{QStringLiteral("x"), QStringLiteral("Favorites"), QStringLiteral("favorites")},
-                                {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}};
+    const WatchlistState twice{
+        .status = LoadStatus::loaded,
+        .watchlists = {QStringLiteral("x"), QStringLiteral("Favorites"), QStringLiteral("favorites")},
+        .watchlistIds = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}};
     EXPECT_EQ(favoritesWatchlistIndex(twice), 1);
-    WatchlistLoaded a{{QStringLiteral("Favorites")}, {QStringLiteral("1")}, 0};
-    WatchlistLoaded sameIndexOtherId{{QStringLiteral("Favorites")}, {QStringLiteral("9")}, 0};
+    const WatchlistState a{.status = LoadStatus::loaded,
+                           .watchlists = {QStringLiteral("Favorites")},
+                           .watchlistIds = {QStringLiteral("1")},
+                           .selectedIndex = 0};
+    WatchlistState sameIndexOtherId = a;
+    sameIndexOtherId.watchlistIds = {QStringLiteral("9")};
+    WatchlistState refusedChange = a;
+    refusedChange.changeError = QStringLiteral("x");
     struct Case {
         const char* name;
         WatchlistState previous;
@@ -31,12 +39,12 @@ TEST(WatchlistTabRules, FavouritesNameAndWhatIsReported) {
         bool reported;
     };
     const Case cases[] = {
-        {"first load", WatchlistInitial{}, a, true},
+        {"first load", WatchlistState{}, a, true},
         {"no change", a, a, false},
-        {"index changes", a, WatchlistLoaded{a.watchlists, a.watchlistIds, -1}, true},
+        {"index changes", a, a.copyWith(std::nullopt, std::nullopt, -1), true},
         {"same index, other id", a, sameIndexOtherId, true},
-        {"an error is a toast", a, WatchlistError{QStringLiteral("x"), a}, true},
-        {"back to initial", a, WatchlistInitial{}, false},
+        {"an error is a toast", a, refusedChange, true},
+        {"back to initial", a, WatchlistState{}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,14 +92,10 @@ TEST_F(WatchlistWidgetTest, AnotherNamedWatchlistFallsBackToAll) {
     QSignalSpy selected(tabs, &WatchlistWidget::watchlistSelected);
     ASSERT_TRUE(test::waitUntil([tabs] { return !tabs->showsPlaceholder(); }));
     bloc.add(SelectWatchlistEvent{2});
-    ASSERT_TRUE(test::waitUntil([this] {
-        const auto* loaded = std::get_if<WatchlistLoaded>(&bloc.state());
-        return loaded && loaded->selectedIndex == -1;
-    }));
+    ASSERT_TRUE(test::waitUntil([this] { return bloc.state().tabsLoaded() && bloc.state().selectedIndex == -1; }));
     settle(6);
-    const auto* loaded = std::get_if<WatchlistLoaded>(&bloc.state());
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->selectedIndex, -1);
+    ASSERT_TRUE(bloc.state().tabsLoaded());
+    EXPECT_EQ(bloc.state().selectedIndex, -1);
     // The page is told of both selections in turn.
     QList<int> indexes;
     for (const QList<QVariant>& call : selected)

@@ -135,12 +135,12 @@ DateSettingsPage::DateSettingsPage(std::shared_ptr<DateSettingsBloc> bloc, std::
     connect(m_bloc.get(), &DateSettingsBloc::stateChanged, this, [this] {
         // Each state's message once.
         const DateSettingsState& s = m_bloc->state();
-        if (std::holds_alternative<DateSettingsUpdateSuccess>(s))
-            dspToast(this, std::get<DateSettingsUpdateSuccess>(s).message, SnackBarTone::success);
-        else if (const auto* error = std::get_if<DateSettingsError>(&s))
-            dspToast(this, error->message, SnackBarTone::error);
-        else if (const auto* l = std::get_if<DateSettingsLoaded>(&s); l && l->pageFailure)
-            dspToast(this, *l->pageFailure, SnackBarTone::error);
+        if (s.successMessage)
+            dspToast(this, *s.successMessage, SnackBarTone::success);
+        else if (s.status == LoadStatus::failure)
+            dspToast(this, s.errorMessage.value_or(QString()), SnackBarTone::error);
+        else if (s.status == LoadStatus::loaded && s.pageFailure)
+            dspToast(this, *s.pageFailure, SnackBarTone::error);
         render();
     });
     render();
@@ -166,29 +166,27 @@ void DateSettingsPage::chooseExchange(const QString& name) {
 
 void DateSettingsPage::render() {
     const DateSettingsState& s = m_bloc->state();
-    const DateSettingsExchanges exchanges =
-        std::visit([](const auto& state) { return static_cast<const DateSettingsExchanges&>(state); }, s);
-    m_exchangeChoice->setItems(exchanges.exchanges);
-    m_exchangeChoice->setEnabled(!exchanges.isLoadingExchanges);
+    m_exchangeChoice->setItems(s.exchanges);
+    m_exchangeChoice->setEnabled(!s.isLoadingExchanges);
     // The chosen exchange counts only while the holder offers it.
-    if (m_exchange && !exchanges.exchanges.contains(*m_exchange) && !exchanges.exchanges.isEmpty())
+    if (m_exchange && !s.exchanges.contains(*m_exchange) && !s.exchanges.isEmpty())
         m_exchange.reset();
     QString placeholder;
     bool table = false;
-    const bool none = exchanges.exchanges.isEmpty();
-    if (exchanges.isLoadingExchanges || (none && std::holds_alternative<DateSettingsLoading>(s)))
+    const bool none = s.exchanges.isEmpty();
+    if (s.isLoadingExchanges || (none && s.status == LoadStatus::loading))
         placeholder = QStringLiteral("Loading exchanges...");
-    else if (const auto* error = std::get_if<DateSettingsError>(&s); error && none)
-        placeholder = error->message;
+    else if (s.status == LoadStatus::failure && none)
+        placeholder = s.errorMessage.value_or(QString());
     else if (!m_exchange)
         placeholder = QString();
-    else if (std::holds_alternative<DateSettingsLoading>(s))
+    else if (s.status == LoadStatus::loading)
         placeholder = QStringLiteral("Loading...");
-    else if (const auto* failed = std::get_if<DateSettingsError>(&s))
-        placeholder = failed->message;
+    else if (s.status == LoadStatus::failure)
+        placeholder = s.errorMessage.value_or(QString());
     else
         table = true;
-    const DateSettingsLoaded* loaded = m_bloc->loaded();
+    const DateSettingsState* loaded = m_bloc->loaded();
     m_list.show(table, placeholder, table && loaded && loaded->isPageLoading);
     offerNextPage(*m_list.table, loaded && loaded->hasMore && !loaded->isPageLoading, this,
                   [this] { m_bloc->add(LoadNextDateSettingsPageEvent{}); });
@@ -199,7 +197,7 @@ void DateSettingsPage::render() {
 
 void DateSettingsPage::renderRows() {
     QList<DateSetting> shown;
-    if (const DateSettingsLoaded* loaded = m_bloc->loaded(); loaded && m_exchange)
+    if (const DateSettingsState* loaded = m_bloc->loaded(); loaded && m_exchange)
         for (const DateSetting& row : loaded->settings)
             if (row.exchange == *m_exchange)
                 shown.append(row);

@@ -244,17 +244,17 @@ private:
             delete item;
         }
         const ShortcutsState& state = m_bloc->state();
-        if (const auto* error = std::get_if<ShortcutsError>(&state)) {
-            QLabel* text = toolsText(error->message, VisualRole::mutedText, 13, QFont::Normal, this);
+        if (state.status == LoadStatus::failure) {
+            QLabel* text =
+                toolsText(state.errorMessage.value_or(QString()), VisualRole::mutedText, 13, QFont::Normal, this);
             text->setAlignment(Qt::AlignCenter);
             m_grid->addWidget(text, 0, 0, 1, 2);
             return;
         }
-        const auto* loaded = std::get_if<ShortcutsLoaded>(&state);
-        if (!loaded)
+        if (state.status != LoadStatus::loaded)
             return;
-        for (qsizetype i = 0; i < loaded->shortcuts.size(); ++i) {
-            const ShortcutEntity& shortcut = loaded->shortcuts.at(i);
+        for (qsizetype i = 0; i < state.shortcuts.size(); ++i) {
+            const ShortcutEntity& shortcut = state.shortcuts.at(i);
             auto* tile = new ToolsTile(this);
             tile->setObjectName(QStringLiteral("shortcutTile"));
             tile->setMinimumHeight(42);

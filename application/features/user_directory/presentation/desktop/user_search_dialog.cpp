@@ -35,9 +35,9 @@ void UserTreeViewActions::showEdit(QWidget* context, const User& user, SearchUse
 void UserTreeViewActions::reloadHierarchy(SearchUserBloc* bloc) {
     if (!bloc || bloc->isClosed())
         return;
-    if (const SearchUserLoaded* s = bloc->loaded()) {
+    if (const SearchUserState* s = bloc->loaded()) {
         bloc->add(LoadUserHierarchyEvent{s->rootUserName, s->excludeSessionUser, s->masterClientOnly, s->includeAdmins,
-                                         true, s->status, false});
+                                         true, s->statusFilter, false});
         return;
     }
     bloc->add(LoadUserHierarchyEvent{std::nullopt, false, false, false, true, QString(), false});
@@ -102,15 +102,15 @@ QSize UserSearchContent::sizeHint() const {
 void UserSearchContent::render() {
     UserSearchDirectoryInputs in;
     const SearchUserState& state = m_bloc->state();
-    if (const auto* loaded = std::get_if<SearchUserLoaded>(&state)) {
-        in.nodes = loaded->nodes;
-        in.loading = loaded->isSearching;
-        in.status = loaded->status;
-        in.serverCounts = loaded->apiCounts;
+    if (state.status == LoadStatus::loaded) {
+        in.nodes = state.nodes;
+        in.loading = state.isSearching;
+        in.status = state.statusFilter;
+        in.serverCounts = state.apiCounts;
     } else {
-        in.loading = std::holds_alternative<SearchUserLoading>(state);
-        if (const auto* error = std::get_if<SearchUserError>(&state))
-            in.errorMessage = error->message;
+        in.loading = state.status == LoadStatus::loading;
+        if (state.status == LoadStatus::failure)
+            in.errorMessage = state.errorMessage.value_or(QString());
     }
     in.roleFilter = m_roleFilter;
     in.superAdminSession = m_deps.isSuperAdminSession;

@@ -3,7 +3,7 @@
 namespace brakenvale {
 
 MarketWatchNotificationBloc::MarketWatchNotificationBloc(GetMarketWatchNotificationsUseCase getPage, QObject* parent)
-    : Bloc(MarketWatchNotificationLoading{}, parent), m_getPage(std::move(getPage)) {
+    : Bloc(MarketWatchNotificationState{.status = LoadStatus::loading}, parent), m_getPage(std::move(getPage)) {
     on<LoadMarketWatchNotifications>([this](LoadMarketWatchNotifications, Emitter<MarketWatchNotificationState> emit) {
         return load(std::move(emit));
     });
@@ -17,26 +17,28 @@ MarketWatchNotificationBloc::~MarketWatchNotificationBloc() = default;
 
 QCoro::Task<> MarketWatchNotificationBloc::load(Emitter<MarketWatchNotificationState> emit) {
     const quint64 generation = ++m_generation;
-    emit(MarketWatchNotificationLoading{});
+    emit(MarketWatchNotificationState{.status = LoadStatus::loading});
     auto request = m_getPage(GetMarketWatchNotificationsParams{1, kMarketWatchNotificationsPageSize});
     Result<MarketWatchNotificationsPage> page = co_await request;
     if (!emit.isActive() || generation != m_generation)
         co_return;
     if (page.isFailure()) {
-        emit(MarketWatchNotificationError{page.failure().message()});
+        emit(MarketWatchNotificationState{.status = LoadStatus::failure, .errorMessage = page.failure().message()});
         co_return;
     }
-    emit(MarketWatchNotificationLoaded{page.value().notifications, page.value().pageNumber, page.value().hasNextPage,
-                                       false});
+    emit(MarketWatchNotificationState{.status = LoadStatus::loaded,
+                                      .notifications = page.value().notifications,
+                                      .pageNumber = page.value().pageNumber,
+                                      .hasNextPage = page.value().hasNextPage});
 }
 
 QCoro::Task<> MarketWatchNotificationBloc::loadMore(Emitter<MarketWatchNotificationState> emit) {
-    const auto* current = std::get_if<MarketWatchNotificationLoaded>(&state());
-    if (!current || !current->hasNextPage || current->isLoadingMore)
+    const MarketWatchNotificationState& current = state();
+    if (current.status != LoadStatus::loaded || !current.hasNextPage || current.isLoadingMore)
         co_return;
     const quint64 generation = m_generation;
-    const int nextPage = current->pageNumber + 1;
-    MarketWatchNotificationLoaded loading = *current;
+    const int nextPage = current.pageNumber + 1;
+    MarketWatchNotificationState loading = current;
     loading.isLoadingMore = true;
     emit(loading);
     auto request = m_getPage(GetMarketWatchNotificationsParams{nextPage, kMarketWatchNotificationsPageSize});
@@ -44,10 +46,9 @@ QCoro::Task<> MarketWatchNotificationBloc::loadMore(Emitter<MarketWatchNotificat
     // A reload since then makes this page void.
     if (!emit.isActive() || generation != m_generation)
         co_return;
-    const auto* now = std::get_if<MarketWatchNotificationLoaded>(&state());
-    if (!now)
+    if (state().status != LoadStatus::loaded)
         co_return;
-    MarketWatchNotificationLoaded next = *now;
+    MarketWatchNotificationState next = state();
     next.isLoadingMore = false;
     if (page.isOk()) {
         next.notifications.append(page.value().notifications);

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/state/bloc.h"
+#include "core/state/load_states.h"
 #include "features/market_watch/domain/market_watch_side_services.h"
 
 #include <QCoroTask>
@@ -9,26 +10,19 @@
 #include <QString>
 
 #include <functional>
-#include <variant>
+#include <optional>
 
 namespace brakenvale {
 
-struct MarketWatchNotificationLoading {
-    bool operator==(const MarketWatchNotificationLoading&) const = default;
-};
-struct MarketWatchNotificationLoaded {
-    QList<MarketWatchNotification> notifications; // pages appended in the order received
+struct MarketWatchNotificationState {
+    LoadStatus status = LoadStatus::initial;
+    QList<MarketWatchNotification> notifications{}; // pages appended in the order received
     int pageNumber = 1;
     bool hasNextPage = false;
     bool isLoadingMore = false;
-    bool operator==(const MarketWatchNotificationLoaded&) const = default;
+    std::optional<QString> errorMessage{}; // set only with LoadStatus::failure
+    bool operator==(const MarketWatchNotificationState&) const = default;
 };
-struct MarketWatchNotificationError {
-    QString message;
-    bool operator==(const MarketWatchNotificationError&) const = default;
-};
-using MarketWatchNotificationState =
-    std::variant<MarketWatchNotificationLoading, MarketWatchNotificationLoaded, MarketWatchNotificationError>;
 
 struct LoadMarketWatchNotifications {
     bool operator==(const LoadMarketWatchNotifications&) const = default;

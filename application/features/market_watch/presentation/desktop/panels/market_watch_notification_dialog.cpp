@@ -208,7 +208,7 @@ void MarketWatchNotificationDialog::Impl::render() {
     lines.clear();
     const QList<MarketWatchNotification> liveNow = liveList();
     const MarketWatchNotificationState& state = bloc->state();
-    if (std::holds_alternative<MarketWatchNotificationLoading>(state)) {
+    if (state.status == LoadStatus::loading) {
         if (liveNow.isEmpty()) {
             layout->addWidget(new CardLoaderList(CardLoaderOptions{.itemCount = 4}, content));
             lines.append(QStringLiteral("[skeleton]"));
@@ -216,22 +216,23 @@ void MarketWatchNotificationDialog::Impl::render() {
         } else {
             showList(liveNow, false, false);
         }
-    } else if (const auto* error = std::get_if<MarketWatchNotificationError>(&state)) {
+    } else if (state.status == LoadStatus::failure) {
         if (liveNow.isEmpty()) {
-            showCentered(makePlainLabel(error->message,
-                                        PlainLabelOptions{.alignment = Qt::AlignCenter, .wordWrap = true}, content));
-            lines.append(error->message);
+            const QString message = state.errorMessage.value_or(QString());
+            showCentered(
+                makePlainLabel(message, PlainLabelOptions{.alignment = Qt::AlignCenter, .wordWrap = true}, content));
+            lines.append(message);
         } else {
             showList(liveNow, false, false);
         }
-    } else if (const auto* loaded = std::get_if<MarketWatchNotificationLoaded>(&state)) {
-        const QList<MarketWatchNotification> merged = mergeNotificationLists(loaded->notifications, liveNow);
+    } else if (state.status == LoadStatus::loaded) {
+        const QList<MarketWatchNotification> merged = mergeNotificationLists(state.notifications, liveNow);
         if (merged.isEmpty()) {
             showCentered(makePlainLabel(QStringLiteral("Nothing to show yet"),
                                         PlainLabelOptions{.alignment = Qt::AlignCenter}, content));
             lines.append(QStringLiteral("Nothing to show yet"));
         } else {
-            showList(merged, loaded->isLoadingMore || loaded->hasNextPage, loaded->isLoadingMore);
+            showList(merged, state.isLoadingMore || state.hasNextPage, state.isLoadingMore);
         }
     }
     scroll->setWidget(content);

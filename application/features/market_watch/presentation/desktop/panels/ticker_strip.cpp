@@ -559,8 +559,8 @@ public:
     QHash<QString, MarketQuoteTick> lastQuotes; // of the entries' keys
 
     const QList<SpotIndexEntry>* entries() const {
-        const auto* loaded = std::get_if<SpotIndexTickerLoaded>(&spotIndex->state());
-        return loaded ? &loaded->entries : nullptr;
+        const SpotIndexTickerState& state = spotIndex->state();
+        return state.status == LoadStatus::loaded ? &state.entries : nullptr;
     }
 
     // The symbols this section holds live quotes for, in the market watch's session `heldEpoch`
@@ -631,8 +631,7 @@ public:
 
     void render(bool force) {
         const SpotIndexTickerState& state = spotIndex->state();
-        if (std::holds_alternative<SpotIndexTickerInitial>(state) ||
-            std::holds_alternative<SpotIndexTickerLoading>(state)) {
+        if (state.status == LoadStatus::initial || state.status == LoadStatus::loading) {
             report(true);
             strip->setPlaceholder(true);
             strip->setVisible(true);

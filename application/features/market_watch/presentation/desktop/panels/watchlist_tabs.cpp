@@ -18,7 +18,7 @@ namespace {
 
 constexpr QLatin1StringView kFavoritesName{"Favorites"};
 
-std::optional<QString> watchlistIdAt(const WatchlistLoaded& state, int index) {
+std::optional<QString> watchlistIdAt(const WatchlistState& state, int index) {
     if (index >= 0 && index < state.watchlistIds.size())
         return state.watchlistIds[index];
     return std::nullopt;
@@ -147,7 +147,7 @@ bool isFavoritesWatchlistName(const QString& name) {
     return name.trimmed().toLower() == QLatin1String("favorites");
 }
 
-int favoritesWatchlistIndex(const WatchlistLoaded& state) {
+int favoritesWatchlistIndex(const WatchlistState& state) {
     for (int i = 0; i < state.watchlists.size(); ++i)
         if (isFavoritesWatchlistName(state.watchlists[i]))
             return i;
@@ -155,17 +155,15 @@ int favoritesWatchlistIndex(const WatchlistLoaded& state) {
 }
 
 bool watchlistSelectionReported(const WatchlistState& previous, const WatchlistState& next) {
-    if (std::holds_alternative<WatchlistError>(next))
+    if (next.status == LoadStatus::failure || next.changeError)
         return true;
-    const auto* now = std::get_if<WatchlistLoaded>(&next);
-    if (!now)
+    if (next.status != LoadStatus::loaded)
         return false;
-    const auto* before = std::get_if<WatchlistLoaded>(&previous);
-    if (!before)
+    if (!previous.tabsLoaded())
         return true;
-    if (before->selectedIndex != now->selectedIndex)
+    if (previous.selectedIndex != next.selectedIndex)
         return true;
-    return watchlistIdAt(*before, before->selectedIndex) != watchlistIdAt(*now, now->selectedIndex);
+    return watchlistIdAt(previous, previous.selectedIndex) != watchlistIdAt(next, next.selectedIndex);
 }
 
 class WatchlistWidget::Impl {
@@ -192,14 +190,12 @@ public:
 
 void WatchlistWidget::Impl::render() {
     const WatchlistState& state = bloc ? bloc->state() : WatchlistState{};
-    const WatchlistLoaded* shown = std::get_if<WatchlistLoaded>(&state);
-    if (const auto* error = std::get_if<WatchlistError>(&state); error && error->loaded)
-        shown = &*error->loaded;
-    if (std::holds_alternative<WatchlistInitial>(state) && !loadScheduled) {
+    const WatchlistState* shown = state.status == LoadStatus::loaded ? &state : nullptr;
+    if (state.status == LoadStatus::initial && !loadScheduled) {
         loadScheduled = true;
         afterFrame([](WatchlistWidget* w) {
             w->d->loadScheduled = false;
-            if (w->d->bloc && std::holds_alternative<WatchlistInitial>(w->d->bloc->state()))
+            if (w->d->bloc && w->d->bloc->state().status == LoadStatus::initial)
                 w->d->bloc->add(LoadWatchlistsEvent{});
         });
     }
@@ -233,13 +229,12 @@ void WatchlistWidget::Impl::render() {
 void WatchlistWidget::Impl::report(const WatchlistState& next) {
     if (!watchlistSelectionReported(previous, next))
         return;
-    if (const auto* error = std::get_if<WatchlistError>(&next)) {
-        AppToast::show(q, ToastOptions{.message = error->message, .tone = SnackBarTone::error});
+    if (const std::optional<QString>& error = next.changeError ? next.changeError : next.errorMessage) {
+        AppToast::show(q, ToastOptions{.message = *error, .tone = SnackBarTone::error});
         return;
     }
-    const auto& loaded = std::get<WatchlistLoaded>(next);
-    const std::optional<QString> id = watchlistIdAt(loaded, loaded.selectedIndex);
-    Q_EMIT q->watchlistSelected(loaded.selectedIndex, id.value_or(QString()));
+    const std::optional<QString> id = watchlistIdAt(next, next.selectedIndex);
+    Q_EMIT q->watchlistSelected(next.selectedIndex, id.value_or(QString()));
 }
 
 WatchlistWidget::WatchlistWidget(WatchlistBloc& bloc, QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {

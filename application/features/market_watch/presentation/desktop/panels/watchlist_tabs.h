@@ -15,7 +15,7 @@ class WatchlistBloc;
 // A name counts as the favourites list when, trimmed and lower-cased, it is "favorites".
 bool isFavoritesWatchlistName(const QString& name);
 // The first favourites name's index, -1 when none.
-int favoritesWatchlistIndex(const WatchlistLoaded& state);
+int favoritesWatchlistIndex(const WatchlistState& state);
 // Whether a move from `previous` to `next` is reported to the page (an error is, as a toast).
 bool watchlistSelectionReported(const WatchlistState& previous, const WatchlistState& next);
 
