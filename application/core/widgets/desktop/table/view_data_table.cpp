@@ -86,7 +86,8 @@ public:
     explicit GridView(QWidget* parent) : QTableView(parent) {}
 
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
-        const qint64 cells = qint64(bottomRight.row() - topLeft.row() + 1) * (bottomRight.column() - topLeft.column() + 1);
+        const qint64 cells =
+            qint64(bottomRight.row() - topLeft.row() + 1) * (bottomRight.column() - topLeft.column() + 1);
         if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() || cells <= 0 ||
             cells > kCellByCell) {
             QTableView::dataChanged(topLeft, bottomRight, roles);
