@@ -74,6 +74,36 @@ private:
     QList<QMetaObject::Connection> m_follow;
 };
 
+// The grid itself. Qt 6.4 repaints a changed span of several cells over one more row and one
+// more column than the span (the rectangle it makes of the span's corners is a cell too large
+// each way), while a single changed cell repaints its own rectangle: a live table whose frame
+// reports a row's changed prices as one span painted twice those cells and more. A span of a
+// few cells is so handed on cell by cell, each to the view's own handling of one cell (its
+// editor, its accessibility event, its rectangle); the rectangles of a row's cells side by side
+// make one band of the repaint. A larger span (a whole table's change) keeps Qt's one update.
+class GridView final : public QTableView {
+public:
+    explicit GridView(QWidget* parent) : QTableView(parent) {}
+
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+        const qint64 cells =
+            qint64(bottomRight.row() - topLeft.row() + 1) * (bottomRight.column() - topLeft.column() + 1);
+        if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid() || cells <= 0 ||
+            cells > kCellByCell) {
+            QTableView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+                const QModelIndex at = topLeft.model()->index(row, column, topLeft.parent());
+                QTableView::dataChanged(at, at, roles);
+            }
+    }
+
+private:
+    static constexpr qint64 kCellByCell = 256;
+};
+
 } // namespace
 
 ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
@@ -95,7 +125,7 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
                                     [this](const QString& a, const QString& b) { reorderColumns(a, b); },
                                     [this](bool on) { m_resizing = on; }},
                                    this);
-    m_view = new QTableView(this);
+    m_view = new GridView(this);
     if (m_options.uniformRowHeights)
         m_view->setVerticalHeader(new UniformRowHeader(m_view));
     m_view->setModel(m_model.get());

@@ -517,3 +517,37 @@ TEST(ViewDataTableTest, CellEditorsStandOverTheRowsInViewOfTheColumnsThatHaveOne
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
     placedOnRowsInView("scrolled halfway");
 }
+
+// A live change of a row's neighbouring cells, reported as one span, repaints those cells and no
+// others (Qt's own span update paints a row and a column more); a change elsewhere in the same
+// frame adds its own cell alone.
+TEST(ViewDataTableTest, ChangedCellsRepaintThemselvesAlone) {
+    ViewDataTableOptions o;
+    o.columns = tradeColumns();
+    ViewDataTable table(o);
+    table.resize(900, 500);
+    std::vector<Trade> start;
+    for (int i = 0; i < 6; ++i)
+        start.push_back(Trade{QString::number(100 + i), "INFY", "BUY", 1, 1500, 1, {}});
+    QStringList painted;
+    LiveTableRows<Trade>::Functions fn;
+    fn.rowKey = [](const Trade& t) { return t.id; };
+    fn.cellBuilder = [&painted](const Trade& t, const ViewTableColumn& c) {
+        const QString text = c.id == "qty" ? QString::number(t.qty) : c.id == "price" ? QString::number(t.price) : t.id;
+        return CellContent::customCell(
+            [&painted, at = QString(t.id + "/" + c.id)](QPainter&, const QRectF&, bool) { painted.append(at); }, text);
+    };
+    auto live = std::make_shared<LiveTableRows<Trade>>(std::move(start), fn);
+    table.setRows(live, 1);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QCoreApplication::processEvents();
+    painted.clear();
+
+    live->upsert(Trade{"102", "INFY", "BUY", 2, 1501, 1, {}}); // qty and price, side by side
+    live->upsert(Trade{"104", "INFY", "BUY", 1, 1502, 1, {}}); // price alone
+    table.model().flushPendingChanges();
+    QCoreApplication::processEvents();
+    painted.sort();
+    EXPECT_EQ(painted, (QStringList{"102/price", "102/qty", "104/price"}));
+}
