@@ -278,7 +278,7 @@ private:
     QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchData state);
     void resetLoadInternals();
     void subscribeRows(const QList<MarketItem>& rows);
-    // The loaded state, wrapped in a notice over the rows when `notice` says something.
+    // The loaded state, or a failure keeping the rows when `notice` says something.
     static void emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchData next, const QString& notice);
 
     void pushTickerSubscription(const QStringList& symbols);

@@ -267,7 +267,7 @@ public:
         static const MarketDepthState kNone;
         return depthGuard ? depthGuard->state() : kNone;
     }
-    // The loaded market watch, plain or wrapped in a success.
+    // The loaded market watch, plain or with a confirmation.
     const MarketWatchData* loaded() const {
         return marketWatchGuard ? loadedStateOf(marketWatchGuard->state()) : nullptr;
     }
