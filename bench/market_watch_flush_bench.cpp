@@ -31,8 +31,8 @@ QString benchSymbol(int i) {
     return QStringLiteral("SYM%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-MarketWatchLoaded benchLoadedRows(int rows) {
-    MarketWatchLoaded loaded;
+MarketWatchData benchLoadedRows(int rows) {
+    MarketWatchData loaded;
     for (int i = 0; i < rows; ++i) {
         MarketItem row;
         row.id = QString::number(i);
@@ -57,7 +57,7 @@ void BM_MarketWatchFlush(benchmark::State& state) {
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
     MarketWatchBloc bloc(connection, marketData, nullptr, options);
-    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(benchLoadedRows(kRows))});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(benchLoadedRows(kRows))});
     bloc.add(StartWebSocketConnectionEvent{false});
 
     QList<WsFrame> frames;
@@ -92,7 +92,7 @@ void BM_MarketWatchTenSecondsOfTicks(benchmark::State& state) {
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::milliseconds(0); // the timer fires at the next turn of the loop
     MarketWatchBloc bloc(connection, marketData, nullptr, options);
-    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(benchLoadedRows(300))});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(benchLoadedRows(300))});
     bloc.add(StartWebSocketConnectionEvent{false});
     QCoreApplication::processEvents();
 
@@ -153,7 +153,7 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
     MarketWatchBloc bloc(connection, marketData, nullptr, options);
-    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(benchLoadedRows(rows))});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(benchLoadedRows(rows))});
     bloc.add(StartWebSocketConnectionEvent{false});
     // The frames are made before the run: a frame's cost is the holder's alone.
     std::vector<WsFrame> ticks[2];
@@ -169,7 +169,7 @@ void BM_MarketWatchFlushAtScale(benchmark::State& state) {
     for (int i = 0; i < rows; ++i)
         connection.deliver(ticks[0][std::size_t(i)]);
     bloc.add(FlushPendingWebSocketTicksEvent{});
-    const MarketWatchLoaded* loaded = loadedStateOf(bloc.state());
+    const MarketWatchData* loaded = loadedStateOf(bloc.state());
     if (!loaded || loaded->liveQuotesBySymbol.size() != rows) {
         state.SkipWithError("the rows were not quoted");
         return;

@@ -54,7 +54,7 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::hours(1); // flushed by the benchmark at each window's end
     MarketWatchBloc bloc(connection, marketData, nullptr, options);
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     QStringList symbols;
     for (int i = 0; i < kRows; ++i) {
         MarketItem row;
@@ -67,7 +67,7 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
         symbols << row.symbol;
     }
     loaded.filteredItems = loaded.items;
-    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
     bloc.add(StartWebSocketConnectionEvent{false});
     bloc.add(SubscribeSymbolsForLiveQuotesEvent{symbols});
 
@@ -208,7 +208,7 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
         bareView->show();
     } else {
         bloc.emplace(connection, marketData, nullptr, options);
-        MarketWatchLoaded loaded;
+        MarketWatchData loaded;
         QStringList symbols;
         for (int i = 0; i < rows; ++i) {
             MarketItem row;
@@ -221,7 +221,7 @@ void BM_QuoteTableVsBareFrame(benchmark::State& state) {
             symbols << row.symbol;
         }
         loaded.filteredItems = loaded.items;
-        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
         bloc->add(StartWebSocketConnectionEvent{false});
         bloc->add(SubscribeSymbolsForLiveQuotesEvent{symbols});
         if (mode == 1) {

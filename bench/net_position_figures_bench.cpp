@@ -27,7 +27,7 @@ void BM_NetPositionFiguresPerQuoteChange(benchmark::State& state) {
     options.flushInterval = std::chrono::hours(1);
     auto bloc = std::make_shared<MarketWatchBloc>(connection, marketData, nullptr, options);
     MarketWatchPositionQuotes quotes(bloc);
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     QList<NetPosition> positions;
     for (int i = 0; i < rows; ++i) {
         MarketItem item;
@@ -63,7 +63,7 @@ void BM_NetPositionFiguresPerQuoteChange(benchmark::State& state) {
         // A merged batch of ticks: new live quotes for every other symbol (not timed: the
         // market watch's own work).
         state.PauseTiming();
-        MarketWatchLoaded next = loaded;
+        MarketWatchData next = loaded;
         for (int i = 0; i < rows; i += 2) {
             MarketQuoteTick tick;
             tick.bid = 100 + i + round % 7;
@@ -71,7 +71,7 @@ void BM_NetPositionFiguresPerQuoteChange(benchmark::State& state) {
             tick.last = tick.bid + 0.5;
             next.liveQuotesBySymbol.insert(figuresBenchSymbol(i), tick);
         }
-        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(next)});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
         ++round;
         state.ResumeTiming();
         in.quotes = quotes.quotes();

@@ -355,7 +355,7 @@ TEST_F(DesktopSessionTest, ASwitchOfAccountLeavesTheNextAccountItsStreamAndItsMa
     };
     // Each session has a market watch of its own.
     const auto marketRows = [&] {
-        const MarketWatchLoaded* loaded = loadedStateOf(sl.get<MarketWatchBloc>()->state());
+        const MarketWatchData* loaded = loadedStateOf(sl.get<MarketWatchBloc>()->state());
         return loaded ? loaded->items.size() : 0;
     };
     for (int round = 0; round < 6; ++round) {

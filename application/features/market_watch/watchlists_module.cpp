@@ -56,7 +56,7 @@ std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registr
         registry.isRegistered<RequestLayer>() ? registry.get<RequestLayer>() : nullptr;
 
     QPointer<MarketWatchBloc> holder(&bloc);
-    const auto loadedState = [holder]() -> const MarketWatchLoaded* {
+    const auto loadedState = [holder]() -> const MarketWatchData* {
         return holder ? loadedStateOf(holder->state()) : nullptr;
     };
     MarketWatchPersistence::Session session;

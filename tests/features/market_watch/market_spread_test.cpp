@@ -148,13 +148,13 @@ TEST(CmpWithSpreadRule, RawAsk) {
 }
 
 TEST(CmpWithSpreadRule, ResolveFromStateAndFallback) {
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     MarketItem row;
     row.symbol = QStringLiteral("GOLD");
     row.spreadIsActive = true;
     row.spreadPct = 2;
     loaded.items = {row};
-    const MarketWatchState noQuote = loaded;
+    const MarketWatchState noQuote = loadedMarketWatch(loaded);
     // No quote: long keeps the fallback, short gets the symbol's spread.
     EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(noQuote, QStringLiteral("gold"), false, 100), 100);
     EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(noQuote, QStringLiteral("gold"), true, 100), 102);
@@ -162,18 +162,16 @@ TEST(CmpWithSpreadRule, ResolveFromStateAndFallback) {
     EXPECT_DOUBLE_EQ(CmpWithSpread::forPosition(noQuote, QStringLiteral("gold"), std::nullopt, 100, 1), 100);
 
     loaded.liveQuotesBySymbol.insert(QStringLiteral("GOLD"), cmpQuote(99, 102, 100, true, 2, false, true));
-    const MarketWatchState withQuote = loaded;
+    const MarketWatchState withQuote = loadedMarketWatch(loaded);
     EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(withQuote, QStringLiteral(" gold"), true, 1), 102);
     EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(withQuote, QStringLiteral("gold"), false, 1), 99);
     // Readers see through a success and an error.
-    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchSuccess{QStringLiteral("ok"), loaded}),
-                                            QStringLiteral("GOLD"), false, 1),
-                     99);
-    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchError{QStringLiteral("x"), loaded}),
-                                            QStringLiteral("GOLD"), false, 1),
-                     99);
-    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchInitial{}), QStringLiteral("GOLD"), true, 100),
-                     100);
+    EXPECT_DOUBLE_EQ(
+        CmpWithSpread::resolve(succeededMarketWatch(QStringLiteral("ok"), loaded), QStringLiteral("GOLD"), false, 1),
+        99);
+    EXPECT_DOUBLE_EQ(
+        CmpWithSpread::resolve(failedMarketWatch(QStringLiteral("x"), loaded), QStringLiteral("GOLD"), false, 1), 99);
+    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState{}, QStringLiteral("GOLD"), true, 100), 100);
 }
 
 TEST(CmpWithSpreadRule, PositionOwnSpread) {

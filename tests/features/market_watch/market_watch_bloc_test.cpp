@@ -52,13 +52,11 @@ protected:
         options.hasActiveAuthSession = [this] { return signedIn; };
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, &settings, options);
     }
-    void load(MarketWatchLoaded loaded) {
-        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(loaded))});
-    }
-    const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
+    void load(MarketWatchData loaded) { bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(std::move(loaded))}); }
+    const MarketWatchData* loaded() const { return loadedStateOf(bloc->state()); }
     // One MCX row of GOLD with a spread of its own (2 %), loaded, and the connection started.
     void loadSpreadGoldConnected() {
-        MarketWatchLoaded state;
+        MarketWatchData state;
         MarketItem gold = blocRow("MCX", "GOLD");
         gold.spreadIsActive = true;
         gold.spreadPct = 2;
@@ -90,7 +88,7 @@ protected:
     // MCX's GOLD at 2 % and SILVER at 3 %, loaded and streaming.
     void startWithGoldAndSilverSpreadRows() {
         make();
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = {spreadRow("MCX", "GOLD", 2), spreadRow("MCX", "SILVER", 3)};
         state.filteredItems = state.items;
         load(state);
@@ -113,7 +111,7 @@ TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
     for (const bool many : {false, true}) {
         SCOPED_TRACE(many);
         make();
-        MarketWatchLoaded shell;
+        MarketWatchData shell;
         shell.items = {blocRow("MCX", "GOLD")};
         load(shell);
         subscribeMany(many);
@@ -231,7 +229,7 @@ TEST_F(MarketWatchBlocTest, NumberedTicksAroundTheirSymbolsSubscriptionMeetInOne
 // new state holds the window's quotes beside every one it did not touch.
 TEST_F(MarketWatchBlocTest, AFlushLeavesTheEarlierStateItsOwnQuotes) {
     make();
-    MarketWatchLoaded shell;
+    MarketWatchData shell;
     shell.items = {blocRow("MCX", "GOLD")};
     load(shell);
     connection.connected = true;
@@ -240,11 +238,11 @@ TEST_F(MarketWatchBlocTest, AFlushLeavesTheEarlierStateItsOwnQuotes) {
         connection.deliver(WsFrame::fromTick(WsTick{QStringLiteral("S%1").arg(i), 1.0 + i, 2.0 + i, 1.5 + i, 0}));
     ASSERT_TRUE(waitUntil([&] { return flushed(); }));
     ASSERT_TRUE(loaded());
-    const MarketWatchLoaded before = *loaded();
+    const MarketWatchData before = *loaded();
     ASSERT_EQ(before.liveQuotesBySymbol.size(), 600);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        const MarketWatchLoaded previous = *loaded();
+        const MarketWatchData previous = *loaded();
         const QString symbol = QStringLiteral("S%1").arg(round * 29 % 600);
         connection.deliver(WsFrame::fromTick(WsTick{symbol, 5000.0 + round, 5001.0 + round, 5000.5 + round, 0}));
         ASSERT_TRUE(waitUntil([&] { return flushed(); }));
@@ -268,7 +266,7 @@ TEST_F(MarketWatchBlocTest, FlushWithoutLoadedStateInTheMainWindowDropsTicks) {
     connection.deliver(blocTick("GOLD", 1, 2, 3));
     ASSERT_TRUE(waitUntil([&] { return flushed(); }));
     EXPECT_EQ(states.count(), 0);
-    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+    EXPECT_EQ(bloc->state().status, LoadStatus::initial);
 }
 
 TEST_F(MarketWatchBlocTest, ChartWindowKeepsTicksInAnEmptyShell) {
@@ -283,7 +281,7 @@ TEST_F(MarketWatchBlocTest, ChartWindowKeepsTicksInAnEmptyShell) {
 
 TEST_F(MarketWatchBlocTest, PingsAndObjectFrames) {
     make();
-    load(MarketWatchLoaded{});
+    load(MarketWatchData{});
     connection.connected = true;
     bloc->add(StartWebSocketConnectionEvent{false});
     connection.deliver(blocObject(R"({"event":"ping"})"));
@@ -309,7 +307,7 @@ TEST_F(MarketWatchBlocTest, PingsAndObjectFrames) {
 // percent shows the change against the previous close, not 0 %.
 TEST_F(MarketWatchBlocTest, FramesThatAreNoTicksLeaveTheQuote) {
     make();
-    load(MarketWatchLoaded{});
+    load(MarketWatchData{});
     connection.connected = true;
     bloc->add(StartWebSocketConnectionEvent{false});
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
@@ -335,7 +333,7 @@ TEST_F(MarketWatchBlocTest, FramesThatAreNoTicksLeaveTheQuote) {
 
 TEST_F(MarketWatchBlocTest, ClosingWithAPendingFlushSendsNoFlush) {
     make();
-    load(MarketWatchLoaded{});
+    load(MarketWatchData{});
     connection.connected = true;
     bloc->add(StartWebSocketConnectionEvent{false});
     connection.deliver(blocTick("GOLD", 1, 2, 3));
@@ -372,7 +370,7 @@ TEST_F(MarketWatchBlocTest, StartNeedsASignedInSessionAndKeepsAFreshConnection) 
     ASSERT_FALSE(marketData.subscribes.isEmpty());
     EXPECT_EQ(marketData.subscribes.last(), QStringList{QStringLiteral("GOLD")});
 
-    load(MarketWatchLoaded{});
+    load(MarketWatchData{});
     connection.deliver(blocTick("GOLD", 1, 2, 3));
     now += 10'000;
     bloc->add(StartWebSocketConnectionEvent{true});
@@ -385,7 +383,7 @@ TEST_F(MarketWatchBlocTest, StartNeedsASignedInSessionAndKeepsAFreshConnection) 
 
 TEST_F(MarketWatchBlocTest, HealthCheckRestartsDeadFramesAndResubscribesStalePrices) {
     make();
-    load(MarketWatchLoaded{});
+    load(MarketWatchData{});
     connection.connected = true;
     bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
     bloc->add(StartWebSocketConnectionEvent{false});
@@ -407,7 +405,7 @@ TEST_F(MarketWatchBlocTest, HealthCheckRestartsDeadFramesAndResubscribesStalePri
 
 TEST_F(MarketWatchBlocTest, SubscribeInCatalogueFormWithoutCaseDuplicates) {
     make();
-    MarketWatchLoaded state;
+    MarketWatchData state;
     SymbolSetting reliance;
     reliance.symbol = QStringLiteral("RELIANCE");
     state.exchangeSymbols = {reliance};
@@ -425,7 +423,7 @@ TEST_F(MarketWatchBlocTest, SubscribeInCatalogueFormWithoutCaseDuplicates) {
 // A symbol that any row shows (All rows, filtered rows, any tab) is never released.
 TEST_F(MarketWatchBlocTest, ReleaseNeverDropsASymbolARowShows) {
     make();
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {blocRow("MCX", "GOLD")};
     state.watchlistData.insert(2, {blocRow("NSE", "tcs")});
     load(state);
@@ -444,7 +442,7 @@ TEST_F(MarketWatchBlocTest, ReleaseNeverDropsASymbolARowShows) {
 // Holders are counted: one holder's release leaves a symbol another still holds.
 TEST_F(MarketWatchBlocTest, ReleaseKeepsASymbolAnotherHolderHolds) {
     make();
-    load(MarketWatchLoaded{});
+    load(MarketWatchData{});
     bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD"), QStringLiteral("gold ")}});
     bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD"), QStringLiteral("SILVER")}});
     bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("gold"), QStringLiteral("SILVER")}});
@@ -469,10 +467,10 @@ TEST_F(MarketWatchBlocTest, ChartWindowSubscribeFirstMakesTheShell) {
 
 TEST_F(MarketWatchBlocTest, PrepareShellOnlyWithoutLoadedStateAndNotWhileLoading) {
     make();
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchLoading{})});
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState{.status = LoadStatus::loading}});
     bloc->add(PrepareLiveQuotesShellEvent{});
-    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(bloc->state()));
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchInitial{})});
+    EXPECT_EQ(bloc->state().status, LoadStatus::loading);
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState{}});
     bloc->add(PrepareLiveQuotesShellEvent{});
     EXPECT_TRUE(loaded());
 }
@@ -498,7 +496,7 @@ TEST_F(MarketWatchBlocTest, SubscriptionSyncAddsOnlyWhatChanged) {
 // A failed setting fetch is not repeated for 15 s, then runs once at the next flush concerning it.
 TEST_F(MarketWatchBlocTest, FailedSpreadFetchWaitsFifteenSeconds) {
     make();
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {blocRow("MCX", "GOLD", 42)};
     load(state);
     auto tickAndFlush = [&] {
@@ -534,13 +532,13 @@ TEST_F(MarketWatchBlocTest, SessionResetClearsThePriceSide) {
     for (const bool many : {false, true}) {
         SCOPED_TRACE(many);
         make();
-        load(MarketWatchLoaded{});
+        load(MarketWatchData{});
         subscribeMany(many);
         bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
         bloc->add(StartWebSocketConnectionEvent{false});
         connection.deliver(blocTick("GOLD", 1, 2, 3, many));
         bloc->add(ResetMarketWatchSessionEvent{});
-        EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+        EXPECT_EQ(bloc->state().status, LoadStatus::initial);
         EXPECT_TRUE(bloc->activeTickers().isEmpty());
         EXPECT_EQ(bloc->pendingTickCount(), 0);
         EXPECT_FALSE(bloc->healthMonitorRunning());
@@ -554,7 +552,7 @@ TEST_F(MarketWatchBlocTest, SessionResetClearsThePriceSide) {
 // same symbol from another exchange, or a change of the selected exchange, finds its row anew.
 TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
     make();
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {spreadRow("MCX", "GOLD", 2), spreadRow("NSE", "GOLD", 5)};
     state.filteredItems = state.items;
     load(state);
@@ -575,11 +573,11 @@ TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
     EXPECT_GT(narrow, 100);
     EXPECT_DOUBLE_EQ(askFrom("NSE"), wide);
     // Without an exchange on the tick the selected exchange decides.
-    MarketWatchLoaded onMcx = *loaded();
+    MarketWatchData onMcx = *loaded();
     onMcx.selectedExchange = QStringLiteral("MCX");
     load(onMcx);
     EXPECT_DOUBLE_EQ(askFrom(nullptr), narrow);
-    MarketWatchLoaded onNse = *loaded();
+    MarketWatchData onNse = *loaded();
     onNse.selectedExchange = QStringLiteral("NSE");
     load(onNse);
     EXPECT_DOUBLE_EQ(askFrom(nullptr), wide);
@@ -590,7 +588,7 @@ TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
 // the choice to the selected exchange, whatever the earlier ticks named.
 TEST_F(MarketWatchBlocTest, TheWindowsLastTickNamesTheSpreadRowsExchange) {
     make();
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {spreadRow("MCX", "GOLD", 2), spreadRow("NSE", "GOLD", 5)};
     state.filteredItems = state.items;
     state.selectedExchange = QStringLiteral("MCX");
@@ -644,12 +642,12 @@ TEST_F(MarketWatchBlocTest, SpreadFollowsNewRowsAndFallsBackToTheStoredQuote) {
         return loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).ask;
     };
     EXPECT_DOUBLE_EQ(ask(), 102);
-    MarketWatchLoaded wider = *loaded();
+    MarketWatchData wider = *loaded();
     wider.items[0].spreadPct = 5;
     wider.filteredItems = wider.items;
     load(wider);
     EXPECT_DOUBLE_EQ(ask(), 105);
-    MarketWatchLoaded bare = *loaded();
+    MarketWatchData bare = *loaded();
     bare.items[0].spreadIsActive = false;
     bare.items[0].spreadPct = 0;
     bare.filteredItems = bare.items;
@@ -675,7 +673,7 @@ TEST_F(MarketWatchBlocTest, SpreadRowsFollowAListPatchedInPlaceAndAtItsEnd) {
     EXPECT_DOUBLE_EQ(ask("GOLD", "MCX"), 102);
     EXPECT_DOUBLE_EQ(ask("SILVER", "MCX"), 103);
 
-    MarketWatchLoaded next = *loaded();
+    MarketWatchData next = *loaded();
     next.items[1] = spreadRow("MCX", "CRUDE", 4);
     next.items.append(spreadRow("NSE", "GOLD", 6));
     next.items.append(spreadRow("MCX", "ZINC", 7));
@@ -709,7 +707,7 @@ TEST_F(MarketWatchBlocTest, NumberedTicksFollowAPatchedList) {
     EXPECT_DOUBLE_EQ(ask("GOLD"), 102);
     EXPECT_DOUBLE_EQ(ask("SILVER"), 103);
 
-    MarketWatchLoaded next = *loaded();
+    MarketWatchData next = *loaded();
     next.items[1] = spreadRow("MCX", "CRUDE", 4);
     next.items.append(spreadRow("NSE", "GOLD", 6));
     next.items.append(spreadRow("MCX", "ZINC", 7));
@@ -747,7 +745,7 @@ TEST_F(MarketWatchBlocTest, SpreadRowsOfALongListIndexedOnAWorker) {
         }
         return out;
     };
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = rows(6000, QStringLiteral("A"));
     state.filteredItems = state.items;
     load(state);
@@ -759,12 +757,12 @@ TEST_F(MarketWatchBlocTest, SpreadRowsOfALongListIndexedOnAWorker) {
         return loaded()->liveQuotesBySymbol.value(symbol).ask;
     };
     EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5997")), 107);
-    MarketWatchLoaded edited = *loaded();
+    MarketWatchData edited = *loaded();
     edited.items[5998].spreadPct = 0.5;
     edited.filteredItems = edited.items;
     load(edited);
     EXPECT_DOUBLE_EQ(ask(QStringLiteral("A5998")), 100.5);
-    MarketWatchLoaded other = *loaded();
+    MarketWatchData other = *loaded();
     other.items = rows(5000, QStringLiteral("B"));
     other.filteredItems = other.items;
     load(other);

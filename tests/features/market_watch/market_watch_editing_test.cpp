@@ -64,12 +64,12 @@ protected:
         stores.reset();
     }
     void show(const QList<MarketItem>& rows) {
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = rows;
         state.filteredItems = rows;
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
     }
-    const MarketWatchLoaded* loaded() const { return std::get_if<MarketWatchLoaded>(&bloc->state()); }
+    const MarketWatchData* loaded() const { return plainLoadedStateOf(bloc->state()); }
     QList<qint64> removedIds() const {
         QList<qint64> out;
         for (const auto& call : repo.symbolRemovals)
@@ -146,13 +146,13 @@ TEST_F(MarketWatchEditingTest, RefusalsShowTheirMessagesAndKeepTheRows) {
         SCOPED_TRACE(c.name);
         show({editRow("ACC", 1), editRow("INFY", 2), editRow("TCS", 3)});
         c.act(*bloc);
-        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchError>(bloc->state()); }));
-        const auto& error = std::get<MarketWatchError>(bloc->state());
-        EXPECT_EQ(error.message, c.message);
-        ASSERT_TRUE(error.loaded);
-        EXPECT_EQ(error.loaded->items.size(), 3);
-        EXPECT_FALSE(error.loaded->deletingItemId);
-        EXPECT_FALSE(error.loaded->clipboardItem);
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+        const auto& error = bloc->state();
+        EXPECT_EQ(error.errorMessage, c.message);
+        ASSERT_TRUE(error.rowsKept);
+        EXPECT_EQ(error.data.items.size(), 3);
+        EXPECT_FALSE(error.data.deletingItemId);
+        EXPECT_FALSE(error.data.clipboardItem);
     }
     EXPECT_TRUE(removedIds().isEmpty());
 }
@@ -180,8 +180,8 @@ TEST_F(MarketWatchEditingTest, CutShowsItsConfirmationThenTheLoadedStateWithTheC
     bloc->add(CutMarketItemEvent{editRow("TCS", 3)});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->clipboardItem.has_value(); }));
     ASSERT_FALSE(seen.isEmpty());
-    ASSERT_TRUE(std::holds_alternative<MarketWatchSuccess>(seen.first()));
-    EXPECT_EQ(std::get<MarketWatchSuccess>(seen.first()).message, QStringLiteral("Script cut"));
+    ASSERT_TRUE(seen.first().successMessage.has_value());
+    EXPECT_EQ(seen.first().successMessage, QStringLiteral("Script cut"));
     EXPECT_TRUE(loaded()->isClipboardCut);
 }
 
@@ -197,8 +197,8 @@ TEST_F(MarketWatchEditingTest, PasteMovesTheCutRowAfterTheSelectionAndUndoesAsAP
     bloc->add(PasteMarketItemEvent{});
     ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->clipboardItem; }));
     ASSERT_FALSE(seen.isEmpty());
-    ASSERT_TRUE(std::holds_alternative<MarketWatchSuccess>(seen.first()));
-    EXPECT_EQ(std::get<MarketWatchSuccess>(seen.first()).message, QStringLiteral("Script pasted"));
+    ASSERT_TRUE(seen.first().successMessage.has_value());
+    EXPECT_EQ(seen.first().successMessage, QStringLiteral("Script pasted"));
     EXPECT_EQ(rowSymbols(loaded()->items), (QStringList{"INFY", "ACC", "TCS"}));
     EXPECT_EQ(rowSymbols(loaded()->filteredItems), (QStringList{"INFY", "ACC", "TCS"}));
     EXPECT_EQ(loaded()->selectedItemId, QStringLiteral("ACC_1"));

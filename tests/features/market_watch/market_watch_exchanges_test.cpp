@@ -107,14 +107,14 @@ protected:
         RequestLayerFixture::TearDown();
     }
 
-    const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
+    const MarketWatchData* loaded() const { return loadedStateOf(bloc->state()); }
     // A loaded state with these rows on the All tab and further pages to read.
     void showRows(const QList<MarketItem>& rows, QList<TradeSetting> exchanges = {}) {
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = rows;
         state.filteredItems = rows;
         state.tradeExchanges = std::move(exchanges);
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items == rows; }));
     }
     bool settledLoadMore() const { return loaded() && !loaded()->isLoadingMore; }
@@ -162,9 +162,9 @@ TEST_F(MarketWatchExchangesTest, LoadMoreAsksForTheFilteredExchangeAndDoesNothin
     scriptedPages = [](int, std::optional<bool>, QString) { return Result<MarketRowsPage>(MarketRowsPage{}); };
     const QList<TradeSetting> exchanges{{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
     showRows(exRows(QStringLiteral("A"), 2), exchanges);
-    MarketWatchLoaded filtered = *loaded();
+    MarketWatchData filtered = *loaded();
     filtered.selectedExchange = QStringLiteral(" mcx ");
-    bloc->add(RestoreMarketWatchStateEvent{filtered});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(filtered)});
     ASSERT_TRUE(waitUntil([&] { return loaded()->selectedExchange == filtered.selectedExchange; }));
     bloc->add(LoadMoreMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return pageCalls.size() == 1 && settledLoadMore(); }));
@@ -173,22 +173,22 @@ TEST_F(MarketWatchExchangesTest, LoadMoreAsksForTheFilteredExchangeAndDoesNothin
 
     struct Case {
         const char* name;
-        std::function<void(MarketWatchLoaded&)> change;
+        std::function<void(MarketWatchData&)> change;
     };
     const Case cases[] = {
-        {"a named tab", [](MarketWatchLoaded& s) { s.selectedWatchlistIndex = 0; }},
-        {"a symbol list", [](MarketWatchLoaded& s) { s.selectedSymbols = QStringList{QStringLiteral("A0")}; }},
-        {"loading already", [](MarketWatchLoaded& s) { s.isLoadingMore = true; }},
-        {"no more rows", [](MarketWatchLoaded& s) { s.hasMoreItems = false; }},
+        {"a named tab", [](MarketWatchData& s) { s.selectedWatchlistIndex = 0; }},
+        {"a symbol list", [](MarketWatchData& s) { s.selectedSymbols = QStringList{QStringLiteral("A0")}; }},
+        {"loading already", [](MarketWatchData& s) { s.isLoadingMore = true; }},
+        {"no more rows", [](MarketWatchData& s) { s.hasMoreItems = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pageCalls.clear();
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = exRows(QStringLiteral("A"), 2);
         state.filteredItems = state.items;
         c.change(state);
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         ASSERT_TRUE(waitUntil([&] { return *loaded() == state; }));
         bloc->add(LoadMoreMarketItemsEvent{});
         QCoreApplication::processEvents();
@@ -231,22 +231,22 @@ TEST_F(MarketWatchExchangesTest, APageThatArrivesAfterAResetOrAReloadIsDropped) 
         ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->isLoadingMore; }));
         if (round % 2 == 0) {
             bloc->add(ResetMarketWatchSessionEvent{});
-            ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchInitial>(bloc->state()); }));
+            ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::initial; }));
         } else {
-            MarketWatchLoaded reloaded;
+            MarketWatchData reloaded;
             reloaded.items = exRows(QStringLiteral("NEW"), 1);
             reloaded.filteredItems = reloaded.items;
             reloaded.hasMoreItems = false;
-            bloc->add(RestoreMarketWatchStateEvent{reloaded});
+            bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(reloaded)});
             ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items == reloaded.items; }));
         }
         pageGate->settle(true);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        if (const MarketWatchLoaded* now = loaded()) {
+        if (const MarketWatchData* now = loaded()) {
             EXPECT_EQ(rowSymbols(now->items), QStringList{QStringLiteral("NEW0")});
         } else {
-            EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+            EXPECT_EQ(bloc->state().status, LoadStatus::initial);
         }
         pageGate.reset();
     }
@@ -259,11 +259,11 @@ TEST_F(MarketWatchExchangesTest, SeedingTakesAListOnlyWhileNoneIsKnown) {
     const QList<TradeSetting> second{{2, QStringLiteral("MCX")}};
     bloc->add(SeedTradeExchangesEvent{{}});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+    EXPECT_EQ(bloc->state().status, LoadStatus::initial);
 
     bloc->add(SeedTradeExchangesEvent{first});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
-    MarketWatchLoaded shell;
+    MarketWatchData shell;
     shell.tradeExchanges = first;
     EXPECT_EQ(*loaded(), shell) << "the empty shell with the list, more rows to read";
     EXPECT_TRUE(loaded()->hasMoreItems);
@@ -272,10 +272,10 @@ TEST_F(MarketWatchExchangesTest, SeedingTakesAListOnlyWhileNoneIsKnown) {
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded()->tradeExchanges, first);
 
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchLoading{}});
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState{.status = LoadStatus::loading}});
     bloc->add(SeedTradeExchangesEvent{second});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(bloc->state()));
+    EXPECT_EQ(bloc->state().status, LoadStatus::loading);
 }
 
 TEST_F(MarketWatchExchangesTest, RefreshInTheInitialStateLoadsTheRowsWithTheSandboxExchanges) {
@@ -301,7 +301,7 @@ TEST_F(MarketWatchExchangesTest, RefreshClearsAFilterOnAnExchangeNoLongerListedA
                           {"no longer listed", QStringLiteral("GONE"), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = {exRow(QStringLiteral("MCX"), QStringLiteral("GOLD"), 3)};
         state.filteredItems = state.items;
         state.selectedExchange = c.exchange;
@@ -309,7 +309,7 @@ TEST_F(MarketWatchExchangesTest, RefreshClearsAFilterOnAnExchangeNoLongerListedA
         SymbolSetting setting;
         setting.symbol = QStringLiteral("GOLD");
         state.exchangeSymbols = {setting};
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         ASSERT_TRUE(waitUntil([&] { return loaded() && *loaded() == state; }));
         bloc->add(RefreshTradeExchangesEvent{});
         ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->tradeExchanges.size() == 4; }));
@@ -337,11 +337,12 @@ TEST_F(MarketWatchExchangesTest, ARefreshOfExchangesStillGoingOnAtTheBoundSaysSo
         return sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", true}});
     });
     bloc->add(RefreshTradeExchangesEvent{});
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
-    EXPECT_EQ(notice()->message, QStringLiteral("The list holds more than 5000 exchanges; only those could be read."));
-    ASSERT_TRUE(notice()->loaded);
-    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("GOLD")));
+    EXPECT_EQ(notice()->errorMessage,
+              QStringLiteral("The list holds more than 5000 exchanges; only those could be read."));
+    ASSERT_TRUE(notice()->rowsKept);
+    EXPECT_TRUE(rowSymbols(notice()->data.items).contains(QStringLiteral("GOLD")));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(), kExchangePageCeiling);
 }
 
@@ -361,11 +362,12 @@ TEST_F(MarketWatchExchangesTest, ARefreshWhoseExchangeDefaultsStopAtTheirBoundSa
         return Result<MarketRowsPage>(out);
     };
     bloc->add(RefreshTradeExchangesEvent{});
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
-    EXPECT_EQ(notice()->message, QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
-    ASSERT_TRUE(notice()->loaded);
-    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
+    EXPECT_EQ(notice()->errorMessage,
+              QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
+    ASSERT_TRUE(notice()->rowsKept);
+    EXPECT_TRUE(rowSymbols(notice()->data.items).contains(QStringLiteral("TCS")));
 }
 
 // Back on the All tab, the rows are brought up to date with the exchanges' defaults the same
@@ -389,12 +391,13 @@ TEST_F(MarketWatchExchangesTest, BackOnTheAllTabDefaultsThatStopAtTheirBoundSayW
     bloc->add(SelectWatchlistFilterEvent{0, QStringLiteral("55")});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->selectedWatchlistIndex == 0; }));
     bloc->add(SelectWatchlistFilterEvent{-1, std::nullopt});
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
-    EXPECT_EQ(notice()->message, QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
-    ASSERT_TRUE(notice()->loaded);
-    EXPECT_EQ(notice()->loaded->selectedWatchlistIndex, -1);
-    EXPECT_TRUE(rowSymbols(notice()->loaded->items).contains(QStringLiteral("TCS")));
+    EXPECT_EQ(notice()->errorMessage,
+              QStringLiteral("MCX has more than 1000 default symbols; only those could be read."));
+    ASSERT_TRUE(notice()->rowsKept);
+    EXPECT_EQ(notice()->data.selectedWatchlistIndex, -1);
+    EXPECT_TRUE(rowSymbols(notice()->data.items).contains(QStringLiteral("TCS")));
 }
 
 // The phone layout's load reads the watchlist as the desktop load does and says so when it could
@@ -405,12 +408,12 @@ TEST_F(MarketWatchExchangesTest, ThePhoneLoadOfAWatchlistThatCannotBeReadKeepsTh
     });
     showRows({exRow(QStringLiteral("NSE"), QStringLiteral("TCS"), 6)});
     bloc->add(LoadMobileWatchlistEvent{});
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(10)));
-    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
-                                                "shown. The watchlist store is down."));
-    ASSERT_TRUE(notice()->loaded);
-    EXPECT_EQ(rowSymbols(notice()->loaded->items), QStringList{QStringLiteral("TCS")});
+    EXPECT_EQ(notice()->errorMessage, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                     "shown. The watchlist store is down."));
+    ASSERT_TRUE(notice()->rowsKept);
+    EXPECT_EQ(rowSymbols(notice()->data.items), QStringList{QStringLiteral("TCS")});
 }
 
 TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
@@ -425,7 +428,7 @@ TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsT
     EXPECT_EQ(rememberedImages.first().value(QStringLiteral("sym:nifty")), QStringLiteral("https://img/nifty.png"));
 
     bloc->add(ResetMarketWatchSessionEvent{});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchInitial>(bloc->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::initial; }));
     EXPECT_EQ(bloc->imageCache().size(), 0);
 }
 
@@ -448,7 +451,7 @@ TEST_F(MarketWatchExchangesTest, SettingAnExchangesSymbolsOnTheAllTabRemovesAndA
     ASSERT_TRUE(waitUntil([&] { return rowSymbols(loaded()->items).contains(QStringLiteral("INFY")); }));
     EXPECT_FALSE(bloc->deletedRowKeys().contains(market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"))));
 
-    const MarketWatchLoaded before = *loaded();
+    const MarketWatchData before = *loaded();
     bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral(" Bin-ary "), {QStringLiteral("X")}});
     QCoreApplication::processEvents();
     EXPECT_EQ(*loaded(), before) << "the binary exchange is left alone";
@@ -458,13 +461,13 @@ TEST_F(MarketWatchExchangesTest, ATabOfAHundredRowsRefusesMoreButAcceptsRemovals
     showRows(exRows(QStringLiteral("F"), 100));
     bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), rowSymbols(exRows(QStringLiteral("F"), 100)) +
                                                                        QStringList{QStringLiteral("EXTRA")}});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchError>(bloc->state()); }));
-    const auto& error = std::get<MarketWatchError>(bloc->state());
-    EXPECT_EQ(error.message, QStringLiteral("You can add up to 100 symbols per watchlist tab."));
-    ASSERT_TRUE(error.loaded.has_value());
-    EXPECT_EQ(error.loaded->items.size(), 100);
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    const auto& error = bloc->state();
+    EXPECT_EQ(error.errorMessage, QStringLiteral("You can add up to 100 symbols per watchlist tab."));
+    ASSERT_TRUE(error.rowsKept);
+    EXPECT_EQ(error.data.items.size(), 100);
 
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(*error.loaded)});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(error.data)});
     ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
     bloc->add(MobileSetExchangeSymbolsEvent{QStringLiteral("NSE"), rowSymbols(exRows(QStringLiteral("F"), 40))});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 40; }));
@@ -474,7 +477,7 @@ TEST_F(MarketWatchExchangesTest, DeleteCopyAndReorderLeaveEverythingAloneWhenNot
     const QList<MarketItem> rows{exRow(QStringLiteral("NSE"), QStringLiteral("TCS")),
                                  exRow(QStringLiteral("NSE"), QStringLiteral("INFY"))};
     showRows(rows);
-    const MarketWatchLoaded before = *loaded();
+    const MarketWatchData before = *loaded();
     bloc->add(MobileDeleteItemEvent{QStringLiteral("nope")});
     bloc->add(MobileReorderItemsEvent{rows[0].id, rows[0].id});
     bloc->add(MobileCopyItemToWatchlistEvent{rows[0].id, QStringLiteral("12"), -1});
@@ -502,14 +505,13 @@ TEST_F(MarketWatchExchangesTest, CopyingIntoAWatchlistAddsOnceAndStopsAtAHundred
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded()->watchlistData.value(0).size(), 1) << "a row of the same key is not copied twice";
 
-    MarketWatchLoaded full = *loaded();
+    MarketWatchData full = *loaded();
     full.watchlistData.insert(1, exRows(QStringLiteral("W"), 100));
-    bloc->add(RestoreMarketWatchStateEvent{full});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(full)});
     ASSERT_TRUE(waitUntil([&] { return loaded()->watchlistData.contains(1); }));
     bloc->add(MobileCopyItemToWatchlistEvent{tcs.id, QStringLiteral("13"), 1});
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchError>(bloc->state()); }));
-    EXPECT_EQ(std::get<MarketWatchError>(bloc->state()).message,
-              QStringLiteral("You can add up to 100 symbols per watchlist tab."));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == LoadStatus::failure; }));
+    EXPECT_EQ(bloc->state().errorMessage, QStringLiteral("You can add up to 100 symbols per watchlist tab."));
 }
 
 // ---- the market rows source ----

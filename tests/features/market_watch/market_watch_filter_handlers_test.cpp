@@ -82,7 +82,7 @@ protected:
         };
         sources.binarySymbols = [this](int page, int pageSize) { return binaryPage(page, pageSize); };
         bloc->attachRowSources(sources);
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.tradeExchanges = {{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}, {7, QStringLiteral("BINARY")}};
         state.items = {filterRow("NSE", "ACC", 1), filterRow("NSE", "OLD", 2), filterRow("MCX", "GOLD", 21)};
         state.filteredItems = state.items;
@@ -93,8 +93,8 @@ protected:
         bloc.reset();
         stores.reset();
     }
-    void show(const MarketWatchLoaded& state) { bloc->add(RestoreMarketWatchStateEvent{state}); }
-    const MarketWatchLoaded* loaded() const { return std::get_if<MarketWatchLoaded>(&bloc->state()); }
+    void show(const MarketWatchData& state) { bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)}); }
+    const MarketWatchData* loaded() const { return plainLoadedStateOf(bloc->state()); }
     // The next unanswered call, once it has been made.
     std::optional<PageCall> nextCall(int index) {
         if (!waitUntil([&] { return calls->size() > index; }, std::chrono::seconds(2)))
@@ -195,9 +195,9 @@ TEST_F(MarketWatchFilterHandlersTest, ExchangeChoicesWithoutARequestOrWithAFailu
     failing->fail();
     const auto shown = [&] { return loadedStateForReaders(bloc->state()); };
     ASSERT_TRUE(waitUntil([&] { return shown() && !shown()->exchangeSymbolsLoading; }));
-    const MarketWatchError* told = std::get_if<MarketWatchError>(&bloc->state());
+    const MarketWatchState* told = (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr);
     ASSERT_TRUE(told);
-    EXPECT_EQ(told->message, QStringLiteral("down"));
+    EXPECT_EQ(told->errorMessage, QStringLiteral("down"));
     EXPECT_EQ(settingSymbols(shown()->exchangeSymbols), (QStringList{"OLD"}));
     EXPECT_EQ(rowSymbols(shown()->items), (QStringList{"OLD", "GOLD"}));
 }
@@ -255,7 +255,7 @@ TEST_F(MarketWatchFilterHandlersTest, SymbolsOnTheAllTabAddAndRemoveTheExchanges
 }
 
 TEST_F(MarketWatchFilterHandlersTest, ASelectionBeyondAHundredRowsIsRefusedAndChangesNothing) {
-    MarketWatchLoaded state = *loaded();
+    MarketWatchData state = *loaded();
     state.items.clear();
     for (int i = 0; i < 100; ++i)
         state.items.append(filterRow("MCX", "S", 100 + i));
@@ -266,11 +266,11 @@ TEST_F(MarketWatchFilterHandlersTest, ASelectionBeyondAHundredRowsIsRefusedAndCh
     state.exchangeSymbols = {SymbolSetting{.symbolId = 1, .symbol = "ACC"}};
     show(state);
     bloc->add(FilterBySymbolsEvent{{QStringLiteral("ACC")}});
-    const auto* error = std::get_if<MarketWatchError>(&bloc->state());
+    const auto* error = (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, QStringLiteral("You can add up to 100 symbols per watchlist tab."));
-    ASSERT_TRUE(error->loaded);
-    EXPECT_EQ(error->loaded->items.size(), 100);
+    EXPECT_EQ(error->errorMessage, QStringLiteral("You can add up to 100 symbols per watchlist tab."));
+    ASSERT_TRUE(error->rowsKept);
+    EXPECT_EQ(error->data.items.size(), 100);
     QCoreApplication::processEvents();
     EXPECT_TRUE(repo.symbolAdds.isEmpty());
     EXPECT_EQ(stores->persistence->readAllTabWatchlistCache().value_or(QList<MarketItem>{}).size(), 0);
@@ -289,7 +289,7 @@ TEST_F(MarketWatchFilterHandlersTest, TypeAndExpiryNarrowNoRowsAndTheBinaryExcha
 
     const QList<SymbolSetting> binary{SymbolSetting{.symbol = "UP1", .status = "CLOSED"}};
     role = QStringLiteral("broker");
-    const MarketWatchLoaded before = *loaded();
+    const MarketWatchData before = *loaded();
     bloc->add(FilterByExchangeEvent{QStringLiteral("BINARY"), binary});
     EXPECT_EQ(*loaded(), before);
     role = QStringLiteral("client");
@@ -332,7 +332,7 @@ TEST_F(MarketWatchFilterHandlersTest, TheBinaryExchangeReadsTheBinarySymbolsPage
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bloc->add(ResetMarketWatchSessionEvent{});
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = {filterRow("NSE", "ACC", 1)};
         state.filteredItems = state.items;
         show(state);
@@ -358,7 +358,7 @@ TEST_F(MarketWatchFilterHandlersTest, BinarySymbolsStillGoingOnAtTheBoundSaySo) 
     for (const bool lastSaysMore : {false, true}) {
         SCOPED_TRACE(lastSaysMore ? "more past the bound" : "whole at the bound");
         bloc->add(ResetMarketWatchSessionEvent{});
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = {filterRow("NSE", "ACC", 1)};
         state.filteredItems = state.items;
         show(state);
@@ -368,16 +368,16 @@ TEST_F(MarketWatchFilterHandlersTest, BinarySymbolsStillGoingOnAtTheBoundSaySo) 
             binaryPages.append(BinaryPage{{binarySetting(QStringLiteral("S%1").arg(page).toLatin1().constData())},
                                           page < 50 || lastSaysMore});
         bloc->add(FilterByExchangeEvent{QStringLiteral("BINARY"), std::nullopt});
-        const auto error = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+        const auto error = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
         ASSERT_TRUE(waitUntil([&] { return error() || (loaded() && !loaded()->exchangeSymbolsLoading); }));
         EXPECT_EQ(binaryCalls.size(), 50) << "page 51 is never asked for";
         if (lastSaysMore) {
             ASSERT_TRUE(error());
-            EXPECT_EQ(error()->message,
+            EXPECT_EQ(error()->errorMessage,
                       QStringLiteral("The list holds more than 50 symbols; only those could be read."));
-            ASSERT_TRUE(error()->loaded);
-            EXPECT_EQ(error()->loaded->exchangeSymbols.size(), 50) << "the symbols read stay";
-            show(*error()->loaded); // as the screen does after the notice
+            ASSERT_TRUE(error()->rowsKept);
+            EXPECT_EQ(error()->data.exchangeSymbols.size(), 50) << "the symbols read stay";
+            show(error()->data); // as the screen does after the notice
         } else {
             ASSERT_TRUE(loaded());
             EXPECT_EQ(loaded()->exchangeSymbols.size(), 50);
@@ -388,7 +388,7 @@ TEST_F(MarketWatchFilterHandlersTest, BinarySymbolsStillGoingOnAtTheBoundSaySo) 
 // "Clear" shows the tab's rows again: the All tab through its filters (binary rows stay off it)
 // keeping the option type and expiry, a named tab with every filter gone and its symbols kept live.
 TEST_F(MarketWatchFilterHandlersTest, ClearingTheFiltersShowsTheTabsRowsAgain) {
-    MarketWatchLoaded all = *loaded();
+    MarketWatchData all = *loaded();
     all.items.append(filterRow("BINARY", "UP1", 90));
     all.filteredItems = {all.items.first()};
     all.selectedExchange = QStringLiteral("NSE");
@@ -403,7 +403,7 @@ TEST_F(MarketWatchFilterHandlersTest, ClearingTheFiltersShowsTheTabsRowsAgain) {
     EXPECT_EQ(loaded()->selectedType, QStringLiteral("CALL"));
     EXPECT_TRUE(loaded()->selectedExpiry.has_value());
 
-    MarketWatchLoaded named = all;
+    MarketWatchData named = all;
     named.selectedWatchlistIndex = 0;
     named.selectedWatchlistId = QStringLiteral("17");
     named.watchlistData.insert(0, {filterRow("NSE", "TCS", 5), filterRow("BINARY", "UP1", 90)});
@@ -448,12 +448,12 @@ TEST(MarketWatchWithoutRowSources, EditingLayoutAndSymbolEventsLeaveTheStateAlon
     options.deleteMark = std::chrono::milliseconds(1);
     MarketWatchBloc bloc(connection, marketData, nullptr, options);
     ASSERT_FALSE(bloc.hasRowSources());
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {filterRow("NSE", "ACC", 1), filterRow("NSE", "INFY", 2)};
     state.filteredItems = state.items;
     state.selectedExchange = QStringLiteral("NSE");
     state.undoStack = {MarketWatchAction{MarketWatchActionType::deleteRow, filterRow("NSE", "TCS", 3), 0}};
-    bloc.add(RestoreMarketWatchStateEvent{state});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
     const MarketWatchState before = bloc.state();
     bloc.add(UpdateSpacerEvent{QStringLiteral("NSE_ACC"), 2});
     bloc.add(MoveSpacerEvent{QStringLiteral("NSE_ACC"), QStringLiteral("NSE_INFY")});

@@ -37,7 +37,7 @@ TEST(MarketWatchFilters, VisibleRowsAndPruning) {
 }
 
 TEST(MarketWatchFilters, PlaceholderRows) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     const MarketItem bare = placeholderMarketRow(QStringLiteral(" reliance "), state, {}, kFilterNow);
     EXPECT_EQ(bare.id, QStringLiteral("ALL_reliance"));
     EXPECT_EQ(bare.lotSize, 0);
@@ -65,7 +65,7 @@ TEST(MarketWatchFilters, PlaceholderRows) {
 }
 
 TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {idRow("a", "NSE", "ACC"), idRow("b", "NSE", "TCS"), idRow("m", "MCX", "GOLD"),
                    idRow("x", "BINARY", "UP")};
     state.selectedExchange = QStringLiteral("NSE");
@@ -88,7 +88,7 @@ TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
     EXPECT_EQ(none.selectedSymbols, std::nullopt);
 
     // Above 100 rows: refused.
-    MarketWatchLoaded full = state;
+    MarketWatchData full = state;
     full.items.clear();
     full.exchangeSymbols.clear();
     QStringList chosen;
@@ -104,7 +104,7 @@ TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
 }
 
 TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.selectedWatchlistIndex = 0;
     state.selectedExchange = QStringLiteral("NSE");
     state.watchlistData.insert(0, {idRow("a", "NSE", "ACC")});
@@ -117,7 +117,7 @@ TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
     EXPECT_FALSE(same.changed);
 
     // "CALL" on an option-chain exchange: the PE rows the dropdown hides are kept.
-    MarketWatchLoaded chain;
+    MarketWatchData chain;
     chain.selectedExchange = QStringLiteral("NSE CE/PE");
     chain.selectedType = QStringLiteral("CALL");
     chain.items = {idRow("c", "NSE CE/PE", "N100CE"), idRow("p", "NSE CE/PE", "N100PE")};

@@ -82,7 +82,7 @@ protected:
         RequestLayerFixture::TearDown();
     }
 
-    const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
+    const MarketWatchData* loaded() const { return loadedStateOf(bloc->state()); }
     static QStringList symbolsOf(const QList<MarketItem>& rows) {
         QStringList out;
         for (const MarketItem& row : rows)
@@ -122,7 +122,7 @@ TEST_F(MarketWatchLoadingTest, FirstLoadShowsLoadingThenTheDefaultRowsAndAReload
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->tradeExchanges.isEmpty(); }));
     ASSERT_FALSE(seen.isEmpty());
-    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(seen.first()));
+    EXPECT_EQ(seen.first().status, LoadStatus::loading);
 
     QStringList shown = symbolsOf(loaded()->items);
     shown.sort();
@@ -143,7 +143,7 @@ TEST_F(MarketWatchLoadingTest, FirstLoadShowsLoadingThenTheDefaultRowsAndAReload
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() > generation; }));
     for (const MarketWatchState& state : seen)
-        EXPECT_FALSE(std::holds_alternative<MarketWatchLoading>(state));
+        EXPECT_NE(state.status, LoadStatus::loading);
     EXPECT_TRUE(loaded() && !loaded()->items.isEmpty());
 }
 
@@ -151,19 +151,19 @@ TEST_F(MarketWatchLoadingTest, FirstLoadShowsLoadingThenTheDefaultRowsAndAReload
 // an empty market watch (which shows its loading state meanwhile) and from one with rows.
 TEST_F(MarketWatchLoadingTest, AReloadKeepsTheLiveQuotesOtherScreensRead) {
     const QString gold = market_keys::liveQuoteKey(QStringLiteral("GOLD"));
-    const auto withQuote = [&](MarketWatchLoaded state) {
+    const auto withQuote = [&](MarketWatchData state) {
         MarketQuoteTick quote;
         quote.bid = 71250;
         quote.ask = 71264;
         quote.last = 71250;
         state.liveQuotesBySymbol.insert(gold, quote);
-        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(state))});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(std::move(state))});
     };
     QList<MarketWatchState> seen;
     QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
     for (const bool withRows : {false, true}) {
         SCOPED_TRACE(withRows ? "with rows" : "empty");
-        withQuote(withRows && loaded() ? *loaded() : MarketWatchLoaded{});
+        withQuote(withRows && loaded() ? *loaded() : MarketWatchData{});
         ASSERT_EQ(!loaded()->items.isEmpty(), withRows);
         seen.clear();
         const int generation = bloc->loadGeneration();
@@ -171,7 +171,7 @@ TEST_F(MarketWatchLoadingTest, AReloadKeepsTheLiveQuotesOtherScreensRead) {
         ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() > generation && !loaded()->items.isEmpty(); }));
         int loadedStates = 0;
         for (const MarketWatchState& state : seen)
-            if (const MarketWatchLoaded* shown = loadedStateOf(state)) {
+            if (const MarketWatchData* shown = loadedStateOf(state)) {
                 ++loadedStates;
                 EXPECT_DOUBLE_EQ(shown->liveQuotesBySymbol.value(gold).bid, 71250);
             }
@@ -222,11 +222,11 @@ TEST_F(MarketWatchLoadingTest, ASessionResetDuringTheSecondPassDropsItsResult) {
         bloc->add(LoadMarketItemsEvent{});
         ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == generation + 1; }));
         bloc->add(ResetMarketWatchSessionEvent{});
-        ASSERT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+        ASSERT_EQ(bloc->state().status, LoadStatus::initial);
         gate->settle(true);
         for (int spin = 0; spin < 20; ++spin)
             QCoreApplication::processEvents();
-        EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+        EXPECT_EQ(bloc->state().status, LoadStatus::initial);
         persistence->resetSession();
         sync->resetSession();
         censusGates.clear();
@@ -261,11 +261,11 @@ TEST_F(MarketWatchLoadingTest, AHolderThatGoesDuringAnAccountSwitchIsNotTouchedW
 TEST_F(MarketWatchLoadingTest, AUserSwitchStartsOnTheAllTabWithoutThePreviousTabs) {
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1; }));
-    MarketWatchLoaded named = *loaded();
+    MarketWatchData named = *loaded();
     named.selectedWatchlistIndex = 0;
     named.selectedWatchlistId = QStringLiteral("wl-1");
     named.watchlistData.insert(0, {localRow(QStringLiteral("NSE"), QStringLiteral("INFY"))});
-    bloc->add(RestoreMarketWatchStateEvent{named});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(named)});
     ASSERT_EQ(loaded()->selectedWatchlistIndex, 0);
 
     userId = QStringLiteral("8");
@@ -287,19 +287,19 @@ TEST_F(MarketWatchLoadingTest, TheAccountSwitchReloadResetsLoadsAndStartsThePric
     bloc->add(ReloadMarketWatchForAccountSwitchEvent{});
     ASSERT_TRUE(waitUntil([&] { return connection.connects > 0 && loaded() && !loaded()->items.isEmpty(); }));
     ASSERT_GE(seen.size(), 3);
-    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(seen[0]));
-    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(seen[1]));
+    EXPECT_EQ(seen[0].status, LoadStatus::initial);
+    EXPECT_EQ(seen[1].status, LoadStatus::loading);
     EXPECT_EQ(persistence->scopedUserId(), QStringLiteral("9"));
 }
 
 TEST_F(MarketWatchLoadingTest, EnsureLoadedLoadsOnceAndLeavesAnErrorAlone) {
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchError{QStringLiteral("x"), MarketWatchLoaded{}}});
+    bloc->add(RestoreMarketWatchStateEvent{failedMarketWatch(QStringLiteral("x"), MarketWatchData{})});
     bloc->add(EnsureMarketWatchLoadedEvent{});
     for (int spin = 0; spin < 20; ++spin)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(std::holds_alternative<MarketWatchError>(bloc->state()));
+    EXPECT_EQ(bloc->state().status, LoadStatus::failure);
 
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchInitial{}});
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState{}});
     bloc->add(EnsureMarketWatchLoadedEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1 && loaded(); }));
     const int generation = bloc->loadGeneration();
@@ -314,7 +314,7 @@ TEST_F(MarketWatchLoadingTest, EnsureLoadedLoadsOnceAndLeavesAnErrorAlone) {
 // What a load could not read whole it says over the rows it shows: default rows still going
 // on at their bound of twenty pages, a watchlist that could not be read.
 TEST_F(MarketWatchLoadingTest, DefaultRowsStillGoingOnAtTheirBoundAreShownWithANoticeThatSaysSo) {
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
 
     // A symbol list that always says more follow.
     server().addRoute("GET", "/api/v1/admin/symbol", [](const sandbox::SandboxRequest& request) {
@@ -329,23 +329,23 @@ TEST_F(MarketWatchLoadingTest, DefaultRowsStillGoingOnAtTheirBoundAreShownWithAN
     });
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(20)));
-    EXPECT_EQ(notice()->message,
+    EXPECT_EQ(notice()->errorMessage,
               QStringLiteral("The list holds more than 2000 default symbols; only those could be read."));
-    ASSERT_TRUE(notice()->loaded);
-    EXPECT_TRUE(symbolsOf(notice()->loaded->items).contains(QStringLiteral("R1"))) << "the rows shown stay";
+    ASSERT_TRUE(notice()->rowsKept);
+    EXPECT_TRUE(symbolsOf(notice()->data.items).contains(QStringLiteral("R1"))) << "the rows shown stay";
 }
 
 TEST_F(MarketWatchLoadingTest, AWatchlistThatCannotBeReadLeavesTheDefaultRowsShownAndSaysSo) {
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
     server().addRoute("GET", "/api/v1/users/me/watchlists/{id}/symbols", [](const sandbox::SandboxRequest&) {
         return sandbox::SandboxReply::error(503, QStringLiteral("The watchlist store is down."));
     });
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(20)));
-    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
-                                                "shown. The watchlist store is down."));
-    ASSERT_TRUE(notice()->loaded);
-    QStringList shown = symbolsOf(notice()->loaded->items);
+    EXPECT_EQ(notice()->errorMessage, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                     "shown. The watchlist store is down."));
+    ASSERT_TRUE(notice()->rowsKept);
+    QStringList shown = symbolsOf(notice()->data.items);
     shown.sort();
     EXPECT_EQ(shown, shownDefaultSymbols());
 }
@@ -360,12 +360,12 @@ TEST_F(MarketWatchLoadingTest, AFailedWatchlistLookupMakesNoWatchlistAndTheNextL
             posts += request.method == u"POST" ? 1 : 0;
         return posts;
     };
-    const auto notice = [&] { return std::get_if<MarketWatchError>(&bloc->state()); };
+    const auto notice = [&] { return (bloc->state().status == LoadStatus::failure ? &bloc->state() : nullptr); };
     server().script("GET", lists, sandbox::SandboxReply::error(503, QStringLiteral("The watchlist store is down.")));
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return notice() != nullptr; }, std::chrono::seconds(20)));
-    EXPECT_EQ(notice()->message, QStringLiteral("Your watchlist could not be read, so the default symbols are "
-                                                "shown. The watchlist store is down."));
+    EXPECT_EQ(notice()->errorMessage, QStringLiteral("Your watchlist could not be read, so the default symbols are "
+                                                     "shown. The watchlist store is down."));
     EXPECT_EQ(made(), 0);
     EXPECT_FALSE(sync->personalWatchlistId());
 

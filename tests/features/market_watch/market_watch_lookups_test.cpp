@@ -72,7 +72,7 @@ TEST(MarketWatchTypeAhead, MatchesAnywhereAndWrapsFromTheRowAfterTheSelection) {
 }
 
 TEST(MarketWatchLookups, SelectedAndMatchingRows) {
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     loaded.items = {lookupRow("BSE", "TCS"), lookupRow("NSE", "TCS"), lookupRow("NSE", "HIDDEN")};
     loaded.filteredItems = {lookupRow("NSE", "TCS")};
     EXPECT_FALSE(resolveSelectedMarketWatchItem(loaded));
@@ -97,7 +97,7 @@ TEST(MarketWatchRowActions, LaunchTargetPrefersAnOpenDepthBoard) {
     row.buyPrice = 99;
     row.sellPrice = 101;
     MarketItem other = lookupRow("MCX", "GOLD");
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     loaded.items = {row, other};
     loaded.filteredItems = loaded.items;
 
@@ -142,43 +142,49 @@ TEST(MarketWatchRowActions, LaunchTargetPrefersAnOpenDepthBoard) {
 }
 
 TEST(MarketWatchRebuildGuards, StructureChangesRebuildAndTicksDoNot) {
-    MarketWatchLoaded base;
+    MarketWatchData base;
     base.items = {lookupRow("NSE", "TCS"), lookupRow("NSE", "INFY")};
     base.filteredItems = base.items;
-    MarketWatchLoaded ticked = base;
+    MarketWatchData ticked = base;
     MarketQuoteTick tick;
     tick.bid = 10;
     tick.receivedAt = QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC);
     ticked.liveQuotesBySymbol.insert(QStringLiteral("TCS"), tick);
-    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(base, ticked));
-    EXPECT_FALSE(MarketWatchRebuildGuards::filterChromeChanged(base, ticked));
-    EXPECT_TRUE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(base, ticked, {QStringLiteral(" tcs"), ""}));
-    EXPECT_FALSE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(base, ticked, {QStringLiteral("INFY"), " "}));
-    EXPECT_TRUE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(base, MarketWatchError{"x", {}}, {"TCS"}));
+    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(loadedMarketWatch(base), loadedMarketWatch(ticked)));
+    EXPECT_FALSE(MarketWatchRebuildGuards::filterChromeChanged(loadedMarketWatch(base), loadedMarketWatch(ticked)));
+    EXPECT_TRUE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(
+        loadedMarketWatch(base), loadedMarketWatch(ticked), {QStringLiteral(" tcs"), ""}));
+    EXPECT_FALSE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(
+        loadedMarketWatch(base), loadedMarketWatch(ticked), {QStringLiteral("INFY"), " "}));
+    EXPECT_TRUE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(
+        loadedMarketWatch(base), MarketWatchState{.status = LoadStatus::failure, .errorMessage = "x"}, {"TCS"}));
 
     // A success never rebuilds; the loaded state after it does (the kinds differ).
-    const MarketWatchState success = MarketWatchSuccess{QStringLiteral("Script cut"), base};
-    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(base, success));
-    EXPECT_TRUE(MarketWatchRebuildGuards::structureChanged(success, base));
-    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(MarketWatchLoading{}, MarketWatchLoading{}));
-    EXPECT_TRUE(MarketWatchRebuildGuards::structureChanged(MarketWatchInitial{}, MarketWatchLoading{}));
+    const MarketWatchState success = succeededMarketWatch(QStringLiteral("Script cut"), base);
+    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(loadedMarketWatch(base), success));
+    EXPECT_TRUE(MarketWatchRebuildGuards::structureChanged(success, loadedMarketWatch(base)));
+    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(MarketWatchState{.status = LoadStatus::loading},
+                                                            MarketWatchState{.status = LoadStatus::loading}));
+    EXPECT_TRUE(MarketWatchRebuildGuards::structureChanged(MarketWatchState{},
+                                                           MarketWatchState{.status = LoadStatus::loading}));
 
     struct Case {
         const char* what;
-        std::function<void(MarketWatchLoaded&)> change;
+        std::function<void(MarketWatchData&)> change;
         bool structure;
     };
-    for (const Case& c : {Case{"title", [](MarketWatchLoaded& s) { s.filteredItems[0].title = "Tata"; }, true},
-                          Case{"ban", [](MarketWatchLoaded& s) { s.items[1].banned = true; }, true},
-                          Case{"lot size", [](MarketWatchLoaded& s) { s.items[0].lotSize = 5; }, true},
-                          Case{"spread", [](MarketWatchLoaded& s) { s.items[0].spreadPct = 2; }, false},
-                          Case{"selection", [](MarketWatchLoaded& s) { s.selectedItemId = "x"; }, true},
-                          Case{"grid", [](MarketWatchLoaded& s) { s.showGrid = true; }, true},
-                          Case{"undo", [](MarketWatchLoaded& s) { s.undoStack.append(MarketWatchAction{}); }, false}}) {
+    for (const Case& c : {Case{"title", [](MarketWatchData& s) { s.filteredItems[0].title = "Tata"; }, true},
+                          Case{"ban", [](MarketWatchData& s) { s.items[1].banned = true; }, true},
+                          Case{"lot size", [](MarketWatchData& s) { s.items[0].lotSize = 5; }, true},
+                          Case{"spread", [](MarketWatchData& s) { s.items[0].spreadPct = 2; }, false},
+                          Case{"selection", [](MarketWatchData& s) { s.selectedItemId = "x"; }, true},
+                          Case{"grid", [](MarketWatchData& s) { s.showGrid = true; }, true},
+                          Case{"undo", [](MarketWatchData& s) { s.undoStack.append(MarketWatchAction{}); }, false}}) {
         SCOPED_TRACE(c.what);
-        MarketWatchLoaded changed = base;
+        MarketWatchData changed = base;
         c.change(changed);
-        EXPECT_EQ(MarketWatchRebuildGuards::structureChanged(base, changed), c.structure);
+        EXPECT_EQ(MarketWatchRebuildGuards::structureChanged(loadedMarketWatch(base), loadedMarketWatch(changed)),
+                  c.structure);
     }
 }
 
@@ -187,13 +193,13 @@ TEST(MarketWatchRebuildGuards, PriceSliceFallsBackToTheRowWhereTheQuoteHasNothin
     row.buyPrice = 90;
     row.sellPrice = 91;
     row.netChangePercent = 3;
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     loaded.items = {row};
     MarketQuoteTick tick;
     tick.ask = 101.5;
     tick.changePercent = 0;
     loaded.liveQuotesBySymbol.insert(QStringLiteral("TCS"), tick);
-    const MarketWatchPriceSlice slice = MarketWatchRebuildGuards::priceSlice(loaded, row);
+    const MarketWatchPriceSlice slice = MarketWatchRebuildGuards::priceSlice(loadedMarketWatch(loaded), row);
     EXPECT_EQ(slice.buyPrice, 90);
     EXPECT_EQ(slice.sellPrice, 101.5);
     EXPECT_EQ(slice.netChangePercent, 0);
@@ -230,7 +236,7 @@ TEST(MarketWatchQuoteTexts, StrikeShowsForOptionsOnlyAndTheExportWritesTheScreen
         {"CDS", "EURINR24DEC0.5CE", 0.5, "0.5000"},
         {"MCX", "GOLDM24DEC0.5CE", 0.5, "0.50"},
     };
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     for (const Case& c : cases) {
         MarketItem row = lookupRow(c.exchange, c.symbol);
         row.strikePrice = c.strike;

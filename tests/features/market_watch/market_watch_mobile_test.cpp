@@ -14,7 +14,7 @@ using market_watch_test::rowIds;
 const QDateTime kMobileNow(QDate(2026, 5, 1), QTime(9, 15));
 
 TEST(MarketWatchMobile, SetExchangeSymbols) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {idRow("a", "NSE", "ACC"), idRow("t", "NSE", "TCS"), idRow("g", "MCX", "GOLD")};
     EXPECT_TRUE(setExchangeSymbols(state, QStringLiteral("BINARY"), {}, {}, false, kMobileNow, 1).ignored);
     EXPECT_TRUE(setExchangeSymbols(state, QStringLiteral("crypto"), {}, {}, true, kMobileNow, 1).ignored);
@@ -39,7 +39,7 @@ TEST(MarketWatchMobile, SetExchangeSymbols) {
     EXPECT_TRUE(named.deletedKeysAdded.isEmpty());
 
     // Only removals are accepted whatever the count; growth past 100 is refused.
-    MarketWatchLoaded big;
+    MarketWatchData big;
     QStringList keep;
     for (int i = 0; i < 101; ++i) {
         big.items.append(
@@ -64,7 +64,7 @@ TEST(MarketWatchMobile, CopyIntoAWatchlist) {
             idRow(QByteArray::number(i).constData(), "MCX", QByteArray("S" + QByteArray::number(i)).constData()));
     EXPECT_TRUE(copyItemToWatchlist(acc, full, 77).limitExceeded);
 
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.watchlistData.insert(3, {idRow("w", "NSE", "TCS")});
     EXPECT_EQ(findRowForCopy(state, QStringLiteral("w"))->symbol, QStringLiteral("TCS"));
     EXPECT_FALSE(findRowForCopy(state, QStringLiteral("none")));

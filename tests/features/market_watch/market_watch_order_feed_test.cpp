@@ -36,7 +36,7 @@ TEST(MarketWatchOrderFeed, SnapshotOfTheLoadedStateWithTheSpreadOnTheAsk) {
     EXPECT_FALSE(feed.snapshot());
 
     QSignalSpy changed(&feed, &OrderMarketFeed::changed);
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     loaded.items = {orderFeedRow("GOLD", 61000), orderFeedRow("SILVER", 72000)};
     loaded.filteredItems = {orderFeedRow("GOLD", 61000)};
     loaded.watchlistData.insert(2, {orderFeedRow("ZINC", 250)}); // a symbol only in a tab
@@ -65,7 +65,7 @@ TEST(MarketWatchOrderFeed, SnapshotOfTheLoadedStateWithTheSpreadOnTheAsk) {
     loaded.liveQuotesBySymbol.insert(QStringLiteral("GOLD"), raw);
     loaded.liveQuotesBySymbol.insert(QStringLiteral("SILVER"), marked);
     loaded.liveQuotesBySymbol.insert(QStringLiteral("ZINC"), inactive);
-    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    f.bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
     EXPECT_EQ(changed.count(), 1);
 
     const std::optional<TradeMarketSnapshot> snap = feed.snapshot();
@@ -95,7 +95,7 @@ TEST(MarketWatchOrderFeed, SnapshotOfTheLoadedStateWithTheSpreadOnTheAsk) {
 // when it goes.
 TEST(MarketWatchOrderFeed, KeepsTheTicketSymbolsSubscribedAndReleasesThem) {
     OrderFeedFixture f;
-    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchLoaded{})});
+    f.bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(MarketWatchData{})});
     {
         MarketWatchOrderFeed feed(f.bloc);
         feed.keepSubscribed({QStringLiteral("GOLD")});

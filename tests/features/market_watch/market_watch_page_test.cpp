@@ -190,13 +190,13 @@ protected:
         return page;
     }
     void show(std::optional<QString> selected, QList<MarketItem> shown = {}) {
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = rows;
         state.filteredItems = shown.isEmpty() ? rows : shown;
         state.selectedItemId = selected;
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
     }
-    const MarketWatchLoaded& loaded() const { return *loadedStateOf(bloc->state()); }
+    const MarketWatchData& loaded() const { return *loadedStateOf(bloc->state()); }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
         QKeyEvent event(QEvent::KeyPress, k, modifiers, text);
         QApplication::sendEvent(page, &event);
@@ -337,12 +337,10 @@ TEST_F(MarketWatchPageTest, RouteSpacerEditAndTypeAheadKeys) {
     EXPECT_TRUE(loaded().showGrid);
     EXPECT_TRUE(page->typeAhead().buffer().isEmpty());
     key(Qt::Key_X, Qt::ControlModifier, "x");
-    ASSERT_TRUE(loaded().clipboardItem || std::holds_alternative<MarketWatchSuccess>(bloc->state()));
+    ASSERT_TRUE(loaded().clipboardItem || bloc->state().successMessage.has_value());
 
     // The confirmation gives way to the rows, then the marked row goes; the cut row stays on the clipboard.
-    ASSERT_TRUE(waitUntil([&] {
-        return std::holds_alternative<MarketWatchLoaded>(bloc->state()) && !loaded().deletingItemId;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (plainLoadedStateOf(bloc->state()) != nullptr) && !loaded().deletingItemId; }));
     EXPECT_FALSE(std::any_of(loaded().filteredItems.begin(), loaded().filteredItems.end(),
                              [](const MarketItem& row) { return row.id == QStringLiteral("INFY_1"); }));
     ASSERT_TRUE(loaded().clipboardItem);
@@ -429,9 +427,9 @@ TEST_F(MarketWatchPageTest, ContextMenuActsClosesAndStaysInTheWindow) {
     key(Qt::Key_Escape);
     EXPECT_EQ(page->contextMenu(), nullptr);
     openMenu();
-    MarketWatchLoaded empty = loaded();
+    MarketWatchData empty = loaded();
     empty.filteredItems.clear();
-    bloc->add(RestoreMarketWatchStateEvent{empty});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(empty)});
     EXPECT_TRUE(waitUntil([&] { return page->contextMenu() == nullptr; }));
 
     // A binary row with its screen: "Binary Trade" opens it.
@@ -463,11 +461,11 @@ TEST_F(MarketWatchPageTest, ChoosingBinaryInTheDepthDialogOpensTheBinaryWindowNe
         charts.opened.clear();
         binaryScreens.opened.clear();
         open();
-        MarketWatchLoaded state = loaded();
+        MarketWatchData state = loaded();
         state.tradeExchanges = {{1, QStringLiteral("NSE")}, {4, QStringLiteral("BINARY")}};
         state.selectedExchange.reset();
         state.exchangeSymbols.clear();
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         MarketDepthBloc depth{connection};
         MarketDepthDialogServices services;
         services.depth = &depth;
@@ -511,9 +509,9 @@ TEST_F(MarketWatchPageTest, ChoosingBinaryInTheDepthDialogOpensTheBinaryWindowNe
 
 TEST_F(MarketWatchPageTest, TheTablesLoadMoreRequestReachesTheHolder) {
     open();
-    MarketWatchLoaded more = loaded();
+    MarketWatchData more = loaded();
     more.hasMoreItems = true;
-    bloc->add(RestoreMarketWatchStateEvent{more});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(more)});
     auto* table = page->findChild<MarketDataTable*>();
     ASSERT_NE(table, nullptr);
     Q_EMIT table->loadMoreRequested();
@@ -527,30 +525,31 @@ TEST_F(MarketWatchPageTest, StateTogglesViewsAndToasts) {
     EXPECT_EQ(page->shownView(), "loaded");
     const int builds = page->bodyBuilds();
     // A tick changes no structure: no rebuild.
-    MarketWatchLoaded ticked = loaded();
+    MarketWatchData ticked = loaded();
     MarketQuoteTick tick;
     tick.bid = 5;
     ticked.liveQuotesBySymbol.insert("TCS", tick);
-    bloc->add(RestoreMarketWatchStateEvent{ticked});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(ticked)});
     EXPECT_EQ(page->bodyBuilds(), builds);
 
     // Two confirmations close together: one toast, the second message.
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchSuccess{"Script cut", ticked}});
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchSuccess{"Script pasted", ticked}});
+    bloc->add(RestoreMarketWatchStateEvent{succeededMarketWatch("Script cut", ticked)});
+    bloc->add(RestoreMarketWatchStateEvent{succeededMarketWatch("Script pasted", ticked)});
     EXPECT_EQ(AppToast::current(page), nullptr);
     ASSERT_TRUE(waitUntil([&] { return AppToast::current(page) != nullptr; }));
     EXPECT_EQ(toastMessage(page), "Script pasted");
 
     // An error with rows keeps the table and hands the rows back after this turn.
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchError{"Refused", ticked}});
+    bloc->add(RestoreMarketWatchStateEvent{failedMarketWatch("Refused", ticked)});
     EXPECT_EQ(page->shownView(), "loaded");
     EXPECT_EQ(toastMessage(page), "Refused");
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchLoaded>(bloc->state()); }));
+    ASSERT_TRUE(waitUntil([&] { return (plainLoadedStateOf(bloc->state()) != nullptr); }));
 
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchError{"Server down", std::nullopt}});
+    bloc->add(
+        RestoreMarketWatchStateEvent{MarketWatchState{.status = LoadStatus::failure, .errorMessage = "Server down"}});
     EXPECT_EQ(page->shownView(), "error");
     EXPECT_NE(page->findChild<QWidget*>("market_watch_retry"), nullptr);
-    bloc->add(RestoreMarketWatchStateEvent{MarketWatchLoading{}});
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState{.status = LoadStatus::loading}});
     EXPECT_EQ(page->shownView(), "loading");
 }
 

@@ -107,7 +107,7 @@ protected:
     QString userId = QStringLiteral("42");
     bool loggedIn = true;
     bool sessionEnding = false;
-    MarketWatchLoaded state;
+    MarketWatchData state;
 };
 
 TEST_F(MarketWatchPersistenceTest, KeyFamiliesSurviveARestartAndASignOutExceptTheSort) {
@@ -241,7 +241,7 @@ TEST_F(MarketWatchPersistenceTest, TheSignOutStepFlushesBeforeTheResetAndEmptied
         SCOPED_TRACE(round);
         loggedIn = true;
         sessionEnding = false;
-        state = MarketWatchLoaded{};
+        state = MarketWatchData{};
         state.items = {mwRow("NSE", "TCS"), mwRow("NSE", round % 2 ? "ACC" : "INFY")};
         expected = rowSymbols(state.items);
         p.persistAllTabWatchlist({mwRow("NSE", "OLD")});

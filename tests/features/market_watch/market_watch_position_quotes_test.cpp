@@ -45,8 +45,8 @@ struct QuotesFixture {
 // (COPPER), a live quote whose prices carry the spread already beside a row with a spread (ZINC), a row with a spread
 // and no live quote (CRUDEOIL), a row of a symbol written in two words (NIFTY 50), a symbol known only to the exchange
 // settings under a two-word title (LEAD), and a row without any price (ALU).
-MarketWatchLoaded quoteState() {
-    MarketWatchLoaded loaded;
+MarketWatchData quoteState() {
+    MarketWatchData loaded;
     MarketItem silver = quotedRow("SILVER", 72000, 71990, 72010);
     MarketItem copper = quotedRow("COPPER", 0);
     copper.spreadIsActive = true;
@@ -86,7 +86,7 @@ TEST(MarketWatchPositionQuotes, EachSymbolFindsItsQuoteByTheMarketRule) {
     EXPECT_FALSE(quotes.quotes().quoteForSymbol(QStringLiteral("GOLD"))) << "nothing before the first load";
 
     QSignalSpy changed(&quotes, &PositionQuoteSource::quotesChanged);
-    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(quoteState())});
+    f.bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(quoteState())});
     EXPECT_EQ(changed.count(), 1);
     const PositionQuoteBook book = quotes.quotes();
     struct Case {
@@ -127,7 +127,7 @@ TEST(MarketWatchPositionQuotes, EachSymbolFindsItsQuoteByTheMarketRule) {
         EXPECT_EQ(index.spreadFor(symbol), PositionMarketQuoteLookup::spreadFor(shown, symbol));
     }
     // The same book until the market watch emits again.
-    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchLoaded{})});
+    f.bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(MarketWatchData{})});
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(quotes.quotes().quoteForSymbol(QStringLiteral("GOLD")));
     EXPECT_TRUE(book.quoteForSymbol(QStringLiteral("GOLD")));
@@ -140,7 +140,7 @@ TEST(MarketWatchPositionQuotes, EachSymbolFindsItsQuoteByTheMarketRule) {
 TEST(MarketWatchPositionQuotes, ADetachedBookReadsQuotesOfItsOwnWhileTheMarketWatchWrites) {
     QuotesFixture f;
     MarketWatchPositionQuotes quotes(f.bloc);
-    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(quoteState())});
+    f.bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(quoteState())});
     const PositionQuoteBook book = quotes.quotes().detached();
     const auto* shown = loadedStateOf(f.bloc->state());
     ASSERT_NE(shown, nullptr);
@@ -167,7 +167,7 @@ TEST(MarketWatchPositionQuotes, ADetachedBookReadsQuotesOfItsOwnWhileTheMarketWa
 TEST(MarketWatchPositionQuotes, MarketRowsMarkALongAtTheBidAndAShortAtTheAsk) {
     QuotesFixture f;
     MarketWatchPositionQuotes quotes(f.bloc);
-    f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(quoteState())});
+    f.bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(quoteState())});
     const PositionQuoteBook book = quotes.quotes();
     struct Case {
         const char* symbol;
@@ -199,19 +199,18 @@ TEST(MarketWatchPositionQuotes, MarketRowsMarkALongAtTheBidAndAShortAtTheAsk) {
 
 // The spread settings of a symbol: a blank symbol has the defaults, even beside a row without one.
 TEST(PositionMarketQuoteLookupRule, SpreadSettingsOfASymbol) {
-    MarketWatchLoaded loaded = quoteState();
+    MarketWatchData loaded = quoteState();
     MarketItem blank = quotedRow("", 1);
     blank.spreadIsActive = true;
     blank.spreadPct = 5;
     loaded.items.prepend(blank);
-    const MarketWatchState state(loaded);
+    const MarketWatchState state = loadedMarketWatch(loaded);
     EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(state, QStringLiteral("  ")), SpreadParams{});
     EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(state, QStringLiteral("Lead Mini")), (SpreadParams{true, 3, false}));
     EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(state, QStringLiteral("leadmini")), (SpreadParams{true, 3, false}));
     EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(state, QStringLiteral("x"), 9), (SpreadParams{true, 3, false}));
     EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(state, QStringLiteral("crude oil")), (SpreadParams{true, 2, true}));
-    EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(MarketWatchState(MarketWatchInitial{}), QStringLiteral("GOLD")),
-              SpreadParams{});
+    EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(MarketWatchState{}, QStringLiteral("GOLD")), SpreadParams{});
     // A live quote whose prices carry the spread keeps its own word, whatever its row says.
     const std::optional<MarketQuoteTick> zinc =
         PositionMarketQuoteLookup::quoteForSymbol(state, QStringLiteral("zinc"));

@@ -48,8 +48,8 @@ struct BlocOverSandboxPages {
         bloc.attachRowSources(sources);
     }
     // A state that trades on every exchange of the sandbox's catalogue.
-    static MarketWatchLoaded withCatalogueExchanges() {
-        MarketWatchLoaded state;
+    static MarketWatchData withCatalogueExchanges() {
+        MarketWatchData state;
         for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
             state.tradeExchanges.append(TradeSetting{e.id, e.name});
         return state;
@@ -105,7 +105,7 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
 TEST_F(MarketWatchSandboxTest, ChoosingAnExchangeReadsAllItsSymbolsAndPrunesItsUnknownRows) {
     BlocOverSandboxPages paged(pageSource());
     MarketWatchBloc& bloc = paged.bloc;
-    MarketWatchLoaded state = BlocOverSandboxPages::withCatalogueExchanges();
+    MarketWatchData state = BlocOverSandboxPages::withCatalogueExchanges();
     MarketItem tcs;
     tcs.id = QStringLiteral("t");
     tcs.exchange = QStringLiteral("NSE");
@@ -119,10 +119,10 @@ TEST_F(MarketWatchSandboxTest, ChoosingAnExchangeReadsAllItsSymbolsAndPrunesItsU
     gold.symbol = QStringLiteral("GOLD");
     state.items = {tcs, ghost, gold};
     state.filteredItems = state.items;
-    bloc.add(RestoreMarketWatchStateEvent{state});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
     bloc.add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
     ASSERT_TRUE(test::waitUntil([&] { return !loadedStateOf(bloc.state())->exchangeSymbolsLoading; }));
-    const MarketWatchLoaded& shown = *loadedStateOf(bloc.state());
+    const MarketWatchData& shown = *loadedStateOf(bloc.state());
     int nse = 0;
     for (const sandbox::CatalogueSymbol& s : sandbox::catalogueSymbols())
         nse += s.exchange == u"NSE" ? 1 : 0;
@@ -223,7 +223,7 @@ TEST_F(MarketWatchSandboxTest, AnExchangesSymbolsCutShortSayHowManyWereReadAndPr
         });
         BlocOverSandboxPages paged(pageSource());
         MarketWatchBloc& bloc = paged.bloc;
-        MarketWatchLoaded state = BlocOverSandboxPages::withCatalogueExchanges();
+        MarketWatchData state = BlocOverSandboxPages::withCatalogueExchanges();
         for (const QString& symbol : unpruned) {
             MarketItem row;
             row.id = symbol;
@@ -232,12 +232,12 @@ TEST_F(MarketWatchSandboxTest, AnExchangesSymbolsCutShortSayHowManyWereReadAndPr
             state.items.append(row);
         }
         state.filteredItems = state.items;
-        bloc.add(RestoreMarketWatchStateEvent{state});
+        bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         bloc.add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
         const auto shown = [&bloc] { return loadedStateForReaders(bloc.state()); };
         ASSERT_TRUE(test::waitUntil([&] { return shown() && !shown()->exchangeSymbolsLoading; }));
-        const MarketWatchError* told = std::get_if<MarketWatchError>(&bloc.state());
-        EXPECT_EQ(told ? told->message : QString(), c.notice);
+        const MarketWatchState* told = (bloc.state().status == LoadStatus::failure ? &bloc.state() : nullptr);
+        EXPECT_EQ(told ? told->errorMessage : QString(), c.notice);
         QStringList symbols;
         for (const MarketItem& row : shown()->items)
             symbols.append(row.symbol);
@@ -271,26 +271,26 @@ TEST_F(MarketWatchSandboxTest, AnExchangeTooBigToReadWholeFindsItsSymbolsOnTheSe
                                    std::move(search));
     });
     MarketWatchBloc& bloc = paged.bloc;
-    MarketWatchLoaded state = BlocOverSandboxPages::withCatalogueExchanges();
+    MarketWatchData state = BlocOverSandboxPages::withCatalogueExchanges();
     MarketItem kept;
     kept.id = QStringLiteral("TCS");
     kept.exchange = QStringLiteral("NSE");
     kept.symbol = QStringLiteral("TCS");
     state.items = {kept};
     state.filteredItems = state.items;
-    bloc.add(RestoreMarketWatchStateEvent{state});
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
     server().clearCaptured();
     bloc.add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
     const auto shown = [&bloc] { return loadedStateForReaders(bloc.state()); };
     ASSERT_TRUE(test::waitUntil([&] { return shown() && shown()->exchangeSymbolsSearchable; }));
-    const MarketWatchError* told = std::get_if<MarketWatchError>(&bloc.state());
-    EXPECT_EQ(told ? told->message : QString(),
+    const MarketWatchState* told = (bloc.state().status == LoadStatus::failure ? &bloc.state() : nullptr);
+    EXPECT_EQ(told ? told->errorMessage : QString(),
               QStringLiteral("NSE has more than 5000 symbols; type part of a name to find one."));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/symbol")).size(), 1);
     EXPECT_EQ(shown()->exchangeSymbols.size(), kMarketRowsPageSize);
     ASSERT_EQ(shown()->items.size(), 1);
     EXPECT_EQ(shown()->items.first().symbol, QStringLiteral("TCS"));
-    bloc.add(RestoreMarketWatchStateEvent{*shown()}); // as the page does once the notice is shown
+    bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(*shown())}); // as the page does once the notice is shown
 
     const auto offers = [&](const QString& symbol) {
         if (!shown())

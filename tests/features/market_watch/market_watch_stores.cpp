@@ -8,7 +8,7 @@
 namespace brakenvale::market_watch_test {
 
 bool MarketWatchStores::open(RequestLayer& layer, std::function<QString()> userId,
-                             std::function<const MarketWatchLoaded*()> loadedState) {
+                             std::function<const MarketWatchData*()> loadedState) {
     auto path = std::make_shared<HivePath>(dir.path());
     auto secure = std::make_shared<MemorySecureStorage>();
     box = std::make_unique<HiveStorage>(path, secure);

@@ -25,7 +25,7 @@ namespace market_watch_test {
 struct MarketWatchStores {
     // False when the box or the database could not be opened.
     bool open(RequestLayer& layer, std::function<QString()> userId,
-              std::function<const MarketWatchLoaded*()> loadedState);
+              std::function<const MarketWatchData*()> loadedState);
     // Everything goes, the sync first.
     void close();
 

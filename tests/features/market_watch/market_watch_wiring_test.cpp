@@ -86,7 +86,7 @@ TEST_F(MarketWatchWiringTest, SigningInLoadsTabsAndRowsAndARestartKeepsThem) {
         std::shared_ptr<WatchlistBloc> tabs = run.engine.registry().get<WatchlistBloc>();
         EXPECT_TRUE(bloc->hasRowSources());
         ASSERT_TRUE(test::waitUntil([&] {
-            const MarketWatchLoaded* loaded = loadedStateOf(bloc->state());
+            const MarketWatchData* loaded = loadedStateOf(bloc->state());
             return loaded && !loaded->items.isEmpty() && !loaded->tradeExchanges.isEmpty() &&
                    run.connection->connects > 0;
         }));
@@ -102,7 +102,7 @@ TEST_F(MarketWatchWiringTest, SigningInLoadsTabsAndRowsAndARestartKeepsThem) {
         rowsBefore = int(loadedStateOf(bloc->state())->items.size());
         ASSERT_TRUE(test::waitUntil([&] { return bloc->loadGeneration() >= 1; }));
         test::runTask(run.hub.runSigningOut(kFirstAfterSignedOutState, kFirstSessionCache));
-        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MarketWatchInitial>(bloc->state()); }));
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().status == LoadStatus::initial; }));
     }
     WiringRun again(dir.path(), layer());
     again.signIn();
@@ -110,7 +110,7 @@ TEST_F(MarketWatchWiringTest, SigningInLoadsTabsAndRowsAndARestartKeepsThem) {
     std::shared_ptr<WatchlistBloc> tabs = again.engine.registry().get<WatchlistBloc>();
     ASSERT_TRUE(test::waitUntil([&] { return tabs->state().tabsLoaded() && tabs->state().watchlists == tabsBefore; }));
     ASSERT_TRUE(test::waitUntil([&] {
-        const MarketWatchLoaded* loaded = loadedStateOf(bloc->state());
+        const MarketWatchData* loaded = loadedStateOf(bloc->state());
         return loaded && int(loaded->items.size()) == rowsBefore;
     }));
 }

@@ -46,7 +46,7 @@ protected:
 
     GatedWatchlistRepository repo;
     std::unique_ptr<test::MarketWatchLocalRows> stores;
-    MarketWatchLoaded state;
+    MarketWatchData state;
     QList<SymbolSetting> cached;
     QSet<QString> deleted;
 };

@@ -143,7 +143,7 @@ QList<MarketItem> describedItems() {
 // Every described column exports the text its cell shows and sorts, both in the table's model and
 // in the quote table's own order, by the value it shows.
 TEST(QuoteTableDescription, EveryColumnExportsItsCellAndSortsByWhatItShows) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.filteredItems = describedItems();
     const QHash<QString, double> positions{{"0", -5}, {"1", 12}, {"2", 0.5}, {"3", 3}};
     QuoteTableOrder order;

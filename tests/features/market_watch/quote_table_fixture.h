@@ -99,14 +99,14 @@ protected:
     }
 
     void show(const QList<MarketItem>& rows, QMap<QString, int> spacers = {}) {
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = rows;
         state.filteredItems = rows;
         state.expandedRowCounts = std::move(spacers);
-        bloc->add(RestoreMarketWatchStateEvent{state});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         QCoreApplication::processEvents();
     }
-    const MarketWatchLoaded& loaded() const { return *loadedStateForReaders(bloc->state()); }
+    const MarketWatchData& loaded() const { return *loadedStateForReaders(bloc->state()); }
     std::pair<QString, int> selection() const {
         return {loaded().selectedItemId.value_or(QString()), loaded().selectedSpacerSlotIndex};
     }

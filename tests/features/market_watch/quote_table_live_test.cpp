@@ -25,14 +25,14 @@ namespace {
 class QuoteTableLiveTest : public QuoteTableFixture {
 protected:
     void tick(const QString& symbol, double last, qint64 atMs) {
-        MarketWatchLoaded next = loaded();
+        MarketWatchData next = loaded();
         MarketQuoteTick q = next.liveQuotesBySymbol.value(market_keys::liveQuoteKey(symbol));
         q.bid = last - 0.5;
         q.ask = last + 0.5;
         q.last = last;
         q.receivedAt = QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC);
         next.liveQuotesBySymbol.insert(market_keys::liveQuoteKey(symbol), q);
-        bloc->add(RestoreMarketWatchStateEvent{next});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
     }
     int columnOf(const QString& id) {
         const auto& cols = model().columns();
@@ -111,13 +111,13 @@ TEST_F(QuoteTableLiveTest, ATickLeavesNoCellStaleThatItsFieldsShow) {
     };
     for (const Case& c : cases) {
         clock += 1'000; // the last case's flashes end meanwhile
-        MarketWatchLoaded next = loaded();
+        MarketWatchData next = loaded();
         MarketQuoteTick q = next.liveQuotesBySymbol.value(key);
         if (!q.receivedAt.isValid())
             q.receivedAt = QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC);
         c.change(q);
         next.liveQuotesBySymbol.insert(key, q);
-        bloc->add(RestoreMarketWatchStateEvent{next});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
         model().flushPendingChanges();
         QList<std::pair<QModelIndex, QModelIndex>> stale;
         const auto spy = QObject::connect(&model(), &QAbstractItemModel::dataChanged,
@@ -221,13 +221,13 @@ TEST_F(QuoteTableLiveTest, ARowTickedOutOfViewFlashesAgainstItsLastQuoteWhenTheR
     tick(QStringLiteral("SYM250"), 555, 1000); // above its loaded 350
     model().flushPendingChanges();
 
-    MarketWatchLoaded next = loaded(); // a row added and a lower quote, in one state
+    MarketWatchData next = loaded(); // a row added and a lower quote, in one state
     next.filteredItems.append(quoteRow(QStringLiteral("NEW"), 1));
     const QString key = market_keys::liveQuoteKey(QStringLiteral("SYM250"));
     MarketQuoteTick q = next.liveQuotesBySymbol.value(key);
     q.last = 550;
     next.liveQuotesBySymbol.insert(key, q);
-    bloc->add(RestoreMarketWatchStateEvent{next});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
     const int row250 = model().displayRowOfKey(QStringLiteral("parent_SYM250_1"));
     EXPECT_EQ(model().cellAt(row250, columnOf("ltp")).text, QStringLiteral("550.00"));
     EXPECT_EQ(model().cellAt(row250, columnOf("ltp")).color, QuoteTableColors::fall()) << "555 to 550, not 350 to 550";
@@ -266,14 +266,14 @@ TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnCh
     EXPECT_EQ(table->displayOrderIds(), (QStringList{"B_1", "C_1", "A_1"}));
     EXPECT_EQ(moves, 0);
 
-    MarketWatchLoaded next = loaded(); // a row dragged: the holder's order, no sort
+    MarketWatchData next = loaded(); // a row dragged: the holder's order, no sort
     next.sortColumnId.reset();
     next.filteredItems = {quoteRow("B", 10), quoteRow("A", 30), quoteRow("C", 20)};
-    bloc->add(RestoreMarketWatchStateEvent{next});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
     EXPECT_EQ(table->displayOrderIds(), (QStringList{"B_1", "A_1", "C_1"}));
     EXPECT_EQ(moves, 1) << "one row moved";
     next.expandedRowCounts = {{"A_1", 2}};
-    bloc->add(RestoreMarketWatchStateEvent{next});
+    bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
     EXPECT_EQ(model().rowKey(2), QStringLiteral("sub_A_1_1"));
     EXPECT_EQ(model().rowKey(3), QStringLiteral("sub_A_1_2"));
     EXPECT_EQ(resets, 0);
@@ -291,10 +291,10 @@ TEST_F(QuoteTableLiveTest, StreamTicksFillTheQuantityCircuitAndUpdateColumns) {
     const auto push = [&](const char* text, const QDateTime& received) {
         const WsFrame frame = reader.read(QString::fromUtf8(text));
         ASSERT_TRUE(frame.isTick());
-        MarketWatchLoaded next = loaded();
+        MarketWatchData next = loaded();
         next.liveQuotesBySymbol.insert(QStringLiteral("GOLD"),
                                        marketQuoteTickFromWs(WsTickModel::fromWsTick(frame.tick).data, {}, received));
-        bloc->add(RestoreMarketWatchStateEvent{next});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
         model().flushPendingChanges();
     };
     const QDateTime received(QDate(2025, 12, 16), QTime(19, 19, 30), Qt::UTC);
@@ -357,13 +357,13 @@ TEST_F(QuoteTableLiveTest, FlashedTextReadsAtFourAndAHalfToOneInBothThemes) {
     model().flushPendingChanges();
     clock += 1000; // past the rows' arming
     const auto range = [&](const QString& symbol, double high, double low) {
-        MarketWatchLoaded next = loaded();
+        MarketWatchData next = loaded();
         MarketQuoteTick q;
         q.high = high;
         q.low = low;
         q.receivedAt = QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC);
         next.liveQuotesBySymbol.insert(market_keys::liveQuoteKey(symbol), q);
-        bloc->add(RestoreMarketWatchStateEvent{next});
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(next)});
     };
     struct Flash {
         const char* row;

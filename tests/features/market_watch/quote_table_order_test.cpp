@@ -18,8 +18,8 @@ QStringList symbolsOf(const QList<MarketItem>& rows) {
     return out;
 }
 
-MarketWatchLoaded stateOf(QList<MarketItem> rows) {
-    MarketWatchLoaded s;
+MarketWatchData stateOf(QList<MarketItem> rows) {
+    MarketWatchData s;
     s.items = rows;
     s.filteredItems = rows;
     return s;

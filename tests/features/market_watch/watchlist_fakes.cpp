@@ -115,7 +115,7 @@ QCoro::Task<Result<bool>> GatedWatchlistRepository::saveWatchlistItems(QString s
 }
 
 MarketWatchLocalRows::MarketWatchLocalRows(GatedWatchlistRepository& repo,
-                                           std::function<const MarketWatchLoaded*()> loadedState,
+                                           std::function<const MarketWatchData*()> loadedState,
                                            PersonalWatchlistSync::Hooks hooks) {
     database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
                                                 std::make_shared<MemorySecureStorage>(), true);

@@ -79,7 +79,7 @@ private:
 // whose loaded state is `loadedState`), and row sources over them whose pages and exchanges are
 // empty.
 struct MarketWatchLocalRows {
-    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchLoaded*()> loadedState,
+    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchData*()> loadedState,
                          PersonalWatchlistSync::Hooks hooks = {});
     ~MarketWatchLocalRows();
     MarketWatchBloc::RowSources rowSources() const;

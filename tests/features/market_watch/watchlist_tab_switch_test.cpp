@@ -47,11 +47,11 @@ protected:
         QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [this] { ++emissions; });
     }
     void TearDown() override { bloc.reset(); }
-    void show(MarketWatchLoaded loaded) {
-        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(loaded))});
+    void show(MarketWatchData loaded) {
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(std::move(loaded))});
         emissions = 0;
     }
-    const MarketWatchLoaded& loaded() const { return *loadedStateOf(bloc->state()); }
+    const MarketWatchData& loaded() const { return *loadedStateOf(bloc->state()); }
     void select(int index, std::optional<QString> id) { bloc->add(SelectWatchlistFilterEvent{index, std::move(id)}); }
 
     GatedWatchlistRepository repo;
@@ -65,7 +65,7 @@ protected:
 };
 
 TEST_F(WatchlistTabSwitchTest, TheTabShownAlreadyEmitsNothingAndAnotherIdReloads) {
-    MarketWatchLoaded all;
+    MarketWatchData all;
     all.items = {tsRow("TCS", "t")};
     all.filteredItems = all.items;
     show(all);
@@ -92,7 +92,7 @@ TEST_F(WatchlistTabSwitchTest, TheTabShownAlreadyEmitsNothingAndAnotherIdReloads
 // The switch is built without the holder's rules; attached to the holder it shows the All tab
 // through them at once: no binary row, and a selected row that has a price.
 TEST_F(WatchlistTabSwitchTest, TheAllTabSwitchedToIsFilteredAtOnce) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     MarketItem binary = tsRow("UP1", "b", 5);
     binary.exchange = QStringLiteral("BINARY");
     state.items = {binary, tsRow("TCS", "t", 10), tsRow("ACC", "a", 20)};
@@ -111,7 +111,7 @@ TEST_F(WatchlistTabSwitchTest, TheAllTabSwitchedToIsFilteredAtOnce) {
 }
 
 TEST_F(WatchlistTabSwitchTest, ANamedTabKeepsItsOrderAndLivePricesAndAddsTheServersNewRows) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {tsRow("TCS", "t")};
     state.filteredItems = state.items;
     state.watchlistData.insert(0, {tsRow("X", "x", 1), tsRow("Y", "y", 2), tsRow("Z", "z", 3)});
@@ -139,7 +139,7 @@ TEST_F(WatchlistTabSwitchTest, ALaterSwitchWinsOverAPendingReadInALoop) {
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         repo.symbolLists.clear();
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = {tsRow("TCS", "t", 5)};
         state.filteredItems = state.items;
         state.watchlistData.insert(0, {tsRow("A", "a")});
@@ -161,7 +161,7 @@ TEST_F(WatchlistTabSwitchTest, ALaterSwitchWinsOverAPendingReadInALoop) {
             if (!toAll)
                 repo.symbolLists[1].answer(QList<MarketItem>{tsRow("B", "b"), tsRow("B2", "b2")});
         }
-        const MarketWatchLoaded& shown = loaded();
+        const MarketWatchData& shown = loaded();
         if (toAll) {
             EXPECT_EQ(shown.selectedWatchlistIndex, -1);
             EXPECT_EQ(rowSymbols(shown.filteredItems), QStringList{"TCS"});
@@ -174,7 +174,7 @@ TEST_F(WatchlistTabSwitchTest, ALaterSwitchWinsOverAPendingReadInALoop) {
 }
 
 TEST_F(WatchlistTabSwitchTest, LeavingAndReturningToTheAllTabKeepsItsOrder) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.items = {tsRow("A", "a"), tsRow("B", "b"), tsRow("C", "c")};
     state.filteredItems = {tsRow("C", "c"), tsRow("A", "a")}; // shown under a sort
     state.sortColumnId = QStringLiteral("ltp");
@@ -196,7 +196,7 @@ TEST_F(WatchlistTabSwitchTest, LeavingAndReturningToTheAllTabKeepsItsOrder) {
     EXPECT_EQ(rowSymbols(loaded().filteredItems), rowSymbols(loaded().items));
 
     // Leaving it unsorted remembers the rows as shown.
-    MarketWatchLoaded unsorted = loaded();
+    MarketWatchData unsorted = loaded();
     unsorted.filteredItems = {tsRow("B", "b"), tsRow("D", "d")};
     show(unsorted);
     select(1, QStringLiteral("temp_2_0"));

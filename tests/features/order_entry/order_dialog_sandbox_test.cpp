@@ -38,8 +38,8 @@ namespace {
 
 // The market watch's order feed over a restored state, its price connection and market data faked.
 struct RestoredMarketFeed {
-    explicit RestoredMarketFeed(const MarketWatchLoaded& loaded) {
-        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    explicit RestoredMarketFeed(const MarketWatchData& loaded) {
+        bloc->add(RestoreMarketWatchStateEvent{loadedMarketWatch(loaded)});
     }
     market_watch_test::FakePriceConnection connection;
     market_watch_test::FakeMarketData marketData;
@@ -102,7 +102,7 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
     row.sellPrice = sandbox::MarketStream::askOf(bid);
     row.ltp = bid;
     const std::optional<MarketItem> pick = row;
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     loaded.items = shown;
     loaded.filteredItems = shown;
     MarketQuoteTick quote; // the row's prices as the stream last sent them
@@ -170,7 +170,7 @@ TEST_F(OrderDialogSandboxTest, ATypedLimitPriceOutlivesALateTradeContext) {
     crude.buyPrice = 6100;
     crude.sellPrice = 6102;
     crude.ltp = 6101;
-    MarketWatchLoaded loaded;
+    MarketWatchData loaded;
     loaded.items = {crude};
     loaded.filteredItems = {crude};
     RestoredMarketFeed market(loaded);

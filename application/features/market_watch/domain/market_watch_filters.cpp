@@ -92,7 +92,7 @@ QList<MarketItem> pruneItemsForExchangeSymbols(const QList<MarketItem>& rows, co
     return kept;
 }
 
-QStringList cePeVisibleDropdownSymbolKeys(const MarketWatchLoaded& state) {
+QStringList cePeVisibleDropdownSymbolKeys(const MarketWatchData& state) {
     QStringList keys;
     for (const SymbolSetting& setting : state.exchangeSymbols) {
         if (state.selectedExpiry) {
@@ -109,7 +109,7 @@ QStringList cePeVisibleDropdownSymbolKeys(const MarketWatchLoaded& state) {
     return keys;
 }
 
-QStringList mergeCePeDropdownSelection(const MarketWatchLoaded& state, const QStringList& selection) {
+QStringList mergeCePeDropdownSelection(const MarketWatchData& state, const QStringList& selection) {
     if (!isCePeExchange(state.selectedExchange) || (!state.selectedType && !state.selectedExpiry))
         return selection;
     const QStringList visible = cePeVisibleDropdownSymbolKeys(state);
@@ -126,7 +126,7 @@ QStringList mergeCePeDropdownSelection(const MarketWatchLoaded& state, const QSt
     return retainHiddenCePeWatchlistSymbols(tabSymbols, visible, selection);
 }
 
-MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& state,
+MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchData& state,
                                 const QList<SymbolSetting>& candidates, const QDateTime& now) {
     MarketItem row;
     row.symbol = symbol.trimmed();
@@ -184,7 +184,7 @@ MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& 
     return row;
 }
 
-SymbolSelectionOutcome applySymbolSelection(const MarketWatchLoaded& state, const QStringList& symbols,
+SymbolSelectionOutcome applySymbolSelection(const MarketWatchData& state, const QStringList& symbols,
                                             const QList<SymbolSetting>& candidates, const QDateTime& now,
                                             qint64 nowMs) {
     SymbolSelectionOutcome out;

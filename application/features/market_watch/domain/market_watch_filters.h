@@ -26,14 +26,14 @@ QList<MarketItem> pruneItemsForExchangeSymbols(const QList<MarketItem>& rows, co
                                                const QList<SymbolSetting>& symbols);
 
 // The symbol keys the option-chain dropdown shows for the chosen expiry and option type.
-QStringList cePeVisibleDropdownSymbolKeys(const MarketWatchLoaded& state);
+QStringList cePeVisibleDropdownSymbolKeys(const MarketWatchData& state);
 // The dropdown's selection kept together with the tab's symbols it hides (option-chain
 // exchanges with an option type or an expiry chosen); otherwise the selection as it is.
-QStringList mergeCePeDropdownSelection(const MarketWatchLoaded& state, const QStringList& selection);
+QStringList mergeCePeDropdownSelection(const MarketWatchData& state, const QStringList& selection);
 
 // A row for a symbol that has no row yet: from the state's exchange filter, the symbol's setting
 // among the candidates and its live quote; `now` stands in for a quote without its own time.
-MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& state,
+MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchData& state,
                                 const QList<SymbolSetting>& candidates, const QDateTime& now);
 
 // What a symbol selection does to the tab shown.
@@ -46,7 +46,7 @@ struct SymbolSelectionOutcome {
     std::optional<QStringList> selectedSymbols; // none when the selection is empty
 };
 // `nowMs` numbers the placeholder rows of a named tab (one more per row added by the event).
-SymbolSelectionOutcome applySymbolSelection(const MarketWatchLoaded& state, const QStringList& symbols,
+SymbolSelectionOutcome applySymbolSelection(const MarketWatchData& state, const QStringList& symbols,
                                             const QList<SymbolSetting>& candidates, const QDateTime& now, qint64 nowMs);
 
 } // namespace market_watch_filters

@@ -19,9 +19,9 @@ QString mobileRowId(const QString& exchange, const QString& symbol, qint64 nowMs
 
 } // namespace
 
-SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QString& exchange,
-                                     const QStringList& symbols, const QList<SymbolSetting>& candidates,
-                                     bool appleReviewSession, const QDateTime& now, qint64 nowMs) {
+SetSymbolsOutcome setExchangeSymbols(const MarketWatchData& state, const QString& exchange, const QStringList& symbols,
+                                     const QList<SymbolSetting>& candidates, bool appleReviewSession,
+                                     const QDateTime& now, qint64 nowMs) {
     SetSymbolsOutcome out;
     if (isMobileHiddenExchange(exchange, appleReviewSession) || isBinaryExchange(exchange)) {
         out.ignored = true;
@@ -45,7 +45,7 @@ SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QStri
         }
         out.rows.append(row);
     }
-    MarketWatchLoaded placeholderState = state;
+    MarketWatchData placeholderState = state;
     placeholderState.selectedExchange = exchange;
     for (const QString& entry : symbols) {
         const QString symbol = entry.trimmed();
@@ -110,7 +110,7 @@ CopyOutcome copyItemToWatchlist(const MarketItem& row, const QList<MarketItem>& 
     return out;
 }
 
-std::optional<MarketItem> findRowForCopy(const MarketWatchLoaded& state, const QString& id) {
+std::optional<MarketItem> findRowForCopy(const MarketWatchData& state, const QString& id) {
     for (const MarketItem& row : state.filteredItems) {
         if (row.id == id)
             return row;

@@ -28,9 +28,9 @@ struct SetSymbolsOutcome {
 // Sets the symbols of one exchange on the tab shown: rows of the exchange not chosen go, chosen
 // symbols without a row are appended (on a named tab as a copy of the All tab's row when there is
 // one). New rows get the id "<exchange>_<symbol>_<nowMs>".
-SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QString& exchange,
-                                     const QStringList& symbols, const QList<SymbolSetting>& candidates,
-                                     bool appleReviewSession, const QDateTime& now, qint64 nowMs);
+SetSymbolsOutcome setExchangeSymbols(const MarketWatchData& state, const QString& exchange, const QStringList& symbols,
+                                     const QList<SymbolSetting>& candidates, bool appleReviewSession,
+                                     const QDateTime& now, qint64 nowMs);
 
 struct CopyOutcome {
     bool added = false;
@@ -42,7 +42,7 @@ struct CopyOutcome {
 CopyOutcome copyItemToWatchlist(const MarketItem& row, const QList<MarketItem>& target, qint64 nowMs);
 
 // The row an id names: in the shown rows, then the All tab's, then the named tabs' in order.
-std::optional<MarketItem> findRowForCopy(const MarketWatchLoaded& state, const QString& id);
+std::optional<MarketItem> findRowForCopy(const MarketWatchData& state, const QString& id);
 
 } // namespace market_watch_mobile
 

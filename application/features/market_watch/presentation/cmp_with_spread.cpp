@@ -10,7 +10,7 @@ namespace brakenvale {
 namespace {
 
 // Calls `visit` on every row of the state (All rows, filtered rows, each tab) until it returns true.
-bool cmpVisitRows(const MarketWatchLoaded& state, const std::function<bool(const MarketItem&)>& visit) {
+bool cmpVisitRows(const MarketWatchData& state, const std::function<bool(const MarketItem&)>& visit) {
     for (const MarketItem& row : state.items)
         if (visit(row))
             return true;
@@ -161,7 +161,7 @@ double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::option
 
 std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const MarketWatchState& state,
                                                                          const QString& symbol) {
-    const MarketWatchLoaded* loaded = loadedStateForReaders(state);
+    const MarketWatchData* loaded = loadedStateForReaders(state);
     if (!loaded)
         return std::nullopt;
     const QString key = market_keys::liveQuoteKey(symbol);
@@ -184,7 +184,7 @@ std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const M
 
 SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state, const QString& symbol,
                                                   std::optional<qint64> symbolId) {
-    const MarketWatchLoaded* loaded = loadedStateForReaders(state);
+    const MarketWatchData* loaded = loadedStateForReaders(state);
     if (!loaded)
         return {};
     std::optional<SpreadParams> found;
@@ -242,10 +242,10 @@ PositionQuoteIndex::PositionQuoteIndex(MarketWatchState state) : m_state(std::mo
 
 std::shared_ptr<const PositionQuoteIndex> PositionQuoteIndex::withQuotesOfItsOwn() const {
     if (!m_loaded)
-        return std::make_shared<const PositionQuoteIndex>(MarketWatchState(MarketWatchInitial{}));
-    MarketWatchLoaded own = *m_loaded;
+        return std::make_shared<const PositionQuoteIndex>(MarketWatchState{});
+    MarketWatchData own = *m_loaded;
     own.liveQuotesBySymbol = LiveQuoteMap(m_loaded->liveQuotesBySymbol.toHash());
-    return std::make_shared<const PositionQuoteIndex>(MarketWatchState(std::move(own)));
+    return std::make_shared<const PositionQuoteIndex>(loadedMarketWatch(std::move(own)));
 }
 
 SpreadParams PositionQuoteIndex::spreadFor(const QString& symbol) const {

@@ -47,7 +47,7 @@ public:
 
 private:
     MarketWatchState m_state;
-    const MarketWatchLoaded* m_loaded = nullptr;
+    const MarketWatchData* m_loaded = nullptr;
     QHash<QString, const MarketItem*> m_firstRow;
     QHash<QString, const MarketItem*> m_firstPricedRow;
     QHash<QString, SpreadParams> m_settings;

@@ -42,7 +42,7 @@ void marketWatchAddRowKeys(QSet<QString>& keys, const QList<MarketItem>& rows) {
 
 MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
                                  SymbolSettingsDatasource* settings, Options options, QObject* parent)
-    : MarketWatchBlocBase(MarketWatchInitial{}, parent), m_connection(connection), m_marketData(marketData),
+    : MarketWatchBlocBase(MarketWatchState{}, parent), m_connection(connection), m_marketData(marketData),
       m_options(std::move(options)), m_spread(settings, [this] { return nowMs(); }) {
     // One timer for every flush, made once: the window at rest, with no tick waiting, keeps
     // nothing running and makes nothing per tick.
@@ -78,7 +78,7 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
     QObject::connect(this, &StateHolder::closed, this, [this] { teardown(); });
     // Long row lists are indexed for the spread lookup as soon as they come, on a worker.
     QObject::connect(this, &StateHolder::stateChanged, this, [this] {
-        if (const MarketWatchLoaded* loaded = loadedStateOf(state()))
+        if (const MarketWatchData* loaded = loadedStateOf(state()))
             m_spread.prepareFor(*loaded);
     });
 }
@@ -297,7 +297,7 @@ void MarketWatchBloc::prepareTickSlots(const QStringList& symbols) {
     // state's quotes, or the holder's empty ones while the state's have no store yet (the flush
     // then takes them), so that a first quote is written where a later one is.
     resolveNumberedTicks(); // a tick taken in before the subscription makes its slot first
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     const LiveQuoteMap* stateQuotes =
         loaded && loaded->liveQuotesBySymbol.storeId() != 0 ? &loaded->liveQuotesBySymbol : nullptr;
     for (const QString& symbol : symbols) {
@@ -476,14 +476,14 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     if (m_pending.empty())
         return;
     m_sinceFlush.start();
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
             m_pending.clear();
             m_pendingTexts.clear();
             return;
         }
-        emit(MarketWatchLoaded{});
+        emit(loadedMarketWatch({}));
         loaded = loadedStateOf(state());
         if (!loaded)
             return;
@@ -495,12 +495,13 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     m_pending.clear();
     m_pendingTexts.clear();
 
-    MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
+    // Shares every list (a success's message included); only the quotes change.
+    MarketWatchState next = state();
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     // The copy shares every stored quote with the current state; writing the window's quotes
     // copies only their paths, so a flush costs its ticks, not the quotes held. Each tick's
     // stored quote is reached once, for its spread and for its write.
-    LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
+    LiveQuoteMap quotes = std::move(next.data.liveQuotesBySymbol);
     if (quotes.storeId() == 0)
         quotes = std::move(m_quotesAhead); // both empty: the slots made at subscription come along
     else
@@ -537,20 +538,17 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         pending.writeTo(prices);
         quotes.insert(slot.key, slot.quote, marketQuoteTickFromWs(prices, spread, now));
     }
-    next.liveQuotesBySymbol = std::move(quotes);
+    next.data.liveQuotesBySymbol = std::move(quotes);
     window.clear();
     windowTexts.clear();
     m_flushing = std::move(window);
     m_flushingTexts = std::move(windowTexts);
-    if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
-        emit(MarketWatchSuccess{success->message, std::move(next)});
-    else
-        emit(std::move(next));
+    emit(std::move(next));
 }
 
 // ---- live-quote subscriptions ----
 
-QString MarketWatchBloc::canonicalSubscribeSymbol(const MarketWatchLoaded* state, const QString& symbol) const {
+QString MarketWatchBloc::canonicalSubscribeSymbol(const MarketWatchData* state, const QString& symbol) const {
     const QString trimmed = symbol.trimmed();
     if (trimmed.isEmpty() || !state)
         return trimmed;
@@ -563,7 +561,7 @@ QString MarketWatchBloc::canonicalSubscribeSymbol(const MarketWatchLoaded* state
 }
 
 void MarketWatchBloc::pushTickerSubscription(const QStringList& symbols) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     QStringList result = m_activeTickers;
     QSet<QString> keys = marketWatchLowerKeys(result);
     for (const QString& symbol : symbols) {
@@ -601,8 +599,8 @@ void MarketWatchBloc::onSubscribe(const QStringList& symbols, Emitter<MarketWatc
         }
     }
     if (!loadedStateOf(state()) && m_options.isChartWindowEngine)
-        emit(MarketWatchLoaded{});
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+        emit(loadedMarketWatch({}));
+    const MarketWatchData* loaded = loadedStateOf(state());
     QStringList wanted = m_activeTickers;
     QSet<QString> keys = marketWatchLowerKeys(wanted);
     for (const QString& symbol : symbols) {
@@ -632,7 +630,7 @@ void MarketWatchBloc::onRelease(const QStringList& symbols) {
     if (releaseKeys.isEmpty())
         return;
     QSet<QString> rowKeys;
-    if (const MarketWatchLoaded* loaded = loadedStateOf(state())) {
+    if (const MarketWatchData* loaded = loadedStateOf(state())) {
         marketWatchAddRowKeys(rowKeys, loaded->items);
         marketWatchAddRowKeys(rowKeys, loaded->filteredItems);
         for (const QList<MarketItem>& tab : loaded->watchlistData)
@@ -654,8 +652,8 @@ void MarketWatchBloc::onRelease(const QStringList& symbols) {
 }
 
 void MarketWatchBloc::onPrepareShell(Emitter<MarketWatchState> emit) {
-    if (!loadedStateOf(state()) && !std::holds_alternative<MarketWatchLoading>(state()))
-        emit(MarketWatchLoaded{});
+    if (!loadedStateOf(state()) && state().status != LoadStatus::loading)
+        emit(loadedMarketWatch({}));
 }
 
 // ---- health monitor ----
@@ -722,7 +720,7 @@ void MarketWatchBloc::onReset(Emitter<MarketWatchState> emit) {
     m_connection.setOnConnected({});
     auto closing = m_connection.disconnect(false); // nothing waits for it
     Q_UNUSED(closing);
-    emit(MarketWatchInitial{});
+    emit(MarketWatchState{});
 }
 
 } // namespace brakenvale

@@ -208,7 +208,7 @@ private:
     QCoro::Task<MarketRowsRead> resolveAllTabItems(std::optional<MarketRowsPage> seededPage1,
                                                    bool exchangesEmptyConfirmed);
     void clearLocalAllTabStore();
-    QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const;
+    QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchData& state) const;
 
     void registerExchangeHandlers();
     QCoro::Task<> onLoadMore(Emitter<MarketWatchState> emit);
@@ -275,14 +275,14 @@ private:
                                                  bool keepClosed);
     QList<SymbolSetting> cachedExchangeSymbols(const QString& exchange) const;
     bool exchangeFilterStale(int generation, const Emitter<MarketWatchState>& emit) const;
-    QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchLoaded state);
+    QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchData state);
     void resetLoadInternals();
     void subscribeRows(const QList<MarketItem>& rows);
-    // The loaded state, wrapped in a notice over the rows when `notice` says something.
-    static void emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchLoaded next, const QString& notice);
+    // The loaded state, or a failure keeping the rows when `notice` says something.
+    static void emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchData next, const QString& notice);
 
     void pushTickerSubscription(const QStringList& symbols);
-    QString canonicalSubscribeSymbol(const MarketWatchLoaded* state, const QString& symbol) const;
+    QString canonicalSubscribeSymbol(const MarketWatchData* state, const QString& symbol) const;
     void bindReconnectResubscribe();
     void resubscribeActiveTickers();
     void ensureHealthMonitor();

@@ -21,7 +21,7 @@ QString mwEditRowKey(const MarketItem& row) {
     return market_keys::rowKey(row.exchange, row.symbol);
 }
 
-market_row_editing::EditTab mwEditTabOf(const MarketWatchLoaded& state) {
+market_row_editing::EditTab mwEditTabOf(const MarketWatchData& state) {
     market_row_editing::EditTab tab;
     tab.isAllTab = state.selectedWatchlistIndex < 0;
     if (!tab.isAllTab && state.selectedWatchlistId &&
@@ -30,7 +30,7 @@ market_row_editing::EditTab mwEditTabOf(const MarketWatchLoaded& state) {
     return tab;
 }
 
-QList<MarketItem> mwEditTabRows(const MarketWatchLoaded& state) {
+QList<MarketItem> mwEditTabRows(const MarketWatchData& state) {
     return state.selectedWatchlistIndex < 0 ? state.items : state.watchlistData.value(state.selectedWatchlistIndex);
 }
 
@@ -96,20 +96,20 @@ void MarketWatchBloc::registerEditingHandlers() {
 }
 
 QCoro::Task<> MarketWatchBloc::emitTransientSuccess(Emitter<MarketWatchState> emit, QString message,
-                                                    MarketWatchLoaded state) {
-    emit(MarketWatchSuccess{message, state});
+                                                    MarketWatchData state) {
+    emit(succeededMarketWatch(message, state));
     co_await QCoro::sleepFor(m_options.transientSuccess);
     if (!emit.isActive())
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(this->state());
-    emit(current ? MarketWatchLoaded(*current) : std::move(state));
+    const MarketWatchData* current = loadedStateOf(this->state());
+    emit(loadedMarketWatch(current ? *current : std::move(state)));
 }
 
 void MarketWatchBloc::onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         return;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.selectedItemId = event.id;
     next.selectedSpacerSlotIndex = event.slot;
     QString symbol;
@@ -122,20 +122,20 @@ void MarketWatchBloc::onSelectItem(const SelectMarketItemEvent& event, Emitter<M
         if (!symbol.isEmpty())
             break;
     }
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     if (!symbol.isEmpty())
         pushTickerSubscription({symbol});
 }
 
 QCoro::Task<> MarketWatchBloc::onCutItem(MarketItem item, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         co_return;
     if (market_row_editing::isEmptySpaceSelected({loaded->selectedItemId, loaded->selectedSpacerSlotIndex})) {
-        emit(MarketWatchError{QString::fromLatin1(market_row_editing::kEmptySpaceCutMessage), *loaded});
+        emit(failedMarketWatch(QString::fromLatin1(market_row_editing::kEmptySpaceCutMessage), *loaded));
         co_return;
     }
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.clipboardItem = std::move(item);
     next.isClipboardCut = true;
     auto showing = emitTransientSuccess(emit, QStringLiteral("Script cut"), std::move(next));
@@ -143,7 +143,7 @@ QCoro::Task<> MarketWatchBloc::onCutItem(MarketItem item, Emitter<MarketWatchSta
 }
 
 QCoro::Task<> MarketWatchBloc::onPasteItem(Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !loaded->clipboardItem)
         co_return;
     const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
@@ -151,7 +151,7 @@ QCoro::Task<> MarketWatchBloc::onPasteItem(Emitter<MarketWatchState> emit) {
     const market_row_editing::PasteOutcome outcome =
         market_row_editing::pasteRow(mwEditTabRows(*loaded), loaded->expandedRowCounts,
                                      {loaded->selectedItemId, loaded->selectedSpacerSlotIndex}, clipboard);
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     MarketWatchPersistence* store = m_rows ? m_rows->persistence : nullptr;
     if (store && outcome.spacersStoredForSlot)
         store->persistSpacers(MarketWatchPersistence::layoutKeyFor(*loaded), outcome.spacers, outcome.rows);
@@ -185,21 +185,21 @@ QCoro::Task<> MarketWatchBloc::onPasteItem(Emitter<MarketWatchState> emit) {
 }
 
 QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* marked = loadedStateOf(state());
+    const MarketWatchData* marked = loadedStateOf(state());
     if (!marked || !m_rows || m_deletingIds.contains(id))
         co_return;
     m_deletingIds.insert(id);
     const quint64 epoch = m_sessionEpoch;
     {
-        MarketWatchLoaded next = *marked;
+        MarketWatchData next = *marked;
         next.deletingItemId = id;
         next.selectedItemId = id;
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
     }
     co_await QCoro::sleepFor(m_options.deleteMark);
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded) {
         m_deletingIds.remove(id);
         co_return;
@@ -216,9 +216,9 @@ QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState
     }
     if (!target) {
         m_deletingIds.remove(id);
-        MarketWatchLoaded next = *loaded;
+        MarketWatchData next = *loaded;
         next.deletingItemId.reset();
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
     const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
@@ -239,22 +239,22 @@ QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState
             }
             if (deleted.isFailure()) {
                 m_deletingIds.remove(id);
-                MarketWatchLoaded kept = *loaded;
+                MarketWatchData kept = *loaded;
                 kept.deletingItemId.reset();
-                emit(MarketWatchError{deleted.failure().message(), kept});
+                emit(failedMarketWatch(deleted.failure().message(), kept));
                 co_return;
             }
         }
     }
 
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     const QList<MarketItem> tabRows = mwEditTabRows(next);
     int position = -1;
     const QList<MarketItem> remaining = market_row_editing::removeDeleteTarget(tabRows, *target, &position);
     if (position < 0) {
         m_deletingIds.remove(id);
         next.deletingItemId.reset();
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
     QList<MarketItem> shown;
@@ -292,11 +292,11 @@ QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState
     else if (next.selectedWatchlistId)
         store->persistWatchlistItems(*next.selectedWatchlistId, remaining);
     mwEditSend(m_rows->sync, market_row_editing::callsForRemoval(tab, *target, remaining, position), remaining);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !m_rows)
         co_return;
     const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
@@ -305,16 +305,16 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
         undo ? market_row_editing::undo(tab, rows, loaded->undoStack, loaded->redoStack)
              : market_row_editing::redo(tab, rows, loaded->undoStack, loaded->redoStack);
     if (!outcome) {
-        emit(MarketWatchError{
+        emit(failedMarketWatch(
             QString::fromLatin1(undo ? market_row_editing::kNoUndoMessage : market_row_editing::kNoRedoMessage),
-            *loaded});
+            *loaded));
         co_return;
     }
     for (const QString& key : outcome->deletedKeysAdded)
         m_deletedRowKeys.insert(key);
     for (const QString& key : outcome->deletedKeysRemoved)
         m_deletedRowKeys.remove(key);
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.undoStack = outcome->undoStack;
     next.redoStack = outcome->redoStack;
     if (tab.isAllTab) {
@@ -327,7 +327,7 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
     mwEditSend(m_rows->sync, outcome->calls, outcome->rows);
     MarketWatchPersistence* store = m_rows->persistence;
     const quint64 epoch = m_sessionEpoch;
-    emit(MarketWatchSuccess{undo ? QStringLiteral("Action undone") : QStringLiteral("Action redone"), next});
+    emit(succeededMarketWatch(undo ? QStringLiteral("Action undone") : QStringLiteral("Action redone"), next));
     co_await QCoro::sleepFor(m_options.transientSuccess);
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
@@ -335,7 +335,7 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
         store->persistAllTabWatchlist(next.items);
     else if (next.selectedWatchlistId)
         store->persistWatchlistItems(*next.selectedWatchlistId, outcome->rows);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 } // namespace brakenvale

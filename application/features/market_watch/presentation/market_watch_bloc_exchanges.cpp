@@ -33,7 +33,7 @@ QString mwExRowKey(const MarketItem& row) {
 }
 
 // The exchange id of the exchange filter: the first trade exchange of that name, as decimal text.
-std::optional<QString> mwExSelectedExchangeId(const MarketWatchLoaded& state) {
+std::optional<QString> mwExSelectedExchangeId(const MarketWatchData& state) {
     const QString wanted = state.selectedExchange.value_or(QString()).trimmed();
     if (wanted.isEmpty())
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<QString> mwExSelectedExchangeId(const MarketWatchLoaded& state) {
     return std::nullopt;
 }
 
-bool mwExFilterStillListed(const MarketWatchLoaded& state, const QList<TradeSetting>& exchanges) {
+bool mwExFilterStillListed(const MarketWatchData& state, const QList<TradeSetting>& exchanges) {
     const QString wanted = state.selectedExchange.value_or(QString()).trimmed();
     if (wanted.isEmpty())
         return true;
@@ -68,8 +68,8 @@ QList<MarketItem> mwExOrderedByKeys(const QList<MarketItem>& rows, const QString
 }
 
 // The empty loaded state holding only the given exchanges.
-MarketWatchLoaded mwExShellWith(const QList<TradeSetting>& exchanges) {
-    MarketWatchLoaded shell;
+MarketWatchData mwExShellWith(const QList<TradeSetting>& exchanges) {
+    MarketWatchData shell;
     shell.tradeExchanges = exchanges;
     return shell;
 }
@@ -88,12 +88,11 @@ void MarketWatchBloc::registerExchangeHandlers() {
     });
 }
 
-void MarketWatchBloc::emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchLoaded next,
-                                        const QString& notice) {
+void MarketWatchBloc::emitLoadedTelling(Emitter<MarketWatchState>& emit, MarketWatchData next, const QString& notice) {
     if (notice.isEmpty())
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
     else
-        emit(MarketWatchError{notice, std::move(next)});
+        emit(failedMarketWatch(notice, std::move(next)));
 }
 
 QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
@@ -172,7 +171,7 @@ QCoro::Task<MarketWatchBloc::BinarySymbolsRead> MarketWatchBloc::loadBinarySymbo
 // ---- load more ----
 
 QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || loaded->isLoadingMore || !loaded->hasMoreItems || loaded->selectedWatchlistIndex != -1 ||
         (loaded->selectedSymbols && !loaded->selectedSymbols->isEmpty()))
         co_return;
@@ -180,17 +179,17 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     const std::optional<QString> exchangeId = mwExSelectedExchangeId(*loaded);
     const std::optional<QString> exchange = loaded->selectedExchange;
     {
-        MarketWatchLoaded next = *loaded;
+        MarketWatchData next = *loaded;
         next.isLoadingMore = true;
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
     }
     // Bounded like every paging of the rows: past the page cap there is nothing more to ask for.
     if (page > PagedListCore::kDefaultPageCap) {
-        if (const MarketWatchLoaded* current = loadedStateOf(state())) {
-            MarketWatchLoaded next = *current;
+        if (const MarketWatchData* current = loadedStateOf(state())) {
+            MarketWatchData next = *current;
             next.isLoadingMore = false;
             next.hasMoreItems = false;
-            emit(std::move(next));
+            emit(loadedMarketWatch(std::move(next)));
         }
         co_return;
     }
@@ -201,19 +200,19 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     const Result<MarketRowsPage> read = co_await reading;
     if (!emit.isActive() || !ticket.isCurrent() || epoch != m_sessionEpoch || generation != m_loadGeneration)
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     // A reload, a tab switch or another exchange filter since the request: the page is not theirs.
     if (!current || !current->isLoadingMore)
         co_return;
-    MarketWatchLoaded next = *current;
+    MarketWatchData next = *current;
     next.isLoadingMore = false;
     if (current->currentPage != page - 1 || current->selectedWatchlistIndex != -1 ||
         current->selectedExchange != exchange) {
-        emit(std::move(next)); // only the indicator ends
+        emit(loadedMarketWatch(std::move(next))); // only the indicator ends
         co_return;
     }
     if (read.isFailure()) {
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
     const QList<MarketItem>& pageRows = read.value().items;
@@ -237,7 +236,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
     // Another page follows when the server says so, unless this one brought nothing new (a
     // server that repeats its last page must not keep the table asking).
     next.hasMoreItems = read.value().hasMoreAfter(page) && addsRow;
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     if (!newSymbols.isEmpty())
         pushTickerSubscription(newSymbols);
 }
@@ -247,19 +246,16 @@ QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
 void MarketWatchBloc::onSeedTradeExchanges(const QList<TradeSetting>& exchanges, Emitter<MarketWatchState> emit) {
     if (exchanges.isEmpty())
         return;
-    if (const MarketWatchLoaded* loaded = loadedStateOf(state())) {
+    if (const MarketWatchData* loaded = loadedStateOf(state())) {
         if (!loaded->tradeExchanges.isEmpty())
             return;
-        MarketWatchLoaded next = *loaded;
-        next.tradeExchanges = exchanges;
-        if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
-            emit(MarketWatchSuccess{success->message, std::move(next)});
-        else
-            emit(std::move(next));
+        MarketWatchState next = state(); // a success keeps its message
+        next.data.tradeExchanges = exchanges;
+        emit(std::move(next));
         return;
     }
-    if (!std::holds_alternative<MarketWatchLoading>(state()))
-        emit(mwExShellWith(exchanges));
+    if (state().status != LoadStatus::loading)
+        emit(loadedMarketWatch(mwExShellWith(exchanges)));
 }
 
 QCoro::Task<MarketRowsRead> MarketWatchBloc::readAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
@@ -310,16 +306,16 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
     const bool exchangesEmptyConfirmed = exchanges.succeeded && exchanges.exchanges.isEmpty();
     clearExchangeSymbolsCache(true);
 
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded) {
-        if (std::holds_alternative<MarketWatchLoading>(state()))
+        if (state().status == LoadStatus::loading)
             co_return;
-        if (std::holds_alternative<MarketWatchInitial>(state())) {
+        if (state().status == LoadStatus::initial) {
             add(LoadMarketItemsEvent{});
             co_return;
         }
         if (!exchanges.exchanges.isEmpty()) {
-            emit(mwExShellWith(exchanges.exchanges));
+            emit(loadedMarketWatch(mwExShellWith(exchanges.exchanges)));
             add(LoadMarketItemsEvent{});
         } else {
             add(EnsureMarketWatchLoadedEvent{});
@@ -346,12 +342,12 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
     if (!exchanges.failure.isEmpty())
         told.prepend(exchanges.failure);
     const QString notice = told.join(u' ');
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current)
         co_return;
     result = keys.isEmpty() ? store->applyAllTabOrderKeys(result) : mwExOrderedByKeys(result, keys);
 
-    MarketWatchLoaded next = *current;
+    MarketWatchData next = *current;
     next.items = result;
     next.tradeExchanges = exchanges.exchanges;
     next.exchangeSymbolsLoading = false;

@@ -30,7 +30,7 @@ QString mwFilterCacheKey(const QString& exchange) {
     return isBinaryExchange(std::optional<QString>(exchange)) ? kBinaryCacheKey : exchange.trimmed();
 }
 
-void mwFilterEnrich(MarketWatchLoaded& state) {
+void mwFilterEnrich(MarketWatchData& state) {
     if (std::optional<market_rows_enrich::EnrichedLists> enriched = market_rows_enrich::enrichLists(
             state.items, state.filteredItems, state.watchlistData, state.exchangeSymbols)) {
         state.items = std::move(enriched->items);
@@ -40,7 +40,7 @@ void mwFilterEnrich(MarketWatchLoaded& state) {
 }
 
 // The trade exchange's id for a name (ignoring case); none when unknown or 0.
-std::optional<qint64> mwFilterExchangeId(const MarketWatchLoaded& state, const QString& exchange) {
+std::optional<qint64> mwFilterExchangeId(const MarketWatchData& state, const QString& exchange) {
     for (const TradeSetting& t : state.tradeExchanges) {
         if (t.exchangeName.trimmed().compare(exchange, Qt::CaseInsensitive) == 0)
             return t.exchangeId != 0 ? std::optional<qint64>(t.exchangeId) : std::nullopt;
@@ -78,12 +78,12 @@ QStringList mwFilterSymbolsOf(const QList<MarketItem>& rows) {
 // The loaded state with one change, emitted; nothing without a loaded state.
 template <class Change>
 void mwFilterSet(const MarketWatchState& current, const Emitter<MarketWatchState>& emit, Change change) {
-    const MarketWatchLoaded* loaded = loadedStateOf(current);
+    const MarketWatchData* loaded = loadedStateOf(current);
     if (!loaded)
         return;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     change(next);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 QCoro::Task<Result<QList<SymbolSetting>>> mwFilterGone() {
@@ -113,23 +113,23 @@ void MarketWatchBloc::registerFilterHandlers() {
         EventRule::restartable);
     // The option type, the expiry and the user only change what the bar shows and offers.
     on<FilterByTypeEvent>([this](FilterByTypeEvent e, Emitter<MarketWatchState> emit) {
-        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedType = e.type; });
+        mwFilterSet(state(), emit, [&e](MarketWatchData& next) { next.selectedType = e.type; });
     });
     on<FilterByExpiryEvent>([this](FilterByExpiryEvent e, Emitter<MarketWatchState> emit) {
-        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedExpiry = e.expiry; });
+        mwFilterSet(state(), emit, [&e](MarketWatchData& next) { next.selectedExpiry = e.expiry; });
     });
     on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
-        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedUser = e.user; });
+        mwFilterSet(state(), emit, [&e](MarketWatchData& next) { next.selectedUser = e.user; });
     });
     on<ClearFiltersEvent>(
         [this](ClearFiltersEvent, Emitter<MarketWatchState> emit) { onClearFilters(std::move(emit)); });
 }
 
 void MarketWatchBloc::onClearFilters(Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         return;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.selectedExchange.reset();
     next.selectedSymbols.reset();
     next.exchangeSymbols.clear();
@@ -137,14 +137,14 @@ void MarketWatchBloc::onClearFilters(Emitter<MarketWatchState> emit) {
     if (next.selectedWatchlistIndex < 0) {
         // The option type and expiry stay: they narrow the pickers, not the rows.
         next.filteredItems = filteredForState(next.items, next);
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         return;
     }
     next.selectedExpiry.reset();
     next.selectedType.reset();
     next.filteredItems = next.watchlistData.value(next.selectedWatchlistIndex);
     const QStringList symbols = mwFilterSymbolsOf(next.filteredItems);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     pushTickerSubscription(symbols);
 }
 
@@ -274,7 +274,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::exchangeSymbolsFor(QS
             co_return Result<QList<SymbolSetting>>(ServerFailure(QStringLiteral("No binary symbols available")));
         co_return rememberExchangeSymbols(name, read.settings, true);
     }
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     const std::optional<qint64> exchangeId = loaded && m_rows ? mwFilterExchangeId(*loaded, name) : std::nullopt;
     if (!exchangeId)
         co_return Result<QList<SymbolSetting>>(
@@ -295,7 +295,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::exchangeSymbolsFor(QS
 
 QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit) {
     const int generation = ++m_exchangeFilterGeneration;
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         co_return;
     const QString name = event.exchange.value_or(QString()).trimmed();
@@ -305,14 +305,14 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
         co_return;
     }
     const bool allTab = loaded->selectedWatchlistIndex < 0;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.exchangeSymbolsSearchable = false;
     if (name.isEmpty()) {
         next.selectedExchange.reset();
         next.exchangeSymbols.clear();
         next.exchangeSymbolsLoading = false;
         if (!allTab) {
-            emit(std::move(next));
+            emit(loadedMarketWatch(std::move(next)));
             co_return;
         }
         // Kept as designed: clearing the exchange on the All tab brings page 1 of the default rows.
@@ -321,7 +321,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
         next.selectedType.reset();
         next.filteredItems = filteredForState(next.items, next);
         next.isLoadingMore = m_rows.has_value();
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         if (!m_rows)
             co_return;
         auto reloading = reloadDefaultRows(generation, emit);
@@ -348,7 +348,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
         mwFilterEnrich(next);
         if (allTab && m_rows)
             m_rows->persistence->persistAllTabWatchlistIfAllTab(next);
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
 
@@ -367,7 +367,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
         next.filteredItems = filteredForState(next.items, next);
     else
         mwFilterEnrich(next);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     if (!exchangeId)
         co_return; // not a trade exchange: no symbols to offer
 
@@ -375,10 +375,10 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     const Result<QList<SymbolSetting>> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current || current->selectedExchange != std::optional<QString>(name))
         co_return;
-    MarketWatchLoaded after = *current;
+    MarketWatchData after = *current;
     after.exchangeSymbolsLoading = false;
     const bool allTabNow = after.selectedWatchlistIndex < 0;
     const auto partial = m_partialExchangeSymbols.constFind(mwFilterCacheKey(name));
@@ -401,7 +401,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     mwFilterEnrich(after);
     if (allTabNow)
         m_rows->persistence->persistAllTabWatchlistIfAllTab(after);
-    emit(std::move(after));
+    emit(loadedMarketWatch(std::move(after)));
 }
 
 QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<QList<SymbolSetting>> symbols,
@@ -409,22 +409,22 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
     const std::optional<QString> role = m_options.sessionRole ? m_options.sessionRole() : std::nullopt;
     if (!sessionAllowsBinaryTrading(role))
         co_return;
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         co_return;
     // Binary choices never touch the rows, the symbol selection, the option type or the expiry.
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.selectedExchange = name;
     if (symbols) {
         next.exchangeSymbols = rememberExchangeSymbols(name, *symbols, true);
         next.exchangeSymbolsLoading = false;
         mwFilterEnrich(next);
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
     next.exchangeSymbols = cachedExchangeSymbols(name);
     next.exchangeSymbolsLoading = next.exchangeSymbols.isEmpty();
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     QPointer<MarketWatchBloc> self(this);
     const quint64 epoch = m_sessionEpoch;
     auto reading = loadBinarySymbolSettings();
@@ -437,10 +437,10 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
         rememberExchangeSymbols(name, got, true);
     if (exchangeFilterStale(generation, emit))
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current || !isBinaryExchange(current->selectedExchange))
         co_return;
-    MarketWatchLoaded after = *current;
+    MarketWatchData after = *current;
     if (fresh)
         after.exchangeSymbols = cachedExchangeSymbols(name);
     after.exchangeSymbolsLoading = false;
@@ -451,7 +451,7 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
 
 QCoro::Task<> MarketWatchBloc::onSearchExchangeSymbols(SearchExchangeSymbolsEvent event,
                                                        Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     const QString text = event.text.trimmed();
     if (!loaded || !loaded->exchangeSymbolsSearchable || !loaded->selectedExchange || text.isEmpty() || !m_rows ||
         !m_rows->searchSymbols)
@@ -465,7 +465,7 @@ QCoro::Task<> MarketWatchBloc::onSearchExchangeSymbols(SearchExchangeSymbolsEven
     const Result<MarketRowsPage> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current || current->selectedExchange != loaded->selectedExchange || !current->exchangeSymbolsSearchable)
         co_return;
     if (got.isFailure()) {
@@ -492,10 +492,10 @@ QCoro::Task<> MarketWatchBloc::onSearchExchangeSymbols(SearchExchangeSymbolsEven
     }
     if (!grew)
         co_return;
-    MarketWatchLoaded after = *current;
+    MarketWatchData after = *current;
     after.exchangeSymbols = rememberExchangeSymbols(name, merged, false);
     mwFilterEnrich(after);
-    emit(std::move(after));
+    emit(loadedMarketWatch(std::move(after)));
 }
 
 QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketWatchState> emit) {
@@ -504,13 +504,13 @@ QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketW
     const Result<MarketRowsPage> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current)
         co_return;
-    MarketWatchLoaded next = *current;
+    MarketWatchData next = *current;
     next.isLoadingMore = false;
     if (got.isFailure()) {
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
     const QList<MarketItem> rows = excludeBinaryExchangeItems(market_rows_merge::dedupeByExchangeAndSymbol(
@@ -520,27 +520,27 @@ QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketW
     next.currentPage = 1;
     next.hasMoreItems = got.value().hasMoreAfter(1);
     m_rows->persistence->persistAllTabWatchlistIfAllTab(next);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     if (!exchangeFilterStale(generation, emit))
         subscribeRows(rows);
 }
 
 void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !m_rows)
         return;
     const bool allTab = loaded->selectedWatchlistIndex < 0;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     const market_watch_filters::SymbolSelectionOutcome outcome =
         market_watch_filters::applySymbolSelection(*loaded, event.symbols, loaded->exchangeSymbols, now, nowMs());
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.selectedSymbols = outcome.selectedSymbols;
     if (!outcome.changed) {
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         return;
     }
     if (outcome.limitExceeded) {
-        emit(MarketWatchError{QStringLiteral("You can add up to 100 symbols per watchlist tab."), *loaded});
+        emit(failedMarketWatch(QStringLiteral("You can add up to 100 symbols per watchlist tab."), *loaded));
         return;
     }
     MarketWatchPersistence* store = m_rows->persistence;
@@ -566,7 +566,7 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
             if (!outcome.removed.isEmpty())
                 sync->apiResequenceAllTab(outcome.rows);
         }
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         pushTickerSubscription(outcome.selectedSymbols.value_or(QStringList()));
         return;
     }
@@ -581,7 +581,7 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
                                             next.selectedWatchlistId);
         }
     }
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     pushTickerSubscription(mwFilterSymbolsOf(outcome.rows));
 }
 

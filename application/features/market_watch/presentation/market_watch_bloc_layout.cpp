@@ -20,42 +20,42 @@ void MarketWatchBloc::registerLayoutHandlers() {
     on<UpdateSortEvent>(
         [this](UpdateSortEvent e, Emitter<MarketWatchState> emit) { onUpdateSort(e, std::move(emit)); });
     on<ToggleGridEvent>([this](ToggleGridEvent, Emitter<MarketWatchState> emit) {
-        if (const MarketWatchLoaded* loaded = loadedStateOf(state())) {
-            MarketWatchLoaded next = *loaded;
+        if (const MarketWatchData* loaded = loadedStateOf(state())) {
+            MarketWatchData next = *loaded;
             next.showGrid = !next.showGrid;
-            emit(std::move(next));
+            emit(loadedMarketWatch(std::move(next)));
         }
     });
 }
 
 void MarketWatchBloc::onUpdateSpacer(const UpdateSpacerEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !m_rows)
         return;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     market_row_order::setSpacerCount(next.expandedRowCounts, event.id, event.count);
     m_rows->persistence->persistSpacers(MarketWatchPersistence::layoutKeyFor(next), next.expandedRowCounts,
                                         next.filteredItems);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 void MarketWatchBloc::onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !m_rows)
         return;
     const std::optional<market_row_order::SpacerMap> moved =
         market_row_order::moveSpacer(loaded->expandedRowCounts, event.sourceId, event.destinationId);
     if (!moved)
         return;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.expandedRowCounts = *moved;
     m_rows->persistence->persistSpacers(MarketWatchPersistence::layoutKeyFor(next), next.expandedRowCounts,
                                         next.filteredItems);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !m_rows)
         return;
     const bool allTab = loaded->selectedWatchlistIndex < 0;
@@ -89,7 +89,7 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
     store->persistSpacers(layoutKey, move->spacers, rows);
     store->persistSort(layoutKey, std::nullopt, true);
 
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.expandedRowCounts = move->spacers;
     next.sortColumnId.reset();
     next.sortAscending = true;
@@ -105,7 +105,7 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
                     if (rows[i].symbolId)
                         m_rows->sync->apiUpdateSymbolSequence(i + 1, *rows[i].symbolId, next.selectedWatchlistId);
         }
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
         return;
     }
     next.items = rows;
@@ -114,16 +114,16 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
     store->persistAllTabWatchlist(rows);
     if (m_rows->sync)
         m_rows->sync->apiResequenceAllTab(rows);
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 void MarketWatchBloc::onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || !m_rows)
         return;
     const QString layoutKey = MarketWatchPersistence::layoutKeyFor(*loaded);
     m_rows->persistence->persistSort(layoutKey, event.columnId, event.ascending);
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.sortColumnId = event.columnId;
     next.sortAscending = event.ascending;
     if (!next.expandedRowCounts.isEmpty()) {
@@ -134,7 +134,7 @@ void MarketWatchBloc::onUpdateSort(const UpdateSortEvent& event, Emitter<MarketW
         if (next.selectedItemId == QLatin1String(market_row_order::kTopSpacerId))
             next.selectedItemId.reset();
     }
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 } // namespace brakenvale

@@ -88,7 +88,7 @@ QList<MarketItem> mwLoadOrderedByKeys(const QList<MarketItem>& rows, const QList
     return out;
 }
 
-void mwLoadFinish(MarketWatchLoaded& state) {
+void mwLoadFinish(MarketWatchData& state) {
     state.selectedItemId = market_rows_enrich::ensureDefaultSelectedRow(state.filteredItems, state.selectedItemId);
     if (std::optional<market_rows_enrich::EnrichedLists> enriched = market_rows_enrich::enrichLists(
             state.items, state.filteredItems, state.watchlistData, state.exchangeSymbols)) {
@@ -100,8 +100,7 @@ void mwLoadFinish(MarketWatchLoaded& state) {
 
 } // namespace
 
-QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows,
-                                                    const MarketWatchLoaded& state) const {
+QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows, const MarketWatchData& state) const {
     return market_watch_filters::applyFilters(rows, state.selectedWatchlistIndex, appleReviewSession());
 }
 
@@ -273,9 +272,9 @@ QCoro::Task<MarketRowsRead> MarketWatchBloc::resolveAllTabItems(std::optional<Ma
 QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit) {
     MarketWatchPersistence* store = m_rows->persistence;
     const quint64 epoch = m_sessionEpoch;
-    const MarketWatchLoaded* previousPtr = loadedStateOf(state());
-    const std::optional<MarketWatchLoaded> previous =
-        previousPtr ? std::optional<MarketWatchLoaded>(*previousPtr) : std::nullopt;
+    const MarketWatchData* previousPtr = loadedStateOf(state());
+    const std::optional<MarketWatchData> previous =
+        previousPtr ? std::optional<MarketWatchData>(*previousPtr) : std::nullopt;
     const bool userChanged = store->applyUserSessionScope();
     const int rememberedIndex = previous && !userChanged ? previous->selectedWatchlistIndex : -1;
     const std::optional<QString> rememberedId =
@@ -283,7 +282,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     const QMap<int, QList<MarketItem>> rememberedTabs =
         previous && !userChanged ? previous->watchlistData : QMap<int, QList<MarketItem>>();
     if (!previous || previous->items.isEmpty())
-        emit(MarketWatchLoading{});
+        emit(MarketWatchState{.status = LoadStatus::loading});
     m_pageTable->clear();
     QList<TradeSetting> knownExchanges = previous ? previous->tradeExchanges : QList<TradeSetting>{};
 
@@ -305,7 +304,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
         m_images.rememberAll(images);
     }
 
-    const MarketWatchLoaded* shown = loadedStateOf(state());
+    const MarketWatchData* shown = loadedStateOf(state());
     QList<MarketItem> rows = initial.items;
     if (shown && !shown->items.isEmpty() && m_rows->sync)
         rows = m_rows->sync->unionPersonalWatchlistWithLocal(rows, shown->items);
@@ -315,7 +314,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     m_images.rememberRows(initial.page1Defaults.items);
     rows = m_images.withRemembered(rows);
 
-    MarketWatchLoaded first;
+    MarketWatchData first;
     first.items = rows;
     first.filteredItems = rows;
     first.selectedItemId = previous ? previous->selectedItemId : std::nullopt;
@@ -345,15 +344,15 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
         if (m_rows->rememberImages && m_images.size() > 0)
             m_rows->rememberImages(m_images.snapshot());
     }
-    emit(first);
+    emit(loadedMarketWatch(first));
 
     const TradeExchangeLoad exchanges = co_await exchangesRead;
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
-    if (const MarketWatchLoaded* current = loadedStateOf(state())) {
-        MarketWatchLoaded next = *current;
+    if (const MarketWatchData* current = loadedStateOf(state())) {
+        MarketWatchData next = *current;
         next.tradeExchanges = exchanges.exchanges;
-        emit(std::move(next));
+        emit(loadedMarketWatch(std::move(next)));
     }
     if (!userChanged && rememberedIndex >= 0 && rememberedId && !rememberedId->isEmpty())
         add(SelectWatchlistFilterEvent{rememberedIndex, *rememberedId});
@@ -372,7 +371,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (!exchanges.failure.isEmpty())
         told.prepend(exchanges.failure);
     const QString notice = told.join(u' ');
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current)
         co_return;
     const bool personalActive = m_rows->sync && m_rows->sync->personalWatchlistActive();
@@ -391,7 +390,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     else
         store->rememberAllTabOrder(resolved);
 
-    MarketWatchLoaded next = *current;
+    MarketWatchData next = *current;
     next.items = resolved;
     next.hasMoreItems = false;
     if (next.selectedWatchlistIndex != -1) {
@@ -409,15 +408,15 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
 
 QCoro::Task<> MarketWatchBloc::onEnsureLoaded(Emitter<MarketWatchState> emit) {
     const MarketWatchState& current = state();
-    if (std::holds_alternative<MarketWatchLoading>(current) || std::holds_alternative<MarketWatchError>(current))
+    if (current.status == LoadStatus::loading || current.status == LoadStatus::failure)
         co_return;
-    const MarketWatchLoaded* loaded = loadedStateOf(current);
+    const MarketWatchData* loaded = loadedStateOf(current);
     if (loaded && !loaded->items.isEmpty()) {
         // Rows are there: only enrich them when that changes something.
-        MarketWatchLoaded next = *loaded;
+        MarketWatchData next = *loaded;
         mwLoadFinish(next);
         if (!(next == *loaded))
-            emit(std::move(next));
+            emit(loadedMarketWatch(std::move(next)));
         co_return;
     }
     auto loading = onLoadMarketItems(std::move(emit));

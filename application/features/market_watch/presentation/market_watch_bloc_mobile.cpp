@@ -62,7 +62,7 @@ void MarketWatchBloc::registerMobileHandlers() {
 }
 
 QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         co_return;
     MarketWatchPersistence* store = m_rows->persistence;
@@ -80,10 +80,10 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
         m_localAllTabRowsPresent = true;
         const QList<MarketItem> merged = mergedWithLocal(loaded->items);
         if (mwMobChanges(loaded->items, merged)) {
-            MarketWatchLoaded next = *loaded;
+            MarketWatchData next = *loaded;
             next.items = merged;
             next.filteredItems = merged;
-            emit(std::move(next));
+            emit(loadedMarketWatch(std::move(next)));
             store->persistAllTabWatchlist(merged);
         }
         subscribeRows(merged);
@@ -99,7 +99,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
     }
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current)
         co_return;
     if (!server || server->isEmpty()) {
@@ -109,7 +109,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
         const QList<MarketItem> rows = mergedWithLocal(current->items);
         if (rows.isEmpty()) {
             if (!current->items.isEmpty()) {
-                emitLoadedTelling(emit, MarketWatchLoaded(*current), unread);
+                emitLoadedTelling(emit, MarketWatchData(*current), unread);
                 subscribeRows(current->items);
                 co_return;
             }
@@ -118,10 +118,10 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
             const MarketRowsRead resolved = co_await resolving;
             if (!emit.isActive() || epoch != m_sessionEpoch)
                 co_return;
-            const MarketWatchLoaded* after = loadedStateOf(state());
+            const MarketWatchData* after = loadedStateOf(state());
             if (!after)
                 co_return;
-            MarketWatchLoaded next = *after;
+            MarketWatchData next = *after;
             next.items = resolved.rows;
             next.filteredItems =
                 market_watch_filters::applyFilters(resolved.rows, next.selectedWatchlistIndex, appleReviewSession());
@@ -129,7 +129,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
             subscribeRows(resolved.rows);
             co_return;
         }
-        MarketWatchLoaded next = *current;
+        MarketWatchData next = *current;
         if (mwMobChanges(current->items, rows)) {
             next.items = rows;
             next.filteredItems = rows;
@@ -143,17 +143,17 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
         *server, MarketWatchPersistence::mergeAllTabMemoryAndHive(current->items, local));
     rows = market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(rows, m_deletedRowKeys));
     store->rememberAllTabOrder(rows);
-    MarketWatchLoaded next = *current;
+    MarketWatchData next = *current;
     next.items = rows;
     next.filteredItems = rows;
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     store->persistAllTabWatchlist(rows);
     subscribeRows(rows);
 }
 
 void MarketWatchBloc::onMobileSetExchangeSymbols(const MobileSetExchangeSymbolsEvent& event,
                                                  Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         return;
     const qint64 now = nowMs();
@@ -163,11 +163,11 @@ void MarketWatchBloc::onMobileSetExchangeSymbols(const MobileSetExchangeSymbolsE
     if (outcome.ignored)
         return;
     if (outcome.limitExceeded) {
-        emit(MarketWatchError{QString::fromLatin1(market_row_editing::kTabLimitMessage), *loaded});
+        emit(failedMarketWatch(QString::fromLatin1(market_row_editing::kTabLimitMessage), *loaded));
         return;
     }
     MarketWatchPersistence* store = m_rows->persistence;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     if (loaded->selectedWatchlistIndex < 0) {
         for (const QString& key : outcome.deletedKeysAdded)
             m_deletedRowKeys.insert(key);
@@ -190,12 +190,12 @@ void MarketWatchBloc::onMobileSetExchangeSymbols(const MobileSetExchangeSymbolsE
         if (loaded->selectedWatchlistId && !loaded->selectedWatchlistId->trimmed().isEmpty())
             store->persistWatchlistItems(*loaded->selectedWatchlistId, outcome.rows);
     }
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     subscribeRows(outcome.rows);
 }
 
 void MarketWatchBloc::onMobileDeleteItem(const QString& id, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded)
         return;
     std::optional<MarketItem> target;
@@ -221,24 +221,24 @@ void MarketWatchBloc::onMobileDeleteItem(const QString& id, Emitter<MarketWatchS
         MarketWatchPersistence::spacersAfterDeletingItem(id, loaded->filteredItems, rows, loaded->expandedRowCounts);
     if (!MarketWatchPersistence::spacerMapsEqual(spacers, loaded->expandedRowCounts))
         store->persistSpacers(loaded->selectedWatchlistId.value_or(QStringLiteral("all")), spacers, rows);
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.items = rows;
     next.filteredItems = rows;
     next.expandedRowCounts = spacers;
     next.selectedSpacerSlotIndex = 0;
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
     subscribeRows(rows);
 }
 
 QCoro::Task<> MarketWatchBloc::onMobileCopyItem(MobileCopyItemToWatchlistEvent event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || event.watchlistIndex < 0 || event.watchlistId.trimmed().isEmpty())
         co_return;
     const std::optional<MarketItem> row = market_watch_mobile::findRowForCopy(*loaded, event.itemId);
     if (!row)
         co_return;
     const quint64 epoch = m_sessionEpoch;
-    const auto isShown = [&event](const MarketWatchLoaded& state) {
+    const auto isShown = [&event](const MarketWatchData& state) {
         return state.selectedWatchlistIndex == event.watchlistIndex && state.selectedWatchlistId == event.watchlistId;
     };
     QList<MarketItem> target = loaded->watchlistData.contains(event.watchlistIndex)
@@ -252,7 +252,7 @@ QCoro::Task<> MarketWatchBloc::onMobileCopyItem(MobileCopyItemToWatchlistEvent e
         if (saved && !saved->isEmpty())
             target = *saved;
     }
-    const MarketWatchLoaded* current = loadedStateOf(state());
+    const MarketWatchData* current = loadedStateOf(state());
     if (!current)
         co_return;
     if (!current->watchlistData.value(event.watchlistIndex).isEmpty())
@@ -260,26 +260,26 @@ QCoro::Task<> MarketWatchBloc::onMobileCopyItem(MobileCopyItemToWatchlistEvent e
     const market_watch_mobile::CopyOutcome outcome = market_watch_mobile::copyItemToWatchlist(*row, target, nowMs());
     if (!outcome.added && !outcome.limitExceeded) {
         if (!current->watchlistData.contains(event.watchlistIndex) && !target.isEmpty()) {
-            MarketWatchLoaded next = *current;
+            MarketWatchData next = *current;
             next.watchlistData.insert(event.watchlistIndex, target);
-            emit(std::move(next));
+            emit(loadedMarketWatch(std::move(next)));
         }
         co_return;
     }
     if (outcome.limitExceeded) {
-        emit(MarketWatchError{QString::fromLatin1(market_row_editing::kTabLimitMessage), *current});
+        emit(failedMarketWatch(QString::fromLatin1(market_row_editing::kTabLimitMessage), *current));
         co_return;
     }
-    MarketWatchLoaded next = *current;
+    MarketWatchData next = *current;
     next.watchlistData.insert(event.watchlistIndex, outcome.rows);
     m_rows->persistence->persistWatchlistItems(event.watchlistId, outcome.rows);
     if (isShown(next))
         next.filteredItems = outcome.rows;
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 void MarketWatchBloc::onMobileReorder(const MobileReorderItemsEvent& event, Emitter<MarketWatchState> emit) {
-    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    const MarketWatchData* loaded = loadedStateOf(state());
     if (!loaded || event.movedId == event.targetId)
         return;
     const bool allTab = loaded->selectedWatchlistIndex < 0;
@@ -291,7 +291,7 @@ void MarketWatchBloc::onMobileReorder(const MobileReorderItemsEvent& event, Emit
         return;
     const QList<MarketItem> moved = market_row_order::reorderMarketItemsByIds(event.movedId, rows, event.targetId);
     MarketWatchPersistence* store = m_rows->persistence;
-    MarketWatchLoaded next = *loaded;
+    MarketWatchData next = *loaded;
     next.sortColumnId.reset();
     next.sortAscending = true;
     if (allTab) {
@@ -316,7 +316,7 @@ void MarketWatchBloc::onMobileReorder(const MobileReorderItemsEvent& event, Emit
         }
         next.filteredItems = moved;
     }
-    emit(std::move(next));
+    emit(loadedMarketWatch(std::move(next)));
 }
 
 } // namespace brakenvale

@@ -32,11 +32,11 @@ void MarketWatchBloc::attachWatchlistTabSwitch(std::shared_ptr<WatchlistTabSwitc
     // its filters, its enrichment and a default selected row.
     QPointer<MarketWatchBloc> self(this);
     WatchlistTabSwitch::Hooks own;
-    own.applyFilters = [self](const QList<MarketItem>& rows, const MarketWatchLoaded& state) {
+    own.applyFilters = [self](const QList<MarketItem>& rows, const MarketWatchData& state) {
         return self ? self->filteredForState(rows, state) : rows;
     };
     own.excludeBinaryExchangeItems = [](const QList<MarketItem>& rows) { return excludeBinaryExchangeItems(rows); };
-    own.stateWithEnrichedExpiry = [](MarketWatchLoaded state) {
+    own.stateWithEnrichedExpiry = [](MarketWatchData state) {
         if (std::optional<market_rows_enrich::EnrichedLists> enriched = market_rows_enrich::enrichLists(
                 state.items, state.filteredItems, state.watchlistData, state.exchangeSymbols)) {
             state.items = std::move(enriched->items);
@@ -45,7 +45,7 @@ void MarketWatchBloc::attachWatchlistTabSwitch(std::shared_ptr<WatchlistTabSwitc
         }
         return state;
     };
-    own.ensureDefaultSelectedRow = [](MarketWatchLoaded state) {
+    own.ensureDefaultSelectedRow = [](MarketWatchData state) {
         state.selectedItemId = market_rows_enrich::ensureDefaultSelectedRow(state.filteredItems, state.selectedItemId);
         return state;
     };

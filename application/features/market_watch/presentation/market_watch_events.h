@@ -140,7 +140,7 @@ struct UpdateSortEvent {
 struct ToggleGridEvent {
     bool operator==(const ToggleGridEvent&) const = default;
 };
-// Emits the given state unchanged (the screen hands back an error's loaded state).
+// Emits the given state unchanged (the screen hands back the rows a failure kept).
 struct RestoreMarketWatchStateEvent {
     MarketWatchState state;
     bool operator==(const RestoreMarketWatchStateEvent&) const = default;

@@ -35,7 +35,7 @@ MarketWatchOrderFeed::~MarketWatchOrderFeed() {
 }
 
 std::optional<TradeMarketSnapshot> MarketWatchOrderFeed::snapshot() const {
-    const MarketWatchLoaded* loaded = loadedStateForReaders(m_bloc->state());
+    const MarketWatchData* loaded = loadedStateForReaders(m_bloc->state());
     if (!loaded)
         return std::nullopt;
     TradeMarketSnapshot snapshot;

@@ -110,7 +110,7 @@ QString MarketWatchPersistence::allTabWatchlistKey() const {
     return id.isEmpty() ? QStringLiteral("desktop_default") : QStringLiteral("desktop_") + id;
 }
 
-QString MarketWatchPersistence::layoutKeyFor(const MarketWatchLoaded& state) {
+QString MarketWatchPersistence::layoutKeyFor(const MarketWatchData& state) {
     if (state.selectedWatchlistIndex < 0)
         return QStringLiteral("all");
     if (state.selectedWatchlistId && !state.selectedWatchlistId->isEmpty())
@@ -184,7 +184,7 @@ void MarketWatchPersistence::persistAllTabWatchlist(const QList<MarketItem>& row
     persistWatchlistItems(allTabWatchlistKey(), rows);
 }
 
-void MarketWatchPersistence::persistAllTabWatchlistIfAllTab(const MarketWatchLoaded& state) {
+void MarketWatchPersistence::persistAllTabWatchlistIfAllTab(const MarketWatchData& state) {
     if (state.selectedWatchlistIndex < 0)
         persistAllTabWatchlist(state.items);
 }
@@ -212,7 +212,7 @@ std::optional<QList<MarketItem>> MarketWatchPersistence::readAllTabWatchlistCach
 }
 
 QCoro::Task<> MarketWatchPersistence::flushAllTabWatchlistForSessionEnd() {
-    const MarketWatchLoaded* loaded = loadedState();
+    const MarketWatchData* loaded = loadedState();
     if (!loaded || loaded->items.isEmpty())
         co_return;
     const QString id = userId();

@@ -38,7 +38,7 @@ public:
         std::function<QString()> userId;                       // trimmed; the box's "brakenvale_user_id" when empty
         std::function<bool()> loggedIn;                        // the box's "brakenvale_is_logged_in" when empty
         std::function<bool()> sessionEnding;                   // a session end or sign-out under way; false when empty
-        std::function<const MarketWatchLoaded*()> loadedState; // the holder's loaded state, or none
+        std::function<const MarketWatchData*()> loadedState;   // the holder's loaded state, or none
     };
 
     static constexpr auto kItemsPrefix = "brakenvale_wl_items_";
@@ -63,7 +63,7 @@ public:
     // "desktop_" + the user id, "desktop_default" without one.
     QString allTabWatchlistKey() const;
     // "all" on the All tab, else the tab's watchlist id, else "tab_" + its index.
-    static QString layoutKeyFor(const MarketWatchLoaded& state);
+    static QString layoutKeyFor(const MarketWatchData& state);
     // Drops what memory holds of another user; true when the user changed.
     bool applyUserSessionScope();
 
@@ -71,7 +71,7 @@ public:
     void persistWatchlistItems(const QString& tabKey, const QList<MarketItem>& rows);
     std::optional<QList<MarketItem>> loadWatchlistItemsForKey(const QString& tabKey);
     void persistAllTabWatchlist(const QList<MarketItem>& rows);
-    void persistAllTabWatchlistIfAllTab(const MarketWatchLoaded& state);
+    void persistAllTabWatchlistIfAllTab(const MarketWatchData& state);
     std::optional<QList<MarketItem>> readAllTabWatchlistCache();
     // Writes the All tab's rows of the loaded state under the signed-in user's key and waits for
     // the table; neither the signed-out flag nor a running session end stops it.
@@ -128,7 +128,7 @@ public:
 
 private:
     bool mayStoreRows() const;
-    const MarketWatchLoaded* loadedState() const { return m_session.loadedState ? m_session.loadedState() : nullptr; }
+    const MarketWatchData* loadedState() const { return m_session.loadedState ? m_session.loadedState() : nullptr; }
 
     DatabaseHelper& m_database;
     HiveStorage* m_box;

@@ -258,7 +258,7 @@ struct MarketWatchSpreadLookup::SpreadIndex {
     mutable QHash<QString, TickRow> rowOfTick;
     mutable QString memoSelectedExchange;
 
-    bool serves(const MarketWatchLoaded& state, quint64 lookupRevision) const {
+    bool serves(const MarketWatchData& state, quint64 lookupRevision) const {
         return revision == lookupRevision && items.isSharedWith(state.items) &&
                filteredItems.isSharedWith(state.filteredItems) && watchlistData.isSharedWith(state.watchlistData) &&
                exchangeSymbols.isSharedWith(state.exchangeSymbols) && tradeExchanges.isSharedWith(state.tradeExchanges);
@@ -266,7 +266,7 @@ struct MarketWatchSpreadLookup::SpreadIndex {
 };
 
 struct MarketWatchSpreadLookup::FlushContext::Impl {
-    const MarketWatchLoaded& state;
+    const MarketWatchData& state;
     std::shared_ptr<const SpreadIndex> index;
 
     QString exchangeTitle(const QString& name) const {
@@ -311,13 +311,13 @@ struct MarketWatchSpreadLookup::PreparedRows {
     QMap<int, QList<MarketItem>> watchlistData;
     QFuture<QList<SpreadRowListIndex>> lists;
 
-    bool serves(const MarketWatchLoaded& state) const {
+    bool serves(const MarketWatchData& state) const {
         return items.isSharedWith(state.items) && filteredItems.isSharedWith(state.filteredItems) &&
                watchlistData.isSharedWith(state.watchlistData);
     }
 };
 
-void MarketWatchSpreadLookup::prepareFor(const MarketWatchLoaded& state) {
+void MarketWatchSpreadLookup::prepareFor(const MarketWatchData& state) {
     if ((m_index && m_index->items.isSharedWith(state.items) &&
          m_index->filteredItems.isSharedWith(state.filteredItems) &&
          m_index->watchlistData.isSharedWith(state.watchlistData)) ||
@@ -355,7 +355,7 @@ void MarketWatchSpreadLookup::prepareFor(const MarketWatchLoaded& state) {
 }
 
 std::shared_ptr<const MarketWatchSpreadLookup::SpreadIndex>
-MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
+MarketWatchSpreadLookup::indexFor(const MarketWatchData& state) const {
     if (m_index && m_index->serves(state, m_revision))
         return m_index;
     auto index = std::make_shared<SpreadIndex>();
@@ -452,13 +452,12 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     return index;
 }
 
-MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state,
-                                                    const MarketWatchSpreadLookup& lookup)
+MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchData& state, const MarketWatchSpreadLookup& lookup)
     : d(new Impl{state, lookup.indexFor(state)}) {}
 
 MarketWatchSpreadLookup::FlushContext::~FlushContext() = default;
 
-QString resolveExchangeTitle(const MarketWatchLoaded& state, const QString& name) {
+QString resolveExchangeTitle(const MarketWatchData& state, const QString& name) {
     const QString key = market_keys::exchangeKey(name);
     if (key.isEmpty())
         return {};
@@ -518,14 +517,14 @@ int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context,
 
 } // namespace
 
-int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows,
+int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchData& state, const QList<MarketItem>& rows,
                                                 const WsTickModel& tick) {
     MarketWatchSpreadLookup empty(nullptr, [] { return qint64(0); });
     const FlushContext context(state, empty);
     return spreadRowForTick(*context.d, spreadIndexRows(rows), TickOrigin::of(tick), tick.symbol);
 }
 
-SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick) {
+SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchData& state, const WsTickModel& tick) {
     const FlushContext context(state, *this);
     return paramsForTick(context, tick);
 }
@@ -541,7 +540,7 @@ const MarketItem* MarketWatchSpreadLookup::rowForTick(const FlushContext& contex
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
-    const MarketWatchLoaded& state = context.d->state;
+    const MarketWatchData& state = context.d->state;
     const SpreadIndex& spreadIndex = *context.d->index;
     const QString selected = state.selectedExchange.value_or(QString());
     if (selected != spreadIndex.memoSelectedExchange) {
@@ -690,7 +689,7 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushCon
     return std::nullopt;
 }
 
-void MarketWatchSpreadLookup::scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row,
+void MarketWatchSpreadLookup::scheduleFetch(const MarketWatchData& state, const MarketItem& row,
                                             const QString& tickSymbol) {
     const qint64 id = row.symbolId.value_or(0);
     if (id <= 0 || !m_source)

@@ -33,7 +33,7 @@ public:
     // once per flush so that a tick costs hash look-ups and no allocation per row.
     class FlushContext {
     public:
-        FlushContext(const MarketWatchLoaded& state, const MarketWatchSpreadLookup& lookup);
+        FlushContext(const MarketWatchData& state, const MarketWatchSpreadLookup& lookup);
         ~FlushContext();
         FlushContext(const FlushContext&) = delete;
         FlushContext& operator=(const FlushContext&) = delete;
@@ -69,7 +69,7 @@ public:
         static TickOrigin of(const WsTickModel& tick) { return {tick.symbolId, tick.data.exchange, tick.data.segment}; }
     };
 
-    SpreadParams paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick);
+    SpreadParams paramsForTick(const MarketWatchData& state, const WsTickModel& tick);
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick);
     // The same answer through the caller's memo of the tick's symbol; `stored` is the quote held
     // under the tick's key (a quote without spread when none), which the caller has at hand as it
@@ -85,7 +85,7 @@ public:
     void clear();
     // Starts indexing the state's row lists on a worker when they are long and not those the
     // last flush indexed, so that the next flush finds them indexed.
-    void prepareFor(const MarketWatchLoaded& state);
+    void prepareFor(const MarketWatchData& state);
 
     // Ids of rows read from the market rows catalogue: their own spread fields are the server's.
     void addCatalogueSymbolIds(const QSet<qint64>& ids) { m_catalogueSymbolIds.unite(ids); }
@@ -100,14 +100,13 @@ public:
     bool isFetching(qint64 symbolId) const { return m_inFlight.contains(symbolId); }
 
     // Finding the row of a tick within one list; -1 when none. Used by tests.
-    static int indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows,
-                                  const WsTickModel& tick);
+    static int indexOfItemForTick(const MarketWatchData& state, const QList<MarketItem>& rows, const WsTickModel& tick);
 
 private:
     struct SpreadIndex;
     struct PreparedRows;
     // The flush indexes for `state`: the last ones while nothing they are made of changed.
-    std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
+    std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchData& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
                                              const QString& tickSymbol);
     const MarketItem* rowForTick(const FlushContext& context, const TickOrigin& tick, const QString& symbol) const;
@@ -115,7 +114,7 @@ private:
     // `rowSpread`: the row's own spread fields, when the tick has a row.
     SpreadParams paramsFor(const FlushContext& context, const QString& tickSymbol, const SpreadParams* rowSpread,
                            const std::optional<SpreadParams>& setting, const MarketQuoteTick* stored) const;
-    void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
+    void scheduleFetch(const MarketWatchData& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
                                   SymbolSettingsDatasource* settings, QString exchange,
                                   std::optional<qint64> exchangeId, QString symbol, qint64 id);
@@ -137,6 +136,6 @@ private:
 };
 
 // The exchange as tradeExchanges names it, else the given name trimmed; empty for an empty key.
-QString resolveExchangeTitle(const MarketWatchLoaded& state, const QString& name);
+QString resolveExchangeTitle(const MarketWatchData& state, const QString& name);
 
 } // namespace brakenvale

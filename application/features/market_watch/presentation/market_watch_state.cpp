@@ -2,20 +2,16 @@
 
 namespace brakenvale {
 
-const MarketWatchLoaded* loadedStateOf(const MarketWatchState& state) {
-    if (const auto* loaded = std::get_if<MarketWatchLoaded>(&state))
-        return loaded;
-    if (const auto* success = std::get_if<MarketWatchSuccess>(&state))
-        return &success->loaded;
-    return nullptr;
+const MarketWatchData* loadedStateOf(const MarketWatchState& state) {
+    return state.status == LoadStatus::loaded ? &state.data : nullptr;
 }
 
-const MarketWatchLoaded* loadedStateForReaders(const MarketWatchState& state) {
-    if (const MarketWatchLoaded* loaded = loadedStateOf(state))
-        return loaded;
-    if (const auto* error = std::get_if<MarketWatchError>(&state))
-        return error->loaded ? &*error->loaded : nullptr;
-    return nullptr;
+const MarketWatchData* plainLoadedStateOf(const MarketWatchState& state) {
+    return state.status == LoadStatus::loaded && !state.successMessage ? &state.data : nullptr;
+}
+
+const MarketWatchData* loadedStateForReaders(const MarketWatchState& state) {
+    return state.status == LoadStatus::loaded || state.rowsKept ? &state.data : nullptr;
 }
 
 } // namespace brakenvale

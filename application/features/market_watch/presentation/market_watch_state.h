@@ -2,6 +2,7 @@
 
 #include "core/socket/live_quote_map.h"
 #include "core/socket/price_tick.h"
+#include "core/state/load_states.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@
 #include <QStringList>
 
 #include <optional>
-#include <variant>
+#include <utility>
 
 namespace brakenvale {
 
@@ -31,7 +32,7 @@ struct MarketWatchAction {
 // 50 ms flush makes of the state shares every list it does not change (and their equality
 // test stops at the shared data). The quotes are a LiveQuoteMap: the flush writes its window's
 // quotes into the copy at the cost of those quotes, whatever the number held.
-struct MarketWatchLoaded {
+struct MarketWatchData {
     QList<MarketItem> items;
     QList<MarketItem> filteredItems;
     std::optional<QString> selectedExchange;
@@ -63,36 +64,42 @@ struct MarketWatchLoaded {
     bool sortAscending = true;
     LiveQuoteMap liveQuotesBySymbol; // by live-quote key
 
-    bool operator==(const MarketWatchLoaded&) const = default;
+    bool operator==(const MarketWatchData&) const = default;
 };
 
-struct MarketWatchInitial {
-    bool operator==(const MarketWatchInitial&) const = default;
-};
-struct MarketWatchLoading {
-    bool operator==(const MarketWatchLoading&) const = default;
-};
-// Transient: emitted, then 100 ms later the current loaded state again.
-struct MarketWatchSuccess {
-    QString message;
-    MarketWatchLoaded loaded;
-    bool operator==(const MarketWatchSuccess&) const = default;
-};
-// A failure or refusal while the rows stay; handlers do nothing until the screen restores the
-// loaded state it wraps.
-struct MarketWatchError {
-    QString message;
-    std::optional<MarketWatchLoaded> loaded;
-    bool operator==(const MarketWatchError&) const = default;
+// Where the load stands, and the rows. A success message is transient: emitted, then 100 ms later
+// the same state without it. A failure or refusal that keeps the rows shown carries them
+// (`rowsKept`), and handlers do nothing until the screen restores the loaded state; one without
+// them has its data cleared.
+struct MarketWatchState {
+    LoadStatus status = LoadStatus::initial;
+    MarketWatchData data{};                  // meaningful when loaded, or a failure with its rows kept
+    bool rowsKept = false;                   // set only with LoadStatus::failure
+    std::optional<QString> successMessage{}; // set only with LoadStatus::loaded
+    std::optional<QString> errorMessage{};   // set only with LoadStatus::failure
+
+    bool operator==(const MarketWatchState&) const = default;
 };
 
-using MarketWatchState =
-    std::variant<MarketWatchInitial, MarketWatchLoading, MarketWatchLoaded, MarketWatchSuccess, MarketWatchError>;
+// The states a handler emits with its rows: plain, with a confirmation, with a failure or refusal.
+inline MarketWatchState loadedMarketWatch(MarketWatchData data) {
+    return MarketWatchState{.status = LoadStatus::loaded, .data = std::move(data)};
+}
+inline MarketWatchState succeededMarketWatch(QString message, MarketWatchData data) {
+    return MarketWatchState{
+        .status = LoadStatus::loaded, .data = std::move(data), .successMessage = std::move(message)};
+}
+inline MarketWatchState failedMarketWatch(QString message, MarketWatchData data) {
+    return MarketWatchState{
+        .status = LoadStatus::failure, .data = std::move(data), .rowsKept = true, .errorMessage = std::move(message)};
+}
 
-// The loaded state a handler acts on: the state itself when loaded, the wrapped one of a
-// success; none otherwise (an error included).
-const MarketWatchLoaded* loadedStateOf(const MarketWatchState& state);
-// As readers outside the market watch see it: an error's wrapped state counts too.
-const MarketWatchLoaded* loadedStateForReaders(const MarketWatchState& state);
+// The rows a handler acts on: those of a loaded state (a success included); none otherwise (a
+// failure included).
+const MarketWatchData* loadedStateOf(const MarketWatchState& state);
+// The rows of a loaded state without a confirmation.
+const MarketWatchData* plainLoadedStateOf(const MarketWatchState& state);
+// As readers outside the market watch see it: the rows a failure keeps count too.
+const MarketWatchData* loadedStateForReaders(const MarketWatchState& state);
 
 } // namespace brakenvale

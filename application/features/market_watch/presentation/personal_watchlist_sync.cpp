@@ -355,7 +355,7 @@ void PersonalWatchlistSync::apiUpdateSymbolSequence(int position, qint64 symbolI
 std::optional<qint64> PersonalWatchlistSync::symbolIdOf(const MarketItem& row) const {
     if (row.symbolId && *row.symbolId > 0)
         return row.symbolId;
-    const MarketWatchLoaded* loaded = m_hooks.loadedState ? m_hooks.loadedState() : nullptr;
+    const MarketWatchData* loaded = m_hooks.loadedState ? m_hooks.loadedState() : nullptr;
     if (!loaded)
         return std::nullopt;
     const QString symbol = market_keys::norm(row.symbol);

@@ -31,7 +31,7 @@ class MarketWatchPersistence;
 class PersonalWatchlistSync {
 public:
     struct Hooks {
-        std::function<const MarketWatchLoaded*()> loadedState;
+        std::function<const MarketWatchData*()> loadedState;
         // Every exchange symbol list the holder has cached (besides the loaded state's own).
         std::function<QList<SymbolSetting>()> cachedExchangeSymbols;
         // Row keys of rows deleted in this session.

@@ -59,10 +59,10 @@ bool wtsImageWouldBeSupplied(const QList<MarketItem>& rows, const QList<MarketIt
 }
 
 // The tab's state as emitted, with the words of a read cut short over it when there are any.
-MarketWatchState wtsTelling(MarketWatchLoaded state, const QString& notice) {
+MarketWatchState wtsTelling(MarketWatchData state, const QString& notice) {
     if (notice.isEmpty())
-        return MarketWatchState(std::move(state));
-    return MarketWatchState(MarketWatchError{notice, std::move(state)});
+        return loadedMarketWatch(std::move(state));
+    return failedMarketWatch(notice, std::move(state));
 }
 
 const MarketItem* wtsFindRow(const QList<MarketItem>& rows, const MarketItem& server) {
@@ -141,7 +141,7 @@ void WatchlistTabSwitch::supplyMissingHooks(Hooks defaults) {
         m_hooks.pushTickerSubscription = std::move(defaults.pushTickerSubscription);
 }
 
-void WatchlistTabSwitch::clearFilters(MarketWatchLoaded& state) {
+void WatchlistTabSwitch::clearFilters(MarketWatchData& state) {
     state.selectedExchange.reset();
     state.selectedSymbols.reset();
     state.exchangeSymbols.clear();
@@ -149,11 +149,11 @@ void WatchlistTabSwitch::clearFilters(MarketWatchLoaded& state) {
     state.selectedType.reset();
 }
 
-QList<MarketItem> WatchlistTabSwitch::filtered(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const {
+QList<MarketItem> WatchlistTabSwitch::filtered(const QList<MarketItem>& rows, const MarketWatchData& state) const {
     return m_hooks.applyFilters ? m_hooks.applyFilters(rows, state) : rows;
 }
 
-MarketWatchLoaded WatchlistTabSwitch::finish(MarketWatchLoaded state) const {
+MarketWatchData WatchlistTabSwitch::finish(MarketWatchData state) const {
     if (m_hooks.stateWithEnrichedExpiry)
         state = m_hooks.stateWithEnrichedExpiry(std::move(state));
     if (m_hooks.ensureDefaultSelectedRow)
@@ -202,10 +202,10 @@ QList<MarketItem> WatchlistTabSwitch::mergeNamedTabRows(const QList<MarketItem>&
 QCoro::Task<> WatchlistTabSwitch::onSelectWatchlistFilter(SelectWatchlistFilterEvent event,
                                                           Emitter<MarketWatchState> emit) {
     const MarketWatchState now = emit.state();
-    const MarketWatchLoaded* current = loadedStateOf(now);
+    const MarketWatchData* current = loadedStateOf(now);
     if (!current)
         co_return;
-    MarketWatchLoaded state = *current;
+    MarketWatchData state = *current;
     if (event.index == state.selectedWatchlistIndex) {
         const bool sameAll = event.index < 0 && !state.selectedWatchlistId;
         const bool sameNamed = event.index >= 0 && event.watchlistId && event.watchlistId == state.selectedWatchlistId;
@@ -231,7 +231,7 @@ QCoro::Task<> WatchlistTabSwitch::onSelectWatchlistFilter(SelectWatchlistFilterE
     }
 }
 
-QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitter<MarketWatchState> emit) {
+QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchData state, Emitter<MarketWatchState> emit) {
     const std::shared_ptr<bool> alive = m_alive;
     const quint64 generation = ++m_allTabGeneration;
     m_persistence.loadAllTabOrderKeysIntoMemory();
@@ -243,7 +243,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
     else
         sort = m_persistence.loadSort(QStringLiteral("all"));
 
-    MarketWatchLoaded next = state;
+    MarketWatchData next = state;
     next.selectedWatchlistIndex = -1;
     next.selectedWatchlistId.reset();
     clearFilters(next);
@@ -265,7 +265,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
     next.currentPage = 1;
     next.hasMoreItems = false;
     next.isLoadingMore = false;
-    emit(finish(std::move(next)));
+    emit(loadedMarketWatch(finish(std::move(next))));
     m_persistence.persistAllTabWatchlist(rows);
     subscribe(rows);
 
@@ -273,7 +273,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
         co_return;
     try {
         const MarketWatchState before = emit.state();
-        const MarketWatchLoaded* shown = loadedStateOf(before);
+        const MarketWatchData* shown = loadedStateOf(before);
         if (!shown || shown->selectedWatchlistIndex >= 0)
             co_return;
         auto syncing = m_hooks.syncAllTabItemsWithWatchlistDefaults(shown->items, shown->tradeExchanges);
@@ -281,7 +281,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
         if (!*alive || generation != m_allTabGeneration || !emit.isActive() || !synced)
             co_return;
         const MarketWatchState after = emit.state();
-        const MarketWatchLoaded* latest = loadedStateOf(after);
+        const MarketWatchData* latest = loadedStateOf(after);
         if (!latest || latest->selectedWatchlistIndex >= 0)
             co_return;
         const QString notice = synced->notices.join(u' ');
@@ -297,7 +297,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
                 emit(wtsTelling(*latest, notice));
             co_return;
         }
-        MarketWatchLoaded refreshed = *latest;
+        MarketWatchData refreshed = *latest;
         refreshed.items = result;
         refreshed.filteredItems = filtered(result, refreshed);
         refreshed.currentPage = 1;
@@ -313,7 +313,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
     }
 }
 
-QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchLoaded state, SelectWatchlistFilterEvent event,
+QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchData state, SelectWatchlistFilterEvent event,
                                                    Emitter<MarketWatchState> emit) {
     const std::shared_ptr<bool> alive = m_alive;
     ++m_allTabGeneration; // a pending All-tab refresh stops
@@ -334,7 +334,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchLoaded state, Sele
         spacers = MarketWatchPersistence::hydrateSpacers(spacers, rows);
     const std::pair<std::optional<QString>, bool> sort = m_persistence.loadSort(storageKey);
 
-    MarketWatchLoaded next = state;
+    MarketWatchData next = state;
     next.filteredItems = rows;
     next.selectedWatchlistIndex = index;
     next.selectedWatchlistId = event.watchlistId;
@@ -342,7 +342,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchLoaded state, Sele
     next.expandedRowCounts = spacers;
     next.sortColumnId = sort.first;
     next.sortAscending = sort.second;
-    emit(finish(std::move(next)));
+    emit(loadedMarketWatch(finish(std::move(next))));
     subscribe(rows);
 
     if (!watchlist_id_utils::isServerWatchlistId(event.watchlistId))
@@ -354,7 +354,7 @@ QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchLoaded state, Sele
         if (!*alive || generation != m_namedTabGeneration || !emit.isActive())
             co_return;
         const MarketWatchState after = emit.state();
-        const MarketWatchLoaded* latest = loadedStateOf(after);
+        const MarketWatchData* latest = loadedStateOf(after);
         if (!latest || latest->selectedWatchlistIndex != index || latest->selectedWatchlistId != event.watchlistId ||
             !server)
             co_return;
@@ -367,11 +367,11 @@ QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchLoaded state, Sele
                                                                                local.isEmpty() ? merged : local);
         else
             refreshedSpacers = m_persistence.loadSpacers(id);
-        MarketWatchLoaded refreshed = *latest;
+        MarketWatchData refreshed = *latest;
         refreshed.filteredItems = merged;
         refreshed.watchlistData.insert(index, merged);
         refreshed.expandedRowCounts = MarketWatchPersistence::hydrateSpacers(refreshedSpacers, merged);
-        emit(finish(std::move(refreshed)));
+        emit(loadedMarketWatch(finish(std::move(refreshed))));
         subscribe(merged);
     } catch (const std::exception&) {
         // A failed refresh keeps the tab as first shown.

@@ -37,9 +37,9 @@ struct SelectWatchlistFilterEvent {
 class WatchlistTabSwitch {
 public:
     struct Hooks {
-        std::function<QList<MarketItem>(const QList<MarketItem>&, const MarketWatchLoaded&)> applyFilters;
-        std::function<MarketWatchLoaded(MarketWatchLoaded)> stateWithEnrichedExpiry;
-        std::function<MarketWatchLoaded(MarketWatchLoaded)> ensureDefaultSelectedRow;
+        std::function<QList<MarketItem>(const QList<MarketItem>&, const MarketWatchData&)> applyFilters;
+        std::function<MarketWatchData(MarketWatchData)> stateWithEnrichedExpiry;
+        std::function<MarketWatchData(MarketWatchData)> ensureDefaultSelectedRow;
         std::function<QList<MarketItem>(const QList<MarketItem>&)> excludeBinaryExchangeItems;
         // The All tab's rows reconciled with the server's watchlist defaults of the exchanges,
         // with a line for each default list cut at its bound (said over the tab's rows).
@@ -69,14 +69,14 @@ public:
     // image of the local or All-tab row), then the server's new rows in server order.
     static QList<MarketItem> mergeNamedTabRows(const QList<MarketItem>& local, const QList<MarketItem>& server,
                                                const QList<MarketItem>& allTab);
-    static void clearFilters(MarketWatchLoaded& state);
+    static void clearFilters(MarketWatchData& state);
 
 private:
-    QCoro::Task<> switchToAllTab(MarketWatchLoaded state, Emitter<MarketWatchState> emit);
-    QCoro::Task<> switchToNamedTab(MarketWatchLoaded state, SelectWatchlistFilterEvent event,
+    QCoro::Task<> switchToAllTab(MarketWatchData state, Emitter<MarketWatchState> emit);
+    QCoro::Task<> switchToNamedTab(MarketWatchData state, SelectWatchlistFilterEvent event,
                                    Emitter<MarketWatchState> emit);
-    MarketWatchLoaded finish(MarketWatchLoaded state) const;
-    QList<MarketItem> filtered(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const;
+    MarketWatchData finish(MarketWatchData state) const;
+    QList<MarketItem> filtered(const QList<MarketItem>& rows, const MarketWatchData& state) const;
     void subscribe(const QList<MarketItem>& rows) const;
 
     MarketWatchPersistence& m_persistence;

@@ -64,7 +64,7 @@ TEST(MarketDepthTexts, RepeatedTitlesGetNumberedLabelsThatKeepTheirSymbol) {
 class MarketDepthDialogTest : public ::testing::Test {
 protected:
     MarketDepthDialogTest() {
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.items = {panelRow(QStringLiteral("r1"), QStringLiteral("NSE"), QStringLiteral("NIFTY")),
                        panelRow(QStringLiteral("r2"), QStringLiteral("MCX"), QStringLiteral("GOLD"))};
         state.items[1].lotSize = 100;
@@ -129,7 +129,7 @@ TEST_F(MarketDepthDialogTest, OpensOnTheRowAndLeavesTheMarketWatchFiltersAsTheyW
     EXPECT_EQ(content()->shownExchange(), QStringLiteral("NSE"));
     // The depth's exchange never became the market watch's filter: still MCX, every row shown.
     EXPECT_TRUE(filters.isEmpty());
-    const MarketWatchLoaded* after = loadedStateOf(market.bloc.state());
+    const MarketWatchData* after = loadedStateOf(market.bloc.state());
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->selectedExchange, std::optional<QString>(QStringLiteral("MCX")));
     EXPECT_EQ(after->filteredItems.size(), 2);
@@ -266,7 +266,7 @@ TEST(MarketDepthGallery, BothThemes) {
     for (const bool dark : {false, true}) {
         auto window = panelWindow(dark, {700, 620});
         PanelMarketWatch market;
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.tradeExchanges = {{2, QStringLiteral("MCX")}};
         market.load(state);
         MarketDepthBloc depth(market.connection);

@@ -25,8 +25,8 @@ SymbolSetting record(const QString& symbol, const QString& title, const QString&
     return s;
 }
 
-MarketWatchLoaded exchangeState(const QString& exchange, QList<SymbolSetting> symbols) {
-    MarketWatchLoaded state;
+MarketWatchData exchangeState(const QString& exchange, QList<SymbolSetting> symbols) {
+    MarketWatchData state;
     state.tradeExchanges = {{1, QStringLiteral("nse")},
                             {2, QStringLiteral("MCX")},
                             {3, QStringLiteral("BINARY")},
@@ -52,7 +52,7 @@ TEST(MarketFiltersModel, NoExchangeShowsNothingToPick) {
 }
 
 TEST(MarketFiltersModel, LabelsTicksAndTheTradeExchangesSpelling) {
-    MarketWatchLoaded state =
+    MarketWatchData state =
         exchangeState(QStringLiteral(" NSE "), {record(QStringLiteral("ABC1"), QStringLiteral("ABC")),
                                                 record(QStringLiteral("ABC2"), QStringLiteral("ABC")),
                                                 record(QStringLiteral("NIFTY"), QString())});
@@ -68,10 +68,10 @@ TEST(MarketFiltersModel, LabelsTicksAndTheTradeExchangesSpelling) {
 }
 
 TEST(MarketFiltersModel, OptionExchangesFilterByTypeAndExpiryButListEveryExpiry) {
-    MarketWatchLoaded state = exchangeState(QStringLiteral("NSECEPE"),
-                                            {record(QStringLiteral("N24100CE"), {}, QStringLiteral("2026-01-29")),
-                                             record(QStringLiteral("N24100PE"), {}, QStringLiteral("2026-01-29")),
-                                             record(QStringLiteral("N24200PE"), {}, QStringLiteral("2026-02-26"))});
+    MarketWatchData state = exchangeState(QStringLiteral("NSECEPE"),
+                                          {record(QStringLiteral("N24100CE"), {}, QStringLiteral("2026-01-29")),
+                                           record(QStringLiteral("N24100PE"), {}, QStringLiteral("2026-01-29")),
+                                           record(QStringLiteral("N24200PE"), {}, QStringLiteral("2026-02-26"))});
     state.selectedType = QStringLiteral("PUT");
     MarketFiltersModel m = buildMarketFiltersModel(state, {});
     EXPECT_TRUE(m.optionExchange);
@@ -87,7 +87,7 @@ TEST(MarketFiltersModel, OptionExchangesFilterByTypeAndExpiryButListEveryExpiry)
 }
 
 TEST(MarketFiltersModel, BinaryExchangeShowsNoValueWithoutBinaryTrading) {
-    const MarketWatchLoaded state = exchangeState(QStringLiteral("BINARY"), {});
+    const MarketWatchData state = exchangeState(QStringLiteral("BINARY"), {});
     EXPECT_FALSE(buildMarketFiltersModel(state, {.sessionRole = QStringLiteral("broker")}).shownExchange.has_value());
     EXPECT_EQ(buildMarketFiltersModel(state, {.sessionRole = QStringLiteral("client")}).shownExchange,
               std::optional<QString>(QStringLiteral("BINARY")));
@@ -95,8 +95,8 @@ TEST(MarketFiltersModel, BinaryExchangeShowsNoValueWithoutBinaryTrading) {
 
 TEST(MarketFilters, TheTabsRowLimitAndTheEventsSent) {
     PanelMarketWatch market;
-    MarketWatchLoaded state = exchangeState(QStringLiteral("MCX"),
-                                            {record(QStringLiteral("GOLD"), {}), record(QStringLiteral("SILVER"), {})});
+    MarketWatchData state = exchangeState(QStringLiteral("MCX"),
+                                          {record(QStringLiteral("GOLD"), {}), record(QStringLiteral("SILVER"), {})});
     for (int i = 0; i < 99; ++i)
         state.items.append(panelRow(QString::number(i), QStringLiteral("NSE"), QStringLiteral("S%1").arg(i)));
     state.filteredItems = state.items;
@@ -135,8 +135,8 @@ TEST(MarketFiltersGallery, BothThemes) {
         auto* column = new QVBoxLayout(window.get());
         column->setContentsMargins(8, 0, 8, 8);
         PanelMarketWatch market;
-        MarketWatchLoaded state = exchangeState(QStringLiteral("NSECEPE"),
-                                                {record(QStringLiteral("N1CE"), {}, QStringLiteral("2026-01-29"))});
+        MarketWatchData state = exchangeState(QStringLiteral("NSECEPE"),
+                                              {record(QStringLiteral("N1CE"), {}, QStringLiteral("2026-01-29"))});
         market.load(state);
         auto* bar = new MarketFilters(market.bloc, {}, window.get());
         column->addWidget(bar);
@@ -188,7 +188,7 @@ protected:
                 MarketRowsPage{page == 1 ? byExchange.value(exchangeId) : QList<MarketItem>{}});
         };
         market.bloc.attachRowSources(sources);
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.tradeExchanges = {{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}, {5, QStringLiteral("NSECEPE")}};
         state.items = {panelRow(QStringLiteral("a"), QStringLiteral("NSE"), QStringLiteral("ACC")),
                        panelRow(QStringLiteral("g"), QStringLiteral("MCX"), QStringLiteral("GOLD")),
@@ -243,7 +243,7 @@ protected:
         QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
         settle();
     }
-    const MarketWatchLoaded& shown() const { return *loadedStateForReaders(market.bloc.state()); }
+    const MarketWatchData& shown() const { return *loadedStateForReaders(market.bloc.state()); }
     QStringList shownSymbols() const {
         QStringList out;
         for (const MarketItem& row : shown().filteredItems)

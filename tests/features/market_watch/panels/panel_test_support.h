@@ -42,8 +42,8 @@ struct PanelMarketWatch {
     market_watch_test::FakeMarketData marketData;
     MarketWatchBloc bloc{connection, marketData, nullptr, MarketWatchBloc::Options{}};
 
-    void load(const MarketWatchLoaded& state) {
-        bloc.add(RestoreMarketWatchStateEvent{state});
+    void load(const MarketWatchData& state) {
+        bloc.add(RestoreMarketWatchStateEvent{loadedMarketWatch(state)});
         settle();
     }
 };

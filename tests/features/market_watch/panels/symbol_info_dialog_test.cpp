@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(SymbolInfoDialogTest, AKnownRecordWithAnIdLoadsOnlyTheTradeContext) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     SymbolSetting gold;
     gold.symbolId = 7;
     gold.symbol = QStringLiteral("GOLD");
@@ -139,7 +139,7 @@ TEST_F(SymbolInfoDialogTest, AKnownRecordWithAnIdLoadsOnlyTheTradeContext) {
 }
 
 TEST_F(SymbolInfoDialogTest, AnUnknownRowAsksForItsRecordThenItsContext) {
-    market.load(MarketWatchLoaded{});
+    market.load(MarketWatchData{});
     SymbolSetting found;
     found.symbolId = 12;
     found.symbol = QStringLiteral("SILVER");
@@ -155,7 +155,7 @@ TEST_F(SymbolInfoDialogTest, AnUnknownRowAsksForItsRecordThenItsContext) {
 }
 
 TEST_F(SymbolInfoDialogTest, ARecordWithoutAnIdLoadsNoContextAndEveryFailureFallsBack) {
-    market.load(MarketWatchLoaded{});
+    market.load(MarketWatchData{});
     settings.answer = Result<std::optional<SymbolSetting>>(std::optional<SymbolSetting>(SymbolSetting{}));
     SymbolInfoDialog* dialog = openFor(panelRow(QStringLiteral("r"), QStringLiteral("MCX"), QStringLiteral("X")));
     EXPECT_TRUE(contextCalls.isEmpty());
@@ -171,7 +171,7 @@ TEST(SymbolInfoGallery, BothThemes) {
     for (const bool dark : {false, true}) {
         auto window = panelWindow(dark, {600, 640});
         PanelMarketWatch market;
-        market.load(MarketWatchLoaded{});
+        market.load(MarketWatchData{});
         SymbolInfoServices services;
         services.marketWatch = &market.bloc;
         MarketItem row = panelRow(QStringLiteral("r"), QStringLiteral("MCX"), QStringLiteral("GOLD"));

@@ -57,7 +57,7 @@ TEST(MarketTickerQuote, PricesAndPercents) {
 }
 
 TEST(SpotIndexQuotes, KeysPrefixesAndTheRowFallback) {
-    MarketWatchLoaded state;
+    MarketWatchData state;
     state.liveQuotesBySymbol.insert(QStringLiteral("NIFTY50"), quote(0, 0, 22150, 0.5));
     state.liveQuotesBySymbol.insert(QStringLiteral("GOLD"), quote(0, 0, 0));
     MarketItem gold = panelRow(QStringLiteral("g"), QStringLiteral("MCX"), QStringLiteral("GOLD"));
@@ -70,7 +70,7 @@ TEST(SpotIndexQuotes, KeysPrefixesAndTheRowFallback) {
         mapSpotIndexQuotes({entry(QStringLiteral("NIFTY 50"), QStringLiteral("Nifty")), entry(QStringLiteral("NIFTY")),
                             entry(QStringLiteral("GOLD")), entry(QStringLiteral("SILVER")), entry(QString(), QString()),
                             entry(QStringLiteral("CRUDEOIL"))},
-                           MarketWatchState{state});
+                           loadedMarketWatch(state));
     ASSERT_EQ(quotes.size(), 5);  // the entry without a label is dropped
     EXPECT_EQ(quotes[4].last, 0); // CRUDEOILM is another instrument: CRUDEOIL has no quote
     EXPECT_EQ(quotes[0].label, QStringLiteral("Nifty"));
@@ -80,7 +80,9 @@ TEST(SpotIndexQuotes, KeysPrefixesAndTheRowFallback) {
     EXPECT_EQ(quotes[2].last, 71005);
     EXPECT_EQ(quotes[3].last, 102);
     // Without a loaded state every price is 0.
-    EXPECT_EQ(mapSpotIndexQuotes({entry(QStringLiteral("GOLD"))}, MarketWatchState{MarketWatchLoading{}})[0].last, 0);
+    EXPECT_EQ(
+        mapSpotIndexQuotes({entry(QStringLiteral("GOLD"))}, MarketWatchState{.status = LoadStatus::loading})[0].last,
+        0);
 }
 
 TEST(MarketWatchTickerStrip, PeriodAndSegments) {
@@ -308,7 +310,7 @@ TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) 
         SCOPED_TRACE(empty);
         auto window = panelWindow();
         PanelMarketWatch market;
-        MarketWatchLoaded state;
+        MarketWatchData state;
         state.liveQuotesBySymbol.insert(QStringLiteral("NIFTY"), quote(1, 2, 3));
         market.load(state);
         using Reply = std::optional<Result<QList<SpotIndexEntry>>>;
@@ -347,7 +349,7 @@ TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) 
 TEST(SpotIndexTickerSection, HoldsItsSymbolsOnceAndLetsGoOfThem) {
     auto window = panelWindow();
     PanelMarketWatch market;
-    market.load(MarketWatchLoaded{});
+    market.load(MarketWatchData{});
     auto selection = std::make_shared<QList<SpotIndexEntry>>(
         QList<SpotIndexEntry>{entry(QStringLiteral("NIFTY")), entry(QStringLiteral("GOLD"))});
     auto bloc = std::make_shared<SpotIndexTickerBloc>(
@@ -360,7 +362,7 @@ TEST(SpotIndexTickerSection, HoldsItsSymbolsOnceAndLetsGoOfThem) {
     market.bloc.add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}}); // a chart's hold
     for (int reload = 0; reload < 3; ++reload) {
         bloc->add(LoadSpotIndexTickerEvent{});
-        market.load(MarketWatchLoaded{});
+        market.load(MarketWatchData{});
     }
     *selection = {entry(QStringLiteral("GOLD"))};
     bloc->add(LoadSpotIndexTickerEvent{});

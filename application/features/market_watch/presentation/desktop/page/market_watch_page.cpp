@@ -71,7 +71,7 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
     const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
     const bool client = role && UserRoles::isClientSessionRole(*role);
     if (m_context.users && !client) {
-        const MarketWatchLoaded* loaded = loadedStateForReaders(m_shownState);
+        const MarketWatchData* loaded = loadedStateForReaders(m_shownState);
         m_users = new MarketWatchUserDropdown(*m_context.users, loaded ? loaded->selectedUser : std::nullopt, bar);
         barRow->addWidget(m_users);
     }
@@ -158,7 +158,7 @@ const MarketWatchState& MarketWatchPage::state() const {
     return m_context.bloc->state();
 }
 
-const MarketWatchLoaded* MarketWatchPage::currentLoaded() const {
+const MarketWatchData* MarketWatchPage::currentLoaded() const {
     return loadedStateOf(state());
 }
 
@@ -178,25 +178,25 @@ QString MarketWatchPage::shownView() const {
 void MarketWatchPage::onStateChanged() {
     const MarketWatchState next = state();
     const MarketWatchState previous = m_shownState;
-    if (std::holds_alternative<MarketWatchSuccess>(next) || std::holds_alternative<MarketWatchError>(next))
+    if (next.successMessage || next.status == LoadStatus::failure)
         handleStateChange(next);
     followBinaryExchange(previous, next);
     if (MarketWatchRebuildGuards::structureChanged(previous, next)) {
         m_shownState = next;
         rebuildBody(next);
-    } else if (!std::holds_alternative<MarketWatchSuccess>(next)) {
+    } else if (!next.successMessage) {
         m_shownState = next;
     }
 }
 
 void MarketWatchPage::rebuildBody(const MarketWatchState& next) {
     ++m_bodyBuilds;
-    const MarketWatchLoaded* loaded = nullptr;
-    if (const auto* error = std::get_if<MarketWatchError>(&next)) {
-        if (error->loaded) {
-            loaded = &*error->loaded;
+    const MarketWatchData* loaded = nullptr;
+    if (next.status == LoadStatus::failure) {
+        if (next.rowsKept) {
+            loaded = &next.data;
         } else {
-            m_errorText->setText(error->message);
+            m_errorText->setText(next.errorMessage.value_or(QString()));
             m_stack->setCurrentIndex(1);
             m_filterBar->hide();
             m_watchlistCard->hide();
@@ -204,7 +204,7 @@ void MarketWatchPage::rebuildBody(const MarketWatchState& next) {
             closeContextMenu();
             return;
         }
-    } else if (std::holds_alternative<MarketWatchLoading>(next) || std::holds_alternative<MarketWatchInitial>(next)) {
+    } else if (next.status == LoadStatus::loading || next.status == LoadStatus::initial) {
         m_stack->setCurrentIndex(0);
         m_filterBar->hide();
         m_watchlistCard->show();
@@ -226,9 +226,9 @@ void MarketWatchPage::rebuildBody(const MarketWatchState& next) {
 }
 
 void MarketWatchPage::handleStateChange(const MarketWatchState& next) {
-    if (const auto* success = std::get_if<MarketWatchSuccess>(&next)) {
+    if (next.successMessage) {
         // Several confirmations close together show only the last.
-        m_pendingSuccess = success->message;
+        m_pendingSuccess = next.successMessage;
         if (!m_successTimer) {
             m_successTimer = new QTimer(this);
             m_successTimer->setSingleShot(true);
@@ -243,15 +243,14 @@ void MarketWatchPage::handleStateChange(const MarketWatchState& next) {
         m_successTimer->start(m_context.successToastDelay);
         return;
     }
-    const auto* error = std::get_if<MarketWatchError>(&next);
-    if (!error)
+    if (next.status != LoadStatus::failure)
         return;
     if (m_successTimer)
         m_successTimer->stop();
     m_pendingSuccess.reset();
-    AppToast::showNow(this, {.message = error->message, .tone = SnackBarTone::error});
+    AppToast::showNow(this, {.message = next.errorMessage.value_or(QString()), .tone = SnackBarTone::error});
     QPointer<MarketWatchPage> self(this);
-    if (!error->loaded) {
+    if (!next.rowsKept) {
         if (!m_reloadTimer) {
             m_reloadTimer = new QTimer(this);
             m_reloadTimer->setSingleShot(true);
@@ -260,7 +259,7 @@ void MarketWatchPage::handleStateChange(const MarketWatchState& next) {
         m_reloadTimer->start(m_context.reloadAfterError);
     } else {
         // The rows stay; the holder gets its loaded state back after this turn.
-        const MarketWatchLoaded restored = *error->loaded;
+        const MarketWatchState restored = loadedMarketWatch(next.data);
         QTimer::singleShot(0, this, [self, restored] {
             if (self)
                 self->m_context.bloc->add(RestoreMarketWatchStateEvent{restored});
@@ -280,11 +279,9 @@ void MarketWatchPage::reload() {
 // Binary exchange ----------------------------------------------------------------------------
 
 void MarketWatchPage::followBinaryExchange(const MarketWatchState& previous, const MarketWatchState& next) {
-    auto onBinary = [](const MarketWatchLoaded* loaded) {
-        return loaded && isBinaryExchange(loaded->selectedExchange);
-    };
-    const MarketWatchLoaded* before = loadedStateOf(previous);
-    const MarketWatchLoaded* after = loadedStateOf(next);
+    auto onBinary = [](const MarketWatchData* loaded) { return loaded && isBinaryExchange(loaded->selectedExchange); };
+    const MarketWatchData* before = loadedStateOf(previous);
+    const MarketWatchData* after = loadedStateOf(next);
     const bool wasBinary = onBinary(before);
     const bool isBinary = onBinary(after);
     const bool loadingEnded = wasBinary && isBinary && m_waitingForBinarySymbols && before->exchangeSymbolsLoading &&
@@ -300,7 +297,7 @@ void MarketWatchPage::followBinaryExchange(const MarketWatchState& previous, con
 }
 
 void MarketWatchPage::tryOpenBinaryWindow() {
-    const MarketWatchLoaded* loaded = currentLoaded();
+    const MarketWatchData* loaded = currentLoaded();
     if (!canUseBinaryTrading() || !loaded || !isBinaryExchange(loaded->selectedExchange)) {
         m_waitingForBinarySymbols = false;
         return;

@@ -98,7 +98,7 @@ public:
     void openSellOrderDialog();
     void openMarketDepthDialog();
     void openViewChart(const QString& exchange, const QString& symbol, const std::optional<QString>& title);
-    void deleteSelectedRow(const QString& rowId, const MarketWatchLoaded& loaded);
+    void deleteSelectedRow(const QString& rowId, const MarketWatchData& loaded);
     void fitToSize();
     bool canOpenMarketTrade() const;
     bool canUseBinaryTrading() const;
@@ -125,7 +125,7 @@ protected:
 
 private:
     const MarketWatchState& state() const;
-    const MarketWatchLoaded* currentLoaded() const;
+    const MarketWatchData* currentLoaded() const;
     void onStateChanged();
     void handleStateChange(const MarketWatchState& next);
     void rebuildBody(const MarketWatchState& next);
@@ -135,10 +135,10 @@ private:
     void showMessage(const QString& text);
     void openOrder(bool sell, const QString& noSelectionMessage);
     void handleCtrlShortcut(QKeyEvent* event, const std::optional<MarketItem>& row);
-    bool handleTypeAheadKey(QKeyEvent* event, const MarketWatchLoaded& loaded);
-    void insertSpacer(const MarketWatchLoaded& loaded);
+    bool handleTypeAheadKey(QKeyEvent* event, const MarketWatchData& loaded);
+    void insertSpacer(const MarketWatchData& loaded);
     void rebuildContextMenu();
-    QList<MarketWatchMenuEntry> menuEntries(const MarketWatchLoaded& loaded, const MarketItem& row);
+    QList<MarketWatchMenuEntry> menuEntries(const MarketWatchData& loaded, const MarketItem& row);
     bool isEditableTextFocused() const;
 
     MarketWatchPageContext m_context;

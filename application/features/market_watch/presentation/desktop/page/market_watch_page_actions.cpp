@@ -26,7 +26,7 @@ bool MarketWatchPage::canUseBinaryTrading() const {
 void MarketWatchPage::openOrder(bool sell, const QString& noSelectionMessage) {
     if (!canOpenMarketTrade())
         return;
-    const MarketWatchLoaded* loaded = currentLoaded();
+    const MarketWatchData* loaded = currentLoaded();
     const std::optional<MarketItem> row = loaded ? resolveSelectedMarketWatchItem(*loaded) : std::nullopt;
     const std::optional<MarketWatchDepthBoard> board = m_context.depthBoard ? m_context.depthBoard() : std::nullopt;
     if (!row && !(board && board->open)) {
@@ -64,7 +64,7 @@ void MarketWatchPage::openSellOrderDialog() {
 }
 
 void MarketWatchPage::openMarketDepthDialog() {
-    const MarketWatchLoaded* loaded = currentLoaded();
+    const MarketWatchData* loaded = currentLoaded();
     const std::optional<MarketItem> row = loaded ? resolveSelectedMarketWatchItem(*loaded) : std::nullopt;
     if (!row) {
         showMessage(QStringLiteral("Select a symbol to open market depth."));
@@ -76,7 +76,7 @@ void MarketWatchPage::openMarketDepthDialog() {
 
 void MarketWatchPage::openViewChart(const QString& exchange, const QString& symbol,
                                     const std::optional<QString>& title) {
-    const MarketWatchLoaded* loaded = currentLoaded();
+    const MarketWatchData* loaded = currentLoaded();
     const std::optional<MarketItem> row = loaded ? resolveSelectedMarketWatchItem(*loaded) : std::nullopt;
     QString chosen = symbol.trimmed();
     if (chosen.isEmpty() && row)
@@ -100,7 +100,7 @@ void MarketWatchPage::openViewChart(const QString& exchange, const QString& symb
     m_context.chart->open(this, ref);
 }
 
-void MarketWatchPage::deleteSelectedRow(const QString& rowId, const MarketWatchLoaded& loaded) {
+void MarketWatchPage::deleteSelectedRow(const QString& rowId, const MarketWatchData& loaded) {
     const int count = loaded.expandedRowCounts.value(rowId, 0);
     switch (resolveMarketWatchRowDeleteAction(loaded.selectedItemId, loaded.selectedSpacerSlotIndex, count)) {
     case MarketWatchRowDeleteAction::removeSpacer:
@@ -125,7 +125,7 @@ void MarketWatchPage::fitToSize() {
 QCoro::Task<void> MarketWatchPage::exportQuotes(TableExportService::Format format) {
     const bool xlsx = format == TableExportService::Format::xlsx;
     QPointer<MarketWatchPage> self(this);
-    const MarketWatchLoaded* loaded = loadedStateForReaders(state());
+    const MarketWatchData* loaded = loadedStateForReaders(state());
     if (!m_context.exporter || !loaded) {
         AppToast::showNow(this, {.message = xlsx ? QStringLiteral("Failed to export spreadsheet: nothing to export")
                                                  : QStringLiteral("Failed to export PDF: nothing to export"),

@@ -106,7 +106,7 @@ void MarketWatchPage::keyPressEvent(QKeyEvent* event) {
     default:
         break;
     }
-    const MarketWatchLoaded* loaded = currentLoaded();
+    const MarketWatchData* loaded = currentLoaded();
     if (!loaded)
         return;
     if (key == Qt::Key_Space) {
@@ -126,7 +126,7 @@ void MarketWatchPage::keyPressEvent(QKeyEvent* event) {
     handleTypeAheadKey(event, *loaded);
 }
 
-void MarketWatchPage::insertSpacer(const MarketWatchLoaded& loaded) {
+void MarketWatchPage::insertSpacer(const MarketWatchData& loaded) {
     if (!loaded.selectedItemId) {
         if (!loaded.filteredItems.isEmpty())
             m_context.bloc->add(SelectMarketItemEvent{loaded.filteredItems.first().id, 0});
@@ -159,7 +159,7 @@ void MarketWatchPage::handleCtrlShortcut(QKeyEvent* event, const std::optional<M
     }
 }
 
-bool MarketWatchPage::handleTypeAheadKey(QKeyEvent* event, const MarketWatchLoaded& loaded) {
+bool MarketWatchPage::handleTypeAheadKey(QKeyEvent* event, const MarketWatchData& loaded) {
     // The table searches its displayed order first.
     if (m_table && m_table->handleTypeAheadKey(event))
         return true;

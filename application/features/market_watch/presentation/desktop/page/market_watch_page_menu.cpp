@@ -53,7 +53,7 @@ void MarketWatchPage::closeContextMenu() {
     m_menuBarrier = nullptr;
 }
 
-QList<MarketWatchMenuEntry> MarketWatchPage::menuEntries(const MarketWatchLoaded& loaded, const MarketItem& row) {
+QList<MarketWatchMenuEntry> MarketWatchPage::menuEntries(const MarketWatchData& loaded, const MarketItem& row) {
     QPointer<MarketWatchPage> self(this);
     // Every entry closes the menu first.
     auto act = [self](std::function<void(MarketWatchPage&)> run) {
@@ -145,7 +145,7 @@ QList<MarketWatchMenuEntry> MarketWatchPage::menuEntries(const MarketWatchLoaded
                 .label = QStringLiteral("Delete"),
                 .danger = true,
                 .action = act([rowId](MarketWatchPage& p) {
-                    if (const MarketWatchLoaded* now = p.currentLoaded())
+                    if (const MarketWatchData* now = p.currentLoaded())
                         p.deleteSelectedRow(rowId, *now);
                 })});
     return out;
@@ -154,7 +154,7 @@ QList<MarketWatchMenuEntry> MarketWatchPage::menuEntries(const MarketWatchLoaded
 void MarketWatchPage::rebuildContextMenu() {
     if (!m_menuPos)
         return;
-    const MarketWatchLoaded* loaded = currentLoaded();
+    const MarketWatchData* loaded = currentLoaded();
     if (!loaded)
         loaded = loadedStateOf(m_lastLoaded);
     const std::optional<MarketItem> row =

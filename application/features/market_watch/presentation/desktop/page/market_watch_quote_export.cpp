@@ -6,7 +6,7 @@
 
 namespace brakenvale {
 
-ExportTable marketWatchQuoteExportTable(const MarketWatchLoaded& loaded, const QStringList& displayOrderIds,
+ExportTable marketWatchQuoteExportTable(const MarketWatchData& loaded, const QStringList& displayOrderIds,
                                         const QList<ColumnItem>& arrangement, bool isClient) {
     const QList<ColumnItem> layout = TableColumnHelper::resolveVisibleColumns(
         arrangement.isEmpty() ? TableColumnHelper::defaultColumns() : arrangement, isClient);

@@ -14,7 +14,7 @@ namespace brakenvale {
 // lives only on screen), the rows in display order (the state's filtered order when the table
 // gives none; spacer rows are not rows), each with its live quote, every cell's text as the
 // quote table writes it.
-ExportTable marketWatchQuoteExportTable(const MarketWatchLoaded& loaded, const QStringList& displayOrderIds,
+ExportTable marketWatchQuoteExportTable(const MarketWatchData& loaded, const QStringList& displayOrderIds,
                                         const QList<ColumnItem>& arrangement, bool isClient);
 
 } // namespace brakenvale

@@ -11,8 +11,8 @@ namespace brakenvale {
 
 namespace {
 
-// A success or an error gives the loaded state it carries.
-const MarketWatchLoaded* unwrap(const MarketWatchState& state) {
+// A success or a failure gives the rows it carries.
+const MarketWatchData* unwrap(const MarketWatchState& state) {
     return loadedStateForReaders(state);
 }
 
@@ -35,10 +35,10 @@ bool sameRowStructure(const QList<MarketItem>& a, const QList<MarketItem>& b) {
 
 // Steps shared by both structure tests: a success never rebuilds, kinds that differ always do.
 std::optional<bool> kindTest(const MarketWatchState& previous, const MarketWatchState& current,
-                             const MarketWatchLoaded*& a, const MarketWatchLoaded*& b) {
-    if (std::holds_alternative<MarketWatchSuccess>(current))
+                             const MarketWatchData*& a, const MarketWatchData*& b) {
+    if (current.successMessage)
         return false;
-    if (previous.index() != current.index())
+    if (previous.status != current.status || previous.successMessage)
         return true;
     a = unwrap(previous);
     b = unwrap(current);
@@ -91,8 +91,8 @@ QString MarketWatchRebuildGuards::rowStructureKey(const MarketItem& row) {
 }
 
 bool MarketWatchRebuildGuards::structureChanged(const MarketWatchState& previous, const MarketWatchState& current) {
-    const MarketWatchLoaded* a = nullptr;
-    const MarketWatchLoaded* b = nullptr;
+    const MarketWatchData* a = nullptr;
+    const MarketWatchData* b = nullptr;
     if (const std::optional<bool> decided = kindTest(previous, current, a, b))
         return *decided;
     if (a->selectedWatchlistIndex != b->selectedWatchlistIndex || a->selectedWatchlistId != b->selectedWatchlistId ||
@@ -109,8 +109,8 @@ bool MarketWatchRebuildGuards::structureChanged(const MarketWatchState& previous
 }
 
 bool MarketWatchRebuildGuards::filterChromeChanged(const MarketWatchState& previous, const MarketWatchState& current) {
-    const MarketWatchLoaded* a = nullptr;
-    const MarketWatchLoaded* b = nullptr;
+    const MarketWatchData* a = nullptr;
+    const MarketWatchData* b = nullptr;
     if (const std::optional<bool> decided = kindTest(previous, current, a, b))
         return *decided;
     return a->selectedWatchlistIndex != b->selectedWatchlistIndex || a->selectedExchange != b->selectedExchange ||
@@ -124,8 +124,8 @@ bool MarketWatchRebuildGuards::filterChromeChanged(const MarketWatchState& previ
 bool MarketWatchRebuildGuards::liveQuotesChangedForSymbols(const MarketWatchState& previous,
                                                            const MarketWatchState& current,
                                                            const QStringList& symbols) {
-    const MarketWatchLoaded* a = unwrap(previous);
-    const MarketWatchLoaded* b = unwrap(current);
+    const MarketWatchData* a = unwrap(previous);
+    const MarketWatchData* b = unwrap(current);
     if (!a && !b)
         return false;
     if (!a || !b)
@@ -144,7 +144,7 @@ bool MarketWatchRebuildGuards::liveQuotesChangedForSymbols(const MarketWatchStat
     return false;
 }
 
-std::optional<MarketQuoteTick> MarketWatchRebuildGuards::quoteFor(const MarketWatchLoaded* loaded,
+std::optional<MarketQuoteTick> MarketWatchRebuildGuards::quoteFor(const MarketWatchData* loaded,
                                                                   const QString& symbol) {
     if (!loaded)
         return std::nullopt;

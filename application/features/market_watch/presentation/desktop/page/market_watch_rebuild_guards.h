@@ -46,7 +46,7 @@ public:
     static bool filterChromeChanged(const MarketWatchState& previous, const MarketWatchState& current);
     static bool liveQuotesChangedForSymbols(const MarketWatchState& previous, const MarketWatchState& current,
                                             const QStringList& symbols);
-    static std::optional<MarketQuoteTick> quoteFor(const MarketWatchLoaded* loaded, const QString& symbol);
+    static std::optional<MarketQuoteTick> quoteFor(const MarketWatchData* loaded, const QString& symbol);
     static MarketWatchPriceSlice priceSlice(const MarketWatchState& state, const MarketItem& row);
     static MarketItem applySlice(const MarketItem& row, const MarketWatchPriceSlice& slice);
     // The fields that make a row's structure, joined with "|".

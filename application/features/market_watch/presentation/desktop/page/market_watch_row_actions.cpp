@@ -16,7 +16,7 @@ double marketWatchQuotePrice(const MarketItem& row, bool isSell) {
 }
 
 MarketWatchTradeLaunchTarget resolveMarketWatchTradeLaunchTarget(const std::optional<MarketWatchDepthBoard>& board,
-                                                                 const MarketWatchLoaded* loaded,
+                                                                 const MarketWatchData* loaded,
                                                                  const std::optional<MarketItem>& row, bool isSell) {
     MarketWatchTradeLaunchTarget target;
     if (board && board->open && !board->exchange.trimmed().isEmpty() && !board->symbol.trimmed().isEmpty()) {

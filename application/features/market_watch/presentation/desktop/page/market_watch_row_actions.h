@@ -39,7 +39,7 @@ struct MarketWatchTradeLaunchTarget {
 // lot size and symbol id of the matching row); else the row's exchange, symbol and quote price
 // (bid for a sell, ask for a buy, else last, else close); no row: the empty target.
 MarketWatchTradeLaunchTarget resolveMarketWatchTradeLaunchTarget(const std::optional<MarketWatchDepthBoard>& board,
-                                                                 const MarketWatchLoaded* loaded,
+                                                                 const MarketWatchData* loaded,
                                                                  const std::optional<MarketItem>& row, bool isSell);
 // The price a ticket opens with for a row: bid for a sell, ask for a buy, else last, else close, else 0.
 double marketWatchQuotePrice(const MarketItem& row, bool isSell);

@@ -92,7 +92,7 @@ QString marketWatchRowLabel(const MarketItem& row) {
     return title.isEmpty() ? row.symbol : title;
 }
 
-std::optional<MarketItem> resolveSelectedMarketWatchItem(const MarketWatchLoaded& loaded) {
+std::optional<MarketItem> resolveSelectedMarketWatchItem(const MarketWatchData& loaded) {
     if (!loaded.selectedItemId || *loaded.selectedItemId == QLatin1String("__top__"))
         return std::nullopt;
     for (const QList<MarketItem>* rows : {&loaded.filteredItems, &loaded.items})
@@ -108,7 +108,7 @@ QString lookupKey(const QString& text) {
 }
 } // namespace
 
-std::optional<MarketItem> findMatchingMarketWatchItem(const MarketWatchLoaded& loaded, const QString& exchange,
+std::optional<MarketItem> findMatchingMarketWatchItem(const MarketWatchData& loaded, const QString& exchange,
                                                       const QString& symbol) {
     const QString wantedSymbol = lookupKey(symbol);
     if (wantedSymbol.isEmpty())

@@ -52,10 +52,10 @@ int findMarketWatchTypeAheadIndex(const QList<MarketItem>& rows, const std::func
 QString marketWatchRowLabel(const MarketItem& row);
 
 // The selected row (filtered rows first, then all rows); none for no selection or "__top__".
-std::optional<MarketItem> resolveSelectedMarketWatchItem(const MarketWatchLoaded& loaded);
+std::optional<MarketItem> resolveSelectedMarketWatchItem(const MarketWatchData& loaded);
 // The row of an exchange and symbol (trimmed, upper-cased, blanks removed; an empty exchange
 // matches any), filtered rows first; none for an empty symbol.
-std::optional<MarketItem> findMatchingMarketWatchItem(const MarketWatchLoaded& loaded, const QString& exchange,
+std::optional<MarketItem> findMatchingMarketWatchItem(const MarketWatchData& loaded, const QString& exchange,
                                                       const QString& symbol);
 
 } // namespace brakenvale

@@ -267,16 +267,16 @@ public:
         static const MarketDepthState kNone;
         return depthGuard ? depthGuard->state() : kNone;
     }
-    // The loaded market watch, plain or wrapped in a success.
-    const MarketWatchLoaded* loaded() const {
+    // The loaded market watch, plain or with a confirmation.
+    const MarketWatchData* loaded() const {
         return marketWatchGuard ? loadedStateOf(marketWatchGuard->state()) : nullptr;
     }
-    const MarketWatchLoaded* plainLoaded() const {
-        return marketWatchGuard ? std::get_if<MarketWatchLoaded>(&marketWatchGuard->state()) : nullptr;
+    const MarketWatchData* plainLoaded() const {
+        return marketWatchGuard ? plainLoadedStateOf(marketWatchGuard->state()) : nullptr;
     }
 
     std::optional<MarketItem> matchingRow() const {
-        const MarketWatchLoaded* state = loaded();
+        const MarketWatchData* state = loaded();
         if (!state)
             return std::nullopt;
         return findPanelMarketItem(*state, depth().exchange, depth().symbol);
@@ -297,7 +297,7 @@ public:
 };
 
 void MarketDepthDialog::Impl::rebuildPickers() {
-    const MarketWatchLoaded* state = plainLoaded();
+    const MarketWatchData* state = plainLoaded();
     QStringList exchanges;
     if (state)
         for (const TradeSetting& t : state->tradeExchanges)
@@ -337,9 +337,9 @@ void MarketDepthDialog::Impl::followDepthExchange() {
     if (name.isEmpty() || !marketWatchGuard)
         return;
     // The market watch's own list of that exchange serves at once when its filter is on it.
-    if (const MarketWatchLoaded* state = loaded(); state && state->selectedExchange &&
-                                                   normalizeDepthSymbol(*state->selectedExchange) == key &&
-                                                   !state->exchangeSymbols.isEmpty()) {
+    if (const MarketWatchData* state = loaded(); state && state->selectedExchange &&
+                                                 normalizeDepthSymbol(*state->selectedExchange) == key &&
+                                                 !state->exchangeSymbols.isEmpty()) {
         pickerSymbols = state->exchangeSymbols;
         return;
     }
@@ -378,11 +378,11 @@ void MarketDepthDialog::Impl::onDepthChanged() {
 }
 
 void MarketDepthDialog::Impl::onMarketWatchChanged() {
-    const MarketWatchLoaded* state = loaded();
+    const MarketWatchData* state = loaded();
     const std::optional<QString> selected = state ? state->selectedItemId : std::nullopt;
     const QList<SymbolSetting> symbols = state ? state->exchangeSymbols : QList<SymbolSetting>{};
     const bool selectionOrSymbols = selected != lastSelectedId || symbols != lastExchangeSymbols;
-    const MarketWatchLoaded* plain = plainLoaded();
+    const MarketWatchData* plain = plainLoaded();
     const bool pickersChanged = bool(plain) != lastWasLoaded || (plain && plain->tradeExchanges != lastTradeExchanges);
     lastSelectedId = selected;
     lastExchangeSymbols = symbols;
@@ -401,7 +401,7 @@ void MarketDepthDialog::Impl::syncSelectedRow() {
     if (!marketWatchGuard || marketWatchGuard->isClosed())
         return;
     const std::optional<MarketItem> row = matchingRow();
-    const MarketWatchLoaded* state = loaded();
+    const MarketWatchData* state = loaded();
     if (row && state && state->selectedItemId != row->id)
         marketWatchGuard->add(SelectMarketItemEvent{row->id, 0});
 }
@@ -425,7 +425,7 @@ void MarketDepthDialog::Impl::syncOpenOrder() {
         symbol = sym;
     if (!sym.isEmpty()) {
         const std::optional<MarketItem> row = matchingRow();
-        const MarketWatchLoaded* state = loaded();
+        const MarketWatchData* state = loaded();
         const TradeMarketSnapshot snapshot = state ? panelTradeSnapshot(*state) : TradeMarketSnapshot{};
         const qint64 lot = resolveTradeLotSize(ex, row ? &*row : nullptr, state ? &snapshot : nullptr, sym,
                                                std::nullopt, row ? row->symbolId : std::nullopt);
@@ -450,7 +450,7 @@ void MarketDepthDialog::Impl::syncMetadata() {
     if (sym.isEmpty() || !depthGuard || depthGuard->isClosed())
         return;
     const std::optional<MarketItem> row = matchingRow();
-    const MarketWatchLoaded* state = loaded();
+    const MarketWatchData* state = loaded();
     const TradeMarketSnapshot snapshot = state ? panelTradeSnapshot(*state) : TradeMarketSnapshot{};
     const qint64 lot = resolveTradeLotSize(depth().exchange, row ? &*row : nullptr, state ? &snapshot : nullptr, sym,
                                            std::nullopt, row ? row->symbolId : std::nullopt);
@@ -493,7 +493,7 @@ QCoro::Task<> resolveLotSizeFromApi(QPointer<MarketDepthDialog> dialog, SymbolSe
 }
 
 void MarketDepthDialog::Impl::followSelection() {
-    const MarketWatchLoaded* state = loaded();
+    const MarketWatchData* state = loaded();
     if (!state || !state->selectedItemId || !depthGuard || depthGuard->isClosed())
         return;
     const std::optional<MarketItem> row = findPanelItemById(*state, *state->selectedItemId);
@@ -583,11 +583,11 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
     if (d->s.marketWatch)
         connect(d->s.marketWatch, &MarketWatchBloc::stateChanged, this, [this] { d->onMarketWatchChanged(); });
     d->lastDepth = d->depth();
-    if (const MarketWatchLoaded* state = d->loaded()) {
+    if (const MarketWatchData* state = d->loaded()) {
         d->lastSelectedId = state->selectedItemId;
         d->lastExchangeSymbols = state->exchangeSymbols;
     }
-    if (const MarketWatchLoaded* plain = d->plainLoaded()) {
+    if (const MarketWatchData* plain = d->plainLoaded()) {
         d->lastWasLoaded = true;
         d->lastTradeExchanges = plain->tradeExchanges;
     }

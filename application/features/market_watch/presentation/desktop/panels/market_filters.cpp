@@ -73,7 +73,7 @@ std::optional<QDateTime> readExpiryChoice(const QString& text) {
     return QDateTime(date.addYears(date.year() < 2000 ? 100 : 0), QTime(0, 0));
 }
 
-MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const MarketFiltersContext& context) {
+MarketFiltersModel buildMarketFiltersModel(const MarketWatchData& state, const MarketFiltersContext& context) {
     MarketFiltersModel m;
     const QString selected = state.selectedExchange.value_or(QString()).trimmed();
     m.hasExchange = !selected.isEmpty();
@@ -230,7 +230,7 @@ public:
 };
 
 void MarketFilters::Impl::render() {
-    const MarketWatchLoaded* state = loadedStateForReaders(bloc->state());
+    const MarketWatchData* state = loadedStateForReaders(bloc->state());
     model = state ? buildMarketFiltersModel(*state, context) : MarketFiltersModel{};
     exchange->setItems(model.exchangeOptions);
     exchange->setValue(model.shownExchange);

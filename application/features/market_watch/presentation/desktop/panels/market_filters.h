@@ -61,7 +61,7 @@ struct MarketFiltersContext {
     MarketWatchFilterActions actions{};
 };
 
-MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const MarketFiltersContext& context);
+MarketFiltersModel buildMarketFiltersModel(const MarketWatchData& state, const MarketFiltersContext& context);
 // A "yy/MM/dd" choice read back into a date; none when unreadable.
 std::optional<QDateTime> readExpiryChoice(const QString& text);
 

@@ -2,7 +2,7 @@
 
 namespace brakenvale {
 
-TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state) {
+TradeMarketSnapshot panelTradeSnapshot(const MarketWatchData& state) {
     TradeMarketSnapshot snapshot;
     snapshot.items = state.items;
     snapshot.filteredItems = state.filteredItems;
@@ -15,7 +15,7 @@ TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state) {
     return snapshot;
 }
 
-std::optional<MarketItem> findPanelMarketItem(const MarketWatchLoaded& state, const QString& exchange,
+std::optional<MarketItem> findPanelMarketItem(const MarketWatchData& state, const QString& exchange,
                                               const QString& symbol) {
     if (symbol.trimmed().isEmpty())
         return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<MarketItem> findPanelMarketItem(const MarketWatchLoaded& state, co
     return findMarketWatchItem(rows, exchange, symbol);
 }
 
-std::optional<MarketItem> findPanelItemById(const MarketWatchLoaded& state, const QString& id) {
+std::optional<MarketItem> findPanelItemById(const MarketWatchData& state, const QString& id) {
     for (const QList<MarketItem>* list : {&state.filteredItems, &state.items})
         for (const MarketItem& item : *list)
             if (item.id == id)
@@ -37,7 +37,7 @@ std::optional<MarketItem> findPanelItemById(const MarketWatchLoaded& state, cons
     return std::nullopt;
 }
 
-QList<MarketItem> allPanelItems(const MarketWatchLoaded& state) {
+QList<MarketItem> allPanelItems(const MarketWatchData& state) {
     QList<MarketItem> all = state.items;
     all.append(state.filteredItems);
     for (const QList<MarketItem>& rows : state.watchlistData)

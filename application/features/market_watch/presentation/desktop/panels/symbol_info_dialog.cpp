@@ -90,7 +90,7 @@ QString limitText(bool loading, double value) {
 }
 
 // The record among the loaded exchange symbols: by symbol id, else by symbol and exchange.
-std::optional<SymbolSetting> settingFromExchangeSymbols(const MarketWatchLoaded* state, const MarketItem& item) {
+std::optional<SymbolSetting> settingFromExchangeSymbols(const MarketWatchData* state, const MarketItem& item) {
     if (!state)
         return std::nullopt;
     if (item.symbolId && *item.symbolId > 0)
@@ -108,7 +108,7 @@ std::optional<SymbolSetting> settingFromExchangeSymbols(const MarketWatchLoaded*
     return std::nullopt;
 }
 
-std::optional<qint64> exchangeIdOf(const MarketWatchLoaded* state, const QString& exchange) {
+std::optional<qint64> exchangeIdOf(const MarketWatchData* state, const QString& exchange) {
     const QString name = exchange.trimmed().toLower();
     if (!state || name.isEmpty())
         return std::nullopt;
@@ -179,8 +179,7 @@ QCoro::Task<>
 loadSymbolInfo(QPointer<SymbolInfoDialog> dialog, SymbolInfoServices services, MarketItem item,
                std::function<void(std::optional<SymbolSetting>, std::optional<SymbolTradeContext>)> done) {
     // Only the plain loaded state lends its records and exchanges.
-    const MarketWatchLoaded* state =
-        services.marketWatch ? std::get_if<MarketWatchLoaded>(&services.marketWatch->state()) : nullptr;
+    const MarketWatchData* state = services.marketWatch ? plainLoadedStateOf(services.marketWatch->state()) : nullptr;
     std::optional<SymbolSetting> record = settingFromExchangeSymbols(state, item);
     const std::optional<qint64> exchangeId = exchangeIdOf(state, item.exchange);
     auto idOf = [&item](const std::optional<SymbolSetting>& r) -> qint64 {

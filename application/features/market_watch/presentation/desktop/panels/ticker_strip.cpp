@@ -84,7 +84,7 @@ struct FoundQuote {
 
 // The entry's quote as the order ticket finds one (the program's one symbol matcher: the exact
 // key first, never a neighbouring instrument such as GOLDM for GOLD), else the best matching row.
-std::optional<FoundQuote> quoteForKey(const MarketWatchLoaded& state, const QString& key) {
+std::optional<FoundQuote> quoteForKey(const MarketWatchData& state, const QString& key) {
     TradeMarketSnapshot snapshot;
     snapshot.items = state.items;
     snapshot.filteredItems = state.filteredItems;
@@ -152,7 +152,7 @@ QString MarketTickerQuote::formattedPercent() const {
 }
 
 QList<MarketTickerQuote> mapSpotIndexQuotes(const QList<SpotIndexEntry>& entries, const MarketWatchState& state) {
-    const MarketWatchLoaded* loaded = loadedStateForReaders(state);
+    const MarketWatchData* loaded = loadedStateForReaders(state);
     QList<MarketTickerQuote> out;
     for (const SpotIndexEntry& entry : entries) {
         MarketTickerQuote quote;
@@ -615,7 +615,7 @@ public:
     // Whether a live quote of one of the entries changed since the last rebuild.
     bool quotesChanged() {
         QHash<QString, MarketQuoteTick> now;
-        const MarketWatchLoaded* loaded = marketWatch ? loadedStateForReaders(marketWatch->state()) : nullptr;
+        const MarketWatchData* loaded = marketWatch ? loadedStateForReaders(marketWatch->state()) : nullptr;
         if (loaded && entries())
             for (const SpotIndexEntry& e : *entries()) {
                 const QString key = tickerKey(e.symbol);

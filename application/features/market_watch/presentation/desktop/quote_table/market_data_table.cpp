@@ -31,14 +31,14 @@ bool sameQuoteList(const QList<MarketItem>& a, const QList<MarketItem>& b) {
 }
 
 // What changes the grid's rows or their order: the rows, the spacers, the sort, the titles.
-bool quoteRowsChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+bool quoteRowsChanged(const MarketWatchData& a, const MarketWatchData& b) {
     return !sameQuoteList(a.filteredItems, b.filteredItems) || a.sortColumnId != b.sortColumnId ||
            a.sortAscending != b.sortAscending || a.expandedRowCounts != b.expandedRowCounts ||
            !a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
 }
 
 // What changes only how the rows look: the selection, the row being deleted, the grid lines.
-bool quoteLookChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+bool quoteLookChanged(const MarketWatchData& a, const MarketWatchData& b) {
     return a.selectedItemId != b.selectedItemId || a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex ||
            a.deletingItemId != b.deletingItemId || a.showGrid != b.showGrid;
 }
@@ -548,10 +548,10 @@ void MarketDataTable::Impl::onArrangement() {
 }
 
 void MarketDataTable::Impl::onState() {
-    const MarketWatchLoaded* next = loadedStateForReaders(bloc.state());
+    const MarketWatchData* next = loadedStateForReaders(bloc.state());
     if (!next)
         return; // keep what is shown
-    const MarketWatchLoaded old = state;
+    const MarketWatchData old = state;
     const bool first = !hasState;
     state = *next;
     hasState = true;

@@ -146,7 +146,7 @@ struct MarketDataTable::Impl {
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
-    MarketWatchLoaded state;
+    MarketWatchData state;
     bool hasState = false;
     QList<MarketItem> shown; // display order of the last build
     QStringList rowKeys;     // grid rows of the last build

@@ -105,19 +105,19 @@ QList<MarketItem> QuoteTableOrder::itemsInIdOrder(const QList<MarketItem>& rows,
     return out;
 }
 
-QuoteSortInputs QuoteTableOrder::sortInputs(const MarketWatchLoaded& state) const {
+QuoteSortInputs QuoteTableOrder::sortInputs(const MarketWatchData& state) const {
     return {.displaySymbol = [this](const MarketItem& row) { return displaySymbol(row); },
             .netQty = m_netQty,
             .quotes = &state.liveQuotesBySymbol};
 }
 
 QuoteSortValue QuoteTableOrder::columnValue(const MarketItem& row, const QString& id,
-                                            const MarketWatchLoaded& state) const {
+                                            const MarketWatchData& state) const {
     const QuoteColumnDescription* d = findQuoteColumn(id);
     return d ? d->sortValue(row, sortInputs(state)) : QuoteSortValue{};
 }
 
-QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchLoaded& state) const {
+QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchData& state) const {
     const auto& rows = state.filteredItems;
     std::vector<QuoteSortEntry> entries;
     entries.reserve(std::size_t(rows.size()));
@@ -145,7 +145,7 @@ QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchLoaded& state) cons
     return out;
 }
 
-const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchLoaded& state) {
+const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchData& state) {
     const auto& rows = state.filteredItems;
     if (!m_sortColumnId) {
         m_sortedIdOrder.reset();

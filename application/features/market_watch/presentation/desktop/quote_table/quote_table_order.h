@@ -40,17 +40,17 @@ public:
     QString displaySymbol(const MarketItem& row) const;
 
     // The rows of `state.filteredItems` in display order.
-    const QList<MarketItem>& sortedItems(const MarketWatchLoaded& state);
-    QuoteSortValue columnValue(const MarketItem& row, const QString& columnId, const MarketWatchLoaded& state) const;
+    const QList<MarketItem>& sortedItems(const MarketWatchData& state);
+    QuoteSortValue columnValue(const MarketItem& row, const QString& columnId, const MarketWatchData& state) const;
     // What the columns' sort values read besides the row: this order's titles and positions, the
     // state's quotes.
-    QuoteSortInputs sortInputs(const MarketWatchLoaded& state) const;
+    QuoteSortInputs sortInputs(const MarketWatchData& state) const;
 
     static bool sameItemIds(const QStringList& order, const QList<MarketItem>& rows);
     static QList<MarketItem> itemsInIdOrder(const QList<MarketItem>& rows, const QStringList& order);
 
 private:
-    QList<MarketItem> fullSort(const MarketWatchLoaded& state) const;
+    QList<MarketItem> fullSort(const MarketWatchData& state) const;
 
     std::optional<QString> m_sortColumnId;
     bool m_sortAscending = true;
