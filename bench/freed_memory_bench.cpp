@@ -4,9 +4,10 @@
 // are let go on a worker, which then gives the freed memory back (`giveBackFreedMemory`), while
 // the stand-in allocates and frees a handful of small blocks every millisecond.
 // `ui_longest_wait_ms` is the stand-in's longest round of those allocations during the give-back
-// (its wait for the allocator's lock); `give_back_ms` the give-back's own time and
-// `give_back_again_ms` that of a second one straight after, which finds the same free lists and no
-// pages left to hand back (the walk of the lists, not the system's teardown of the pages);
+// (its wait for the allocator's lock, from the let-go to the give-back's end); `give_back_ms` the
+// give-back's own time and `give_back_again_ms` that of a second one straight after, which finds
+// the same free lists with no pages left in them (the walk and its calls to the system, less the
+// teardown of the pages: a profile puts nine tenths of the first in the system's teardown);
 // `rss_given_back_mb` what the process's resident memory fell by. Fails when the stand-in did not
 // run during the give-back or nothing was given back.
 #include "core/utils/freed_memory.h"
