@@ -30,12 +30,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // Every screen here keeps to the program's own budget: the UI thread is never busy for more than
-// 50 ms at a stretch, nor asleep by its own call (on a lock, a file, a worker) for more than 500 ms.
-// The wait's budget is wider than the program's: the allocator's give-back after a large screen
-// closes holds the UI thread's heap for 20 to 55 ms, longer on a busy machine.
+// 50 ms at a stretch, nor asleep by its own call (on a lock, a file, a worker) for as long; the
+// allocator's give-back after a large screen closes among them.
 class BrokerSizeJourney : public JourneyTest {
 protected:
-    BrokerSizeJourney() { setStallBudget(50ms, 500ms); }
+    BrokerSizeJourney() { setStallBudget(50ms, 50ms); }
 
     void seedSandbox(sandbox::SandboxServer& server) override {
         m_seed = sandbox::seedLarge(server);

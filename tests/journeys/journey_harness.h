@@ -67,9 +67,7 @@ protected:
     virtual QString programEnv() { return programEnvText(); }
     // The longest the UI thread may be busy without serving its event loop, and the longest it
     // may be asleep by its own call; set before SetUp. Unset, a journey may be busy 200 ms and
-    // asleep two seconds. The wait is left at two seconds unless asked: the allocator's give-back
-    // after a large screen closes holds the heap the UI thread allocates from for tens of ms,
-    // longer when the machine is busy, which a tighter wait would report on a loaded runner.
+    // asleep two seconds; the wait stays at two seconds unless asked.
     void setStallBudget(std::chrono::milliseconds budget, std::chrono::milliseconds wait = std::chrono::seconds(2)) {
         m_stallBudget = budget;
         m_waitBudget = wait;

@@ -1,5 +1,6 @@
 // Shared main of every test binary: a QApplication on the offscreen platform.
 #include "core/utils/deferred_module.h"
+#include "core/utils/freed_memory.h"
 #include "core/utils/logging.h"
 #include "core/utils/process_signals.h"
 #include "core/utils/soft_assert.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    brakenvale::setUpAllocator(); // as the program's start does, before any thread
     brakenvale::ignoreBrokenPipes();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

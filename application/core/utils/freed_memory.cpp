@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
+
+#include <algorithm>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -15,12 +18,18 @@ namespace brakenvale {
 
 namespace {
 
-// Measured at a broker's size (the window memory bench): with two arenas and blocks of a MB
-// and more mapped on their own, ten cycles of the P&L page of 50,000 rows or of Search User over
-// 100,000 users end within a few MB of where they started; by default the process grew by tens
-// to hundreds of MB.
-[[maybe_unused]] constexpr int kArenas = 2;
+// Measured at a broker's size (the window memory bench): with blocks of a MB and more mapped on
+// their own, ten cycles of the P&L page of 50,000 rows or of Search User over 100,000 users end
+// within a few MB of where they started; by default the process grew by tens to hundreds of MB.
 [[maybe_unused]] constexpr int kMappedFromBytes = 1024 * 1024;
+// An arena for each thread the program runs at once: the shared pool's workers and the program's
+// own threads (D-Bus, the network, the sockets' workers, the file writers), with room to spare.
+// Past that many, a new thread shares an arena taken in turn, the UI thread's too: a worker that
+// parses or lets go a list of 100,000 users there fills the UI thread's heap, and the give-back
+// then holds it while it walks and hands back what the list freed (tens of ms for a few million
+// blocks; the freed memory bench). With an arena of their own, the workers' lists are given back
+// while the UI thread allocates on.
+[[maybe_unused]] constexpr int kOwnThreads = 16;
 // Small blocks freed are merged with their neighbours as they are freed, not kept apart in the
 // "fast" lists: a closed screen of 50,000 rows frees hundreds of thousands of them (on a worker,
 // into the UI thread's heap), and the next large block the UI thread asked for then merged them
@@ -40,7 +49,7 @@ void giveBackFreedMemory() {
 void setUpAllocator() {
 #if defined(__GLIBC__)
     if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
-        mallopt(M_ARENA_MAX, kArenas);
+        mallopt(M_ARENA_MAX, std::max(QThread::idealThreadCount(), 1) + kOwnThreads);
     if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
         mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
     if (!qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("mxfast")))

@@ -14,14 +14,15 @@ void giveBackFreedMemory();
 void giveBackFreedMemorySoon();
 
 // Sets the allocator up for a program whose screens hold lists of 100,000 rows (glibc; elsewhere
-// nothing): a few arenas for the whole process (by default each worker may take one of its own,
-// 8 a core, and a report parsed on one worker and freed on another leaves pages no trim gives
-// back), and a fixed size from which a block is mapped on its own (by default that size grows
-// with every big block freed, so that the next replies and row arrays of many MB come from the
-// heap and leave it in pieces; mapped, they go back to the system as they are freed), and small
-// blocks merged as they are freed (no "fast" lists, whose merging all at once later held the UI
-// thread). A value the environment gives (MALLOC_ARENA_MAX, MALLOC_MMAP_THRESHOLD_, the mxfast
-// tunable) is kept. Called at the start of the program, before any thread.
+// nothing): an arena for each thread the program runs at once and no more (by default up to 8 a
+// core; held to fewer, the workers share the UI thread's, whose give-back of a list they freed
+// there then holds the UI thread), and a fixed size from which a block is mapped on its own (by
+// default that size grows with every big block freed, so that the next replies and row arrays of
+// many MB come from the heap and leave it in pieces; mapped, they go back to the system as they are
+// freed), and small blocks merged as they are freed (no "fast" lists, whose merging all at once
+// later held the UI thread). A value the environment gives (MALLOC_ARENA_MAX,
+// MALLOC_MMAP_THRESHOLD_, the mxfast tunable) is kept. Called at the start of the program, before
+// any thread.
 void setUpAllocator();
 
 } // namespace brakenvale

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdlib>
+#include <latch>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -35,6 +38,46 @@ TEST(FreedMemoryTest, SmallBlocksFreedWaitInNoFastList) {
     for (std::size_t i = 1; i < blocks.size(); i += 2)
         std::free(blocks[i]);
     EXPECT_LE(held, before);
+#endif
+}
+
+#if defined(__GLIBC__)
+// Whether `block` lies in the UI thread's heap (glibc's main arena: a block from any other arena
+// carries a mark in the size word before it).
+bool inUiThreadsHeap(const void* block) {
+    constexpr std::size_t kOtherArena = 0x4;
+    return (static_cast<const std::size_t*>(block)[-1] & kOtherArena) == 0;
+}
+#endif
+
+// Every worker of the shared pool, all running at once, allocates outside the UI thread's heap:
+// a list a worker parses or lets go there would have the give-back hold the UI thread while it
+// hands back what the list freed.
+TEST(FreedMemoryTest, TheSharedPoolsWorkersAllocateOutsideTheUiThreadsHeap) {
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the allocator set-up is glibc's";
+#else
+    if (!qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        GTEST_SKIP() << "the environment sets the arenas";
+    setUpAllocator();
+    void* own = std::malloc(64);
+    EXPECT_TRUE(inUiThreadsHeap(own));
+    std::free(own);
+
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    std::latch allRunning(workers);
+    std::atomic<int> inUiHeap{0};
+    for (int i = 0; i < workers; ++i)
+        pool.start([&] {
+            allRunning.arrive_and_wait();
+            void* block = std::malloc(64);
+            if (inUiThreadsHeap(block))
+                ++inUiHeap;
+            std::free(block);
+        });
+    pool.waitForDone();
+    EXPECT_EQ(inUiHeap.load(), 0) << "of " << workers << " workers";
 #endif
 }
 
