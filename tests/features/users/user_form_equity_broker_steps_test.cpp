@@ -376,8 +376,7 @@ TEST_F(UserFormEquityBrokerStepsTest, TheBrokerSectionIsSwitchedOnAndOffersFeesO
     EXPECT_EQ(view->backLink()->text(), QStringLiteral("\u2190  MCX"));
     EXPECT_FALSE(view->feeField(QStringLiteral("601"), true));
     ASSERT_TRUE(feeField(view, QStringLiteral("601"), false));
-    EXPECT_EQ(feeField(view, QStringLiteral("601"), false)->objectName(),
-              QStringLiteral("sym_broker_to_MCX_601"));
+    EXPECT_EQ(feeField(view, QStringLiteral("601"), false)->objectName(), QStringLiteral("sym_broker_to_MCX_601"));
     EXPECT_FALSE(view->bulkShown()) << "no symbol is ticked yet";
     view->tapHeaderTick();
     ASSERT_TRUE(waitUntil([&] { return state().selectedBrokerFeeSymbols.size() == 2; }));

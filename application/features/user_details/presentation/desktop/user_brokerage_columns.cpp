@@ -75,10 +75,11 @@ TableColumnDescriptions<UserBrokerageLook> userBrokerageColumns(UserBrokerageCol
             column.column.editor = {
                 .make = [make = in->rateEditor, lot](const QString& rowId,
                                                      QWidget* parent) { return make(rowId, lot, parent); },
-                .refresh = [refresh = in->rateRefresh, lot](const QString& rowId, QWidget* editor) {
-                    if (refresh)
-                        refresh(rowId, lot, editor);
-                }};
+                .refresh =
+                    [refresh = in->rateRefresh, lot](const QString& rowId, QWidget* editor) {
+                        if (refresh)
+                            refresh(rowId, lot, editor);
+                    }};
         return column;
     };
     if (in->turnover)

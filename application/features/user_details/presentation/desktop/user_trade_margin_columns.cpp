@@ -119,10 +119,11 @@ TableColumnDescriptions<UserTradeMarginLook> userTradeMarginColumns(UserTradeMar
             value.column.editor = {
                 .make = [make = inputs.valueEditor, k](const QString& rowId,
                                                        QWidget* parent) { return make(rowId, k, parent); },
-                .refresh = [refresh = inputs.valueRefresh, k](const QString& rowId, QWidget* editor) {
-                    if (refresh)
-                        refresh(rowId, k, editor);
-                }};
+                .refresh =
+                    [refresh = inputs.valueRefresh, k](const QString& rowId, QWidget* editor) {
+                        if (refresh)
+                            refresh(rowId, k, editor);
+                    }};
         out.append(std::move(value));
     }
     return TableColumnDescriptions<MarginRow>(std::move(out));

@@ -49,7 +49,6 @@ QString marginFloorText(double floor) {
     return QString::number(floor, 'g', 15);
 }
 
-
 std::optional<QString> marginHint(const UserTradeMargin& row, int k) {
     return k == 0   ? row.parentMarginPctHint()
            : k == 1 ? row.parentMarginAmtHint()

@@ -74,10 +74,11 @@ StepColumn amountColumn(const char* id, const char* label, const BrokerageStepCe
     if (cells.amountEditor)
         column.editor = {.make = [make = cells.amountEditor,
                                   lot](const QString& rowKey, QWidget* parent) { return make(rowKey, lot, parent); },
-                         .refresh = [refresh = cells.amountRefresh, lot](const QString& rowKey, QWidget* editor) {
-                             if (refresh)
-                                 refresh(rowKey, lot, editor);
-                         }};
+                         .refresh =
+                             [refresh = cells.amountRefresh, lot](const QString& rowKey, QWidget* editor) {
+                                 if (refresh)
+                                     refresh(rowKey, lot, editor);
+                             }};
     return {.column = std::move(column),
             .cell = [more = cells.moreRowKey,
                      shows = lot ? cells.showsLot : cells.showsTurnover](const UserFormStepRow& row) {

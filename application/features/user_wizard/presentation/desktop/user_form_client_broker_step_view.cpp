@@ -299,8 +299,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
             tickColumn([this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); });
         cells.feeEditor = {
             .make = [this](const QString& rowKey, QWidget* parent) { return makeFeeEditor(rowKey, parent); },
-            .refresh = [this](const QString& rowKey,
-                              QWidget* editor) { refreshFees(lastState(), rowKey, editor); }};
+            .refresh = [this](const QString& rowKey, QWidget* editor) { refreshFees(lastState(), rowKey, editor); }};
         cells.symbols = symbols;
         cells.sortKey = [](const QString& key) { return SortValue(key.toLower()); };
         cells.showsFee = [this](const QString& key) {

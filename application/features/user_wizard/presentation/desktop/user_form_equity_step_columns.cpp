@@ -45,10 +45,11 @@ TableColumnDescriptions<UserFormStepRow> equityStepColumns(const UserFormFeeStep
             field.column.editor = {
                 .make = [make = cells.fieldEditor, i](const QString& rowKey,
                                                       QWidget* parent) { return make(rowKey, i, parent); },
-                .refresh = [refresh = cells.fieldRefresh, i](const QString& rowKey, QWidget* editor) {
-                    if (refresh)
-                        refresh(rowKey, i, editor);
-                }};
+                .refresh =
+                    [refresh = cells.fieldRefresh, i](const QString& rowKey, QWidget* editor) {
+                        if (refresh)
+                            refresh(rowKey, i, editor);
+                    }};
         out << std::move(field);
     }
     return sortedByName(std::move(out), cells);
