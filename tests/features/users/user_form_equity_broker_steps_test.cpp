@@ -140,6 +140,15 @@ protected:
         });
         return found;
     }
+    // A fee field of the broker step's row (the lot's with `lot`), once placed.
+    static CustomInputField* feeField(ClientBrokerSettingStepView* view, const QString& row, bool lot) {
+        CustomInputField* found = nullptr;
+        waitUntil([&] {
+            found = view->feeField(row, lot);
+            return found != nullptr;
+        });
+        return found;
+    }
     template <class View>
     static void tick(View* view, const QString& row) {
         AppCheckbox* box = nullptr;
@@ -329,12 +338,12 @@ TEST_F(UserFormEquityBrokerStepsTest, TheBrokerSectionIsSwitchedOnAndOffersFeesO
     ASSERT_TRUE(waitUntil([&] { return state().brokerUserId == QStringLiteral("7"); }));
 
     // MCX takes a turnover fee only, COMEX both, one above the other.
-    ASSERT_TRUE(field(view, QStringLiteral("MCX"), QStringLiteral("turnover")));
-    EXPECT_FALSE(view->cellEditor(QStringLiteral("MCX"), QStringLiteral("lot")));
-    CustomInputField* comexLot = field(view, QStringLiteral("COMEX"), QStringLiteral("lot"));
+    ASSERT_TRUE(feeField(view, QStringLiteral("MCX"), false));
+    EXPECT_FALSE(view->feeField(QStringLiteral("MCX"), true));
+    CustomInputField* comexLot = feeField(view, QStringLiteral("COMEX"), true);
     ASSERT_TRUE(comexLot);
     EXPECT_EQ(comexLot->objectName(), QStringLiteral("ex_broker_lot_COMEX"));
-    ASSERT_TRUE(field(view, QStringLiteral("COMEX"), QStringLiteral("turnover")));
+    ASSERT_TRUE(feeField(view, QStringLiteral("COMEX"), false));
     QTest::keyClicks(comexLot->lineEdit(), QStringLiteral("3"));
     ASSERT_TRUE(waitUntil([&] { return state().brokerFeeExchangeData.value("COMEX").brokerLotWise == u"3"; }));
     EXPECT_TRUE(state().brokerFeeExchangeData.value("COMEX").brokeragePct.isEmpty());
@@ -365,10 +374,9 @@ TEST_F(UserFormEquityBrokerStepsTest, TheBrokerSectionIsSwitchedOnAndOffersFeesO
     EXPECT_TRUE(view->symbolListShown());
     EXPECT_EQ(view->shownName(QStringLiteral("601")), QStringLiteral("GOLD"));
     EXPECT_EQ(view->backLink()->text(), QStringLiteral("\u2190  MCX"));
-    EXPECT_FALSE(view->cellEditor(QStringLiteral("601"), QStringLiteral("lot")));
-    ASSERT_TRUE(field(view, QStringLiteral("601"), QStringLiteral("turnover")));
-    EXPECT_EQ(field(view, QStringLiteral("601"), QStringLiteral("turnover"))->objectName(),
-              QStringLiteral("sym_broker_to_MCX_601"));
+    EXPECT_FALSE(view->feeField(QStringLiteral("601"), true));
+    ASSERT_TRUE(feeField(view, QStringLiteral("601"), false));
+    EXPECT_EQ(feeField(view, QStringLiteral("601"), false)->objectName(), QStringLiteral("sym_broker_to_MCX_601"));
     EXPECT_FALSE(view->bulkShown()) << "no symbol is ticked yet";
     view->tapHeaderTick();
     ASSERT_TRUE(waitUntil([&] { return state().selectedBrokerFeeSymbols.size() == 2; }));

@@ -76,12 +76,14 @@ void TableCellEditors::place() {
             if (found == m_placed.end() || !found->widget) {
                 if (found != m_placed.end())
                     m_placed.erase(found);
-                QWidget* widget = shown.editor(rowKey, view.viewport());
+                QWidget* widget = shown.editor.make(rowKey, view.viewport());
                 if (!widget)
                     continue;
-                found = m_placed.insert(key, Placed{rowKey, column, QPersistentModelIndex(index), widget});
+                found =
+                    m_placed.insert(key, Placed{rowKey, QPersistentModelIndex(index), widget, shown.editor.refresh});
             } else {
                 found->index = QPersistentModelIndex(index);
+                found->refresh = shown.editor.refresh;
             }
             wanted.insert(key);
             found->widget->setGeometry(view.visualRect(index));
@@ -128,11 +130,10 @@ int TableCellEditors::count() const {
     return n;
 }
 
-void TableCellEditors::forEach(
-    const std::function<void(const QString& rowKey, const QString& columnId, QWidget* editor)>& fn) const {
+void TableCellEditors::refresh() const {
     for (const Placed& placed : m_placed)
-        if (placed.widget)
-            fn(placed.rowKey, placed.columnId, placed.widget);
+        if (placed.widget && placed.refresh)
+            placed.refresh(placed.rowKey, placed.widget);
 }
 
 } // namespace brakenvale

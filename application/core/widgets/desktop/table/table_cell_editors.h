@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/widgets/desktop/table/view_table_column.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QPointer>
-
-#include <functional>
 
 class QTableView;
 class QWidget;
@@ -17,8 +17,8 @@ class ViewDataTable;
 // Live widgets (fields, tick boxes) in the columns of a data table that have an `editor`, made
 // only for the rows in view: a table of thousands of rows holds about a screenful of editors, and
 // an editor leaves when its row scrolls out. Each column's own `editor` makes the widget of a row
-// key; the screen keeps no widget of its own and fills the placed ones with `forEach` after a
-// change.
+// key and brings a placed one up to date; the screen keeps no widget of its own and calls
+// `refresh` after a change.
 // An editor belongs to its row key and column, not to a model index: new rows for the same
 // keys (the screen's state after each keystroke) keep the editor being typed in.
 class TableCellEditors : public QObject {
@@ -33,7 +33,8 @@ public:
     void clear();
     QWidget* editor(const QString& rowKey, const QString& columnId) const;
     int count() const;
-    void forEach(const std::function<void(const QString& rowKey, const QString& columnId, QWidget* editor)>& fn) const;
+    // Brings every placed editor up to date through its column's `refresh`.
+    void refresh() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,9 +42,9 @@ protected:
 private:
     struct Placed {
         QString rowKey;
-        QString columnId;
         QPersistentModelIndex index;
         QPointer<QWidget> widget;
+        CellEditorRefresh refresh; // the column's, as the table now lists it
     };
     void schedule();
     void clearPlaced(QTableView& view);

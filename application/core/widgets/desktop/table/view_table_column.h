@@ -22,6 +22,17 @@ struct HeaderContent {
 // The live widget (a field, a tick box) over a column's cell of the row keyed `rowKey`, made under
 // `parent`; none for a row that takes no editor.
 using CellEditorFactory = std::function<QWidget*(const QString& rowKey, QWidget* parent)>;
+// Brings the placed editor of the row keyed `rowKey` to what the screen now holds.
+using CellEditorRefresh = std::function<void(const QString& rowKey, QWidget* editor)>;
+
+// A column's live widgets: `make` places one on a row in view, `refresh` brings a placed one up
+// to date after a change (none: it stays as made).
+struct CellEditor {
+    CellEditorFactory make{};
+    CellEditorRefresh refresh{};
+
+    explicit operator bool() const { return bool(make); }
+};
 
 // One column of the data table, its footer and its exports. An immutable value; screens
 // usually declare their column lists as constants.
@@ -37,7 +48,7 @@ struct ViewTableColumn {
     int headerLines = 1;
     // The editor over this column's cells, placed by the table's `TableCellEditors` on the rows
     // in view. None: the column only paints its cells.
-    CellEditorFactory editor{};
+    CellEditor editor{};
 
     bool hasHeaderContent() const { return headerContent.has_value(); }
     // The larger of headerLines and the number of lines of the label.

@@ -21,7 +21,7 @@ void addEditedColumns(QList<TableColumnDescription<Row>>& out, const QList<Surve
     for (const SurveillanceSettingValueColumn& c : values) {
         ViewTableColumn column = settingColumn(surveillanceFieldKey(c.field), c.title, c.width);
         if (editors.value)
-            column.editor = [make = editors.value, c](const QString& rowKey, QWidget* parent) {
+            column.editor.make = [make = editors.value, c](const QString& rowKey, QWidget* parent) {
                 return make(rowKey, c, parent);
             };
         out.append({.column = std::move(column), .cell = blank});

@@ -15,10 +15,10 @@ namespace brakenvale::surveillance {
 using SurveillanceSettingActions = std::function<CellContent(const SurveillanceSetting& edited, QList<qint64> ids)>;
 
 // The editors over a row's blank value and "ACTIVE" cells, by the row's key; none: the cells stay
-// blank.
+// blank. The value fields stay as made; the "ACTIVE" box has its refresh.
 struct SurveillanceSettingEditors {
     std::function<QWidget*(const QString& rowKey, const SurveillanceSettingValueColumn& column, QWidget* parent)> value;
-    CellEditorFactory active;
+    CellEditor active;
 };
 
 // The exchange (a link: `openDetail` with it), the tab's value columns, "ACTIVE", who and when

@@ -106,23 +106,30 @@ public:
         const SurveillanceSettingActions actions = [self](const SurveillanceSetting& edited, QList<qint64> ids) {
             return self ? self->actionsCell(edited, std::move(ids)) : CellContent::textCell(QString());
         };
-        // An exchange's row edits the group's primary setting; a detail row, its own.
+        // An exchange's row edits the group's primary setting; a detail row, its own. The active
+        // boxes are off while a save runs.
+        const CellEditorRefresh activeRefresh = [self](const QString&, QWidget* editor) {
+            if (self)
+                editor->setEnabled(!self->m_saving);
+        };
         const SurveillanceSettingEditors groupEditors{
             .value = [self](const QString& exchange, const SurveillanceSettingValueColumn& c, QWidget* p) -> QWidget* {
                 const SurveillanceExchangeGroup* group = self ? self->groupOf(exchange) : nullptr;
                 return group ? self->makeValueEditor(group->primary.id, exchange, c, p) : nullptr;
             },
-            .active = [self](const QString& exchange, QWidget* p) -> QWidget* {
-                const SurveillanceExchangeGroup* group = self ? self->groupOf(exchange) : nullptr;
-                return group ? self->makeActiveEditor(group->primary.id, exchange, p) : nullptr;
-            }};
+            .active = {.make = [self](const QString& exchange, QWidget* p) -> QWidget* {
+                           const SurveillanceExchangeGroup* group = self ? self->groupOf(exchange) : nullptr;
+                           return group ? self->makeActiveEditor(group->primary.id, exchange, p) : nullptr;
+                       },
+                       .refresh = activeRefresh}};
         const SurveillanceSettingEditors detailEditors{
             .value = [self](const QString& key, const SurveillanceSettingValueColumn& c, QWidget* p) -> QWidget* {
                 return self ? self->makeValueEditor(key.toLongLong(), key, c, p) : nullptr;
             },
-            .active = [self](const QString& key, QWidget* p) -> QWidget* {
-                return self ? self->makeActiveEditor(key.toLongLong(), key, p) : nullptr;
-            }};
+            .active = {.make = [self](const QString& key, QWidget* p) -> QWidget* {
+                           return self ? self->makeActiveEditor(key.toLongLong(), key, p) : nullptr;
+                       },
+                       .refresh = activeRefresh}};
         m_groupColumns =
             std::make_shared<const TableColumnDescriptions<SurveillanceExchangeGroup>>(surveillanceSettingGroupColumns(
                 m_info.columns,
@@ -469,10 +476,7 @@ private:
         m_saving = saving;
         m_save->setLoading(saving);
         for (TableCellEditors* editors : {m_editors, m_detailEditors})
-            editors->forEach([saving](const QString&, const QString& id, QWidget* editor) {
-                if (id == u"isActive")
-                    editor->setEnabled(!saving);
-            });
+            editors->refresh();
     }
 
     static QCoro::Task<void> remove(QPointer<SettingsTypeTab> self, QList<qint64> ids) {

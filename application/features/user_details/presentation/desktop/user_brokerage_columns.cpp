@@ -72,9 +72,14 @@ TableColumnDescriptions<UserBrokerageLook> userBrokerageColumns(UserBrokerageCol
                                .cell = {},
                                .sortKey = [sortBy](const BrokerageRow& look) { return SortValue(look.*sortBy); }};
         if (in->rateEditor)
-            column.column.editor = [make = in->rateEditor, lot](const QString& rowId, QWidget* parent) {
-                return make(rowId, lot, parent);
-            };
+            column.column.editor = {
+                .make = [make = in->rateEditor, lot](const QString& rowId,
+                                                     QWidget* parent) { return make(rowId, lot, parent); },
+                .refresh =
+                    [refresh = in->rateRefresh, lot](const QString& rowId, QWidget* editor) {
+                        if (refresh)
+                            refresh(rowId, lot, editor);
+                    }};
         return column;
     };
     if (in->turnover)

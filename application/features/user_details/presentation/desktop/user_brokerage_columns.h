@@ -44,9 +44,11 @@ struct UserBrokerageColumnInputs {
     HeaderContent selectAll{};
     std::function<void(const QString& exchange, qint64 exchangeId)> openExchange{};
     std::function<void(const QString& rowId)> removeApplied{};
-    // The tick box and the rate field (the lot rate's with `lot`) over a row's blank cell.
-    CellEditorFactory tickEditor{};
+    // The tick box and the rate field (the lot rate's with `lot`) over a row's blank cell, and
+    // bringing a placed rate field to the screen's state.
+    CellEditor tickEditor{};
     std::function<QWidget*(const QString& rowId, bool lot, QWidget* parent)> rateEditor{};
+    std::function<void(const QString& rowId, bool lot, QWidget* editor)> rateRefresh{};
 };
 
 // The tick column, the exchange (a link into its symbols) or the symbol ("-" for none), the status

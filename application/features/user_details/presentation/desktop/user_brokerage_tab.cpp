@@ -27,9 +27,6 @@ namespace {
 namespace parts = user_settings_tab;
 
 const QString kBrkSelectItems = QStringLiteral("Please select items to apply");
-const QString kBrkTick = QStringLiteral("checkbox");
-const QString kBrkTurnover = QStringLiteral("turnover");
-const QString kBrkLot = QStringLiteral("lot");
 
 QString brokerageRateText(double value) {
     return QString::number(qint64(std::round(value))); // halves away from zero
@@ -309,9 +306,16 @@ void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
                      m_bloc->add(RemoveAppliedBrokerageRow{id});
                      scheduleReset();
                  },
-             .tickEditor = [this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); },
+             .tickEditor = {.make = [this](const QString& rowKey,
+                                           QWidget* parent) { return makeTickEditor(rowKey, parent); },
+                            .refresh = [this](const QString& rowKey, QWidget* editor) { refreshTick(rowKey, editor); }},
              .rateEditor = [this](const QString& rowKey, bool lot,
-                                  QWidget* parent) { return makeRateEditor(rowKey, lot, parent); }}));
+                                  QWidget* parent) { return makeRateEditor(rowKey, lot, parent); },
+             .rateRefresh =
+                 [this](const QString& rowKey, bool lot, QWidget* editor) {
+                     if (const UserBrokerageState* now = m_bloc->loaded())
+                         refreshRate(*now, rowKey, lot, editor);
+                 }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.setting.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
@@ -342,9 +346,7 @@ void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
     }
     m_drawn = state;
 
-    m_body.editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(state, rowKey, columnId, editor);
-    });
+    m_body.editors->refresh();
     if (shown.isEmpty())
         m_body.note->setText(state.isLoadingDetail && state.selectedExchangeDetail
                                  ? QStringLiteral("Loading...")
@@ -360,7 +362,7 @@ QWidget* UserBrokerageTab::makeTickEditor(const QString& rowKey, QWidget* parent
     QWidget* holder = parts::cellTick(QStringLiteral("brk_check_") + rowKey, parent, this, [this, rowKey](bool on) {
         m_bloc->add(ToggleBrokerageRowSelection{rowKey, on});
     });
-    refreshEditor(*state, rowKey, kBrkTick, holder);
+    refreshTick(rowKey, holder);
     return holder;
 }
 
@@ -387,28 +389,31 @@ QWidget* UserBrokerageTab::makeRateEditor(const QString& rowKey, bool lot, QWidg
         (isTurnover ? event.turnoverWiseBrk : event.symbolWiseBrk) = value;
         self->m_bloc->add(std::move(event));
     });
-    refreshEditor(*state, rowKey, isTurnover ? kBrkTurnover : kBrkLot, holder);
+    refreshRate(*state, rowKey, lot, holder);
     return holder;
 }
 
-void UserBrokerageTab::refreshEditor(const UserBrokerageState& state, const QString& rowKey, const QString& columnId,
-                                     QWidget* editor) const {
+void UserBrokerageTab::refreshTick(const QString& rowKey, QWidget* editor) const {
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
+        return;
+    if (auto* check = editor->findChild<QCheckBox*>()) {
+        check->setEnabled(found->selectable);
+        if (check->isChecked() != found->selected)
+            check->setChecked(found->selected);
+    }
+}
+
+void UserBrokerageTab::refreshRate(const UserBrokerageState& state, const QString& rowKey, bool lot,
+                                   QWidget* editor) const {
     const Look* found = m_drawnRows.find(rowKey);
     if (!found)
         return;
     const Look& look = *found;
-    if (columnId == kBrkTick) {
-        if (auto* check = editor->findChild<QCheckBox*>()) {
-            check->setEnabled(look.selectable);
-            if (check->isChecked() != look.selected)
-                check->setChecked(look.selected);
-        }
-        return;
-    }
     auto* cell = editor->findChild<QLineEdit*>();
     if (!cell)
         return;
-    const bool isTurnover = columnId == kBrkTurnover;
+    const bool isTurnover = !lot;
     const std::optional<qint64> floor =
         isTurnover ? state.parentTurnoverMinForRow(look.setting) : state.parentLotMinForRow(look.setting);
     const QString hint = floor ? QString::number(*floor) : QString();

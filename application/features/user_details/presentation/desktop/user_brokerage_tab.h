@@ -53,8 +53,8 @@ private:
     Look lookOf(const UserBrokerageState& state, UserBrokerageRowFacts& facts, const UserBrokerageSetting& row) const;
     QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
     QWidget* makeRateEditor(const QString& rowKey, bool lot, QWidget* parent);
-    void refreshEditor(const UserBrokerageState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const;
+    void refreshTick(const QString& rowKey, QWidget* editor) const;
+    void refreshRate(const UserBrokerageState& state, const QString& rowKey, bool lot, QWidget* editor) const;
     void toggleAll();
     void scheduleReset();
     void clearBulk();

@@ -15,13 +15,6 @@ namespace brakenvale {
 const QString kUserTradeMarginValueColumns[4] = {QStringLiteral("pct"), QStringLiteral("amt"), QStringLiteral("cf_pct"),
                                                  QStringLiteral("cf_amt")};
 
-int userTradeMarginValueColumn(const QString& id) {
-    for (int k = 0; k < 4; ++k)
-        if (kUserTradeMarginValueColumns[k] == id)
-            return k;
-    return -1;
-}
-
 double userTradeMarginValue(const UserTradeMargin& row, int k) {
     return k == 0   ? row.intradayMarginPercentage
            : k == 1 ? row.intradayMarginAmount
@@ -123,9 +116,14 @@ TableColumnDescriptions<UserTradeMarginLook> userTradeMarginColumns(UserTradeMar
         MarginColumn value = marginValueColumn(k, labels[k]);
         value.column.id = kUserTradeMarginValueColumns[k];
         if (inputs.valueEditor)
-            value.column.editor = [make = inputs.valueEditor, k](const QString& rowId, QWidget* parent) {
-                return make(rowId, k, parent);
-            };
+            value.column.editor = {
+                .make = [make = inputs.valueEditor, k](const QString& rowId,
+                                                       QWidget* parent) { return make(rowId, k, parent); },
+                .refresh =
+                    [refresh = inputs.valueRefresh, k](const QString& rowId, QWidget* editor) {
+                        if (refresh)
+                            refresh(rowId, k, editor);
+                    }};
         out.append(std::move(value));
     }
     return TableColumnDescriptions<MarginRow>(std::move(out));

@@ -31,9 +31,8 @@ struct UserTradeMarginLook {
 };
 
 // The value columns' ids in the order of the row's values: intraday %, intraday amount, CF %, CF
-// amount; and the column of `id` among them (-1 for none).
+// amount.
 extern const QString kUserTradeMarginValueColumns[4];
-int userTradeMarginValueColumn(const QString& id);
 // The row's value of the value column `k` (0..3).
 double userTradeMarginValue(const UserTradeMargin& row, int k);
 
@@ -45,9 +44,11 @@ struct UserTradeMarginColumnInputs {
     bool amount = true;
     HeaderContent selectAll{};
     std::function<void(const QString& exchange)> openExchange{};
-    // The tick box and the field of value column `k` (0..3) over a row's blank cell.
-    CellEditorFactory tickEditor{};
+    // The tick box and the field of value column `k` (0..3) over a row's blank cell, and bringing
+    // a placed value field to the screen's state.
+    CellEditor tickEditor{};
     std::function<QWidget*(const QString& rowId, int k, QWidget* parent)> valueEditor{};
+    std::function<void(const QString& rowId, int k, QWidget* editor)> valueRefresh{};
 };
 
 // The tick column (the screen's only), the exchange or symbol name (painted, with its "Applied"

@@ -49,8 +49,6 @@ QString marginFloorText(double floor) {
     return QString::number(floor, 'g', 15);
 }
 
-const QString kMarginTick = QStringLiteral("checkbox");
-
 std::optional<QString> marginHint(const UserTradeMargin& row, int k) {
     return k == 0   ? row.parentMarginPctHint()
            : k == 1 ? row.parentMarginAmtHint()
@@ -441,9 +439,13 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
              .amount = amt,
              .selectAll = std::move(selectAll),
              .openExchange = [this](const QString& name) { openExchange(name); },
-             .tickEditor = [this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); },
+             .tickEditor = {.make = [this](const QString& rowKey,
+                                           QWidget* parent) { return makeTickEditor(rowKey, parent); },
+                            .refresh = [this](const QString& rowKey, QWidget* editor) { refreshTick(rowKey, editor); }},
              .valueEditor = [this](const QString& rowKey, int k,
-                                   QWidget* parent) { return makeValueEditor(rowKey, k, parent); }}));
+                                   QWidget* parent) { return makeValueEditor(rowKey, k, parent); },
+             .valueRefresh = [this](const QString& rowKey, int k,
+                                    QWidget* editor) { refreshValue(rowKey, k, editor); }}));
         TableRows<Look>::Functions functions;
         functions.rowKey = [](const Look& look) { return look.margin.id; };
         functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
@@ -470,9 +472,7 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
             });
     }
 
-    m_body.editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        refreshEditor(rowKey, columnId, editor);
-    });
+    m_body.editors->refresh();
     if (shown.isEmpty())
         m_body.note->setText(state.isInExchangeDetail ? QStringLiteral("No symbols found for the selected exchange.")
                                                       : QStringLiteral("No data found"));
@@ -488,7 +488,7 @@ QWidget* UserTradeMarginTab::makeTickEditor(const QString& rowKey, QWidget* pare
     QWidget* holder = parts::cellTick(QStringLiteral("margin_check_") + rowKey, parent, this, [this, rowKey](bool on) {
         m_bloc->add(ToggleUserTradeMarginRowSelection{rowKey, on});
     });
-    refreshEditor(rowKey, kMarginTick, holder);
+    refreshTick(rowKey, holder);
     return holder;
 }
 
@@ -515,23 +515,25 @@ QWidget* UserTradeMarginTab::makeValueEditor(const QString& rowKey, int k, QWidg
                   : event.carryForwardMarginAmount) = v;
         m_bloc->add(std::move(event));
     });
-    refreshEditor(rowKey, kUserTradeMarginValueColumns[k], holder);
+    refreshValue(rowKey, k, holder);
     return holder;
 }
 
-void UserTradeMarginTab::refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const {
+void UserTradeMarginTab::refreshTick(const QString& rowKey, QWidget* editor) const {
+    const Look* found = m_drawnRows.find(rowKey);
+    if (!found)
+        return;
+    if (auto* check = editor->findChild<QCheckBox*>(); check && check->isChecked() != found->selected)
+        check->setChecked(found->selected);
+}
+
+void UserTradeMarginTab::refreshValue(const QString& rowKey, int k, QWidget* editor) const {
     const Look* found = m_drawnRows.find(rowKey);
     if (!found)
         return;
     const Look& look = *found;
-    if (columnId == kMarginTick) {
-        if (auto* check = editor->findChild<QCheckBox*>(); check && check->isChecked() != look.selected)
-            check->setChecked(look.selected);
-        return;
-    }
-    const int k = userTradeMarginValueColumn(columnId);
     auto* cell = editor->findChild<QLineEdit*>();
-    if (k < 0 || !cell)
+    if (!cell)
         return;
     const QString hint = marginHint(look.margin, k).value_or(QString());
     if (cell->placeholderText() != hint)

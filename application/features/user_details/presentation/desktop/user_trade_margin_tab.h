@@ -78,7 +78,8 @@ private:
     Look lookOf(const UserTradeMarginState& state, const UserTradeMargin& row) const;
     QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
     QWidget* makeValueEditor(const QString& rowKey, int k, QWidget* parent);
-    void refreshEditor(const QString& rowKey, const QString& columnId, QWidget* editor) const;
+    void refreshTick(const QString& rowKey, QWidget* editor) const;
+    void refreshValue(const QString& rowKey, int k, QWidget* editor) const;
     void toggleAll();
     void openExchange(const QString& name);
     void scheduleReset();

@@ -72,9 +72,13 @@ CellContent exchangeLinkCell(const QString& title, const QString& hint, const QC
 StepColumn amountColumn(const char* id, const char* label, const BrokerageStepCells& cells, bool lot) {
     ViewTableColumn column = tableColumn(id, label, 150);
     if (cells.amountEditor)
-        column.editor = [make = cells.amountEditor, lot](const QString& rowKey, QWidget* parent) {
-            return make(rowKey, lot, parent);
-        };
+        column.editor = {.make = [make = cells.amountEditor,
+                                  lot](const QString& rowKey, QWidget* parent) { return make(rowKey, lot, parent); },
+                         .refresh =
+                             [refresh = cells.amountRefresh, lot](const QString& rowKey, QWidget* editor) {
+                                 if (refresh)
+                                     refresh(rowKey, lot, editor);
+                             }};
     return {.column = std::move(column),
             .cell = [more = cells.moreRowKey,
                      shows = lot ? cells.showsLot : cells.showsTurnover](const UserFormStepRow& row) {

@@ -27,6 +27,8 @@ struct BrokerageStepCells {
     std::function<QColor(VisualRole)> colour;
     // The amount field (the lot amount's with `lot`) over a row's blank amount cell.
     std::function<QWidget*(const QString& rowKey, bool lot, QWidget* parent)> amountEditor;
+    // Brings a placed amount field (the lot amount's with `lot`) to the step's state.
+    std::function<void(const QString& rowKey, bool lot, QWidget* editor)> amountRefresh;
 };
 
 // The tick box, the name (an exchange's as a link with its hint under it), the status and type

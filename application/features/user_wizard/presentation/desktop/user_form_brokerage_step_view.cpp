@@ -393,12 +393,15 @@ void BrokerageSettingStepView::redraw(const UserFormState& state) {
         cells.amountEditor = [this](const QString& rowKey, bool lot, QWidget* parent) {
             return makeAmountEditor(rowKey, lot, parent);
         };
+        cells.amountRefresh = [this](const QString& rowKey, bool lot, QWidget* editor) {
+            refreshAmount(lastState(), rowKey, lot, editor);
+        };
         setUserFormStepTableRows(*m_table, *m_editors, brokerageStepColumns(cells), listed,
                                  newTable ? ++m_generation : m_generation);
     } else {
         repaintUserFormStepTableRows(*m_table, int(listed.size()));
     }
-    refreshEditors(state);
+    refreshEditors();
 }
 
 QWidget* BrokerageSettingStepView::makeTickEditor(const QString& rowKey, QWidget* parent) {
@@ -436,11 +439,6 @@ QWidget* BrokerageSettingStepView::makeAmountEditor(const QString& rowKey, bool 
             send(UpdateExchangeBrokerageValueEvent{rowKey, kind, text});
     });
     return holder;
-}
-
-void BrokerageSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                                             QWidget* editor) const {
-    refreshAmount(state, rowKey, columnId == u"lot", editor);
 }
 
 void BrokerageSettingStepView::refreshAmount(const UserFormState& state, const QString& rowKey, bool lot,

@@ -64,8 +64,6 @@ private:
     void applyMasterBoth(const UserFormState& state);
     bool selectionMatches(const UserFormState& state, const QString& mode) const;
     void scheduleCellRefresh();
-    void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const override;
     void refreshAmount(const UserFormState& state, const QString& rowKey, bool lot, QWidget* editor) const;
     QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
     QWidget* makeAmountEditor(const QString& rowKey, bool lot, QWidget* parent);

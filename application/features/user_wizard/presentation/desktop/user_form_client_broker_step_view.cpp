@@ -297,7 +297,9 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
         UserFormFeeStepCells cells;
         cells.tick =
             tickColumn([this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); });
-        cells.feeEditor = [this](const QString& rowKey, QWidget* parent) { return makeFeeEditor(rowKey, parent); };
+        cells.feeEditor = {
+            .make = [this](const QString& rowKey, QWidget* parent) { return makeFeeEditor(rowKey, parent); },
+            .refresh = [this](const QString& rowKey, QWidget* editor) { refreshFees(lastState(), rowKey, editor); }};
         cells.symbols = symbols;
         cells.sortKey = [](const QString& key) { return SortValue(key.toLower()); };
         cells.showsFee = [this](const QString& key) {
@@ -315,7 +317,7 @@ void ClientBrokerSettingStepView::redraw(const UserFormState& state) {
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
-    refreshEditors(state);
+    refreshEditors();
 }
 
 QWidget* ClientBrokerSettingStepView::makeTickEditor(const QString& rowKey, QWidget* parent) {
@@ -363,22 +365,20 @@ QWidget* ClientBrokerSettingStepView::makeFeeEditor(const QString& rowKey, QWidg
     return holder;
 }
 
-// One holder carries a row's fee fields, whichever column placed it.
-void ClientBrokerSettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString&,
-                                                QWidget* editor) const {
+// One holder carries a row's fee fields.
+void ClientBrokerSettingStepView::refreshFees(const UserFormState& state, const QString& rowKey,
+                                              QWidget* editor) const {
     for (CustomInputField* field : editor->findChildren<CustomInputField*>()) {
         const bool lot = field->property("lot").toBool();
         setUserFormFieldText(field->lineEdit(), feeText(state, rowKey, lot));
     }
 }
 
-QWidget* ClientBrokerSettingStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
-    if (columnId == u"checkbox")
-        return UserFormTableStepView::cellEditor(rowKey, columnId);
+CustomInputField* ClientBrokerSettingStepView::feeField(const QString& rowKey, bool lot) const {
     QWidget* holder = m_editors->editor(rowKey, QStringLiteral("broker"));
     if (!holder)
         return nullptr;
-    return holder->findChild<CustomInputField*>(cellKey(rowKey, columnId == u"lot"));
+    return holder->findChild<CustomInputField*>(cellKey(rowKey, lot));
 }
 
 QString ClientBrokerSettingStepView::feeCellText(const QString& rowKey) const {

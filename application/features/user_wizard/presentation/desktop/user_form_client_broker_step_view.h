@@ -38,8 +38,8 @@ public:
     bool symbolListShown() const;
     bool symbolsLoadingShown() const;
     QPushButton* backLink() const { return m_back; }
-    // A row's tick box ("checkbox") or fee field ("turnover", "lot") now in view.
-    QWidget* cellEditor(const QString& rowKey, const QString& columnId) const override;
+    // A row's fee field (the lot's with `lot`) now in view; the tick box is `cellEditor`'s.
+    CustomInputField* feeField(const QString& rowKey, bool lot) const;
     // "-" when the row shows no fee field; else empty.
     QString feeCellText(const QString& rowKey) const;
     bool appliedShown(const QString& rowKey) const;
@@ -70,8 +70,7 @@ private:
     QString cellKey(const QString& rowKey, bool lot) const;
     QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
     QWidget* makeFeeEditor(const QString& rowKey, QWidget* parent);
-    void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const override;
+    void refreshFees(const UserFormState& state, const QString& rowKey, QWidget* editor) const;
     void clearShownError();
     void fillBulk();
     void setBulkMode(const QString& mode);

@@ -42,8 +42,14 @@ TableColumnDescriptions<UserFormStepRow> equityStepColumns(const UserFormFeeStep
     for (int i = 0; i < fields.size(); ++i) {
         StepColumn field = blankColumn({fields.at(i), titles.at(i), 150});
         if (cells.fieldEditor)
-            field.column.editor = [make = cells.fieldEditor, key = fields.at(i)](
-                                      const QString& rowKey, QWidget* parent) { return make(rowKey, key, parent); };
+            field.column.editor = {
+                .make = [make = cells.fieldEditor, i](const QString& rowKey,
+                                                      QWidget* parent) { return make(rowKey, i, parent); },
+                .refresh =
+                    [refresh = cells.fieldRefresh, i](const QString& rowKey, QWidget* editor) {
+                        if (refresh)
+                            refresh(rowKey, i, editor);
+                    }};
         out << std::move(field);
     }
     return sortedByName(std::move(out), cells);

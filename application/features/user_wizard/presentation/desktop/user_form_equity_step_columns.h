@@ -19,10 +19,12 @@ struct UserFormFeeStepCells {
     std::function<SortValue(const QString& rowKey)> sortKey;
     // The broker fee step: whether the row shows a fee ("-" where it shows none).
     std::function<bool(const QString& rowKey)> showsFee{};
-    // The equity step: the field `field` (a column of `fieldKeys`) over a row's blank cell.
-    std::function<QWidget*(const QString& rowKey, const QString& field, QWidget* parent)> fieldEditor{};
+    // The equity step: the field of `fieldKeys` at `field` (its column) over a row's blank cell,
+    // and bringing a placed one to the step's state.
+    std::function<QWidget*(const QString& rowKey, int field, QWidget* parent)> fieldEditor{};
+    std::function<void(const QString& rowKey, int field, QWidget* editor)> fieldRefresh{};
     // The broker fee step: the row's fee fields over its blank fee cell.
-    CellEditorFactory feeEditor{};
+    CellEditor feeEditor{};
 };
 
 // The tick box, "EXCHANGE" or "SYMBOL", "BROKERAGE TYPE" ("Turnover Wise") and the equity

@@ -217,8 +217,11 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
         UserFormFeeStepCells cells;
         cells.tick =
             tickColumn([this](const QString& rowKey, QWidget* parent) { return makeTickEditor(rowKey, parent); });
-        cells.fieldEditor = [this](const QString& rowKey, const QString& field, QWidget* parent) {
+        cells.fieldEditor = [this](const QString& rowKey, int field, QWidget* parent) {
             return makeFieldEditor(rowKey, field, parent);
+        };
+        cells.fieldRefresh = [this](const QString& rowKey, int field, QWidget* editor) {
+            refreshField(lastState(), rowKey, field, editor);
         };
         cells.symbols = open;
         cells.sortKey = [this](const QString& key) { return SortValue(rowTitle(lastState(), key).toLower()); };
@@ -236,7 +239,7 @@ void EquitySettingStepView::redraw(const UserFormState& state) {
     } else {
         repaintUserFormStepTableRows(*m_table, int(rows.size()));
     }
-    refreshEditors(state);
+    refreshEditors();
 }
 
 QWidget* EquitySettingStepView::makeTickEditor(const QString& rowKey, QWidget* parent) {
@@ -251,12 +254,13 @@ QWidget* EquitySettingStepView::makeTickEditor(const QString& rowKey, QWidget* p
         parent);
 }
 
-QWidget* EquitySettingStepView::makeFieldEditor(const QString& rowKey, const QString& columnId, QWidget* parent) {
+QWidget* EquitySettingStepView::makeFieldEditor(const QString& rowKey, int fieldAt, QWidget* parent) {
     const UserFormState& state = lastState();
+    const QString columnId = EqGetters::fieldKeys().at(fieldAt);
     CustomInputField* field = nullptr;
     QWidget* holder = makeUserFormStepCellHolder(
         cellKey(rowKey, columnId), BrokerageSettingsInputFormatters::equityFieldFormatters(columnId), parent, &field);
-    refreshEditor(state, rowKey, columnId, holder);
+    refreshField(state, rowKey, fieldAt, holder);
     onUserFormFieldEdited(field, this, [this, rowKey, columnId](const QString& text) {
         const UserFormState& now = lastState();
         if (now.selectedEquityExchange)
@@ -267,13 +271,14 @@ QWidget* EquitySettingStepView::makeFieldEditor(const QString& rowKey, const QSt
     return holder;
 }
 
-void EquitySettingStepView::refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                                          QWidget* editor) const {
+void EquitySettingStepView::refreshField(const UserFormState& state, const QString& rowKey, int fieldAt,
+                                         QWidget* editor) const {
     auto* field = editor->findChild<CustomInputField*>();
     if (!field)
         return;
-    const bool brokerage = columnId == EqGetters::fieldKeys().at(0) || columnId == EqGetters::fieldKeys().at(1);
-    const bool intraday = columnId == EqGetters::fieldKeys().at(0);
+    const QString columnId = EqGetters::fieldKeys().at(fieldAt);
+    const bool brokerage = fieldAt < 2;
+    const bool intraday = fieldAt == 0;
     QString value;
     QString hint;
     std::optional<BrokerageNumber> floor;

@@ -55,9 +55,10 @@ private:
     bool rowSelected(const UserFormState& state, const QString& rowKey) const override;
     QString cellKey(const QString& rowKey, const QString& field) const;
     QWidget* makeTickEditor(const QString& rowKey, QWidget* parent);
-    QWidget* makeFieldEditor(const QString& rowKey, const QString& field, QWidget* parent);
-    void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                       QWidget* editor) const override;
+    // The field of `UserFormStateEquityGetters::fieldKeys` at `field`: the first two are the
+    // brokerages (intraday first) with their floors.
+    QWidget* makeFieldEditor(const QString& rowKey, int field, QWidget* parent);
+    void refreshField(const UserFormState& state, const QString& rowKey, int field, QWidget* editor) const;
 
     QPushButton* m_detailBack = nullptr;
     QStackedWidget* m_bulkOrHint = nullptr;

@@ -241,11 +241,11 @@ void refreshUserFormStepTick(QWidget* editor, bool ticked) {
         check->setValue(ticked);
 }
 
-QWidget* userFormStepCellEditor(QWidget* holder, const QString& columnId) {
+QWidget* userFormStepCellEditor(QWidget* holder) {
     if (!holder)
         return nullptr;
-    if (columnId == u"checkbox")
-        return holder->findChild<AppCheckbox*>();
+    if (auto* tick = holder->findChild<AppCheckbox*>())
+        return tick;
     return holder->findChild<CustomInputField*>();
 }
 

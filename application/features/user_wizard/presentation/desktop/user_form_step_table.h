@@ -102,7 +102,7 @@ void repaintUserFormStepTableRows(ViewDataTable& table, int count);
 
 // Sets a placed tick box to `ticked` (nothing when `editor` holds none).
 void refreshUserFormStepTick(QWidget* editor, bool ticked);
-// The tick box ("checkbox") or the first value field of a placed editor; none when not placed.
-QWidget* userFormStepCellEditor(QWidget* holder, const QString& columnId);
+// The tick box or else the first value field of a placed editor; none when not placed.
+QWidget* userFormStepCellEditor(QWidget* holder);
 
 } // namespace brakenvale

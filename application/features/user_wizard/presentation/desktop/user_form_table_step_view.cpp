@@ -19,7 +19,7 @@ QString UserFormTableStepView::shownMessage() const {
 }
 
 QWidget* UserFormTableStepView::cellEditor(const QString& rowKey, const QString& columnId) const {
-    return userFormStepCellEditor(m_editors->editor(rowKey, columnId), columnId);
+    return userFormStepCellEditor(m_editors->editor(rowKey, columnId));
 }
 
 UserFormStepPage UserFormTableStepView::placePage(int loadingHeight) {
@@ -48,20 +48,17 @@ bool UserFormTableStepView::allRowsTicked(const UserFormState& state) const {
     return allUserFormStepRowsTicked(m_rowKeys, [&](const QString& row) { return rowSelected(state, row); });
 }
 
-ViewTableColumn UserFormTableStepView::tickColumn(CellEditorFactory editor) {
+ViewTableColumn UserFormTableStepView::tickColumn(CellEditorFactory make) {
     ViewTableColumn tick =
         userFormStepTickColumn([this] { return allRowsTicked(lastState()); }, [this] { tapHeaderTick(); });
-    tick.editor = std::move(editor);
+    tick.editor = {.make = std::move(make), .refresh = [this](const QString& rowKey, QWidget* editor) {
+                       refreshUserFormStepTick(editor, rowSelected(lastState(), rowKey));
+                   }};
     return tick;
 }
 
-void UserFormTableStepView::refreshEditors(const UserFormState& state) {
-    m_editors->forEach([&](const QString& rowKey, const QString& columnId, QWidget* editor) {
-        if (columnId == u"checkbox")
-            refreshUserFormStepTick(editor, rowSelected(state, rowKey));
-        else
-            refreshEditor(state, rowKey, columnId, editor);
-    });
+void UserFormTableStepView::refreshEditors() {
+    m_editors->refresh();
 }
 
 } // namespace brakenvale

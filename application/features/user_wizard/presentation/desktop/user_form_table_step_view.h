@@ -31,15 +31,11 @@ public:
     // "Loading..." while the whole page loads, else empty.
     QString shownMessage() const;
     // The tick box ("checkbox") or the value field of a row now in view; none when not placed.
-    virtual QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
+    QWidget* cellEditor(const QString& rowKey, const QString& columnId) const;
     virtual void tapHeaderTick() = 0;
 
 protected:
     virtual bool rowSelected(const UserFormState& state, const QString& rowKey) const = 0;
-    // Brings a placed value editor (any column but the tick) to `state`; the tick boxes follow
-    // `rowSelected` without the step.
-    virtual void refreshEditor(const UserFormState& state, const QString& rowKey, const QString& columnId,
-                               QWidget* editor) const = 0;
 
     // The step's page as `makeUserFormStepPage` makes it, held as the page stack.
     UserFormStepPage placePage(int loadingHeight);
@@ -53,11 +49,10 @@ protected:
     // True when rows are listed and `state` ticks each.
     bool allRowsTicked(const UserFormState& state) const;
     // The tick column over the listed rows: its header is ticked while every row is, a tap on it is
-    // `tapHeaderTick`, and `editor` makes a row's tick box.
-    ViewTableColumn tickColumn(CellEditorFactory editor);
-    // Brings every placed editor to `state`: the tick boxes to `rowSelected`, the rest through
-    // `refreshEditor`.
-    void refreshEditors(const UserFormState& state);
+    // `tapHeaderTick`, `make` makes a row's tick box and a refresh ticks it as `rowSelected` says.
+    ViewTableColumn tickColumn(CellEditorFactory make);
+    // Brings every placed editor to the state last drawn, each through its column's refresh.
+    void refreshEditors();
 
     QStackedLayout* m_pageStack = nullptr;  // "Loading..." first, the step's page second
     QStackedLayout* m_tableStack = nullptr; // "Loading..." first, the table second

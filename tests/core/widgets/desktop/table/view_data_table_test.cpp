@@ -474,16 +474,21 @@ TEST(ViewDataTableTest, RowsRemovedOrAddedAnywhereKeepTheViewsRowsInStep) {
 
 // The editors come from the columns: a column with an editor has one over its cell on each row in
 // view, made for that row's key, and none on the rows scrolled out of view; a column without one
-// has none. Scrolling moves the editors with the rows.
+// has none. Scrolling moves the editors with the rows; a refresh reaches every placed editor
+// through its own column, whichever rows it was made for.
 TEST(ViewDataTableTest, CellEditorsStandOverTheRowsInViewOfTheColumnsThatHaveOne) {
     ViewDataTableOptions o;
     ViewTableColumn id{.id = "id", .label = "ID", .width = 80};
     ViewTableColumn qty{.id = "qty", .label = "QTY", .width = 120};
-    qty.editor = [](const QString& rowKey, QWidget* parent) {
-        auto* field = new QLabel(rowKey, parent);
-        field->setObjectName("qty_" + rowKey);
-        return field;
-    };
+    QString mark = "made";
+    qty.editor = {.make =
+                      [](const QString& rowKey, QWidget* parent) {
+                          auto* field = new QLabel(rowKey, parent);
+                          field->setObjectName("qty_" + rowKey);
+                          return field;
+                      },
+                  .refresh = [&mark](const QString& rowKey,
+                                     QWidget* editor) { static_cast<QLabel*>(editor)->setText(rowKey + ' ' + mark); }};
     o.columns = {id, qty};
     ViewDataTable table(o);
     table.resize(400, 300);
@@ -516,6 +521,18 @@ TEST(ViewDataTableTest, CellEditorsStandOverTheRowsInViewOfTheColumnsThatHaveOne
     placedOnRowsInView("at the top");
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
     placedOnRowsInView("scrolled halfway");
+
+    mark = "refreshed";
+    editors.refresh();
+    int refreshed = 0;
+    for (int row = 0; row < table.model().rowCount(); ++row) {
+        const QString key = table.model().rowKey(row);
+        if (auto* editor = qobject_cast<QLabel*>(editors.editor(key, "qty"))) {
+            EXPECT_EQ(editor->text(), key + " refreshed") << "row " << row;
+            ++refreshed;
+        }
+    }
+    EXPECT_EQ(refreshed, editors.count());
 }
 
 // A live change of a row's neighbouring cells, reported as one span, repaints those cells and no
