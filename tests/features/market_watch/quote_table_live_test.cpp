@@ -11,9 +11,11 @@
 #include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/domain/ws_tick_model.h"
 
+#include <QEventLoop>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 
 #include <climits>
 #include <cmath>
@@ -421,10 +423,11 @@ TEST(QuoteRowFlashes, RestartedFlashesWakeNothingAtTheirOldEnds) {
     row.firstSeenMs = now;
     QList<qint64> endedAt;
     int idleWakes = 0;
-    flashes.setChanged([&](const QStringList& keys) {
+    flashes.setChanged([&](const QStringList& keys, qint64 endedBy) {
+        EXPECT_EQ(endedBy, now) << "a timer that fires at the end ends what is due then";
         for (const QString& key : keys) {
             EXPECT_EQ(key, row.key);
-            if (QuoteRowFlashes::dropEnded(row, now))
+            if (QuoteRowFlashes::dropEnded(row, endedBy))
                 endedAt << now;
             else
                 ++idleWakes;
@@ -456,12 +459,52 @@ TEST(QuoteRowFlashes, RestartedFlashesWakeNothingAtTheirOldEnds) {
     EXPECT_TRUE(row.cellFlashes.isEmpty());
 }
 
+// A flash whose end is due a moment after the program would fall asleep (a beat of the
+// animations just drew) ends on that pass, up to 48 ms early, instead of waking the program
+// again; one due later waits for its timer. The clock is the test's, the loop the real one.
+TEST(QuoteRowFlashes, AnEndDueWithinTheSlackRidesThePassTheProgramMakesAnyway) {
+    for (const auto& [before, rides] :
+         {std::pair{QuoteRowFlashes::kEndSlackMs, true}, std::pair{QuoteRowFlashes::kEndSlackMs + 30, false}}) {
+        SCOPED_TRACE(before);
+        qint64 now = 10'000;
+        QuoteRowFlashes flashes;
+        flashes.setClock([&] { return now; });
+        QuoteRow row;
+        row.key = QStringLiteral("parent_X");
+        row.live = QuoteLiveValues::of(quoteRow("X", 1000));
+        row.firstSeenMs = now;
+        QList<qint64> endedBy;
+        flashes.setChanged([&](const QStringList&, qint64 by) {
+            endedBy << by;
+            QuoteRowFlashes::dropEnded(row, by);
+        });
+        const QuoteFlashValues was = QuoteFlashValues::of(row.live);
+        row.live.ltp = 1001;
+        flashes.compare(was, row, now, quoteFlashColumns({{"ltp", "LTP", true}}), true, false);
+        ASSERT_EQ(row.flashOf("ltp"), 1);
+        now = 10'000 + QuoteRowFlashes::kFlashMs - before;
+        // The loop turns and waits a little: it is about to sleep with the end that far off.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (rides) {
+            EXPECT_EQ(endedBy, (QList<qint64>{now + QuoteRowFlashes::kEndSlackMs}));
+            EXPECT_EQ(row.flashOf("ltp"), 0) << "ended on the pass, " << before << " ms early";
+            EXPECT_FALSE(flashes.nextWakeMs()) << "and nothing is left to wake for";
+        } else {
+            EXPECT_TRUE(endedBy.isEmpty());
+            EXPECT_EQ(row.flashOf("ltp"), 1) << "too far off: the flash runs on";
+            EXPECT_EQ(flashes.nextWakeMs(), std::optional<qint64>(10'000 + QuoteRowFlashes::kFlashMs));
+        }
+    }
+}
+
 TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     qint64 now = 10'000;
     QuoteRowFlashes flashes;
     flashes.setClock([&] { return now; });
     QStringList ended;
-    flashes.setChanged([&](const QStringList& keys) { ended << keys; });
+    flashes.setChanged([&](const QStringList& keys, qint64) { ended << keys; });
     flashes.armAll(now);
     const auto columns = quoteFlashColumns({{"ltp", "LTP", true}, {"high", "HIGH", true}, {"tbq", "TBQ", true}});
     QuoteRow before;

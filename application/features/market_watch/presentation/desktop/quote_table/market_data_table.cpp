@@ -748,12 +748,11 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->scrollAfterFrame.setInterval(0);
     connect(&d->scrollAfterFrame, &QTimer::timeout, this, [this] { scrollToSelectedItem(); });
     connect(d->table->view().verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { d->onVerticalScroll(); });
-    d->flashes.setChanged([impl](const QStringList& keys) {
+    d->flashes.setChanged([impl](const QStringList& keys, qint64 endedBy) {
         std::vector<int> ended;
-        const qint64 t = impl->now();
         for (const QString& key : keys) {
             const int slot = impl->rows->slotOfKey(key);
-            if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), t))
+            if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), endedBy))
                 ended.push_back(slot);
         }
         if (!ended.empty())

@@ -1,9 +1,11 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brakenvale {
 
@@ -60,7 +62,19 @@ int quoteFlashDirection(const QuoteFlashValues& a, const QuoteFlashValues& b, bo
 
 QuoteRowFlashes::QuoteRowFlashes() {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { expire(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const qint64 now = m_now ? m_now() : 0;
+        expireBy(std::exchange(m_early, false) ? now + kEndSlackMs : now);
+    });
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { takeWake(); });
+}
+
+void QuoteRowFlashes::takeWake() {
+    if (!m_timer.isActive() || m_early || (m_now ? m_now() : 0) + kEndSlackMs < m_timedFor)
+        return;
+    m_early = true;
+    m_timer.start(0);
 }
 
 void QuoteRowFlashes::noteEnd(const QString& key, qint64 until) {
@@ -82,11 +96,13 @@ void QuoteRowFlashes::rearm(qint64 nowMs) {
         m_ends.pop_front();
     if (m_ends.empty()) {
         m_timer.stop();
+        m_early = false;
         return;
     }
     if (m_timer.isActive() && m_timedFor == m_ends.front().first)
         return;
     m_timedFor = m_ends.front().first;
+    m_early = false;
     m_timer.start(int(std::clamp<qint64>(m_timedFor - nowMs, 0, kFlashMs)));
 }
 
@@ -150,11 +166,11 @@ bool QuoteRowFlashes::dropEnded(QuoteRow& row, qint64 nowMs) {
     return changed;
 }
 
-void QuoteRowFlashes::expire() {
+void QuoteRowFlashes::expireBy(qint64 endedBy) {
     const qint64 now = m_now ? m_now() : 0;
     QSet<QString> seen;
     QStringList due;
-    while (!m_ends.empty() && m_ends.front().first <= now) {
+    while (!m_ends.empty() && m_ends.front().first <= endedBy) {
         const auto& [until, key] = m_ends.front();
         if (stillEnds(key, until) && !seen.contains(key)) {
             seen.insert(key);
@@ -162,17 +178,17 @@ void QuoteRowFlashes::expire() {
         }
         m_ends.pop_front();
     }
-    // The reported rows drop what ended by now; a row with nothing left to end is forgotten.
+    // The reported rows drop what ended by then; a row with nothing left to end is forgotten.
     for (const QString& key : due) {
         const auto it = m_rowEnds.find(key);
         if (it == m_rowEnds.end())
             continue;
-        it->removeIf([now](qint64 until) { return until <= now; });
+        it->removeIf([endedBy](qint64 until) { return until <= endedBy; });
         if (it->isEmpty())
             m_rowEnds.erase(it);
     }
     if (m_changed && !due.isEmpty())
-        m_changed(due);
+        m_changed(due, endedBy);
     rearm(now);
 }
 

@@ -36,17 +36,25 @@ int quoteFlashDirection(const QuoteFlashValues& before, const QuoteFlashValues& 
 // starts or ends; this keeps the ends in order (every flash lasts as long, so a queue) and one
 // timer for the earliest that a row still has: a flash that a later change restarted leaves its
 // old end behind, and that end wakes nothing (a row that ticks faster than its flashes end
-// wakes the timer only when one of them does end).
+// wakes the timer only when one of them does end). When the program is awake anyway (a beat of
+// the animations, a tick) and about to sleep with an end due within `kEndSlackMs`, that end runs
+// on the same pass, a little early, instead of waking the program again a moment later.
 class QuoteRowFlashes : public QObject {
 public:
     static constexpr qint64 kFlashMs = 800;
     static constexpr qint64 kArmMs = 600;
+    // How early a flash may end on a pass the program makes anyway: 6 % of a flash, less than a
+    // frame of the animations' beat, which no one sees.
+    static constexpr qint64 kEndSlackMs = 48;
 
     QuoteRowFlashes();
 
     void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
-    // Rows whose flashes ended: the table drops them from the rows and reports the rows again.
-    void setChanged(std::function<void(const QStringList& keys)> changed) { m_changed = std::move(changed); }
+    // Rows whose flashes ended by `endedBy`: the table drops those flashes from the rows and
+    // reports the rows again.
+    void setChanged(std::function<void(const QStringList& keys, qint64 endedBy)> changed) {
+        m_changed = std::move(changed);
+    }
     // No high/low flash before `nowMs` + 600 ms (the table was just shown).
     void armAll(qint64 nowMs) { m_armedFrom = nowMs + kArmMs; }
 
@@ -59,7 +67,7 @@ public:
     static bool dropEnded(QuoteRow& row, qint64 nowMs);
     // Reports the rows whose flashes are due by now; the timer calls it, tests call it after
     // moving their clock.
-    void expire();
+    void expire() { expireBy(m_now ? m_now() : 0); }
     // The end the timer waits for; none while no flash is running.
     std::optional<qint64> nextWakeMs() const;
 
@@ -69,13 +77,17 @@ private:
     bool stillEnds(const QString& key, qint64 until) const;
     // Drops the ends at the front that no row has now, and times the earliest of the rest.
     void rearm(qint64 nowMs);
+    void expireBy(qint64 endedBy);
+    // About to sleep: an end due within the slack runs on this pass (see the class comment).
+    void takeWake();
 
     std::function<qint64()> m_now;
-    std::function<void(const QStringList&)> m_changed;
+    std::function<void(const QStringList&, qint64)> m_changed;
     std::deque<std::pair<qint64, QString>> m_ends;
     QHash<QString, QList<qint64>> m_rowEnds; // each row's flash ends, as its last compare left them
     qint64 m_armedFrom = 0;
     qint64 m_timedFor = 0; // the end the timer waits for
+    bool m_early = false;  // the timer runs the ends within the slack on this pass
     QTimer m_timer;
 };
 
