@@ -1,6 +1,6 @@
-// Live quotes on the quote table: a tick repaints only the changed cells of its own row, once
-// per frame, with no reset and no move (not even under a sort); flashes start and end by the
-// injected clock; structure changes move rows by key.
+// Live quotes on the quote table: a tick repaints only the changed cells of its own row, reported
+// as its state comes, with no reset and no move (not even under a sort); flashes start and end by
+// the injected clock; structure changes move rows by key.
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
 #include "tests/support/gallery_shots.h"
@@ -45,7 +45,9 @@ protected:
     }
 };
 
-TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
+// A state's changed cells reach the view as the state comes, not on a later turn of the loop, so
+// that the repaint the animation beat makes on the same pass draws them too.
+TEST_F(QuoteTableLiveTest, TicksReportOnlyTheirOwnChangedCellsAsTheirStateComes) {
     show(quoteRows(50));
     model().flushPendingChanges();
     int resets = 0, layouts = 0, moves = 0;
@@ -57,11 +59,10 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
         spans.append({a, b});
     });
     tick(QStringLiteral("SYM010"), 150, 1000);
-    tick(QStringLiteral("SYM010"), 151, 1050); // the same frame: one report
+    EXPECT_FALSE(spans.isEmpty()) << "reported with its state, before the loop turns";
+    tick(QStringLiteral("SYM010"), 151, 1050);
     tick(QStringLiteral("SYM005"), 90, 1060);
-    EXPECT_TRUE(spans.isEmpty()) << "nothing before the frame";
     tick(QStringLiteral("SYM040"), 300, 1070); // a row never painted: its cells are made when shown
-    model().flushPendingChanges();
     const int row10 = model().displayRowOfKey(QStringLiteral("parent_SYM010_1"));
     const int row5 = model().displayRowOfKey(QStringLiteral("parent_SYM005_1"));
     QSet<int> rowsTouched;

@@ -227,10 +227,60 @@ public:
     }
 
     void render();
+
+    // What the filters read of a state, kept from the last render: a state that changes none of
+    // it (a tick of quotes) leaves them as they stand.
+    struct Read {
+        bool loaded = false;
+        QList<MarketItem> items;
+        QList<MarketItem> filteredItems;
+        QList<TradeSetting> tradeExchanges;
+        QList<SymbolSetting> exchangeSymbols;
+        std::optional<QString> selectedExchange;
+        std::optional<QString> selectedType;
+        std::optional<QStringList> selectedSymbols;
+        std::optional<QDateTime> selectedExpiry;
+        int selectedWatchlistIndex = -1;
+        bool exchangeSymbolsLoading = false;
+        bool exchangeSymbolsSearchable = false;
+
+        explicit Read(const MarketWatchData* s) {
+            if (!s)
+                return;
+            loaded = true;
+            items = s->items;
+            filteredItems = s->filteredItems;
+            tradeExchanges = s->tradeExchanges;
+            exchangeSymbols = s->exchangeSymbols;
+            selectedExchange = s->selectedExchange;
+            selectedType = s->selectedType;
+            selectedSymbols = s->selectedSymbols;
+            selectedExpiry = s->selectedExpiry;
+            selectedWatchlistIndex = s->selectedWatchlistIndex;
+            exchangeSymbolsLoading = s->exchangeSymbolsLoading;
+            exchangeSymbolsSearchable = s->exchangeSymbolsSearchable;
+        }
+        // The lists by their shared data: a list made again compares as changed, which only
+        // renders once more.
+        bool same(const Read& o) const {
+            return loaded == o.loaded && items.isSharedWith(o.items) && filteredItems.isSharedWith(o.filteredItems) &&
+                   tradeExchanges.isSharedWith(o.tradeExchanges) && exchangeSymbols.isSharedWith(o.exchangeSymbols) &&
+                   selectedExchange == o.selectedExchange && selectedType == o.selectedType &&
+                   selectedSymbols == o.selectedSymbols && selectedExpiry == o.selectedExpiry &&
+                   selectedWatchlistIndex == o.selectedWatchlistIndex &&
+                   exchangeSymbolsLoading == o.exchangeSymbolsLoading &&
+                   exchangeSymbolsSearchable == o.exchangeSymbolsSearchable;
+        }
+    };
+    std::optional<Read> rendered;
 };
 
 void MarketFilters::Impl::render() {
     const MarketWatchData* state = loadedStateForReaders(bloc->state());
+    Read read(state);
+    if (rendered && rendered->same(read))
+        return;
+    rendered = std::move(read);
     model = state ? buildMarketFiltersModel(*state, context) : MarketFiltersModel{};
     exchange->setItems(model.exchangeOptions);
     exchange->setValue(model.shownExchange);

@@ -302,6 +302,9 @@ void MarketDataTable::Impl::quotesChanged(const std::vector<int>& slots) {
     rows->changed(slots);
     for (const int slot : slots)
         rows->edit(slot).changedColumns = ~quint64(0);
+    // Reported to the view at once: a tick's cells are marked before the animation beat repaints
+    // the ticker strip on the same pass, and that one repaint of the window draws them all.
+    table->model().flushPendingChanges();
 }
 
 void MarketDataTable::Impl::takeQuote(int slot, const LiveQuoteMap& quotes) {
@@ -738,8 +741,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);
     // The holder sends at most one state of quotes a flush window (and flashes end on a timer of
-    // their own): the changed cells of one pass of the event loop are reported together at its
-    // end, and painted on that wake, not on a frame timer that would wake the program again.
+    // their own): the changed cells of a state are reported to the view as it comes (see
+    // quotesChanged), and what else changes on the pass at its end, all painted on that wake,
+    // not on a frame timer that would wake the program again.
     d->table->model().setFrameInterval(std::chrono::milliseconds(0));
     d->quotesLater.setSingleShot(true);
     d->quotesLater.setInterval(ViewDataTableModel::kFrameInterval / 2);
@@ -755,8 +759,10 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
             if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), endedBy))
                 ended.push_back(slot);
         }
-        if (!ended.empty())
+        if (!ended.empty()) {
             impl->rows->changed(ended);
+            impl->table->model().flushPendingChanges();
+        }
     });
     d->flashes.setClock([impl] { return impl->now(); });
     d->flashes.armAll(d->now());
