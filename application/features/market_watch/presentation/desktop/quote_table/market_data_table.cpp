@@ -742,8 +742,8 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->table->view().setMouseTracking(true);
     // The holder sends at most one state of quotes a flush window (and flashes end on a timer of
     // their own): the changed cells of a state are reported to the view as it comes (see
-    // quotesChanged), and what else changes on the pass at its end, all painted on that wake,
-    // not on a frame timer that would wake the program again.
+    // quotesChanged), and other changes of rows at the end of the pass, all painted on that
+    // wake, not on a frame timer that would wake the program again.
     d->table->model().setFrameInterval(std::chrono::milliseconds(0));
     d->quotesLater.setSingleShot(true);
     d->quotesLater.setInterval(ViewDataTableModel::kFrameInterval / 2);
