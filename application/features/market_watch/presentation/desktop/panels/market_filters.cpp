@@ -228,59 +228,38 @@ public:
 
     void render();
 
-    // What the filters read of a state, kept from the last render: a state that changes none of
-    // it (a tick of quotes) leaves them as they stand.
-    struct Read {
-        bool loaded = false;
-        QList<MarketItem> items;
-        QList<MarketItem> filteredItems;
-        QList<TradeSetting> tradeExchanges;
-        QList<SymbolSetting> exchangeSymbols;
-        std::optional<QString> selectedExchange;
-        std::optional<QString> selectedType;
-        std::optional<QStringList> selectedSymbols;
-        std::optional<QDateTime> selectedExpiry;
-        int selectedWatchlistIndex = -1;
-        bool exchangeSymbolsLoading = false;
-        bool exchangeSymbolsSearchable = false;
-
-        explicit Read(const MarketWatchData* s) {
-            if (!s)
-                return;
-            loaded = true;
-            items = s->items;
-            filteredItems = s->filteredItems;
-            tradeExchanges = s->tradeExchanges;
-            exchangeSymbols = s->exchangeSymbols;
-            selectedExchange = s->selectedExchange;
-            selectedType = s->selectedType;
-            selectedSymbols = s->selectedSymbols;
-            selectedExpiry = s->selectedExpiry;
-            selectedWatchlistIndex = s->selectedWatchlistIndex;
-            exchangeSymbolsLoading = s->exchangeSymbolsLoading;
-            exchangeSymbolsSearchable = s->exchangeSymbolsSearchable;
-        }
-        // The lists by their shared data: a list made again compares as changed, which only
-        // renders once more.
-        bool same(const Read& o) const {
-            return loaded == o.loaded && items.isSharedWith(o.items) && filteredItems.isSharedWith(o.filteredItems) &&
-                   tradeExchanges.isSharedWith(o.tradeExchanges) && exchangeSymbols.isSharedWith(o.exchangeSymbols) &&
-                   selectedExchange == o.selectedExchange && selectedType == o.selectedType &&
-                   selectedSymbols == o.selectedSymbols && selectedExpiry == o.selectedExpiry &&
-                   selectedWatchlistIndex == o.selectedWatchlistIndex &&
-                   exchangeSymbolsLoading == o.exchangeSymbolsLoading &&
-                   exchangeSymbolsSearchable == o.exchangeSymbolsSearchable;
-        }
-    };
-    std::optional<Read> rendered;
+    // The state the last render read (none while nothing is loaded), so that a state that
+    // changes nothing the filters read (a tick of quotes) leaves them as they stand. Kept without
+    // its quotes: a version of them held here would keep the store's record of every later write.
+    bool rendered = false;
+    std::optional<MarketWatchData> renderedState;
 };
+
+namespace {
+
+// Whether two states differ in nothing the filters read: the lists by their shared data (a list
+// made again counts as changed and only renders once more), the choices by value.
+bool sameForFilters(const MarketWatchData& a, const MarketWatchData& b) {
+    return a.items.isSharedWith(b.items) && a.filteredItems.isSharedWith(b.filteredItems) &&
+           a.tradeExchanges.isSharedWith(b.tradeExchanges) && a.exchangeSymbols.isSharedWith(b.exchangeSymbols) &&
+           a.selectedExchange == b.selectedExchange && a.selectedType == b.selectedType &&
+           a.selectedSymbols == b.selectedSymbols && a.selectedExpiry == b.selectedExpiry &&
+           a.selectedWatchlistIndex == b.selectedWatchlistIndex &&
+           a.exchangeSymbolsLoading == b.exchangeSymbolsLoading &&
+           a.exchangeSymbolsSearchable == b.exchangeSymbolsSearchable;
+}
+
+} // namespace
 
 void MarketFilters::Impl::render() {
     const MarketWatchData* state = loadedStateForReaders(bloc->state());
-    Read read(state);
-    if (rendered && rendered->same(read))
+    if (rendered && renderedState.has_value() == (state != nullptr) &&
+        (!state || sameForFilters(*renderedState, *state)))
         return;
-    rendered = std::move(read);
+    rendered = true;
+    renderedState = state ? std::optional<MarketWatchData>(*state) : std::nullopt;
+    if (renderedState)
+        renderedState->liveQuotesBySymbol = LiveQuoteMap();
     model = state ? buildMarketFiltersModel(*state, context) : MarketFiltersModel{};
     exchange->setItems(model.exchangeOptions);
     exchange->setValue(model.shownExchange);
