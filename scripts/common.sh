@@ -3,6 +3,8 @@ set -euo pipefail
 
 BV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BV_BUILD="${BV_BUILD_DIR:-$BV_ROOT/build}"
+# A relative build folder is taken from where the command was started.
+[[ "$BV_BUILD" = /* ]] || BV_BUILD="$PWD/$BV_BUILD"
 
 bv_install_packages() {
     local missing=()
