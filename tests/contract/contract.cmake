@@ -2,17 +2,23 @@
 # table per area of the endpoint catalogue: each row runs the sandbox's reply through the client's
 # reader and the client's body through the sandbox's parser. Two binaries, so that each links only
 # the features of its tables.
+
+# The harness both binaries run their tables over.
+set(contract_harness_sources
+    core/request/request_test_support.h
+    core/request/request_test_support.cpp
+    contract/contract_table.h
+    contract/contract_table.cpp
+    contract/contract_lookups.h
+    contract/contract_lookups.cpp
+    contract/contract_absent_reads.h
+    contract/contract_absent_reads.cpp
+    contract/contract_rows.h
+)
+
 brakenvale_add_test(contract_test
     SOURCES
-        core/request/request_test_support.h
-        core/request/request_test_support.cpp
-        contract/contract_table.h
-        contract/contract_table.cpp
-        contract/contract_lookups.h
-        contract/contract_lookups.cpp
-        contract/contract_absent_reads.h
-        contract/contract_absent_reads.cpp
-        contract/contract_rows.h
+        ${contract_harness_sources}
         contract/trading_contract.h
         contract/trading_contract_test.cpp
         contract/trading_body_contract_test.cpp
@@ -28,15 +34,7 @@ brakenvale_add_test(contract_test
 # The back office's endpoints (administration, market setup, reports, users), one row each.
 brakenvale_add_test(contract_back_office_test
     SOURCES
-        core/request/request_test_support.h
-        core/request/request_test_support.cpp
-        contract/contract_table.h
-        contract/contract_table.cpp
-        contract/contract_lookups.h
-        contract/contract_lookups.cpp
-        contract/contract_absent_reads.h
-        contract/contract_absent_reads.cpp
-        contract/contract_rows.h
+        ${contract_harness_sources}
         contract/admin_contract_test.cpp
         contract/market_setup_contract_test.cpp
         contract/reports_contract_test.cpp

@@ -1,5 +1,6 @@
 #include "tests/support/painted_text_contrast.h"
 
+#include "tests/support/fixed_metrics_paint_device.h"
 #include "tests/support/text_contrast.h"
 
 #include <QFontInfo>
@@ -128,42 +129,13 @@ private:
     }
 };
 
-class PaintedTextDevice final : public QPaintDevice {
+class PaintedTextDevice final : public FixedMetricsPaintDevice {
 public:
-    explicit PaintedTextDevice(QSize size) : m_size(size) {}
+    explicit PaintedTextDevice(QSize size) : FixedMetricsPaintDevice(size) {}
     QPaintEngine* paintEngine() const override { return &m_engine; }
     QList<RecordedText>& texts() { return m_engine.texts; }
 
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmWidthMM:
-            return m_size.width() * 254 / 960;
-        case PdmHeightMM:
-            return m_size.height() * 254 / 960;
-        case PdmNumColors:
-            return 0x7fffffff;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
 private:
-    QSize m_size;
     mutable PaintedTextEngine m_engine;
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/symbol_glyphs.h"
 
+#include "tests/support/fixed_metrics_paint_device.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
@@ -36,42 +38,13 @@ public:
     QStringList texts;
 };
 
-class TextRecordingDevice final : public QPaintDevice {
+class TextRecordingDevice final : public FixedMetricsPaintDevice {
 public:
-    explicit TextRecordingDevice(QSize size) : m_size(size) {}
+    explicit TextRecordingDevice(QSize size) : FixedMetricsPaintDevice(size) {}
     QPaintEngine* paintEngine() const override { return &m_engine; }
     const QStringList& texts() const { return m_engine.texts; }
 
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmWidthMM:
-            return m_size.width() * 254 / 960;
-        case PdmHeightMM:
-            return m_size.height() * 254 / 960;
-        case PdmNumColors:
-            return 0x7fffffff;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
 private:
-    QSize m_size;
     mutable TextRecordingEngine m_engine;
 };
 
