@@ -19,6 +19,11 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/brakenvale_source_dir.h
 # The Check build (the one the README's commands make) turns every warning into an error, so
 # that the count of warnings stays at zero; other builds only warn.
 target_compile_options(brakenvale_options INTERFACE $<$<CONFIG:Check>:-Werror>)
+# At -O1 GCC 12 reports moves of an engaged std::optional<QString> as "may be used uninitialized"
+# depending on what it inlined, so a file compiled alone fails where its batch does not; the
+# warning says nothing true there, and the other builds keep it.
+target_compile_options(brakenvale_options INTERFACE
+    $<$<AND:$<CONFIG:Check>,$<CXX_COMPILER_ID:GNU>>:-Wno-maybe-uninitialized>)
 target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
     # Each function in a section of its own, so that the linker can order them (host/).
     -ffunction-sections
@@ -68,6 +73,56 @@ if(BRAKENVALE_PCH)
     set_target_properties(brakenvale_test_pch PROPERTIES AUTOMOC OFF)
 endif()
 
+# Every header compiles alone: each header a target lists is included by a file of its own and
+# compiled (without unity batches, with the target's flags and precompiled header), so a header
+# that leans on what a neighbour in its batch included fails here, in the ordinary build, instead
+# of only in the dev preset's build of each file alone. Costs a small part of a build; a header
+# that two targets list is checked once.
+option(BRAKENVALE_HEADER_CHECK "Compile each listed header alone" ON)
+
+function(_brakenvale_header_check target pch)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_property(checked GLOBAL PROPERTY BRAKENVALE_CHECKED_HEADERS)
+    set(units)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.h$" OR source MATCHES "(^|/)windows/")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE header)
+        cmake_path(RELATIVE_PATH header BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE relative)
+        if(relative MATCHES "^\\.\\." OR relative IN_LIST checked)
+            continue()
+        endif()
+        list(APPEND checked "${relative}")
+        string(MAKE_C_IDENTIFIER "${relative}" unit)
+        set(unit_dir "${PROJECT_BINARY_DIR}/header_check/${target}")
+        set(unit "${unit_dir}/${unit}.cpp")
+        # Included by its path from the unit, which reads the same in every clone and needs no
+        # include folder of the target's.
+        cmake_path(RELATIVE_PATH header BASE_DIRECTORY "${unit_dir}" OUTPUT_VARIABLE from_unit)
+        file(CONFIGURE OUTPUT "${unit}" CONTENT "#include \"${from_unit}\"\n")
+        list(APPEND units "${unit}")
+    endforeach()
+    set_property(GLOBAL PROPERTY BRAKENVALE_CHECKED_HEADERS "${checked}")
+    if(NOT units)
+        return()
+    endif()
+    add_library(${target}_header_check OBJECT ${units})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    target_link_libraries(${target}_header_check PRIVATE ${links})
+    foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES)
+        get_target_property(values ${target} ${property})
+        if(values)
+            set_property(TARGET ${target}_header_check APPEND PROPERTY ${property} ${values})
+        endif()
+    endforeach()
+    set_target_properties(${target}_header_check PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+    if(BRAKENVALE_PCH AND NOT pch STREQUAL "NONE")
+        target_precompile_headers(${target}_header_check REUSE_FROM ${pch})
+    endif()
+endfunction()
+
 function(_brakenvale_compile_setup target)
     cmake_parse_arguments(ARG "" "BATCH;PCH" "" ${ARGN})
     if(NOT ARG_BATCH)
@@ -75,6 +130,12 @@ function(_brakenvale_compile_setup target)
     endif()
     if(NOT ARG_PCH)
         set(ARG_PCH brakenvale_pch)
+    endif()
+    if(BRAKENVALE_HEADER_CHECK)
+        # At the end of the target's folder, once every source of it is known (some are added
+        # after it is made) and with the packages that folder found. A deferred call's arguments
+        # are read when it runs, so they are written into it now.
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL _brakenvale_header_check ${target} ${ARG_PCH})")
     endif()
     # A target with flags of its own (the chart engine) passes PCH NONE.
     if(BRAKENVALE_PCH AND NOT ARG_PCH STREQUAL "NONE")
@@ -94,9 +155,11 @@ function(_brakenvale_compile_setup target)
             set_source_files_properties(${stub} PROPERTIES SKIP_AUTOGEN ON)
             target_sources(${target} PRIVATE ${stub})
         endif()
-        # A test fixture in an anonymous namespace is fine per file; batched, GCC warns about it.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
+    # A type in an anonymous namespace is fine per file; GCC warns when one becomes part of a type
+    # of wider linkage, which a batch of files does, and so does GCC's own frame of a coroutine
+    # template (`Bloc::run`) instantiated with a test's local handler, in a file alone too.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # brakenvale_add_library(name SOURCES ... [DEPENDS ...] [QT ...])

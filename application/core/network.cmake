@@ -21,6 +21,7 @@ brakenvale_add_library(core_network
         network/query_builder.h
         network/query_builder.cpp
         network/api.h
+        network/api_fwd.h
         network/api_auth.cpp
         network/api_users.cpp
         network/api_market_setup.cpp

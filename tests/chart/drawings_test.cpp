@@ -5,6 +5,7 @@
 #include "chart/drawings/drawing_kinds.h"
 #include "chart/drawings/drawing_tool_layer.h"
 #include "chart/entry/calyxo_chart.h"
+#include "chart/series/line_painters.h"
 #include "chart/series/ohlc_painters.h"
 #include "chart/store/drawing_tool_config.h"
 #include "chart/theme/chart_theme.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/api_environment_state.h"
+#include "core/network/api_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -9,9 +10,6 @@
 #include <optional>
 
 namespace brakenvale {
-
-// Optional numbers of the catalogue: none when the caller has nothing to pass.
-using OptionalId = std::optional<qint64>;
 
 // Named arguments of the shared builders that have them, with their defaults.
 struct HierarchyTreeOptions {

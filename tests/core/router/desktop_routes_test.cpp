@@ -1,4 +1,5 @@
 #include "core/router/desktop_routes.h"
+#include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
 #include "core/router/route_placeholder_page.h"
 

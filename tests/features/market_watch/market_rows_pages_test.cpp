@@ -1,5 +1,6 @@
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_rows_pages.h"
+#include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroSignal>
@@ -245,4 +246,3 @@ TEST(MarketRowsPages, AtTheBoundThePagePastItTellsAWholeListFromACutOne) {
 } // namespace brakenvale
 
 #include "market_rows_pages_test.moc"
-#include "tests/support/json_text.h"

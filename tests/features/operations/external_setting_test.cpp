@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/answer_gate.h"
+#include "tests/support/json_text.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QJsonArray>
@@ -495,5 +496,3 @@ TEST_F(ExternalSettingBlocTest, ChangingTheSpotIndexExchangeEmptiesThePicksAndOn
 
 } // namespace
 } // namespace brakenvale::operations
-
-#include "tests/support/json_text.h"

@@ -15,6 +15,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"

@@ -1,5 +1,6 @@
 #include "features/audit_reports/data/audit_reports_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
 #include "core/network/query_builder.h"
 

@@ -1,5 +1,7 @@
 #include "features/auth/data/auth_endpoints.h"
 
+#include "core/network/api.h"
+
 namespace brakenvale {
 
 QString AuthEndpoints::login() const {

@@ -5,6 +5,10 @@
 
 namespace brakenvale {
 
+void AuthSessionHandover::setSessionHolder(AuthBloc* bloc) {
+    m_bloc = bloc;
+}
+
 bool AuthSessionHandover::handOverToSessionHolder() {
     if (!m_bloc || m_bloc->isClosed() || m_bloc->state().status == AuthStatus::unauthenticated)
         return false;

@@ -19,7 +19,7 @@ public:
     explicit AuthSessionHandover(SessionCacheCleaner& cleaner) : m_cleaner(cleaner) {}
 
     // The main window's controller, once the root view has made it.
-    void setSessionHolder(AuthBloc* bloc) { m_bloc = bloc; }
+    void setSessionHolder(AuthBloc* bloc);
     void setNavigateToSignIn(std::function<void()> navigate) { m_navigate = std::move(navigate); }
     void setCloseChartWindows(std::function<void()> close) { m_closeCharts = std::move(close); }
     void setForgetChartSessionStamp(std::function<void()> forget) { m_forgetStamp = std::move(forget); }

@@ -1,5 +1,6 @@
 #include "features/binary_trading/data/binary_trading_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {

@@ -1,5 +1,6 @@
 #include "features/exchange_settings/data/exchange_settings_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
 
 namespace brakenvale {

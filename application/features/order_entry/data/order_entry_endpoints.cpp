@@ -1,5 +1,6 @@
 #include "features/order_entry/data/order_entry_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {

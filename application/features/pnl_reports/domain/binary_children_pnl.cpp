@@ -3,6 +3,7 @@
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
 #include "features/binary_trading/domain/binary_records.h"
+#include "features/pnl_reports/domain/pnl_report_records.h"
 
 #include <QJsonArray>
 

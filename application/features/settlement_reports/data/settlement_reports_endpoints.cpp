@@ -1,5 +1,6 @@
 #include "features/settlement_reports/data/settlement_reports_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {

@@ -1,5 +1,7 @@
 #include "features/trades/data/trades_endpoints.h"
 
+#include "core/network/api.h"
+
 namespace brakenvale {
 
 QString TradesEndpoints::adminManualTrades() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/api.h"
+#include "core/network/api_fwd.h"
 
 #include <QString>
 

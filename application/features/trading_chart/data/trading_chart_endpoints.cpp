@@ -1,5 +1,6 @@
 #include "features/trading_chart/data/trading_chart_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/query_builder.h"
 
 namespace brakenvale {

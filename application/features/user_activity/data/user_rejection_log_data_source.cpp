@@ -40,7 +40,8 @@ UserRejectionLogDataSourceImpl::getUserRejectionLogs(GetUserRejectionLogParams p
         const OrderRejectionsPage& onePage = read.value();
         for (const OrderRejectionRecord& record : onePage.records) {
             const RejectionLogModel row = rejectionrows::fromRecord(record);
-            rows.append(rejectionrows::userRowOf(row, params.userName, record.lots, amountOf(record.referencePrice)));
+            rows.append(
+                rejectionrows::userRowOf(row, params.userName, record.lots, bookjson::amountOf(record.referencePrice)));
         }
         if (onePage.records.isEmpty() || !onePage.hasNextPage)
             break;

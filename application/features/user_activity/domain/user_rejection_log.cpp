@@ -35,7 +35,7 @@ QString UserRejectionLogRows::displayLot(const UserRejectionLog& row) {
 UserRejectionLog UserRejectionLogRows::fromRecord(const QJsonObject& record, const QString& fallbackUserName) {
     const OrderRejectionRecord read = OrderRejectionRecord::fromJson(record);
     return rejectionrows::userRowOf(rejectionrows::fromRecord(read), fallbackUserName,
-                                    bookjson::textOf(record.value(u"lots")), amountOf(read.referencePrice));
+                                    bookjson::textOf(record.value(u"lots")), bookjson::amountOf(read.referencePrice));
 }
 
 QList<UserRejectionLog> UserRejectionLogRows::upsert(const QList<UserRejectionLog>& rows, const UserRejectionLog& row) {

@@ -1,5 +1,6 @@
 #include "features/user_details/data/user_details_endpoints.h"
 
+#include "core/network/api.h"
 #include "core/network/api_path_parts.h"
 #include "core/network/query_builder.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/user_details/domain/user_brokerage_setting.h"
+#include "features/user_details/presentation/user_brokerage_bloc.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/utils/date_filter_defaults.h"
 #include "core/widgets/desktop/common/picker_clock.h"
 #include "core/widgets/desktop/table/table_column_description.h"
 #include "features/audit_reports/data/backoffice_activity_remote_data_source.h"

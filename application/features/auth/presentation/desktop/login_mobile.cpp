@@ -371,6 +371,10 @@ bool LoginMobile::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+RegisterMobilePage* LoginMobile::registrationPage() const {
+    return m_registration;
+}
+
 bool LoginMobile::showsMfaStep() const {
     return !m_mfaCard->isHidden();
 }

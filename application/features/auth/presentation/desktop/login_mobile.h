@@ -63,7 +63,7 @@ public:
     // The header height the page is heading for (it animates there).
     int headerTargetHeight() const { return m_headerTarget; }
     // The registration page while it is open over this page, else null.
-    RegisterMobilePage* registrationPage() const { return m_registration; }
+    RegisterMobilePage* registrationPage() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "features/exchange_settings/presentation/desktop/exchange_settings_columns.h"
 
 #include "core/themes/theme_palette.h"
+#include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_sequence_cards.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/table/table_column_description.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/desktop/exchange_settings_widgets.h"
+#include "features/market_watch/domain/market_watch_types.h"
 
 #include <QMap>
 #include <QSet>
