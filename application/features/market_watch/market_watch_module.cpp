@@ -643,7 +643,8 @@ public:
         market_watch_module::registerRowServices(sl, m_isChartWindowEngine);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
-        // The one market depth session of the signed-in session.
+        // The one market depth session of the signed-in session, registered here only: it prices
+        // its frames through the market watch registered beside it, whichever is made first.
         if (!sl.isRegistered<MarketDepthBloc>()) {
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<MarketDepthBloc>([registry] {

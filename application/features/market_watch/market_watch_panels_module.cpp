@@ -10,8 +10,6 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
-#include "features/market_watch/presentation/market_price_connection.h"
-#include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include <QPointer>
 
@@ -20,16 +18,7 @@ namespace brakenvale {
 namespace market_watch_panels_module {
 
 void registerServices(ServiceRegistry& registry) {
-    if (!registry.isRegistered<MarketDepthBloc>() && registry.isRegistered<MarketPriceConnection>()) {
-        registry.registerLazySingleton<MarketDepthBloc>([&registry] {
-            std::shared_ptr<MarketPriceConnection> connection = registry.get<MarketPriceConnection>();
-            std::weak_ptr<MarketWatchBloc> marketWatch;
-            if (registry.isRegistered<MarketWatchBloc>())
-                marketWatch = registry.get<MarketWatchBloc>();
-            auto* bloc = new MarketDepthBloc(*connection, marketWatchDepthSpread(marketWatch));
-            return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
-        });
-    }
+    // The depth session itself is the market watch's (market_watch_module), which prices it.
     if (!registry.isRegistered<OrderDepthSession>() && registry.isRegistered<MarketDepthBloc>()) {
         registry.registerLazySingleton<OrderDepthSession>([&registry] {
             std::shared_ptr<MarketDepthBloc> bloc = registry.get<MarketDepthBloc>();

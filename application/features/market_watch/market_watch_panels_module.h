@@ -8,10 +8,9 @@ class ServiceRegistry;
 
 namespace market_watch_panels_module {
 
-// The engine's one market depth session (MarketDepthBloc, over the registered
-// MarketPriceConnection), the order ticket's view of it (OrderDepthSession) and one
-// notifications state holder per dialog (MarketWatchNotificationBloc, over the RequestLayer).
-// Nothing is registered twice.
+// The order ticket's view of the engine's one market depth session (OrderDepthSession, over the
+// MarketDepthBloc the market watch's services registered) and one notifications state holder
+// per dialog (MarketWatchNotificationBloc, over the RequestLayer). Nothing is registered twice.
 void registerServices(ServiceRegistry& registry);
 
 } // namespace market_watch_panels_module
