@@ -8,7 +8,6 @@
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
-#include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
 
 #include <QPointer>
@@ -18,14 +17,7 @@ namespace brakenvale {
 namespace market_watch_panels_module {
 
 void registerServices(ServiceRegistry& registry) {
-    // The depth session itself is the market watch's (market_watch_module), which prices it.
-    if (!registry.isRegistered<OrderDepthSession>() && registry.isRegistered<MarketDepthBloc>()) {
-        registry.registerLazySingleton<OrderDepthSession>([&registry] {
-            std::shared_ptr<MarketDepthBloc> bloc = registry.get<MarketDepthBloc>();
-            auto* session = new MarketDepthOrderSession(*bloc);
-            return std::shared_ptr<OrderDepthSession>(session, [bloc](OrderDepthSession* s) { delete s; });
-        });
-    }
+    // The depth session and the ticket's view of it are the market watch's services, which price it.
     if (!registry.isRegistered<MarketWatchNotificationBloc>() && registry.isRegistered<RequestLayer>()) {
         registry.registerFactory<MarketWatchNotificationBloc>([&registry] {
             std::shared_ptr<RequestLayer> layer = registry.get<RequestLayer>();
