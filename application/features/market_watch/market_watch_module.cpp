@@ -43,6 +43,7 @@
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_dialog.h"
@@ -643,13 +644,23 @@ public:
         market_watch_module::registerRowServices(sl, m_isChartWindowEngine);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
-        // The one market depth session of the signed-in session.
+        // The one market depth session of the signed-in session and the order ticket's view of
+        // it, registered here only: the session prices its frames through the market watch
+        // registered beside it, whichever of them is made first.
         if (!sl.isRegistered<MarketDepthBloc>()) {
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<MarketDepthBloc>([registry] {
                 std::shared_ptr<MarketPriceConnection> connection = registry->get<MarketPriceConnection>();
                 auto* bloc = new MarketDepthBloc(*connection, marketWatchDepthSpread(registry->get<MarketWatchBloc>()));
                 return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
+            });
+        }
+        if (!sl.isRegistered<OrderDepthSession>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<OrderDepthSession>([registry] {
+                std::shared_ptr<MarketDepthBloc> bloc = registry->get<MarketDepthBloc>();
+                auto* session = new MarketDepthOrderSession(*bloc);
+                return std::shared_ptr<OrderDepthSession>(session, [bloc](OrderDepthSession* s) { delete s; });
             });
         }
         // The quote table's column arrangement and font: one of each per engine, kept over

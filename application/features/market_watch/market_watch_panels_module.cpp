@@ -8,10 +8,7 @@
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
-#include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
-#include "features/market_watch/presentation/market_price_connection.h"
-#include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include <QPointer>
 
@@ -20,23 +17,7 @@ namespace brakenvale {
 namespace market_watch_panels_module {
 
 void registerServices(ServiceRegistry& registry) {
-    if (!registry.isRegistered<MarketDepthBloc>() && registry.isRegistered<MarketPriceConnection>()) {
-        registry.registerLazySingleton<MarketDepthBloc>([&registry] {
-            std::shared_ptr<MarketPriceConnection> connection = registry.get<MarketPriceConnection>();
-            std::weak_ptr<MarketWatchBloc> marketWatch;
-            if (registry.isRegistered<MarketWatchBloc>())
-                marketWatch = registry.get<MarketWatchBloc>();
-            auto* bloc = new MarketDepthBloc(*connection, marketWatchDepthSpread(marketWatch));
-            return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
-        });
-    }
-    if (!registry.isRegistered<OrderDepthSession>() && registry.isRegistered<MarketDepthBloc>()) {
-        registry.registerLazySingleton<OrderDepthSession>([&registry] {
-            std::shared_ptr<MarketDepthBloc> bloc = registry.get<MarketDepthBloc>();
-            auto* session = new MarketDepthOrderSession(*bloc);
-            return std::shared_ptr<OrderDepthSession>(session, [bloc](OrderDepthSession* s) { delete s; });
-        });
-    }
+    // The depth session and the ticket's view of it are the market watch's services, which price it.
     if (!registry.isRegistered<MarketWatchNotificationBloc>() && registry.isRegistered<RequestLayer>()) {
         registry.registerFactory<MarketWatchNotificationBloc>([&registry] {
             std::shared_ptr<RequestLayer> layer = registry.get<RequestLayer>();

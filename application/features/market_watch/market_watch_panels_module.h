@@ -8,10 +8,10 @@ class ServiceRegistry;
 
 namespace market_watch_panels_module {
 
-// The engine's one market depth session (MarketDepthBloc, over the registered
-// MarketPriceConnection), the order ticket's view of it (OrderDepthSession) and one
-// notifications state holder per dialog (MarketWatchNotificationBloc, over the RequestLayer).
-// Nothing is registered twice.
+// One notifications state holder per dialog (MarketWatchNotificationBloc, over the
+// RequestLayer). The market depth session (MarketDepthBloc) and the order ticket's view of it
+// (OrderDepthSession) are the market watch's services (market_watch_module), registered there
+// once. Nothing is registered twice.
 void registerServices(ServiceRegistry& registry);
 
 } // namespace market_watch_panels_module

@@ -89,6 +89,12 @@ MarketWatchBloc::~MarketWatchBloc() {
     QObject::disconnect(m_frameListener);
 }
 
+SpreadParams MarketWatchBloc::spreadFor(const QString& symbol, std::optional<qint64> symbolId) {
+    const MarketWatchData* loaded = loadedStateForReaders(state());
+    static const MarketWatchData noRows;
+    return m_spread.paramsForSymbol(loaded ? *loaded : noRows, symbol, symbolId);
+}
+
 qint64 MarketWatchBloc::nowMs() const {
     return m_options.nowMs ? m_options.nowMs() : marketWatchSystemNowMs();
 }

@@ -93,6 +93,10 @@ public:
     std::optional<qint64> lastTickMs() const { return m_lastTickMs; }
     std::optional<qint64> lastSubscribeMs() const { return m_lastSubscribeMs; }
     MarketWatchSpreadLookup& spreadLookup() { return m_spread; }
+    // The spread the quote table prices a symbol with, for every other screen that shows or
+    // sends its price: the one lookup over the current rows and the cached symbol settings, also
+    // while the rows are still loading.
+    SpreadParams spreadFor(const QString& symbol, std::optional<qint64> symbolId = std::nullopt);
 
     // Handles SelectWatchlistFilterEvent from now on (market_watch_bloc_watchlists.cpp); the
     // holder keeps the switch for its life.

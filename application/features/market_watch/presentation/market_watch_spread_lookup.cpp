@@ -592,6 +592,29 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     return paramsFor(context, symbol, memo.row ? &memo.rowSpread : nullptr, memo.setting, &stored);
 }
 
+SpreadParams MarketWatchSpreadLookup::paramsForSymbol(const MarketWatchData& state, const QString& symbol,
+                                                      std::optional<qint64> symbolId) {
+    if (market_keys::norm(symbol).isEmpty())
+        return {};
+    const FlushContext context(state, *this);
+    const QString noText;
+    const MarketItem* row = rowForTick(context, TickOrigin{WsSymbolId{}, noText, noText}, symbol);
+    const SpreadParams rowSpread =
+        row ? SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling} : SpreadParams{};
+    // Without a row the symbol id given stands in for it, so that the setting is found by its id
+    // (and fetched once by it) as a row's would be.
+    std::optional<MarketItem> byId;
+    if (!row && symbolId && *symbolId > 0) {
+        byId.emplace();
+        byId->symbol = symbol.trimmed();
+        byId->symbolId = symbolId;
+    }
+    std::optional<SpreadParams> setting;
+    if (const std::optional<SymbolSetting> found = findSetting(context, row ? row : byId ? &*byId : nullptr, symbol))
+        setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
+    return paramsFor(context, symbol, row ? &rowSpread : nullptr, setting, nullptr);
+}
+
 void MarketWatchSpreadLookup::prefetchForTick(const FlushContext& context, WsSymbolId symbolId, const TickMemo& memo,
                                               int stage) const {
     const SpreadIndex& spreadIndex = *context.d->index;

@@ -82,6 +82,14 @@ public:
     // (`stage` 0) and, a few ticks later, with that entry at hand, for the spread fields of the
     // row it names (`stage` 1), which the look-up then reads without waiting on memory.
     void prefetchForTick(const FlushContext& context, WsSymbolId symbolId, const TickMemo& memo, int stage) const;
+    // A symbol's spread by the rule its ticks are priced with, for the screens that price it
+    // outside a flush (the depth, and through it the order ticket and Modify): its row in
+    // `state`, the symbol's setting among the state's symbols and the cached ones (asked of the
+    // server once, in the background, for a symbol id the row or `symbolId` gives), the row's
+    // own fields, then the quote `state` holds. `state` may hold no rows (a load under way): the
+    // cached settings still answer.
+    SpreadParams paramsForSymbol(const MarketWatchData& state, const QString& symbol,
+                                 std::optional<qint64> symbolId = std::nullopt);
     void clear();
     // Starts indexing the state's row lists on a worker when they are long and not those the
     // last flush indexed, so that the next flush finds them indexed.

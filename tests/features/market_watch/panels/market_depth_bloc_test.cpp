@@ -3,6 +3,7 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
+#include "tests/support/run_task.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -185,6 +186,63 @@ TEST_F(MarketDepthBlocTest, TheDepthQuotesThePricesTheMarketWatchShows) {
         EXPECT_DOUBLE_EQ(quote.bid, c.bestBid);
         EXPECT_DOUBLE_EQ(quote.ask, c.bestAsk);
     }
+}
+
+// The depth over the real market watch as a fresh sign-in leaves it: loading at first, then its
+// first rows, read without their spread fields, and no exchange chosen (so no exchange's symbols
+// read). Gold's setting (0.25 %, whole rupees) is known from the quote table's first tick on, which
+// asked the server for it. From then on the depth prices Gold's frames as the watch prices its
+// quote: best bid and ask 71,001 and 71,192 for a feed of 71,000.76 / 71,014.96.
+TEST(MarketDepthOverTheMarketWatch, AFreshSessionsDepthQuotesTheWatchsPrice) {
+    FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    market_watch_test::FakeSymbolSettings settings;
+    SymbolSetting goldSetting;
+    goldSetting.symbolId = 1;
+    goldSetting.symbol = QStringLiteral("GOLD");
+    goldSetting.exchangeName = QStringLiteral("MCX");
+    goldSetting.spreadIsActive = true;
+    goldSetting.spreadPct = 0.25;
+    goldSetting.useFloorCeiling = true;
+    settings.answer = Result<std::optional<SymbolSetting>>(std::optional<SymbolSetting>(goldSetting));
+    MarketWatchBloc::Options options;
+    options.flushInterval = std::chrono::milliseconds(1);
+    options.hasActiveAuthSession = [] { return true; };
+    auto watch = std::make_shared<MarketWatchBloc>(connection, marketData, &settings, options);
+    MarketDepthBloc depth(connection, marketWatchDepthSpread(watch));
+    const WsFrame gold = streamFrame(
+        R"({"symbol":"GOLD","bid":71000.76,"ask":71014.96,"ltp":71000.76,"depth":{"buy":[{"price":71000.76,"quantity":4}],"sell":[{"price":71014.96,"quantity":6}]}})");
+    const auto tick = [&] {
+        connection.deliver(gold);
+        EXPECT_TRUE(test::waitUntil([&] { return watch->pendingTickCount() == 0 && !watch->flushPending(); }));
+        settle();
+    };
+
+    watch->add(RestoreMarketWatchStateEvent{MarketWatchState{.status = LoadStatus::loading}});
+    depth.add(OpenMarketDepthEvent{QStringLiteral("MCX"), QStringLiteral("GOLD")});
+    settle();
+    MarketItem row = panels_test::panelRow(QStringLiteral("MCX_GOLD"), QStringLiteral("MCX"), QStringLiteral("GOLD"));
+    row.symbolId = 1;
+    MarketWatchData first;
+    first.items = {row};
+    first.filteredItems = first.items;
+    watch->add(RestoreMarketWatchStateEvent{loadedMarketWatch(first)});
+    connection.connected = true;
+    watch->add(StartWebSocketConnectionEvent{false});
+    settle();
+    tick(); // the quote table asks for Gold's setting
+    ASSERT_TRUE(watch->spreadLookup().hasCachedSetting(1));
+    tick();
+    const MarketWatchData* shown = loadedStateOf(watch->state());
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->selectedExchange.has_value());
+    ASSERT_TRUE(shown->exchangeSymbols.isEmpty());
+    const MarketQuoteTick quote = shown->liveQuotesBySymbol.value(QStringLiteral("GOLD"));
+    EXPECT_DOUBLE_EQ(quote.bid, 71'001);
+    EXPECT_DOUBLE_EQ(quote.ask, 71'192);
+    ASSERT_TRUE(depth.state().marketDepthData.has_value());
+    EXPECT_DOUBLE_EQ(quoteFromDepth(*depth.state().marketDepthData, true), quote.bid);
+    EXPECT_DOUBLE_EQ(quoteFromDepth(*depth.state().marketDepthData, false), quote.ask);
 }
 
 TEST_F(MarketDepthBlocTest, TheOrderTicketSeesTheSameSession) {

@@ -64,13 +64,25 @@ int orderDepthBidPercent(const std::optional<OrderDepthData>& data) {
     return std::clamp(int(std::lround(share * 100)), 0, 100);
 }
 
+QString orderDepthBestLevelsText(const std::optional<OrderDepthData>& data) {
+    const double bid = data && !data->bidRows.isEmpty() ? data->bidRows.first().price : 0;
+    const double ask = data && !data->askRows.isEmpty() ? data->askRows.first().price : 0;
+    return QStringLiteral("Bid %1 / Ask %2").arg(orderDepthPriceText(bid), orderDepthPriceText(ask));
+}
+
 OrderPlaceDepthBoard::OrderPlaceDepthBoard(OrderDepthSession* session, QString exchange, QString symbol,
                                            QWidget* parent)
     : QWidget(parent), m_session(session), m_exchange(std::move(exchange)), m_symbol(std::move(symbol)) {
     setObjectName(QStringLiteral("order_depth_board"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_session)
-        connect(m_session, &OrderDepthSession::changed, this, qOverload<>(&QWidget::update));
+        connect(m_session, &OrderDepthSession::changed, this, &OrderPlaceDepthBoard::onDepthChanged);
+    onDepthChanged();
+}
+
+void OrderPlaceDepthBoard::onDepthChanged() {
+    setAccessibleName(orderDepthBestLevelsText(m_session ? m_session->data() : std::nullopt));
+    update();
 }
 
 OrderPlaceDepthBoard::~OrderPlaceDepthBoard() {

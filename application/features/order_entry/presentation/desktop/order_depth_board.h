@@ -14,6 +14,9 @@ QString orderDepthPriceText(double price);
 QString orderDepthQuantityText(qint64 quantity);
 // The bid percentage of the split bar: 50 without quantities.
 int orderDepthBidPercent(const std::optional<OrderDepthData>& data);
+// The board's best levels as a screen reader reads them: "Bid <price> / Ask <price>", each
+// price in the board's text ("—" for a side without levels).
+QString orderDepthBestLevelsText(const std::optional<OrderDepthData>& data);
 
 // The collapsible market depth panel of the order ticket: the best five bid and ask levels side
 // by side with a bar per level, and the split of the total quantities. It opens the depth
@@ -38,6 +41,7 @@ protected:
 private:
     void subscribe();
     void unsubscribe();
+    void onDepthChanged();
 
     QPointer<OrderDepthSession> m_session;
     QString m_exchange;

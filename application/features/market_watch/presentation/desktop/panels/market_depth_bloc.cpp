@@ -2,7 +2,6 @@
 
 #include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/domain/ws_tick_model.h"
-#include "features/market_watch/presentation/cmp_with_spread.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
@@ -264,7 +263,7 @@ void MarketDepthBloc::onFrame(const WsFrame& frame) {
 MarketDepthBloc::SpreadLookup marketWatchDepthSpread(std::weak_ptr<MarketWatchBloc> marketWatch) {
     return [marketWatch = std::move(marketWatch)](const QString& symbol) {
         const std::shared_ptr<MarketWatchBloc> bloc = marketWatch.lock();
-        return bloc ? PositionMarketQuoteLookup::spreadFor(bloc->state(), symbol) : SpreadParams{};
+        return bloc ? bloc->spreadFor(symbol) : SpreadParams{};
     };
 }
 

@@ -127,7 +127,7 @@ private:
     QString m_watchedKey; // the normalised symbol frames are matched against
 };
 
-// The spread the market watch's current state prices a symbol with (PositionMarketQuoteLookup), for
+// The spread the market watch's quote table prices a symbol with (MarketWatchBloc::spreadFor), for
 // the depth session; nothing once the market watch is gone.
 MarketDepthBloc::SpreadLookup marketWatchDepthSpread(std::weak_ptr<MarketWatchBloc> marketWatch);
 

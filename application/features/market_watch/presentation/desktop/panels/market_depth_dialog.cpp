@@ -47,6 +47,12 @@ public:
         if (data == m_data)
             return;
         m_data = std::move(data);
+        // The best levels as a screen reader reads them, in the book's own texts.
+        const auto best = [this](const QList<MarketDepthRow>& rows) {
+            return marketDepthLevelPriceText(m_data && !rows.isEmpty() ? rows.first().price : 0);
+        };
+        setAccessibleName(m_data ? QStringLiteral("Bid %1 / Ask %2").arg(best(m_data->bidRows), best(m_data->askRows))
+                                 : QString());
         update();
     }
 
