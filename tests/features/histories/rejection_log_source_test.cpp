@@ -1,5 +1,6 @@
 #include "features/histories/data/rejection_log_data_source.h"
 
+#include "core/utils/date_filter_defaults.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
