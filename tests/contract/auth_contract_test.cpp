@@ -18,6 +18,7 @@
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "tests/contract/contract_rows.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "features/user_activity/presentation/user_accounting_bloc.h"
+#include "tests/support/decimal_text.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroSignal>
@@ -242,5 +243,4 @@ TEST_F(UserAccountingBlocTest, ARootMasterWithoutASummaryHasNoBalance) {
 } // namespace
 } // namespace brakenvale
 
-#include "tests/support/decimal_text.h"
 #include "user_accounting_bloc_test.moc"

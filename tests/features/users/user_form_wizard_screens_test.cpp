@@ -13,6 +13,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/users/user_form_fixtures.h"
 #include "tests/features/users/users_module_fixture.h"
 #include "tests/support/gallery_shots.h"
 
