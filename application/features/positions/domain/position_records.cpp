@@ -332,6 +332,13 @@ PositionsNetSummary PositionsNetSummaryModel::fromApiRoot(const QJsonObject& roo
                                     : QJsonObject();
     out.records = bookjson::recordsOf(
         data, [&now](const QJsonObject& record) { return NetPosition::fromNetSummaryJson(record, now); });
+    for (const QJsonValue& value : data.value(QLatin1String("closed_records")).toArray()) {
+        if (value.isObject()) {
+            NetPosition closed = NetPosition::fromNetSummaryJson(value.toObject(), now);
+            closed.status = QStringLiteral("CLOSED");
+            out.closedRecords.append(std::move(closed));
+        }
+    }
     out.totalM2mAmt = EquityBookAmounts::add(summary.value(QLatin1String("m2m_amt")),
                                              summary.value(QLatin1String("equity_unrealized_pnl")));
     return out;

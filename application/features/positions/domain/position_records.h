@@ -105,6 +105,9 @@ public:
 };
 struct PositionsNetSummary {
     QList<NetPosition> records;
+    // The users' positions closed this period (flat now), with what they realised and the
+    // caller's shares; none from a server that does not send them.
+    QList<NetPosition> closedRecords;
     double totalM2mAmt = 0;
     bool operator==(const PositionsNetSummary&) const = default;
 };
@@ -143,6 +146,8 @@ struct GetPositionsParams {
 // What the net positions read returns: the rows and the header totals.
 struct NetPositionsResult {
     QList<NetPosition> positions;
+    // The net summary's positions closed this period (none for a client's own open positions).
+    QList<NetPosition> closedPositions;
     double totalBrokerage = 0;
     double totalRealisedPnl = 0;
     std::optional<double> totalM2mAmt;
