@@ -51,6 +51,10 @@ struct NetPosition : NetPositionModel {
 
     // One record of the net-summary reply; `now` stamps `lastUpdated`.
     static NetPosition fromNetSummaryJson(const QJsonObject& map, const QDateTime& now = QDateTime::currentDateTime());
+    // One position of the net summary's closed list: what it realised and the caller's shares
+    // (`ourPercentage` their sum, the brokerage share as a charge the house keeps).
+    static NetPosition fromClosedSummaryJson(const QJsonObject& map,
+                                             const QDateTime& now = QDateTime::currentDateTime());
     // The key of a net-summary row: profile id, symbol id, exchange and symbol, the non-blank ones
     // joined by "|" ("|" between exchange and symbol when all are blank).
     static QString summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId, const QString& exchange,

@@ -21,10 +21,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 namespace brakenvale {
 namespace {
+
+// How long a staff book waits after its last position message before it reads itself again: a
+// burst of fills (a square-off of many positions) costs one read.
+constexpr std::chrono::milliseconds kResyncPause{600};
 
 // What one read of the book gives: the rows with the header totals, the account summary and,
 // for staff choosing one user, that user's own header totals.
@@ -406,7 +409,7 @@ void NetPositionBook::scheduleResync() {
     if (!m_resyncTimer)
         m_resyncTimer = m_context.resyncTimer ? m_context.resyncTimer() : makeQtDebounceTimer();
     QPointer<NetPositionBook> self(this);
-    m_resyncTimer->start(std::chrono::milliseconds(600), [self] {
+    m_resyncTimer->start(kResyncPause, [self] {
         if (!self)
             return;
         if (self->m_screen->loadStatus().loading) {
@@ -475,7 +478,7 @@ double NetPositionBook::closedOurShare() const {
     PositionAmountSum sum;
     for (const NetPosition& closed : m_result->closedPositions)
         if (netPositionMatches(closed, filters) && !heldNow(closed))
-            sum.add(closed.ourPnl).add(std::fabs(closed.ourBrk));
+            sum.add(closed.ourPercentage);
     return sum.value();
 }
 
