@@ -12,6 +12,7 @@ BV_FUZZ_TARGET(data) {
     static const QStringList kPositionKeys =
         fuzzKeys("data records positions pageNumber pageSize totalRecords hasNextPage id symbol symbol_id profile_id "
                  "exchange quantity net_qty avg_price price realized_pnl brokerage summary open_positions updated_at "
+                 "closed_records our_pnl our_brk user_count "
                  "created_at username success failed total");
     const QDateTime now = fuzzNow();
     // The last byte picks the form: a reply's text as the server sends it (the seeds), or JSON
@@ -27,6 +28,7 @@ BV_FUZZ_TARGET(data) {
     (void)PositionSummaryModel::fromJson(root);
     (void)PositionsNetSummaryModel::fromApiRoot(root, now);
     (void)NetPosition::fromNetSummaryJson(root, now);
+    (void)NetPosition::fromClosedSummaryJson(root, now);
     (void)NetPositionUsernameResolver::fromJson(root);
     (void)ProfitAndLossOpenPosition::parseList(root.value(QLatin1String("open_positions")));
     BV_FUZZ_CHECK(std::isfinite(EquityBookAmounts::parse(root.value(QLatin1String("realized_pnl")))) ||

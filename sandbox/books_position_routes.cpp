@@ -300,7 +300,13 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             // open period from the ledger.
             const OrderCaller caller = orderCallerOf(request);
             const QList<EnginePosition> open = booksOpenPositions(*engine, scope);
-            const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(*srv, open);
+            // The positions in reach closed this period: traded in it and flat now.
+            QList<EnginePosition> closed;
+            for (const EnginePosition& p : engine->positions(scope.profile))
+                if (!p.isOpen() && scope.admits(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId) &&
+                    (!under || under->contains(p.profileId)))
+                    closed << p;
+            const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(*srv, open + closed);
             QJsonArray records;
             double m2m = 0;
             for (const EnginePosition& p : open) {
@@ -347,12 +353,35 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                            {QStringLiteral("our_brk"), ours.brokerage},
                                            {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
+            // What each closed position realised and the caller's shares of it, a user's row each.
+            QJsonArray closedRecords;
+            for (const EnginePosition& p : std::as_const(closed)) {
+                const auto found = ledger.constFind(LedgerKey(p.profileId, p.symbolId));
+                if (found == ledger.cend() || found->trades <= 0)
+                    continue;
+                const BooksPositionShare ours = booksPositionShare(*srv, caller, p, *found);
+                closedRecords.append(
+                    QJsonObject{{QStringLiteral("profile_id"), p.profileId},
+                                {QStringLiteral("symbol_id"), p.symbolId},
+                                {QStringLiteral("exchange_name"), p.exchange},
+                                {QStringLiteral("symbol"), p.symbol},
+                                {QStringLiteral("username"), booksUserName(p.profileId)},
+                                {QStringLiteral("parent_username"), booksParentUserName(*srv, p.profileId)},
+                                {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
+                                {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
+                                {QStringLiteral("net_qty"), 0},
+                                {QStringLiteral("realized_pnl"), ledgerMoney(found->realised)},
+                                {QStringLiteral("our_pnl"), ours.pnl},
+                                {QStringLiteral("our_brk"), ours.brokerage},
+                                {QStringLiteral("user_count"), 1}});
+            }
             // Staff asking for no one symbol, user or parent see one node per symbol over their
             // users' positions; a symbol's drill-down (its id) lists each user's.
             if (symbolId <= 0 && !under && !scope.profile)
                 records = booksSymbolNodes(records);
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("records"), records},
+                            {QStringLiteral("closed_records"), closedRecords},
                             {QStringLiteral("extras"),
                              QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("m2m_amt"), m2m}}}}}});
         });

@@ -279,8 +279,9 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             (status != EngineOrderStatus::pending && !inDays(at)))
             continue;
         const QString side = TradingEngine::sideText(o.side) + QStringLiteral(" - ") + TradingEngine::typeText(o.type);
-        // The price the order was placed at (its limit or stop); a market order names none.
-        const double requested = o.type == EngineOrderType::market ? 0 : o.price;
+        // The price the order was placed at (its limit or stop); a market order names none, so a
+        // market trade is referenced at its fill, as the trades book shows it.
+        const double requested = o.type == EngineOrderType::market ? (trades ? o.executionPrice : 0) : o.price;
         if (trades) {
             const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
             rows << QStringList{

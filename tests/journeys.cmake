@@ -35,6 +35,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/trading_position_journeys_test.cpp
             journeys/trading_dialog_journeys_test.cpp
             journeys/trading_book_figures_journeys_test.cpp
+            journeys/net_position_live_journeys_test.cpp
             journeys/order_ticket_journeys_test.cpp
             journeys/first_quote_journeys_test.cpp
             journeys/book_export_journeys_test.cpp

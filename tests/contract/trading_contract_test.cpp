@@ -148,9 +148,12 @@ void binarySettled(ContractFixture& t) {
 // apart differ there whatever the reply, which would show every field read.
 QCoro::Task<Result<PositionsNetSummary>> unstamped(QCoro::Task<Result<PositionsNetSummary>> reading) {
     Result<PositionsNetSummary> read = co_await reading;
-    if (read)
+    if (read) {
         for (NetPosition& row : read.value().records)
             row.lastUpdated = {};
+        for (NetPosition& row : read.value().closedRecords)
+            row.lastUpdated = {};
+    }
     co_return read;
 }
 
@@ -242,7 +245,15 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "GET",
          .call = sends("GET", [](const Api& api) { return api.positionsNetSummary(std::nullopt, std::nullopt, {}); }),
          .replyUnread = {kReadMessage},
-         .prepare = clientTraded,
+         // SILVER bought and sold back: a position closed this period beside the open GOLD.
+         .prepare =
+             [](ContractFixture& t) {
+                 clientTraded(t);
+                 placeOrder(t, 5, sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market,
+                            QStringLiteral("SILVER"));
+                 placeOrder(t, 5, sandbox::EngineOrderSide::sell, sandbox::EngineOrderType::market,
+                            QStringLiteral("SILVER"));
+             },
          .reads = through<PositionsRemoteDataSourceImpl>("/positions/net-summary",
                                                          [](PositionsRemoteDataSourceImpl& s) {
                                                              return unstamped(

@@ -1,4 +1,5 @@
 // The net positions book's table, footer and the "M2M" pop-up against the sandbox's engine.
+#include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
@@ -11,11 +12,14 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/positions/engine_position_message.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/hand_debounce_timer.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -505,4 +509,179 @@ TEST_F(NetPositionViewsTest, AStaffsOwnWalletLeavesTheTotalsOfTheUsersInReach) {
     const NetPositionFormulaFigures after = netPositionFormulaFigures(book->footerInputs());
     EXPECT_DOUBLE_EQ(after.brokerage, client.brokerage);
     EXPECT_DOUBLE_EQ(after.realised, client.realisedPnl);
+}
+
+namespace {
+
+// A staff book on the sandbox with its pause held by the test: the position messages the engine's
+// fills make are handed to it, and after each step what it holds is compared with a read.
+class StaffNetPositionLiveTest : public NetPositionViewsTest {
+protected:
+    NetPositionBook* open(std::unique_ptr<PositionsRemoteDataSourceImpl> source = {},
+                          const std::optional<QString>& user = std::nullopt) {
+        if (source)
+            positions = std::move(source);
+        NetPositionBookContext c = context(false);
+        c.resyncTimer = [this] {
+            auto timer = std::make_unique<test::HandTimer>();
+            pause = timer.get();
+            return timer;
+        };
+        if (user)
+            c.preset.set(QString::fromLatin1(book_filter::kUser), *user);
+        window = makeWindow({1400, 700});
+        auto* book = new NetPositionBook(c, window.get());
+        EXPECT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->lastResult(); }));
+        book->screen()->flushFigures();
+        return book;
+    }
+    // A fill of `profile`, and the message the stream makes of its position, handed to `book`.
+    void trade(NetPositionBook* book, int profile, sandbox::EngineOrderSide side, int lots = 1) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = profile;
+        request.symbol = QStringLiteral("GOLD");
+        request.side = side;
+        request.lots = lots;
+        const sandbox::EngineResult result = engine->place(request);
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+        book->handlePositionMessage(test::enginePositionMessage(*engine, *engine->position(profile, 1)));
+    }
+    // The message asked for a read after a pause; the pause ends and the read is taken.
+    void settle(NetPositionBook* book) {
+        ASSERT_TRUE(pause && pause->pending) << "a message asks for a read";
+        pause->stop();
+        runTask(book->resyncNow());
+    }
+    // Every row as a read gives it (id, net quantity, users, realised) and the formula's realised
+    // and brokerage as the read's header totals.
+    ::testing::AssertionResult agreesWithARead(NetPositionBook* book) {
+        book->screen()->flushFigures();
+        const auto read = runTask(positions->getNetPositions(false));
+        if (!read || !*read)
+            return ::testing::AssertionFailure() << "no read";
+        QStringList held, fresh;
+        for (const NetPosition& r : book->shownPositions())
+            held << QStringLiteral("%1 %2 %3 %4").arg(r.id).arg(r.netQty).arg(r.userCount).arg(r.realizedPnl);
+        for (const NetPosition& r : read->value().positions)
+            fresh << QStringLiteral("%1 %2 %3 %4").arg(r.id).arg(r.netQty).arg(r.userCount).arg(r.realizedPnl);
+        held.sort();
+        fresh.sort();
+        if (held != fresh)
+            return ::testing::AssertionFailure() << "rows " << held.join(u';').toStdString() << " where a read gives "
+                                                 << fresh.join(u';').toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<QWidget> window;
+    test::HandTimer* pause = nullptr;
+};
+
+} // namespace
+
+// With nobody chosen the staff see one row per symbol over every user in reach: a client's fill
+// moves the symbol's row it alone holds at once and never adds one of its own; with another
+// user in the symbol the row waits for the read after the pause. After every step the rows and
+// the realised and brokerage sums are those a read gives (the sandbox's books).
+TEST_F(StaffNetPositionLiveTest, OneRowPerSymbolWhileUsersTrade) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"), 2);
+    NetPositionBook* book = open();
+    ASSERT_EQ(book->rowKeys(), NetPositionRowKeys::symbol);
+    ASSERT_EQ(book->screen()->recordCount(), 1);
+    const struct Step {
+        int profile;
+        EngineOrderSide side;
+        bool movedAtOnce; // the client alone holds the symbol's row
+    } steps[] = {
+        {5, EngineOrderSide::sell, true},
+        {2, EngineOrderSide::buy, false},
+        {5, EngineOrderSide::sell, false},
+        {2, EngineOrderSide::sell, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QStringLiteral("profile %1").arg(step.profile).toStdString());
+        const double before = book->shownPositions().isEmpty() ? 0 : book->shownPositions()[0].netQty;
+        trade(book, step.profile, step.side);
+        book->screen()->flushFigures();
+        EXPECT_LE(book->screen()->recordCount(), 1) << "no user's row beside the symbol's";
+        if (step.movedAtOnce) {
+            EXPECT_TRUE(agreesWithARead(book));
+        } else if (!book->shownPositions().isEmpty()) {
+            EXPECT_EQ(book->shownPositions()[0].netQty, before) << "a node of two users waits for the read";
+        }
+        settle(book);
+        EXPECT_TRUE(agreesWithARead(book));
+        const NetPositionFormulaFigures shown = netPositionFormulaFigures(book->footerInputs());
+        const double realised = engine->wallet(5).realisedPnl + engine->wallet(2).realisedPnl;
+        const double brokerage = engine->wallet(5).brokerage + engine->wallet(2).brokerage;
+        EXPECT_DOUBLE_EQ(shown.realised, realised);
+        EXPECT_DOUBLE_EQ(shown.brokerage, brokerage);
+    }
+    EXPECT_EQ(book->screen()->recordCount(), 0) << "everyone squared off";
+}
+
+// With one client chosen its row is keyed as the read keys it, so each fill moves that row; the
+// realised P&L and brokerage follow the client's own books once the messages pause.
+TEST_F(StaffNetPositionLiveTest, AChosenClientsRowAndTotalsFollowItsFills) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    PositionsClientScope scope;
+    scope.selectedProfileId = [] { return std::optional<qint64>(5); };
+    NetPositionBook* book =
+        open(std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api(), scope),
+             QStringLiteral("client"));
+    ASSERT_EQ(book->rowKeys(), NetPositionRowKeys::userSymbol);
+    ASSERT_EQ(book->screen()->recordCount(), 1);
+    for (const EngineOrderSide side : {EngineOrderSide::buy, EngineOrderSide::sell, EngineOrderSide::sell}) {
+        trade(book, 5, side);
+        book->screen()->flushFigures();
+        const std::optional<sandbox::EnginePosition> gold = engine->position(5, 1);
+        EXPECT_EQ(book->screen()->recordCount(), gold->isOpen() ? 1 : 0);
+        if (gold->isOpen()) {
+            EXPECT_EQ(book->shownPositions()[0].netQty, double(gold->netQuantity));
+        }
+        settle(book);
+        EXPECT_TRUE(agreesWithARead(book));
+        const NetPositionFormulaFigures shown = netPositionFormulaFigures(book->footerInputs());
+        EXPECT_DOUBLE_EQ(shown.brokerage, engine->wallet(5).brokerage);
+        EXPECT_DOUBLE_EQ(shown.realised, engine->wallet(5).realisedPnl);
+    }
+}
+
+// A master's OUR % total counts the house's side of a position its client closed today (what it
+// realised and its brokerage at the master's 40 % and 25 %), which no row shows, beside the open
+// rows' shares.
+TEST_F(NetPositionViewsTest, TheOurShareTotalCountsPositionsClosedToday) {
+    using sandbox::EngineOrderSide;
+    sandbox::DirectoryUser* master = sandbox::userDirectory(server())->byId(3);
+    ASSERT_NE(master, nullptr);
+    master->plSharePct = 40;
+    master->brokerageSharePct = 25;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    bids["GOLD"] = 71500;
+    place(EngineOrderSide::sell, QStringLiteral("GOLD"));
+    place(EngineOrderSide::buy, QStringLiteral("SILVER"));
+    const sandbox::EnginePosition gold = *engine->position(5, 1);
+    ASSERT_FALSE(gold.isOpen());
+    ASSERT_NE(gold.realisedPnl, 0);
+    DecimalAmount goldBrokerage;
+    for (const sandbox::EngineOrder& order : engine->orders(5))
+        if (order.symbol == u"GOLD")
+            goldBrokerage += DecimalAmount::fromReal(order.brokerage).value_or(DecimalAmount());
+    const DecimalAmount closedShare =
+        -DecimalAmount::fromReal(gold.realisedPnl).value().times(40).value().dividedBy(100).value() +
+        goldBrokerage.times(25).value().dividedBy(100).value();
+
+    signIn(QStringLiteral("master"));
+    positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    auto window = makeWindow({1400, 700});
+    auto* book = new NetPositionBook(context(false), window.get());
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() == 1; }));
+    book->screen()->flushFigures();
+    const NetPosition silver = book->shownPositions()[0];
+    ASSERT_EQ(silver.symbol, "SILVER");
+    const double open = NetPositionLivePnl::displayOurShare(silver, PositionQuoteBook(), false);
+    EXPECT_EQ(book->screen()->totals().value("ourPercentage"),
+              realToFixed(PositionAmountSum().add(open).add(closedShare.rounded(2).toDouble()).value()))
+        << "closed share " << closedShare.toText().toStdString() << ", open " << open;
 }

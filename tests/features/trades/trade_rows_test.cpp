@@ -1,4 +1,5 @@
 // The trade row projected from order records given as JSON fixtures, and its serialised form.
+#include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/orders/domain/order_record_model.h"
 #include "features/trades/domain/trade.h"
 #include "tests/support/json_text.h"
@@ -37,6 +38,33 @@ TEST(TradeRowMapper, PricesFallBackInOrder) {
         const TradeModel t = OrderToTradeMapper::fromOrderRecord(tradeRecordFixture(c.json), kTradeMappingNow);
         EXPECT_DOUBLE_EQ(t.triggerPrice, c.trigger) << c.json;
         EXPECT_DOUBLE_EQ(t.rPrice, c.reference) << c.json;
+    }
+}
+
+// A market fill has no price of its own: the live message and a read of the same record give
+// one R. PRICE, the fill price; an order's own price and a placement price still come first.
+TEST(TradeRowMapper, AMarketFillReadsOneReferencePriceLiveAndOnReload) {
+    struct Case {
+        const char* json;
+        double reference;
+    } cases[] = {
+        {R"({"id":7,"order_type":"MARKET","side":"BUY","status":"FILLED","price":"","execution_price":"71010",
+             "average_price":"71010","placement_market_price":""})",
+         71010},
+        {R"({"id":8,"order_type":"MARKET","side":"SELL","status":"FILLED","execution_price":"70990"})", 70990},
+        {R"({"id":9,"order_type":"MARKET","status":"FILLED","price":"","execution_price":"71010",
+             "placement_market_price":"71000"})",
+         71000},
+        {R"({"id":10,"order_type":"LIMIT","status":"FILLED","price":"70500","execution_price":"70490"})", 70500},
+    };
+    for (const Case& c : cases) {
+        const QJsonObject payload = jsonObject(c.json);
+        const TradeModel reloaded =
+            OrderToTradeMapper::fromOrderRecord(OrderRecordModel::fromJson(payload), kTradeMappingNow);
+        const TradeModel live = OrderToTradeMapper::fromOrderRecord(
+            WsOrderPayloadMapper::fromWsPayload(payload, QStringLiteral("order.filled")), kTradeMappingNow);
+        EXPECT_DOUBLE_EQ(reloaded.rPrice, c.reference) << c.json;
+        EXPECT_DOUBLE_EQ(live.rPrice, c.reference) << c.json;
     }
 }
 

@@ -200,6 +200,7 @@ QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::netSummar
         co_return Failure(net.failure());
     NetPositionsResult result;
     result.positions = net.value().records;
+    result.closedPositions = net.value().closedRecords;
     result.totalM2mAmt = net.value().totalM2mAmt;
     if (header)
         takePageTotals(result, header.value());

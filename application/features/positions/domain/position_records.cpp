@@ -180,6 +180,28 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     return r;
 }
 
+NetPosition NetPosition::fromClosedSummaryJson(const QJsonObject& map, const QDateTime& now) {
+    NetPosition r;
+    r.exchange = textElse(map, {"exchange_name", "exch", "exchange"});
+    r.symbol = positionText(map, "symbol");
+    r.symbolId = bookjson::optionalIntegerOf(map.value(QLatin1String("symbol_id")));
+    r.profileId = bookjson::optionalIntegerOf(map.value(QLatin1String("profile_id")));
+    r.userName = NetPositionUsernameResolver::fromJson(map);
+    r.pUser = bookjson::firstNonEmpty(map, {"parent_username", "parent_name"});
+    r.id = summaryId(r.profileId, r.symbolId, r.exchange, r.symbol);
+    r.buyQty = positionNumber(map, {"total_buy_qty", "buy_qty"});
+    r.sellQty = positionNumber(map, {"total_sell_qty", "sell_qty"});
+    r.netQty = positionNumber(map, {"net_qty"});
+    r.realizedPnl = positionNumber(map, {"realized_pnl", "realised_pnl"});
+    r.ourPnl = positionNumber(map, {"our_pnl"});
+    r.ourBrk = positionNumber(map, {"our_brk"});
+    r.ourPercentage = r.ourPnl + std::fabs(r.ourBrk);
+    r.userCount = positionsLenientInt(map.value(QLatin1String("user_count")), 1);
+    r.lastUpdated = now;
+    r.status = QStringLiteral("CLOSED");
+    return r;
+}
+
 QString NetPosition::summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId, const QString& exchange,
                                const QString& symbol) {
     QStringList parts;
@@ -332,6 +354,10 @@ PositionsNetSummary PositionsNetSummaryModel::fromApiRoot(const QJsonObject& roo
                                     : QJsonObject();
     out.records = bookjson::recordsOf(
         data, [&now](const QJsonObject& record) { return NetPosition::fromNetSummaryJson(record, now); });
+    for (const QJsonValue& value : data.value(QLatin1String("closed_records")).toArray()) {
+        if (value.isObject())
+            out.closedRecords.append(NetPosition::fromClosedSummaryJson(value.toObject(), now));
+    }
     out.totalM2mAmt = EquityBookAmounts::add(summary.value(QLatin1String("m2m_amt")),
                                              summary.value(QLatin1String("equity_unrealized_pnl")));
     return out;

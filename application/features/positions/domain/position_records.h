@@ -51,6 +51,10 @@ struct NetPosition : NetPositionModel {
 
     // One record of the net-summary reply; `now` stamps `lastUpdated`.
     static NetPosition fromNetSummaryJson(const QJsonObject& map, const QDateTime& now = QDateTime::currentDateTime());
+    // One position of the net summary's closed list: what it realised and the caller's shares
+    // (`ourPercentage` their sum, the brokerage share as a charge the house keeps).
+    static NetPosition fromClosedSummaryJson(const QJsonObject& map,
+                                             const QDateTime& now = QDateTime::currentDateTime());
     // The key of a net-summary row: profile id, symbol id, exchange and symbol, the non-blank ones
     // joined by "|" ("|" between exchange and symbol when all are blank).
     static QString summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId, const QString& exchange,
@@ -105,6 +109,9 @@ public:
 };
 struct PositionsNetSummary {
     QList<NetPosition> records;
+    // The users' positions closed this period (flat now), with what they realised and the
+    // caller's shares; none from a server that does not send them.
+    QList<NetPosition> closedRecords;
     double totalM2mAmt = 0;
     bool operator==(const PositionsNetSummary&) const = default;
 };
@@ -143,6 +150,8 @@ struct GetPositionsParams {
 // What the net positions read returns: the rows and the header totals.
 struct NetPositionsResult {
     QList<NetPosition> positions;
+    // The net summary's positions closed this period (none for a client's own open positions).
+    QList<NetPosition> closedPositions;
     double totalBrokerage = 0;
     double totalRealisedPnl = 0;
     std::optional<double> totalM2mAmt;

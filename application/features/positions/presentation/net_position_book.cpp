@@ -20,41 +20,69 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 namespace brakenvale {
 namespace {
 
-QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPositionBook> book,
-                                                                 PositionsRemoteDataSourceImpl* positions,
-                                                                 bool isClient, ScreenFilters filters, int page) {
-    if (page > 1)
-        co_return ListPage<NetPosition>{{}, false, std::nullopt};
+// How long a staff book waits after its last position message before it reads itself again: a
+// burst of fills (a square-off of many positions) costs one read.
+constexpr std::chrono::milliseconds kResyncPause{600};
+
+// What one read of the book gives: the rows with the header totals, the account summary and,
+// for staff choosing one user, that user's own header totals.
+struct NetPositionBookRead {
+    Result<NetPositionsResult> result = ServerFailure(QString());
+    std::optional<PositionSummary> summary;
+    std::optional<NetPositionUserTotals> userTotals;
+};
+
+QCoro::Task<NetPositionBookRead> readNetPositionBook(PositionsRemoteDataSourceImpl* positions, bool isClient,
+                                                     ScreenFilters filters) {
     auto read = positions->getNetPositions(isClient);
     auto summaryRead = positions->fetchPositionSummary();
+    NetPositionBookRead out;
     // Staff choosing one user: that user's own header totals, its closed legs' realised P&L and
     // brokerage too (the rows hold its open legs only).
     const std::optional<QString> user = filters.chosen(QString::fromLatin1(book_filter::kUser));
-    std::optional<NetPositionUserTotals> userTotals;
     if (!isClient && user) {
         GetPositionsParams params;
         params.pageSize = 1;
         params.username = *user;
         auto totalsRead = positions->fetchPositions(params);
         if (Result<PositionsPage> totals = co_await totalsRead)
-            userTotals = NetPositionUserTotals{*user, totals.value().totalRealisedPnl, totals.value().totalBrokerage};
+            out.userTotals =
+                NetPositionUserTotals{*user, totals.value().totalRealisedPnl, totals.value().totalBrokerage};
     }
-    Result<NetPositionsResult> result = co_await read;
+    out.result = co_await read;
     Result<PositionSummary> summary = co_await summaryRead;
-    if (!result)
-        co_return Failure(result.failure());
-    if (book)
-        book->takeResult(result.value(), summary ? std::optional<PositionSummary>(summary.value()) : std::nullopt,
-                         userTotals);
-    ListPage<NetPosition> out;
-    for (const NetPosition& row : result.value().positions) {
+    if (summary)
+        out.summary = summary.value();
+    co_return out;
+}
+
+std::vector<NetPosition> netPositionRowsUnder(const NetPositionsResult& result, const ScreenFilters& filters) {
+    std::vector<NetPosition> rows;
+    for (const NetPosition& row : result.positions) {
         if (netPositionMatches(row, filters))
-            out.rows.push_back(row);
+            rows.push_back(row);
     }
+    return rows;
+}
+
+QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPositionBook> book,
+                                                                 PositionsRemoteDataSourceImpl* positions,
+                                                                 bool isClient, ScreenFilters filters, int page) {
+    if (page > 1)
+        co_return ListPage<NetPosition>{{}, false, std::nullopt};
+    auto reading = readNetPositionBook(positions, isClient, filters);
+    NetPositionBookRead read = co_await reading;
+    if (!read.result)
+        co_return Failure(read.result.failure());
+    if (book)
+        book->takeResult(read.result.value(), read.summary, read.userTotals);
+    ListPage<NetPosition> out;
+    out.rows = netPositionRowsUnder(read.result.value(), filters);
     out.hasNextPage = false;
     co_return out;
 }
@@ -139,7 +167,10 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
             return QHash<QString, QString>{
                 {QStringLiteral("exchange"), QStringLiteral("TOTAL")},
                 {QStringLiteral("m2mAmount"), realToFixed(NetPositionLivePnl::sumLiveM2m(shown, book, false))},
-                {QStringLiteral("ourPercentage"), realToFixed(NetPositionLivePnl::sumOurShare(shown, book))}};
+                {QStringLiteral("ourPercentage"), realToFixed(PositionAmountSum()
+                                                                  .add(NetPositionLivePnl::sumOurShare(shown, book))
+                                                                  .add(self ? self->closedOurShare() : 0)
+                                                                  .value())}};
         };
     }
     o.matches = [](const NetPosition& row, const ScreenFilters& filters) { return netPositionMatches(row, filters); };
@@ -186,6 +217,8 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     }
     connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) {
         m_settledOnce = true;
+        if (m_resyncDue)
+            scheduleResync();
         updateFooter();
         syncQuoteHolds();
     });
@@ -329,24 +362,124 @@ void NetPositionBook::takeResult(const NetPositionsResult& result, std::optional
         m_summary = std::move(summary);
 }
 
+NetPositionRowKeys NetPositionBook::rowKeys() const {
+    if (m_context.isClient())
+        return NetPositionRowKeys::position;
+    const bool userChosen = m_screen->appliedFilters().chosen(QString::fromLatin1(book_filter::kUser)).has_value();
+    return netPositionSummaryKeys(m_result ? m_result->positions : QList<NetPosition>(), userChosen);
+}
+
 void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message) {
     if (m_screen->isClosed())
         return;
-    const bool summaryKeys = !m_context.isClient();
-    const QString key = netPositionKey(message, summaryKeys);
+    const NetPositionRowKeys keys = rowKeys();
+    const QString key = netPositionKey(message, keys);
     const NetPosition* known = nullptr;
     if (const LiveTableRows<NetPosition>* rows = m_screen->rows()) {
         const int slot = rows->slotOfKey(key);
         if (slot >= 0)
             known = &rows->row(slot);
     }
-    LiveChange<NetPosition> change = netPositionChange(message, known, summaryKeys);
-    if (m_deliver)
-        m_deliver(std::move(change));
-    else
-        m_screen->deliver(std::move(change));
+    bool lay = true;
+    if (keys == NetPositionRowKeys::symbol) {
+        // A node sums every user's position in the symbol: only a node of one user, and no leg of
+        // another's, is this message's to move; any other, and a symbol new to the book, wait
+        // for the read.
+        const std::optional<qint64> profile = message.netPosition.profileId;
+        lay = known && known->userCount <= 1 &&
+              std::none_of(known->openPositions.cbegin(), known->openPositions.cend(),
+                           [&](const ProfitAndLossOpenPosition& leg) {
+                               return leg.profileId && profile && leg.profileId != profile;
+                           });
+    }
+    if (lay) {
+        LiveChange<NetPosition> change = netPositionChange(message, known, keys);
+        if (m_deliver)
+            m_deliver(std::move(change));
+        else
+            m_screen->deliver(std::move(change));
+    }
+    if (keys != NetPositionRowKeys::position)
+        scheduleResync();
     updateFooter();
     syncQuoteHolds();
+}
+
+void NetPositionBook::scheduleResync() {
+    if (!m_resyncTimer)
+        m_resyncTimer = m_context.resyncTimer ? m_context.resyncTimer() : makeQtDebounceTimer();
+    QPointer<NetPositionBook> self(this);
+    m_resyncTimer->start(kResyncPause, [self] {
+        if (!self)
+            return;
+        if (self->m_screen->loadStatus().loading) {
+            self->m_resyncDue = true;
+            return;
+        }
+        [[maybe_unused]] auto running = runResync(self);
+    });
+}
+
+QCoro::Task<> NetPositionBook::resyncNow() {
+    auto running = runResync(QPointer<NetPositionBook>(this));
+    co_await running;
+}
+
+QCoro::Task<> NetPositionBook::runResync(QPointer<NetPositionBook> self) {
+    if (!self || self->m_screen->isClosed())
+        co_return;
+    self->m_resyncDue = false;
+    ++self->m_resyncs;
+    const ScreenFilters filters = self->m_screen->appliedFilters();
+    // Opened before the request: a row a message moves while the read is out keeps what the
+    // message made of it (the pause after that message reads again).
+    LiveRead read = self->m_screen->openRead();
+    auto reading = readNetPositionBook(self->m_context.positions, self->m_context.isClient(), filters);
+    NetPositionBookRead got = co_await reading;
+    if (!self || self->m_screen->isClosed() || !got.result || !(self->m_screen->appliedFilters() == filters))
+        co_return;
+    self->takeResult(got.result.value(), got.summary, got.userTotals);
+    std::vector<NetPosition> rows = netPositionRowsUnder(got.result.value(), filters);
+    // A row the server no longer holds (its positions closed, a node whose users all left) goes,
+    // unless a message moved it since the read opened.
+    QSet<QString> kept;
+    for (const NetPosition& row : rows)
+        kept.insert(row.id);
+    QStringList gone;
+    if (const LiveTableRows<NetPosition>* held = self->m_screen->rows()) {
+        for (int slot = 0; slot < held->rowCount(); ++slot)
+            if (held->hasRow(slot) && !kept.contains(held->row(slot).id) && !read.changedSince(held->row(slot).id))
+                gone << held->row(slot).id;
+    }
+    for (const QString& key : std::as_const(gone))
+        self->m_screen->deliver(LiveRemoval{key});
+    self->m_screen->takeRead(std::move(read), std::move(rows));
+    self->updateFooter();
+    self->syncQuoteHolds();
+}
+
+double NetPositionBook::closedOurShare() const {
+    if (!m_result || m_result->closedPositions.isEmpty())
+        return 0;
+    const QList<NetPosition> held = heldPositions();
+    const ScreenFilters filters = m_screen->appliedFilters();
+    // A position closed at the read and open again since is a held row's, its realised part with it.
+    const auto heldNow = [&held](const NetPosition& closed) {
+        return std::any_of(held.cbegin(), held.cend(), [&closed](const NetPosition& row) {
+            if (row.symbolId != closed.symbolId)
+                return false;
+            if (row.profileId)
+                return row.profileId == closed.profileId;
+            return std::any_of(
+                row.openPositions.cbegin(), row.openPositions.cend(),
+                [&closed](const ProfitAndLossOpenPosition& leg) { return leg.profileId == closed.profileId; });
+        });
+    };
+    PositionAmountSum sum;
+    for (const NetPosition& closed : m_result->closedPositions)
+        if (netPositionMatches(closed, filters) && !heldNow(closed))
+            sum.add(closed.ourPercentage);
+    return sum.value();
 }
 
 void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& message) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/export/admin_trading_export_params.h"
+#include "core/utils/search_debouncer.h"
 #include "core/widgets/desktop/screens/book_screen.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -59,6 +61,8 @@ struct NetPositionBookContext {
     ScreenFilters preset{};
     // The bulk actions and margin figures under the table (none in the M2M pop-up).
     bool withFooter = true;
+    // The pause after a staff book's last position message before it reads itself again.
+    std::function<std::unique_ptr<DebounceTimer>()> resyncTimer = [] { return makeQtDebounceTimer(); };
 };
 
 // The net positions book: rows priced live from the market watch, merged live from the
@@ -78,8 +82,23 @@ public:
     const std::optional<PositionSummary>& summary() const { return m_summary; }
     QList<NetPosition> shownPositions() const;
 
+    // A client's rows and totals move with its own messages alone. A staff book lays a message
+    // over the user's row it keys to (a symbol's node only when that user alone holds it) and,
+    // once the messages pause, reads its rows and header totals again without a loading state:
+    // the house's shares, the nodes of several users and every user's totals are the server's.
     void handlePositionMessage(const PositionStreamMessage& message);
     void handleWalletMessage(const WalletUpdatedStreamMessage& message);
+    // Reads the rows and the header totals again now, as a pause after messages does.
+    QCoro::Task<> resyncNow();
+    // Quiet reads run so far.
+    int resyncs() const { return m_resyncs; }
+    // How the book keys its rows now: by position for a client; for staff, per user when the
+    // rows read are users' rows, per symbol when they are the symbols' nodes.
+    NetPositionRowKeys rowKeys() const;
+    // The house's share of the positions closed this period that no row held now holds (its part
+    // of their realised P&L and its brokerage): part of the OUR % total.
+    double closedOurShare() const;
+
     // Recomputes the live figures (the owner calls it on every market watch change).
     void quotesChanged();
     // An order placed from anywhere: the rows and the summary are read again with the filters
@@ -131,6 +150,8 @@ private:
     // what is held).
     void syncQuoteHolds();
     void releaseQuoteHolds();
+    void scheduleResync();
+    static QCoro::Task<> runResync(QPointer<NetPositionBook> self);
     static QCoro::Task<Result<BulkClosePositionsResult>>
     runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
     static QCoro::Task<Result<BulkClosePositionsResult>>
@@ -153,6 +174,10 @@ private:
     BookFilterFeed* m_feed = nullptr;
     QStringList m_heldSymbols;
     QSet<QString> m_heldKeys;
+    std::unique_ptr<DebounceTimer> m_resyncTimer;
+    // A pause ended while a load ran: the read follows once it settles.
+    bool m_resyncDue = false;
+    int m_resyncs = 0;
 };
 
 } // namespace brakenvale

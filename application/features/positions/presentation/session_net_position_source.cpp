@@ -85,10 +85,10 @@ void SessionNetPositionSource::merge(const PositionStreamMessage& message) {
 }
 
 bool SessionNetPositionSource::apply(const PositionStreamMessage& message) {
-    const QString key = netPositionKey(message, false);
+    const QString key = netPositionKey(message, NetPositionRowKeys::position);
     const auto at = m_index.constFind(key);
     const NetPosition* known = at == m_index.constEnd() ? nullptr : &m_rows.at(*at);
-    LiveChange<NetPosition> change = netPositionChange(message, known, false);
+    LiveChange<NetPosition> change = netPositionChange(message, known, NetPositionRowKeys::position);
     if (const LiveRemoval* removal = std::get_if<LiveRemoval>(&change)) {
         const auto gone = m_index.constFind(removal->key);
         if (gone == m_index.constEnd())

@@ -96,7 +96,10 @@ TradeModel OrderToTradeMapper::fromOrderRecord(const OrderRecord& r, const QDate
     const double raw = realFromText(r.rawPrice).value_or(0);
     const double placement = realFromText(r.placementMarketPrice).value_or(0);
     t.triggerPrice = execution > 0 ? execution : effective > 0 ? effective : raw;
-    t.rPrice = raw > 0 ? raw : placement > 0 ? placement : effective;
+    // An order without a price of its own (a market fill) is referenced at its fill: the live
+    // message completes a blank price from the execution price, and a record read again must give
+    // the same R. PRICE.
+    t.rPrice = raw > 0 ? raw : placement > 0 ? placement : effective > 0 ? effective : execution;
     t.orderDateTime = tradeTimeOf(r.createdAt).value_or(now);
     t.executionDateTime = tradeTimeOf(r.executedAt);
     if (!t.executionDateTime && r.isFilled())
