@@ -12,6 +12,7 @@
 #include "sandbox/sandbox_catalogue.h"
 
 #include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

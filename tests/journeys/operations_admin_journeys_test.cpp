@@ -14,6 +14,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/user_details_routes.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -23,6 +23,7 @@
 #include "tests/journeys/journey_files.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/saved_export_reader.h"
+#include "tests/support/run_task.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

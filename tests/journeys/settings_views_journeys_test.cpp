@@ -17,6 +17,7 @@
 #include "sandbox/wallet_routes.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
 #include <QJsonArray>

@@ -2,6 +2,7 @@
 // administrator a seeded master's books from its details and its edit saved unchanged; a master
 // its share of a client's day on Net Position, its drill-down and its Roll Over dialog.
 #include "tests/journeys/journey_harness.h"
+#include "tests/support/run_task.h"
 
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "sandbox/xlsx_workbook.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
