@@ -454,16 +454,17 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
     co_await shapedNow;
     QList<UserHierarchyNode> shaped = shaping.takeResult();
     auto letShapedGo = qScopeGuard([&shaped] { letGoOffThread(std::exchange(shaped, {})); });
+    // The bloc may have gone while the worker shaped: nothing of it is read before this.
+    if (!emit.isActive())
+        co_return TreeShown::gone;
+    if (!ticket.isCurrent())
+        co_return TreeShown::stale;
     // The lists the state shown holds now (a broker's 100,000 users) are let go of on a worker
     // once the next state has taken their place, not with the state they leave.
     std::pair<QList<UserHierarchyNode>, QList<UserHierarchyNode>> was;
     if (const SearchUserState* shown = loaded())
         was = {shown->nodes, shown->hierarchyNodes};
     auto letWasGo = qScopeGuard([&was] { letGoOffThread(std::exchange(was, {})); });
-    if (!emit.isActive())
-        co_return TreeShown::gone;
-    if (!ticket.isCurrent())
-        co_return TreeShown::stale;
     const SearchUserState* current = loaded();
     if (!current || freshLoad) {
         SearchUserState next;
