@@ -119,13 +119,26 @@ void noteCycle(int cycle, double residentMb, const QString& screen) {
                  allocatedMb(), alive, qPrintable(screen));
 }
 
-// `before` is read once the program settled before the first opening: what the first cycle keeps
-// over it (`rss_kept_by_first_cycle_mb`, the first opening's fonts and code pages among it) is not
-// in the growth of the ten cycles after it.
-void reportCycles(benchmark::State& state, double before, double first, double last) {
-    state.counters["rss_before_first_open_mb"] = before;
+// What the program held settled before the first opening, resident and handed out by the
+// allocator: what the first cycle keeps over it (`allocated_kept_by_first_cycle_mb`, whatever was
+// given back to the system) is not in the growth of the ten cycles after it.
+struct BeforeFirstOpening {
+    double residentMb = 0;
+    double allocatedMb = 0;
+};
+
+BeforeFirstOpening settledBeforeFirstOpening(Program& program) {
+    const double resident = settledMb(program);
+    return {resident, allocatedMb()};
+}
+
+void reportCycles(benchmark::State& state, const BeforeFirstOpening& before, double first, double allocatedFirst,
+                  double last) {
+    state.counters["rss_before_first_open_mb"] = before.residentMb;
     state.counters["rss_after_first_mb"] = first;
-    state.counters["rss_kept_by_first_cycle_mb"] = first - before;
+    state.counters["rss_kept_by_first_cycle_mb"] = first - before.residentMb;
+    state.counters["allocated_before_first_open_mb"] = before.allocatedMb;
+    state.counters["allocated_kept_by_first_cycle_mb"] = allocatedFirst - before.allocatedMb;
     state.counters["rss_growth_10_cycles_mb"] = last - first;
     if (last - first > kGrowthLimitMb)
         failBench(state, QStringLiteral("ten cycles grew %1 MB").arg(last - first, 0, 'f', 1));
@@ -145,7 +158,8 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
     UiStallProbe probe;
     UiStallProbe settling;
     double first = 0, last = 0;
-    const double before = settledMb(*program);
+    double allocatedFirst = 0;
+    const BeforeFirstOpening before = settledBeforeFirstOpening(*program);
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
             nav->pushReplacementNamed(QStringLiteral("/profit-loss"));
@@ -161,6 +175,8 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
             probe.end();
             settling.begin();
             (cycle == 0 ? first : last) = settledMb(*program);
+            if (cycle == 0)
+                allocatedFirst = allocatedMb();
             settling.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("pnl_report"));
         }
@@ -168,7 +184,7 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
     state.counters["close_stall_ms"] = probe.longestMs();
     state.counters["settle_stall_ms"] = settling.longestMs();
     state.counters["settle_stall_cpu_ms"] = settling.longestCpuMs(); // of it, the UI thread's own work
-    reportCycles(state, before, first, last);
+    reportCycles(state, before, first, allocatedFirst, last);
 }
 BENCHMARK(BM_WindowPnlPageOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -204,7 +220,8 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
     UiStallProbe probe; // over each close and what follows it, the memory given back included
     UiStallProbe showing; // over each choice of "All" until its rows are in
     double first = 0, last = 0;
-    const double before = settledMb(*program);
+    double allocatedFirst = 0;
+    const BeforeFirstOpening before = settledBeforeFirstOpening(*program);
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
             if (!chooseFromRail(QStringLiteral("User"), QStringLiteral("Search User"))) {
@@ -256,6 +273,8 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
             UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("search_user_rows")) == nullptr; },
                                     1'000'000);
             (cycle == 0 ? first : last) = settledMb(*program);
+            if (cycle == 0)
+                allocatedFirst = allocatedMb();
             probe.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("user_search_content"));
         }
@@ -264,7 +283,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
     state.counters["close_stall_cpu_ms"] = probe.longestCpuMs(); // of it, the UI thread's own work
     state.counters["all_stall_ms"] = showing.longestMs();
     state.counters["all_stall_cpu_ms"] = showing.longestCpuMs();
-    reportCycles(state, before, first, last);
+    reportCycles(state, before, first, allocatedFirst, last);
 }
 BENCHMARK(BM_WindowSearchUserAllOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
