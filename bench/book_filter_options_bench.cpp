@@ -3,6 +3,7 @@
 // the shared user filter lists others pays for the new list once (its users and look-ups are made
 // on a worker; until they are in, a read goes through the names, and the users asked for first are
 // made on the UI thread).
+#include "core/utils/worker_pool.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
@@ -45,7 +46,7 @@ void BM_BookFilterProfileLookUp(benchmark::State& state) {
     bench.users.emitState(benchListedUsers(count, 1000));
     // The look-ups of a long list are built on a worker after its first read: taken in first.
     bench.options->users();
-    QThreadPool::globalInstance()->waitForDone();
+    workerPool()->waitForDone();
     QCoreApplication::processEvents();
     const Qt::CaseSensitivity cs = state.range(1) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wanted = cs == Qt::CaseInsensitive ? QStringLiteral("CLIENT%1").arg(count - 1)

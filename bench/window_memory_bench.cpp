@@ -2,12 +2,13 @@
 // against the sandbox's broker seed (on a thread of its own), signed in as a person signs in.
 // Each bench opens a big screen and closes it eleven times, as a person does (the P&L page of the
 // master's 50,000 clients left for the market watch; Search User with "All" over 100,000 users
-// closed), and reads the resident memory once the program has settled after each
-// close: the growth of the last ten cycles over the first (what the first opening loads for
-// good, fonts and code pages, is not the screen's). Nothing is trimmed here: what the program
-// keeps is what the process keeps (with BRAKENVALE_BENCH_TRIM set the bench trims before each
-// reading, which tells what the allocator keeps from what the program does). Each cycle's
-// resident and allocated memory go to stderr. The sandbox's record of the requests it answered
+// closed), and reads the resident memory once the program has settled before the first opening
+// and after each close: the growth of the last ten cycles over the first (what the first opening
+// loads for good, fonts and code pages, is not the screen's), and what the first cycle kept over
+// the program before it. Nothing is trimmed here: what the program keeps is what the process
+// keeps (with BRAKENVALE_BENCH_TRIM set the bench trims before each reading, which tells what the
+// allocator keeps from what the program does). Each cycle's resident and allocated memory go to
+// stderr. The sandbox's record of the requests it answered
 // is cleared while each screen is open, as if it ran apart; `close_stall_ms` is the longest
 // UI-thread gap from a close to its reading (for the P&L page, to the market watch shown, and
 // `settle_stall_ms` from then to the reading). Fails when a screen showed none of its
@@ -118,8 +119,26 @@ void noteCycle(int cycle, double residentMb, const QString& screen) {
                  allocatedMb(), alive, qPrintable(screen));
 }
 
-void reportCycles(benchmark::State& state, double first, double last) {
+// What the program held settled before the first opening, resident and handed out by the
+// allocator: what the first cycle keeps over it (`allocated_kept_by_first_cycle_mb`, whatever was
+// given back to the system) is not in the growth of the ten cycles after it.
+struct BeforeFirstOpening {
+    double residentMb = 0;
+    double allocatedMb = 0;
+};
+
+BeforeFirstOpening settledBeforeFirstOpening(Program& program) {
+    const double resident = settledMb(program);
+    return {resident, allocatedMb()};
+}
+
+void reportCycles(benchmark::State& state, const BeforeFirstOpening& before, double first, double allocatedFirst,
+                  double last) {
+    state.counters["rss_before_first_open_mb"] = before.residentMb;
     state.counters["rss_after_first_mb"] = first;
+    state.counters["rss_kept_by_first_cycle_mb"] = first - before.residentMb;
+    state.counters["allocated_before_first_open_mb"] = before.allocatedMb;
+    state.counters["allocated_kept_by_first_cycle_mb"] = allocatedFirst - before.allocatedMb;
     state.counters["rss_growth_10_cycles_mb"] = last - first;
     if (last - first > kGrowthLimitMb)
         failBench(state, QStringLiteral("ten cycles grew %1 MB").arg(last - first, 0, 'f', 1));
@@ -139,6 +158,8 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
     UiStallProbe probe;
     UiStallProbe settling;
     double first = 0, last = 0;
+    double allocatedFirst = 0;
+    const BeforeFirstOpening before = settledBeforeFirstOpening(*program);
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
             nav->pushReplacementNamed(QStringLiteral("/profit-loss"));
@@ -154,6 +175,8 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
             probe.end();
             settling.begin();
             (cycle == 0 ? first : last) = settledMb(*program);
+            if (cycle == 0)
+                allocatedFirst = allocatedMb();
             settling.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("pnl_report"));
         }
@@ -161,7 +184,7 @@ void BM_WindowPnlPageOpenClose(benchmark::State& state) {
     state.counters["close_stall_ms"] = probe.longestMs();
     state.counters["settle_stall_ms"] = settling.longestMs();
     state.counters["settle_stall_cpu_ms"] = settling.longestCpuMs(); // of it, the UI thread's own work
-    reportCycles(state, first, last);
+    reportCycles(state, before, first, allocatedFirst, last);
 }
 BENCHMARK(BM_WindowPnlPageOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -197,6 +220,8 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
     UiStallProbe probe; // over each close and what follows it, the memory given back included
     UiStallProbe showing; // over each choice of "All" until its rows are in
     double first = 0, last = 0;
+    double allocatedFirst = 0;
+    const BeforeFirstOpening before = settledBeforeFirstOpening(*program);
     for (auto _ : state) {
         for (int cycle = 0; cycle < 11; ++cycle) {
             if (!chooseFromRail(QStringLiteral("User"), QStringLiteral("Search User"))) {
@@ -248,6 +273,8 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
             UiStallProbe::pumpUntil([] { return visibleNamed<QWidget>(QStringLiteral("search_user_rows")) == nullptr; },
                                     1'000'000);
             (cycle == 0 ? first : last) = settledMb(*program);
+            if (cycle == 0)
+                allocatedFirst = allocatedMb();
             probe.end();
             noteCycle(cycle, cycle == 0 ? first : last, QStringLiteral("user_search_content"));
         }
@@ -256,7 +283,7 @@ void BM_WindowSearchUserAllOpenClose(benchmark::State& state) {
     state.counters["close_stall_cpu_ms"] = probe.longestCpuMs(); // of it, the UI thread's own work
     state.counters["all_stall_ms"] = showing.longestMs();
     state.counters["all_stall_cpu_ms"] = showing.longestCpuMs();
-    reportCycles(state, first, last);
+    reportCycles(state, before, first, allocatedFirst, last);
 }
 BENCHMARK(BM_WindowSearchUserAllOpenClose)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -36,6 +36,7 @@ brakenvale_add_library(core_base
         utils/env_file.cpp
         utils/with_timeout.h
         utils/let_go_off_thread.h
+        utils/worker_pool.h
         utils/freed_memory.h
         utils/deferred_module.h
         utils/deferred_module.cpp
@@ -82,6 +83,7 @@ brakenvale_add_library(core_base
         utils/stable_blocks.h
         utils/stable_blocks.cpp
         utils/let_go_off_thread.cpp
+        utils/worker_pool.cpp
         utils/freed_memory.cpp
         di/held_with.h
         utils/while_alive.h

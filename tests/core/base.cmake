@@ -23,5 +23,6 @@ brakenvale_add_test(core_base_test
         utils/while_alive_test.cpp
         utils/side_by_side_test.cpp
         utils/failure_printers_test.cpp
+        utils/worker_pool_test.cpp
     DEPENDS core_base
 )

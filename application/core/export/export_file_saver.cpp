@@ -1,6 +1,7 @@
 #include "core/export/export_file_saver.h"
 
 #include "core/export/export_logging.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QSaveFile>
@@ -39,7 +40,7 @@ QCoro::Task<Result<std::optional<QString>>> ExportFileSaver::saveAndOpenAt(QByte
         co_return std::optional<QString>();
     const QString path = withExtension(*chosen, extension);
     // Written off the UI thread: a broker-sized document is tens of megabytes.
-    auto writing = QtConcurrent::run([path, bytes = std::move(bytes)]() -> QString {
+    auto writing = QtConcurrent::run(workerPool(), [path, bytes = std::move(bytes)]() -> QString {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             return file.errorString().isEmpty() ? QStringLiteral("the file could not be written") : file.errorString();

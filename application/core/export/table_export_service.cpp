@@ -3,6 +3,7 @@
 #include "core/export/export_logging.h"
 #include "core/export/pdf_table_writer.h"
 #include "core/export/spreadsheet_writer.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -71,7 +72,7 @@ QCoro::Task<Result<std::optional<QString>>> TableExportService::exportTableTo(Ex
         shared.reset();
         return built;
     };
-    QFuture<Result<QByteArray>> future = QtConcurrent::run(std::move(work));
+    QFuture<Result<QByteArray>> future = QtConcurrent::run(workerPool(), std::move(work));
     Result<QByteArray> bytes = co_await future;
     // A cancelled export is neither saved nor failed: nothing is asked and nothing said.
     if (cancel && cancel->load())

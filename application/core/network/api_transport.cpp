@@ -4,6 +4,7 @@
 #include "core/errors/tls_handshake_failure.h"
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -152,7 +153,7 @@ QCoro::Task<QByteArray> joinedBody(QList<QByteArray> pieces, qsizetype size) {
     if (size < ApiIsolateParser::kBackgroundThreshold)
         co_return ApiIsolateParser::joined(pieces);
     QFuture<QByteArray> future =
-        QtConcurrent::run([pieces = std::move(pieces)] { return ApiIsolateParser::joined(pieces); });
+        QtConcurrent::run(workerPool(), [pieces = std::move(pieces)] { return ApiIsolateParser::joined(pieces); });
     auto finished = qCoro(future).waitForFinished();
     co_await finished;
     co_return future.takeResult();

@@ -3,6 +3,7 @@
 #include "core/storage/storage_logging.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/lock_file_takeover.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -331,7 +332,7 @@ QCoro::Task<Result<std::shared_ptr<BoxFile>>> BoxFile::openOffThread(QString fol
     const QString folder = folderParam;
     const QString name = nameParam;
     QThread* home = QThread::currentThread();
-    auto opening = QtConcurrent::run([folder, name, home] {
+    auto opening = QtConcurrent::run(workerPool(), [folder, name, home] {
         Result<std::shared_ptr<BoxFile>> opened = open(folder, name);
         if (opened)
             opened.value()->handOverTo(home);

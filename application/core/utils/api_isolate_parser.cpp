@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/json_dom_reader.h"
 #include "core/utils/side_by_side.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QJsonArray>
@@ -517,7 +518,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QJsonValue body) {
         co_return decodeInPlace(text);
     // The text is implicitly shared: handing it to the worker copies nothing, and neither side
     // writes to it. Kept in a local: the future must outlive the suspension.
-    QFuture<Decoded> future = QtConcurrent::run([text] {
+    QFuture<Decoded> future = QtConcurrent::run(workerPool(), [text] {
         simdjson::dom::parser parser;
         const QByteArray bytes = text.toUtf8();
         return decodeBytes(parser, bytes, trimmedUtf8Bounds(bytes), true);
@@ -534,7 +535,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
         co_return valueOrThrow(decodeBytes(inPlaceParser(), body, bounds));
     // The bytes are implicitly shared: the worker reads the reply's own buffer and its parser
     // (with its memory) lives and dies there.
-    QFuture<Decoded> future = QtConcurrent::run([body, bounds] {
+    QFuture<Decoded> future = QtConcurrent::run(workerPool(), [body, bounds] {
         simdjson::dom::parser parser;
         return decodeBytes(parser, body, bounds, true);
     });
@@ -598,7 +599,8 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QList<QByteArray> p
     }
     // A body below the threshold in bytes is below it in characters too and was decoded in place
     // above; a larger one gives the same value on either thread.
-    QFuture<Decoded> future = QtConcurrent::run([pieces = std::move(pieces)] { return decodedPieces(pieces); });
+    QFuture<Decoded> future =
+        QtConcurrent::run(workerPool(), [pieces = std::move(pieces)] { return decodedPieces(pieces); });
     auto finished = qCoro(future).waitForFinished();
     co_await finished;
     co_return valueOrThrow(takeDecoded(future));

@@ -22,8 +22,9 @@ namespace {
 // their own, ten cycles of the P&L page of 50,000 rows or of Search User over 100,000 users end
 // within a few MB of where they started; by default the process grew by tens to hundreds of MB.
 [[maybe_unused]] constexpr int kMappedFromBytes = 1024 * 1024;
-// An arena for each thread the program runs at once: the shared pool's workers and the program's
-// own threads (D-Bus, the network, the sockets' workers, the file writers), with room to spare.
+// An arena for each thread the program runs at once: the program's workers, Qt's shared pool (its
+// painting's helpers) and the program's own threads (D-Bus, the network, the sockets' workers, the
+// file writers), with room to spare.
 // Past that many, a new thread shares an arena taken in turn, the UI thread's too: a worker that
 // parses or lets go a list of 100,000 users there fills the UI thread's heap, and the give-back
 // then holds it while it walks and hands back what the list freed (tens of ms for a few million
@@ -49,7 +50,7 @@ void giveBackFreedMemory() {
 void setUpAllocator() {
 #if defined(__GLIBC__)
     if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
-        mallopt(M_ARENA_MAX, std::max(QThread::idealThreadCount(), 1) + kOwnThreads);
+        mallopt(M_ARENA_MAX, 2 * std::max(QThread::idealThreadCount(), 1) + kOwnThreads);
     if (qEnvironmentVariableIsEmpty("MALLOC_MMAP_THRESHOLD_"))
         mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
     if (!qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("mxfast")))

@@ -1,6 +1,7 @@
 #include "core/utils/let_go_off_thread.h"
 
 #include "core/utils/freed_memory.h"
+#include "core/utils/worker_pool.h"
 
 #include <QtConcurrent>
 
@@ -21,7 +22,7 @@ void letGoOffThreadShared(std::shared_ptr<void> held, bool thenGiveBack) {
     g_releasing.fetch_add(1);
     if (thenGiveBack)
         g_giveBack.store(true);
-    [[maybe_unused]] auto released = QtConcurrent::run([held = std::move(held)]() mutable {
+    [[maybe_unused]] auto released = QtConcurrent::run(workerPool(), [held = std::move(held)]() mutable {
         held.reset();
         if (g_releasing.fetch_sub(1) == 1 && g_giveBack.exchange(false))
             giveBackFreedMemory();

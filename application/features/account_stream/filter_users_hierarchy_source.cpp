@@ -1,5 +1,6 @@
 #include "features/account_stream/filter_users_hierarchy_source.h"
 
+#include "core/utils/worker_pool.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/user_repository.h"
@@ -19,7 +20,7 @@ QCoro::Task<Result<QList<FilterUserNode>>> readFilterUserTree(std::shared_ptr<Ge
     // A broker's tree holds 100,000 users: it is converted on a worker, which also lets go of this
     // copy of it.
     QList<UserHierarchyNode> roots = std::move(tree).value().roots;
-    auto converting = QtConcurrent::run([roots = std::move(roots)] { return filterUserNodesOf(roots); });
+    auto converting = QtConcurrent::run(workerPool(), [roots = std::move(roots)] { return filterUserNodesOf(roots); });
     co_return co_await converting;
 }
 

@@ -1,4 +1,5 @@
 #include "core/utils/freed_memory.h"
+#include "core/utils/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ bool inUiThreadsHeap(const void* block) {
 }
 #endif
 
-// Every worker of the shared pool, all running at once, allocates outside the UI thread's heap:
-// a list a worker parses or lets go there would have the give-back hold the UI thread while it
-// hands back what the list freed.
-TEST(FreedMemoryTest, TheSharedPoolsWorkersAllocateOutsideTheUiThreadsHeap) {
+// Every worker of the program's pool and of Qt's shared pool (its painting's helpers), all running
+// at once, allocates outside the UI thread's heap: a list a worker parses or lets go there would
+// have the give-back hold the UI thread while it hands back what the list freed.
+TEST(FreedMemoryTest, ThePoolsWorkersAllocateOutsideTheUiThreadsHeap) {
 #if !defined(__GLIBC__)
     GTEST_SKIP() << "the allocator set-up is glibc's";
 #else
@@ -64,19 +65,23 @@ TEST(FreedMemoryTest, TheSharedPoolsWorkersAllocateOutsideTheUiThreadsHeap) {
     EXPECT_TRUE(inUiThreadsHeap(own));
     std::free(own);
 
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int workers = pool.maxThreadCount();
+    QThreadPool* pools[] = {workerPool(), QThreadPool::globalInstance()};
+    int workers = 0;
+    for (QThreadPool* pool : pools)
+        workers += pool->maxThreadCount();
     std::latch allRunning(workers);
     std::atomic<int> inUiHeap{0};
-    for (int i = 0; i < workers; ++i)
-        pool.start([&] {
-            allRunning.arrive_and_wait();
-            void* block = std::malloc(64);
-            if (inUiThreadsHeap(block))
-                ++inUiHeap;
-            std::free(block);
-        });
-    pool.waitForDone();
+    for (QThreadPool* pool : pools)
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&] {
+                allRunning.arrive_and_wait();
+                void* block = std::malloc(64);
+                if (inUiThreadsHeap(block))
+                    ++inUiHeap;
+                std::free(block);
+            });
+    for (QThreadPool* pool : pools)
+        pool->waitForDone();
     EXPECT_EQ(inUiHeap.load(), 0) << "of " << workers << " workers";
 #endif
 }

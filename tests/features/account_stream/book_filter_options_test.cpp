@@ -2,6 +2,7 @@
 // shared user filter, a chosen name becomes the profile the clients send, the symbols follow the
 // chosen exchange and a late reply for an exchange no longer chosen is dropped.
 #include "core/errors/failure.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
@@ -213,9 +214,9 @@ TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
         // The pool's threads are held until both lists are given, so that the first list's
         // look-ups cannot be in before the second list comes, however fast the worker is.
         QSemaphore held;
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        const int threads = workerPool()->maxThreadCount();
         for (int i = 0; i < threads; ++i)
-            QThreadPool::globalInstance()->start([&held] { held.acquire(); });
+            workerPool()->start([&held] { held.acquire(); });
         users.emitState(listed(first - 1));
         EXPECT_EQ(options.profileIdOf(QStringLiteral("Client0")), std::optional<qint64>(first - 1));
         users.emitState(listed(first)); // another list while the look-ups of the one before are made
@@ -223,7 +224,7 @@ TEST(BookFilterOptions, ALongListsLookUpsFollowTheListTheyAreFor) {
                   std::optional<qint64>(first + 4999))
             << "before the look-ups are in";
         held.release(threads);
-        QThreadPool::globalInstance()->waitForDone();
+        workerPool()->waitForDone();
         QCoreApplication::processEvents();
         ASSERT_EQ(watched.size(), 1) << "the watcher hears of the list it ends with, once";
         EXPECT_EQ(watched.constFirst().constFirst(), (BookFilterUser{QStringLiteral("Client0"), first}));

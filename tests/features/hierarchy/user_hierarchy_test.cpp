@@ -1,4 +1,5 @@
 #include "core/utils/api_isolate_parser.h"
+#include "core/utils/worker_pool.h"
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/user_records.h"
@@ -95,7 +96,7 @@ TEST(UserHierarchyParser, ABrokersTreeIsMappedOnAPoolOfTwoThreads) {
                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("roots"), masters}}}};
     const QList<QByteArray> pieces = piecesOf(QJsonDocument(body).toJson(QJsonDocument::Compact), 65536);
 
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = workerPool();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(2);
     const std::function<std::optional<UserHierarchyTreeResult>()> readings[] = {
@@ -103,7 +104,7 @@ TEST(UserHierarchyParser, ABrokersTreeIsMappedOnAPoolOfTwoThreads) {
         [&pieces] { return mapHierarchyTreeFromText(pieces); },
     };
     for (const auto& reading : readings) {
-        QFuture<std::optional<UserHierarchyTreeResult>> mapping = QtConcurrent::run(reading);
+        QFuture<std::optional<UserHierarchyTreeResult>> mapping = QtConcurrent::run(pool, reading);
         // Milliseconds of work: the long bound only tells a thread waiting on itself.
         QDeadlineTimer bound(std::chrono::minutes(2));
         while (!mapping.isFinished() && !bound.hasExpired())

@@ -13,7 +13,9 @@ struct BookedCredits : UserCreditRepository, UserDetailsRepository {
     QList<UserCreditTransaction> rows;
     bool equityExchange = false;
     bool answerHeld = false; // an entry's answer waits while this is set
+    bool detailsHeld = false; // so does a read of a user's details
     int reads = 0;
+    QStringList detailsRead;
 
     DecimalAmount balanceOf(const QString& book) const { return UserCreditBloc::bookBalance(rows, book); }
     void add(const QString& id, const QString& type, qint64 amount, const QString& book, const QString& comment) {
@@ -40,8 +42,12 @@ struct BookedCredits : UserCreditRepository, UserDetailsRepository {
             params.amount.roundedWhole().value_or(0), params.book, params.comment);
         co_return QStringLiteral("Credit deposited successfully.");
     }
-    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString, bool) override {
+    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId, bool) override {
+        detailsRead.append(userId);
+        while (detailsHeld)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         UserDetailsForEdit details;
+        details.details.parentUserId = 77;
         UserDetailsPersonalDetails personal;
         personal.creditLimitPerClient = 90000;
         personal.equityCreditLimitPerClient = 40000;
@@ -137,6 +143,22 @@ protected:
         return booked;
     }();
 };
+
+// A master's figures read the user's details, then its parent's. The bloc gone during the first
+// read, the second still comes (the figures hold their own share of the read) and nothing of the
+// bloc is touched.
+TEST_F(UserCreditTabTest, TheFiguresGoOnToTheParentsDetailsWithoutTheBlocGoneMeanwhile) {
+    credits->detailsHeld = true;
+    auto bloc = std::make_unique<UserCreditBloc>(std::make_shared<GetUserCredit>(credits),
+                                                 std::make_shared<SubmitUserCredit>(credits),
+                                                 std::make_shared<GetUserDetailsForEdit>(credits));
+    bloc->add(LoadUserCredit{{QStringLiteral("42"), QStringLiteral("u42")}, true});
+    ASSERT_TRUE(waitUntil([&] { return credits->detailsRead.size() == 1; }));
+    bloc.reset();
+    credits->detailsHeld = false;
+    EXPECT_TRUE(waitUntil([&] { return credits->detailsRead.size() == 2; }));
+    EXPECT_EQ(credits->detailsRead, (QStringList{"42", "77"}));
+}
 
 // What the tab offers follows the session and the user: entries only for a session that may add
 // them, the limit only for a master's, the two books only for a user with an equity exchange

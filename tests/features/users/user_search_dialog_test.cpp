@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -301,6 +302,38 @@ TEST(UserSearchDialog, SecondOpeningBringsTheOpenOneToTheFront) {
     EXPECT_EQ(again, firstDialog);
     EXPECT_EQ(CommonDialog::openDialogs(h.window.get()).size(), 1);
     EXPECT_EQ(h.get->calls.size(), 1) << "no second holder was made";
+}
+
+// The dialog's content goes while its tree is on its way, merged or shaped on a worker (gone
+// before the event loop turns again, so the work is still out): what the holder was doing goes on
+// without it, touches nothing of it, and lets go of every share of the tree.
+TEST(UserSearchDialog, ClosedWhileItsTreeIsReadMergedOrShapedLeavesNothingOfIt) {
+    enum class Phase { read, merged, shaped };
+    for (const Phase phase : {Phase::read, Phase::merged, Phase::shaped}) {
+        SCOPED_TRACE(int(phase));
+        DialogHarness h;
+        const UserHierarchyTreeResult tree = adminDownline();
+        // A text of the tree shared by every copy of it that the holder, its workers and the rows make.
+        const QString& shared = tree.roots[0].children[0].user.name;
+        h.get->hold = phase != Phase::merged;
+        h.get->answer = [&tree](const GetUserHierarchyParams&) { return tree; };
+        QPointer<UserSearchContent> content = h.open();
+        ASSERT_NE(content, nullptr);
+        if (phase == Phase::merged) {
+            ASSERT_TRUE(waitUntil([&] { return content->directory().bodyShown() == "rows"; }));
+            for (QAction* a : content->directory().statusMenu()->actions())
+                if (a->text() == QLatin1String("All"))
+                    a->trigger();
+            ASSERT_EQ(h.get->calls.size(), 3) << "both trees asked for";
+        } else if (phase == Phase::shaped) {
+            ASSERT_EQ(h.get->held.size(), 1);
+            h.get->held[0].release();
+        }
+        delete content.data();
+        if (phase == Phase::read)
+            h.get->held[0].release();
+        EXPECT_TRUE(waitUntil([&] { return shared.isDetached(); })) << "a share of the tree is still held";
+    }
 }
 
 TEST(UserSearchDialog, HeaderCloseAndTreeViewRowsArePainted) {

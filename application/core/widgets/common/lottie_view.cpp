@@ -1,5 +1,6 @@
 #include "core/widgets/common/lottie_view.h"
 
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 
 #include <QCoreApplication>
@@ -254,7 +255,7 @@ QRectF LottieView::placement(const QSizeF& content, const QRectF& box, Fit fit, 
 
 QFuture<bool> LottieView::preload(const QString& assetPath) {
     const QString file = resolveAssetPath(assetPath);
-    return QtConcurrent::run([file] {
+    return QtConcurrent::run(workerPool(), [file] {
         const bool loaded = AnimationCache::instance().get(file) != nullptr;
         if (loaded)
             qCInfo(lcWidgets).noquote() << "Animation preloaded: " + file;

@@ -2,6 +2,7 @@
 
 #include "core/di/session_scope.h"
 #include "core/utils/let_go_off_thread.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
@@ -147,7 +148,7 @@ struct SourcedBookFilterOptions::UserIndex {
             users = lookUps->users;
             return;
         }
-        QtConcurrent::run([names = names, profiles = profiles] {
+        QtConcurrent::run(workerPool(), [names = names, profiles = profiles] {
             return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
         }).then(&receiver, [this, building](std::shared_ptr<const BookFilterUserLookUps> made) {
             if (building != generation) {

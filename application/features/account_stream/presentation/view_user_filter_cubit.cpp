@@ -2,6 +2,7 @@
 
 #include "core/utils/let_go_off_thread.h"
 #include "core/utils/user_roles.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -206,9 +207,10 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
         } else {
             const std::function<bool(const FilterUser&)> isSelf =
                 m_sources.signedInUserSnapshot ? m_sources.signedInUserSnapshot() : m_sources.isSignedInUser;
-            auto flattening = QtConcurrent::run([forest = tree.value(), includeAdmins = request.includeAdmins, isSelf] {
-                return flattenFilterTree(forest, includeAdmins, isSelf);
-            });
+            auto flattening =
+                QtConcurrent::run(workerPool(), [forest = tree.value(), includeAdmins = request.includeAdmins, isSelf] {
+                    return flattenFilterTree(forest, includeAdmins, isSelf);
+                });
             FlatFilterTree flat = co_await flattening;
             // Taken out of the future, so that its last watcher does not free 100,000 users on the UI
             // thread once this copy has gone.
@@ -236,8 +238,8 @@ QCoro::Task<std::optional<Failure>> ViewUserFilterCubit::loadUsers(LoadRequest r
     }
     // The names and their ids are made off the UI thread as well: a large book holds 100,000.
     const bool applyRule = ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(request.includeAdmins, typeForRule);
-    auto choosing =
-        QtConcurrent::run([listed = users.value(), applyRule] { return filterUserChoices(listed, applyRule); });
+    auto choosing = QtConcurrent::run(
+        workerPool(), [listed = users.value(), applyRule] { return filterUserChoices(listed, applyRule); });
     FilterUserChoices choices = co_await choosing;
     (void)choosing.takeResult();
     letGoOffThread(std::move(users));

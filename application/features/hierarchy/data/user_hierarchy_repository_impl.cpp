@@ -6,6 +6,7 @@
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/let_go_off_thread.h"
+#include "core/utils/worker_pool.h"
 #include "features/hierarchy/user_records.h"
 
 #include <QCoroFuture>
@@ -69,8 +70,8 @@ QCoro::Task<> UserHierarchyRepositoryImpl::runRead(QString key, QString url,
     if (reply.status() == 200 && !reply.bodyPieces.isEmpty()) {
         // The body as it came (a broker's tree is 59 MB) goes to one worker that joins, parses
         // and maps it into the tree and lets go of it there: one hand-back to this thread.
-        QFuture<Result<UserHierarchyTreeResult>> mapping =
-            QtConcurrent::run([pieces = std::exchange(reply.bodyPieces, {})] { return hierarchyTreeOfBody(pieces); });
+        QFuture<Result<UserHierarchyTreeResult>> mapping = QtConcurrent::run(
+            workerPool(), [pieces = std::exchange(reply.bodyPieces, {})] { return hierarchyTreeOfBody(pieces); });
         auto mapped = qCoro(mapping).waitForFinished();
         co_await mapped;
         // Taken out of the future: a copy left there would be let go of on this thread.

@@ -1,5 +1,6 @@
 #include "features/market_watch/presentation/market_watch_spread_lookup.h"
 
+#include "core/utils/worker_pool.h"
 #include "features/market_watch/domain/market_keys.h"
 
 #include <QFuture>
@@ -338,7 +339,7 @@ void MarketWatchSpreadLookup::prepareFor(const MarketWatchData& state) {
     prepared->watchlistData = state.watchlistData;
     // The worker holds copies of the lists (shared, never written), and hands back values.
     prepared->lists = QtConcurrent::run(
-        [items = state.items, filteredItems = state.filteredItems, watchlistData = state.watchlistData] {
+        workerPool(), [items = state.items, filteredItems = state.filteredItems, watchlistData = state.watchlistData] {
             QList<SpreadRowListIndex> lists;
             lists.append(spreadIndexRows(items));
             if (filteredItems.isSharedWith(items))

@@ -1,5 +1,6 @@
 // The readers of the profit and loss sources' replies, apart from their requests: they need no
 // request layer, so they build alone (the fuzz targets link them without it).
+#include "core/utils/worker_pool.h"
 #include "features/pnl_reports/data/binary_children_pnl_remote_data_source.h"
 #include "features/pnl_reports/data/pnl_report_remote_data_source.h"
 #include "features/pnl_reports/data/position_summary_remote_data_source.h"
@@ -93,7 +94,7 @@ Result<ProfitAndLossReportParts> ProfitAndLossReportRemoteDataSource::readReplyI
         parts.records = QtFuture::makeReadyFuture(parts.head.records);
         return parts;
     }
-    parts.records = QtConcurrent::run([first = parts.head.records, entries = entries, read]() mutable {
+    parts.records = QtConcurrent::run(workerPool(), [first = parts.head.records, entries = entries, read]() mutable {
         QList<ProfitAndLossReport> all = std::move(first);
         all.append(ProfitAndLossReportResult::recordsFromApi(entries, read, entries.size()));
         entries = QJsonArray(); // the reply's tree goes here, off the UI thread

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/worker_pool.h"
 #include "features/pnl_reports/data/pnl_reports_endpoints.h"
 
 #include <QCoroFuture>
@@ -48,7 +49,7 @@ QCoro::Task<Result<ProfitAndLossReportResult>> ProfitAndLossReportRemoteDataSour
     auto request = m_get(m_summaryUrl());
     ApiResponse reply = co_await request;
     // Its rows with open positions may still be many: read on the worker pool.
-    auto reading = QtConcurrent::run([body = std::move(reply.data)] { return readReply(body); });
+    auto reading = QtConcurrent::run(workerPool(), [body = std::move(reply.data)] { return readReply(body); });
     Result<ProfitAndLossReportResult> read = co_await reading;
     co_return read;
 }
@@ -76,8 +77,9 @@ ProfitAndLossReportRemoteDataSource::getProfitAndLossReportInParts(std::optional
     }
     // A master's report of 50,000 children is read on the worker pool: its first rows at once,
     // the others after, and the reply's tree is let go there too. The UI thread only takes rows.
-    auto mapping = QtConcurrent::run(
-        [body = std::move(reply.data)]() mutable { return readReplyInParts(std::move(body), kFirstRows); });
+    auto mapping = QtConcurrent::run(workerPool(), [body = std::move(reply.data)]() mutable {
+        return readReplyInParts(std::move(body), kFirstRows);
+    });
     Result<ProfitAndLossReportParts> read = co_await mapping;
     pending->settle(read);
     co_return read;

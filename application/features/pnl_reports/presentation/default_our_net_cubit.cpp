@@ -1,5 +1,6 @@
 #include "features/pnl_reports/presentation/default_our_net_cubit.h"
 
+#include "core/utils/worker_pool.h"
 #include "features/pnl_reports/domain/pnl_live_figures.h"
 
 #include <QCoroFuture>
@@ -138,7 +139,7 @@ QCoro::Task<void> DefaultOurNetCubit::run(QPointer<DefaultOurNetCubit> self, Loa
     next.loaded = true;
     const PositionQuoteBook book = self->m_quotes ? self->m_quotes().detached() : PositionQuoteBook{};
     const bool spread = self->m_spreadAware && self->m_spreadAware();
-    auto pricing = QtConcurrent::run([next, book, spread] {
+    auto pricing = QtConcurrent::run(workerPool(), [next, book, spread] {
         return std::make_pair(LiveParts::priced(next, book, spread), ProfitAndLossLivePnl::collectSymbols(next.rows));
     });
     std::pair<LiveParts, QStringList> priced = co_await pricing;

@@ -3,6 +3,7 @@
 #include "core/export/export_file_saver.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/worker_pool.h"
 #include "features/settlement/data/bhav_copy_requests.h"
 #include "features/settlement/data/settlement_endpoints.h"
 
@@ -20,7 +21,7 @@ BhavCopyRepositoryImpl::BhavCopyRepositoryImpl(ApiType& api, const Api& endpoint
 
 QCoro::Task<Result<BhavCopyImportResult>> BhavCopyRepositoryImpl::importBhavCopy(ImportBhavCopyParams params) {
     // The price file (up to 25 MB) is read and checked on a worker thread, not on the UI thread.
-    auto building = QtConcurrent::run([params] { return bhavCopyUploadForm(params); });
+    auto building = QtConcurrent::run(workerPool(), [params] { return bhavCopyUploadForm(params); });
     const Result<ApiFormData> form = co_await building;
     if (!form)
         co_return ServerFailure(form.failure().message());

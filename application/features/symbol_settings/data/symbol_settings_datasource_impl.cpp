@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/cut_short_text.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/worker_pool.h"
 #include "features/symbol_settings/data/symbol_settings_endpoints.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
@@ -264,7 +265,7 @@ QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::impor
         if (path.trimmed().isEmpty())
             co_return ServerFailure(QStringLiteral("No file data to upload."));
         // A file of up to 50 MB is read on a worker thread, not on the UI thread.
-        auto reading = QtConcurrent::run([path, tooLarge]() -> Result<std::pair<QByteArray, QString>> {
+        auto reading = QtConcurrent::run(workerPool(), [path, tooLarge]() -> Result<std::pair<QByteArray, QString>> {
             const QFileInfo info(path);
             if (info.size() > kImportByteCap)
                 return ServerFailure(tooLarge);

@@ -156,17 +156,19 @@ DecimalAmount UserCreditBloc::bookBalance(const QList<UserCreditTransaction>& ro
     return fallback;
 }
 
-QCoro::Task<std::optional<UserDetailsForEdit>> UserCreditBloc::readDetails(QString userId) {
+QCoro::Task<std::optional<UserDetailsForEdit>>
+UserCreditBloc::readDetails(std::shared_ptr<GetUserDetailsForEdit> getDetails, QString userId) {
     GetUserDetailsForEditParams params{userId, false};
-    auto reading = (*m_getDetails)(std::move(params));
+    auto reading = (*getDetails)(std::move(params));
     const Result<std::optional<UserDetailsForEdit>> read = co_await reading;
     if (read.isFailure())
         co_return std::optional<UserDetailsForEdit>();
     co_return std::optional<UserDetailsForEdit>(read.value());
 }
 
-QCoro::Task<UserCreditFigures> UserCreditBloc::resolveCreditFigures(QString profileId, bool enforceCreditLimit) {
-    auto reading = readDetails(profileId.trimmed());
+QCoro::Task<UserCreditFigures> UserCreditBloc::resolveCreditFigures(std::shared_ptr<GetUserDetailsForEdit> getDetails,
+                                                                    QString profileId, bool enforceCreditLimit) {
+    auto reading = readDetails(getDetails, profileId.trimmed());
     const std::optional<UserDetailsForEdit> details = co_await reading;
     UserCreditFigures figures;
     const std::optional<UserDetailsPersonalDetails> personal =
@@ -184,7 +186,7 @@ QCoro::Task<UserCreditFigures> UserCreditBloc::resolveCreditFigures(QString prof
         parentId = personal->parentUserId;
     if (!parentId || *parentId < 1)
         co_return UserCreditFigures(figures);
-    auto parentReading = readDetails(QString::number(*parentId));
+    auto parentReading = readDetails(getDetails, QString::number(*parentId));
     const std::optional<UserDetailsForEdit> parent = co_await parentReading;
     const std::optional<UserDetailsPersonalDetails> parentPersonal =
         parent ? parent->details.sections.personalDetails : std::nullopt;
@@ -201,7 +203,7 @@ QCoro::Task<> UserCreditBloc::onLoad(LoadUserCredit event, Emitter<UserCreditSta
     const RequestTicket ticket = m_reads.begin();
     emit(UserCreditState{.status = LoadStatus::loading});
     auto historyReading = (*m_getCredit)(GetUserCreditParams(event.params));
-    auto figuresReading = resolveCreditFigures(event.params.profileId, event.enforceCreditLimit);
+    auto figuresReading = resolveCreditFigures(m_getDetails, event.params.profileId, event.enforceCreditLimit);
     const Result<UserCreditHistoryResult> history = co_await historyReading;
     const UserCreditFigures figures = co_await figuresReading;
     if (!ticket.isCurrent() || !emit.isActive())
@@ -267,7 +269,7 @@ QCoro::Task<> UserCreditBloc::onAdd(AddCreditTransaction event, Emitter<UserCred
     const Result<UserCreditHistoryResult> history = co_await historyReading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;
-    auto figuresReading = resolveCreditFigures(start.params.profileId, start.enforceCreditLimit);
+    auto figuresReading = resolveCreditFigures(m_getDetails, start.params.profileId, start.enforceCreditLimit);
     const UserCreditFigures figures = co_await figuresReading;
     if (!ticket.isCurrent() || !emit.isActive())
         co_return;

@@ -90,8 +90,12 @@ public:
 private:
     QCoro::Task<> onLoad(LoadUserCredit event, Emitter<UserCreditState> emit);
     QCoro::Task<> onAdd(AddCreditTransaction event, Emitter<UserCreditState> emit);
-    QCoro::Task<UserCreditFigures> resolveCreditFigures(QString profileId, bool enforceCreditLimit);
-    QCoro::Task<std::optional<UserDetailsForEdit>> readDetails(QString userId);
+    // The figures take their own share of the details read: they run on past the bloc's end, and
+    // read the parent's details after the user's.
+    static QCoro::Task<UserCreditFigures> resolveCreditFigures(std::shared_ptr<GetUserDetailsForEdit> getDetails,
+                                                               QString profileId, bool enforceCreditLimit);
+    static QCoro::Task<std::optional<UserDetailsForEdit>> readDetails(std::shared_ptr<GetUserDetailsForEdit> getDetails,
+                                                                      QString userId);
 
     std::shared_ptr<GetUserCredit> m_getCredit;
     std::shared_ptr<SubmitUserCredit> m_submitCredit;

@@ -3,6 +3,7 @@
 #include "core/utils/let_go_off_thread.h"
 #include "core/utils/side_by_side.h"
 #include "core/utils/user_roles.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QHash>
@@ -428,8 +429,9 @@ QCoro::Task<Result<UserHierarchyTreeResult>> SearchUserBloc::loadActiveAndInacti
     if (b.isFailure())
         co_return b.failure();
     // Merged on a worker: a broker's two trees hold 100,000 users between them.
-    auto merging = QtConcurrent::run(
-        [a = std::move(a).value(), b = std::move(b).value()] { return mergeSearchUserHierarchies(a, b); });
+    auto merging = QtConcurrent::run(workerPool(), [a = std::move(a).value(), b = std::move(b).value()] {
+        return mergeSearchUserHierarchies(a, b);
+    });
     auto merged = qCoro(merging).waitForFinished();
     co_await merged;
     // Taken out of the future: a copy left there would be the tree's last owner, let go of on
@@ -447,23 +449,25 @@ QCoro::Task<SearchUserBloc::TreeShown> SearchUserBloc::emitTree(const Fetch& f, 
     if (f.flags.excludeSessionUser && m_scope)
         session = m_scope->sessionMatch();
     const bool expanded = f.flags.expandAll || !f.searchText.isEmpty();
-    auto shaping = QtConcurrent::run([roots = std::move(tree.roots), displayRoot, flags = f.flags, session, expanded] {
-        return shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr, expanded);
-    });
+    auto shaping = QtConcurrent::run(
+        workerPool(), [roots = std::move(tree.roots), displayRoot, flags = f.flags, session, expanded] {
+            return shapeSearchUserNodes(roots, displayRoot, flags, session ? &*session : nullptr, expanded);
+        });
     auto shapedNow = qCoro(shaping).waitForFinished();
     co_await shapedNow;
     QList<UserHierarchyNode> shaped = shaping.takeResult();
     auto letShapedGo = qScopeGuard([&shaped] { letGoOffThread(std::exchange(shaped, {})); });
+    // The bloc may have gone while the worker shaped: nothing of it is read before this.
+    if (!emit.isActive())
+        co_return TreeShown::gone;
+    if (!ticket.isCurrent())
+        co_return TreeShown::stale;
     // The lists the state shown holds now (a broker's 100,000 users) are let go of on a worker
     // once the next state has taken their place, not with the state they leave.
     std::pair<QList<UserHierarchyNode>, QList<UserHierarchyNode>> was;
     if (const SearchUserState* shown = loaded())
         was = {shown->nodes, shown->hierarchyNodes};
     auto letWasGo = qScopeGuard([&was] { letGoOffThread(std::exchange(was, {})); });
-    if (!emit.isActive())
-        co_return TreeShown::gone;
-    if (!ticket.isCurrent())
-        co_return TreeShown::stale;
     const SearchUserState* current = loaded();
     if (!current || freshLoad) {
         SearchUserState next;

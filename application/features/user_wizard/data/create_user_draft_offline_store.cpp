@@ -2,6 +2,7 @@
 
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/worker_pool.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
@@ -31,7 +32,7 @@ QCoro::Task<> CreateUserDraftOfflineStore::writeState(UserFormState state, std::
         co_return;
     const quint64 call = ++shared->lastCall;
     // Only plain values cross to the worker, and only the encoded map comes back.
-    auto encoding = QtConcurrent::run([input = CreateUserDraftOfflineCodec::offlineInput(state)] {
+    auto encoding = QtConcurrent::run(workerPool(), [input = CreateUserDraftOfflineCodec::offlineInput(state)] {
         return CreateUserDraftOfflineCodec::encode(input);
     });
     QCborMap form = co_await encoding;

@@ -1,5 +1,6 @@
 #include "core/widgets/desktop/screens/list_screen_core.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/worker_pool.h"
 
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/state/page_choices.h"
@@ -467,8 +468,10 @@ QCoro::Task<> ListScreenCore::nextTurn() {
 }
 
 QCoro::Task<std::vector<int>> ListScreenCore::sortedOffThread(std::vector<SortItem> items, bool ascending) {
-    QFuture<std::vector<int>> sorting = QtConcurrent::run(
-        [items = std::move(items), ascending]() mutable { return sortedItemIds(std::move(items), ascending); });
+    QFuture<std::vector<int>> sorting =
+        QtConcurrent::run(workerPool(), [items = std::move(items), ascending]() mutable {
+            return sortedItemIds(std::move(items), ascending);
+        });
     std::vector<int> order = co_await sorting;
     co_return order;
 }
@@ -496,7 +499,7 @@ QCoro::Task<std::optional<QList<QStringList>>> ListScreenCore::gatherTexts(QPoin
                         Qt::QueuedConnection);
             };
         }
-        QFuture<QList<QStringList>> future = QtConcurrent::run([texts, count, cancel, sink] {
+        QFuture<QList<QStringList>> future = QtConcurrent::run(workerPool(), [texts, count, cancel, sink] {
             constexpr int kStep = 1000;
             QList<QStringList> out;
             out.reserve(count);

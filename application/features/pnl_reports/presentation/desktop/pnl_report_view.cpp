@@ -2,6 +2,7 @@
 
 #include "core/utils/freed_memory.h"
 #include "core/utils/let_go_off_thread.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
@@ -173,18 +174,17 @@ QCoro::Task<Result<ListPage<ProfitAndLossReport>>> pnlLoadPage(std::shared_ptr<S
     prepared.firstPageRows = std::min<qsizetype>(kPnlPageRows, parts.head.records.size());
     const bool onePage = parts.rowsInReply <= prepared.firstPageRows;
     if (!onePage) {
-        prepared.whole =
-            parts.records.then(QtFuture::Launch::Async, [summary, book, spread](QList<ProfitAndLossReport> rows) {
-                ProfitAndLossReportResult result;
-                result.summary = summary;
-                result.records = std::move(rows);
-                return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(result), book, spread));
-            });
+        prepared.whole = parts.records.then(workerPool(), [summary, book, spread](QList<ProfitAndLossReport> rows) {
+            ProfitAndLossReportResult result;
+            result.summary = summary;
+            result.records = std::move(rows);
+            return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(result), book, spread));
+        });
         state->prepared.insert(key, prepared);
     }
     ProfitAndLossReportResult first = parts.head;
     first.records = first.records.first(prepared.firstPageRows);
-    auto pricing = QtConcurrent::run([first = std::move(first), book, spread]() mutable {
+    auto pricing = QtConcurrent::run(workerPool(), [first = std::move(first), book, spread]() mutable {
         return std::make_shared<const PnlPreparedReport>(pnlPrepare(std::move(first), book, spread));
     });
     const std::shared_ptr<const PnlPreparedReport> head = co_await pricing;

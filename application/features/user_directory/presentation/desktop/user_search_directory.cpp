@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/let_go_off_thread.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "features/user_directory/create_user_dialog_header.h"
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
@@ -504,7 +505,7 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
     }
     // The rows point into the nodes: the worker reads the same (shared) list the directory keeps.
     OffThreadShare<UserSearchDirectoryInputs> held(std::make_shared<UserSearchDirectoryInputs>(std::move(inputs)));
-    QtConcurrent::run([held, shape] {
+    QtConcurrent::run(workerPool(), [held, shape] {
         return OffThreadShare<Shaped>(std::make_shared<Shaped>(shape(*held)));
     }).then(this, [this, held, generation](OffThreadShare<Shaped> shaped) {
         if (generation != m_generation)

@@ -1,3 +1,4 @@
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
@@ -600,7 +601,7 @@ TEST(LiveTableRowsTest, ALongListIsFreedOnAWorkerAndAShortOneInPlace) {
             ASSERT_EQ(model->rowCount(), count);
             (void)model->cellAt(0, 0);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        workerPool()->waitForDone();
         ASSERT_NE(where.load(), nullptr);
         EXPECT_EQ(where.load() == QThread::currentThread(), count < 100);
     }

@@ -2,6 +2,7 @@
 
 #include "core/utils/json_readers.h"
 #include "core/utils/let_go_off_thread.h"
+#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 
 #include <QCoroFuture>
@@ -123,8 +124,8 @@ QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
     // that this copy is let go of there.
     const SessionUserMatch signedInUser = m_context.signedInUser ? m_context.signedInUser() : SessionUserMatch{};
     QList<UserHierarchyNode> roots = std::move(result).value().roots;
-    QFuture<Names> naming =
-        QtConcurrent::run([roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
+    QFuture<Names> naming = QtConcurrent::run(
+        workerPool(), [roots = std::move(roots), signedInUser] { return namesOf(roots, signedInUser); });
     auto named = qCoro(naming).waitForFinished();
     co_await named;
     // Taken out of the future, not copied: a copy left there goes with the wait's watcher, on the
