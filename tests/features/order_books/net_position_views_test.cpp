@@ -550,13 +550,13 @@ protected:
     void settle(NetPositionBook* book) {
         ASSERT_TRUE(pause && pause->pending) << "a message asks for a read";
         pause->stop();
-        runTask(book->resyncNow());
+        test::runTask(book->resyncNow());
     }
     // Every row as a read gives it (id, net quantity, users, realised) and the formula's realised
     // and brokerage as the read's header totals.
     ::testing::AssertionResult agreesWithARead(NetPositionBook* book) {
         book->screen()->flushFigures();
-        const auto read = runTask(positions->getNetPositions(false));
+        const auto read = test::runTask(positions->getNetPositions(false));
         if (!read || !*read)
             return ::testing::AssertionFailure() << "no read";
         QStringList held, fresh;
