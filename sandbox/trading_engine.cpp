@@ -310,6 +310,10 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
         if (const std::optional<QString> refused = m_rules.refusal(o, held))
             return reject(o, *refused, 422);
     }
+    if (m_rules.entry) {
+        if (const std::optional<QString> refused = m_rules.entry(o, held))
+            return reject(o, *refused, 422);
+    }
 
     // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
     const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;

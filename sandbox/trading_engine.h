@@ -181,6 +181,8 @@ struct EngineRules {
     // Why the profile's settings refuse an order (none: they let it trade); `held` is the
     // profile's net quantity in the symbol before it.
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> refusal;
+    // Why the profile's settings refuse a new order as it is placed (asked once, after `refusal`).
+    std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> entry;
 };
 
 // The sandbox's trading store and matching step, one per sandbox server: orders, net positions
