@@ -433,8 +433,7 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
             {"is_allowed", true},
             {"groups", QJsonArray{QJsonObject{{"group_id", 11}, {"group_name", "NSE Large"}, {"is_allowed", true}},
                                   QJsonObject{{"group_id", 12}, {"group_name", "NSE Small"}, {"is_allowed", false}}}}},
-        QJsonObject{
-            {"exchange_id", 2}, {"exchange_name", "MCX"}, {"is_allowed", mcx}, {"groups", QJsonArray{}}}};
+        QJsonObject{{"exchange_id", 2}, {"exchange_name", "MCX"}, {"is_allowed", mcx}, {"groups", QJsonArray{}}}};
     return QJsonObject{
         {"personal_details", personal},
         {"profit_loss_sharing", sharing},

@@ -286,7 +286,6 @@ DirectoryPaging usersPagingOf(const QString& style) {
     return DirectoryPaging::hasNextPage;
 }
 
-
 // The user a caller may read: itself or anyone in its tree.
 std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& directory, int callerId,
                                                          const QString& target) {
