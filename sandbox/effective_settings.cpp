@@ -33,6 +33,11 @@ const QStringList& effectiveSectionKeys() {
     return keys;
 }
 
+const QStringList& effectiveTabSectionKeys() {
+    static const QStringList keys{QStringLiteral("exchange_intraday_square_off")};
+    return keys;
+}
+
 QJsonObject effectiveSections(const UserDirectory& directory, const DirectoryUser& user) {
     return user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
 }

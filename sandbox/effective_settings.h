@@ -20,6 +20,9 @@ struct EngineOrder;
 // The sections a user's details carry and a section save accepts.
 const QStringList& effectiveSectionKeys();
 
+// The sections the settings tabs keep beside those (saved by their own routes only).
+const QStringList& effectiveTabSectionKeys();
+
 // The user's sections (the seeded ones made from its record and parent until it has its own).
 QJsonObject effectiveSections(const UserDirectory& directory, const DirectoryUser& user);
 // One section of a profile; empty for a profile the server's directory does not hold.
