@@ -90,6 +90,15 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
     return chargeRuleOf(type, chargeValue(own, exchange, "margin_pct"), chargeValue(own, exchange, "margin_amt"));
 }
 
+std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint64 symbolId) {
+    const std::optional<QJsonObject> entry =
+        chargeEntryOf(chargeApplied(server, profileId, "spread_settings", "symbols"), "symbol_id", symbolId);
+    const QJsonValue pct = entry ? entry->value(QLatin1String("spread_pct")) : QJsonValue();
+    bool ok = pct.isDouble();
+    const double value = ok ? pct.toDouble() : pct.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) && value >= 0 ? std::optional<double>(value) : std::nullopt;
+}
+
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price) {
     const qint64 units = quantity < 0 ? -quantity : quantity;
     DecimalAmount margin;
@@ -277,7 +286,7 @@ int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
             continue;
         const QString key =
             QStringLiteral("%1:%2:%3").arg(p.profileId).arg(p.symbolId).arg(india.date().toString(Qt::ISODate));
-        const std::optional<EngineQuote> quote = engine->quote(p.symbol);
+        const std::optional<EngineQuote> quote = engine->quoteFor(p.profileId, p.symbol);
         if (closed.contains(key) || !quote)
             continue;
         closed.insert(key);

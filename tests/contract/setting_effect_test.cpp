@@ -29,8 +29,10 @@
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -653,6 +655,28 @@ const EffectRow kRows[] = {
          }
      }},
 
+    // A spread file imported for the client: 5 % on GOLD's ask (1001 here) in place of the
+    // catalogue's, in whole rupees as GOLD trades.
+    {"SpreadImported",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         QTemporaryDir folder;
+         const QString file = folder.filePath(QStringLiteral("spreads.csv"));
+         QFile out(file);
+         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+         out.write("symbol_id,spread_pct\n1,5\n");
+         out.close();
+         const auto imported =
+             *runTask(t.details->importSpreadSettingsCsv(QStringLiteral("MCX"), file, QString::number(kClientId)));
+         ASSERT_TRUE(imported.isOk()) << imported.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "GOLD", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         EXPECT_EQ(buy.price() == exact(QStringLiteral("1051")), saved) << buy.price().toText().toStdString();
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
+     }},
+
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
     // The exchange settings' minutes (the time restriction for stop-loss and limit orders and the
     // profit square-off beside it) are saved and kept as floors for the downline, but no rule of
@@ -696,7 +720,7 @@ const KeyEffect kKeyEffects[] = {
     {"high_low_trade_limit", {}, "kept as the downline's floor; no rule of an order's price is defined for it"},
     {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth"}},
     {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise"}},
-    {"spread_settings", {}, "the spread screens' record; fills carry the catalogue's spread"},
+    {"spread_settings", {"SpreadImported"}},
     {"client_broker_fees", {}, "the broker's share shown on the broker's screens; no charge of a fill is defined"},
     {"exchange_position_limits", {"PositionLimits"}},
     {"group_symbols", {"ScriptQuantity"}},
