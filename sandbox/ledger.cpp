@@ -1,5 +1,6 @@
 #include "sandbox/ledger.h"
 
+#include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger_charges.h"
 #include "sandbox/market_stream.h"
@@ -413,19 +414,11 @@ void installLedger(SandboxServer& server) {
     rules.credit = [owner](int profileId) {
         return owner ? ledgerCredit(userDirectory(*owner), walletLedger(*owner), profileId) : 0.0;
     };
-    // A user still on the default sections is charged their brokerage, made once.
-    auto defaults = std::make_shared<QHash<int, QJsonObject>>();
-    rules.brokerage = [owner, defaults](const EngineOrder& order, double price) {
-        const UserDirectory* directory = owner ? userDirectory(*owner) : nullptr;
-        const DirectoryUser* user = directory ? directory->byId(order.profileId) : nullptr;
-        if (!user)
+    rules.brokerage = [owner](const EngineOrder& order, double price) {
+        if (!owner)
             return 0.0;
-        if (!user->sections.isEmpty())
-            return ledgerBrokerage(ledgerBrokerageSection(*user, nullptr), order, price);
-        auto cached = defaults->constFind(user->id);
-        if (cached == defaults->constEnd())
-            cached = defaults->insert(user->id, ledgerBrokerageSection(*user, directory->byId(user->parentId)));
-        return ledgerBrokerage(*cached, order, price);
+        return ledgerBrokerage(effectiveSection(*owner, order.profileId, QStringLiteral("brokerage_settings")), order,
+                               price);
     };
     rules.closed = [owner, engine](const EngineOrder& order) -> std::optional<QString> {
         if (!owner)
@@ -442,6 +435,12 @@ void installLedger(SandboxServer& server) {
     };
     rules.refusal = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
         return owner ? ledgerOrderRefusal(*owner, order, held) : std::nullopt;
+    };
+    rules.spread = [owner](int profileId, qint64 symbolId) -> std::optional<double> {
+        return owner ? ledgerSpreadPct(*owner, profileId, symbolId) : std::nullopt;
+    };
+    rules.entry = [owner](const EngineOrder& order, qint64 held) -> std::optional<QString> {
+        return owner ? ledgerEntryRefusal(*owner, order, held) : std::nullopt;
     };
     // The intraday square-off is looked at as the market moves.
     if (MarketStream* stream = MarketStream::of(server)) {

@@ -1,6 +1,7 @@
 #include "sandbox/ledger_charges.h"
 
 #include "core/utils/decimal_amount.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -19,10 +20,6 @@ namespace {
 
 double chargeNumber(const QJsonValue& value) {
     return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
-}
-
-QJsonArray chargeList(const QJsonObject& sections, const char* section, const char* list) {
-    return sections.value(QLatin1String(section)).toObject().value(QLatin1String(list)).toArray();
 }
 
 std::optional<QJsonObject> chargeEntryOf(const QJsonArray& list, const char* key, qint64 id) {
@@ -51,15 +48,9 @@ QJsonValue chargeValue(const std::optional<QJsonObject>& symbol, const QJsonObje
     return exchange.value(QLatin1String(key));
 }
 
-QJsonObject chargeSectionsOf(const UserDirectory& directory, const DirectoryUser& user) {
-    return user.sections.isEmpty() ? directoryDefaultSections(user, directory.byId(user.parentId)) : user.sections;
-}
-
-// A saved section's list, or none when no screen saved the section.
-std::optional<QJsonArray> chargeSaved(const DirectoryUser& user, const char* section, const char* list) {
-    if (!user.savedSections.contains(QLatin1String(section)))
-        return std::nullopt;
-    return chargeList(user.sections, section, list);
+// A list of a profile's section as it applies (saved or seeded alike).
+QJsonArray chargeApplied(SandboxServer& server, int profileId, const char* section, const char* list) {
+    return effectiveSection(server, profileId, QLatin1String(section)).value(QLatin1String(list)).toArray();
 }
 
 bool chargeWithinMaster(const UserDirectory* directory, int masterId, int profileId) {
@@ -76,18 +67,14 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
     const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
     if (!symbol)
         return std::nullopt;
-    const UserDirectory* directory = userDirectory(server);
-    if (const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr) {
-        const QJsonObject sections = chargeSectionsOf(*directory, *user);
-        if (const std::optional<QJsonObject> exchange =
-                chargeEntryOf(chargeList(sections, "trade_settings", "exchanges"), "exchange_id", symbol->exchangeId)) {
-            const std::optional<QJsonObject> own =
-                chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
-            if (const std::optional<LedgerMarginRule> rule =
-                    chargeRuleOf(exchange->value(QLatin1String("margin_type")).toString(),
-                                 chargeValue(own, *exchange, "margin_pct"), chargeValue(own, *exchange, "margin_amt")))
-                return rule;
-        }
+    if (const std::optional<QJsonObject> exchange = chargeEntryOf(
+            chargeApplied(server, profileId, "trade_settings", "exchanges"), "exchange_id", symbol->exchangeId)) {
+        const std::optional<QJsonObject> own =
+            chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
+        if (const std::optional<LedgerMarginRule> rule =
+                chargeRuleOf(exchange->value(QLatin1String("margin_type")).toString(),
+                             chargeValue(own, *exchange, "margin_pct"), chargeValue(own, *exchange, "margin_amt")))
+            return rule;
     }
     // The administrator's trade settings as a screen saved them, the symbol's over its exchange's.
     const TradeSettingsDesk* desk = tradeSettingsDesk(server);
@@ -101,6 +88,15 @@ std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int prof
                              ? own->value(QLatin1String("margin_type")).toString()
                              : exchange.value(QLatin1String("margin_type")).toString();
     return chargeRuleOf(type, chargeValue(own, exchange, "margin_pct"), chargeValue(own, exchange, "margin_amt"));
+}
+
+std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint64 symbolId) {
+    const std::optional<QJsonObject> entry =
+        chargeEntryOf(chargeApplied(server, profileId, "spread_settings", "symbols"), "symbol_id", symbolId);
+    const QJsonValue pct = entry ? entry->value(QLatin1String("spread_pct")) : QJsonValue();
+    bool ok = pct.isDouble();
+    const double value = ok ? pct.toDouble() : pct.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) && value >= 0 ? std::optional<double>(value) : std::nullopt;
 }
 
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price) {
@@ -136,9 +132,9 @@ QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId)
     return out;
 }
 
-std::optional<LedgerQuantityLimit> ledgerQuantityLimit(const DirectoryUser& user, qint64 symbolId) {
-    const std::optional<QJsonArray> saved = chargeSaved(user, "group_symbols", "symbols");
-    const std::optional<QJsonObject> entry = saved ? chargeEntryOf(*saved, "symbol_id", symbolId) : std::nullopt;
+std::optional<LedgerQuantityLimit> ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId) {
+    const std::optional<QJsonObject> entry =
+        chargeEntryOf(chargeApplied(server, profileId, "group_symbols", "symbols"), "symbol_id", symbolId);
     if (!entry)
         return std::nullopt;
     LedgerQuantityLimit limit;
@@ -179,7 +175,7 @@ bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, 
 
 std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held) {
     const CatalogueSymbol* symbol = catalogueSymbolById(order.symbolId);
-    if (!symbol)
+    if (!symbol || effectiveOrderReduces(order, held))
         return std::nullopt;
     if (const std::optional<QString> by = ledgerBanOf(server, order.profileId, order.symbolId)) {
         const QString who = *by == u"MASTER"  ? QStringLiteral("your master")
@@ -188,17 +184,21 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
         return QStringLiteral("%1 is banned by %2.").arg(order.symbol, who);
     }
     const UserDirectory* directory = userDirectory(server);
-    const DirectoryUser* user = directory ? directory->byId(order.profileId) : nullptr;
-    if (!user)
+    if (!directory || !directory->byId(order.profileId))
         return std::nullopt;
-    if (const std::optional<QJsonArray> allow = chargeSaved(*user, "exchange_allow", "exchanges")) {
-        const std::optional<QJsonObject> entry = chargeEntryOf(*allow, "exchange_id", symbol->exchangeId);
-        if (!allow->isEmpty() && (!entry || !entry->value(QLatin1String("is_allowed")).toBool()))
-            return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
-    }
+    const QJsonObject triggers = effectiveSection(server, order.profileId, QStringLiteral("trigger_settings"));
+    if (effectiveTrigger(triggers, QStringLiteral("view_only")).value_or(false))
+        return QStringLiteral("This account is view only: it may only close its positions.");
+    if (effectiveTrigger(triggers, QStringLiteral("close_only")).value_or(false))
+        return QStringLiteral("This account is close only: it may only close its positions.");
+    // An exchange the permissions do not list is not allowed, as the screens show it.
+    const QJsonArray allow = chargeApplied(server, order.profileId, "exchange_allow", "exchanges");
+    const std::optional<QJsonObject> allowed = chargeEntryOf(allow, "exchange_id", symbol->exchangeId);
+    if (!allow.isEmpty() && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
+        return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
     TradingEngine* engine = TradingEngine::of(server);
     const int lotSize = engine ? engine->lotSizeOf(symbol->id) : std::max(1, symbol->lotSize);
-    if (const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(*user, symbol->id)) {
+    if (const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(server, order.profileId, symbol->id)) {
         if (limit->byQuantity && double(order.quantity) > limit->quantityMax + 1e-9)
             return QStringLiteral("Quantity %1 is above the limit of %2 for %3.")
                 .arg(order.quantity)
@@ -208,21 +208,34 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
             return QStringLiteral("Lots %1 are above the limit of %2 for %3.")
                 .arg(chargeLots(lots), chargeLots(limit->lotMax), order.symbol);
     }
-    if (const std::optional<QJsonArray> limits = chargeSaved(*user, "exchange_position_limits", "exchanges")) {
-        const std::optional<QJsonObject> entry = chargeEntryOf(*limits, "exchange_id", symbol->exchangeId);
-        const QJsonValue max = entry ? entry->value(QLatin1String("max_lots")) : QJsonValue();
-        const qint64 after = held + (order.side == EngineOrderSide::buy ? order.quantity : -order.quantity);
-        if (engine && max.isDouble() && std::abs(after) > std::abs(held)) {
-            // The open lots on the exchange once the order fills.
-            double lots = double(std::abs(after)) / double(lotSize);
-            for (const EnginePosition& p : engine->positions(order.profileId))
-                if (p.symbolId != symbol->id && p.exchange == symbol->exchange)
-                    lots += double(std::abs(p.netQuantity)) / double(std::max(1, p.lotSize));
-            if (lots > max.toDouble() + 1e-9)
-                return QStringLiteral("Position limit of %1 lots on %2 reached.")
-                    .arg(chargeLots(max.toDouble()), symbol->exchange);
-        }
+    const std::optional<QJsonObject> limitEntry =
+        chargeEntryOf(chargeApplied(server, order.profileId, "exchange_position_limits", "exchanges"), "exchange_id",
+                      symbol->exchangeId);
+    const QJsonValue max = limitEntry ? limitEntry->value(QLatin1String("max_lots")) : QJsonValue();
+    const qint64 after = held + (order.side == EngineOrderSide::buy ? order.quantity : -order.quantity);
+    if (engine && max.isDouble() && std::abs(after) > std::abs(held)) {
+        // The open lots on the exchange once the order fills.
+        double lots = double(std::abs(after)) / double(lotSize);
+        for (const EnginePosition& p : engine->positions(order.profileId))
+            if (p.symbolId != symbol->id && p.exchange == symbol->exchange)
+                lots += double(std::abs(p.netQuantity)) / double(std::max(1, p.lotSize));
+        if (lots > max.toDouble() + 1e-9)
+            return QStringLiteral("Position limit of %1 lots on %2 reached.")
+                .arg(chargeLots(max.toDouble()), symbol->exchange);
     }
+    return std::nullopt;
+}
+
+std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrder& order, qint64 held) {
+    if (effectiveOrderReduces(order, held))
+        return std::nullopt;
+    const QJsonObject triggers = effectiveSection(server, order.profileId, QStringLiteral("trigger_settings"));
+    const bool resting = order.type == EngineOrderType::limit || order.type == EngineOrderType::stop;
+    if (resting && !effectiveTrigger(triggers, QStringLiteral("fresh_limit_sl")).value_or(true))
+        return QStringLiteral("Limit and stop-loss orders are not allowed for this account.");
+    if (order.type == EngineOrderType::market &&
+        !effectiveTrigger(triggers, QStringLiteral("market_trade")).value_or(true))
+        return QStringLiteral("Market orders are not allowed for this account.");
     return std::nullopt;
 }
 
@@ -262,19 +275,18 @@ int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
     for (const EnginePosition& p : engine->positions()) {
         if (!p.isOpen())
             continue;
-        const DirectoryUser* user = directory->byId(p.profileId);
         const CatalogueSymbol* symbol = catalogueSymbolById(p.symbolId);
-        const std::optional<QJsonArray> switches =
-            user ? chargeSaved(*user, "exchange_intraday_square_off", "exchanges") : std::nullopt;
-        if (!symbol || !switches)
+        if (!symbol || !directory->byId(p.profileId))
             continue;
-        const std::optional<QJsonObject> entry = chargeEntryOf(*switches, "exchange_id", symbol->exchangeId);
+        const std::optional<QJsonObject> entry =
+            chargeEntryOf(chargeApplied(server, p.profileId, "exchange_intraday_square_off", "exchanges"),
+                          "exchange_id", symbol->exchangeId);
         if (!entry || !entry->value(QLatin1String("enabled")).toBool() ||
             !chargeDayOver(*desk, symbol->exchangeId, india))
             continue;
         const QString key =
             QStringLiteral("%1:%2:%3").arg(p.profileId).arg(p.symbolId).arg(india.date().toString(Qt::ISODate));
-        const std::optional<EngineQuote> quote = engine->quote(p.symbol);
+        const std::optional<EngineQuote> quote = engine->quoteFor(p.profileId, p.symbol);
         if (closed.contains(key) || !quote)
             continue;
         closed.insert(key);
@@ -304,10 +316,7 @@ LedgerTradeContext ledgerTradeContext(SandboxServer& server, int profileId, cons
                                      {QStringLiteral("margin_amt"), rule.byAmount ? rule.amountPerLot : 0.0},
                                      {QStringLiteral("margin_pct_enabled"), !rule.byAmount},
                                      {QStringLiteral("margin_amt_enabled"), rule.byAmount}};
-    const UserDirectory* directory = userDirectory(server);
-    const DirectoryUser* user = directory ? directory->byId(profileId) : nullptr;
-    const std::optional<LedgerQuantityLimit> limit =
-        user ? ledgerQuantityLimit(*user, symbol.id) : std::optional<LedgerQuantityLimit>();
+    const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(server, profileId, symbol.id);
     const int lotSize = std::max(1, symbol.lotSize);
     if (limit)
         out.groupSymbol = QJsonObject{{QStringLiteral("type"), limit->byQuantity ? "QUANTITY" : "LOT"},

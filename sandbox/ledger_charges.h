@@ -10,21 +10,24 @@ namespace brakenvale::sandbox {
 
 class SandboxServer;
 struct CatalogueSymbol;
-struct DirectoryUser;
 struct EngineOrder;
 
-// The rules an order is placed and margined by, from what the screens saved, so that the order
-// ticket asks what the engine will hold and refuse:
+// The rules an order is placed and margined by, from the user's settings as they apply (saved or
+// seeded alike, `effective_settings.h`), so that the order ticket asks what the engine will hold
+// and refuse:
 // - margin: the user's own trade settings for the symbol's exchange (a symbol's own values
 //   first, the exchange's after), else the administrator's trade settings as saved for the symbol
 //   or its exchange, else none (the engine's flat rate). "PERCENTAGE" (or no type) holds that
 //   percentage of the order's value; "AMOUNT" that amount per lot (lots as units over the lot
 //   size, so 2.5 lots hold 2.5 times the amount); "BOTH" the amount per lot when one is set, else
 //   the percentage. A type whose value is not above 0 leaves the rule to the next source.
-// - refusal: an exchange the user's saved exchange permissions turn off, a symbol banned by the
-//   exchange or an administrator, or by a master whose tree holds the user, a quantity or lot
-//   count above the user's saved script quantity limit of the symbol, and an order that would
-//   take the user's open lots on an exchange above its saved position limit.
+// - refusal: a symbol banned by the exchange or an administrator, or by a master whose tree holds
+//   the user, a view only or close only account, an exchange the user's exchange permissions turn
+//   off (or do not list), a quantity or lot count above the user's script quantity limit of the
+//   symbol, and an order that would take the user's open lots on an exchange above its position
+//   limit; an order that reduces a position is refused by none of them.
+// - entry: a new limit or stop order while the fresh limit SL trigger is off, and a new market
+//   order while the market trade trigger is off (an order that reduces a position excepted).
 
 struct LedgerMarginRule {
     double pct = 0;          // of the order's value
@@ -34,6 +37,9 @@ struct LedgerMarginRule {
 
 // The margin rule of a profile for a symbol; none when no saved setting gives one.
 std::optional<LedgerMarginRule> ledgerMarginRule(SandboxServer& server, int profileId, qint64 symbolId);
+// A user's own sell spread of a symbol (its spread settings, imported or saved), a percentage;
+// none when they give the symbol none, so that the catalogue's applies.
+std::optional<double> ledgerSpreadPct(SandboxServer& server, int profileId, qint64 symbolId);
 // The margin `quantity` units (`lotSize` a lot) at `price` hold under a rule, to the paisa.
 double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize, double price);
 
@@ -41,7 +47,7 @@ double ledgerMarginOf(const LedgerMarginRule& rule, qint64 quantity, int lotSize
 // values), for a user without margins of its own there; empty when none were saved.
 QJsonObject ledgerAdminExchangeMargins(SandboxServer& server, qint64 exchangeId);
 
-// A user's saved script quantity limit of a symbol: lots per order ("LOT") or units per order
+// A user's script quantity limit of a symbol: lots per order ("LOT") or units per order
 // ("QUANTITY"), with the break-up figures the ticket shows.
 struct LedgerQuantityLimit {
     bool byQuantity = false;
@@ -50,7 +56,7 @@ struct LedgerQuantityLimit {
     double quantityMax = 0;
     double breakQuantity = 0;
 };
-std::optional<LedgerQuantityLimit> ledgerQuantityLimit(const DirectoryUser& user, qint64 symbolId);
+std::optional<LedgerQuantityLimit> ledgerQuantityLimit(SandboxServer& server, int profileId, qint64 symbolId);
 
 // Who banned a symbol for a profile ("EXCHANGE", "ADMIN" or "MASTER"), none when it trades.
 std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 symbolId);
@@ -59,13 +65,16 @@ std::optional<QString> ledgerBanOf(SandboxServer& server, int profileId, qint64 
 // caller's tree holds the banning master.
 bool ledgerMasterBanShown(SandboxServer& server, int callerId, qint64 symbolId, bool overseen);
 
-// Why an order may not be placed under the user's saved settings, none when it may. `held` is
-// the profile's net quantity in the symbol before the order.
+// Why an order may not be placed, changed or filled under the user's settings, none when it may.
+// `held` is the profile's net quantity in the symbol before the order.
 std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
+// Why a new order may not be placed under the user's triggers (checked once, when it is placed:
+// a limit order resting since a trigger changed still fills).
+std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
 
 // The intraday square-off: once an exchange's trading day is over (past the end of the last of
 // its active session slots of the day, India time), the open positions on it of every user whose
-// saved intraday square-off is on for it close at the market (a long one at the bid, a short one
+// intraday square-off is on for it close at the market (a long one at the bid, a short one
 // at the ask), charged like any fill. `closed` keeps the (profile, exchange, India day) already
 // squared off (by symbol), so each closes once a day. The number of positions closed.
 int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed);

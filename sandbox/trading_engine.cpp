@@ -83,6 +83,20 @@ std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
     return quote;
 }
 
+std::optional<EngineQuote> TradingEngine::quoteFor(int profileId, const QString& symbol) const {
+    std::optional<EngineQuote> out = quote(symbol);
+    const CatalogueSymbol* s = catalogueSymbolByName(symbol);
+    const std::optional<double> pct = out && s && m_rules.spread ? m_rules.spread(profileId, s->id) : std::nullopt;
+    if (!pct)
+        return out;
+    // From the feed's ask, as the catalogue's spread is marked on it.
+    const MarketStream* stream = m_priceSource ? nullptr : MarketStream::of(m_server);
+    const double feedAsk = stream ? MarketStream::askOf(stream->priceOf(symbol)) : out->ask;
+    const double marked = feedAsk * (1 + *pct / 100.0);
+    out->ask = s->floorCeiling ? std::round(marked) : MarketStream::tickPrice(marked);
+    return out;
+}
+
 std::optional<EngineOrderType> TradingEngine::parseType(const QString& text) {
     const QString t = text.trimmed().toUpper();
     if (t == u"MARKET" || t == u"MKT")
@@ -295,7 +309,7 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
         return reject(o, QStringLiteral("Limit price is required."), 422);
     if (o.type == EngineOrderType::stop && !(o.price > 0))
         return reject(o, QStringLiteral("Stop price is required."), 422);
-    const std::optional<EngineQuote> current = quote(o.symbol);
+    const std::optional<EngineQuote> current = quoteFor(o.profileId, o.symbol);
     if (o.type == EngineOrderType::market && !current)
         return reject(o, QStringLiteral("No price for %1.").arg(o.symbol), 422);
     if (m_rules.closed) {
@@ -308,6 +322,10 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
     if (m_rules.refusal) {
         if (const std::optional<QString> refused = m_rules.refusal(o, held))
+            return reject(o, *refused, 422);
+    }
+    if (m_rules.entry) {
+        if (const std::optional<QString> refused = m_rules.entry(o, held))
             return reject(o, *refused, 422);
     }
 
@@ -423,7 +441,7 @@ EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
     auto it = m_orders.find(orderId);
     if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
         return EngineResult{std::nullopt, 404, QStringLiteral("Order not found.")};
-    const std::optional<EngineQuote> now = quote(it->symbol);
+    const std::optional<EngineQuote> now = quoteFor(it->profileId, it->symbol);
     if (!now)
         return EngineResult{it.value(), 422, QStringLiteral("No price for this symbol.")};
     it->type = EngineOrderType::market;
@@ -440,7 +458,7 @@ void TradingEngine::matchPending() {
         const EngineOrder& o = m_orders[id];
         if (o.status != EngineOrderStatus::pending || (m_rules.closed && m_rules.closed(o)))
             continue;
-        const std::optional<EngineQuote> now = quote(o.symbol);
+        const std::optional<EngineQuote> now = quoteFor(o.profileId, o.symbol);
         if (!now)
             continue;
         const bool buy = o.side == EngineOrderSide::buy;

@@ -181,6 +181,11 @@ struct EngineRules {
     // Why the profile's settings refuse an order (none: they let it trade); `held` is the
     // profile's net quantity in the symbol before it.
     std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> refusal;
+    // The sell spread (a percentage) the profile's own settings give a symbol, over the catalogue's
+    // (none: the catalogue's).
+    std::function<std::optional<double>(int profileId, qint64 symbolId)> spread;
+    // Why the profile's settings refuse a new order as it is placed (asked once, after `refusal`).
+    std::function<std::optional<QString>(const EngineOrder& order, qint64 held)> entry;
 };
 
 // The sandbox's trading store and matching step, one per sandbox server: orders, net positions
@@ -259,6 +264,9 @@ public:
     // spread on the ask and whole rupees where the symbol is quoted in them, unless a price
     // source is set), or none when there is no price.
     std::optional<EngineQuote> quote(const QString& symbol) const;
+    // The quote a profile trades a symbol at: the ask carries the profile's own sell spread where
+    // its settings give one (in place of the catalogue's), by the same rounding.
+    std::optional<EngineQuote> quoteFor(int profileId, const QString& symbol) const;
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
     // Replaces the engine's clock (tests that need orders of other days); an empty one restores

@@ -423,6 +423,9 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
     for (const char* key : {"cancel_order", "modify_pending_order", "show_p_l", "market_trade"})
         triggers.append(
             QJsonObject{{"key", QLatin1String(key)}, {"value", !client || key[0] != 's'}, {"default_value", false}});
+    // The demo accounts trade MCX in every journey; of the book, the odd ids are kept off it, so
+    // that restrictive permissions are seeded too.
+    const bool mcx = user.id <= 9 || user.id % 2 == 0;
     const QJsonArray exchanges{
         QJsonObject{
             {"exchange_id", 1},
@@ -430,8 +433,7 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
             {"is_allowed", true},
             {"groups", QJsonArray{QJsonObject{{"group_id", 11}, {"group_name", "NSE Large"}, {"is_allowed", true}},
                                   QJsonObject{{"group_id", 12}, {"group_name", "NSE Small"}, {"is_allowed", false}}}}},
-        QJsonObject{
-            {"exchange_id", 2}, {"exchange_name", "MCX"}, {"is_allowed", user.id % 2 == 0}, {"groups", QJsonArray{}}}};
+        QJsonObject{{"exchange_id", 2}, {"exchange_name", "MCX"}, {"is_allowed", mcx}, {"groups", QJsonArray{}}}};
     return QJsonObject{
         {"personal_details", personal},
         {"profit_loss_sharing", sharing},

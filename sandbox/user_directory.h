@@ -48,8 +48,8 @@ struct DirectoryUser {
     // (filled from the user's record at the first read).
     QJsonObject sections;
     // The keys of the sections a screen saved (a section update, a settings tab, the created
-    // user's draft): the trading rules they carry bind the user's next orders, where the sections
-    // made from the record at the first read only describe it.
+    // user's draft, a spread import). The trading rules bind alike whether seeded or saved
+    // (`effective_settings.h`); a saved personal details' credit is the credit given.
     QSet<QString> savedSections;
     bool rentalEnabled = false;
     int masterQuota = 0;

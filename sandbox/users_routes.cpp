@@ -1,6 +1,7 @@
 #include "sandbox/users_routes.h"
 
 #include "sandbox/activity_log_routes.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -285,17 +286,6 @@ DirectoryPaging usersPagingOf(const QString& style) {
     return DirectoryPaging::hasNextPage;
 }
 
-const QStringList& usersSectionKeys() {
-    static const QStringList keys{QStringLiteral("personal_details"),         QStringLiteral("profit_loss_sharing"),
-                                  QStringLiteral("trigger_settings"),         QStringLiteral("exchange_allow"),
-                                  QStringLiteral("exchange_settings"),        QStringLiteral("high_low_trade_limit"),
-                                  QStringLiteral("brokerage_settings"),       QStringLiteral("trade_settings"),
-                                  QStringLiteral("spread_settings"),          QStringLiteral("client_broker_fees"),
-                                  QStringLiteral("exchange_position_limits"), QStringLiteral("group_symbols"),
-                                  QStringLiteral("symbol_settings")};
-    return keys;
-}
-
 // The user a caller may read: itself or anyone in its tree.
 std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& directory, int callerId,
                                                          const QString& target) {
@@ -408,7 +398,7 @@ void registerUsersRoutes(SandboxServer& server) {
                         const DirectoryUser* user = std::get<DirectoryUser*>(readable);
                         const DirectoryUser* parent = directory->byId(user->parentId);
                         QJsonArray applicable;
-                        for (const QString& key : usersSectionKeys())
+                        for (const QString& key : effectiveSectionKeys())
                             applicable.append(key);
                         SandboxReply reply =
                             SandboxReply::ok(QJsonObject{{"id", user->id},
@@ -435,7 +425,7 @@ void registerUsersRoutes(SandboxServer& server) {
         usersRoute(
             directory, 0, [&server, directory, announcer](const SandboxRequest& request, const SandboxAccount& caller) {
                 const QString key = request.params.value(QStringLiteral("key"));
-                if (!usersSectionKeys().contains(key))
+                if (!effectiveSectionKeys().contains(key))
                     return SandboxReply::error(404, QStringLiteral("Unknown section."));
                 auto readable = usersReadable(*directory, caller.id, request.params.value(QStringLiteral("id")));
                 if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
@@ -535,6 +525,7 @@ void registerUsersRoutes(SandboxServer& server) {
                             return *refused;
                         const QJsonArray& symbols = std::get<QJsonArray>(read);
                         user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
+                        user->savedSections.insert(QStringLiteral("spread_settings"));
                         return SandboxReply::ok(
                             QJsonObject{{"saved_count", symbols.size()},
                                         {"file_name", parts.value(QStringLiteral("file")).fileName}});

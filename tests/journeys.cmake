@@ -33,6 +33,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/role_journey.h
             journeys/trading_order_journeys_test.cpp
             journeys/trading_position_journeys_test.cpp
+            journeys/position_closing_journeys_test.cpp
             journeys/trading_dialog_journeys_test.cpp
             journeys/trading_book_figures_journeys_test.cpp
             journeys/net_position_live_journeys_test.cpp

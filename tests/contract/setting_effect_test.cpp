@@ -21,6 +21,7 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_sections.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -28,11 +29,15 @@
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace brakenvale {
 namespace {
@@ -232,6 +237,52 @@ public:
                                                              std::make_shared<symbol_settings::SymbolLookupCache>());
         return *runTask(source.bulkUpdateScriptBans(
             master, QJsonArray{symbol_settings::SymbolWriteBodies::banRow(symbolId, kind, true)}));
+    }
+
+    // A section of a user saved through the details writer, by the super administrator (whose
+    // tree holds both users the key rows run on).
+    void saveSection(int userId, const QString& key, const QJsonObject& payload) {
+        as(QStringLiteral("superadmin"));
+        UserDetailsRemoteDataSource source(layer().apiType(), layer().api());
+        const Result<Unit> saved = *runTask(source.updateSection(
+            QString::number(userId),
+            UserSectionUpdate{key, payload,
+                              key == u"trigger_settings" ? UserSectionCheck::trigger : UserSectionCheck::plain}));
+        ASSERT_TRUE(saved.isOk()) << key.toStdString() << ": " << saved.failure().message().toStdString();
+    }
+    // One trigger switched, as the triggers step saves it.
+    void saveTrigger(int userId, const char* key, bool value) {
+        saveSection(userId, QStringLiteral("trigger_settings"),
+                    AdminTriggerSettingsSectionRequest{{{301, QLatin1String(key), QJsonValue(value)}}}
+                        .toJson()
+                        .value("payload")
+                        .toObject());
+    }
+    // A user of the broker's book whose seeded permissions keep MCX off, below a master seeded with
+    // MCX so that it may be granted (a sub-master trading for itself: the book's clients of that
+    // parity are all below masters without MCX).
+    static int restrictedUser() {
+        for (const sandbox::DirectoryUser& user : sandbox::UserDirectory::standard().users())
+            if (user.role == u"MASTER" && user.active && !user.locked && user.id > 9 && user.id % 2 == 1 &&
+                (user.parentId <= 9 || user.parentId % 2 == 0) && sandbox::SandboxAccounts::byId(user.id))
+                return user.id;
+        return 0;
+    }
+    static QString nameOf(int userId) {
+        const auto account = sandbox::SandboxAccounts::byId(userId);
+        return account ? account->userName : QString();
+    }
+    // The users the trigger rows run on: the open client and the restricted user.
+    static QList<int> bothUsers() { return {kClientId, restrictedUser()}; }
+    // An order of any type as the user places it.
+    Placed placeTyped(const QString& user, const char* symbol, const char* side, const char* type, double price) {
+        as(user);
+        QJsonObject body{{"symbol", symbol}, {"side", side}, {"order_type", type}, {"lots", 1}};
+        if (price > 0)
+            body.insert("price", price);
+        const ApiResponse reply = *runTask(api().postApi(url(QStringLiteral("/api/v1/orders")), QJsonValue(body)));
+        const QJsonObject answer = reply.data.toObject();
+        return Placed{reply.status(), answer.value("message").toString(), answer.value("data").toObject()};
     }
 
     std::shared_ptr<UserDetailsRepositoryImpl> details;
@@ -514,6 +565,118 @@ const EffectRow kRows[] = {
          }
      }},
 
+    // Exchange allow as seeded: a book user seeded without MCX is refused it until MCX is saved on
+    // for it, as its details show.
+    {"ExchangeAllowSeededOff",
+     [](SettingEffectTest& t) {
+         const ExchangeAllowSectionRequest allow{{{QStringLiteral("1"), true, {}}, {QStringLiteral("2"), true, {}}}};
+         t.saveSection(SettingEffectTest::restrictedUser(), QStringLiteral("exchange_allow"),
+                       allow.toJson().value("payload").toObject());
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const int restricted = SettingEffectTest::restrictedUser();
+         ASSERT_GT(restricted, 0);
+         const Placed gold = t.place(SettingEffectTest::nameOf(restricted), "GOLD", 1);
+         EXPECT_EQ(gold.filled(), saved) << gold.message.toStdString();
+         if (!saved) {
+             EXPECT_EQ(gold.message, QStringLiteral("MCX is not allowed for this account."));
+         }
+     }},
+
+    // Triggers, on the open client and on the restricted user alike (NSE, open to both): each
+    // refuses what it names and lets the held lot be sold.
+    {"ViewOnly",
+     [](SettingEffectTest& t) {
+         for (int id : SettingEffectTest::bothUsers())
+             t.saveTrigger(id, "view_only", true);
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (int id : SettingEffectTest::bothUsers()) {
+             const QString user = SettingEffectTest::nameOf(id);
+             if (saved) {
+                 const Placed buy = t.place(user, "NIFTY", 1);
+                 EXPECT_EQ(buy.status, 422) << user.toStdString();
+                 EXPECT_EQ(buy.message, QStringLiteral("This account is view only: it may only close its positions."));
+                 EXPECT_TRUE(t.place(user, "NIFTY", 1, "SELL").filled()) << "the held lot is sold";
+             } else {
+                 EXPECT_TRUE(t.place(user, "NIFTY", 1).filled()) << user.toStdString();
+             }
+         }
+     }},
+    {"CloseOnly",
+     [](SettingEffectTest& t) {
+         for (int id : SettingEffectTest::bothUsers())
+             t.saveTrigger(id, "close_only", true);
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (int id : SettingEffectTest::bothUsers()) {
+             const QString user = SettingEffectTest::nameOf(id);
+             if (saved) {
+                 const Placed buy = t.place(user, "NIFTY", 1);
+                 EXPECT_EQ(buy.status, 422) << user.toStdString();
+                 EXPECT_EQ(buy.message, QStringLiteral("This account is close only: it may only close its positions."));
+                 EXPECT_TRUE(t.place(user, "NIFTY", 1, "SELL").filled()) << "the held lot is sold";
+             } else {
+                 EXPECT_TRUE(t.place(user, "NIFTY", 1).filled()) << user.toStdString();
+             }
+         }
+     }},
+    {"FreshLimitStopLossOff",
+     [](SettingEffectTest& t) {
+         for (int id : SettingEffectTest::bothUsers())
+             t.saveTrigger(id, "fresh_limit_sl", false);
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (int id : SettingEffectTest::bothUsers()) {
+             const QString user = SettingEffectTest::nameOf(id);
+             const Placed limit = t.placeTyped(user, "NIFTY", "BUY", "LIMIT", 150);
+             EXPECT_EQ(limit.status == 200, !saved) << user.toStdString() << ": " << limit.message.toStdString();
+             if (saved) {
+                 EXPECT_EQ(limit.message,
+                           QStringLiteral("Limit and stop-loss orders are not allowed for this account."));
+             }
+             EXPECT_TRUE(t.place(user, "NIFTY", 1).filled()) << "a market order trades";
+         }
+     }},
+    {"MarketTradeOff",
+     [](SettingEffectTest& t) {
+         for (int id : SettingEffectTest::bothUsers())
+             t.saveTrigger(id, "market_trade", false);
+     },
+     [](SettingEffectTest& t, bool saved) {
+         for (int id : SettingEffectTest::bothUsers()) {
+             const QString user = SettingEffectTest::nameOf(id);
+             const Placed buy = t.place(user, "NIFTY", 1);
+             EXPECT_EQ(buy.filled(), !saved) << user.toStdString() << ": " << buy.message.toStdString();
+             if (saved) {
+                 EXPECT_EQ(buy.message, QStringLiteral("Market orders are not allowed for this account."));
+                 EXPECT_EQ(t.placeTyped(user, "NIFTY", "BUY", "LIMIT", 150).status, 200) << "a limit order rests";
+             }
+         }
+     }},
+
+    // A spread file imported for the client: 5 % on GOLD's ask (1001 here) in place of the
+    // catalogue's, in whole rupees as GOLD trades.
+    {"SpreadImported",
+     [](SettingEffectTest& t) {
+         t.as(kMaster);
+         QTemporaryDir folder;
+         const QString file = folder.filePath(QStringLiteral("spreads.csv"));
+         QFile out(file);
+         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+         out.write("symbol_id,spread_pct\n1,5\n");
+         out.close();
+         const auto imported =
+             *runTask(t.details->importSpreadSettingsCsv(QStringLiteral("MCX"), file, QString::number(kClientId)));
+         ASSERT_TRUE(imported.isOk()) << imported.failure().message().toStdString();
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const Placed buy = t.place(kClient, "GOLD", 1);
+         ASSERT_TRUE(buy.filled()) << buy.message.toStdString();
+         EXPECT_EQ(buy.price() == exact(QStringLiteral("1051")), saved) << buy.price().toText().toStdString();
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1, "SELL").filled());
+     }},
+
     // Sharing (what each level keeps and passes up) is checked by the reports' own rows.
     // The exchange settings' minutes (the time restriction for stop-loss and limit orders and the
     // profit square-off beside it) are saved and kept as floors for the downline, but no rule of
@@ -537,6 +700,95 @@ void PrintTo(const EffectRow& row, std::ostream* out) {
 
 INSTANTIATE_TEST_SUITE_P(EverySavedSection, SettingEffectTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<EffectRow>& info) { return std::string(info.param.name); });
+
+// Every key of a user's settings the sandbox takes, with the rows above that show what it
+// changes, or, for a key no order, fill or charge depends on, what it governs instead. A key the
+// sandbox takes with no entry here fails, so a new setting comes with its effect or its reason.
+struct KeyEffect {
+    const char* key;
+    std::vector<const char*> rows; // of kRows
+    const char* elsewhere = nullptr;
+};
+
+const KeyEffect kKeyEffects[] = {
+    // Sections.
+    {"personal_details", {}, "the credit given: CreatedCreditTest below"},
+    {"profit_loss_sharing", {}, "what each level keeps: setting_effect_sharing_test"},
+    {"trigger_settings", {"ViewOnly", "CloseOnly", "FreshLimitStopLossOff", "MarketTradeOff"}},
+    {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
+    {"exchange_settings", {}, "the downline's floors of the minutes; no rule of an order is defined for them"},
+    {"high_low_trade_limit", {}, "kept as the downline's floor; no rule of an order's price is defined for it"},
+    {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth"}},
+    {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise"}},
+    {"spread_settings", {"SpreadImported"}},
+    {"client_broker_fees", {}, "the broker's share shown on the broker's screens; no charge of a fill is defined"},
+    {"exchange_position_limits", {"PositionLimits"}},
+    {"group_symbols", {"ScriptQuantity"}},
+    {"symbol_settings", {}, "the symbols a user's screens list; the lot limits are the script quantity's"},
+    {"exchange_intraday_square_off", {"IntradaySquareOff"}},
+    // Triggers.
+    {"status", {}, "the account's active flag: a deactivated user neither signs in nor trades"},
+    {"view_only", {"ViewOnly"}},
+    {"close_only", {"CloseOnly"}},
+    {"fresh_limit_sl", {"FreshLimitStopLossOff"}},
+    {"market_trade", {"MarketTradeOff"}},
+    {"auto_square_off", {}, "the cut-off square-off of the personal details, shown on the triggers step"},
+    {"add_master", {}, "whether the user may create masters (the user screens)"},
+    {"cancel_order", {}, "whose pending orders it governs is not defined; cancelling never opens a position"},
+    {"modify_pending_order", {}, "whose pending orders it governs is not defined; a change keeps every control"},
+    {"delete_trade", {}, "a staff permission of the trades book"},
+    {"show_p_l", {}, "whether the screens show P&L"},
+    {"can_do_settlement", {}, "a staff permission of the settlement screens"},
+    {"bet_lock", {}, "no rule is defined for it"},
+    {"change_password_first_time", {}, "the first sign-in asks for a new password"},
+};
+
+QString effectKeyForm(QString key) {
+    key = key.toLower();
+    key.remove(QRegularExpression(QStringLiteral("[\\s_-]")));
+    return key;
+}
+
+TEST_F(SettingEffectTest, EveryKeyTheSandboxTakesHasAnEffectRow) {
+    // The keys as the sandbox's own code names them: the sections a details save takes and the
+    // settings tabs keep, every role's trigger definitions and the triggers users are seeded with.
+    QStringList keys = sandbox::effectiveSectionKeys();
+    keys.append(sandbox::effectiveTabSectionKeys());
+    as(QStringLiteral("superadmin"));
+    for (const char* role : {"ADMIN", "MASTER", "CLIENT"}) {
+        const ApiResponse reply = *runTask(api().getApi(
+            url(QStringLiteral("/api/v1/users/trigger-setting-definitions?role=%1").arg(QLatin1String(role)))));
+        const QJsonArray records = reply.data.toObject().value("data").toObject().value("records").toArray();
+        ASSERT_FALSE(records.isEmpty()) << role;
+        for (const QJsonValue& definition : records)
+            keys.append(definition.toObject().value("key").toString());
+    }
+    const sandbox::UserDirectory& directory = sandbox::UserDirectory::standard();
+    for (const int id : {3, kClientId, restrictedUser()}) {
+        const sandbox::DirectoryUser* user = directory.byId(id);
+        ASSERT_NE(user, nullptr) << id;
+        for (const QJsonValue& setting : sandbox::directoryDefaultSections(*user, nullptr)
+                                             .value("trigger_settings")
+                                             .toObject()
+                                             .value("settings")
+                                             .toArray())
+            keys.append(setting.toObject().value("key").toString());
+    }
+
+    QHash<QString, const KeyEffect*> entries;
+    for (const KeyEffect& entry : kKeyEffects)
+        entries.insert(effectKeyForm(QLatin1String(entry.key)), &entry);
+    QSet<QString> rows;
+    for (const EffectRow& row : kRows)
+        rows.insert(QLatin1String(row.name));
+    for (const QString& key : std::as_const(keys)) {
+        const KeyEffect* entry = entries.value(effectKeyForm(key));
+        ASSERT_NE(entry, nullptr) << "no effect row for " << key.toStdString();
+        EXPECT_TRUE(!entry->rows.empty() || entry->elsewhere) << key.toStdString();
+        for (const char* name : entry->rows)
+            EXPECT_TRUE(rows.contains(QLatin1String(name))) << key.toStdString() << ": no row " << name;
+    }
+}
 
 // A figure of a reply to the paisa, as text (the amount's own text when it is one).
 std::string money(const QJsonValue& value) {

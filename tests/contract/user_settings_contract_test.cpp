@@ -261,18 +261,33 @@ TEST_F(UserSettingsContract, ScriptQuantityAndSectionSaves) {
 }
 
 // A section save the sandbox refuses, read as the client's failure with the server's message.
-test::ContractRow sectionRefused(const char* endpoint, QString key, QJsonObject body, QStringList unread = {}) {
+test::ContractRow sectionRefused(const char* endpoint, QString key, QJsonObject body, QStringList unread = {},
+                                 void (*prepare)(ContractFixture&) = clientAllowed) {
     return {.endpoint = QString::fromLatin1(endpoint),
             .method = QStringLiteral("PATCH"),
             .path = kClient + QStringLiteral("/sections/{key}"),
             .call = sectionSaved(std::move(key), body.value(QLatin1String("payload")).toObject()),
             .replyUnread = {test::kSuccessByStatus},
             .requestUnread = std::move(unread),
-            .prepare = clientAllowed};
+            .prepare = prepare};
+}
+
+// The same, with the client's master kept off MCX (as its administrator would have saved it; the
+// demo master is seeded with MCX).
+void masterWithoutMcx(ContractFixture& f) {
+    clientAllowed(f);
+    sandbox::UserDirectory* directory = sandbox::userDirectory(f.sandbox());
+    sandbox::DirectoryUser* master = directory->byId(3);
+    if (master->sections.isEmpty())
+        master->sections = sandbox::directoryDefaultSections(*master, directory->byId(master->parentId));
+    master->sections.insert(
+        QStringLiteral("exchange_allow"),
+        QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_allowed", true}},
+                                             QJsonObject{{"exchange_id", 2}, {"is_allowed", false}}}}});
 }
 
 // One payload each section's rules refuse under the client's master (100000 of credit per
-// client, 40 % of the P&L, NSE allowed and MCX not, exchange settings for NSE only, brokerage 500
+// client, 40 % of the P&L, MCX kept off for the exchange allow row, exchange settings for NSE only, brokerage 500
 // a crore and margin 10 % on NSE): the client reads the server's own words.
 TEST_F(UserSettingsContract, RefusedSectionSaves) {
     UpdateUserTradeSettingsExchangePayload thinMargin;
@@ -303,7 +318,7 @@ TEST_F(UserSettingsContract, RefusedSectionSaves) {
                        {"payload.brokerage_share_pct: the P/L share is refused first",
                         "payload.parent_user_id: the upline is the user's own in the directory"}),
         sectionRefused("PATCH /users/{id}/sections/{key} (exchange allow refused)", QStringLiteral("exchange_allow"),
-                       ExchangeAllowSectionRequest{{{QStringLiteral("2"), true, {}}}}.toJson()),
+                       ExchangeAllowSectionRequest{{{QStringLiteral("2"), true, {}}}}.toJson(), {}, masterWithoutMcx),
         sectionRefused("PATCH /users/{id}/sections/{key} (exchange settings refused)",
                        QStringLiteral("exchange_settings"),
                        ExchangeSettingsSectionRequest{{{1, 61, 5, std::nullopt}}}.toJson(),
@@ -337,6 +352,7 @@ TEST_F(UserSettingsContract, RefusedSectionSaves) {
         {"trade_settings", UpdateUserTradeSettingsSectionRequest{{thinMargin}}.toJson(),
          "Margin for NSE cannot be less than parent value (10)."},
     };
+    masterWithoutMcx(*this);
     const QJsonObject before = clientDetails(*this).toObject();
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.key);

@@ -9,6 +9,7 @@
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
+#include "sandbox/effective_settings.h"
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
@@ -28,6 +29,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLabel>
 #include <QTest>
 
@@ -60,16 +62,30 @@ protected:
         const sandbox::EngineResult placed = engine->place(order);
         ASSERT_TRUE(placed.ok()) << symbol.toStdString() << ": " << placed.message.toStdString();
     }
-    // A client somewhere below a master of the book.
+    // A client somewhere below a master of the book that may trade MCX, the first by id.
     int clientBelow(const QString& master) {
         const sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
         if (!directory)
             return 0;
+        const auto tradesMcx = [&](const sandbox::DirectoryUser& user) {
+            const QJsonArray allow = sandbox::effectiveSections(*directory, user)
+                                         .value(u"exchange_allow")
+                                         .toObject()
+                                         .value(u"exchanges")
+                                         .toArray();
+            return std::any_of(allow.begin(), allow.end(), [](const QJsonValue& e) {
+                return e.toObject().value(u"exchange_id").toInt() == 2 && e.toObject().value(u"is_allowed").toBool();
+            });
+        };
         for (const sandbox::DirectoryUser& user : directory->users())
-            if (user.userName == master)
-                for (int id : directory->scopeOf(user.id))
-                    if (const sandbox::DirectoryUser* below = directory->byId(id); below && below->role == u"CLIENT")
+            if (user.userName == master) {
+                QList<int> ids = directory->scopeOf(user.id).values();
+                std::sort(ids.begin(), ids.end());
+                for (int id : ids)
+                    if (const sandbox::DirectoryUser* below = directory->byId(id);
+                        below && below->role == u"CLIENT" && tradesMcx(*below))
                         return id;
+            }
         return 0;
     }
     void registerBeforeStart(ServiceRegistry& sl) override { registerScriptedExports(sl, m_exports); }

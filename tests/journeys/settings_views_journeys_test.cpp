@@ -66,9 +66,10 @@ protected:
         return row < rows.size() && c >= 0 ? rows.at(row).at(c) : QString();
     }
     // The first clients each broker introduced trade NIFTY and RELIANCE on NSE and GOLD on MCX
-    // (credited for their margin first): a broker's fees are the brokerage of such fills.
+    // (credited for their margin first, and allowed MCX where the seed keeps them off it): a
+    // broker's fees are the brokerage of such fills.
     void brokersClientsTrade() {
-        const sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+        sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
         sandbox::WalletLedger* wallets = sandbox::walletLedger(sandbox());
         sandbox::TradingEngine* engine = sandbox::TradingEngine::of(sandbox());
         ASSERT_TRUE(directory && wallets && engine);
@@ -79,6 +80,7 @@ protected:
             for (const sandbox::DirectoryUser* client : clients.mid(0, 3)) {
                 wallets->book(2, client->id, 5'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
                               QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+                allowMcx(*directory, client->id);
                 for (const char* symbol : {"NIFTY", "RELIANCE", "GOLD"}) {
                     sandbox::EngineOrderRequest order;
                     order.profileId = client->id;
@@ -89,6 +91,20 @@ protected:
                 }
             }
         }
+    }
+    static void allowMcx(sandbox::UserDirectory& directory, int userId) {
+        sandbox::DirectoryUser* user = directory.byId(userId);
+        if (user->sections.isEmpty())
+            user->sections = sandbox::directoryDefaultSections(*user, directory.byId(user->parentId));
+        QJsonObject allow = user->sections.value(u"exchange_allow").toObject();
+        QJsonArray exchanges = allow.value(u"exchanges").toArray();
+        for (qsizetype i = 0; i < exchanges.size(); ++i)
+            if (QJsonObject entry = exchanges.at(i).toObject(); entry.value(u"exchange_id").toInt() == 2) {
+                entry.insert(QStringLiteral("is_allowed"), true);
+                exchanges.replace(i, entry);
+            }
+        allow.insert(QStringLiteral("exchanges"), exchanges);
+        user->sections.insert(QStringLiteral("exchange_allow"), allow);
     }
     // Opens `route`, picks `exchange` in its picker `picker`, runs `onPicked` (the page's checks
     // before it is viewed) and presses View: the dialog titled `title` that opens, or null once

@@ -222,7 +222,7 @@ TEST_F(StaffReadingJourney, AnAdministratorReadsTheSeededMastersBooksAndSavesIts
                    out << r.join(u'|');
                return out.join(u';').toStdString();
            }();
-    // A master allowed NSE alone checks its equity settings on this step, NSE's among them.
+    // A master allowed NSE (with MCX) checks its equity settings on this step, NSE's among them.
     EXPECT_TRUE(steps.contains(QStringLiteral("Brokerage & Spread"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(steps.contains(QStringLiteral("equity table with NSE"))) << steps.join(u',').toStdString();
     EXPECT_TRUE(wizardMessage().isEmpty()) << wizardMessage().toStdString();

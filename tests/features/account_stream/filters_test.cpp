@@ -187,7 +187,8 @@ TEST_F(ExchangeFilterTest, AClearWhileALoadRunsKeepsNothingOfTheEndedSessionInAL
 
 // The filter bars' exchange lists as the account stream registers them, with the features that
 // know who may trade what: an administrator's every visible exchange, a master's what the trade
-// settings allow under it (the sandbox's masters NSE, and MCX with even ids), a client's its own.
+// settings allow under it (the sandbox's masters NSE, and MCX for the demo master and the book's
+// even ids), a client's its own.
 TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) {
     Engine engine;
     SessionHub hub;
@@ -210,7 +211,8 @@ TEST_F(ExchangeFilterTest, TheRegisteredListsFollowTheSessionsAllowedExchanges) 
     const Case cases[] = {
         {"admin", {}, visible},
         {"rm1", {QStringLiteral("110"), true, false}, {"NSE", "MCX"}},
-        {"master", {QStringLiteral("3"), true, false}, {"NSE"}},
+        {"master", {QStringLiteral("3"), true, false}, {"NSE", "MCX"}},
+        {"rm2", {QStringLiteral("111"), true, false}, {"NSE"}},
         // MCX is allowed without groups: no exchange of a client's own.
         {"cl013", {QStringLiteral("2012"), false, true}, {"NSE"}},
     };

@@ -9,8 +9,11 @@
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -83,6 +86,13 @@ TEST_F(PositionsListBlocTest, AClientReadsEveryPageAndAFailedPagePublishesNothin
     QStringList symbols{"NIFTY", "RELIANCE", "TCS"};
     for (int i = 4; i <= 250; ++i)
         symbols << QStringLiteral("SYM1_%1").arg(i, 3, 10, QChar(u'0'));
+    // The client's seeded limit of 100 open lots on NSE lifted, as its master would for a book
+    // this wide.
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    sandbox::DirectoryUser* client = directory->byId(5);
+    client->sections = sandbox::directoryDefaultSections(*client, directory->byId(client->parentId));
+    client->sections.insert(QStringLiteral("exchange_position_limits"),
+                            QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"max_lots", 300}}}}});
     for (const QString& s : symbols)
         open(s);
     signIn(QStringLiteral("client"));

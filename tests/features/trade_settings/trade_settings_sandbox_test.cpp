@@ -1,6 +1,11 @@
 // The trade settings' reads over the sandbox and the bulk updates in chunks with their refusals.
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::trade_settings {
@@ -325,6 +330,19 @@ TEST_F(TradeSettingsSandboxTest, TheRegistrysOptionsFollowTheParentsDetails) {
     tradeModule->registerServices(sl);
     usersModule->registerServices(sl);
     std::shared_ptr<GetExchangeAllowOptions> options = sl.get<GetExchangeAllowOptions>();
+    // The master kept off MCX, as its administrator would have saved it (the broker keeps its seed).
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    sandbox::DirectoryUser* master = directory->byId(3);
+    master->sections = sandbox::directoryDefaultSections(*master, directory->byId(master->parentId));
+    QJsonObject allow = master->sections.value(u"exchange_allow").toObject();
+    QJsonArray exchanges = allow.value(u"exchanges").toArray();
+    for (qsizetype i = 0; i < exchanges.size(); ++i)
+        if (QJsonObject entry = exchanges.at(i).toObject(); entry.value(u"exchange_id").toInt() == 2) {
+            entry.insert(QStringLiteral("is_allowed"), false);
+            exchanges.replace(i, entry);
+        }
+    allow.insert(QStringLiteral("exchanges"), exchanges);
+    master->sections.insert(QStringLiteral("exchange_allow"), allow);
     struct Case {
         const char* parent;
         const char* offered;

@@ -350,9 +350,10 @@ TEST_F(UserDetailsSandboxTest, ParentConstraintsAndTheAllowedExchanges) {
     const auto allow = runTask(repository->getExchangeAllow(QStringLiteral("5")));
     ASSERT_TRUE(allow && allow->isOk());
     const QList<int> items{1, 2, 3};
+    // NSE and MCX allowed (the demo client trades both), COMEX not listed.
     EXPECT_EQ(UserDetailsAllowedExchangeFilter::filter(
                   items, [](int i) { return i; }, allow->value()),
-              QList<int>{1});
+              (QList<int>{1, 2}));
     EXPECT_EQ(UserDetailsAllowedExchangeFilter::filter(items, [](int i) { return i; }, {}), items);
     UserDetailsExchangeAllowEntry none;
     none.isAllowed = false;

@@ -97,6 +97,15 @@ protected:
 };
 
 TEST_F(UserSettingsTabsSandboxTest, PositionLimitsOfTheAllowedExchangesSavedAndReadAgain) {
+    // Client 5 kept off MCX, as its master would have saved it.
+    sandbox::UserDirectory* directory = sandbox::userDirectory(server());
+    sandbox::DirectoryUser* client = directory->byId(5);
+    client->sections = sandbox::directoryDefaultSections(*client, directory->byId(3));
+    client->sections.insert(
+        QStringLiteral("exchange_allow"),
+        QJsonObject{{"exchanges",
+                     QJsonArray{QJsonObject{{"exchange_id", 1}, {"exchange_name", "NSE"}, {"is_allowed", true}},
+                                QJsonObject{{"exchange_id", 2}, {"exchange_name", "MCX"}, {"is_allowed", false}}}}});
     const auto odd = *runTask(limits->getUserExchangeWisePositionLimit(QStringLiteral("5")));
     ASSERT_TRUE(odd.isOk()) << odd.failure().message().toStdString();
     EXPECT_EQ(odd.value(), (QList<UserExchangeWisePositionLimit>{{1, "NSE", 100}}))

@@ -2,6 +2,8 @@
 // broker sections.
 #include "features/user_wizard/presentation/user_form_brokerage_internal.h"
 
+#include <algorithm>
+
 namespace brakenvale {
 
 using namespace user_form;
@@ -160,6 +162,21 @@ QCoro::Task<bool> UserFormTradingSteps::saveClientBrokerSections(UserFormBloc& b
 
 QCoro::Task<> UserFormTradingSteps::saveBrokerFeesStep(UserFormBloc& bloc, UserFormEmitter emit) {
     const UserFormState state = emit.state();
+    // Neither a fee applied nor a broker chosen: nothing to save, and the step is done (a client
+    // without a broker is saved as it is).
+    bool feesApplied = !state.appliedBrokerFeeExchanges.isEmpty();
+    for (const QString& exchange : state.appliedBrokerFeeSymbols.keys())
+        feesApplied = feesApplied || !state.appliedBrokerFeeSymbols.value(exchange).isEmpty();
+    bool hasBroker = false;
+    if (!feesApplied && (state.brokerUserId.trimmed().toLongLong(&hasBroker) < 1 || !hasBroker)) {
+        UserFormState next = state;
+        if (next.isEditMode && next.currentStep == next.totalSteps - 1)
+            next.isSuccess = true;
+        else
+            next.currentStep = std::min(next.currentStep + 1, next.totalSteps - 1);
+        emit(next);
+        co_return;
+    }
     if (const std::optional<QString> problem = UserFormBrokerageRequests::brokerFeesError(state)) {
         bloc.emitError(emit, *problem);
         co_return;

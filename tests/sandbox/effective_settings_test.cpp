@@ -1,0 +1,300 @@
+// A user's settings as they apply: the seeded permissions are what the details show and what the
+// ledger applies, a save of the details as read changes neither, and no control of a user's
+// settings keeps a position from being closed, by its user or by the staff, while its market is
+// open.
+#include "sandbox/effective_settings.h"
+#include "sandbox/exchange_admin_routes.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
+#include "tests/sandbox/sandbox_json_call.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace brakenvale::test {
+namespace {
+
+class EffectiveSettingsTest : public SandboxFixture {
+public:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        sandbox::TradingEngine::of(server())->setPriceSource([](const QString&) {
+            return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{1000, 1001});
+        });
+    }
+    void TearDown() override {
+        finishRequestsInFlight(nam);
+        SandboxFixture::TearDown();
+    }
+    SandboxJsonAnswer call(const char* method, const QString& path, const QString& user, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return runTask(
+                   sandboxJsonSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes, user))
+            .value_or(SandboxJsonAnswer{});
+    }
+    // A section saved as the details screens save it (trigger settings as text).
+    int saveSection(int userId, const QString& key, const QJsonObject& payload, const QString& by) {
+        QNetworkRequest request(
+            QUrl(baseUrl().toString() + QStringLiteral("/api/v1/users/%1/sections/%2").arg(userId).arg(key)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, key == u"trigger_settings"
+                                                                  ? QStringLiteral("text/plain")
+                                                                  : QStringLiteral("application/json"));
+        const auto account = sandbox::SandboxAccounts::byUserName(by);
+        request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*account).toUtf8());
+        std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(
+            request, "PATCH", QJsonDocument(QJsonObject{{"payload", payload}}).toJson(QJsonDocument::Compact)));
+        runTask([](QNetworkReply* r) -> QCoro::Task<void> { co_await r; }(reply.get()));
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    SandboxJsonAnswer order(const QString& user, const char* symbol, const char* side, double lots,
+                            const char* type = "MARKET", double price = 0) {
+        QJsonObject body{{"symbol", symbol}, {"side", side}, {"order_type", type}, {"lots", lots}};
+        if (price > 0)
+            body.insert("price", price);
+        return call("POST", "/api/v1/orders", user, body);
+    }
+    // Whether the user's details, as its staff read them, allow MCX.
+    bool showsMcxAllowed(int userId, const QString& by) {
+        const QJsonArray exchanges = call("GET", QStringLiteral("/api/v1/users/%1/details").arg(userId), by)
+                                         .data()
+                                         .value("sections")
+                                         .toObject()
+                                         .value("exchange_allow")
+                                         .toObject()
+                                         .value("exchanges")
+                                         .toArray();
+        for (const QJsonValue& e : exchanges)
+            if (e.toObject().value("exchange_id").toInt() == 2)
+                return e.toObject().value("is_allowed").toBool();
+        return false;
+    }
+    // A client of the book whose seeded permissions keep MCX off, who signs in.
+    int restrictedClient() {
+        for (const sandbox::DirectoryUser& user : sandbox::userDirectory(server())->users())
+            if (user.role == u"CLIENT" && user.active && !user.locked && user.id > 9 && user.id % 2 == 1 &&
+                sandbox::SandboxAccounts::byId(user.id))
+                return user.id;
+        return 0;
+    }
+    QList<qint64> openPositionIds(int profileId) {
+        QList<qint64> out;
+        for (const sandbox::EnginePosition& p : sandbox::TradingEngine::of(server())->positions(profileId))
+            if (p.isOpen())
+                out.append(p.id);
+        return out;
+    }
+    SandboxJsonAnswer squareOff(const QString& by, const QList<qint64>& ids) {
+        QJsonArray list;
+        for (qint64 id : ids)
+            list.append(id);
+        return call("POST", "/api/v1/positions/close", by, {{"position_ids", list}});
+    }
+
+    QNetworkAccessManager nam;
+};
+
+// What the details show is what the orders meet, for the demo client (MCX open, as every journey
+// trades it) and for a book client seeded without MCX.
+TEST_F(EffectiveSettingsTest, TheSeededPermissionsShownAreThePermissionsApplied) {
+    EXPECT_TRUE(showsMcxAllowed(5, QStringLiteral("master")));
+    EXPECT_EQ(order(QStringLiteral("client"), "GOLD", "BUY", 1).status, 200);
+
+    const int restricted = restrictedClient();
+    ASSERT_GT(restricted, 0);
+    const QString name = sandbox::SandboxAccounts::byId(restricted)->userName;
+    EXPECT_FALSE(showsMcxAllowed(restricted, QStringLiteral("superadmin")));
+    const SandboxJsonAnswer refused = order(name, "GOLD", "BUY", 1);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message(), QStringLiteral("MCX is not allowed for this account."));
+    EXPECT_EQ(order(name, "NIFTY", "BUY", 1).status, 200) << "NSE is allowed to it";
+}
+
+// A master's save of every section as the details read them changes nothing the ledger applies:
+// the client's three MCX positions are closed, one by the client and two by the staff.
+TEST_F(EffectiveSettingsTest, ASaveOfTheDetailsAsReadLeavesEveryPositionClosable) {
+    for (const auto& [symbol, side] : {std::pair{"GOLD", "BUY"}, {"SILVER", "BUY"}, {"CRUDEOIL", "SELL"}})
+        ASSERT_EQ(order(QStringLiteral("client"), symbol, side, 1).status, 200) << symbol;
+    const QJsonObject sections = call("GET", "/api/v1/users/5/details", "master").data().value("sections").toObject();
+    for (const QString& key : sandbox::effectiveSectionKeys())
+        ASSERT_EQ(saveSection(5, key, sections.value(key).toObject(), QStringLiteral("master")), 200)
+            << key.toStdString();
+    EXPECT_TRUE(showsMcxAllowed(5, QStringLiteral("master")));
+
+    const QList<qint64> open = openPositionIds(5);
+    ASSERT_EQ(open.size(), 3);
+    const SandboxJsonAnswer own = squareOff(QStringLiteral("client"), {open.first()});
+    EXPECT_EQ(own.message(), QStringLiteral("1 of 1 positions closed"));
+    const SandboxJsonAnswer staff = squareOff(QStringLiteral("master"), open.mid(1));
+    EXPECT_EQ(staff.message(), QStringLiteral("2 of 2 positions closed"));
+    EXPECT_TRUE(openPositionIds(5).isEmpty());
+    EXPECT_EQ(order(QStringLiteral("client"), "GOLD", "BUY", 1).status, 200) << "MCX still trades";
+}
+
+// Each control of a user's settings, switched on over a short CRUDEOIL lot: an order that adds to
+// the position is refused in the control's words, the client's buy back and the staff's square-off
+// both close it; a closed market refuses the close all the same.
+struct ControlCase {
+    const char* name;
+    std::function<void(EffectiveSettingsTest&)> apply;
+    const char* refusal;
+};
+
+QJsonObject triggers(const char* key, bool value) {
+    return QJsonObject{{"settings", QJsonArray{QJsonObject{{"definition_id", 301}, {"key", key}, {"value", value}}}}};
+}
+
+const ControlCase kControls[] = {
+    {"AnAdministratorsBan",
+     [](EffectiveSettingsTest& t) {
+         const QJsonObject ban{
+             {"rows", QJsonArray{QJsonObject{{"symbol_id", 3}, {"ban_by", "ADMIN"}, {"isBan", true}}}}};
+         ASSERT_EQ(t.call("PUT", "/api/v1/admin/script-settings/bans/bulk", "superadmin", ban).status, 200);
+     },
+     "CRUDEOIL is banned by the administrator."},
+    {"ExchangeAllowOff",
+     [](EffectiveSettingsTest& t) {
+         const QJsonObject allow{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_allowed", true}},
+                                                          QJsonObject{{"exchange_id", 2}, {"is_allowed", false}}}}};
+         ASSERT_EQ(t.saveSection(5, "exchange_allow", allow, "master"), 200);
+     },
+     "MCX is not allowed for this account."},
+    {"ScriptQuantity",
+     [](EffectiveSettingsTest& t) {
+         const QJsonObject quantity{
+             {"symbols",
+              QJsonArray{QJsonObject{{"symbol_id", 3}, {"type", "QUANTITY"}, {"quantity_max", 50}, {"lot_max", 0}}}}};
+         ASSERT_EQ(t.saveSection(5, "group_symbols", quantity, "master"), 200);
+     },
+     "Quantity 100 is above the limit of 50 for CRUDEOIL."},
+    {"PositionLimit",
+     [](EffectiveSettingsTest& t) {
+         const QJsonObject limits{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"max_lots", 1}}}}};
+         ASSERT_EQ(t.saveSection(5, "exchange_position_limits", limits, "master"), 200);
+     },
+     "Position limit of 1 lots on MCX reached."},
+    {"ViewOnly",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.saveSection(5, "trigger_settings", triggers("view_only", true), "master"), 200);
+     },
+     "This account is view only: it may only close its positions."},
+    {"CloseOnly",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.saveSection(5, "trigger_settings", triggers("Close Only", true), "master"), 200);
+     },
+     "This account is close only: it may only close its positions."},
+    {"MarketTradeOff",
+     [](EffectiveSettingsTest& t) {
+         ASSERT_EQ(t.saveSection(5, "trigger_settings", triggers("market_trade", false), "master"), 200);
+     },
+     "Market orders are not allowed for this account."},
+};
+
+void PrintTo(const ControlCase& control, std::ostream* out) {
+    *out << control.name;
+}
+
+class ControlsTest : public EffectiveSettingsTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ControlsTest, NoControlKeepsAPositionFromBeingClosedWhileItsMarketIsOpen) {
+    const ControlCase& control = GetParam();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    const QString client = QStringLiteral("client");
+    ASSERT_EQ(order(client, "CRUDEOIL", "SELL", 2).status, 200);
+    control.apply(*this);
+    if (HasFatalFailure())
+        return;
+    const SandboxJsonAnswer adding = order(client, "CRUDEOIL", "SELL", 1);
+    EXPECT_EQ(adding.status, 422);
+    EXPECT_EQ(adding.message(), QString::fromLatin1(control.refusal));
+
+    // The client buys back one lot; a market on holiday refuses the next as it refuses every
+    // order; the market open again, the staff square off the rest.
+    const SandboxJsonAnswer back = order(client, "CRUDEOIL", "BUY", 1);
+    EXPECT_EQ(back.status, 200) << back.message().toStdString();
+    EXPECT_EQ(engine->position(5, 3)->netQuantity, -100);
+    QList<sandbox::ExchangeAdminDesk::Holiday>& holidays = sandbox::exchangeAdminDesk(server())->holidays;
+    holidays.append(sandbox::ExchangeAdminDesk::Holiday{
+        9001, 2, QStringLiteral("Holi"), engine->currentTime().addDays(-1), engine->currentTime().addDays(1)});
+    const SandboxJsonAnswer closed = order(client, "CRUDEOIL", "BUY", 1);
+    EXPECT_EQ(closed.status, 422);
+    EXPECT_EQ(closed.message(), QStringLiteral("MCX is closed for Holi."));
+    holidays.clear();
+    const SandboxJsonAnswer staff = squareOff(QStringLiteral("master"), openPositionIds(5));
+    EXPECT_EQ(staff.message(), QStringLiteral("1 of 1 positions closed"));
+    EXPECT_TRUE(openPositionIds(5).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryControl, ControlsTest, ::testing::ValuesIn(kControls),
+                         [](const ::testing::TestParamInfo<ControlCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Triggers other than status: a limit or stop order needs "fresh_limit_sl", except one that
+// reduces the position; a limit order resting before the switch went off still fills.
+TEST_F(EffectiveSettingsTest, FreshLimitStopLossOffRefusesANewLimitOrStopOrderThatDoesNotReduce) {
+    const QString client = QStringLiteral("client");
+    ASSERT_EQ(order(client, "GOLD", "BUY", 2).status, 200);
+    const SandboxJsonAnswer resting = order(client, "GOLD", "BUY", 1, "LIMIT", 900);
+    ASSERT_EQ(resting.status, 200);
+    EXPECT_EQ(resting.data().value("status").toString(), QStringLiteral("PENDING"));
+    ASSERT_EQ(saveSection(5, "trigger_settings", triggers("fresh_limit_sl", false), "master"), 200);
+
+    for (const char* type : {"LIMIT", "STOP"}) {
+        const SandboxJsonAnswer fresh = order(client, "GOLD", "BUY", 1, type, type[0] == 'L' ? 900 : 1100);
+        EXPECT_EQ(fresh.status, 422) << type;
+        EXPECT_EQ(fresh.message(), QStringLiteral("Limit and stop-loss orders are not allowed for this account."));
+    }
+    const SandboxJsonAnswer stopLoss = order(client, "GOLD", "SELL", 2, "STOP", 900);
+    EXPECT_EQ(stopLoss.status, 200) << "a stop-loss on the open position: " << stopLoss.message().toStdString();
+    EXPECT_EQ(order(client, "GOLD", "BUY", 1).status, 200) << "a market order trades";
+
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    engine->setPriceSource([](const QString&) {
+        return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{895, 896});
+    });
+    engine->matchPending();
+    EXPECT_EQ(engine->order(resting.data().value("id").toInteger())->status, sandbox::EngineOrderStatus::filled)
+        << "the order resting before the switch fills";
+}
+
+// A trigger saved under another spelling of its key is the same trigger.
+TEST(EffectiveTriggers, AKeyMatchesWhateverItsCaseBlanksAndDashes) {
+    const QJsonObject section{
+        {"settings", QJsonArray{QJsonObject{{"key", "Close-Only"}, {"value", true}},
+                                QJsonObject{{"key", "fresh_limit_sl"}, {"value", QJsonValue::Null}}}}};
+    EXPECT_EQ(sandbox::effectiveTrigger(section, QStringLiteral("close_only")), std::optional<bool>(true));
+    EXPECT_EQ(sandbox::effectiveTrigger(section, QStringLiteral("fresh_limit_sl")), std::nullopt) << "no boolean";
+    EXPECT_EQ(sandbox::effectiveTrigger(section, QStringLiteral("view_only")), std::nullopt);
+}
+
+// The one rule of a reducing order: the opposite side, for no more than is held.
+TEST(EffectiveReducing, AnOrderReducesWhenItIsTheOppositeSideForNoMoreThanIsHeld) {
+    struct Case {
+        qint64 held;
+        sandbox::EngineOrderSide side;
+        qint64 quantity;
+        bool reduces;
+    };
+    const Case cases[] = {
+        {100, sandbox::EngineOrderSide::sell, 100, true}, {100, sandbox::EngineOrderSide::sell, 50, true},
+        {-100, sandbox::EngineOrderSide::buy, 100, true}, {100, sandbox::EngineOrderSide::sell, 150, false},
+        {100, sandbox::EngineOrderSide::buy, 10, false},  {0, sandbox::EngineOrderSide::sell, 10, false},
+    };
+    for (const Case& c : cases) {
+        sandbox::EngineOrder order;
+        order.side = c.side;
+        order.quantity = c.quantity;
+        EXPECT_EQ(sandbox::effectiveOrderReduces(order, c.held), c.reduces) << c.held << " " << c.quantity;
+    }
+}
+
+} // namespace
+} // namespace brakenvale::test
