@@ -373,6 +373,27 @@ TEST(PnlSharingStepView, EnterInABlankShareWhileEditingFlagsItAndKeepsTheFocus) 
     EXPECT_TRUE(pl->hasFocus());
 }
 
+// The wizard may go, its window staying, while a share field holds the keyboard: the view
+// leaves without reading what it already gave up.
+TEST(PnlSharingStepView, GoesWhileAShareHoldsTheFocus) {
+    for (const QString& typed : {QStringLiteral("25"), QStringLiteral("95")}) {
+        UserFormState state = wizardState(kMaster, false);
+        state.upperPlSharePct = 10;
+        StepsHarness h(state);
+        auto* view = h.show<PnlSharingStepView>(QStringLiteral("Profit & Loss Sharing Details"));
+        ASSERT_TRUE(view);
+        QLineEdit* pl = view->field(QStringLiteral("plSharing"))->lineEdit();
+        pl->setFocus();
+        pl->selectAll();
+        QTest::keyClicks(pl, typed);
+        ASSERT_TRUE(pl->hasFocus());
+        QPointer<PnlSharingStepView> guard = view;
+        delete view;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(guard);
+    }
+}
+
 // The personal details step Enter carries on into the shares of the same page.
 TEST(PersonalDetailsStepView, EnterInTheLastFieldMovesIntoTheSharesOfTheSamePage) {
     UserFormState state = wizardState(kMaster, true);
