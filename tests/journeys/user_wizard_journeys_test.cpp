@@ -112,7 +112,8 @@ TEST_F(UserWizardJourney, AMasterClosesEachWizardWhileTypingWithoutLosingTheWind
         }
         return typed;
     };
-    for (const QString& kind : {QStringLiteral("Master"), QStringLiteral("Client"), QStringLiteral("Master's Client")}) {
+    for (const QString& kind :
+         {QStringLiteral("Master"), QStringLiteral("Client"), QStringLiteral("Master's Client")}) {
         for (const char* way : {"cross", "escape", "minimise"}) {
             // The Master's wizard, where the shares are, is closed twice each way.
             for (int round = 0; round < (kind == u"Master" ? 2 : 1); ++round) {
