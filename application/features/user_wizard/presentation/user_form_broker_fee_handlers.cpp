@@ -160,6 +160,20 @@ QCoro::Task<bool> UserFormTradingSteps::saveClientBrokerSections(UserFormBloc& b
 
 QCoro::Task<> UserFormTradingSteps::saveBrokerFeesStep(UserFormBloc& bloc, UserFormEmitter emit) {
     const UserFormState state = emit.state();
+    // No broker and no fees: nothing to write, as on the other path; the step is done.
+    bool hasBroker = false;
+    if (state.appliedBrokerFeeExchanges.isEmpty() &&
+        (state.brokerUserId.trimmed().toLongLong(&hasBroker) < 1 || !hasBroker)) {
+        if (!co_await finishEditWithHeldSections(bloc, emit) || !emit.isActive())
+            co_return;
+        emitChange(emit, [](UserFormState& n) {
+            if (n.isEditMode && n.currentStep == n.totalSteps - 1)
+                n.isSuccess = true;
+            else
+                n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1);
+        });
+        co_return;
+    }
     if (const std::optional<QString> problem = UserFormBrokerageRequests::brokerFeesError(state)) {
         bloc.emitError(emit, *problem);
         co_return;
