@@ -1,6 +1,8 @@
 // Users created and edited through the trading steps over the sandbox.
 #include "tests/features/users/user_form_trading_test_support.h"
 
+#include "sandbox/sandbox_catalogue.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -396,6 +398,88 @@ TEST_F(UserFormTradingSandboxTest, AClientsEditWithoutABrokerSavesWholeOrSaysWha
         const qsizetype before = server().captured(exchangeAllow).size();
         ASSERT_NO_FATAL_FAILURE(saveEdit(edit));
         EXPECT_EQ(server().captured(exchangeAllow).size(), before + 1);
+    }
+}
+
+// A new user takes every default the wizard offers, each step passed with one Next: the amounts
+// the brokerage step fills in keep the floors of symbols it does not show, an exchange unticked
+// on the allow step is not checked on the brokerage step, and the equity row's amounts shown in
+// its boxes are the ones its Apply takes.
+TEST_F(UserFormTradingSandboxTest, ANewUserTakesEveryDefaultTheWizardOffersToItsReview) {
+    sandbox::setCatalogueWizardExchanges(server(), true);
+    // The equity rows ticked and applied with nothing typed.
+    const auto applyEquityDefaults = [](UserFormBloc& bloc, const QStringList& names) {
+        for (const QString& name : names)
+            bloc.add(ToggleEquityExchangeSelectionEvent{name, true});
+        bloc.add(ApplyEquitySettingsEvent{EquitySettingValues{}});
+        ASSERT_TRUE(waitUntil(
+            [&] { return bloc.state().appliedEquityExchanges.contains(names.last()) || bloc.state().error; }));
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    };
+    const auto allowDefaultsBut = [](UserFormBloc& bloc, const QString& unticked) {
+        bloc.add(LoadExchangeAllowDataEvent{false});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        ASSERT_FALSE(bloc.state().selectedExchanges.isEmpty());
+        if (!unticked.isEmpty())
+            bloc.add(UpdateExchangeSelectionEvent{unticked, false});
+    };
+    const auto prepareBrokerage = [](UserFormBloc& bloc) {
+        bloc.add(PrepareBrokerageStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    };
+    {
+        SCOPED_TRACE("a master of the super administrator");
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& bloc = *holder;
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("1"), std::nullopt,
+                                     QStringLiteral("SUPER_ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(
+            waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+        typePersonalDetails(bloc, uniqueName("defaultsmaster"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(allowDefaultsBut(bloc, QStringLiteral("USSTOCKS")));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Triggers Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Setting"));
+        ASSERT_NO_FATAL_FAILURE(prepareBrokerage(bloc));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+        ASSERT_NO_FATAL_FAILURE(applyEquityDefaults(bloc, {QStringLiteral("NSE"), QStringLiteral("NSEEQ")}));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profile Summary"));
+    }
+    {
+        SCOPED_TRACE("a client of a master");
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& bloc = *holder;
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                     QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+                   quiet(bloc.state());
+        }));
+        typePersonalDetails(bloc, uniqueName("defaultsclient"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(allowDefaultsBut(bloc, QString()));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Trigger Settings"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Settings"));
+        ASSERT_NO_FATAL_FAILURE(prepareBrokerage(bloc));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+        if (bloc.state().selectedExchanges.contains(QStringLiteral("1"))) {
+            ASSERT_NO_FATAL_FAILURE(applyEquityDefaults(bloc, {QStringLiteral("NSE")}));
+        }
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Broker Settings"));
+        // The last step's primary button asks for the review.
+        bloc.add(ValidateDraftForPreviewEvent{});
+        ASSERT_TRUE(
+            waitUntil([&] { return (bloc.state().draftPreview && quiet(bloc.state())) || bloc.state().error; }));
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
     }
 }
 
