@@ -1,6 +1,8 @@
 // The personal details and sharing steps as a person types in them.
 #include "tests/features/users/user_form_steps_test_support.h"
 
+#include "core/errors/err_str.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -132,6 +134,28 @@ TEST(PersonalDetailsStepView, CreditAboveTheParentOrPastFifteenDigitsIsRefusedWh
     QTest::keyClicks(box, QStringLiteral("1234567890123456"));
     EXPECT_EQ(box->text(), QStringLiteral("123456789012345"));
     ASSERT_TRUE(waitUntil([&] { return free.state().credit == QStringLiteral("123456789012345"); }));
+}
+
+// A credit limit over the parent's stays as typed, marked and told; the step refuses it.
+TEST(PersonalDetailsStepView, ACreditLimitOverTheParentsStaysAsTypedBesideTheMessage) {
+    UserFormState state = wizardState(kMaster, false);
+    UserDetailsPersonalDetails parent;
+    parent.creditLimitPerClient = 100000;
+    state.parentPersonalDetails = parent;
+    StepsHarness h(state);
+    auto* view = h.show<PersonalDetailsStepView>(QStringLiteral("Personal Details"));
+    ASSERT_TRUE(view);
+    QLineEdit* limit = view->field(QStringLiteral("creditLimit"))->lineEdit();
+    limit->setFocus();
+    QTest::keyClicks(limit, QStringLiteral("500000"));
+    ASSERT_TRUE(waitUntil([&] { return h.state().error.has_value(); }));
+    EXPECT_EQ(limit->text(), QStringLiteral("500000"));
+    EXPECT_EQ(h.state().creditLimit, QStringLiteral("500000"));
+    EXPECT_EQ(h.state().error, ErrStr::userFormCreditLimitExceedsParent(100000));
+    EXPECT_TRUE(view->flaggedKeys().contains(QStringLiteral("creditLimit")));
+    QTest::keyClick(limit, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return h.state().creditLimit == QStringLiteral("50000"); }));
+    EXPECT_FALSE(view->flaggedKeys().contains(QStringLiteral("creditLimit")));
 }
 
 TEST(PersonalDetailsStepView, TypingInTheMiddleKeepsTheCaretWhileTheStateComesBack) {
