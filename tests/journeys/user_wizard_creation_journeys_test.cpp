@@ -374,9 +374,11 @@ TEST_F(UserWizardTradingJourney, ASuperAdministratorsMasterWithEveryDefaultReach
     EXPECT_TRUE(waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s)) << where();
 }
 
-// A Master creates a Client taking every default: on its brokerage page the equity row's
-// amounts apply as shown, and one Next opens the review.
+// A Master allowed on NSE and MCX creates a Client taking every default: on its brokerage page
+// MCX keeps the amount the step offers, the equity row's amounts apply as shown, and one Next
+// opens the review.
 TEST_F(UserWizardTradingJourney, AMastersClientWithEveryDefaultReachesTheReviewWithOneNext) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openWizard(QStringLiteral("Client")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
