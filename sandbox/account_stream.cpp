@@ -95,6 +95,39 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     return sent;
 }
 
+int AccountStream::endSessions(int accountId, qint64 sessionId, const QString& reason, const QString& message) {
+    if (accountId <= 0)
+        return 0;
+    const QJsonObject event{{QStringLiteral("event"), QStringLiteral("session.ended")},
+                            {QStringLiteral("data"), QJsonObject{{QStringLiteral("profile_id"), accountId},
+                                                                 {QStringLiteral("reason"), reason},
+                                                                 {QStringLiteral("message"), message}}}};
+    Q_EMIT published(QString(), event);
+    const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
+    const QString accountPath = QString::fromLatin1(SandboxServer::kAccountStreamPath);
+    int told = 0;
+    for (const char* path : {SandboxServer::kAccountStreamPath, SandboxServer::kMarketStreamPath,
+                             SandboxServer::kSurveillanceStreamPath}) {
+        for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(path))) {
+            // The socket's user is that of the token it opened with, which may have ended by now.
+            QString header = QString::fromLatin1(socket->request().rawHeader("Authorization")).trimmed();
+            if (!header.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
+                continue;
+            const QString token = header.mid(7).trimmed();
+            if (SandboxAccounts::accountOfToken(token) != accountId)
+                continue;
+            if (sessionId > 0 && SandboxAccounts::sessionOfToken(token) != sessionId)
+                continue;
+            if (QString::fromLatin1(path) == accountPath) {
+                socket->sendTextMessage(text);
+                ++told;
+            }
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, message);
+        }
+    }
+    return told;
+}
+
 bool AccountStream::entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message) {
     const QSet<int> named = streamEventProfiles(message);
     if (named.isEmpty())

@@ -35,6 +35,12 @@ public:
     // got it.
     int publish(const QString& channel, const QJsonObject& message);
 
+    // Tells the stream sockets of `accountId` (of its session `sessionId` alone when not 0) that
+    // their session ended, on the account stream as {"event": "session.ended", "data":
+    // {"profile_id", "reason", "message"}} whatever they subscribed, and closes them and the
+    // account's market and surveillance sockets of the same sessions. Returns how many were told.
+    int endSessions(int accountId, qint64 sessionId, const QString& reason, const QString& message);
+
     // Whether `listener` (none: a socket without a valid token) may hear `message`: the profiles it
     // names ("profile_id", "from_profile_id", "to_profile_id" of its "data" or of its nested
     // record) against the listener's own scope.

@@ -167,6 +167,11 @@ qint64 SandboxAccounts::sessionOfToken(const QString& token) {
     return issued ? issued->sessionId : 0;
 }
 
+int SandboxAccounts::accountOfToken(const QString& token) {
+    const std::optional<IssuedToken> issued = issuedToken(token);
+    return issued ? issued->accountId : 0;
+}
+
 void SandboxAccounts::revokeToken(const QString& token) {
     TokenLedger& ledger = tokenLedger();
     QMutexLocker lock(&ledger.mutex);

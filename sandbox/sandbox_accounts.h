@@ -58,6 +58,8 @@ public:
     static std::optional<SandboxAccount> verifyToken(const QString& token, const QString& kind, qint64 nowSecs);
     // The "session_id" of an issued token (0: none, or not a token the sandbox issued).
     static qint64 sessionOfToken(const QString& token);
+    // The account an issued token was issued to, ended or not (0: not a token the sandbox issued).
+    static int accountOfToken(const QString& token);
     // Ends one token (a logout of a token without a session).
     static void revokeToken(const QString& token);
     // Ends every token of an account but `keptToken` and those of its session: a password change

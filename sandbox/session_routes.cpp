@@ -1,5 +1,6 @@
 #include "sandbox/session_routes.h"
 
+#include "sandbox/account_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
@@ -213,7 +214,8 @@ void registerSessionRoutes(SandboxServer& server) {
     // Ends the listed sessions the caller may read (its own, an administrator's anyone's); their
     // tokens answer 401 from now on and their refresh fails.
     server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"), [](const SandboxRequest& request) {
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"),
+        [&server](const SandboxRequest& request) {
             const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
             if (!caller)
                 return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -232,6 +234,12 @@ void registerSessionRoutes(SandboxServer& server) {
                 allowed.append(session->id);
             }
             SandboxSessions::end(allowed, QDateTime::currentSecsSinceEpoch());
+            // The ended sessions' open windows hear it at once.
+            if (AccountStream* stream = AccountStream::of(server))
+                for (const qint64 id : allowed)
+                    if (const std::optional<SandboxSession> ended = SandboxSessions::byId(id))
+                        stream->endSessions(ended->accountId, id, QStringLiteral("logged_out"),
+                                            QStringLiteral("This session was logged out from Active Sessions."));
             return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Logged out successfully"));
         });
 }

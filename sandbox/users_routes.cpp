@@ -1,5 +1,6 @@
 #include "sandbox/users_routes.h"
 
+#include "sandbox/account_stream.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/multipart_form.h"
@@ -276,6 +277,14 @@ std::optional<bool> usersStatusTrigger(const QJsonObject& section) {
     return std::nullopt;
 }
 
+// A user deactivated or locked while signed in: its open windows hear it at once and end.
+void usersEndOpenSessions(SandboxServer& server, int userId, bool locked) {
+    if (AccountStream* stream = AccountStream::of(server))
+        stream->endSessions(userId, 0, locked ? QStringLiteral("locked") : QStringLiteral("deactivated"),
+                            locked ? QStringLiteral("Your account is locked. Contact your administrator.")
+                                   : QStringLiteral("Your account is inactive. Contact your administrator."));
+}
+
 DirectoryPaging usersPagingOf(const QString& style) {
     if (style == u"total_page_count")
         return DirectoryPaging::totalPageCount;
@@ -366,6 +375,8 @@ void registerUsersRoutes(SandboxServer& server) {
                     DirectoryUser* user = directory->byId(target.trimmed().toInt());
                     recordProfileFlagChange(server, user->id, QStringLiteral("lock_user"), user->locked, lock, request);
                     user->locked = lock;
+                    if (lock)
+                        usersEndOpenSessions(server, user->id, true);
                     return SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_locked", user->locked}},
                                             lock ? QStringLiteral("User locked successfully")
                                                  : QStringLiteral("User unlocked successfully"));
@@ -383,7 +394,9 @@ void registerUsersRoutes(SandboxServer& server) {
                 return SandboxReply::error(400, QStringLiteral("is_active must be true or false."));
             DirectoryUser* user = directory->byId(target.trimmed().toInt());
             recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, active.toBool(), request);
-            user->active = active.toBool();
+            const bool wasActive = std::exchange(user->active, active.toBool());
+            if (wasActive && !user->active)
+                usersEndOpenSessions(server, user->id, false);
             return SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
                                     user->active ? QStringLiteral("User activated successfully")
                                                  : QStringLiteral("User deactivated successfully"));
@@ -458,6 +471,8 @@ void registerUsersRoutes(SandboxServer& server) {
                             recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
                                                     request);
                             user->active = *status;
+                            if (!user->active)
+                                usersEndOpenSessions(server, user->id, false);
                         }
                     }
                     recordProfileSectionChange(server, *user, key, payload.toObject(), request);

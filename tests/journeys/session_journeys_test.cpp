@@ -1,5 +1,6 @@
 // A session ended by an administrator from Active Sessions, as the person at the ended window
-// meets it: the next request is refused and the window goes back to the sign-in page.
+// meets it: the window goes back to the sign-in page and the session asks nothing more of the
+// server that it answers.
 #include "tests/journeys/journey_harness.h"
 
 #include "sandbox/sandbox_accounts.h"
@@ -36,7 +37,84 @@ QCoro::Task<int> endSessionAsAdministrator(QNetworkAccessManager& nam, QUrl url,
     co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// A request staff send about another user, with an administrator's token; its status.
+QCoro::Task<int> actAsAdministrator(QNetworkAccessManager& nam, QByteArray method, QUrl url, QJsonObject body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const auto admin = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"));
+    request.setRawHeader("Authorization", "Bearer " + sandbox::SandboxAccounts::tokenFor(*admin).toUtf8());
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
+    co_await reply.get();
+    co_return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
 using SessionJourney = JourneyTest;
+
+// A session ended by staff while its window is open (the user deactivated, locked, or its
+// session logged out from Active Sessions) ends in that window at once: with nothing pressed
+// there, it returns to the sign-in page and says why.
+TEST_F(SessionJourney, ASessionEndedByStaffLeavesItsOpenWindowAtOnceWithTheReason) {
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const QString users = baseUrl().toString() + QStringLiteral("/api/v1/admin/users/%1/").arg(clientId);
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QString path;
+        QJsonObject body;
+        QString reason;
+        QByteArray undoMethod;
+        QString undoPath;
+        QJsonObject undoBody;
+    };
+    const QString direct = baseUrl().toString() + QStringLiteral("/api/v1/users/%1/").arg(clientId);
+    const QList<Case> cases{
+        {"deactivated", "PUT", users + QStringLiteral("status"), QJsonObject{{"is_active", false}},
+         QStringLiteral("Your account is inactive. Contact your administrator."), "PUT",
+         users + QStringLiteral("status"), QJsonObject{{"is_active", true}}},
+        {"locked",
+         "PUT",
+         direct + QStringLiteral("lock"),
+         {},
+         QStringLiteral("Your account is locked. Contact your administrator."),
+         "PUT",
+         direct + QStringLiteral("unlock"),
+         {}},
+        {"logged out",
+         "POST",
+         QString(),
+         {},
+         QStringLiteral("This session was logged out from Active Sessions."),
+         {},
+         {},
+         {}},
+    };
+    QNetworkAccessManager nam;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(signIn(QStringLiteral("client")));
+        ASSERT_TRUE(waitUntil([&] {
+            return !server().sockets(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath)).isEmpty();
+        }));
+        QString path = c.path;
+        QJsonObject body = c.body;
+        if (path.isEmpty()) {
+            path = baseUrl().toString() + QStringLiteral("/api/v1/auth/logout-session");
+            qint64 live = 0;
+            for (const sandbox::SandboxSession& session : sandbox::SandboxSessions::of(clientId))
+                if (session.loggedOutAt == 0)
+                    live = std::max(live, session.id); // the newest: this window's
+            ASSERT_GT(live, 0);
+            body = QJsonObject{{"session_ids", QJsonArray{live}}};
+        }
+        ASSERT_EQ(runTask(actAsAdministrator(nam, c.method, QUrl(path), body)), std::optional<int>(200));
+        EXPECT_TRUE(waitForNamed(QStringLiteral("username_input"))) << "the window returns to sign-in";
+        EXPECT_TRUE(waitForToast(c.reason));
+        if (!c.undoMethod.isEmpty()) {
+            ASSERT_EQ(runTask(actAsAdministrator(nam, c.undoMethod, QUrl(c.undoPath), c.undoBody)),
+                      std::optional<int>(200));
+        }
+    }
+}
 
 TEST_F(SessionJourney, ASessionLoggedOutByAnAdministratorIsRefusedAndItsWindowReturnsToSignIn) {
     ASSERT_TRUE(signIn(QStringLiteral("client")));
@@ -64,19 +142,21 @@ TEST_F(SessionJourney, ASessionLoggedOutByAnAdministratorIsRefusedAndItsWindowRe
         }
     ASSERT_GT(live, 0);
     QNetworkAccessManager nam;
+    const qsizetype before = server().captured().size();
     const std::optional<int> ended = runTask(endSessionAsAdministrator(
         nam, QUrl(baseUrl().toString() + QStringLiteral("/api/v1/auth/logout-session")), live));
     ASSERT_EQ(ended, std::optional<int>(200));
 
-    // The person turns to the net position: its read is refused and the window returns to sign-in.
-    const qsizetype before = server().captured().size();
-    EXPECT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Net Position")}));
+    // With nothing pressed, the window returns to sign-in; what the ended session still asks
+    // (its sign-out) is refused.
     EXPECT_TRUE(waitForNamed(QStringLiteral("username_input"), nullptr, 15s)) << "the window returns to sign-in";
-    bool refused = false;
-    const QList<sandbox::SandboxRequest> seen = server().captured();
-    for (qsizetype i = before; i < seen.size(); ++i)
-        refused = refused || sandbox::SandboxSessions::ofRequest(seen.at(i)) == live;
-    EXPECT_TRUE(refused) << "the ended session asked the server again";
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<sandbox::SandboxRequest> seen = server().captured();
+        for (qsizetype i = before; i < seen.size(); ++i)
+            if (sandbox::SandboxSessions::ofRequest(seen.at(i)) == live)
+                return true;
+        return false;
+    })) << "the ended session's sign-out reached the server";
     EXPECT_TRUE(sandbox::SandboxSessions::isEnded(live));
 
     // Signing in again opens a session of its own.

@@ -351,5 +351,46 @@ TEST_F(UserWizardTradingJourney, AnAdministratorCreatesAMasterThroughEveryStepTo
         << QJsonDocument(created->sections.value(u"exchange_settings").toObject()).toJson().toStdString();
 }
 
+// A super administrator creates a Master taking every default the wizard offers: the amounts
+// the brokerage step fills in pass its checks, and the equity row applies the amounts its boxes
+// show, with nothing typed; the wizard reaches its review.
+TEST_F(UserWizardTradingJourney, ASuperAdministratorsMasterWithEveryDefaultReachesTheReview) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Defaults"), QStringLiteral("journeydefaults%1").arg(++runs)));
+    if (QWidget* server = visibleNamed(QStringLiteral("server_choice"))) {
+        ASSERT_TRUE(chooseFromDropdown(server, QStringLiteral("Sandbox Backup")));
+    }
+    if (waitForNamed(QStringLiteral("rentalMasterQuota_input"), nullptr, 2s)) {
+        ASSERT_TRUE(typeInto(QStringLiteral("rentalMasterQuota_input"), QStringLiteral("5")));
+        ASSERT_TRUE(typeInto(QStringLiteral("rentalClientQuota_input"), QStringLiteral("20")));
+    }
+    ASSERT_TRUE(pressPrimaryUntil([&] { return visibleNamed(QStringLiteral("equitySettingStep")) != nullptr; }, 40s))
+        << where();
+    ASSERT_TRUE(applyNseEquity({}));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Review")));
+    EXPECT_TRUE(waitForNamed(QStringLiteral("profileSummary"), nullptr, 15s)) << where();
+}
+
+// A Master allowed on NSE and MCX creates a Client taking every default: on its brokerage page
+// MCX keeps the amount the step offers, the equity row's amounts apply as shown, and one Next
+// opens the review.
+TEST_F(UserWizardTradingJourney, AMastersClientWithEveryDefaultReachesTheReviewWithOneNext) {
+    ASSERT_NO_FATAL_FAILURE(allowTheMasterOnMcx());
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openWizard(QStringLiteral("Client")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    static int runs = 0;
+    ASSERT_TRUE(typeIdentity(QStringLiteral("Journey Defaults"), QStringLiteral("journeydefclient%1").arg(++runs)));
+    ASSERT_TRUE(nextUntil(QStringLiteral("Brokerage & Broker")));
+    ASSERT_TRUE(applyNseEquity({}));
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << where();
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return primary() && primary()->text() == u"Submit" && primaryReady(); }, 20s))
+        << "one Next stays: " << where();
+}
+
 } // namespace
 } // namespace brakenvale::test

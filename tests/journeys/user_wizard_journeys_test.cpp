@@ -5,6 +5,7 @@
 #include "sandbox/auth_routes.h"
 
 #include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
 #include "sandbox/user_directory.h"
 
 #include "tests/support/run_task.h"
@@ -91,6 +92,71 @@ TEST_F(UserWizardJourney, AMinimisedWizardCountsDownComesBackAndEscapeDiscardsIt
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("user_form_wizard")); }));
     EXPECT_FALSE(visibleNamed(QStringLiteral("create_user_draft_chip")));
+}
+
+// A Master types into every box of each page its wizards reach and, with the focus still in
+// the last box typed into, closes the wizard by its cross, by Escape, and by minimising it and
+// closing it from its chip: the window stays, every time, and nothing of the wizard is left.
+TEST_F(UserWizardJourney, AMasterClosesEachWizardWhileTypingWithoutLosingTheWindow) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    // Types into every box the wizard shows; how many it typed into.
+    const auto typeIntoEveryBox = [&](QWidget* wizard) {
+        int typed = 0;
+        for (auto* field : wizard->findChildren<CustomInputField*>()) {
+            QLineEdit* edit = field->lineEdit();
+            if (!edit->isVisible() || !edit->isEnabled() || edit->isReadOnly())
+                continue;
+            // "95" is more than a master may share: that box snaps back as the wizard goes.
+            EXPECT_TRUE(typeInto(edit, QStringLiteral("95"))) << field->objectName().toStdString();
+            ++typed;
+        }
+        return typed;
+    };
+    for (const QString& kind :
+         {QStringLiteral("Master"), QStringLiteral("Client"), QStringLiteral("Master's Client")}) {
+        for (const char* way : {"cross", "escape", "minimise"}) {
+            // The Master's wizard, where the shares are, is closed twice each way.
+            for (int round = 0; round < (kind == u"Master" ? 2 : 1); ++round) {
+                SCOPED_TRACE(kind.toStdString() + " " + way + " " + std::to_string(round));
+                ASSERT_TRUE(openWizard(kind));
+                QWidget* wizard = visibleNamed(QStringLiteral("user_form_wizard"));
+                ASSERT_TRUE(wizard);
+                ASSERT_TRUE(waitUntil([&] { return primary() != nullptr; }));
+                // Each page reached is typed into; Next goes on where what was typed allows.
+                int typed = typeIntoEveryBox(wizard);
+                for (int page = 1; page < 3 && primaryReady(); ++page) {
+                    const QString before = stepperState();
+                    click(primary());
+                    settle();
+                    if (stepperState() == before)
+                        break;
+                    typed = typeIntoEveryBox(wizard);
+                }
+                if (typed > 0) {
+                    ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget())) << focusName().toStdString();
+                }
+                if (QString::fromLatin1(way) == u"cross") {
+                    click(visibleNamed(QStringLiteral("dialog_close"), wizard));
+                } else if (QString::fromLatin1(way) == u"escape") {
+                    pressKey(Qt::Key_Escape);
+                } else {
+                    click(visibleNamed(QStringLiteral("dialog_minimize"), wizard));
+                    QWidget* chip = waitForNamed(QStringLiteral("create_user_draft_chip"));
+                    ASSERT_TRUE(chip);
+                    click(chip);
+                    QWidget* back = waitForNamed(QStringLiteral("user_form_wizard"));
+                    ASSERT_TRUE(back);
+                    click(visibleNamed(QStringLiteral("dialog_close"), back));
+                }
+                ASSERT_TRUE(waitUntil([&] {
+                    return !visibleNamed(QStringLiteral("user_form_wizard")) &&
+                           !visibleNamed(QStringLiteral("create_user_draft_chip"));
+                })) << stepperState().toStdString();
+                settle();
+            }
+        }
+    }
+    EXPECT_TRUE(window().isVisible());
 }
 
 // A Master's wizard minimised with a name typed, then the program quits: the same user signing

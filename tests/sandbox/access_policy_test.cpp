@@ -354,7 +354,7 @@ TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownli
 }
 
 // A session an administrator ended from Active Sessions is refused on its next request, and its
-// stream socket hears no user's events from then on.
+// stream socket is told why and closed: it hears no user's events from then on.
 TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
     const Answer signIn =
         call("POST", "/api/v1/auth/login", {}, R"({"username":"client","password":"client123","server_id":1})");
@@ -367,6 +367,8 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
         std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
         bool subscribed = false;
         QList<int> heard;
+        QString endedBecause;
+        bool closed = false;
     };
     const auto listen = [&](const QString& bearer) {
         auto l = std::make_unique<Listener>();
@@ -382,7 +384,10 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
                 at->subscribed = true;
             else if (frame.value("event").toString() == u"wallet.updated")
                 at->heard << frame.value("data").toObject().value("profile_id").toInt();
+            else if (frame.value("event").toString() == u"session.ended")
+                at->endedBecause = frame.value("data").toObject().value("message").toString();
         });
+        QObject::connect(at->socket.get(), &QWebSocket::disconnected, [at] { at->closed = true; });
         QObject::connect(at->socket.get(), &QWebSocket::connected, [at] {
             at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["wallet"]})"));
         });
@@ -410,10 +415,10 @@ TEST_F(AccessPolicyTest, AnEndedSessionIsRefusedAndItsSocketGoesDeaf) {
     EXPECT_EQ(callWithToken("GET", "/api/v1/positions", token).status, 401);
     EXPECT_EQ(callWithToken("GET", "/api/v1/users/me/details", token).status, 401);
 
+    ASSERT_TRUE(waitUntil([&] { return session->closed; }, 5s));
+    EXPECT_EQ(session->endedBecause, QStringLiteral("This session was logged out from Active Sessions."));
     publish(5);
-    publish(0);
-    ASSERT_TRUE(waitUntil([&] { return session->heard.size() == 3; }, 5s));
-    EXPECT_EQ(session->heard, (QList<int>{5, 0, 0}));
+    EXPECT_EQ(session->heard, (QList<int>{5, 0}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -29,6 +30,8 @@ struct RoutedListener {
     std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
     QList<int> heard;
     bool subscribed = false;
+    QString endedBecause; // the message of a "session.ended" it heard
+    bool closed = false;
 };
 
 class AccountStreamRoutingTest : public SandboxFixture {
@@ -50,7 +53,10 @@ protected:
                 at->subscribed = true;
             else if (frame.value("event").toString().startsWith(u"order."))
                 at->heard << frame.value("data").toObject().value("profile_id").toInt();
+            else if (frame.value("event").toString() == u"session.ended")
+                at->endedBecause = frame.value("data").toObject().value("message").toString();
         });
+        QObject::connect(l.socket.get(), &QWebSocket::disconnected, [at] { at->closed = true; });
         QObject::connect(l.socket.get(), &QWebSocket::connected, [at] {
             at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["orders"]})"));
         });
@@ -88,6 +94,45 @@ TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
     for (const auto& l : listeners) {
         SCOPED_TRACE(l->user.toStdString());
         EXPECT_EQ(l->heard, expected.value(l->user));
+    }
+}
+
+// A user deactivated or locked by staff hears at once why its session ended, and its sockets
+// close; another user's stay open and hear nothing of it.
+TEST_F(AccountStreamRoutingTest, ADeactivatedOrLockedUsersSocketsHearWhyAndClose) {
+    const struct {
+        const char* name;
+        QString method;
+        QString path;
+        QByteArray body;
+        QString reason;
+    } cases[] = {
+        {"deactivated", "PUT", "/api/v1/admin/users/5/status", R"({"is_active":false})",
+         "Your account is inactive. Contact your administrator."},
+        {"locked", "PUT", "/api/v1/users/5/lock", "{}", "Your account is locked. Contact your administrator."},
+    };
+    QNetworkAccessManager nam;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        listeners.clear();
+        RoutedListener& client = listen(QStringLiteral("client"));
+        RoutedListener& other = listen(QStringLiteral("demo"));
+        ASSERT_TRUE(waitUntil([&] { return client.subscribed && other.subscribed; }, 5s));
+        QUrl url = server().baseUrl();
+        url.setPath(c.path);
+        const std::optional<SandboxJsonAnswer> answer =
+            runTask(sandboxJsonSend(nam, c.method, url, c.body, QStringLiteral("admin")));
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->message().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return client.closed; }, 5s));
+        EXPECT_EQ(client.endedBecause, c.reason);
+        EXPECT_TRUE(other.endedBecause.isEmpty());
+        EXPECT_FALSE(other.closed);
+        // Back as it was for the next case.
+        url.setPath(c.name == std::string("locked") ? QStringLiteral("/api/v1/users/5/unlock") : c.path);
+        const QByteArray undo =
+            c.name == std::string("locked") ? QByteArray("{}") : QByteArray(R"({"is_active":true})");
+        ASSERT_TRUE(runTask(sandboxJsonSend(nam, c.method, url, undo, QStringLiteral("admin"))));
     }
 }
 

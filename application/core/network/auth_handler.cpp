@@ -30,6 +30,7 @@ QCoro::Task<> AuthHandler::handleSessionGone() { return endSession(QStringLitera
 
 void AuthHandler::beginSessionEnd() {
     m_sessionEndInProgress = true;
+    m_sessionEndReason.clear();
     m_suppressErrorToastsUntil = now().addMSecs(kToastSuppressionWindow.count());
 }
 
@@ -102,6 +103,8 @@ void AuthHandler::scheduleMarketWatchIfLoggedInWithoutPermission(QObject* page) 
 }
 
 bool AuthHandler::shouldSuppressErrorToast(const QString& message) const {
+    if (!m_sessionEndReason.isEmpty() && !m_sessionEndInProgress && message.trimmed() == m_sessionEndReason)
+        return false;
     if (m_sessionEndInProgress)
         return true;
     if (m_suppressErrorToastsUntil && now() < *m_suppressErrorToastsUntil)

@@ -44,6 +44,9 @@ public:
     void beginSessionEnd();
     // The sign-out's last step (and the end of a handed-over session end): both flags cleared.
     void finishSessionEnd();
+    // The reason a session end tells the person (why the server ended the session): its error
+    // toast is shown through the quiet time that follows the end. Empty: none.
+    void setSessionEndReason(const QString& reason) { m_sessionEndReason = reason.trimmed(); }
 
     bool sessionEndInProgress() const { return m_sessionEndInProgress; }
     bool logoutInProgress() const { return m_logoutInProgress; }
@@ -72,6 +75,7 @@ private:
     bool m_sessionEndInProgress = false;
     bool m_logoutInProgress = false;
     std::optional<QDateTime> m_suppressErrorToastsUntil;
+    QString m_sessionEndReason;
 };
 
 } // namespace brakenvale

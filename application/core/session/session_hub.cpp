@@ -67,7 +67,8 @@ void SessionHub::onTransition(QObject* owner,
     m_transitions.append({owner, std::move(listener)});
 }
 
-void SessionHub::onSignOutRequested(QObject* owner, std::function<bool(SignOutRequest)> listener) {
+void SessionHub::onSignOutRequested(QObject* owner,
+                                    std::function<bool(SignOutRequest, const QString& reason)> listener) {
     m_signOutRequests.append({owner, std::move(listener)});
 }
 
@@ -162,7 +163,7 @@ void SessionHub::publishTransition(const SessionSnapshot& previous, const Sessio
     }
 }
 
-bool SessionHub::requestSignOut(SignOutRequest request) {
+bool SessionHub::requestSignOut(SignOutRequest request, const QString& reason) {
     dropReleased();
     const auto listeners = m_signOutRequests;
     bool taken = false;
@@ -170,7 +171,7 @@ bool SessionHub::requestSignOut(SignOutRequest request) {
     for (const auto& entry : listeners) {
         if (!self)
             return taken;
-        if (entry.owner && entry.listener(request))
+        if (entry.owner && entry.listener(request, reason))
             taken = true;
     }
     return taken;

@@ -120,8 +120,9 @@ public:
     // Every transition of the session holder's state, as snapshots.
     void onTransition(QObject* owner,
                       std::function<void(const SessionSnapshot& previous, const SessionSnapshot& next)> listener);
-    // The session holder takes requests to sign out; it answers whether it signs out.
-    void onSignOutRequested(QObject* owner, std::function<bool(SignOutRequest)> listener);
+    // The session holder takes requests to sign out; it answers whether it signs out. A request
+    // may carry the reason the person is told on the sign-in page (empty: none).
+    void onSignOutRequested(QObject* owner, std::function<bool(SignOutRequest, const QString& reason)> listener);
 
     // The session holder's side. `publish` tells the session now: a new user (or none before)
     // is a sign-in; none after a session is a sign-out's end.
@@ -131,7 +132,7 @@ public:
     void publishTransition(const SessionSnapshot& previous, const SessionSnapshot& next);
     QCoro::Task<> runAccountSwitched();
     // Features ask the session holder to sign out; true when a holder took the request.
-    bool requestSignOut(SignOutRequest request = SignOutRequest::always);
+    bool requestSignOut(SignOutRequest request = SignOutRequest::always, const QString& reason = {});
 
     int subscribedSteps() const;
 
@@ -159,7 +160,7 @@ private:
     QList<Subscription<std::function<void()>>> m_changed;
     QList<Subscription<std::function<void()>>> m_signedOut;
     QList<Subscription<std::function<void(const SessionSnapshot&, const SessionSnapshot&)>>> m_transitions;
-    QList<Subscription<std::function<bool(SignOutRequest)>>> m_signOutRequests;
+    QList<Subscription<std::function<bool(SignOutRequest, const QString&)>>> m_signOutRequests;
     quint64 m_nextOrder = 0;
     int m_signingOut = 0;
     // The runs in flight by the place they start at, joined by a second sign-out of the same

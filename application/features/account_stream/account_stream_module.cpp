@@ -36,6 +36,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 namespace brakenvale {
 namespace {
@@ -325,6 +326,7 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
 struct SessionStream {
     std::weak_ptr<AccountStreamCoordinator> coordinator;
     std::weak_ptr<OrdersStreamService> service;
+    QMetaObject::Connection ended;
 };
 
 class AccountStreamModule final : public FeatureModule {
@@ -352,7 +354,8 @@ public:
         ServiceRegistry* sl = &m_sl;
         QObject* owner = &m_owner;
         auto live = std::make_shared<SessionStream>();
-        hub.onSignedIn(owner, [sl, live](const SignedInSession& session) {
+        QPointer<SessionHub> hubGuard(&hub);
+        hub.onSignedIn(owner, [sl, live, hubGuard](const SignedInSession& session) {
             sl->get<ExchangeSymbolFilterSession>()->updateFromSession(session);
             ViewUserFilterCubit::LoadRequest request;
             request.force = true;
@@ -361,6 +364,13 @@ public:
             std::shared_ptr<AccountStreamCoordinator> coordinator = sl->get<AccountStreamCoordinator>();
             live->service = service;
             live->coordinator = coordinator;
+            // The server's word that this session ended ends it here at once, with its reason.
+            QObject::disconnect(live->ended);
+            live->ended = QObject::connect(service.get(), &OrdersStreamService::sessionEnded, service.get(),
+                                           [hubGuard](const QString& reason) {
+                                               if (hubGuard)
+                                                   hubGuard->requestSignOut(SignOutRequest::whileActive, reason);
+                                           });
             [[maybe_unused]] auto connecting = connectAccountStream(service, coordinator);
         });
         SessionHub::Step stopStream = [live] { return stopAccountStream(live->coordinator, live->service); };

@@ -246,12 +246,12 @@ public:
 
     void subscribeSession(SessionHub& hub) override {
         QPointer<AuthBloc> session(sessionHolder());
-        hub.onSignOutRequested(session, [session](SignOutRequest request) {
+        hub.onSignOutRequested(session, [session](SignOutRequest request, const QString& reason) {
             if (!session || session->isClosed())
                 return false;
             if (request == SignOutRequest::whileActive && session->state().status == AuthStatus::unauthenticated)
                 return false;
-            session->add(AuthLogout{});
+            session->add(AuthLogout{reason});
             return true;
         });
         // The sign-out forgets the chart-window stamp and the user prompted for a new password.

@@ -36,6 +36,23 @@ TEST_F(AuthHandlerTest, ErrorToastsAreHiddenDuringAndFourSecondsAfterASignOutBeg
     EXPECT_FALSE(filter(QStringLiteral("  ")));
 }
 
+// Why the server ended the session is told through the quiet time, once the end is done; any
+// other error stays hidden, and the next session end forgets it.
+TEST_F(AuthHandlerTest, TheReasonOfAnEndedSessionIsShownThroughTheQuietTime) {
+    const QString reason = QStringLiteral("Your account is locked. Contact your administrator.");
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
+    handler.beginSessionEnd();
+    handler.setSessionEndReason(reason);
+    EXPECT_TRUE(suppress(reason)) << "hidden while the end runs";
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("false"));
+    handler.finishSessionEnd();
+    EXPECT_FALSE(suppress(reason));
+    EXPECT_TRUE(suppress(QStringLiteral("Failed to fetch orders.")));
+    handler.beginSessionEnd();
+    handler.finishSessionEnd();
+    EXPECT_TRUE(suppress(reason));
+}
+
 TEST_F(AuthHandlerTest, AnEndAfterSignOutOnlyLogs) {
     LogCapture log(QStringLiteral("auth"));
     runTask(handler.handleSessionGone());

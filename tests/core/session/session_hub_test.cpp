@@ -191,7 +191,7 @@ TEST(SessionHub, SignOutRequestsReachTheHolderWhichAnswers) {
     QObject holder;
     bool active = false;
     QList<SignOutRequest> asked;
-    hub.onSignOutRequested(&holder, [&](SignOutRequest request) {
+    hub.onSignOutRequested(&holder, [&](SignOutRequest request, const QString&) {
         asked << request;
         return request == SignOutRequest::always || active;
     });

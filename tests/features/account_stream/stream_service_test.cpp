@@ -184,11 +184,17 @@ TEST_F(OrdersStreamServiceTest, RoutingRulesAndPing) {
                      });
     QObject::connect(&chat, &SupportChatRealtimeBus::receiptEvent, &chat,
                      [&seen](const SupportChatReceiptEvent& r) { seen << QStringLiteral("receipt:") + r.status; });
+    QObject::connect(service.get(), &OrdersStreamService::sessionEnded, service.get(),
+                     [&seen](const QString& reason) { seen << QStringLiteral("ended:") + reason; });
     struct Case {
         const char* frame;
         QStringList expected;
     };
     const Case cases[] = {
+        {R"({"event":"session.ended","data":{"reason":"locked","message":" Your account is locked. "}})",
+         {"ended:Your account is locked."}},
+        {R"({"event":"session.ended","data":{"reason":"logged_out"}})",
+         {"ended:Your session has ended. Please sign in again."}},
         {R"({"event":"wallet.updated","data":{"profile_id":2,"amount":5,"to_profile_id":2,"txn_type":"CREDIT_TRANSFER"}})",
          {"snapshot", "credit"}},
         {R"({"event":"wallet.updated","data":{"profile_id":2,"amount":5,"to_profile_id":2}})", {"snapshot"}},

@@ -315,6 +315,23 @@ TEST_F(AuthSessionBoundariesTest, ASignInSentWhileASignOutWaitsForTheServerKeeps
     }
 }
 
+// A session the server ended signs out as any other and says why on the sign-in page; a
+// sign-out the person asked for says nothing.
+TEST_F(AuthSessionBoundariesTest, ASessionTheServerEndedSaysWhyOnceSignedOut) {
+    makeBloc();
+    for (const QString& reason : {QStringLiteral("Your account is inactive. Contact your administrator."), QString()}) {
+        SCOPED_TRACE(reason.toStdString());
+        bloc->add(AuthLogin{"CLIENT", "pw", "1"});
+        ASSERT_TRUE(signedInAs("CLIENT"));
+        bloc->add(AuthLogout{reason});
+        ASSERT_TRUE(test::waitUntil([&] { return !bloc->logoutRunning() && !bloc->state().signOutInProgress; }, 5s));
+        settle();
+        EXPECT_FALSE(bloc->state().userData);
+        EXPECT_EQ(bloc->state().status, reason.isEmpty() ? AuthStatus::unauthenticated : AuthStatus::failure);
+        EXPECT_EQ(bloc->state().errorMessage, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason));
+    }
+}
+
 TEST_F(AuthSessionBoundariesTest, ASignOutEndsTheSignInInFlight) {
     makeBloc();
     for (int round = 0; round < 200; ++round) {

@@ -193,6 +193,19 @@ TEST(CreateUserWizardAdvance, OnePressSavesBothStepsOfAPageAndNeverAThird) {
     EXPECT_FALSE(h.advance->primaryLocked());
 }
 
+// A client's brokerage page holds three steps: one press goes through all of them and asks for
+// the review.
+TEST(CreateUserWizardAdvance, OnePressGoesThroughEveryStepOfAPageOfThree) {
+    UserFormState start = userFormAt(kWizClient, false, 4);
+    AdvanceHarness h(start);
+    ASSERT_TRUE(CreateUserWizardAdvance::continuesOnSamePage(h.bloc->state()));
+    h.advance->onPrimary(h.bloc->state());
+    h.settle();
+    EXPECT_EQ(h.bloc->state().currentStep, 6) << h.fakes.log.join(' ').toStdString();
+    EXPECT_EQ(h.fakes.log.filter(QStringLiteral("validate")).size(), 1) << h.fakes.log.join(' ').toStdString();
+    EXPECT_FALSE(h.advance->pendingSamePage());
+}
+
 TEST(CreateUserWizardAdvance, AnErrorOnTheFirstSaveStopsTheFollowUpAndUnlocks) {
     AdvanceHarness h(userFormAt(kWizMaster, false, 0));
     h.fakes.saveFailure = ServerFailure(QStringLiteral("refused"));
@@ -246,7 +259,13 @@ TEST(CreateUserWizardAdvance, TheBrokerageLockHoldsUntilTheHolderSettlesAndAnErr
     frameEnd.takeFirst()();
     EXPECT_EQ(sent.size(), 4u);
     EXPECT_TRUE(advance.primaryLocked());
+    // The spread step is on the same page too: the press goes on through it, and ends there.
     move([](UserFormState& s) { s.currentStep = 8; });
+    EXPECT_TRUE(advance.primaryLocked());
+    ASSERT_EQ(frameEnd.size(), 1);
+    frameEnd.takeFirst()();
+    EXPECT_EQ(sent.size(), 6u);
+    move([](UserFormState& s) { s.currentStep = 9; });
     EXPECT_FALSE(advance.primaryLocked());
     EXPECT_TRUE(frameEnd.isEmpty());
 

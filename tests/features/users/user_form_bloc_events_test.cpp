@@ -55,15 +55,16 @@ std::vector<EventRow> eventRows() {
     next("1 edit client broker fees (last step)", kClientKind, true, 6, {"tradingStep(6)"}, noChange);
     next("2 edit master equity", kMasterKind, true, 7, {"tradingStep(4)"}, stepTo(8));
     next("3 edit master spread", kMasterKind, true, 8, {"tradingStep(5)"}, stepTo(9));
-    next("4 edit client triggers", kClientKind, true, 3, {"updateTriggers(u7)"}, stepTo(4));
-    next("4 edit master's client triggers", kMastersClientKind, true, 3, {"updateTriggers(u7)"}, stepTo(4));
+    // Before its last step an edit's Next checks the step and holds its sections: the edit's
+    // Save writes them all.
+    next("4 edit client triggers", kClientKind, true, 3, {}, stepTo(4));
+    next("4 edit master's client triggers", kMastersClientKind, true, 3, {}, stepTo(4));
     next("5 create client on its last step", kClientKind, false, 6, {}, noChange);
     next("5 create admin on its trigger step, the last", kAdminKind, false, 1, {}, noChange);
-    next("6 edit master personal details", kMasterKind, true, 0, {"updateMasterPersonal(u7)"}, stepTo(1));
-    next("6 edit admin personal details", kAdminKind, true, 0, {"updateAdminPersonal(u7)"}, stepTo(1));
-    next("6 edit master's client personal details", kMastersClientKind, true, 0, {"updateClientPersonal(u7)"},
-         stepTo(1));
-    next("7 edit master sharing", kMasterKind, true, 1, {"updateSharing(u7)"}, stepTo(2));
+    next("6 edit master personal details", kMasterKind, true, 0, {}, stepTo(1));
+    next("6 edit admin personal details", kAdminKind, true, 0, {}, stepTo(1));
+    next("6 edit master's client personal details", kMastersClientKind, true, 0, {}, stepTo(1));
+    next("7 edit master sharing", kMasterKind, true, 1, {}, stepTo(2));
     next("8 edit client exchange allow", kClientKind, true, 1, {"tradingStep(0)"}, stepTo(2));
     next("8 edit master's client exchange allow", kMastersClientKind, true, 1, {"tradingStep(0)"}, stepTo(2));
     next("9 edit master exchange settings", kMasterKind, true, 3, {"tradingStep(1)"}, stepTo(4));
@@ -198,11 +199,8 @@ std::vector<EventRow> eventRows() {
          UpdateTriggerSettingEvent{0, QStringLiteral("viewOnly"), true},
          {},
          noChange});
-    rows.push_back({"edit trigger save",
-                    userFormAt(kClientKind, true, 3),
-                    SaveEditTriggerSettingsEvent{},
-                    {"updateTriggers(u7)"},
-                    stepTo(4)});
+    rows.push_back(
+        {"edit trigger save", userFormAt(kClientKind, true, 3), SaveEditTriggerSettingsEvent{}, {}, stepTo(4)});
     rows.push_back({"trigger definitions",
                     master0,
                     LoadAdminTriggerDefinitionsEvent{QStringLiteral("MASTER"), false},

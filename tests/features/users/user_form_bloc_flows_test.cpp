@@ -312,9 +312,16 @@ TEST(UserFormBloc, AMainMastersEditWritesItsRentalSeatsBeforeItsPersonalDetails)
         });
         h.bloc->add(NextStepEvent{});
         h.settle();
+        // The edit's Save writes what its steps hold, the seats first.
+        const bool checked = !h.state().error;
+        if (checked) {
+            EXPECT_EQ(h.fakes.log, QStringList());
+            h.bloc->add(SubmitFormEvent{});
+            EXPECT_TRUE(waitUntil([&] { return h.state().isSuccess || h.state().error; }));
+        }
         EXPECT_EQ(h.fakes.log, c.requests);
         EXPECT_EQ(h.state().error, c.error);
-        EXPECT_EQ(h.state().currentStep, c.error ? 0 : 1);
+        EXPECT_EQ(h.state().currentStep, checked ? 1 : 0);
         EXPECT_FALSE(h.state().isSavingSection);
         if (c.mode == RentalQuotaMode::adminMainMaster && !c.error) {
             // The form shows the server's quota after the write.

@@ -226,27 +226,32 @@ TEST_F(UserFormEquityBrokerStepsTest, EquityRowsShowFloorsAndParentLimitsAndAppl
     ASSERT_TRUE(waitUntil([&] { return error() == QStringLiteral("Please select at least one row to apply."); }));
     bloc->add(ClearUserFormErrorEvent{});
 
-    // An exchange row needs both brokerage values; the bulk fields empty whatever the outcome.
+    // A blank brokerage of an exchange row applies the floor its box shows; the bulk fields
+    // empty whatever the outcome.
     ASSERT_NO_FATAL_FAILURE(tick(view, QStringLiteral("NSE")));
     ASSERT_TRUE(waitUntil([&] { return view->bulkShown(); }));
     EXPECT_TRUE(view->hintText().isEmpty());
     QTest::keyClicks(view->bulkField(QStringLiteral("interest_pct_per_annum"))->lineEdit(), QStringLiteral("2"));
     QTest::mouseClick(view->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !error().isEmpty(); }));
-    EXPECT_EQ(error(), QStringLiteral("NSE: Carry forward brokerage (\u20b9/Cr) is required."));
+    ASSERT_TRUE(waitUntil([&] { return view->appliedShown(QStringLiteral("NSE")); })) << error().toStdString();
+    EXPECT_EQ(state().equityExchangeData.value("NSE"),
+              (EquitySettingValues{QStringLiteral("45"), QStringLiteral("20"), QStringLiteral("2"), QString()}));
     EXPECT_TRUE(view->bulkField(QStringLiteral("interest_pct_per_annum"))->lineEdit()->text().isEmpty());
-    EXPECT_FALSE(state().appliedEquityExchanges.contains(QStringLiteral("NSE")));
-    EXPECT_TRUE(state().equityExchangeData.value("NSE").interestPct.isEmpty()) << "a refused apply changes nothing";
-    bloc->add(ClearUserFormErrorEvent{});
+    // An amount below the floor is refused and changes nothing.
+    ASSERT_NO_FATAL_FAILURE(tick(view, QStringLiteral("NSE")));
+    ASSERT_TRUE(waitUntil([&] { return view->bulkShown(); }));
     QTest::keyClicks(view->bulkField(QStringLiteral("carry_forward_per_cr"))->lineEdit(), QStringLiteral("15"));
     QTest::mouseClick(view->applyButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !error().isEmpty(); }));
     EXPECT_EQ(error(), QStringLiteral("NSE: Carry forward Cannot be less than 20"));
+    EXPECT_EQ(state().equityExchangeData.value("NSE").carryForwardPerCr, QStringLiteral("20"))
+        << "a refused apply changes nothing";
     bloc->add(ClearUserFormErrorEvent{});
     QTest::keyClicks(view->bulkField(QStringLiteral("carry_forward_per_cr"))->lineEdit(), QStringLiteral("25"));
     QTest::keyClicks(view->bulkField(QStringLiteral("interest_pct_per_annum"))->lineEdit(), QStringLiteral("2"));
     QTest::mouseClick(view->applyButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return view->appliedShown(QStringLiteral("NSE")); })) << error().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state().equityExchangeData.value("NSE").carryForwardPerCr == u"25"; }))
+        << error().toStdString();
     EXPECT_EQ(state().equityExchangeData.value("NSE"),
               (EquitySettingValues{QStringLiteral("45"), QStringLiteral("25"), QStringLiteral("2"), QString()}));
     EXPECT_TRUE(state().selectedEquityExchanges.isEmpty());

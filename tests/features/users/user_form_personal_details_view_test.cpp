@@ -1,6 +1,8 @@
 // The personal details and sharing steps as a person types in them.
 #include "tests/features/users/user_form_steps_test_support.h"
 
+#include "core/errors/err_str.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -132,6 +134,28 @@ TEST(PersonalDetailsStepView, CreditAboveTheParentOrPastFifteenDigitsIsRefusedWh
     QTest::keyClicks(box, QStringLiteral("1234567890123456"));
     EXPECT_EQ(box->text(), QStringLiteral("123456789012345"));
     ASSERT_TRUE(waitUntil([&] { return free.state().credit == QStringLiteral("123456789012345"); }));
+}
+
+// A credit limit over the parent's stays as typed, marked and told; the step refuses it.
+TEST(PersonalDetailsStepView, ACreditLimitOverTheParentsStaysAsTypedBesideTheMessage) {
+    UserFormState state = wizardState(kMaster, false);
+    UserDetailsPersonalDetails parent;
+    parent.creditLimitPerClient = 100000;
+    state.parentPersonalDetails = parent;
+    StepsHarness h(state);
+    auto* view = h.show<PersonalDetailsStepView>(QStringLiteral("Personal Details"));
+    ASSERT_TRUE(view);
+    QLineEdit* limit = view->field(QStringLiteral("creditLimit"))->lineEdit();
+    limit->setFocus();
+    QTest::keyClicks(limit, QStringLiteral("500000"));
+    ASSERT_TRUE(waitUntil([&] { return h.state().error.has_value(); }));
+    EXPECT_EQ(limit->text(), QStringLiteral("500000"));
+    EXPECT_EQ(h.state().creditLimit, QStringLiteral("500000"));
+    EXPECT_EQ(h.state().error, ErrStr::userFormCreditLimitExceedsParent(100000));
+    EXPECT_TRUE(view->flaggedKeys().contains(QStringLiteral("creditLimit")));
+    QTest::keyClick(limit, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return h.state().creditLimit == QStringLiteral("50000"); }));
+    EXPECT_FALSE(view->flaggedKeys().contains(QStringLiteral("creditLimit")));
 }
 
 TEST(PersonalDetailsStepView, TypingInTheMiddleKeepsTheCaretWhileTheStateComesBack) {
@@ -371,6 +395,27 @@ TEST(PnlSharingStepView, EnterInABlankShareWhileEditingFlagsItAndKeepsTheFocus) 
     EXPECT_TRUE(view->flaggedKeys().contains(QStringLiteral("plSharing")));
     EXPECT_TRUE(toastText(view).contains(QStringLiteral("P/L sharing can't be empty.")));
     EXPECT_TRUE(pl->hasFocus());
+}
+
+// The wizard may go, its window staying, while a share field holds the keyboard: the view
+// leaves without reading what it already gave up.
+TEST(PnlSharingStepView, GoesWhileAShareHoldsTheFocus) {
+    for (const QString& typed : {QStringLiteral("25"), QStringLiteral("95")}) {
+        UserFormState state = wizardState(kMaster, false);
+        state.upperPlSharePct = 10;
+        StepsHarness h(state);
+        auto* view = h.show<PnlSharingStepView>(QStringLiteral("Profit & Loss Sharing Details"));
+        ASSERT_TRUE(view);
+        QLineEdit* pl = view->field(QStringLiteral("plSharing"))->lineEdit();
+        pl->setFocus();
+        pl->selectAll();
+        QTest::keyClicks(pl, typed);
+        ASSERT_TRUE(pl->hasFocus());
+        QPointer<PnlSharingStepView> guard = view;
+        delete view;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(guard);
+    }
 }
 
 // The personal details step Enter carries on into the shares of the same page.

@@ -196,17 +196,19 @@ TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
     bloc.add(NextStepEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
     ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
-    // The sharing step is written as the section itself, not wrapped twice.
     bloc.add(NextStepEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 2 || bloc.state().error; }));
     ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    // Nothing is written before the edit's Save.
+    EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/users/110/sections/personal_details")).isEmpty());
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(3)));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    // The sharing step is written as the section itself, not wrapped twice.
     const auto sharing = server().captured(QStringLiteral("/api/v1/users/110/sections/profit_loss_sharing"));
     ASSERT_EQ(sharing.size(), 1);
     const QJsonObject shares = QJsonDocument::fromJson(sharing[0].body).object().value(u"payload").toObject();
     EXPECT_TRUE(shares.contains(u"pl_share_pct")) << sharing[0].body.toStdString();
-    bloc.add(SubmitFormEvent{});
-    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(3)));
-    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
 
     QList<sandbox::SandboxRequest> seats;
     for (const sandbox::SandboxRequest& request : server().captured(QStringLiteral("/api/v1/users/110/rental-quota")))
@@ -249,6 +251,9 @@ TEST_F(UserFormSandboxTest, ASubMastersChangedSeatsAreSentWithItsDetails) {
     bloc.add(NextStepEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
     ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(3)));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
     const auto details = server().captured(QStringLiteral("/api/v1/users/200/sections/personal_details"));
     ASSERT_EQ(details.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
@@ -276,6 +281,9 @@ TEST_F(UserFormSandboxTest, AClientsEditReadsItsMastersLimitsAndSavesItsDetails)
     bloc.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9811111111")});
     bloc.add(NextStepEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(3)));
     ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
     const auto details = server().captured(QStringLiteral("/api/v1/users/2000/sections/personal_details"));
     ASSERT_EQ(details.size(), 1);

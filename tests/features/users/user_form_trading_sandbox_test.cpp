@@ -1,6 +1,8 @@
 // Users created and edited through the trading steps over the sandbox.
 #include "tests/features/users/user_form_trading_test_support.h"
 
+#include "sandbox/sandbox_catalogue.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -39,6 +41,17 @@ protected:
             << currentStepTitle(bloc.state()).toStdString();
         ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
         ASSERT_EQ(currentStepTitle(bloc.state()), QLatin1String(expectedTitle));
+    }
+    // The edit's Save on its last step: what the steps hold is written then.
+    static void saveEdit(UserFormBloc& bloc) {
+        bloc.add(UpdateStepEvent{bloc.state().totalSteps - 1});
+        if (currentStepTitle(bloc.state()) == QLatin1String("Profile Summary"))
+            bloc.add(SubmitFormEvent{});
+        else
+            bloc.add(NextStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(5)))
+            << currentStepTitle(bloc.state()).toStdString();
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
     }
     static void typePersonalDetails(UserFormBloc& bloc, const QString& username) {
         const auto type = [&](const char* field, const QString& text) {
@@ -203,7 +216,8 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
     edit.add(UpdateExchangeSelectionEvent{QStringLiteral("COMEX"), true});
     ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Setting"));
-    EXPECT_EQ(exchangeIds(sectionsOf(id).value(u"exchange_allow").toObject()), (QList<qint64>{1, 2, 3}));
+    // Nothing is written before the edit's Save.
+    EXPECT_EQ(exchangeIds(sectionsOf(id).value(u"exchange_allow").toObject()), (QList<qint64>{1, 2}));
 
     edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Setting")))});
     edit.add(PrepareBrokerageStepEvent{});
@@ -219,6 +233,15 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     EXPECT_FALSE(edit.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")));
     ASSERT_NO_FATAL_FAILURE(applyMcxLot(edit, "45"));
     ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
+
+    edit.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    edit.add(ApplyEquitySettingsEvent{EquitySettingValues{{}, {}, QStringLiteral("14"), {}}});
+    ASSERT_TRUE(waitUntil([&] {
+        return edit.state().equityExchangeData.value(QStringLiteral("NSE")).interestPct == QStringLiteral("14");
+    }));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Spread Setting"));
+    ASSERT_NO_FATAL_FAILURE(saveEdit(edit));
+    EXPECT_EQ(exchangeIds(sectionsOf(id).value(u"exchange_allow").toObject()), (QList<qint64>{1, 2, 3}));
     const QJsonArray editedBrokerage =
         sectionsOf(id).value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
     ASSERT_EQ(editedBrokerage.size(), 3);
@@ -227,13 +250,6 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
         if (entry.toObject().value(u"exchange_id").toInt() == 2)
             mcx = entry.toObject();
     EXPECT_EQ(mcx.value(u"brokerage_per_lot").toInt(), 45);
-
-    edit.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
-    edit.add(ApplyEquitySettingsEvent{EquitySettingValues{{}, {}, QStringLiteral("14"), {}}});
-    ASSERT_TRUE(waitUntil([&] {
-        return edit.state().equityExchangeData.value(QStringLiteral("NSE")).interestPct == QStringLiteral("14");
-    }));
-    ASSERT_NO_FATAL_FAILURE(next(edit, "Spread Setting"));
     const QJsonArray editedTrade = sectionsOf(id).value(u"trade_settings").toObject().value(u"exchanges").toArray();
     ASSERT_EQ(editedTrade.size(), 1);
     EXPECT_EQ(editedTrade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 14);
@@ -315,15 +331,10 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     // Its personal details go back as one payload, not one inside another.
     edit.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9123456780")});
     ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Allow"));
-    const QJsonObject personal = sectionsOf(id).value(u"personal_details").toObject();
-    EXPECT_FALSE(personal.contains(u"payload"));
-    EXPECT_EQ(personal.value(u"mobile_no").toString(), QStringLiteral("9123456780"));
     edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
     // The parent master allows NSE and MCX.
     edit.add(UpdateExchangeSelectionEvent{QStringLiteral("NSE"), true});
     ASSERT_NO_FATAL_FAILURE(next(edit, "High Low Between Trade Limit"));
-    sections = sectionsOf(id);
-    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), (QList<qint64>{2, 1}));
 
     edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Settings")))});
     edit.add(PrepareBrokerageStepEvent{});
@@ -334,10 +345,142 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     ASSERT_TRUE(waitUntil(
         [&] { return edit.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk == QStringLiteral("95"); }));
     ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
+    // Nothing is written before the edit's Save; then every step is.
+    EXPECT_EQ(exchangeIds(sectionsOf(id).value(u"exchange_allow").toObject()), (QList<qint64>{2}));
+    ASSERT_NO_FATAL_FAILURE(saveEdit(edit));
     sections = sectionsOf(id);
+    const QJsonObject personal = sections.value(u"personal_details").toObject();
+    EXPECT_FALSE(personal.contains(u"payload"));
+    EXPECT_EQ(personal.value(u"mobile_no").toString(), QStringLiteral("9123456780"));
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), (QList<qint64>{2, 1}));
     const QJsonArray edited = sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited[0].toObject().value(u"brokerage_per_lot").toInt(), 95);
+}
+
+// A client's edit saves whole or not at all, a client without a broker too: its Save writes every
+// step it went through, and a refusal on the way says which steps were saved and which not.
+TEST_F(UserFormTradingSandboxTest, AClientsEditWithoutABrokerSavesWholeOrSaysWhatWasKept) {
+    const qint64 id = 2001; // a seeded client with no broker
+    const QString mobile = QStringLiteral("9012345678");
+    const auto editUpToExchangeAllow = [&](UserFormBloc& edit) {
+        edit.add(editStart(QStringLiteral("Client"), id));
+        ASSERT_TRUE(waitUntil([&] {
+            return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() &&
+                   quiet(edit.state());
+        }));
+        ASSERT_TRUE(edit.state().brokerUserId.trimmed().isEmpty() || edit.state().brokerUserId == u"0");
+        edit.add(UpdateFormFieldEvent{QStringLiteral("mobile"), mobile});
+        ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(next(edit, "High Low Between Trade Limit"));
+    };
+    const QString exchangeAllow = QStringLiteral("/api/v1/users/%1/sections/exchange_allow").arg(id);
+    {
+        // The server refuses the second step: the first is kept, and the message says so.
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& edit = *holder;
+        ASSERT_NO_FATAL_FAILURE(editUpToExchangeAllow(edit));
+        server().script(QStringLiteral("PATCH"), exchangeAllow,
+                        sandbox::SandboxReply::error(422, QStringLiteral("MCX is not allowed for this account.")), 1);
+        edit.add(UpdateStepEvent{edit.state().totalSteps - 1});
+        edit.add(NextStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return edit.state().error || edit.state().isSuccess; }));
+        EXPECT_EQ(edit.state().error, QStringLiteral("MCX is not allowed for this account. Saved: Personal "
+                                                     "Details. Not saved: Exchange Allow."));
+        EXPECT_FALSE(edit.state().isSuccess);
+        EXPECT_EQ(sectionsOf(id).value(u"personal_details").toObject().value(u"mobile_no").toString(), mobile);
+    }
+    {
+        // Without the refusal the Save goes through, no broker asked for.
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& edit = *holder;
+        ASSERT_NO_FATAL_FAILURE(editUpToExchangeAllow(edit));
+        const qsizetype before = server().captured(exchangeAllow).size();
+        ASSERT_NO_FATAL_FAILURE(saveEdit(edit));
+        EXPECT_EQ(server().captured(exchangeAllow).size(), before + 1);
+    }
+}
+
+// A new user takes every default the wizard offers, each step passed with one Next: the amounts
+// the brokerage step fills in keep the floors of symbols it does not show, an exchange unticked
+// on the allow step is not checked on the brokerage step, and the equity row's amounts shown in
+// its boxes are the ones its Apply takes.
+TEST_F(UserFormTradingSandboxTest, ANewUserTakesEveryDefaultTheWizardOffersToItsReview) {
+    sandbox::setCatalogueWizardExchanges(server(), true);
+    // The equity rows ticked and applied with nothing typed.
+    const auto applyEquityDefaults = [](UserFormBloc& bloc, const QStringList& names) {
+        for (const QString& name : names)
+            bloc.add(ToggleEquityExchangeSelectionEvent{name, true});
+        bloc.add(ApplyEquitySettingsEvent{EquitySettingValues{}});
+        ASSERT_TRUE(waitUntil(
+            [&] { return bloc.state().appliedEquityExchanges.contains(names.last()) || bloc.state().error; }));
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    };
+    const auto allowDefaultsBut = [](UserFormBloc& bloc, const QString& unticked) {
+        bloc.add(LoadExchangeAllowDataEvent{false});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        ASSERT_FALSE(bloc.state().selectedExchanges.isEmpty());
+        if (!unticked.isEmpty())
+            bloc.add(UpdateExchangeSelectionEvent{unticked, false});
+    };
+    const auto prepareBrokerage = [](UserFormBloc& bloc) {
+        bloc.add(PrepareBrokerageStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    };
+    {
+        SCOPED_TRACE("a master of the super administrator");
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& bloc = *holder;
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("1"), std::nullopt,
+                                     QStringLiteral("SUPER_ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(
+            waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+        typePersonalDetails(bloc, uniqueName("defaultsmaster"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(allowDefaultsBut(bloc, QStringLiteral("USSTOCKS")));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Triggers Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Setting"));
+        ASSERT_NO_FATAL_FAILURE(prepareBrokerage(bloc));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+        ASSERT_NO_FATAL_FAILURE(applyEquityDefaults(bloc, {QStringLiteral("NSE"), QStringLiteral("NSEEQ")}));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profile Summary"));
+    }
+    {
+        SCOPED_TRACE("a client of a master");
+        const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+        UserFormBloc& bloc = *holder;
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                     QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(waitUntil([&] {
+            return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+                   quiet(bloc.state());
+        }));
+        typePersonalDetails(bloc, uniqueName("defaultsclient"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(allowDefaultsBut(bloc, QString()));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Trigger Settings"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Settings"));
+        ASSERT_NO_FATAL_FAILURE(prepareBrokerage(bloc));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+        if (bloc.state().selectedExchanges.contains(QStringLiteral("1"))) {
+            ASSERT_NO_FATAL_FAILURE(applyEquityDefaults(bloc, {QStringLiteral("NSE")}));
+        }
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Broker Settings"));
+        // The last step's primary button asks for the review.
+        bloc.add(ValidateDraftForPreviewEvent{});
+        ASSERT_TRUE(
+            waitUntil([&] { return (bloc.state().draftPreview && quiet(bloc.state())) || bloc.state().error; }));
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    }
 }
 
 TEST_F(UserFormTradingSandboxTest, AFailedSymbolPageStopsAMastersBrokerageSaveWithItsMessage) {

@@ -313,6 +313,15 @@ void OrdersStreamService::route(const QJsonObject& frame, const QString& rawName
     }
     if (isOrderEventName(name))
         return handleOrder(frame, name, sequenceId);
+    if (name == u"session.ended") {
+        QString reason =
+            streamjson::textOf(streamjson::mapOf(frame.value(QLatin1String("data"))).value(QLatin1String("message")))
+                .trimmed();
+        if (reason.isEmpty())
+            reason = QStringLiteral("Your session has ended. Please sign in again.");
+        later(&OrdersStreamService::sessionEnded, reason);
+        return;
+    }
     if (name == u"subscription.subscribed") {
         OrderStreamMessage message{OrderStreamEventKind::subscribed, std::nullopt, false, sequenceId};
         later(&OrdersStreamService::messages, message);

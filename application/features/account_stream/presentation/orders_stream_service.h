@@ -71,6 +71,9 @@ Q_SIGNALS:
     void scriptQuantityMessages(const brakenvale::ScriptQuantityStreamMessage& message);
     void brokerageMessages(const brakenvale::BrokerageStreamMessage& message);
     void binaryTradeMessages(const brakenvale::BinaryTradeStreamMessage& message);
+    // The server ended this session (the user deactivated or locked, or the session logged out
+    // from Active Sessions); `reason` is the server's words for the person, never blank.
+    void sessionEnded(const QString& reason);
 
 private:
     void subscribeChannels();

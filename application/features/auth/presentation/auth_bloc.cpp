@@ -97,7 +97,7 @@ AuthBloc::AuthBloc(AuthBlocDependencies dependencies, QObject* parent)
         apply(emit, change);
     });
     on<AuthDemoLogin>([this](AuthDemoLogin, Emit emit) { return demoLogin(std::move(emit)); });
-    on<AuthLogout>([this](AuthLogout, Emit emit) { return logout(std::move(emit)); });
+    on<AuthLogout>([this](AuthLogout e, Emit emit) { return logout(std::move(e.reason), std::move(emit)); });
     on<SearchServer>([this](SearchServer e, Emit emit) { return m_servers.search(std::move(e), std::move(emit)); },
                      EventRule::restartable);
     on<FetchManageAccount>([this](FetchManageAccount, Emit emit) { return fetchManageAccount(std::move(emit)); });
@@ -576,7 +576,7 @@ QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
 
 // ---- sign-out -------------------------------------------------------------------------------
 
-QCoro::Task<> AuthBloc::logout(Emit emit) {
+QCoro::Task<> AuthBloc::logout(QString reason, Emit emit) {
     // A sign-out ends every attempt in flight, a sign-in waiting for an earlier sign-out too.
     const bool droppedSignIn = m_deferredSignIn.has_value();
     m_deferredSignIn.reset();
@@ -592,11 +592,12 @@ QCoro::Task<> AuthBloc::logout(Emit emit) {
     co_await m_session.signOut(emit);
     if (!self)
         co_return; // destroyed while waiting: nothing of this holder may be touched
-    finishSignOut(emit);
+    finishSignOut(emit, reason);
 }
 
-void AuthBloc::finishSignOut(const Emit& emit) {
-    m_session.finishSignOut(emit);
+void AuthBloc::finishSignOut(const Emit& emit, const QString& reason) {
+    // A sign-in asked for meanwhile goes on at once: the reason would only stand in its way.
+    m_session.finishSignOut(emit, m_deferredSignIn ? QString() : reason);
     if (!m_deferredSignIn)
         return;
     const DeferredSignIn next = *m_deferredSignIn;

@@ -98,7 +98,7 @@ private:
     QCoro::Task<> login(AuthLogin event, Emit emit);
     QCoro::Task<> loginMfa(AuthLoginMfa event, Emit emit);
     QCoro::Task<> demoLogin(Emit emit);
-    QCoro::Task<> logout(Emit emit);
+    QCoro::Task<> logout(QString reason, Emit emit);
     QCoro::Task<> fetchManageAccount(Emit emit);
     QCoro::Task<> logoutManageAccount(LogoutManageAccount event, Emit emit);
     QCoro::Task<> addManageAccount(Emit emit);
@@ -118,7 +118,7 @@ private:
     bool deferWhileSigningOut(DeferredSignIn event, const Emit& emit);
     // The sign-out's last step: the request layer's marking ends, and a sign-in kept meanwhile
     // starts.
-    void finishSignOut(const Emit& emit);
+    void finishSignOut(const Emit& emit, const QString& reason = {});
     // A sign-in attempt begins: a pending MFA step goes, the state shows it loading with no error
     // and no MFA step; the attempt's generation is given back.
     quint64 beginSignIn(const Emit& emit);

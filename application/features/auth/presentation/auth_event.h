@@ -29,6 +29,9 @@ struct AuthDemoLogin {
     bool operator==(const AuthDemoLogin&) const = default;
 };
 struct AuthLogout {
+    // Why the session ends when the server ended it, told on the sign-in page (empty: a sign-out
+    // the person asked for).
+    QString reason;
     bool operator==(const AuthLogout&) const = default;
 };
 struct SearchServer {

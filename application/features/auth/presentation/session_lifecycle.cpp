@@ -389,11 +389,17 @@ void SessionLifecycle::finishAccountSwitch() {
         m_deps.authHandler.finishSessionEnd();
 }
 
-void SessionLifecycle::finishSignOut(const Emit& emit) {
+void SessionLifecycle::finishSignOut(const Emit& emit, const QString& reason) {
     m_deps.authHandler.finishSessionEnd();
     m_signOutRunning = false;
     AuthStateChange ended;
     ended.signOutInProgress = false;
+    // A session the server ended says why on the sign-in page, as a refused sign-in does.
+    if (!reason.trimmed().isEmpty()) {
+        m_deps.authHandler.setSessionEndReason(reason);
+        ended.status = AuthStatus::failure;
+        ended.errorMessage = reason.trimmed();
+    }
     apply(emit, ended);
 }
 

@@ -84,7 +84,8 @@ public:
     // and the server sign-out awaited within their limits, then the local session cleared.
     // Call finishSignOut afterwards (the holder may be gone by then: check it first).
     QCoro::Task<> signOut(Emit emit);
-    void finishSignOut(const Emit& emit);
+    // `reason`: why the server ended the session, shown on the sign-in page (empty: none).
+    void finishSignOut(const Emit& emit, const QString& reason = {});
     // A switch of account ends the session as a sign-out does: from the server sign-out of its
     // account until the next account's session is up, the ending session's calls that the
     // server now refuses (401) end nothing, and their error toasts stay quiet.

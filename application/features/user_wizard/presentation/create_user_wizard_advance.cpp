@@ -153,10 +153,16 @@ void CreateUserWizardAdvance::onTransition(const UserFormState& state) {
             return;
         }
         const UserFormState current = m_hooks.currentState ? m_hooks.currentState() : UserFormState{};
-        if (current.currentStep == reached && !current.error)
+        if (current.currentStep == reached && !current.error) {
+            // A page of three steps or more: the step reached leads on again as the first did.
+            if (continuesOnSamePage(current)) {
+                m_pendingSamePage = true;
+                m_originStep = reached;
+            }
             dispatch(current);
-        else
+        } else {
             setPrimaryLocked(false);
+        }
     });
 }
 

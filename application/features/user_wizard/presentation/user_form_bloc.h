@@ -81,6 +81,21 @@ public:
     // Adds an event while the holder is open.
     void safeAdd(UserFormEvent event);
 
+    // An edit saves whole or not at all: each step's sections are checked on its Next and held,
+    // and written together, in the order of their steps, once the last step is checked. The
+    // write of one section of the current step's Next: held before the last step; on the last
+    // step, written after everything held. A refusal says which steps were saved and which not.
+    QCoro::Task<Result<Unit>> writeEditSection(UserFormEmitter emit, QString userId,
+                                               UserFormServices::UserSectionUpdate update);
+    // The same for any write of the step (the rental seats ahead of a main master's details).
+    using EditWrite = std::function<QCoro::Task<Result<Unit>>(UserFormEmitter)>;
+    QCoro::Task<Result<Unit>> writeEditStep(UserFormEmitter emit, EditWrite write);
+    // Writes what is held; none when all of it went, else the message for the person, which
+    // counts `pendingStep` (the last step, when it writes too) among the steps not saved.
+    QCoro::Task<std::optional<QString>> writeHeldEditSections(UserFormEmitter emit,
+                                                              std::optional<int> pendingStep = std::nullopt);
+    bool holdsEditSections() const { return !m_heldEdit.isEmpty(); }
+
     // The id of the user being edited: the first non-blank "profile_id", "profile_user_id", "id".
     static std::optional<QString> editProfileUserId(const UserFormState& state);
     // The signed-in user's stored ids, as the services give them.
@@ -181,8 +196,21 @@ private:
     // Edit load.
     QCoro::Task<> loadEditUserDetails(UserFormEmitter emit);
 
+    // What a step's refusal names: the titles of the steps saved and of those not saved.
+    QString editRefusal(const QString& serverWords, const QList<int>& savedSteps, const QList<int>& unsavedSteps) const;
+
     UserFormServices m_services;
     std::shared_ptr<UserFormTradingHandlers> m_trading;
+    struct HeldEditSection {
+        int step = 0;
+        EditWrite write;
+    };
+    // The rental seats of an administrator's main master, written; the refusal as a failure.
+    QCoro::Task<Result<Unit>> writeRentalSeats(UserFormEmitter emit);
+    // The sections of an edit's steps left by Next, in the order they were checked.
+    QList<HeldEditSection> m_heldEdit;
+    // The steps an edit has written so far, for what a later refusal says.
+    QList<int> m_savedEditSteps;
     // The last parent-limits and master-list loads; a reply of an earlier one is dropped.
     quint64 m_parentLimitsLoad = 0;
     quint64 m_masterListLoad = 0;

@@ -162,19 +162,21 @@ QCoro::Task<bool> UserFormTradingSteps::saveClientBrokerSections(UserFormBloc& b
 
 QCoro::Task<> UserFormTradingSteps::saveBrokerFeesStep(UserFormBloc& bloc, UserFormEmitter emit) {
     const UserFormState state = emit.state();
-    // Neither a fee applied nor a broker chosen: nothing to save, and the step is done (a client
-    // without a broker is saved as it is).
+    // Neither a fee applied nor a broker chosen: nothing to write, as on the other path, and the
+    // step is done (a client without a broker is saved as it is).
     bool feesApplied = !state.appliedBrokerFeeExchanges.isEmpty();
     for (const QString& exchange : state.appliedBrokerFeeSymbols.keys())
         feesApplied = feesApplied || !state.appliedBrokerFeeSymbols.value(exchange).isEmpty();
     bool hasBroker = false;
     if (!feesApplied && (state.brokerUserId.trimmed().toLongLong(&hasBroker) < 1 || !hasBroker)) {
-        UserFormState next = state;
-        if (next.isEditMode && next.currentStep == next.totalSteps - 1)
-            next.isSuccess = true;
-        else
-            next.currentStep = std::min(next.currentStep + 1, next.totalSteps - 1);
-        emit(next);
+        if (!co_await finishEditWithHeldSections(bloc, emit) || !emit.isActive())
+            co_return;
+        emitChange(emit, [](UserFormState& n) {
+            if (n.isEditMode && n.currentStep == n.totalSteps - 1)
+                n.isSuccess = true;
+            else
+                n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1);
+        });
         co_return;
     }
     if (const std::optional<QString> problem = UserFormBrokerageRequests::brokerFeesError(state)) {

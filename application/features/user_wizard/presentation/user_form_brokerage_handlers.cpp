@@ -353,6 +353,9 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
                 const UserFormState now = emit.state();
                 if (now.appliedBrokerageSymbols.contains(name) && now.appliedBrokerageSymbols.value(name).isEmpty())
                     continue;
+                // An exchange unticked on the allow step has nothing saved.
+                if (!BrkGetters::matchesAllowedExchangeName(now, name))
+                    continue;
                 if (BrokerageApplyRules::loadedBrokerageSymbolIds(now, name).isEmpty()) {
                     const std::optional<qint64> id = BrkExchanges::exchangeIdForName(now, name);
                     if (!id || !m_services.getAllTradeSettingsSymbols)
@@ -370,7 +373,10 @@ QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFo
                     emitChange(emit,
                                [&](UserFormState& n) { n.brokerageTradeSymbolSettings.insert(name, symbols.value()); });
                 }
-                emit(BrokerageApplyRules::copyAppliedExchangeOntoLoadedSymbols(emit.state(), {name}, false));
+                UserFormState copied =
+                    BrokerageApplyRules::copyAppliedExchangeOntoLoadedSymbols(emit.state(), {name}, false);
+                copied = BrokerageApplyRules::withSymbolAmountsAtLeastTheirFloors(copied, name);
+                emit(copied);
             }
             emitChange(emit, [](UserFormState& n) { n.isSavingSection = false; });
         }

@@ -58,7 +58,14 @@ void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const Appl
         return;
     }
     for (const QString& exchange : state.selectedEquityExchanges) {
-        const EquitySettingValues values = fill(state.equityExchangeData.value(exchange));
+        EquitySettingValues values = fill(state.equityExchangeData.value(exchange));
+        // A blank amount of the row applies the floor the row shows in its place.
+        if (values.intradayPerCr.trimmed().isEmpty())
+            if (const auto floor = EqGetters::equityIntradayFloor(state, exchange))
+                values.intradayPerCr = floor->toText();
+        if (values.carryForwardPerCr.trimmed().isEmpty())
+            if (const auto floor = EqGetters::equityCarryForwardFloor(state, exchange))
+                values.carryForwardPerCr = floor->toText();
         if (const auto error =
                 EqGetters::rowError(exchange, values, true, EqGetters::equityIntradayFloor(state, exchange),
                                     EqGetters::equityCarryForwardFloor(state, exchange))) {

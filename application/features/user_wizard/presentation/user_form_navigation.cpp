@@ -1,11 +1,14 @@
 #include "features/user_wizard/presentation/user_form_bloc.h"
 
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
+#include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/user_form_personal_details.h"
 #include "features/users/domain/user_form_sharing_rules.h"
 
 #include <QJsonObject>
+#include <QPointer>
 
+#include <algorithm>
 #include <tuple>
 
 namespace brakenvale {
@@ -147,6 +150,9 @@ QCoro::Task<> UserFormBloc::onNextStep(NextStepEvent, UserFormEmitter emit) {
     if (emit.state().error)
         emit(emit.state().copy());
     const UserFormState state = emit.state();
+    // This Next checks and holds the step's sections anew.
+    if (state.isEditMode)
+        m_heldEdit.removeIf([&](const HeldEditSection& held) { return held.step == state.currentStep; });
     for (const NextRow& row : nextStepTable()) {
         if (row.test(state)) {
             co_await (this->*row.action)(emit);
@@ -247,8 +253,7 @@ QCoro::Task<bool> UserFormBloc::updateUserSection(UserFormEmitter emit,
         co_return false;
     }
     emit.update([](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isSavingSection = true; }); });
-    const UserFormState state = emit.state();
-    Result<Unit> written = co_await call<Unit>(service, *userId, state);
+    Result<Unit> written = co_await writeEditSection(emit, *userId, service);
     if (!emit.isActive())
         co_return false;
     emit.update([&](const UserFormState& s) {
@@ -261,6 +266,96 @@ QCoro::Task<bool> UserFormBloc::updateUserSection(UserFormEmitter emit,
         });
     });
     co_return written.isOk();
+}
+
+QCoro::Task<Result<Unit>> UserFormBloc::writeEditSection(UserFormEmitter emit, QString userId,
+                                                         UserFormServices::UserSectionUpdate update) {
+    EditWrite write = [userId, update](UserFormEmitter e) { return call<Unit>(update, userId, e.state()); };
+    co_return co_await writeEditStep(std::move(emit), std::move(write));
+}
+
+QCoro::Task<Result<Unit>> UserFormBloc::writeEditStep(UserFormEmitter emit, EditWrite write) {
+    const UserFormState state = emit.state();
+    if (!isLastStep(state)) {
+        m_heldEdit.append({state.currentStep, std::move(write)});
+        co_return Unit{};
+    }
+    QPointer<UserFormBloc> self(this);
+    if (const std::optional<QString> refused = co_await writeHeldEditSections(emit, state.currentStep))
+        co_return ServerFailure(*refused);
+    if (!self || !emit.isActive())
+        co_return UnknownFailure(QString());
+    const int step = state.currentStep;
+    Result<Unit> written = co_await write(emit);
+    if (!self || !emit.isActive())
+        co_return written;
+    if (written.isFailure())
+        co_return ServerFailure(
+            editRefusal(failureText(written.failure(), kSomethingWentWrong), m_savedEditSteps, {step}));
+    if (!m_savedEditSteps.contains(step))
+        m_savedEditSteps.append(step);
+    co_return written;
+}
+
+QCoro::Task<Result<Unit>> UserFormBloc::writeRentalSeats(UserFormEmitter emit) {
+    const std::optional<QString> refused = co_await saveAdminRentalQuota(emit);
+    if (refused)
+        co_return ServerFailure(ApiErrorMessage::userFacing(*refused, kSomethingWentWrong));
+    co_return Unit{};
+}
+
+QCoro::Task<std::optional<QString>> UserFormBloc::writeHeldEditSections(UserFormEmitter emit,
+                                                                        std::optional<int> pendingStep) {
+    QPointer<UserFormBloc> self(this);
+    const std::optional<QString> userId = editProfileUserId(emit.state());
+    while (!m_heldEdit.isEmpty()) {
+        if (!userId)
+            co_return kDraftNotReady;
+        const HeldEditSection held = m_heldEdit.first();
+        Result<Unit> written = co_await held.write(emit);
+        if (!self || !emit.isActive())
+            co_return QString();
+        if (written.isFailure()) {
+            QList<int> unsaved;
+            for (const HeldEditSection& left : m_heldEdit)
+                if (!unsaved.contains(left.step))
+                    unsaved.append(left.step);
+            if (pendingStep && !unsaved.contains(*pendingStep))
+                unsaved.append(*pendingStep);
+            co_return editRefusal(failureText(written.failure(), kSomethingWentWrong), m_savedEditSteps, unsaved);
+        }
+        m_heldEdit.removeFirst();
+        // A step is saved once none of its sections waits any more.
+        const bool stepDone = std::none_of(m_heldEdit.begin(), m_heldEdit.end(),
+                                           [&](const HeldEditSection& left) { return left.step == held.step; });
+        if (stepDone && !m_savedEditSteps.contains(held.step))
+            m_savedEditSteps.append(held.step);
+    }
+    co_return std::nullopt;
+}
+
+QString UserFormBloc::editRefusal(const QString& serverWords, const QList<int>& savedSteps,
+                                  const QList<int>& unsavedSteps) const {
+    const QStringList& titles = state().stepTitles;
+    const auto names = [&](const QList<int>& steps) {
+        QStringList out;
+        for (const int step : steps)
+            if (step >= 0 && step < titles.size() && !out.contains(titles.at(step)))
+                out.append(titles.at(step));
+        return out.join(QStringLiteral(", "));
+    };
+    QString text = serverWords.trimmed();
+    const QString saved = names(savedSteps);
+    const QString unsaved = names(unsavedSteps);
+    // One step refused, nothing written before it: the server's words say it all.
+    if (saved.isEmpty() && unsavedSteps.size() <= 1)
+        return text.isEmpty() ? kSomethingWentWrong : text;
+    if (!text.isEmpty() && !text.endsWith(u'.'))
+        text += u'.';
+    text += saved.isEmpty() ? QStringLiteral(" Nothing was saved.") : QStringLiteral(" Saved: %1.").arg(saved);
+    if (!unsaved.isEmpty())
+        text += QStringLiteral(" Not saved: %1.").arg(unsaved);
+    return text.trimmed();
 }
 
 // ---- the actions of the Next rows --------------------------------------------------------
@@ -315,15 +410,24 @@ QCoro::Task<> UserFormBloc::updatePersonalDetails(UserFormEmitter emit) {
     const QString kind = emit.state().userType;
     if (kind == kMaster) {
         // An administrator's edit of a main master writes its rental seats first; when they are
-        // refused the personal details are not sent.
+        // refused the personal details are not sent. Seats the form cannot send stop the step.
+        const UserFormState& now = emit.state();
+        if (now.rentalQuota.mode == RentalQuotaMode::adminMainMaster) {
+            const RentalQuotaRules::AdminUpdate seats = RentalQuotaRules::adminUpdateRequest(now.rentalQuota);
+            if (!seats.request) {
+                emitError(emit,
+                          ApiErrorMessage::userFacing(seats.error.value_or(kSomethingWentWrong), kSomethingWentWrong));
+                co_return;
+            }
+        }
         emit.update(
             [](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isSavingSection = true; }); });
-        const std::optional<QString> rentalProblem = co_await saveAdminRentalQuota(emit);
+        const Result<Unit> seats =
+            co_await writeEditStep(emit, [this](UserFormEmitter e) { return writeRentalSeats(std::move(e)); });
         if (!emit.isActive())
             co_return;
-        if (rentalProblem) {
-            const QString text = ApiErrorMessage::userFacing(*rentalProblem, kSomethingWentWrong);
-            emitFailed(emit, &UserFormState::isSavingSection, text);
+        if (seats.isFailure()) {
+            emitFailed(emit, &UserFormState::isSavingSection, failureText(seats.failure(), kSomethingWentWrong));
             co_return;
         }
     }

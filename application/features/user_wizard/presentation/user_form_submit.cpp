@@ -230,8 +230,21 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
     if (state.isSubmitting || state.isSuccess)
         co_return;
     if (state.isEditMode) {
-        // Every step of an edit has already written its section.
+        // The steps' sections, checked on their Next, are written now.
         emit(state.copyWith([](UserFormState& n) { n.isSubmitting = true; }));
+        const std::optional<QString> refused = co_await writeHeldEditSections(emit);
+        if (!emit.isActive())
+            co_return;
+        if (refused) {
+            emit.update([&](const UserFormState& s) {
+                return s.copyWith([&](UserFormState& n) {
+                    n.isSubmitting = false;
+                    n.isSavingSection = false;
+                    n.error = *refused;
+                });
+            });
+            co_return;
+        }
         const std::chrono::milliseconds settle(500);
         co_await QCoro::sleepFor(settle);
         if (!emit.isActive())
@@ -239,6 +252,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
         emit.update([](const UserFormState& s) {
             return s.copyWith([](UserFormState& n) {
                 n.isSubmitting = false;
+                n.isSavingSection = false;
                 n.isSuccess = true;
             });
         });

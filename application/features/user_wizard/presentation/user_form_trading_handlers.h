@@ -158,6 +158,9 @@ private:
     QCoro::Task<> importSpread(UserFormBloc& bloc, UserFormEmitter emit, QString exchange);
     // Broker fees.
     QCoro::Task<> saveBrokerFeesStep(UserFormBloc& bloc, UserFormEmitter emit);
+    // An edit's last step that writes nothing of its own writes what the earlier steps hold;
+    // false (the message shown) when the server refused some of it.
+    QCoro::Task<bool> finishEditWithHeldSections(UserFormBloc& bloc, UserFormEmitter emit);
     void onFillBulkBrokerFees(UserFormBloc& bloc, const UserFormEmitter& emit,
                               const FillBulkBrokerFeeTableEvent& event);
 

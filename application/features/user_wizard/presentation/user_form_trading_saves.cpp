@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 
+#include "features/user_wizard/presentation/user_form_bloc.h"
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 #include "features/users/domain/brokerage_apply_rules.h"
 #include "features/users/domain/brokerage_floor_rules.h"
@@ -10,6 +11,7 @@
 #include "features/users/domain/user_form_exchange_getters.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace brakenvale {
 
@@ -37,7 +39,7 @@ QCoro::Task<bool> UserFormTradingSteps::writeSection(UserFormBloc& bloc, UserFor
             co_return false;
         }
         emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
-        written = co_await call<Unit>(service, *userId, emit.state());
+        written = co_await bloc.writeEditSection(emit, *userId, service);
     } else {
         UserFormServices::DraftSectionSave service = save;
         if (isBlank(state.draftId)) {
@@ -87,6 +89,23 @@ QCoro::Task<bool> UserFormTradingSteps::writeSection(UserFormBloc& bloc, UserFor
     co_return written.isOk();
 }
 
+QCoro::Task<bool> UserFormTradingSteps::finishEditWithHeldSections(UserFormBloc& bloc, UserFormEmitter emit) {
+    const UserFormState state = emit.state();
+    if (!state.isEditMode || state.currentStep != state.totalSteps - 1 || !bloc.holdsEditSections())
+        co_return true;
+    QPointer<UserFormBloc> self(&bloc);
+    emitChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
+    const std::optional<QString> refused = co_await bloc.writeHeldEditSections(emit);
+    if (!self || !emit.isActive())
+        co_return false;
+    emitChange(emit, [&](UserFormState& n) {
+        n.isSavingSection = false;
+        if (refused)
+            n.error = *refused;
+    });
+    co_return !refused;
+}
+
 QCoro::Task<> UserFormTradingSteps::saveStep(UserFormBloc& bloc, UserFormTradingStep step, UserFormEmitter emit) {
     switch (step) {
     case UserFormTradingStep::exchangeAllow:
@@ -114,6 +133,8 @@ QCoro::Task<> UserFormTradingSteps::saveStep(UserFormBloc& bloc, UserFormTrading
             const UserFormServices::DraftSectionSave none;
             co_await writeSection(bloc, emit, none, bloc.services().updateUserDetailsMasterSpreadSettings, true);
         } else {
+            if (!co_await finishEditWithHeldSections(bloc, emit))
+                break;
             emitChange(emit, [](UserFormState& n) {
                 if (n.isEditMode && n.currentStep == n.totalSteps - 1)
                     n.isSuccess = true;

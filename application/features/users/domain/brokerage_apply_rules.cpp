@@ -1,5 +1,6 @@
 #include "features/users/domain/brokerage_apply_rules.h"
 
+#include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/brokerage_rules.h"
 #include "features/users/domain/brokerage_view_modes.h"
 #include "features/users/domain/master_symbol_brokerage.h"
@@ -286,6 +287,46 @@ UserFormState BrokerageApplyRules::copyAppliedExchangeOntoLoadedSymbols(const Us
         });
     }
     return next ? *next : state;
+}
+
+UserFormState BrokerageApplyRules::withSymbolAmountsAtLeastTheirFloors(const UserFormState& state,
+                                                                       const QString& exchange) {
+    const auto appliedKey = barFirstMatchingKey(state.appliedBrokerageSymbols, exchange);
+    if (!appliedKey)
+        return state;
+    const TextSet symbols = state.appliedBrokerageSymbols.value(*appliedKey);
+    UserFormState next = state;
+    bool changed = false;
+    const BrokerageData* row = brokerageRow(state, exchange);
+    const auto raise = [&](TextMapMap& amounts, bool lot) {
+        const auto key = barFirstMatchingKey(amounts, exchange);
+        if (!key || !row)
+            return;
+        const std::optional<BrokerageNumber> offered =
+            BrokerageNumber::parse(lot ? row->symbolWiseBrk : row->turnoverWise);
+        const BrokerageFloorRules::OptNumber exchangeFloor =
+            lot ? BrokerageFloorRules::effectiveLotMinForExchange(state, exchange)
+                : BrokerageFloorRules::effectiveTurnoverMinForExchange(state, exchange);
+        if (!offered || (exchangeFloor && *offered > *exchangeFloor) || (!exchangeFloor && offered->asDouble() > 0))
+            return;
+        TextMap bySymbol = amounts.value(*key);
+        for (const QString& symbol : symbols) {
+            const std::optional<BrokerageNumber> amount = BrokerageNumber::parse(bySymbol.value(symbol));
+            if (!amount)
+                continue;
+            const BrokerageFloorRules::OptNumber floor =
+                lot ? BrokerageFloorRules::effectiveSymbolLotMinFor(state, exchange, symbol)
+                    : BrokerageFloorRules::effectiveSymbolTurnoverMinFor(state, exchange, symbol);
+            if (floor && *amount < *floor) {
+                bySymbol.insert(symbol, floor->toText());
+                changed = true;
+            }
+        }
+        amounts.insert(*key, bySymbol);
+    };
+    raise(next.symbolBrokerageData, false);
+    raise(next.symbolLotBrokerageData, true);
+    return changed ? next : state;
 }
 
 UserFormState BrokerageApplyRules::removeAppliedBrokerageForExchange(const UserFormState& state,

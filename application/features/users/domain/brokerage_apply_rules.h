@@ -51,6 +51,11 @@ public:
                                                         const QString& mode);
     static UserFormState copyAppliedExchangeOntoLoadedSymbols(const UserFormState& state, const QStringList& exchanges,
                                                               bool overwriteApplied);
+    // The amounts an exchange at its floor (the amount the step offers) carried onto its symbols,
+    // each raised to the symbol's own floor where that is higher: the least amount the step
+    // offers never falls below a floor of a symbol it does not show. An exchange amount above its
+    // floor is the person's, and stays as it is.
+    static UserFormState withSymbolAmountsAtLeastTheirFloors(const UserFormState& state, const QString& exchange);
     static UserFormState removeAppliedBrokerageForExchange(const UserFormState& state, const QString& exchange,
                                                            const QString& mode);
     static UserFormState clearBrokerageValuesForExchangeOnMode(const UserFormState& state, const QString& exchange,

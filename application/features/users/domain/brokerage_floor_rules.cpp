@@ -252,6 +252,9 @@ std::optional<QString> BrokerageFloorRules::brokerageBelowMinErrorForApplied(con
     if (auto error = brokerageBelowMinErrorForExchangeNames(state, names.values()))
         return error;
     for (const QString& exchange : state.appliedBrokerageSymbols.keys()) {
+        // An exchange no longer allowed is not saved: its symbols are not checked either.
+        if (!BfrGetters::matchesAllowedExchangeName(state, exchange))
+            continue;
         if (auto error = brokerageBelowMinErrorForSymbolIds(state, exchange,
                                                             state.appliedBrokerageSymbols.value(exchange).values()))
             return error;

@@ -137,7 +137,17 @@ void PersonalDetailsStepView::onCeilingFieldChanged(const QString& key, const QS
         }
         const std::optional<double> value = realFromText(text);
         if (value && ceiling && *value > *ceiling) {
-            setUserFormFieldText(m_fields[key]->lineEdit(), shown);
+            if (key == QStringLiteral("credit")) {
+                // The credit keystroke is refused: the old credit stays.
+                setUserFormFieldText(m_fields[key]->lineEdit(), shown);
+                send(ShowUserFormErrorEvent{message(*ceiling)});
+                return;
+            }
+            // A limit over the parent's stays as typed, marked, beside the message: a typed
+            // digit is never taken away unseen, and Next refuses the limit until it fits.
+            m_flagged.insert(key);
+            updateGuidance(state);
+            send(UpdateFormFieldEvent{key, text});
             send(ShowUserFormErrorEvent{message(*ceiling)});
             return;
         }

@@ -170,7 +170,7 @@ PnlSharingStepView::PnlSharingStepView(UserFormBloc& bloc, QWidget* parent) : Us
         onUserFormFieldEdited(field, this, [this, k](const QString& text) { onTyped(k, text); });
         connect(field, &CustomInputField::submitted, this, [this, k] { enterPressed(k); });
     }
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
             if (it.value()->lineEdit() == now && m_activeKey != it.key()) {
                 m_activeKey = it.key();
@@ -200,6 +200,8 @@ PnlSharingStepView::PnlSharingStepView(UserFormBloc& bloc, QWidget* parent) : Us
 }
 
 PnlSharingStepView::~PnlSharingStepView() {
+    // A focused share that goes with the view hands the focus on after the fields are gone.
+    disconnect(m_focusWatch);
     if (m_bridge)
         for (auto it = m_fields.begin(); it != m_fields.end(); ++it)
             m_bridge->unregisterField(it.key(), it.value()->lineEdit());

@@ -66,6 +66,7 @@ private:
     QSet<QString> m_flagged;
     std::optional<QString> m_activeKey;
     QPointer<CreateUserEnterBridge> m_bridge;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // The trigger switches of one kind: the state holder's definitions for the kind's role, two
