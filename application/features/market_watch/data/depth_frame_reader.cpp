@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <utility>
+
 namespace brakenvale {
 
 namespace {
