@@ -1,5 +1,7 @@
-// The splitter that turns a server's or a data source's error text into the lines shown.
+// The splitter that turns a server's or a data source's error text into the lines shown, and the
+// message of a refused export download read from its body.
 #include "core/errors/api_error_message.h"
+#include "core/export/admin_trading_export_service.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;
@@ -18,4 +20,6 @@ BV_FUZZ_TARGET(data) {
         BV_FUZZ_CHECK(!line.isEmpty() && line == line.trimmed() && !line.contains(u'\n') && !line.contains(u';'));
     }
     BV_FUZZ_CHECK(ApiErrorMessage::userFacing(message, fallback) == lines.join(u'\n'));
+    // A refused download's body as bytes: its message, or the status's words; never blank.
+    BV_FUZZ_CHECK(!AdminTradingExportService::errorMessage(404, message.toUtf8()).trimmed().isEmpty());
 }

@@ -1,9 +1,11 @@
 // The market watch's readers: a market row, the price stream's ticks with their depth and
-// times, the spot indices and notifications, the exchanges and their rules and pages, the
-// watchlists and their symbol pages, the administrator's symbol pages and the catalogue's stored
-// symbols, over any JSON body or a reply's text.
+// times (and a depth panel's tick frames), the spot indices and notifications, the exchanges and their rules and pages,
+// the watchlists and their symbol pages, the administrator's symbol pages and the catalogue's stored symbols, over any
+// JSON body or a reply's text.
+#include "core/ws_service/ws_frame.h"
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
 #include "features/market_watch/data/add_symbol_catalog_reader.h"
+#include "features/market_watch/data/depth_frame_reader.h"
 #include "features/market_watch/data/market_item_json.h"
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "features/market_watch/data/watchlist_replies.h"
@@ -61,6 +63,10 @@ BV_FUZZ_TARGET(data) {
             const auto index = add_symbol_catalog_reader::readStoredLogoIndex(text, &error);
             BV_FUZZ_CHECK(index || text.trimmed().isEmpty() || !error.isEmpty());
         }
+        // A depth panel's frame of any text: a tick object is read from it, or none.
+        if (const std::optional<DepthTickObject> tick = readDepthTickObject(WsFrame::fromText(value.toString())))
+            (void)WsTickModel::fromJson(tick->tick);
+        BV_FUZZ_CHECK(!readDepthTickObject(WsFrame::fromList(value.toArray())));
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         (void)market_item_json::fromJson(object);
@@ -69,6 +75,12 @@ BV_FUZZ_TARGET(data) {
         (void)isTickWebSocketMessage(object);
         const std::optional<WsTickModel> tick = WsTickModel::fromJson(object);
         BV_FUZZ_CHECK(WsTickModel::fromJson(object).has_value() == tick.has_value());
+        // A depth panel's frame: the object as it came, and as its text, name the same tick.
+        const std::optional<DepthTickObject> depth = readDepthTickObject(WsFrame::fromObject(object));
+        BV_FUZZ_CHECK(!depth || depth->tick == object);
+        const std::optional<DepthTickObject> depthText = readDepthTickObject(
+            WsFrame::fromText(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact))));
+        BV_FUZZ_CHECK(depth.has_value() == depthText.has_value());
         (void)SpotIndexEntry::fromJson(object);
         (void)MarketWatchNotification::fromJson(object, now);
         (void)ExchangeModel::fromJson(object);

@@ -1,8 +1,9 @@
 // The sign-in readers: the sign-in family's replies classified and read for each screen that
 // asks (the session, its one-time-code challenge or the words shown), the signed-in user, the
 // servers list and the accounts a user manages, the sign-out, lock and password-change replies
-// and the latest release, over any JSON body (an object, a list, a bare value) or a reply's text.
-// None of them raises: a body they cannot read is a failure with words.
+// and the latest release, the token refresh's reply and a token's claims, over any JSON body (an object, a list, a bare
+// value) or a reply's text. None of them raises: a body they cannot read is a failure with words.
+#include "core/network/token_refresh_reply_reader.h"
 #include "features/app_version/data/latest_version_reply.h"
 #include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/data/change_password_remote_data_source.h"
@@ -31,7 +32,7 @@ BV_FUZZ_TARGET(data) {
                  "refresh_expires_at must_change_password password_type profile_id user_id username role mfa_required "
                  "mfa_token id name url logo servers records items is_active status exchanges exchange_allow "
                  "allow roles accounts parent_id totalRecords pageNumber pageSize version platform downloadUrl "
-                 "download_url mandatory releaseNotes release_notes");
+                 "download_url mandatory releaseNotes release_notes access_expires_at exp iat sub");
     const QJsonValue body = fuzzBody(data, kKeys);
     const int status = fuzzStatus(data);
 
@@ -70,6 +71,11 @@ BV_FUZZ_TARGET(data) {
         for (const Result<QString>& answer : {MfaTotpRemoteDataSourceImpl::readConfirmation(reply),
                                               MfaTotpRemoteDataSourceImpl::readDisabling(reply)})
             BV_FUZZ_CHECK(answer.isOk() ? !answer.value().isEmpty() : !answer.failure().message().isEmpty());
+        // Any text as a token: claims only from three parts whose middle one decodes to an object.
+        if (const std::optional<QJsonObject> claims = tokenClaims(value.toString())) {
+            BV_FUZZ_CHECK(value.toString().count(u'.') == 2);
+            (void)readTokenClaims(*claims);
+        }
     }
     for (const QJsonObject& object : fuzzBodyObjects(body)) {
         readOrRefuse(LoginData::fromJson(object));
@@ -88,5 +94,23 @@ BV_FUZZ_TARGET(data) {
         // What is read is written back and read again the same.
         if (user.isOk())
             BV_FUZZ_CHECK(UserData::fromJson(user.value().toJson()).isOk());
+        // A refresh reply's "data": read whole only with both tokens, else a failure with words;
+        // read as far as it goes, it keeps the same access token.
+        const TokenRefreshReply refresh = readTokenRefreshReply(object);
+        BV_FUZZ_CHECK(refresh.message == refresh.message.trimmed());
+        QString error;
+        const std::optional<AuthTokenValues> full = readFullTokenReply(object, &error);
+        BV_FUZZ_CHECK(full ? !full->accessToken.isEmpty() && !full->refreshToken.isEmpty() : !error.isEmpty());
+        const AuthTokenValues partial = readPartialTokenReply(object);
+        BV_FUZZ_CHECK(!full || partial.accessToken == full->accessToken);
+        // The object as a token's claims, its middle part base64url without padding.
+        const QByteArray middle = QJsonDocument(object)
+                                      .toJson(QJsonDocument::Compact)
+                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const std::optional<QJsonObject> claims =
+            tokenClaims(QStringLiteral("e30.") + QString::fromLatin1(middle) + QStringLiteral(".c2ln"));
+        BV_FUZZ_CHECK(claims.has_value());
+        const TokenClaimValues read = readTokenClaims(*claims);
+        BV_FUZZ_CHECK(read.subject == read.subject.trimmed() && read.role == read.role.trimmed());
     }
 }

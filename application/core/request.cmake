@@ -20,6 +20,8 @@ brakenvale_add_library(core_request
         network/toast_suppression.cpp
         network/token_refresh_service.h
         network/token_refresh_service.cpp
+        network/token_refresh_reply_reader.h
+        network/token_refresh_reply_reader.cpp
         network/request_headers.h
         network/request_headers.cpp
         network/api_type.h

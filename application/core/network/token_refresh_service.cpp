@@ -5,10 +5,8 @@
 #include "core/network/api.h"
 #include "core/network/auth_handler.h"
 #include "core/network/request_headers.h"
-#include "core/utils/checked_number.h"
 
 #include <QCoroSignal>
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <algorithm>
@@ -24,76 +22,6 @@ namespace {
 // Outside the coroutines: the logging macros name the function, which GCC 12 cannot do there.
 void logRefreshWarning(const QString& text) {
     qCWarning(lcTokenRefresh).noquote() << text;
-}
-
-bool isTrueFlag(const QJsonValue& value) {
-    return (value.isBool() && value.toBool()) || (value.isString() && value.toString() == QLatin1String("true"));
-}
-
-QString trimmedText(const QJsonValue& value) {
-    return value.isString() ? value.toString().trimmed() : QString();
-}
-
-// A whole number from a number or a text that parses as one.
-std::optional<qint64> wholeNumber(const QJsonValue& value) {
-    if (value.isDouble())
-        return checkedRoundedNumber(value.toDouble());
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 number = value.toString().trimmed().toLongLong(&ok);
-        if (ok)
-            return number;
-    }
-    return std::nullopt;
-}
-
-// A claim as text: a text trimmed, a number in its whole form; anything else none.
-QString claimText(const QJsonObject& claims, const QString& key) {
-    const QJsonValue value = claims.value(key);
-    if (value.isString())
-        return value.toString().trimmed();
-    if (const std::optional<qint64> whole = value.isDouble() ? checkedRoundedNumber(value.toDouble()) : std::nullopt)
-        return QString::number(*whole);
-    return QString();
-}
-
-// The sign-in reply reader: non-empty access and refresh tokens are required.
-std::optional<AuthTokenValues> readFullReply(const QJsonObject& data, QString* error) {
-    AuthTokenValues values;
-    values.accessToken = trimmedText(data.value(QStringLiteral("access_token")));
-    values.refreshToken = trimmedText(data.value(QStringLiteral("refresh_token")));
-    if (values.accessToken.isEmpty()) {
-        *error = QStringLiteral("missing access_token");
-        return std::nullopt;
-    }
-    if (values.refreshToken.isEmpty()) {
-        *error = QStringLiteral("missing refresh_token");
-        return std::nullopt;
-    }
-    const QString expiresAt = trimmedText(data.value(QStringLiteral("expires_at")));
-    values.accessExpiresAt =
-        expiresAt.isEmpty() ? trimmedText(data.value(QStringLiteral("access_expires_at"))) : expiresAt;
-    values.refreshExpiresAt = trimmedText(data.value(QStringLiteral("refresh_expires_at")));
-    values.role = trimmedText(data.value(QStringLiteral("role")));
-    values.userId = wholeNumber(data.value(QStringLiteral("user_id")));
-    values.profileId = wholeNumber(data.value(QStringLiteral("profile_id")));
-    values.userName = trimmedText(data.value(QStringLiteral("username")));
-    return values;
-}
-
-AuthTokenValues readPartialPayload(const QJsonObject& data) {
-    AuthTokenValues values;
-    values.accessToken = trimmedText(data.value(QStringLiteral("access_token")));
-    values.refreshToken = trimmedText(data.value(QStringLiteral("refresh_token")));
-    values.accessExpiresAt = data.contains(QStringLiteral("access_expires_at"))
-                                 ? trimmedText(data.value(QStringLiteral("access_expires_at")))
-                                 : trimmedText(data.value(QStringLiteral("expires_at")));
-    values.refreshExpiresAt = trimmedText(data.value(QStringLiteral("refresh_expires_at")));
-    values.role = trimmedText(data.value(QStringLiteral("role")));
-    values.userId = wholeNumber(data.value(QStringLiteral("user_id")));
-    values.profileId = wholeNumber(data.value(QStringLiteral("profile_id")));
-    values.userName = trimmedText(data.value(QStringLiteral("username")));
-    return values;
 }
 
 // A refresh the schedule begins and nobody awaits: its failure is only logged, as `failure`.
@@ -183,29 +111,14 @@ bool TokenRefreshService::isStoredRefreshTokenExpired() const {
 }
 
 std::optional<QJsonObject> TokenRefreshService::tokenPayload(const QString& token) {
-    const QStringList parts = token.split(u'.');
-    if (parts.size() != 3)
-        return std::nullopt;
-    QByteArray middle = parts[1].toLatin1();
-    while (middle.size() % 4 != 0)
-        middle.append('=');
-    const auto decoded =
-        QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
+    return tokenClaims(token);
 }
 
 std::optional<QDateTime> TokenRefreshService::effectiveAccessExpiry() const {
     std::optional<QDateTime> stored = parseDateTime(m_store.read(SessionKeys::tokenExpiresAt).value_or(QString()));
     std::optional<QDateTime> claim;
-    if (const auto payload = tokenPayload(m_store.read(SessionKeys::authToken).value_or(QString()))) {
-        const QJsonValue exp = payload->value(QStringLiteral("exp"));
-        if (const std::optional<qint64> seconds = exp.isDouble() ? checkedRoundedNumber(exp.toDouble()) : std::nullopt)
+    if (const auto payload = tokenClaims(m_store.read(SessionKeys::authToken).value_or(QString()))) {
+        if (const std::optional<qint64> seconds = readTokenClaims(*payload).expiresAt)
             claim = QDateTime::fromSecsSinceEpoch(*seconds, Qt::UTC);
     }
     if (stored && claim)
@@ -370,42 +283,38 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     }
     if (!body.isObject())
         co_return false;
-    const QJsonObject reply = body.toObject();
+    const TokenRefreshReply reply = readTokenRefreshReply(body.toObject());
     // The reply's own time is the server's clock at this moment; it is used when the tokens
     // of this reply are stored.
     m_replyServerTime = parseHttpDate(outcome.response.headers.value(QStringLiteral("date")).value_or(QString()));
 
-    if (isTrueFlag(reply.value(QStringLiteral("success")))) {
+    if (reply.success) {
         QString error;
-        const QJsonValue data = reply.value(QStringLiteral("data"));
-        if (const auto values = data.isObject() ? readFullReply(data.toObject(), &error) : std::nullopt) {
+        if (const auto values = reply.data ? readFullTokenReply(*reply.data, &error) : std::nullopt) {
             co_await storeTokens(*values, true);
             co_return bool(self);
         }
-        if (!data.isObject())
+        if (!reply.data)
             error = QStringLiteral("data is not an object");
         logRefreshWarning(QStringLiteral("Token refresh LoginResponse parse failed, trying partial payload: ") + error);
-        const bool ok = co_await storePartialPayload(reply);
+        const bool ok = co_await storePartialPayload(reply.data);
         co_return ok;
     }
-    const bool ok = co_await storePartialPayload(reply);
-    if (!ok) {
-        const QString message = trimmedText(reply.value(QStringLiteral("message")));
+    const bool ok = co_await storePartialPayload(reply.data);
+    if (!ok)
         logRefreshWarning(QStringLiteral("Token refresh failed: ") +
-                          (message.isEmpty() ? QStringLiteral("success flag false") : message));
-    }
+                          (reply.message.isEmpty() ? QStringLiteral("success flag false") : reply.message));
     co_return ok;
 }
 
-QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
-    const QJsonValue data = reply.value(QStringLiteral("data"));
+QCoro::Task<bool> TokenRefreshService::storePartialPayload(std::optional<QJsonObject> data) {
     AuthTokenValues values;
-    if (data.isObject())
-        values = readPartialPayload(data.toObject());
+    if (data)
+        values = readPartialTokenReply(*data);
     if (values.accessToken.isEmpty()) {
         m_replyServerTime.reset(); // nothing is stored with it
-        logRefreshWarning(data.isObject() ? QStringLiteral("Token refresh failed: missing access_token")
-                                          : QStringLiteral("Token refresh failed: missing data object"));
+        logRefreshWarning(data ? QStringLiteral("Token refresh failed: missing access_token")
+                               : QStringLiteral("Token refresh failed: missing data object"));
         co_return false;
     }
     co_await storeTokens(std::move(values), true);
@@ -443,20 +352,17 @@ QCoro::Task<> TokenRefreshService::storeTokens(AuthTokenValues values, bool from
         ++m_tokenSession;
     if (replyTime)
         learnServerTime(*replyTime);
-    if (const auto claims = tokenPayload(values.accessToken)) {
-        const QJsonValue issuedAt = claims->value(QStringLiteral("iat"));
-        const std::optional<qint64> issuedSeconds =
-            issuedAt.isDouble() ? checkedRoundedNumber(issuedAt.toDouble()) : std::nullopt;
-        if (!replyTime && newToken && issuedSeconds)
-            learnServerTime(QDateTime::fromSecsSinceEpoch(*issuedSeconds, Qt::UTC));
-        if (const QString sub = claimText(*claims, QStringLiteral("sub")); !sub.isEmpty())
-            out.insert(SessionKeys::userId, sub);
-        if (const QString profile = claimText(*claims, QStringLiteral("profile_id")); !profile.isEmpty())
-            out.insert(SessionKeys::profileId, profile);
-        const QJsonValue role = claims->value(QStringLiteral("role"));
-        if (role.isString() && !role.toString().trimmed().isEmpty()) {
-            out.insert(SessionKeys::roleName, role.toString().trimmed());
-            out.insert(SessionKeys::userRole, role.toString().trimmed());
+    if (const auto payload = tokenClaims(values.accessToken)) {
+        const TokenClaimValues claims = readTokenClaims(*payload);
+        if (!replyTime && newToken && claims.issuedAt)
+            learnServerTime(QDateTime::fromSecsSinceEpoch(*claims.issuedAt, Qt::UTC));
+        if (!claims.subject.isEmpty())
+            out.insert(SessionKeys::userId, claims.subject);
+        if (!claims.profileId.isEmpty())
+            out.insert(SessionKeys::profileId, claims.profileId);
+        if (!claims.role.isEmpty()) {
+            out.insert(SessionKeys::roleName, claims.role);
+            out.insert(SessionKeys::userRole, claims.role);
         }
     }
     co_await m_store.write(std::move(out));

@@ -3,6 +3,7 @@
 #include "core/network/api_transport.h"
 #include "core/network/network_config.h"
 #include "core/network/session_value_store.h"
+#include "core/network/token_refresh_reply_reader.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -29,20 +30,6 @@ class LiveConnectionsReconnector {
 public:
     virtual ~LiveConnectionsReconnector() = default;
     virtual QCoro::Task<> reconnectAllLiveConnections() = 0;
-};
-
-// The tokens and session values of a sign-in or refresh reply.
-struct AuthTokenValues {
-    QString accessToken;
-    QString refreshToken;
-    QString accessExpiresAt;
-    QString refreshExpiresAt;
-    QString role;
-    std::optional<qint64> userId;
-    std::optional<qint64> profileId;
-    QString userName;
-
-    bool operator==(const AuthTokenValues&) const = default;
 };
 
 // Keeps the access token usable for the whole session: stores the tokens, schedules a refresh
@@ -114,7 +101,7 @@ private:
     bool isLoggedIn() const;
     QCoro::Task<bool> sharedRefresh(QString refreshToken);
     QCoro::Task<bool> sendRefresh(QString refreshToken);
-    QCoro::Task<bool> storePartialPayload(QJsonObject reply);
+    QCoro::Task<bool> storePartialPayload(std::optional<QJsonObject> data);
     QCoro::Task<> storeTokens(AuthTokenValues values, bool fromRefresh);
     void reconnectLiveConnections();
     void afterSuccessfulRefresh(std::optional<QDateTime> expiryBefore);

@@ -2,8 +2,9 @@
 
 #include "core/ws_service/ws_frame.h"
 #include "core/ws_service/ws_service.h"
+#include "features/surveillance/data/surveillance_frame_reader.h"
 
-#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace brakenvale::surveillance {
 
@@ -35,35 +36,14 @@ void SurveillanceAlertStreamService::disconnect() {
 void SurveillanceAlertStreamService::handleFrame(const WsFrame& frame) {
     if (!m_active)
         return;
-    QJsonObject message;
-    if (frame.isObject()) {
-        message = frame.object;
-    } else if (frame.isText()) {
-        const QJsonDocument document = QJsonDocument::fromJson(frame.text.toUtf8());
-        if (!document.isObject())
-            return;
-        message = document.object();
-    } else {
-        return;
-    }
-    // "event" when present and not null (an empty one stays empty), else "type".
-    QJsonValue name = message.value(QLatin1String("event"));
-    if (name.isUndefined() || name.isNull())
-        name = message.value(QLatin1String("type"));
-    const QString event = name.isString()   ? name.toString().toLower()
-                          : name.isDouble() ? QString::number(name.toDouble())
-                                            : QString();
-    if (event == u"ping") {
+    const SurveillanceFrame read = readSurveillanceFrame(frame);
+    if (read.kind == SurveillanceFrame::Kind::ping) {
         if (m_connection)
             m_connection->send(QJsonObject{{QStringLiteral("event"), QStringLiteral("pong")}});
         return;
     }
-    if (event != u"surveillance_alert")
-        return;
-    const QJsonValue data = message.value(QLatin1String("data"));
-    if (!data.isObject())
-        return;
-    Q_EMIT alertReceived(LiveSurveillanceAlert::fromWsData(data.toObject(), m_now()));
+    if (read.kind == SurveillanceFrame::Kind::alert)
+        Q_EMIT alertReceived(LiveSurveillanceAlert::fromWsData(read.alertData, m_now()));
 }
 
 } // namespace brakenvale::surveillance

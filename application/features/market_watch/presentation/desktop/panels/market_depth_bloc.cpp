@@ -1,12 +1,10 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
 
+#include "features/market_watch/data/depth_frame_reader.h"
 #include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/domain/ws_tick_model.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cmath>
 
@@ -28,38 +26,6 @@ QList<MarketDepthRow> rowsOf(const QList<WsDepthLevel>& levels) {
     for (const WsDepthLevel& l : levels)
         rows.append(MarketDepthRow{l.price, l.quantity});
     return rows;
-}
-
-// The symbol of an "event":"tick" object: "symbol", else "data"."symbol"; none without one.
-std::optional<QString> tickObjectSymbol(const QJsonObject& frame) {
-    if (frame.value(QLatin1String("event")).toString() != QLatin1String("tick"))
-        return std::nullopt;
-    const QJsonValue top = frame.value(QLatin1String("symbol"));
-    if (!top.isUndefined() && !top.isNull())
-        return tickValueText(top);
-    const QJsonValue data = frame.value(QLatin1String("data"));
-    if (data.isObject()) {
-        const QJsonValue inner = data.toObject().value(QLatin1String("symbol"));
-        if (!inner.isUndefined() && !inner.isNull())
-            return tickValueText(inner);
-    }
-    return std::nullopt;
-}
-
-std::optional<QJsonObject> frameObject(const WsFrame& frame) {
-    if (frame.isObject())
-        return frame.object;
-    QByteArray text;
-    if (frame.isText())
-        text = frame.text.toUtf8();
-    else if (frame.isList())
-        text = QJsonDocument(frame.list).toJson(QJsonDocument::Compact);
-    else
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(text);
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
 }
 
 } // namespace
@@ -248,13 +214,10 @@ void MarketDepthBloc::onFrame(const WsFrame& frame) {
         add(WsDepthUpdateEvent::fromWsTick(frame.tick));
         return;
     }
-    const std::optional<QJsonObject> object = frameObject(frame);
-    if (!object)
+    const std::optional<DepthTickObject> object = readDepthTickObject(frame);
+    if (!object || normalizeDepthSymbol(object->symbol) != key)
         return;
-    const std::optional<QString> symbol = tickObjectSymbol(*object);
-    if (!symbol || normalizeDepthSymbol(*symbol) != key)
-        return;
-    const std::optional<WsTickModel> model = WsTickModel::fromJson(*object);
+    const std::optional<WsTickModel> model = WsTickModel::fromJson(object->tick);
     if (!model)
         return;
     add(WsDepthUpdateEvent::fromTickModel(*model));
