@@ -24,6 +24,8 @@ void registerAuthRefreshRoutes(SandboxServer& server) {
             // A deactivated user's sign-in refreshes no more.
             if (!account || (owner && !directoryUserActive(*owner, account->id)))
                 return SandboxReply::error(401, QStringLiteral("Invalid refresh token."));
+            // A refresh token serves once: its answer carries the one that replaces it.
+            SandboxAccounts::revokeToken(token);
             const QDateTime now = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
             // A sign-in's session keeps its tokens tied to it, so that ending it ends them.
             const qint64 session = SandboxAccounts::sessionOfToken(token);

@@ -394,6 +394,9 @@ void registerUsersRoutes(SandboxServer& server) {
             DirectoryUser* user = directory->byId(target.trimmed().toInt());
             recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, active.toBool(), request);
             user->active = active.toBool();
+            // A deactivation ends every token of the user: a later activation brings none back.
+            if (!user->active)
+                SandboxAccounts::revokeTokensOf(user->id);
             return SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
                                     user->active ? QStringLiteral("User activated successfully")
                                                  : QStringLiteral("User deactivated successfully"));
@@ -468,6 +471,8 @@ void registerUsersRoutes(SandboxServer& server) {
                             recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
                                                     request);
                             user->active = *status;
+                            if (!user->active)
+                                SandboxAccounts::revokeTokensOf(user->id);
                         }
                     }
                     recordProfileSectionChange(server, *user, key, payload.toObject(), request);
