@@ -544,8 +544,20 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 }
                 if (byMaster) {
-                    // A master's unban lifts its own ban, never the shared one.
-                    desk->masterBans[id].remove(caller->id);
+                    // A master's unban lifts its own ban, never the shared one; one that lifts
+                    // nothing says why.
+                    const auto own = desk->masterBans.find(id);
+                    if (own == desk->masterBans.end() || !own->remove(caller->id)) {
+                        const bool byExchange =
+                            desk->record(id).value(QLatin1String("ban_by")).toString().toUpper() == u"EXCHANGE";
+                        const QString reason =
+                            !desk->isBanned(id) ? QStringLiteral("No ban of yours on this symbol.")
+                            : byExchange
+                                ? QStringLiteral("Banned by the exchange: a master lifts only its own bans.")
+                                : QStringLiteral("Banned by the administrator: a master lifts only its own bans.");
+                        failures.append(
+                            QJsonObject{{QStringLiteral("symbol_id"), id}, {QStringLiteral("reason"), reason}});
+                    }
                     continue;
                 }
                 desk->edits[id].insert(QStringLiteral("is_banned"), ban);
