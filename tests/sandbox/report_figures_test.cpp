@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
@@ -503,22 +504,29 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     EXPECT_EQ(own.first().toObject().value("parent_username").toString(), u"master");
 }
 
-// A roll-over carries the position, unit for unit, into the contract the symbol master's mapping
-// names (GOLD to SILVER here), and the position offered for it names that contract.
-TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionIntoTheMappedContractUnitForUnit) {
+// A roll-over moves a position into a later contract of its own underlying and keeps its lots:
+// a mapping into another commodity is refused, and 2 lots of GOLD roll into 2 lots of GOLDNEXT
+// when the symbol master has made that contract's lot 10 (20 units, not GOLD's 200).
+TEST_F(SandboxReportFiguresTest, ARollOverKeepsTheLotsAndTheUnderlying) {
+    sandbox::addCatalogueNextContracts();
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     engine->setPriceSource([](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-        if (symbol == u"GOLD")
+        if (symbol == u"GOLD" || symbol == u"GOLDNEXT")
             return sandbox::EngineQuote{1000, 1001};
-        if (symbol == u"SILVER")
-            return sandbox::EngineQuote{500, 501};
         return std::nullopt;
     });
-    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
-                   {{"items",
-                     QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "SILVER"}, {"is_active", true}}}}})
-                  .status,
-              200);
+    const auto mapping = [&](const char* to) {
+        return call(
+            "PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
+            {{"items", QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", to}, {"is_active", true}}}}});
+    };
+    const SharingAnswer refused = mapping("SILVER");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message(),
+              QStringLiteral("GOLD rolls over into a later contract of GOLD only: SILVER is not one."));
+    ASSERT_EQ(mapping("GOLDNEXT").status, 200);
+    sandbox::symbolSettingsDesk(server())->edits[2201].insert(QStringLiteral("lot_size"), 10);
+
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
                    {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
                   .status,
@@ -526,16 +534,17 @@ TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionIntoTheMappedContrac
     const QJsonArray open = call("GET", "/api/v1/positions", "client").data().value("records").toArray();
     ASSERT_EQ(open.size(), 1);
     const QJsonObject gold = open.first().toObject();
-    EXPECT_EQ(gold.value("rollover_symbol").toString(), u"SILVER") << "the dialog names the target";
+    EXPECT_EQ(gold.value("rollover_symbol").toString(), u"GOLDNEXT") << "the dialog names the target";
     const SharingAnswer rolled =
         call("POST", "/api/v1/positions/rollover", "client", {{"position_ids", QJsonArray{gold.value("id")}}});
     ASSERT_EQ(rolled.status, 200) << rolled.message().toStdString();
     EXPECT_EQ(rolled.data().value("summary").toObject().value("rolled").toInt(), 1);
-    QHash<QString, qint64> held;
+    QHash<QString, double> lots;
     for (const sandbox::EnginePosition& p : engine->positions(5))
-        held[p.symbol] += p.netQuantity;
-    EXPECT_EQ(held.value("GOLD"), 0);
-    EXPECT_EQ(held.value("SILVER"), 200) << "200 GOLD roll into 200 SILVER, not into as many lots";
+        lots[p.symbol] += p.netLots;
+    EXPECT_EQ(lots.value("GOLD"), 0);
+    EXPECT_EQ(lots.value("GOLDNEXT"), 2) << "the position keeps its 2 lots";
+    EXPECT_EQ(engine->position(5, 2201)->netQuantity, 20);
 }
 
 // Three lots bought at 1001, 1004 and 1005 average 1003.3333…: the live message and the read give
