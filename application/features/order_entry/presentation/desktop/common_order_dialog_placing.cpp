@@ -11,9 +11,9 @@
 
 #include <QKeyEvent>
 
-#include <cmath>
 #include <QLineEdit>
 #include <QTimer>
+#include <cmath>
 
 namespace brakenvale {
 
@@ -136,8 +136,7 @@ QCoro::Task<> CommonOrderDialog::checkLotSizeThenSubmit(QPointer<CommonOrderDial
     }
     // A symbol that trades in whole lots only takes no part of one: said here, before sending.
     const qint64 lotSize = self->m_services.dialog->state().lotSize;
-    if (context.isOk() && !context.value().oddLot && lotSize > 1 &&
-        std::fmod(params.volume, double(lotSize)) != 0) {
+    if (context.isOk() && !context.value().oddLot && lotSize > 1 && std::fmod(params.volume, double(lotSize)) != 0) {
         self->warn(QStringLiteral("%1 trades in whole lots only: enter a quantity in multiples of %2.")
                        .arg(params.symbol)
                        .arg(lotSize));
