@@ -100,6 +100,37 @@ protected:
             .data();
     }
 
+    // Runs the settlement of the open period on MCX, at once; the period settled (0: it failed).
+    qint64 settleOpenPeriod() {
+        sandbox::setSettlementRunPace(server(), 0, 0);
+        const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+        const qint64 id = period.value("settlement_period_id").toInteger();
+        if (call("POST", "/api/v1/admin/bhavcopy/update", "admin",
+                 {{"exchange", "MCX"}, {"trade_date", period.value("period_start").toString()}})
+                .status != 200)
+            return 0;
+        const SharingAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                          {{"settlement_period_id", id}, {"exchange_ids", QJsonArray{2}}});
+        const QString status =
+            call("GET",
+                 QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+                 "admin")
+                .data()
+                .value("status")
+                .toString();
+        return status == u"COMPLETED" ? id : 0;
+    }
+    QByteArray billHtml(qint64 periodId, int profileId, const QString& user) {
+        return runTask(sharingBytes(nam,
+                                    QUrl(baseUrl().toString() +
+                                         QStringLiteral("/api/v1/reports/settlement/bill?settlement_period_id=%1&"
+                                                        "profile_id=%2&type=regular&format=html")
+                                             .arg(periodId)
+                                             .arg(profileId)),
+                                    user))
+            .value_or(QByteArray());
+    }
+
     double bid = 1000;
     QNetworkAccessManager nam;
 };
@@ -214,6 +245,36 @@ TEST_F(SandboxReportFiguresTest, TheSuperAdministratorsReportListsItsAdministrat
     const QJsonObject summary =
         call("GET", "/api/v1/reports/children/pnl", "superadmin").data().value("summary").toObject();
     EXPECT_EQ(sharingAmount(summary.value("net_pnl")), -5'160);
+}
+
+// A settled week is as its run left it: the master's share edited from 40 % to 10 % since changes
+// neither its statement nor its bill, only the open period's figures.
+TEST_F(SandboxReportFiguresTest, ASettledWeekReadsTheSameAfterASharingEdit) {
+    clientLoses();
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const QString statementPath =
+        QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(settled);
+    const QJsonObject before = call("GET", statementPath, "master").data();
+    ASSERT_EQ(sharingAmount(before.value("our").toObject().value("pnl")), 2'040);
+    const QByteArray billBefore = billHtml(settled, 3, "admin");
+    ASSERT_TRUE(billBefore.contains("Our P&amp;L share: 2040.00")) << billBefore.toStdString();
+
+    ASSERT_EQ(saveSharing("admin", 3, 2, 10, 0), 200);
+    EXPECT_EQ(call("GET", statementPath, "master").data(), before);
+    EXPECT_EQ(call("GET", statementPath + "&profile_id=3", "admin").data(), before);
+    EXPECT_EQ(billHtml(settled, 3, "admin"), billBefore);
+
+    // The next week shares by the edit: a lot bought at the ask 951 and sold at the bid 960 gives
+    // the master 10 % of the house's -900.
+    for (const char* side : {"BUY", "SELL"}) {
+        bid = side[0] == 'B' ? 950 : 960;
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", side}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    }
+    EXPECT_EQ(sharingAmount(statement("master").value("our").toObject().value("pnl")), -90);
 }
 
 // After a run the settled period is closed and the next one scheduled until it is opened: the
