@@ -103,6 +103,12 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
         return QStringLiteral("Unknown symbol %1 to roll %2 into.").arg(target, position.symbol);
     // The position keeps its lots in the contract it moves into.
     const double lots = double(std::llabs(position.netQuantity)) / double(std::max(1, position.lotSize));
+    const int intoLotSize = engine.lotSizeOf(into->id);
+    const qint64 intoQuantity = std::llround(lots * intoLotSize);
+    // Asked before the position is closed, so that a roll refused leaves it as it was.
+    if (intoLotSize > 1 && intoQuantity % intoLotSize != 0 && !engine.oddLotAllowed(into->id))
+        return QStringLiteral("%1 trades in whole lots only: %2 lots of %3 do not roll into it.")
+            .arg(into->symbol, QString::number(lots, 'f', 2), position.symbol);
     const bool isLong = position.netQuantity > 0;
     EngineOrderRequest close;
     close.profileId = position.profileId;
@@ -117,7 +123,7 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
     open.profileId = position.profileId;
     open.symbolId = into->id;
     open.side = isLong ? EngineOrderSide::buy : EngineOrderSide::sell;
-    open.quantity = std::llround(lots * engine.lotSizeOf(into->id));
+    open.quantity = intoQuantity;
     open.remark = QStringLiteral("Roll over");
     const EngineResult opened = engine.place(open);
     return opened.ok() ? QString() : opened.message;
