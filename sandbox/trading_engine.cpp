@@ -454,6 +454,10 @@ EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
     const std::optional<EngineQuote> now = quote(it->symbol);
     if (!now)
         return EngineResult{it.value(), 422, QStringLiteral("No price for this symbol.")};
+    // An order resting since the symbol took parts of a lot fills only as whole lots allow now.
+    const qint64 held = m_positions.value(qMakePair(it->profileId, it->symbolId)).netQuantity;
+    if (const std::optional<QString> odd = oddLotRefusal(it.value(), held))
+        return EngineResult{it.value(), 422, *odd};
     it->type = EngineOrderType::market;
     it->price = 0;
     fill(it.value(), it->side == EngineOrderSide::buy ? now->ask : now->bid);
@@ -489,9 +493,13 @@ void TradingEngine::matchPending() {
         EngineOrder& o = m_orders[id];
         if (o.status != EngineOrderStatus::pending)
             continue;
-        // What the user's settings refuse now (a ban, a limit reached since) does not fill.
+        // What the symbol's lots or the user's settings refuse now (a ban, a limit reached since)
+        // does not fill.
         const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
-        if (const std::optional<QString> refused = m_rules.refusal ? m_rules.refusal(o, held) : std::nullopt) {
+        std::optional<QString> refused = oddLotRefusal(o, held);
+        if (!refused && m_rules.refusal)
+            refused = m_rules.refusal(o, held);
+        if (refused) {
             o.status = EngineOrderStatus::rejected;
             o.rejectReason = *refused;
             o.updatedAt = now();

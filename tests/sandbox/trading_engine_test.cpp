@@ -307,7 +307,13 @@ TEST_F(TradingEngineTest, ASymbolOfWholeLotsTakesNoPartOfOne) {
     oddLots.oddLot = [](qint64) { return std::optional<bool>(true); };
     engine->setRules(oddLots);
     ASSERT_TRUE(engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 0.5)).ok());
+    const auto oddResting = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 1.5, 900));
+    ASSERT_TRUE(oddResting.ok()) << oddResting.message.toStdString();
     engine->setRules({});
+    // Resting since parts of a lot were taken: Pending to Success is refused, the order stands.
+    EXPECT_EQ(engine->fillAtMarket(oddResting.order->id).message, refusal);
+    EXPECT_EQ(engine->order(oddResting.order->id)->status, EngineOrderStatus::pending);
+    ASSERT_TRUE(engine->cancel(oddResting.order->id).ok());
     EXPECT_TRUE(engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 1.5)).ok());
     EXPECT_EQ(engine->position(5, 1)->netQuantity, 0);
 }
