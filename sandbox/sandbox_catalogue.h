@@ -55,7 +55,7 @@ bool catalogueOddLot(const CatalogueSymbol& symbol);
 QString catalogueUnderlying(const CatalogueSymbol& symbol);
 // Adds the next month's contracts of GOLD and NIFTY ("GOLDNEXT", "NIFTYNEXT": the same lot size and
 // underlying) for the rest of the process, once; the symbol master's seeded roll-overs carry a
-// position into them.
+// position into them. The program adds them; tests that need them do (they change the lists).
 void addCatalogueNextContracts();
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
 

@@ -293,8 +293,8 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
     desk->edits[1000 + 20].insert(QStringLiteral("is_banned"), true);
     desk->edits[1000 + 20].insert(QStringLiteral("ban_by"), QStringLiteral("ADMIN"));
     desk->edits[2].insert(QStringLiteral("cut_date"), today.addDays(10).toString(Qt::ISODate));
-    // Each roll carries a position into the next month's contract of its own underlying.
-    addCatalogueNextContracts();
+    // Each roll carries a position into the next month's contract of its own underlying (which
+    // the program adds to the catalogue).
     if (const CatalogueSymbol* gold = catalogueSymbolByName(QStringLiteral("GOLD")))
         desk->edits[2201].insert(
             QStringLiteral("expiry_date"),

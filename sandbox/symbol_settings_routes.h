@@ -64,8 +64,8 @@ QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& sy
 
 // Seeds what a person trying the screens wants to find: expiries over the next three months on
 // MCX, two banned symbols (one by the exchange, one by the administrator), a split cut date and
-// two roll-overs, GOLD and NIFTY into their next month's contracts (added to the catalogue).
-// Tests start without it.
+// two roll-overs, GOLD and NIFTY into their next month's contracts (`addCatalogueNextContracts`,
+// which the program calls first). Tests start without it.
 void seedSymbolSettingsDesk(SandboxServer& server);
 // Why a roll-over from `from` into `to` is no roll-over (none: it is, or a symbol is not the
 // catalogue's): a roll-over carries a position into a later contract of its own underlying.

@@ -14,6 +14,7 @@
 #include "features/trades/data/trades_endpoints.h"
 #include "features/user_activity/data/user_activity_endpoints.h"
 #include "features/user_activity/data/user_credit_data_source.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "tests/contract/contract_rows.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -200,7 +201,8 @@ QStringList rollOverShown(const Result<BulkRolloverPositionsResult>& result) {
 }
 
 TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
-    // The client's open GOLD position rolls into SILVER by the mapping the sandbox is seeded with.
+    // The client's open GOLD position rolls into next month's GOLD by the mapping the sandbox is
+    // seeded with.
     checkAll({{.endpoint = "POST /positions/rollover",
                .method = "POST",
                .path = "/api/v1/positions/rollover",
@@ -219,6 +221,7 @@ TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
                                "data.results[].status: the dialog counts the results and shows their errors"},
                .prepare =
                    [](ContractFixture& t) {
+                       sandbox::addCatalogueNextContracts();
                        sandbox::seedSymbolSettingsDesk(t.sandbox());
                        clientTraded(t);
                    },
