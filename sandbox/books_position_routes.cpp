@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <variant>
@@ -97,6 +98,17 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
     const QString target = booksRolloverTarget(server, position.symbol);
     if (target.isEmpty())
         return QStringLiteral("No roll-over mapping for %1.").arg(position.symbol);
+    const CatalogueSymbol* into = catalogueSymbolByName(target);
+    if (!into)
+        return QStringLiteral("Unknown symbol %1 to roll %2 into.").arg(target, position.symbol);
+    // The position keeps its lots in the contract it moves into.
+    const double lots = double(std::llabs(position.netQuantity)) / double(std::max(1, position.lotSize));
+    const int intoLotSize = engine.lotSizeOf(into->id);
+    const qint64 intoQuantity = std::llround(lots * intoLotSize);
+    // Asked before the position is closed, so that a roll refused leaves it as it was.
+    if (intoLotSize > 1 && intoQuantity % intoLotSize != 0 && !engine.oddLotAllowed(into->id))
+        return QStringLiteral("%1 trades in whole lots only: %2 lots of %3 do not roll into it.")
+            .arg(into->symbol, QString::number(lots, 'f', 2), position.symbol);
     const bool isLong = position.netQuantity > 0;
     EngineOrderRequest close;
     close.profileId = position.profileId;
@@ -109,9 +121,9 @@ QString booksRollOver(SandboxServer& server, TradingEngine& engine, const Engine
         return closed.message;
     EngineOrderRequest open;
     open.profileId = position.profileId;
-    open.symbol = target;
+    open.symbolId = into->id;
     open.side = isLong ? EngineOrderSide::buy : EngineOrderSide::sell;
-    open.quantity = std::llabs(position.netQuantity);
+    open.quantity = intoQuantity;
     open.remark = QStringLiteral("Roll over");
     const EngineResult opened = engine.place(open);
     return opened.ok() ? QString() : opened.message;

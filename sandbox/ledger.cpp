@@ -235,6 +235,9 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     const QList<LedgerPosition> open = ledgerOpenPeriod(server);
     QHash<LedgerKey, LedgerCarry> carryOut;
     period.bills = ledgerBillsOf(open, exchanges, prices, &carryOut);
+    if (const UserDirectory* directory = userDirectory(server))
+        for (const DirectoryUser& user : directory->users())
+            period.sharing.insert(user.id, ledgerSharingOf(directory, user.id));
     for (auto it = period.carriedIn.cbegin(); it != period.carriedIn.cend(); ++it)
         settled.carried.remove(it.key());
     if (carryOpen)
@@ -272,6 +275,12 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
             }
     settled.periods.insert(periodId, period);
     return period.bills;
+}
+
+const QHash<int, LedgerSharing>* ledgerSettledSharing(SandboxServer& server, qint64 periodId) {
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    const auto it = settled.periods.constFind(periodId);
+    return it == settled.periods.constEnd() ? nullptr : &it->sharing;
 }
 
 QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId) {
@@ -455,6 +464,16 @@ void installLedger(SandboxServer& server) {
         if (!desk || !desk->edits.contains(symbolId))
             return 0;
         return int(ledgerNumber(desk->edits.value(symbolId).value(QLatin1String("lot_size"))));
+    };
+    rules.oddLot = [owner](qint64 symbolId) -> std::optional<bool> {
+        const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+        const ExchangeAdminDesk* desk = owner && symbol ? exchangeAdminDesk(*owner) : nullptr;
+        const QJsonValue saved = desk ? desk->exchangeEdits.value(symbol->exchangeId)
+                                            .value(QLatin1String("settings"))
+                                            .toObject()
+                                            .value(QLatin1String("odd_lot"))
+                                      : QJsonValue();
+        return saved.isBool() ? std::optional<bool>(saved.toBool()) : std::nullopt;
     };
     engine->setRules(std::move(rules));
 }

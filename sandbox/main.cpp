@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     SandboxServer server;
     registerAllRoutes(server);
     setCatalogueWizardExchanges(server, true); // people get every exchange of the wizard
+    addCatalogueNextContracts();
     seedSymbolSettingsDesk(server);
     publishNewerRelease(server, parser.isSet(newerOption));
     const QString seed = parser.value(seedOption).trimmed().toLower();

@@ -115,13 +115,16 @@ void registerOrderEntryRoutes(SandboxServer& server) {
             const LedgerTradeContext rules = ledgerTradeContext(*srv, profile, *symbol);
             data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));
             data.insert(QStringLiteral("trade_attribute"), QStringLiteral("INTRADAY"));
-            data.insert(QStringLiteral("odd_lot"), symbol->exchangeId == 1);
+            // Whole lots or parts of one, as the engine takes the order.
+            const bool oddLot =
+                TradingEngine::of(*srv) ? TradingEngine::of(*srv)->oddLotAllowed(symbol->id) : catalogueOddLot(*symbol);
+            data.insert(QStringLiteral("odd_lot"), oddLot);
             data.insert(QStringLiteral("margin_type"), rules.marginType);
             data.insert(QStringLiteral("margin_pct"), rules.marginSettings.value(QLatin1String("margin_pct")));
             data.insert(QStringLiteral("margin_amt"), rules.marginSettings.value(QLatin1String("margin_amt")));
             data.insert(QStringLiteral("exchange"), QJsonObject{{QStringLiteral("id"), symbol->exchangeId},
                                                                 {QStringLiteral("name"), symbol->exchange},
-                                                                {QStringLiteral("odd_lot"), symbol->exchangeId == 1}});
+                                                                {QStringLiteral("odd_lot"), oddLot}});
             const QJsonObject summary = orderEntryMarginSummary(wallet);
             data.insert(QStringLiteral("trade_context"),
                         QJsonObject{{QStringLiteral("margin_summary"), summary},

@@ -63,7 +63,8 @@ public:
     // Ends one token (a logout of a token without a session).
     static void revokeToken(const QString& token);
     // Ends every token of an account but `keptToken` and those of its session: a password change
-    // ends the other sign-ins (empty: keeps none).
+    // ends the other sign-ins, a deactivation all of them (empty: keeps none). An ended token
+    // stays ended.
     static void revokeTokensOf(int accountId, const QString& keptToken = {});
 
     // The clock tokens are issued and checked by, in epoch seconds: the system's, moved on by the

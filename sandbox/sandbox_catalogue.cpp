@@ -145,6 +145,31 @@ const CatalogueSymbol* catalogueSymbolById(qint64 id) {
     return it == catalogueSymbolIndex().constEnd() ? nullptr : &catalogueSymbolList().at(*it);
 }
 
+bool catalogueOddLot(const CatalogueSymbol& symbol) {
+    return symbol.exchangeId == 1;
+}
+
+QString catalogueUnderlying(const CatalogueSymbol& symbol) {
+    return symbol.underlying.isEmpty() ? symbol.symbol : symbol.underlying;
+}
+
+void addCatalogueNextContracts() {
+    QList<CatalogueSymbol> next;
+    for (const auto& [from, id] : {std::pair{"GOLD", 2201}, std::pair{"NIFTY", 1301}}) {
+        const CatalogueSymbol* current = catalogueSymbolByName(QLatin1String(from));
+        if (!current)
+            continue;
+        CatalogueSymbol s = *current;
+        s.id = id;
+        s.symbol = current->symbol + QStringLiteral("NEXT");
+        s.title = current->title + QStringLiteral(" (next month)");
+        s.showInWatchlist = false;
+        s.underlying = catalogueUnderlying(*current);
+        next.append(s);
+    }
+    addCatalogueSymbols(next);
+}
+
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol) {
     for (const CatalogueSymbol& s : catalogueSymbols())
         if (s.symbol.compare(symbol, Qt::CaseInsensitive) == 0)

@@ -33,6 +33,9 @@ struct CatalogueSymbol {
     bool floorCeiling = false;
     bool showInWatchlist = false;
     int sequence = 0;
+    // The commodity or index the contract is of (empty: the symbol's own name): contracts of
+    // one underlying differ only by their expiry.
+    QString underlying = {};
 };
 
 // NSE (1), MCX (2), COMEX (3) and BINARY (4, binary trading), in that sequence.
@@ -45,6 +48,15 @@ const QList<CatalogueSymbol>& catalogueSymbols();
 // the catalogue holds already are left out. Returns how many were added.
 int addCatalogueSymbols(const QList<CatalogueSymbol>& symbols);
 const CatalogueSymbol* catalogueSymbolById(qint64 id);
+// Whether the symbol trades in parts of a lot by default: NSE's do, the futures exchanges' trade
+// whole lots. The exchange's saved settings may say otherwise (`TradingEngine::oddLotAllowed`).
+bool catalogueOddLot(const CatalogueSymbol& symbol);
+// The underlying of a contract: its own, else its symbol.
+QString catalogueUnderlying(const CatalogueSymbol& symbol);
+// Adds the next month's contracts of GOLD and NIFTY ("GOLDNEXT", "NIFTYNEXT": the same lot size and
+// underlying) for the rest of the process, once; the symbol master's seeded roll-overs carry a
+// position into them. The program adds them; tests that need them do (they change the lists).
+void addCatalogueNextContracts();
 const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
 
 QJsonObject catalogueExchangeRecord(const CatalogueExchange& exchange);

@@ -268,6 +268,15 @@ QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& sy
     return desk ? desk->record(symbol.id) : catalogueSymbolRecord(symbol);
 }
 
+std::optional<QString> rolloverMappingRefusal(const QString& from, const QString& to) {
+    const CatalogueSymbol* source = catalogueSymbolByName(from.trimmed());
+    const CatalogueSymbol* target = catalogueSymbolByName(to.trimmed());
+    if (!source || !target || catalogueUnderlying(*source) == catalogueUnderlying(*target))
+        return std::nullopt;
+    return QStringLiteral("%1 rolls over into a later contract of %2 only: %3 is not one.")
+        .arg(source->symbol, catalogueUnderlying(*source), target->symbol);
+}
+
 void seedSymbolSettingsDesk(SandboxServer& server) {
     SymbolSettingsDesk* desk = symbolSettingsDesk(server);
     const QDate today = QDate::currentDate();
@@ -284,7 +293,15 @@ void seedSymbolSettingsDesk(SandboxServer& server) {
     desk->edits[1000 + 20].insert(QStringLiteral("is_banned"), true);
     desk->edits[1000 + 20].insert(QStringLiteral("ban_by"), QStringLiteral("ADMIN"));
     desk->edits[2].insert(QStringLiteral("cut_date"), today.addDays(10).toString(Qt::ISODate));
-    for (const auto& [from, to] : {std::pair{"GOLD", "SILVER"}, std::pair{"NIFTY", "RELIANCE"}}) {
+    // Each roll carries a position into the next month's contract of its own underlying (which
+    // the program adds to the catalogue).
+    if (const CatalogueSymbol* gold = catalogueSymbolByName(QStringLiteral("GOLD")))
+        desk->edits[2201].insert(
+            QStringLiteral("expiry_date"),
+            QDate::fromString(desk->edits.value(gold->id).value(QLatin1String("expiry_date")).toString(), Qt::ISODate)
+                .addMonths(1)
+                .toString(Qt::ISODate));
+    for (const auto& [from, to] : {std::pair{"GOLD", "GOLDNEXT"}, std::pair{"NIFTY", "NIFTYNEXT"}}) {
         const CatalogueSymbol* symbol = catalogueSymbolByName(QLatin1String(from));
         desk->rollovers.append(QJsonObject{{QStringLiteral("id"), desk->nextRolloverId++},
                                            {QStringLiteral("exchange_id"), symbol ? symbol->exchangeId : 0},
@@ -544,8 +561,20 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                     continue;
                 }
                 if (byMaster) {
-                    // A master's unban lifts its own ban, never the shared one.
-                    desk->masterBans[id].remove(caller->id);
+                    // A master's unban lifts its own ban, never the shared one; one that lifts
+                    // nothing says why.
+                    const auto own = desk->masterBans.find(id);
+                    if (own == desk->masterBans.end() || !own->remove(caller->id)) {
+                        const bool byExchange =
+                            desk->record(id).value(QLatin1String("ban_by")).toString().toUpper() == u"EXCHANGE";
+                        const QString reason =
+                            !desk->isBanned(id) ? QStringLiteral("No ban of yours on this symbol.")
+                            : byExchange
+                                ? QStringLiteral("Banned by the exchange: a master lifts only its own bans.")
+                                : QStringLiteral("Banned by the administrator: a master lifts only its own bans.");
+                        failures.append(
+                            QJsonObject{{QStringLiteral("symbol_id"), id}, {QStringLiteral("reason"), reason}});
+                    }
                     continue;
                 }
                 desk->edits[id].insert(QStringLiteral("is_banned"), ban);
@@ -577,6 +606,10 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             if (item.value(QLatin1String("from_symbol")).toString().trimmed().isEmpty() ||
                                 item.value(QLatin1String("to_symbol")).toString().trimmed().isEmpty())
                                 return SandboxReply::error(422, QStringLiteral("Both symbols are required."));
+                            if (const std::optional<QString> refused =
+                                    rolloverMappingRefusal(item.value(QLatin1String("from_symbol")).toString(),
+                                                           item.value(QLatin1String("to_symbol")).toString()))
+                                return SandboxReply::error(422, *refused);
                             item.insert(QStringLiteral("id"), desk->nextRolloverId++);
                             desk->rollovers.append(item);
                         }

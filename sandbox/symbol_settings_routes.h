@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace brakenvale::sandbox {
 
 class SandboxServer;
@@ -62,8 +64,12 @@ QJsonObject currentSymbolRecord(SandboxServer& server, const CatalogueSymbol& sy
 
 // Seeds what a person trying the screens wants to find: expiries over the next three months on
 // MCX, two banned symbols (one by the exchange, one by the administrator), a split cut date and
-// two roll-over pairs. Tests start without it.
+// two roll-overs, GOLD and NIFTY into their next month's contracts (`addCatalogueNextContracts`,
+// which the program calls first). Tests start without it.
 void seedSymbolSettingsDesk(SandboxServer& server);
+// Why a roll-over from `from` into `to` is no roll-over (none: it is, or a symbol is not the
+// catalogue's): a roll-over carries a position into a later contract of its own underlying.
+std::optional<QString> rolloverMappingRefusal(const QString& from, const QString& to);
 
 // The symbol master (every route but the list asks for a signed-in caller; writes need an
 // administrator's Operations right, else 403):

@@ -272,6 +272,29 @@ int TradingEngine::lotSizeOf(qint64 symbolId) const {
     return edited > 0 ? edited : engineLotSizeOf(symbolId);
 }
 
+bool TradingEngine::oddLotAllowed(qint64 symbolId) const {
+    if (m_rules.oddLot)
+        if (const std::optional<bool> set = m_rules.oddLot(symbolId))
+            return *set;
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    return !symbol || catalogueOddLot(*symbol);
+}
+
+std::optional<QString> TradingEngine::oddLotRefusal(const EngineOrder& order, qint64 held) const {
+    const int lotSize = lotSizeOf(order.symbolId);
+    if (lotSize <= 1 || order.quantity % lotSize == 0 || oddLotAllowed(order.symbolId))
+        return std::nullopt;
+    const qint64 signedQuantity = order.side == EngineOrderSide::buy ? order.quantity : -order.quantity;
+    const bool onlyReduces =
+        std::abs(held + signedQuantity) < std::abs(held) && std::abs(signedQuantity) <= std::abs(held);
+    if (onlyReduces)
+        return std::nullopt;
+    return QStringLiteral("%1 trades in whole lots only: %2 is not a multiple of its lot size %3.")
+        .arg(order.symbol)
+        .arg(order.quantity)
+        .arg(lotSize);
+}
+
 QDateTime TradingEngine::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
 }
@@ -320,6 +343,8 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
         return reject(o, *halted, 422);
 
     const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+    if (const std::optional<QString> odd = oddLotRefusal(o, held))
+        return reject(o, *odd, 422);
     if (m_rules.refusal) {
         if (const std::optional<QString> refused = m_rules.refusal(o, held))
             return reject(o, *refused, 422);
@@ -416,14 +441,17 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
         return EngineResult{it.value(), 422,
                             type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
                                                            : QStringLiteral("Stop price is required.")};
-    if (m_rules.refusal) {
-        // The changed order keeps the user's settings as a new one does.
+    {
+        // The changed order keeps the symbol's lots and the user's settings as a new one does.
         EngineOrder asked = it.value();
         asked.quantity = quantity;
         asked.lots = engineLotsOf(quantity, lotSize);
         const qint64 held = m_positions.value(qMakePair(asked.profileId, asked.symbolId)).netQuantity;
-        if (const std::optional<QString> refused = m_rules.refusal(asked, held))
-            return EngineResult{it.value(), 422, *refused};
+        if (const std::optional<QString> odd = oddLotRefusal(asked, held))
+            return EngineResult{it.value(), 422, *odd};
+        if (m_rules.refusal)
+            if (const std::optional<QString> refused = m_rules.refusal(asked, held))
+                return EngineResult{it.value(), 422, *refused};
     }
     it->quantity = quantity;
     it->lots = engineLotsOf(quantity, lotSize);
@@ -444,6 +472,10 @@ EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
     const std::optional<EngineQuote> now = quoteFor(it->profileId, it->symbol);
     if (!now)
         return EngineResult{it.value(), 422, QStringLiteral("No price for this symbol.")};
+    // An order resting since the symbol took parts of a lot fills only as whole lots allow now.
+    const qint64 held = m_positions.value(qMakePair(it->profileId, it->symbolId)).netQuantity;
+    if (const std::optional<QString> odd = oddLotRefusal(it.value(), held))
+        return EngineResult{it.value(), 422, *odd};
     it->type = EngineOrderType::market;
     it->price = 0;
     fill(it.value(), it->side == EngineOrderSide::buy ? now->ask : now->bid);
@@ -479,9 +511,13 @@ void TradingEngine::matchPending() {
         EngineOrder& o = m_orders[id];
         if (o.status != EngineOrderStatus::pending)
             continue;
-        // What the user's settings refuse now (a ban, a limit reached since) does not fill.
+        // What the symbol's lots or the user's settings refuse now (a ban, a limit reached since)
+        // does not fill.
         const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
-        if (const std::optional<QString> refused = m_rules.refusal ? m_rules.refusal(o, held) : std::nullopt) {
+        std::optional<QString> refused = oddLotRefusal(o, held);
+        if (!refused && m_rules.refusal)
+            refused = m_rules.refusal(o, held);
+        if (refused) {
             o.status = EngineOrderStatus::rejected;
             o.rejectReason = *refused;
             o.updatedAt = now();

@@ -111,13 +111,11 @@ struct EngineWallet {
     double unrealisedPnl = 0;
     double usedMargin = 0;
     double leverage = 1;
-    double brokerage = 0; // every fill's charge
+    double brokerage = 0;       // every fill's charge
     double periodBrokerage = 0; // the charges of the fills of the open settlement period
     double binaryPnl = 0;       // what the binary trades won and lost
 
-    double equity() const {
-        return creditBalance + settledPnl + realisedPnl + unrealisedPnl + binaryPnl - brokerage;
-    }
+    double equity() const { return creditBalance + settledPnl + realisedPnl + unrealisedPnl + binaryPnl - brokerage; }
     // The credit with the settled bills booked into it (what the settled periods realised less
     // their charges): equity is this plus the open period's realised and unrealised P&L and the
     // binary results, less its brokerage.
@@ -175,6 +173,9 @@ struct EngineRules {
     std::function<std::optional<QString>(const EngineOrder& order)> closed;
     // The symbol's lot size as the symbol settings now give it (0: the catalogue's).
     std::function<int(qint64 symbolId)> lotSize;
+    // Whether the symbol's exchange trades in parts of a lot as its settings now say (none: the
+    // catalogue's default, `catalogueOddLot`).
+    std::function<std::optional<bool>(qint64 symbolId)> oddLot;
     // The margin `quantity` units of the symbol at `price` hold by the profile's settings
     // (none: kMarginPercent of their value).
     std::function<std::optional<double>(int profileId, qint64 symbolId, qint64 quantity, double price)> margin;
@@ -275,6 +276,9 @@ public:
     void setRules(EngineRules rules) { m_rules = std::move(rules); }
     QDateTime currentTime() const { return now(); }
     int lotSizeOf(qint64 symbolId) const;
+    // Whether the symbol trades in parts of a lot; where it does not, an order that opens or adds
+    // to a position is a whole number of lots (one that only reduces a position is let through).
+    bool oddLotAllowed(qint64 symbolId) const;
 
     std::optional<EngineOrder> order(qint64 id) const;
     // In placement order; of one profile when given.
@@ -320,6 +324,9 @@ Q_SIGNALS:
 
 private:
     EngineResult reject(EngineOrder order, const QString& reason, int status);
+    // Why `order` breaks its symbol's whole lots (none: it keeps them); `held` is the profile's
+    // net quantity in the symbol before it.
+    std::optional<QString> oddLotRefusal(const EngineOrder& order, qint64 held) const;
     QDateTime now() const;
     void fill(EngineOrder& order, double price);
     EnginePosition applyFill(EngineOrder& order, double price, bool charge);

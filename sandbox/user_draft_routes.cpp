@@ -345,6 +345,11 @@ SandboxReply draftSubmit(UserDirectory& directory, SandboxDraft& draft, int call
         reply.delayMs = delayMs;
         return reply;
     }
+    // Sections saved before the personal details named another upline are held to that one's rules.
+    const SectionUpline upline = sectionUplineOf(directory, draftParentId(draft, callerId));
+    for (const auto& [key, section] : std::as_const(draft.sections))
+        if (const std::optional<QString> refused = sectionPayloadRefusal(key, section, upline, draft.role.toUpper()))
+            return sectionRefusalReply(*refused);
     const QJsonObject personal = *draft.section(QStringLiteral("personal_details"));
     const DirectoryUser* parent = directory.byId(draftParentId(draft, callerId));
     DirectoryUser user;
@@ -491,44 +496,43 @@ void registerUserDraftRoutes(SandboxServer& server) {
                         return draftReply(draft, QStringLiteral("Draft created"), call.delayMs, 201);
                     });
 
-    server.addRoute(QStringLiteral("PATCH"), QStringLiteral("/api/v1/user-create-drafts/{id}/sections/{key}"),
-                    [directory, store](const SandboxRequest& request) {
-                        const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("section"));
-                        if (call.refusal)
-                            return *call.refusal;
-                        SandboxDraft* draft = call.draft;
-                        if (draft->createdUserId > 0)
-                            return SandboxReply::error(409, QStringLiteral("This draft has already been submitted."));
-                        const QString key = request.params.value(QStringLiteral("key"));
-                        if (!draftSectionKeys().contains(key))
-                            return SandboxReply::error(404, QStringLiteral("Unknown section."));
-                        const QJsonValue payload =
-                            QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
-                        if (!payload.isObject())
-                            return SandboxReply::error(422, QStringLiteral("payload must be an object."));
-                        QJsonObject kept = payload.toObject();
-                        if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
-                            return *refused;
-                        if (key == u"personal_details" || key == u"profit_loss_sharing") {
-                            // The upline's shares ride on the personal details (the wizard reads them there
-                            // before the sharing step) and on the sharing section itself.
-                            const char* parentKey =
-                                draft->role == u"CLIENT" && key == u"personal_details" ? "master_id" : "parent_user_id";
-                            const int named = draftInt(kept, parentKey);
-                            const SectionUpline upline =
-                                sectionUplineOf(*directory, named > 0 ? named : draftParentId(*draft, call.caller->id));
-                            // The sharing rule is the one an existing user's section is held to.
-                            if (key == u"profit_loss_sharing")
-                                if (const std::optional<QString> refused = sectionPayloadRefusal(key, kept, upline))
-                                    return sectionRefusalReply(*refused);
-                            kept.insert(QStringLiteral("upper_pl_share_pct"), upline.plSharePct);
-                            kept.insert(QStringLiteral("upper_brokerage_share_pct"), upline.brokerageSharePct);
-                        }
-                        draftPutSection(*draft, key, kept);
-                        draft->currentStep = key;
-                        ++draft->version;
-                        return draftReply(*draft, QStringLiteral("Section saved"), call.delayMs);
-                    });
+    server.addRoute(
+        QStringLiteral("PATCH"), QStringLiteral("/api/v1/user-create-drafts/{id}/sections/{key}"),
+        [directory, store](const SandboxRequest& request) {
+            const DraftCall call = draftCallOn(store, directory, request, QStringLiteral("section"));
+            if (call.refusal)
+                return *call.refusal;
+            SandboxDraft* draft = call.draft;
+            if (draft->createdUserId > 0)
+                return SandboxReply::error(409, QStringLiteral("This draft has already been submitted."));
+            const QString key = request.params.value(QStringLiteral("key"));
+            if (!draftSectionKeys().contains(key))
+                return SandboxReply::error(404, QStringLiteral("Unknown section."));
+            const QJsonValue payload = QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
+            if (!payload.isObject())
+                return SandboxReply::error(422, QStringLiteral("payload must be an object."));
+            QJsonObject kept = payload.toObject();
+            if (std::optional<SandboxReply> refused = draftTreeRefusal(*directory, call.caller->id, kept))
+                return *refused;
+            // Every section is held to the rules an existing user's is held to, under the
+            // upline the draft names (the personal details may name a new one).
+            const char* parentKey = draft->role == u"CLIENT" ? "master_id" : "parent_user_id";
+            const int named = key == u"personal_details" ? draftInt(kept, parentKey) : 0;
+            const SectionUpline upline =
+                sectionUplineOf(*directory, named > 0 ? named : draftParentId(*draft, call.caller->id));
+            if (const std::optional<QString> refused = sectionPayloadRefusal(key, kept, upline, draft->role.toUpper()))
+                return sectionRefusalReply(*refused);
+            if (key == u"personal_details" || key == u"profit_loss_sharing") {
+                // The upline's shares ride on the personal details (the wizard reads them there
+                // before the sharing step) and on the sharing section itself.
+                kept.insert(QStringLiteral("upper_pl_share_pct"), upline.plSharePct);
+                kept.insert(QStringLiteral("upper_brokerage_share_pct"), upline.brokerageSharePct);
+            }
+            draftPutSection(*draft, key, kept);
+            draft->currentStep = key;
+            ++draft->version;
+            return draftReply(*draft, QStringLiteral("Section saved"), call.delayMs);
+        });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts/{id}/validate"),
                     [directory, store](const SandboxRequest& request) {

@@ -397,6 +397,9 @@ void registerUsersRoutes(SandboxServer& server) {
             const bool wasActive = std::exchange(user->active, active.toBool());
             if (wasActive && !user->active)
                 usersEndOpenSessions(server, user->id, false);
+            // A deactivation ends every token of the user: a later activation brings none back.
+            if (!user->active)
+                SandboxAccounts::revokeTokensOf(user->id);
             return SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
                                     user->active ? QStringLiteral("User activated successfully")
                                                  : QStringLiteral("User deactivated successfully"));
@@ -471,8 +474,10 @@ void registerUsersRoutes(SandboxServer& server) {
                             recordProfileFlagChange(server, user->id, QStringLiteral("status"), user->active, *status,
                                                     request);
                             user->active = *status;
-                            if (!user->active)
+                            if (!user->active) {
                                 usersEndOpenSessions(server, user->id, false);
+                                SandboxAccounts::revokeTokensOf(user->id);
+                            }
                         }
                     }
                     recordProfileSectionChange(server, *user, key, payload.toObject(), request);

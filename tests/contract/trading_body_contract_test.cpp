@@ -14,6 +14,7 @@
 #include "features/trades/data/trades_endpoints.h"
 #include "features/user_activity/data/user_activity_endpoints.h"
 #include "features/user_activity/data/user_credit_data_source.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "tests/contract/contract_rows.h"
 #include "tests/support/reply_dropping_proxy.h"
@@ -54,7 +55,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .call = sends(
              "PATCH", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("pending")); },
              [](ContractFixture&) {
-                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
+                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "200", QString());
              }),
          .kept = clientBooks,
          .prepare = clientTraded,
@@ -65,7 +66,7 @@ TEST_F(TradingContract, EveryBodyTheClientSendsIsReadWhole) {
          .call = sends(
              "PATCH", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("pending")); },
              [](ContractFixture&) {
-                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("SL"), QString(), "1", "1200");
+                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("SL"), QString(), "100", "1200");
              }),
          .kept = clientBooks,
          .prepare = clientTraded,
@@ -200,7 +201,8 @@ QStringList rollOverShown(const Result<BulkRolloverPositionsResult>& result) {
 }
 
 TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
-    // The client's open GOLD position rolls into SILVER by the mapping the sandbox is seeded with.
+    // The client's open GOLD position rolls into next month's GOLD by the mapping the sandbox is
+    // seeded with.
     checkAll({{.endpoint = "POST /positions/rollover",
                .method = "POST",
                .path = "/api/v1/positions/rollover",
@@ -219,6 +221,7 @@ TEST_F(TradingContract, TheRollOverIsReadWholeBothWays) {
                                "data.results[].status: the dialog counts the results and shows their errors"},
                .prepare =
                    [](ContractFixture& t) {
+                       sandbox::addCatalogueNextContracts();
                        sandbox::seedSymbolSettingsDesk(t.sandbox());
                        clientTraded(t);
                    },
@@ -253,7 +256,7 @@ TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
                                    "data.time_in_force: every order stands until it fills or is cancelled"};
     checkAll({{.endpoint = "POST /orders (a client's market order)",
                .method = "POST",
-               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "MARKET", .volume = 1}),
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "MARKET", .volume = 100}),
                .kept = clientBooks,
                .replyUnread = placedUnread,
                .user = "client"},
@@ -262,7 +265,7 @@ TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
                .call = ticket(PlaceOrderParams{.symbol = "GOLD",
                                                .isSell = true,
                                                .orderType = "LIMIT",
-                                               .volume = 2,
+                                               .volume = 200,
                                                .price = 5000,
                                                .profileId = 5,
                                                .remark = "phone order"}),
@@ -271,7 +274,7 @@ TEST_F(TradingContract, AnOrderPlacedIsReadWholeBothWays) {
                .user = "admin"},
               {.endpoint = "POST /orders (a stop order)",
                .method = "POST",
-               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "SL", .volume = 1, .stopPrice = 5000}),
+               .call = ticket(PlaceOrderParams{.symbol = "GOLD", .orderType = "SL", .volume = 100, .stopPrice = 5000}),
                .kept = clientBooks,
                .replyUnread = placedUnread,
                .user = "client"}});
@@ -313,7 +316,7 @@ QCoro::Task<ApiResponse> orderWithLostAnswer(ContractFixture& t, ReplyDroppingPr
     PlaceOrderParams order;
     order.symbol = QStringLiteral("GOLD");
     order.orderType = QStringLiteral("MARKET");
-    order.volume = 1;
+    order.volume = 100;
     ApiHeaders key;
     key.set(QStringLiteral("Idempotency-Key"), QStringLiteral("contract-order"));
     co_return co_await t.api().postApi(proxy.baseUrl().toString() + QStringLiteral("/api/v1/orders/"),

@@ -457,7 +457,7 @@ TEST_F(TradingContract, EveryReplyTheClientReadsIsReadWhole) {
          .call = sends(
              "PATCH", [this](const Api& api) { return OrdersEndpoints(api).orderUpdate(made.value("pending")); },
              [](ContractFixture&) {
-                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "2", QString());
+                 return OrdersRemoteDataSourceImpl::updateBody(QStringLiteral("LIMIT"), "600", "200", QString());
              }),
          .replyUnread = {"data.*: the dialog shows the server's word; the books are read again"},
          .prepare = clientTraded,

@@ -200,18 +200,18 @@ TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     order.profileId = 5;
     order.symbol = QStringLiteral("GOLD");
     order.type = sandbox::EngineOrderType::limit;
-    order.quantity = 1;
+    order.quantity = 100; // a lot
     order.price = 1;
     const sandbox::EngineResult placed = engine->place(order);
     ASSERT_TRUE(placed.ok() && placed.order);
-    ASSERT_TRUE(engine->modify(placed.order->id, {.quantity = 3, .price = 2.5}).ok());
+    ASSERT_TRUE(engine->modify(placed.order->id, {.quantity = 300, .price = 2.5}).ok());
 
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Trade Logs")}));
     const int row = waitForRow({QStringLiteral("client"), QStringLiteral("GOLD")});
     ASSERT_GE(row, 0);
-    EXPECT_EQ(cell(pageTable(), row, QStringLiteral("OLD QTY")), QStringLiteral("1"));
-    EXPECT_EQ(cell(pageTable(), row, QStringLiteral("QTY")), QStringLiteral("3"));
+    EXPECT_EQ(cell(pageTable(), row, QStringLiteral("OLD QTY")), QStringLiteral("100"));
+    EXPECT_EQ(cell(pageTable(), row, QStringLiteral("QTY")), QStringLiteral("300"));
     EXPECT_EQ(cell(pageTable(), row, QStringLiteral("PRICE")), QStringLiteral("2.50"));
     ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("VIEW"),
                               [&] { return dialogTitled(QStringLiteral("Trade Log Details")) != nullptr; }));
@@ -219,8 +219,8 @@ TEST_F(AuditReportsJourney, AModifiedOrderShowsItsBeforeAndAfterInTradeLogs) {
     ASSERT_TRUE(waitForText(QStringLiteral("Before"), details));
     EXPECT_TRUE(showsText(QStringLiteral("After"), details));
     EXPECT_TRUE(showsText(QStringLiteral("Changes"), details));
-    EXPECT_TRUE(showsText(QStringLiteral("1.0"), details)) << "the quantity before";
-    EXPECT_TRUE(showsText(QStringLiteral("3.0"), details)) << "and after";
+    EXPECT_TRUE(showsText(QStringLiteral("100.0"), details)) << "the quantity before";
+    EXPECT_TRUE(showsText(QStringLiteral("300.0"), details)) << "and after";
     EXPECT_TRUE(showsText(QStringLiteral("2.5"), details)) << "the price after";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_logs")));

@@ -290,16 +290,16 @@ TEST_P(RoleJourney, RollOverCarriesAPositionIntoItsNextContract) {
     }
     ASSERT_TRUE(rollOver(silver));
     EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
-    // The position's 100 units are carried, not its lot: Silver's lot is 30.
+    // The position's lot is carried, not its 100 units: Silver's lot is 30.
     EXPECT_TRUE(waitUntil([&] {
         const int row = findRow(pageTable(), {silver});
-        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET QTY")) == 100.0;
+        return findRow(pageTable(), {kGold}) < 0 && cellFigure(pageTable(), row, QStringLiteral("NET QTY")) == 30.0;
     })) << "rows: "
         << tableRows(pageTable()).size() << " (first " << tableRows(pageTable()).value(0).join(u'|').toStdString()
         << ")";
     EXPECT_FALSE(trading().position(client, 1)->isOpen()) << "Gold is closed";
-    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netQuantity == 100)
-        << "Silver is open with Gold's quantity";
+    EXPECT_TRUE(trading().position(client, 2) && trading().position(client, 2)->netQuantity == 30)
+        << "Silver is open with Gold's one lot";
 }
 
 // Two of the master's clients hold Nifty: the master's Net Position shows one Nifty row of both

@@ -34,7 +34,7 @@ const QStringList kActivityClientTabs{"Position",     "Trades",          "Pendin
 class TradeCsvPicker final : public FilePickerDialog {
 public:
     QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
-        const QByteArray bytes("symbol,side,quantity\nGOLD,BUY,1\n");
+        const QByteArray bytes("symbol,side,quantity\nGOLD,BUY,100\n"); // a lot of 100
         PickedFile file{.name = QStringLiteral("trades.csv"), .size = bytes.size(), .bytes = bytes};
         co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
     }

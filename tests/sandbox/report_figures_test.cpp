@@ -7,6 +7,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
 #include "tests/sandbox/sandbox_json_call.h"
 #include "tests/support/run_task.h"
@@ -97,6 +98,37 @@ protected:
                     QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(openPeriod()),
                     user)
             .data();
+    }
+
+    // Runs the settlement of the open period on MCX, at once; the period settled (0: it failed).
+    qint64 settleOpenPeriod() {
+        sandbox::setSettlementRunPace(server(), 0, 0);
+        const QJsonObject period = call("GET", "/api/v1/admin/settlement/period/current", "admin").data();
+        const qint64 id = period.value("settlement_period_id").toInteger();
+        if (call("POST", "/api/v1/admin/bhavcopy/update", "admin",
+                 {{"exchange", "MCX"}, {"trade_date", period.value("period_start").toString()}})
+                .status != 200)
+            return 0;
+        const SharingAnswer queued = call("POST", "/api/v1/admin/settlement/run-async", "admin",
+                                          {{"settlement_period_id", id}, {"exchange_ids", QJsonArray{2}}});
+        const QString status =
+            call("GET",
+                 QStringLiteral("/api/v1/admin/settlement/runs/%1").arg(queued.data().value("run_id").toInteger()),
+                 "admin")
+                .data()
+                .value("status")
+                .toString();
+        return status == u"COMPLETED" ? id : 0;
+    }
+    QByteArray billHtml(qint64 periodId, int profileId, const QString& user) {
+        return runTask(sharingBytes(nam,
+                                    QUrl(baseUrl().toString() +
+                                         QStringLiteral("/api/v1/reports/settlement/bill?settlement_period_id=%1&"
+                                                        "profile_id=%2&type=regular&format=html")
+                                             .arg(periodId)
+                                             .arg(profileId)),
+                                    user))
+            .value_or(QByteArray());
     }
 
     double bid = 1000;
@@ -213,6 +245,36 @@ TEST_F(SandboxReportFiguresTest, TheSuperAdministratorsReportListsItsAdministrat
     const QJsonObject summary =
         call("GET", "/api/v1/reports/children/pnl", "superadmin").data().value("summary").toObject();
     EXPECT_EQ(sharingAmount(summary.value("net_pnl")), -5'160);
+}
+
+// A settled week is as its run left it: the master's share edited from 40 % to 10 % since changes
+// neither its statement nor its bill, only the open period's figures.
+TEST_F(SandboxReportFiguresTest, ASettledWeekReadsTheSameAfterASharingEdit) {
+    clientLoses();
+    const qint64 settled = settleOpenPeriod();
+    ASSERT_GT(settled, 0);
+    const QString statementPath =
+        QStringLiteral("/api/v1/reports/settlement/statement?settlement_period_id=%1").arg(settled);
+    const QJsonObject before = call("GET", statementPath, "master").data();
+    ASSERT_EQ(sharingAmount(before.value("our").toObject().value("pnl")), 2'040);
+    const QByteArray billBefore = billHtml(settled, 3, "admin");
+    ASSERT_TRUE(billBefore.contains("Our P&amp;L share: 2040.00")) << billBefore.toStdString();
+
+    ASSERT_EQ(saveSharing("admin", 3, 2, 10, 0), 200);
+    EXPECT_EQ(call("GET", statementPath, "master").data(), before);
+    EXPECT_EQ(call("GET", statementPath + "&profile_id=3", "admin").data(), before);
+    EXPECT_EQ(billHtml(settled, 3, "admin"), billBefore);
+
+    // The next week shares by the edit: a lot bought at the ask 951 and sold at the bid 960 gives
+    // the master 10 % of the house's -900.
+    for (const char* side : {"BUY", "SELL"}) {
+        bid = side[0] == 'B' ? 950 : 960;
+        ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                       {{"symbol", "GOLD"}, {"side", side}, {"order_type", "MARKET"}, {"lots", 1}})
+                      .status,
+                  200);
+    }
+    EXPECT_EQ(sharingAmount(statement("master").value("our").toObject().value("pnl")), -90);
 }
 
 // After a run the settled period is closed and the next one scheduled until it is opened: the
@@ -503,22 +565,29 @@ TEST_F(SandboxReportFiguresTest, EveryBookNamesTheTradersOwnParent) {
     EXPECT_EQ(own.first().toObject().value("parent_username").toString(), u"master");
 }
 
-// A roll-over carries the position, unit for unit, into the contract the symbol master's mapping
-// names (GOLD to SILVER here), and the position offered for it names that contract.
-TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionIntoTheMappedContractUnitForUnit) {
+// A roll-over moves a position into a later contract of its own underlying and keeps its lots:
+// a mapping into another commodity is refused, and 2 lots of GOLD roll into 2 lots of GOLDNEXT
+// when the symbol master has made that contract's lot 10 (20 units, not GOLD's 200).
+TEST_F(SandboxReportFiguresTest, ARollOverKeepsTheLotsAndTheUnderlying) {
+    sandbox::addCatalogueNextContracts();
     sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
     engine->setPriceSource([](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
-        if (symbol == u"GOLD")
+        if (symbol == u"GOLD" || symbol == u"GOLDNEXT")
             return sandbox::EngineQuote{1000, 1001};
-        if (symbol == u"SILVER")
-            return sandbox::EngineQuote{500, 501};
         return std::nullopt;
     });
-    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
-                   {{"items",
-                     QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", "SILVER"}, {"is_active", true}}}}})
-                  .status,
-              200);
+    const auto mapping = [&](const char* to) {
+        return call(
+            "PUT", "/api/v1/admin/symbol/rollover-mappings/bulk", "admin",
+            {{"items", QJsonArray{QJsonObject{{"from_symbol", "GOLD"}, {"to_symbol", to}, {"is_active", true}}}}});
+    };
+    const SharingAnswer refused = mapping("SILVER");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message(),
+              QStringLiteral("GOLD rolls over into a later contract of GOLD only: SILVER is not one."));
+    ASSERT_EQ(mapping("GOLDNEXT").status, 200);
+    sandbox::symbolSettingsDesk(server())->edits[2201].insert(QStringLiteral("lot_size"), 10);
+
     ASSERT_EQ(call("POST", "/api/v1/orders", "client",
                    {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 2}})
                   .status,
@@ -526,16 +595,17 @@ TEST_F(SandboxReportFiguresTest, ARollOverCarriesThePositionIntoTheMappedContrac
     const QJsonArray open = call("GET", "/api/v1/positions", "client").data().value("records").toArray();
     ASSERT_EQ(open.size(), 1);
     const QJsonObject gold = open.first().toObject();
-    EXPECT_EQ(gold.value("rollover_symbol").toString(), u"SILVER") << "the dialog names the target";
+    EXPECT_EQ(gold.value("rollover_symbol").toString(), u"GOLDNEXT") << "the dialog names the target";
     const SharingAnswer rolled =
         call("POST", "/api/v1/positions/rollover", "client", {{"position_ids", QJsonArray{gold.value("id")}}});
     ASSERT_EQ(rolled.status, 200) << rolled.message().toStdString();
     EXPECT_EQ(rolled.data().value("summary").toObject().value("rolled").toInt(), 1);
-    QHash<QString, qint64> held;
+    QHash<QString, double> lots;
     for (const sandbox::EnginePosition& p : engine->positions(5))
-        held[p.symbol] += p.netQuantity;
-    EXPECT_EQ(held.value("GOLD"), 0);
-    EXPECT_EQ(held.value("SILVER"), 200) << "200 GOLD roll into 200 SILVER, not into as many lots";
+        lots[p.symbol] += p.netLots;
+    EXPECT_EQ(lots.value("GOLD"), 0);
+    EXPECT_EQ(lots.value("GOLDNEXT"), 2) << "the position keeps its 2 lots";
+    EXPECT_EQ(engine->position(5, 2201)->netQuantity, 20);
 }
 
 // Three lots bought at 1001, 1004 and 1005 average 1003.3333…: the live message and the read give

@@ -212,6 +212,31 @@ TEST_F(TokenRefusalTest, AnAccessTokenExpiresAndItsRefreshHandsOutAFreshOne) {
     }
 }
 
+// An ended token stays ended: a deactivated user made active again signs in afresh, its old
+// tokens refused; a refresh token serves once, its answer carrying the one that replaces it.
+TEST_F(TokenRefusalTest, AReactivationBringsNoOldTokenBackAndARefreshTokenServesOnce) {
+    const QString admin = superadmin();
+    const auto refreshWith = [&](const QString& token) {
+        return call(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), {},
+                    QJsonDocument(QJsonObject{{"refresh_token", token}}).toJson());
+    };
+    const auto [access, refresh] = signIn(QStringLiteral("client"), QStringLiteral("client123"));
+    for (const char* body : {R"({"is_active":false})", R"({"is_active":true})"})
+        ASSERT_EQ(call(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/5/status"), admin, body).status, 200);
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), access, {}).status, 401);
+    EXPECT_EQ(refreshWith(refresh).status, 401);
+    EXPECT_FALSE(streamConfirms(sandbox::SandboxServer::kAccountStreamPath, access));
+
+    const auto [fresh, freshRefresh] = signIn(QStringLiteral("client"), QStringLiteral("client123"));
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), fresh, {}).status, 200);
+    const TokenAnswer first = refreshWith(freshRefresh);
+    ASSERT_EQ(first.status, 200);
+    const QString rotated = first.body.value("data").toObject().value("refresh_token").toString();
+    EXPECT_NE(rotated, freshRefresh);
+    EXPECT_EQ(refreshWith(freshRefresh).status, 401);
+    EXPECT_EQ(refreshWith(rotated).status, 200);
+}
+
 // A stream opened with a live token whose session ends before it subscribes is closed, not confirmed.
 TEST_F(TokenRefusalTest, AStreamWhoseTokenEndedSinceItOpenedIsNotConfirmed) {
     const QString token = signIn(QStringLiteral("client"), QStringLiteral("client123")).first;

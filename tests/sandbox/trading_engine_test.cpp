@@ -271,6 +271,53 @@ TEST_F(TradingEngineTest, CancelModifyAndRejections) {
     EXPECT_FALSE(engine->position(5, 1)); // nothing ever filled
 }
 
+// A symbol of whole lots (GOLD, 100 a lot, on MCX) takes no part of one, whether given in lots
+// or in units, placed or changed; a part of a lot that only reduces a position closes it. NSE's
+// symbols trade in parts of a lot, and the symbol's record says which it is.
+TEST_F(TradingEngineTest, ASymbolOfWholeLotsTakesNoPartOfOne) {
+    const QString refusal =
+        QStringLiteral("GOLD trades in whole lots only: 150 is not a multiple of its lot size 100.");
+    const auto lots = engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1.5));
+    EXPECT_EQ(lots.status, 422);
+    EXPECT_EQ(lots.message, refusal);
+    const EngineAnswer units =
+        call("POST", "/api/v1/orders", R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":150})",
+             QStringLiteral("client"));
+    EXPECT_EQ(units.status, 422);
+    EXPECT_EQ(units.body.value("message").toString(), refusal);
+    EXPECT_FALSE(engine->position(5, 1)) << "nothing filled";
+
+    const auto resting = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 2, 900));
+    ASSERT_TRUE(resting.ok()) << resting.message.toStdString();
+    EXPECT_EQ(engine->modify(resting.order->id, {.lots = 1.5}).message, refusal);
+    EXPECT_EQ(engine->order(resting.order->id)->quantity, 200);
+
+    const auto nifty = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 0.5, 100, "NIFTY"));
+    EXPECT_TRUE(nifty.ok()) << nifty.message.toStdString();
+    for (const auto& [id, oddLot] : {std::pair{1, false}, std::pair{4, true}}) {
+        const EngineAnswer record = call("GET", QStringLiteral("/api/v1/admin/symbol/%1").arg(id), {}, "client");
+        EXPECT_EQ(record.body.value("data").toObject().value("odd_lot").toBool(!oddLot), oddLot) << id;
+    }
+
+    // A held part of a lot (from before the rule) is closed as it is held.
+    ASSERT_TRUE(engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 2)).ok());
+    EXPECT_EQ(engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 2.5)).message,
+              QStringLiteral("GOLD trades in whole lots only: 250 is not a multiple of its lot size 100."));
+    sandbox::EngineRules oddLots;
+    oddLots.oddLot = [](qint64) { return std::optional<bool>(true); };
+    engine->setRules(oddLots);
+    ASSERT_TRUE(engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 0.5)).ok());
+    const auto oddResting = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 1.5, 900));
+    ASSERT_TRUE(oddResting.ok()) << oddResting.message.toStdString();
+    engine->setRules({});
+    // Resting since parts of a lot were taken: Pending to Success is refused, the order stands.
+    EXPECT_EQ(engine->fillAtMarket(oddResting.order->id).message, refusal);
+    EXPECT_EQ(engine->order(oddResting.order->id)->status, EngineOrderStatus::pending);
+    ASSERT_TRUE(engine->cancel(oddResting.order->id).ok());
+    EXPECT_TRUE(engine->place(order(EngineOrderSide::sell, EngineOrderType::market, 1.5)).ok());
+    EXPECT_EQ(engine->position(5, 1)->netQuantity, 0);
+}
+
 TEST_F(TradingEngineTest, TheMarketStreamDrivesPricesAndMatching) {
     // A limit order the price has already passed fills at once, at the better market price.
     auto marketable = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 1, 5000));
@@ -398,7 +445,7 @@ TEST_F(TradingEngineTest, OrderRouteChecksWhoMayTradeForWhom) {
 TEST_F(TradingEngineTest, StopOrderBodyTakesTheStopPriceAndTextNumbers) {
     const EngineAnswer answer = call(
         "POST", QStringLiteral("/api/v1/orders/"),
-        R"({"symbol":"gold","side":"SELL","order_type":"sl","time_in_force":"GTC","quantity":"150","price":"","stop_price":"990.50"})",
+        R"({"symbol":"nifty","side":"SELL","order_type":"sl","time_in_force":"GTC","quantity":"75","price":"","stop_price":"990.50"})",
         QStringLiteral("client"));
     ASSERT_EQ(answer.status, 200);
     const QJsonObject data = answer.body.value("data").toObject();

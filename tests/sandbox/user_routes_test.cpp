@@ -90,6 +90,52 @@ TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsO
     }
 }
 
+// A master's new client is held to the rules its existing clients' edits are: a credit above
+// the master's, a brokerage below its own, an exchange it is not allowed or a margin below its own
+// is refused by the draft's section as by an edit of client 5, in the same words, and nothing is
+// kept of it.
+TEST_F(SandboxUserRoutesTest, ADraftsSectionsAreHeldToTheRulesOfAnEdit) {
+    const UsersAnswer created = call("POST", "/api/v1/user-create-drafts", "master", {{"role", "CLIENT"}});
+    ASSERT_LT(created.status, 300);
+    const int id = created.data().value("draft").toObject().value("id").toInt();
+    const QString draftBase = QStringLiteral("/api/v1/user-create-drafts/%1/sections/").arg(id);
+    const auto payload = [](const char* json) { return QJsonDocument::fromJson(json).object(); };
+    struct Case {
+        const char* key;
+        const char* payload;
+        const char* message; // the edit's words
+    };
+    const Case cases[] = {
+        {"personal_details", R"({"name": "Rich", "username": "richdraft", "password": "Pass#123", "credit": 5000000})",
+         "Credit must be <= parent credit (100000)."},
+        {"brokerage_settings",
+         R"({"exchanges": [{"exchange_id": 2, "brokerage_type": "LOT", "brokerage_per_lot": 0}]})",
+         "Brokerage cannot be less than parent value (30)"},
+        {"exchange_allow",
+         R"({"exchanges": [{"exchange_id": 2, "is_allowed": true}, {"exchange_id": 3, "is_allowed": true}]})",
+         "MCX is not allowed to the upline."},
+        {"trade_settings", R"({"exchanges": [{"exchange_id": 1, "margin_type": "PERCENTAGE", "margin_pct": 1}]})",
+         "Margin for NSE cannot be less than parent value (10)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const UsersAnswer edit = call("PATCH", QStringLiteral("/api/v1/users/5/sections/%1").arg(c.key), "master",
+                                      {{"payload", payload(c.payload)}});
+        const QString editMessage = edit.body.value("message").toString();
+        ASSERT_EQ(edit.status, 422) << editMessage.toStdString();
+        EXPECT_EQ(editMessage, QString::fromLatin1(c.message));
+        const UsersAnswer draft =
+            call("PATCH", draftBase + QString::fromLatin1(c.key), "master", {{"payload", payload(c.payload)}});
+        EXPECT_EQ(draft.status, 422);
+        EXPECT_EQ(draft.body.value("message").toString(), editMessage);
+    }
+    const UsersAnswer kept = call("PATCH", draftBase + "profit_loss_sharing", "master",
+                                  {{"payload", QJsonObject{{"pl_share_pct", 10}, {"brokerage_share_pct", 10}}}});
+    ASSERT_EQ(kept.status, 200);
+    for (const Case& c : cases)
+        EXPECT_TRUE(sectionOf(kept.data().value("draft").toObject(), c.key).isEmpty()) << c.key;
+}
+
 TEST_F(SandboxUserRoutesTest, SeededUsersProfitSquareOffIsWithinTheFieldsLimit) {
     for (const char* path : {"/api/v1/users/5/details", "/api/v1/users/3/details"}) {
         SCOPED_TRACE(path);

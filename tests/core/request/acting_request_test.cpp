@@ -47,13 +47,15 @@ protected:
         return run(
             api().postApi(at(QStringLiteral("/api/v1/orders/")),
                           ApiBody(QJsonValue(QJsonObject{
-                              {"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "1"}}))));
+                              {"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}}))));
     }
     ApiResponse placeLimit() {
-        return run(api().postApi(
-            at(QStringLiteral("/api/v1/orders/")),
-            ApiBody(QJsonValue(QJsonObject{
-                {"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "LIMIT"}, {"price", "900"}, {"quantity", "2"}}))));
+        return run(api().postApi(at(QStringLiteral("/api/v1/orders/")),
+                                 ApiBody(QJsonValue(QJsonObject{{"symbol", "GOLD"},
+                                                                {"side", "BUY"},
+                                                                {"order_type", "LIMIT"},
+                                                                {"price", "900"},
+                                                                {"quantity", "200"}}))));
     }
     static QString message(const ApiResponse& response) {
         const QJsonObject body = response.data.toObject();
@@ -85,7 +87,7 @@ TEST_F(ActingRequestTest, ALostAnswerIsAskedForNotSentAgainAndTheRequestIsCarrie
              resting = placed.data.toObject().value("data").toObject().value("id").toInteger();
              placedQuantity = engine->order(resting)->quantity;
              return run(api().updateSpecificApi(at(QStringLiteral("/api/v1/orders/%1").arg(resting)),
-                                                ApiBody(QJsonValue(QJsonObject{{"quantity", "3"}}))));
+                                                ApiBody(QJsonValue(QJsonObject{{"quantity", "300"}}))));
          },
          [&] { EXPECT_EQ(engine->order(resting)->quantity, placedQuantity / 2 * 3); }},
         {"cancel an order", "DELETE", "/api/v1/orders/",
@@ -182,7 +184,7 @@ TEST_F(ActingRequestTest, AFormThatActsIsKeyedSentOnceAndItsLostAnswerIsAskedFor
     import.files = {
         { QStringLiteral("file"),
           QStringLiteral("trades.csv"),
-          QByteArray("symbol,side,quantity\nGOLD,BUY,1\n"),
+          QByteArray("symbol,side,quantity\nGOLD,BUY,100\n"),
           QStringLiteral("text/csv") }};
     proxy->clearRequests();
     proxy->dropAnswers("POST", "/api/v1/admin/trades/import");
@@ -203,7 +205,7 @@ TEST_F(ActingRequestTest, OneKeyPerCallAndTheServerAnswersARepeatedKeyWithTheFir
     EXPECT_NE(key, sent[1].header("idempotency-key")); // two presses, two orders
     EXPECT_EQ(engine->orders().size(), 2);
 
-    const QJsonObject order{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "1"}};
+    const QJsonObject order{{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"quantity", "100"}};
     const ApiResponse repeated = run(api().postApi(at(QStringLiteral("/api/v1/orders/")), ApiBody(QJsonValue(order)),
                                                    ApiHeaders{{QStringLiteral("Idempotency-Key"), key}}));
     EXPECT_EQ(repeated.status(), 200);
@@ -232,7 +234,7 @@ TEST_F(ActingRequestTest, AFormWhoseAnswerIsLostActsOnce) {
     form.fields.append({QStringLiteral("profile_id"), QStringLiteral("5")});
     form.fields.append({QStringLiteral("dry_run"), QStringLiteral("false")});
     form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("trades.csv"),
-                                  "symbol,side,quantity\nGOLD,BUY,1\n", QStringLiteral("text/csv")});
+                                  "symbol,side,quantity\nGOLD,BUY,100\n", QStringLiteral("text/csv")});
     const QString path = QStringLiteral("/api/v1/admin/trades/import");
     proxy->dropAnswers(QStringLiteral("POST"), path);
     const ApiResponse told = run(api().postMultipartApi(at(path), form));

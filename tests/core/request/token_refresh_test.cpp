@@ -87,6 +87,20 @@ TEST_F(TokenRefreshTest, RepliesAreStoredInFullOrAsAPartialPayload) {
     EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
 }
 
+// The server's refresh token serves once: each refresh keeps the one its answer brought, so the
+// next refresh is taken in and the session goes on.
+TEST_F(TokenRefreshTest, EachRefreshKeepsTheRefreshTokenThatReplacesTheUsedOne) {
+    signIn();
+    QString used = store.read(SessionKeys::refreshToken).value_or(QString());
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(runTask(refresh().refreshAccessToken()), true) << round;
+        const QString kept = store.read(SessionKeys::refreshToken).value_or(QString());
+        EXPECT_NE(kept, used) << round;
+        used = kept;
+    }
+    EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
+}
+
 TEST_F(TokenRefreshTest, ARefusedRefreshOrAnExpiredRefreshTokenEndsTheSession) {
     signIn();
     controls().answer("POST", sandbox::TestControls::kRefreshPath, 401, TestBody::json, {}, 1);

@@ -147,11 +147,11 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     order.profileId = 5;
     order.symbol = QStringLiteral("GOLD");
     order.type = sandbox::EngineOrderType::limit;
-    order.quantity = 1;
+    order.quantity = 100; // a lot
     order.price = 1;
     const sandbox::EngineResult placed = engine->place(order);
     ASSERT_TRUE(placed.ok() && placed.order);
-    ASSERT_TRUE(engine->modify(placed.order->id, {.quantity = 3, .price = 2}).ok());
+    ASSERT_TRUE(engine->modify(placed.order->id, {.quantity = 300, .price = 2}).ok());
 
     test::ScriptedTableExports exports;
     AuditPageServices services;
@@ -163,13 +163,13 @@ TEST_F(TradeLogsPageTest, AModifiedOrderIsListedWithItsBeforeAndAfter) {
     ASSERT_TRUE(test::waitUntil([&] { return view.rows() && view.rows()->size() == 1; }));
     const TradeLog& row = view.shownRows()[0];
     EXPECT_EQ(row.clientUsername, QStringLiteral("client"));
-    EXPECT_EQ(row.oldQty, 1.0);
-    EXPECT_EQ(row.qty, 3.0);
+    EXPECT_EQ(row.oldQty, 100.0);
+    EXPECT_EQ(row.qty, 300.0);
     EXPECT_EQ(row.oldPrice, 1.0);
     EXPECT_EQ(row.price, 2.0);
     EXPECT_EQ(row.changes.size(), 2);
     const TableColumnDescriptions<TradeLog> columns = tradeLogsColumns(true);
-    EXPECT_EQ(columns.exportText(row, columns.find("qty")->column), QStringLiteral("3")) << "a whole quantity bare";
+    EXPECT_EQ(columns.exportText(row, columns.find("qty")->column), QStringLiteral("300")) << "a whole quantity bare";
     // The file reads as the table: its titled columns but the row's link, each cell as shown.
     exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("logs.xlsx"));
     ASSERT_EQ(test::runTask(view.exportReport(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);

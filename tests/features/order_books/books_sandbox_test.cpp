@@ -218,7 +218,7 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     ASSERT_EQ(open.size(), 2);
 
     // A position without a roll-over mapping is refused in the server's words; with one it is
-    // carried into the mapped contract (Crude Oil, symbol 3) with its quantity.
+    // carried into the mapped contract (Crude Oil, symbol 3, a lot of 100 as Gold's) with its lots.
     const auto unmapped = runTask(book->rollOver({open[0].id}));
     ASSERT_TRUE(unmapped && unmapped->isOk());
     EXPECT_EQ(unmapped->value().summary.rolled, 0);
@@ -234,8 +234,8 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     const std::optional<sandbox::EnginePosition> carried = engine->position(5, 3);
     ASSERT_TRUE(carried && carried->isOpen());
     EXPECT_EQ(carried->netQuantity, open[0].netQuantity);
-    // Silver's lot is 30, Gold's 100: a roll of 200 Gold into Silver opens 200 Silver, never the
-    // same two lots (60).
+    // Silver's lot is 30, Gold's 100: a roll of 2 lots of Gold into Silver opens 2 lots (60), never
+    // 200 Silver (6.67 lots).
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("GOLD"));
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("GOLD"));
     const std::optional<sandbox::EnginePosition> gold = engine->position(5, 1);
@@ -246,7 +246,7 @@ TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
     const auto intoSilver = runTask(book->rollOver({gold->id}));
     ASSERT_TRUE(intoSilver && intoSilver->isOk());
     EXPECT_EQ(intoSilver->value().summary.rolled, 1);
-    EXPECT_EQ(engine->position(5, 2)->netQuantity - silverBefore, gold->netQuantity);
+    EXPECT_EQ(engine->position(5, 2)->netQuantity - silverBefore, gold->netQuantity / 100 * 30);
 
     const auto closed = runTask(book->squareOff({carried->id}));
     ASSERT_TRUE(closed && closed->isOk());

@@ -184,6 +184,35 @@ TEST_F(OrderDialogTest, AClearedOrZeroQuantityIsRefusedWithAMessage) {
     EXPECT_DOUBLE_EQ(orders.sent[0].volume, 7);
 }
 
+// A symbol the server says trades in whole lots only takes no part of one: the ticket says so
+// before sending, keeps what was typed, and sends a whole number of lots.
+TEST_F(OrderDialogTest, APartOfALotOnASymbolOfWholeLotsIsRefusedBeforeSending) {
+    wallet.oddLot = false;
+    ASSERT_NE(open(), nullptr);
+    dialogBloc.add(UpdateClientNameEvent{"alice", 7});
+    QApplication::processEvents();
+    QLineEdit* quantity = input("order_quantity_input");
+    ASSERT_NE(quantity, nullptr);
+    const auto placeTyped = [&](const char* typed) {
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QString::fromLatin1(typed));
+        QTest::mouseClick(find<QWidget>("order_submit_button"), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    placeTyped("150");
+    ASSERT_TRUE(waitUntil([&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card && card->options().message ==
+                           QStringLiteral("GOLD trades in whole lots only: enter a quantity in multiples of 100.");
+    }));
+    EXPECT_TRUE(orders.sent.isEmpty());
+    EXPECT_EQ(quantity->text(), QStringLiteral("150"));
+    placeTyped("200");
+    ASSERT_TRUE(waitUntil([&] { return orders.sent.size() == 1; }));
+    EXPECT_DOUBLE_EQ(orders.sent[0].volume, 200);
+}
+
 // The result card takes the mouse only on its own box: a click anywhere else reaches the page.
 TEST_F(OrderDialogTest, TheResultCardLeavesThePageUnderItClickable) {
     auto* page = new QWidget(window.get());

@@ -104,6 +104,7 @@ public:
         c.symbol = QStringLiteral("GOLD");
         c.lotSize = serverLotSize.value_or(100);
         c.lotSizeGiven = serverLotSize.has_value();
+        c.oddLot = oddLot;
         c.tickSize = tickSize;
         c.marginSummary.freeMargin = profileId ? freeMarginOf.value(*profileId) : freeMargin;
         c.marginSettings = {.marginPct = 5, .marginPctEnabled = true};
@@ -116,6 +117,7 @@ public:
     QList<std::optional<qint64>> contextProfiles;
     double tickSize = 0;
     std::optional<qint64> serverLotSize; // the lot size the reply names; none: the reply names none
+    bool oddLot = true;                  // whether the symbol trades in parts of a lot
     double freeMargin = 1234567.8;
     QHash<qint64, double> freeMarginOf; // a client's, by profile id
 };

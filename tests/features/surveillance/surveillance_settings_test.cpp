@@ -252,7 +252,7 @@ TEST_F(SurveillanceDetectorTest, OppositeFillsOfTwoClientsRaiseOneAlertPerPair) 
         order.profileId = profile;
         order.symbol = QString::fromLatin1(symbol);
         order.side = side;
-        order.quantity = 10;
+        order.lots = 1;
         return engine->place(order).ok();
     };
     ASSERT_TRUE(place(5, "NIFTY", sandbox::EngineOrderSide::buy));

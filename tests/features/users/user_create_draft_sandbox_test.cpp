@@ -61,6 +61,7 @@ TEST_F(UserCreateDraftSandboxTest, MasterAndClientDraftsListTheirMissingSections
     EXPECT_EQ(master.currentStep, QStringLiteral("personal_details"));
 
     PersonalDetailsSectionRequest personal;
+    personal.maxLoginDevices = 1; // as the wizard sends: from 1 to the parent's count
     personal.parentUserId = 110;
     personal.parentRole = QStringLiteral("ADMIN");
     personal.serverId = 1;
@@ -108,12 +109,13 @@ TEST_F(UserCreateDraftSandboxTest, MasterAndClientDraftsListTheirMissingSections
 
     const UserCreateDraft client = create("CLIENT");
     ClientPersonalDetailsSectionRequest clientDetails;
+    clientDetails.allowDevice = 1; // as the wizard sends: from 1 to the parent's count
     clientDetails.masterId = 110;
     clientDetails.password = QStringLiteral("pw");
     clientDetails.name = QStringLiteral("Draft Client");
     ASSERT_TRUE(save<SaveClientUserCreateDraftPersonalDetails>(client, clientDetails).isOk());
     ASSERT_TRUE(
-        save<SaveUserCreateDraftExchangeAllow>(client, ExchangeAllowSectionRequest{{{"1", true, {{"3"}}}}}).isOk());
+        save<SaveUserCreateDraftExchangeAllow>(client, ExchangeAllowSectionRequest{{{"1", true, {{"11"}}}}}).isOk());
     const Result<UserCreateDraft> clientChecked = validate(client);
     ASSERT_TRUE(clientChecked.isOk());
     EXPECT_FALSE(clientChecked.value().isValid);
@@ -165,6 +167,7 @@ TEST_F(UserCreateDraftSandboxTest, SubmittedUsersSignInAndReadBackTheirSections)
     // A client's ids come under the root's "created_user"; the user name is taken only once.
     const UserCreateDraft client = create("CLIENT");
     ClientPersonalDetailsSectionRequest clientDetails;
+    clientDetails.allowDevice = 1; // as the wizard sends: from 1 to the parent's count
     clientDetails.masterId = 110;
     clientDetails.password = QStringLiteral("pw");
     clientDetails.name = QStringLiteral("Draft Client");
@@ -201,6 +204,7 @@ TEST_F(UserCreateDraftSandboxTest, ParentsMastersAndServersOutsideTheCallersTree
     signIn(QStringLiteral("master"));
     const UserCreateDraft master = create("MASTER");
     PersonalDetailsSectionRequest personal;
+    personal.maxLoginDevices = 1; // as the wizard sends: from 1 to the parent's count
     personal.parentUserId = 110;
     EXPECT_EQ(save<SaveUserCreateDraftPersonalDetails>(master, personal).failure().message(),
               QStringLiteral("Exception: parent_user_id 110 is outside your hierarchy."));
@@ -230,6 +234,7 @@ TEST_F(UserCreateDraftSandboxTest, ParentsMastersAndServersOutsideTheCallersTree
     // An administrator opens its main masters on any server.
     const UserCreateDraft mainMaster = create("MASTER");
     PersonalDetailsSectionRequest onBackup;
+    onBackup.maxLoginDevices = 1; // as the wizard sends: from 1 to the parent's count
     onBackup.serverId = 2;
     EXPECT_TRUE(save<SaveUserCreateDraftPersonalDetails>(mainMaster, onBackup).isOk());
 }
@@ -359,6 +364,7 @@ TEST_F(UserCreateDraftSandboxTest, TriggerDefinitionsAndBrokersOfTheSandbox) {
 TEST_F(UserCreateDraftSandboxTest, AMasterSubmittedWithSeatsHoldsThemBelowItsParent) {
     const UserCreateDraft master = create("MASTER");
     PersonalDetailsSectionRequest personal;
+    personal.maxLoginDevices = 1; // as the wizard sends: from 1 to the parent's count
     personal.parentUserId = 110;
     personal.serverId = 1;
     personal.username = QStringLiteral("seatmaster");

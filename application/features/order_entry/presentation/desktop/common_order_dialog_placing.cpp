@@ -10,8 +10,10 @@
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 
 #include <QKeyEvent>
+
 #include <QLineEdit>
 #include <QTimer>
+#include <cmath>
 
 namespace brakenvale {
 
@@ -130,6 +132,14 @@ QCoro::Task<> CommonOrderDialog::checkLotSizeThenSubmit(QPointer<CommonOrderDial
         self->warn(QStringLiteral("The lot size of %1 is now %2. Check the quantity and place the order again.")
                        .arg(params.symbol)
                        .arg(self->m_services.dialog->state().lotSize));
+        co_return;
+    }
+    // A symbol that trades in whole lots only takes no part of one: said here, before sending.
+    const qint64 lotSize = self->m_services.dialog->state().lotSize;
+    if (context.isOk() && !context.value().oddLot && lotSize > 1 && std::fmod(params.volume, double(lotSize)) != 0) {
+        self->warn(QStringLiteral("%1 trades in whole lots only: enter a quantity in multiples of %2.")
+                       .arg(params.symbol)
+                       .arg(lotSize));
         co_return;
     }
     if (self->m_services.placement->state().status == LoadStatus::loading)
