@@ -290,6 +290,8 @@ public:
     EngineWallet wallet(int profileId) const;
     // The margin an order of `quantity` units at `price` requires at kMarginPercent.
     static double requiredMargin(qint64 quantity, double price);
+    // Lots of a quantity, to two places (a part of a lot where the symbol allows one).
+    static double lotsOf(qint64 quantity, int lotSize);
     // The margin of `quantity` units of a symbol at `price` for a profile, by its settings.
     double marginOf(int profileId, qint64 symbolId, qint64 quantity, double price) const;
 
