@@ -254,7 +254,7 @@ QList<UserHierarchyNode> UserHierarchyRoleCounts::displayForSearchUser(const QLi
     return sortClientsBeforeMasters(shown);
 }
 
-QColor UserHierarchyRoleColors::forRole(const QString& type, bool isMainMaster, bool dark) {
+ColorRole UserHierarchyRoleColors::forRole(const QString& type, bool isMainMaster) {
     const QString display = UserRoles::displayTypeFromApiRole(type);
     ColorRole role = ColorRole::roleMyClients;
     if (display == QLatin1String("Admin") || display == QLatin1String("Super Admin"))
@@ -265,7 +265,7 @@ QColor UserHierarchyRoleColors::forRole(const QString& type, bool isMainMaster, 
         role = ColorRole::roleClient;
     else if (display == QLatin1String("Broker"))
         role = ColorRole::roleBroker;
-    return themeColor(role, dark);
+    return role;
 }
 
 } // namespace brakenvale

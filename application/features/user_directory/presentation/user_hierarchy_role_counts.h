@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_colors.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 
 #include <QColor>
@@ -59,7 +60,8 @@ struct UserHierarchyRoleCounts {
 
 // The colour of a role (from the theme's role colours), in the dark theme's tone when `dark`.
 struct UserHierarchyRoleColors {
-    static QColor forRole(const QString& type, bool isMainMaster, bool dark = false);
+    // The theme role a user's type is drawn in; the caller takes its colour from its palette.
+    static ColorRole forRole(const QString& type, bool isMainMaster);
 };
 
 } // namespace brakenvale

@@ -124,7 +124,7 @@ void UserTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect rect = option.rect.adjusted(0, 2, 0, -2);
     const double slot = UserTreeRows::kSlot;
     const double leading = UserTreeRows::leadingWidth(r.depth, r.expandable);
-    const QColor roleColor = UserHierarchyRoleColors::forRole(r.node->user.type, false, palette.isDark());
+    const QColor roleColor = palette.color(UserHierarchyRoleColors::forRole(r.node->user.type, false));
     if (r.depth > 0) {
         const double elbow = r.expandable ? std::clamp(slot - slot / 2, 2.0, 20.0) : 5;
         const TreeLinePainter lines(r.ancestorHasNext, r.isLastSibling, slot, slot / 2, elbow,
