@@ -424,7 +424,8 @@ TEST_P(RoleJourney, ViewChartOfAMarketWatchRowOpensItsChartWindow) {
 
 // A row's market depth (F5) leaves the market watch's filter bar as it was, also when another
 // exchange and symbol are chosen in it, and the rows stay. BINARY chosen there opens the
-// binary-trading window of its first symbol: the market watch's own lists hold no binary rows.
+// binary-trading window of its first symbol (the market watch's own lists hold no binary rows),
+// and the filter bar still shows what the person chose in it.
 TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
     ASSERT_TRUE(signIn(account()));
     int row = -1;
@@ -476,6 +477,7 @@ TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
         },
         20s))
         << "a window with the binary workspace; windows: " << windowTitles().toStdString();
+    EXPECT_EQ(filterBar(), barBefore) << "choosing BINARY in the depth leaves the market watch's filters";
 }
 
 } // namespace
