@@ -51,6 +51,8 @@ brakenvale_add_library(core_base
         utils/soft_assert.cpp
         utils/number_to_text.h
         utils/number_to_text.cpp
+        utils/quantity_text.h
+        utils/quantity_text.cpp
         utils/checked_number.h
         utils/checked_number.cpp
         utils/lock_file_takeover.h

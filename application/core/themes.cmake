@@ -9,6 +9,8 @@ brakenvale_add_library(core_themes
         themes/theme_palette.cpp
         themes/theme_follower.h
         themes/theme_follower.cpp
+        themes/focus_ring_style.h
+        themes/focus_ring_style.cpp
         themes/app_colors.h
         themes/app_colors.cpp
         themes/box_shadow.h

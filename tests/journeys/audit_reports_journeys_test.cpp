@@ -127,6 +127,26 @@ TEST_F(AuditReportsJourney, AClientsOpenCreditHistoryShowsATransferAtTheTopWithi
 }
 
 // A history longer than the page it shows: the export reads the rest and writes every movement.
+// The rail's XLS pressed while the Credit History dialog is open over the market watch saves the
+// credit history the person is looking at, never the market watch behind it.
+TEST_F(AuditReportsJourney, TheRailsExportUnderTheCreditHistoryDialogSavesTheCreditHistory) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Credit History")}));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Credit History")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Credit History"));
+    ASSERT_TRUE(waitUntil([&] { return tableOf(dialog) && tableRows(tableOf(dialog)).size() == 3; }));
+    const QString sheetFile = m_downloads.filePath(QStringLiteral("credit_dialog.xlsx"));
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), sheetFile));
+    EXPECT_TRUE(m_exports.saveDialog.suggested.startsWith(QStringLiteral("Credit_History")))
+        << m_exports.saveDialog.suggested.toStdString();
+    const SavedSheet sheet = readSavedSheet(sheetFile);
+    const int header = sheet.findRow({QStringLiteral("DATE TIME"), QStringLiteral("TYPE"), QStringLiteral("AMOUNT")});
+    ASSERT_GE(header, 0) << "the credit history's columns, not the market watch's: "
+                         << sheet.rows.value(1).join(u'|').toStdString();
+    EXPECT_EQ(int(sheet.rows.size()) - header - 1, 3) << "its three movements";
+    EXPECT_TRUE(visibleNamed(QStringLiteral("credit_history_dialog"))) << "the dialog stays open";
+}
+
 TEST_F(AuditReportsJourney, TheCreditHistoryExportWritesTheMovementsNotLoadedYet) {
     ASSERT_TRUE(signIn(QStringLiteral("master")));
     sandbox::WalletLedger* ledger = sandbox::walletLedger(sandbox());

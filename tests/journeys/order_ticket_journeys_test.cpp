@@ -120,6 +120,27 @@ TEST_F(OrderTicketJourney, TheTradingKeysAreTheShortcutCardsAndTheTicketsTabOrde
     EXPECT_TRUE(focusName().contains(QStringLiteral("order_submit_button"))) << focusName().toStdString();
 }
 
+// A click on Limit puts the caret in the price: the price typed next, with nothing clicked in
+// between, and Enter place the order at that price, which rests far under the market (the
+// pre-filled market price would have filled).
+TEST_F(OrderTicketJourney, AClickOnLimitTakesTheTypedPriceToTheOrder) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    openTicketFor(kTicketGold);
+    const qsizetype before = clientOrders();
+    ASSERT_TRUE(enabledPlaceButton());
+    click(waitForNamed(QStringLiteral("order_type_limit")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("order_price_input")));
+    EXPECT_TRUE(waitUntil([&] { return focusName().contains(QStringLiteral("order_price_input")); }))
+        << "the caret is in the price: " << focusName().toStdString();
+    typeKeys(QStringLiteral("1000"));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return clientOrders() > before; })) << toastText().toStdString();
+    const sandbox::EngineOrder booked =
+        trading().orders(int(sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id)).last();
+    EXPECT_DOUBLE_EQ(booked.price, 1000);
+    EXPECT_EQ(booked.status, sandbox::EngineOrderStatus::pending) << "the order rests at the typed price";
+}
+
 // A cleared quantity, or 0, placed by Enter or by the place button, is refused with a message and
 // nothing reaches the server; the ticket stays open.
 TEST_F(OrderTicketJourney, AnEmptyOrZeroQuantityIsRefusedNotPlacedAsOneUnit) {

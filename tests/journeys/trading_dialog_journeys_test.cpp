@@ -215,6 +215,43 @@ TEST_F(JourneyTest, TheMarketWatchKeepsEachSymbolsExpiryThroughTicksTradesAndSig
     }
 }
 
+// A double click on a pending row opens its trade details as a single click does, and the keyboard
+// stays on the details' own actions: Tab and Enter from there never reach the book's "Cancel All
+// Orders" behind it, whose dialog would open with every order of every user ticked.
+TEST_F(JourneyTest, ADoubleClickedPendingRowKeepsTheKeyboardOnItsOwnActions) {
+    sandbox::EngineOrderRequest order;
+    order.profileId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    order.symbol = kGold;
+    order.type = sandbox::EngineOrderType::limit;
+    order.price = 1000;
+    order.lots = 1;
+    ASSERT_TRUE(sandbox::TradingEngine::of(sandbox())->place(order).ok());
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "double click" : "single click");
+        ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Pending Orders")}));
+        const int row = waitForRow({kGold});
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::LeftButton, 0.5, twice));
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+        settle();
+        QWidget* details = dialogTitled(QStringLiteral("Trade Details"));
+        ASSERT_TRUE(details);
+        EXPECT_TRUE(details->isAncestorOf(QApplication::focusWidget()))
+            << "the keyboard is on the row's actions, not on " << focusName().toStdString();
+        pressKey(Qt::Key_Tab);
+        pressKey(Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(visibleNamed(QStringLiteral("cancelAllTable"))) << "no bulk cancel opened";
+        EXPECT_EQ(sandbox::TradingEngine::of(sandbox())->pendingOrders().size(), 1) << "nothing was cancelled";
+        for (int i = 0; i < 4 && !dialogTitles().isEmpty(); ++i) {
+            pressKey(Qt::Key_Escape);
+            settle();
+        }
+        ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    }
+}
+
 // The client, the administrator and the master see one quote of a pending order in its Trade
 // Details at the same price of the feed: the order carries its symbol's spread, which the
 // administrator's quote applies and the others' market watch quotes apply themselves.
@@ -387,7 +424,8 @@ TEST_P(RoleJourney, ViewChartOfAMarketWatchRowOpensItsChartWindow) {
 
 // A row's market depth (F5) leaves the market watch's filter bar as it was, also when another
 // exchange and symbol are chosen in it, and the rows stay. BINARY chosen there opens the
-// binary-trading window of its first symbol: the market watch's own lists hold no binary rows.
+// binary-trading window of its first symbol (the market watch's own lists hold no binary rows),
+// and the filter bar still shows what the person chose in it.
 TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
     ASSERT_TRUE(signIn(account()));
     int row = -1;
@@ -439,6 +477,7 @@ TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
         },
         20s))
         << "a window with the binary workspace; windows: " << windowTitles().toStdString();
+    EXPECT_EQ(filterBar(), barBefore) << "choosing BINARY in the depth leaves the market watch's filters";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/focus_chain.h"
 
+#include "tests/support/text_contrast.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
@@ -8,6 +10,8 @@
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 
@@ -80,6 +84,34 @@ bool drawsFocusRing(QWidget* widget, QWidget* elsewhere) {
     if (edit)
         QApplication::setCursorFlashTime(blink);
     return !widget->hasFocus() && focused != unfocused;
+}
+
+double focusRingContrast(QWidget* widget, QWidget* elsewhere) {
+    if (!widget || !elsewhere)
+        return 0;
+    QApplication::setActiveWindow(widget->window());
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    settleFocusChain();
+    for (int i = 0; i < 64 && !widget->hasFocus(); ++i) {
+        QWidget* current = QApplication::focusWidget();
+        if (!current)
+            return 0;
+        QTest::keyClick(current, Qt::Key_Tab);
+        settleFocusChain();
+    }
+    if (!widget->hasFocus())
+        return 0;
+    QWidget* window = widget->window();
+    const QRect area = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-4, -4, 4, 4);
+    const QImage focused = window->grab(area).toImage();
+    elsewhere->setFocus(Qt::TabFocusReason);
+    settleFocusChain();
+    const QImage unfocused = window->grab(area).toImage();
+    double best = 1;
+    for (int y = 0; y < std::min(focused.height(), unfocused.height()); ++y)
+        for (int x = 0; x < std::min(focused.width(), unfocused.width()); ++x)
+            best = std::max(best, contrastRatio(QColor(focused.pixel(x, y)), QColor(unfocused.pixel(x, y))));
+    return best;
 }
 
 QStringList stopsWithoutRing(QWidget* root, const QStringList& names) {

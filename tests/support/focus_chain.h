@@ -19,6 +19,12 @@ QStringList tabChain(QWidget* first, int steps, bool backwards = false);
 // its picture focused, against its picture once the focus has gone to `elsewhere`.
 bool drawsFocusRing(QWidget* widget, QWidget* elsewhere);
 
+// How well the focus ring `widget` shows once Tab brings the keyboard to it, from the window's
+// pixels over the control and a few pixels round it: the highest contrast of a pixel drawn focused
+// against the same pixel once the focus has gone on to `elsewhere` (what surrounds the ring there).
+// 1 when nothing changes, 0 when Tab never reaches it.
+double focusRingContrast(QWidget* widget, QWidget* elsewhere);
+
 // The names among `names` (found under `root`, or its window) whose widget draws no focus ring.
 QStringList stopsWithoutRing(QWidget* root, const QStringList& names);
 

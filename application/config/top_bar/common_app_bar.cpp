@@ -600,8 +600,15 @@ void CommonAppBar::startExport(ExportFormat format) {
 QCoro::Task<void> CommonAppBar::runExport(ExportFormat format) {
     if (m_exportingFormat)
         co_return;
-    const std::function<QCoro::Task<void>()> callback =
-        format == ExportFormat::pdf ? m_in.onExportPdf : m_in.onExportExcel;
+    std::function<QCoro::Task<void>()> callback = format == ExportFormat::pdf ? m_in.onExportPdf : m_in.onExportExcel;
+    // A dialog in front that shows a list of its own is what the person is looking at: its list
+    // is saved, never the page behind it.
+    if (WindowContext* context = WindowContext::of(this)) {
+        if (std::optional<WindowContext::DialogExport> front = context->frontDialogExport()) {
+            const bool pdf = format == ExportFormat::pdf;
+            callback = [run = front->run, pdf] { return run(pdf); };
+        }
+    }
     if (!callback)
         co_return;
     m_exportingFormat = format;

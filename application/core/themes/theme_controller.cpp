@@ -1,5 +1,6 @@
 #include "core/themes/theme_controller.h"
 
+#include "core/themes/focus_ring_style.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/soft_assert.h"
 
@@ -89,6 +90,7 @@ void ThemeController::attachTo(QWidget* window) {
     if (existing != nullptr && existing != this)
         return;
     setParent(window);
+    FocusRingStyle::install();
     applyThemeToWindowPalette(window, m_dark);
     installPopupThemeFilter();
 }

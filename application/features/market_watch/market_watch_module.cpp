@@ -24,6 +24,7 @@
 #include "core/storage/shared_box_opener.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
@@ -382,6 +383,32 @@ QCoro::Task<Result<SymbolTradeContext>> loadSymbolTradeContext(std::shared_ptr<T
     co_return context;
 }
 
+// BINARY chosen in a market depth dialog: the binary-trading window of the exchange's first
+// symbol, as BINARY chosen in the filter bar opens it, while the market watch's own filters stay
+// as the person left them. `held` keeps the market watch's services for the read.
+QCoro::Task<> openFirstBinarySymbol(std::vector<std::shared_ptr<void>> held, QPointer<MarketWatchBloc> marketWatch,
+                                    MarketWatchBinaryTradeOpener* opener, QPointer<QWidget> at, QString exchange) {
+    (void)held;
+    if (!marketWatch || !opener)
+        co_return;
+    auto reading = marketWatch->exchangeSymbolsFor(exchange);
+    const Result<QList<SymbolSetting>> symbols = co_await reading;
+    if (!marketWatch || !at)
+        co_return;
+    const QList<SymbolSetting> listed = symbols.isOk() ? symbols.value() : QList<SymbolSetting>{};
+    for (const SymbolSetting& first : listed) {
+        const QString symbol = first.symbol.trimmed();
+        if (symbol.isEmpty())
+            continue;
+        const QString title = first.title.trimmed();
+        opener->open(at,
+                     MarketWatchSymbolRef{QStringLiteral("BINARY"), symbol, title.isEmpty() ? symbol : title,
+                                          first.symbolId > 0 ? std::optional<qint64>(first.symbolId) : std::nullopt});
+        co_return;
+    }
+    AppToast::showNow(at, {.message = QStringLiteral("No binary symbols available"), .tone = SnackBarTone::neutral});
+}
+
 // The page of "/market-watch" in the window's frame, with the frame's reload, export and
 // market watch tab wired to it. The services it is given raw are kept by its frame for as long
 // as the page and its parts live.
@@ -450,18 +477,19 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     depthServices.symbolSettings = symbolSettings;
     depthServices.canOpenMarketTrade = context.canOpenMarketTrade;
     depthServices.navigate = context.replaceRoute;
-    {
-        QPointer<MarketWatchBloc> marketWatch(context.bloc);
-        depthServices.chooseBinaryExchange = [marketWatch](const QString& exchange) {
-            if (marketWatch)
-                marketWatch->add(FilterByExchangeEvent{exchange, std::nullopt});
-        };
-    }
     // The dialogs keep what the page keeps, for as long as they are open.
-    context.openMarketDepth = [depthServices, held](QWidget* at, const QString& exchange, const QString& symbol) {
-        if (CommonDialog* dialog = MarketDepthDialog::show(at, depthServices, exchange, symbol))
-            new HeldSessionServices(held, dialog);
-    };
+    context.openMarketDepth =
+        [depthServices, held, marketWatch = QPointer<MarketWatchBloc>(context.bloc), binaryTrade = context.binaryTrade,
+         canUseBinary = context.canUseBinaryTrading](QWidget* at, const QString& exchange, const QString& symbol) {
+            MarketDepthDialogServices services = depthServices;
+            services.chooseBinaryExchange = [held, marketWatch, binaryTrade, canUseBinary,
+                                             where = QPointer<QWidget>(at)](const QString& chosen) {
+                if (canUseBinary && canUseBinary())
+                    openFirstBinarySymbol(held, marketWatch, binaryTrade, where, chosen);
+            };
+            if (CommonDialog* dialog = MarketDepthDialog::show(at, services, exchange, symbol))
+                new HeldSessionServices(held, dialog);
+        };
     SymbolInfoServices infoServices;
     infoServices.marketWatch = context.bloc;
     infoServices.symbolSettings = symbolSettings;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace brakenvale::binary;
 using brakenvale::jsonObject;
 
@@ -184,6 +186,37 @@ TEST(BinaryStream, PayloadUnwrapping) {
     }
     EXPECT_FALSE(WsBinaryTradePayloadMapper::fromEventMap(QJsonDocument::fromJson(deep.toUtf8()).object(),
                                                           QStringLiteral("binary_trade.updated"), std::nullopt));
+}
+
+// A symbol's entry sent with its stakes only has the shares its stakes make on each side (a lost
+// trade's symbol reads 100 % on the house's winning side), never 0 % beside 0 %; percentages sent
+// with it are its own.
+TEST(BinaryStream, ASymbolsStakesWithoutPercentagesGiveItsShares) {
+    auto message = WsBinaryTradePayloadMapper::fromEventMap(
+        jsonObject(R"({"data":{"1m":{"winning_pct":100,"losing_pct":0},"by_symbol":{
+            "GOLD":{"winning_amount":500,"losing_amount":0},
+            "SILVER":{"winning_amount":300,"losing_amount":100},
+            "NIFTY":{"winning_amount":0,"losing_amount":0},
+            "CRUDE":{"winning_pct":10,"losing_pct":20,"winning_amount":300,"losing_amount":100},
+            "EURUSD":{"1m":{"winning_amount":0,"losing_amount":50}}}}})"),
+        QStringLiteral("binary_trade.window_pct"), std::nullopt);
+    ASSERT_TRUE(message && message->windowPct);
+    struct Case {
+        const char* symbol;
+        double winning;
+        double losing;
+    };
+    const Case cases[] = {{"GOLD", 100, 0}, {"SILVER", 75, 25}, {"NIFTY", 0, 0}, {"CRUDE", 10, 20}, {"EURUSD", 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const auto entry = std::find_if(message->windowPct->bySymbol.begin(), message->windowPct->bySymbol.end(),
+                                        [&c](const auto& e) { return e.first == QLatin1String(c.symbol); });
+        ASSERT_NE(entry, message->windowPct->bySymbol.end());
+        const std::optional<BinaryTradeWindowBucket> bucket = entry->second.bucketFor(QStringLiteral("1m"));
+        ASSERT_TRUE(bucket);
+        EXPECT_DOUBLE_EQ(bucket->winningPct, c.winning);
+        EXPECT_DOUBLE_EQ(bucket->losingPct, c.losing);
+    }
 }
 
 TEST(BinaryStream, WindowPercentages) {

@@ -234,8 +234,8 @@ TEST(DealsBookColumns, ColumnSetsByRoleAndTheirTexts) {
     d.lot = 3;
     const auto text = [&](const char* id) { return staff.exportText(d, staff.find(id)->column); };
     EXPECT_EQ(text("qty"), QStringLiteral("1234.50"));
-    EXPECT_EQ(text("pl"), QStringLiteral("-250"));
-    EXPECT_EQ(text("lot"), QStringLiteral("3.00"));
+    EXPECT_EQ(text("pl"), QStringLiteral("-250.00"));
+    EXPECT_EQ(text("lot"), QStringLiteral("3"));
     EXPECT_EQ(text("symbol"), QStringLiteral("Gold Mini"));
     EXPECT_EQ(text("buySell"), QStringLiteral("SELL"));
     EXPECT_EQ(text("executionDateTime"), QStringLiteral("-"));

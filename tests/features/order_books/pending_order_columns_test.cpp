@@ -87,7 +87,7 @@ TEST(PendingOrderColumns, TheExportWritesWhatTheCellsShowTheLivePriceIncluded) {
     EXPECT_EQ(text(priced, "cmp"), "71,010.25") << "a buy at the ask";
     EXPECT_EQ(text(unpriced, "cmp"), "-");
     EXPECT_EQ(text(priced, "buySell"), "BUY");
-    EXPECT_EQ(text(priced, "lot"), "1.00");
+    EXPECT_EQ(text(priced, "lot"), "1");
     EXPECT_EQ(text(priced, "orderDateTime"), "07/03/2025 | 02:05:09 PM");
     EXPECT_EQ(text(priced, "deviceId"), "-");
     test::expectExportShowsTheCells(priced, std::vector<PendingOrder>{o});

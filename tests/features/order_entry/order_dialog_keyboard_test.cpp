@@ -36,6 +36,8 @@ TEST_F(OrderDialogTest, TabReachesEveryControlInOrder) {
         if (c.type) {
             QTest::mouseClick(find<QAbstractButton>(c.type), Qt::LeftButton);
             QApplication::processEvents();
+            ASSERT_TRUE(waitUntil([&] { return focusedControl() == "order_price_input"; }));
+            pressOnFocus(Qt::Key_Tab);
         }
         ASSERT_TRUE(waitUntil([&] { return focusedControl() == "order_submit_button"; }));
         QStringList forward;
@@ -71,7 +73,7 @@ TEST_F(OrderDialogTest, ThePlaceButtonShowsItsFocusRingWhenTabbedTo) {
                     ++count;
         return count;
     };
-    QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>("order_side_sell"), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return place->hasFocus(); }));
     const int clicked = ringPixels(); // the bar's own fill may share the ring's colour
@@ -79,7 +81,7 @@ TEST_F(OrderDialogTest, ThePlaceButtonShowsItsFocusRingWhenTabbedTo) {
     pressOnFocus(Qt::Key_Tab);
     ASSERT_TRUE(place->hasFocus());
     EXPECT_GT(ringPixels(), clicked + 2 * place->width()) << "a ring all round the bar once tabbed to";
-    QTest::mouseClick(find<QAbstractButton>("order_type_market"), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>("order_side_buy"), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(waitUntil([&] { return place->hasFocus(); }));
     EXPECT_LT(ringPixels(), clicked + place->width()) << "none after a click again";
@@ -180,7 +182,8 @@ TEST_F(OrderDialogTest, EnterPlacesFromAnyControlOnceTheTicketIsValid) {
             QTest::mouseClick(find<QAbstractButton>(c.type), Qt::LeftButton);
             QApplication::processEvents();
         }
-        ASSERT_TRUE(waitUntil([&] { return focusedControl() == "order_submit_button"; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return focusedControl() == (c.type ? "order_price_input" : "order_submit_button"); }));
         for (int i = 0; i < 12 && focusedControl() != c.focus; ++i)
             pressOnFocus(Qt::Key_Tab);
         ASSERT_EQ(focusedControl(), c.focus);
@@ -197,6 +200,51 @@ TEST_F(OrderDialogTest, EnterPlacesFromAnyControlOnceTheTicketIsValid) {
         if (c.places && QString::fromLatin1(c.focus) == "order_quantity_input") {
             EXPECT_DOUBLE_EQ(orders.sent[0].volume, 300);
         }
+        closeTicket();
+    }
+}
+
+// A type placed at a price, chosen by a click or from the keyboard, puts the caret in the price
+// field with the starting price selected: what is typed next is the price, and Enter places the
+// order at it, never at the pre-filled one.
+TEST_F(OrderDialogTest, ChoosingAPricedTypePutsTheCaretInThePrice) {
+    clientSession = true;
+    struct Case {
+        const char* name;
+        const char* type;
+        bool keyboard; // Tab to the tab and Space, else a click
+        const char* typed;
+        double price;
+    };
+    const Case cases[] = {
+        {"limit by a click", "order_type_limit", false, "1000", 1000},
+        {"limit from the keyboard", "order_type_limit", true, "1000", 1000},
+        {"stop loss by a click", "order_type_stoploss", false, "80000", 80000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        orders.sent.clear();
+        ASSERT_NE(open(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return focusedControl() == "order_submit_button"; }));
+        if (c.keyboard) {
+            for (int i = 0; i < 12 && focusedControl() != c.type; ++i)
+                pressOnFocus(Qt::Key_Tab);
+            ASSERT_EQ(focusedControl(), c.type);
+            pressOnFocus(Qt::Key_Space);
+        } else {
+            QTest::mouseClick(find<QAbstractButton>(c.type), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(waitUntil([&] { return focusedControl() == "order_price_input"; }))
+            << focusedControl().toStdString();
+        QLineEdit* price = input("order_price_input");
+        ASSERT_TRUE(price);
+        EXPECT_GT(dialogBloc.state().price, 0) << "a starting price is there to be typed over";
+        EXPECT_EQ(price->selectedText(), price->text());
+        typeOnFocus(c.typed);
+        pressOnFocus(Qt::Key_Return);
+        ASSERT_EQ(orders.sent.size(), 1);
+        EXPECT_DOUBLE_EQ(orders.sent[0].price.value_or(orders.sent[0].stopPrice.value_or(0)), c.price);
         closeTicket();
     }
 }

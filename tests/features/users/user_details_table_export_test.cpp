@@ -132,12 +132,12 @@ TEST(UserDetailsTableExport, PositionsWriteTheLiveCmpAndM2mOrTheStoredPriceWitho
     EXPECT_EQ(exportHeaders(table), exportHeaders(columns.exportTable({}, QString())));
     EXPECT_EQ(columns.screenOnlyIds(), QStringList());
     ASSERT_EQ(table.rows.size(), 2);
-    EXPECT_EQ(table.rows[0], QStringList({"MCX", "GOLD 05MAR", "0", "5", "-5", "-0.50", "100", "104", "-20"}));
+    EXPECT_EQ(table.rows[0], QStringList({"MCX", "GOLD 05MAR", "0", "5", "-5", "-0.50", "100.00", "104.00", "-20.00"}));
     const qsizetype cmp = columns.exportColumns().indexOf(columns.find("cmp")->column);
-    EXPECT_EQ(table.rows[1].mid(cmp), QStringList({"102", "-10"}));
+    EXPECT_EQ(table.rows[1].mid(cmp), QStringList({"102.00", "-10.00"}));
     // The tab shows what the export writes of the live figures.
     EXPECT_EQ(columns.cell(shortRow, columns.find("cmp")->column).displayText(), "104.00");
-    EXPECT_EQ(columns.cell(shortRow, columns.find("m2m")->column).displayText(), "-20");
+    EXPECT_EQ(columns.cell(shortRow, columns.find("m2m")->column).displayText(), "-20.00");
 }
 
 TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWhenAsked) {
@@ -166,8 +166,8 @@ TEST(UserDetailsTableExport, TradesDashEmptyIdsAndCommentsAndLeadWithTheIdOnlyWh
     EXPECT_EQ(columns.screenOnlyIds(), QStringList());
     EXPECT_EQ(columns.entries().first().column.id, "orderId");
     ASSERT_EQ(withId.rows.size(), 1);
-    EXPECT_EQ(withId.rows[0], QStringList({"-", "client", "master", "MCX", "GOLD", "SELL", "-", "Limit", "-10", "1.00",
-                                           "-250.46", "61234.50", "12", "61222.50", "05/03/2024 | 02:45:00 PM",
+    EXPECT_EQ(withId.rows[0], QStringList({"-", "client", "master", "MCX", "GOLD", "SELL", "-", "Limit", "-10", "1",
+                                           "-250.46", "61234.50", "12.00", "61222.50", "05/03/2024 | 02:45:00 PM",
                                            "05/03/2024 | 09:00:01 PM", "61234"}));
     const ExportTable withoutId = UserDetailsTableExport::trades({trade}, false);
     EXPECT_EQ(withoutId.columns.first().label, "U. NAME");

@@ -267,6 +267,15 @@ BinaryTradeWindowBucket BinaryTradeWindowPctParser::parseBucket(const QString& w
     bucket.losingAmount = parseBinaryDouble(firstOf(map, {"losing_amount", "losingAmount"}));
     bucket.targets = parseTargets(firstOf(map, {"symbols", "symbol"}));
     bucket.targetPrice = parseBinaryDoubleOrNull(firstOf(map, {"target_price", "targetPrice"}));
+    // A bucket sent with its amounts only (a symbol's share of the window) has the shares those
+    // amounts make, not 0 % on each side.
+    const bool pctGiven = present(firstOf(map, {"winningpct", "winning_pct", "winningPct", "winning"})) ||
+                          present(firstOf(map, {"losingpct", "losing_pct", "losingPct", "losing"}));
+    const double staked = bucket.winningAmount + bucket.losingAmount;
+    if (!pctGiven && bucket.winningAmount >= 0 && bucket.losingAmount >= 0 && staked > 0) {
+        bucket.winningPct = bucket.winningAmount * 100 / staked;
+        bucket.losingPct = bucket.losingAmount * 100 / staked;
+    }
     return bucket;
 }
 

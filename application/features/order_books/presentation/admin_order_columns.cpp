@@ -1,5 +1,7 @@
 #include "features/order_books/presentation/admin_order_columns.h"
 
+#include <cmath>
+
 namespace brakenvale {
 namespace {
 
@@ -24,13 +26,19 @@ TableColumnDescriptions<AdminOrderRow> adminOrderColumns(const AdminOrderActionL
         adminText(tableColumn("parentUser", "P.USER", 100), [](const AdminOrderRow& r) { return r.parentUser; }),
         adminText(tableColumn("exchange", "EXCH", 70), [](const AdminOrderRow& r) { return r.exchange; }),
         adminText(tableColumn("symbol", "SYMBOL", 120), [](const AdminOrderRow& r) { return r.symbol; }),
-        // The times read as in every other book (one date-time cell, its 12-hour clock).
-        {.column = tableColumn("orderDateTime", "ORDER D/T", 140),
+        // The times read as in every other book (one date-time cell, its 12-hour clock), as wide
+        // as theirs, so that the whole of each shows.
+        {.column = tableColumn("orderDateTime", "ORDER D/T", 200),
          .cell = [](const AdminOrderRow& r) { return CellContent::dateTimeCell(r.orderDateTime); },
          .sortKey = [](const AdminOrderRow& r) { return SortValue(double(r.orderDateTime.toMSecsSinceEpoch())); }},
         buySell,
-        numberColumnDescription<AdminOrderRow>(tableColumn("qty", "QTY", 80, true), &AdminOrderRow::qty, 0),
-        numberColumnDescription<AdminOrderRow>(tableColumn("lot", "LOT", 70, true), &AdminOrderRow::lot, 2),
+        // The size without a sign, as every book shows it: B/S beside it tells the side.
+        {.column = tableColumn("qty", "QTY", 80, true),
+         .cell = [](const AdminOrderRow& r) { return CellContent::numberCell(std::abs(r.qty)); },
+         .sortKey = [](const AdminOrderRow& r) { return SortValue(std::abs(r.qty)); }},
+        {.column = tableColumn("lot", "LOT", 70, true),
+         .cell = [](const AdminOrderRow& r) { return CellContent::numberCell(std::abs(r.lot)); },
+         .sortKey = [](const AdminOrderRow& r) { return SortValue(std::abs(r.lot)); }},
         {.column = tableColumn("tradePrice", "PRICE", 100, true),
          .cell = [](const AdminOrderRow& r) { return CellContent::priceCell(r.tradePrice); },
          .sortKey = [](const AdminOrderRow& r) { return SortValue(r.tradePrice); }},
@@ -38,7 +46,7 @@ TableColumnDescriptions<AdminOrderRow> adminOrderColumns(const AdminOrderActionL
                   [](const AdminOrderRow& r) { return adminOrDash(r.reason); }),
         adminText(tableColumn("actedBy", labels.by, 110),
                   [](const AdminOrderRow& r) { return adminOrDash(r.actedBy); }),
-        {.column = tableColumn("actedAt", labels.at, 140),
+        {.column = tableColumn("actedAt", labels.at, 200),
          .cell =
              [](const AdminOrderRow& r) {
                  return r.actedAt ? CellContent::dateTimeCell(*r.actedAt) : CellContent::textCell(QStringLiteral("-"));

@@ -51,12 +51,7 @@ TableColumnDescriptions<PendingOrder> pendingOrderColumns(const PendingColumnsIn
         .cell = [](const PendingOrder& r) { return pendingSideToned(CellContent::numberCell(r.qty), r); },
         .sortKey = [](const PendingOrder& r) { return SortValue(r.qty); }};
     const PendingColumn lot{.column = tableColumn("lot", "LOT", 80, true),
-                            .cell =
-                                [](const PendingOrder& r) {
-                                    CellContent c = CellContent::numberCell(r.lot);
-                                    c.decimals = 2;
-                                    return c;
-                                },
+                            .cell = [](const PendingOrder& r) { return CellContent::numberCell(r.lot); },
                             .sortKey = [](const PendingOrder& r) { return SortValue(r.lot); }};
     const PendingColumn price{
         .column = tableColumn("triggerPrice", client ? "PRICE" : "T. PRICE", 110, true),

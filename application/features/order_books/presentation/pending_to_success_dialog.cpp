@@ -1,5 +1,6 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/utils/quantity_text.h"
 #include "core/widgets/common/animated_price_box.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -37,7 +40,7 @@ public:
         pendingSideLabel(kind, order.isBuy());
         names->addWidget(kind);
         row->addLayout(names, 1);
-        row->addWidget(pendingDialogLabel(QStringLiteral("Q.") + pendingTrimmedNumber(order.qty), this));
+        row->addWidget(pendingDialogLabel(QStringLiteral("Q.") + quantityText(std::abs(order.qty)), this));
         m_price = new AnimatedPriceBox(QStringLiteral("-"), std::nullopt, 110, 45, this);
         m_price->setObjectName(QStringLiteral("pendingToSuccessPrice"));
         row->addWidget(m_price);

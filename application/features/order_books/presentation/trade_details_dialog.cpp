@@ -1,5 +1,6 @@
 #include "features/order_books/presentation/pending_order_dialogs.h"
 
+#include "core/utils/quantity_text.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -33,7 +36,7 @@ public:
         bold.setWeight(QFont::DemiBold);
         symbol->setFont(bold);
         names->addWidget(symbol);
-        names->addWidget(pendingDialogLabel(QStringLiteral("Q.") + pendingTrimmedNumber(order.qty), this,
+        names->addWidget(pendingDialogLabel(QStringLiteral("Q.") + quantityText(std::abs(order.qty)), this,
                                             QStringLiteral("tradeDetailsQuantity")));
         header->addLayout(names, 1);
         m_boxes = new PendingBidAskBoxes(order, this);

@@ -3,6 +3,8 @@
 #include "core/widgets/desktop/table/table_selection_column.h"
 #include "features/positions/presentation/net_position_columns.h"
 
+#include <optional>
+
 namespace brakenvale {
 namespace {
 
@@ -51,18 +53,19 @@ TableColumnDescriptions<NetPosition> positionActionColumns(const PositionActionC
                             .sortKey = [](const NetPosition& r) { return SortValue(r.rolloverSymbol); }}
             << ActionColumn{
                    .column = {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
-                   .cell =
-                       [](const NetPosition& r) { return netPositionTonedCell(r.netQty, r.netQty >= 0 ? 1 : -1, 2); },
+                   .cell = [](const NetPosition& r) { return netPositionTonedCell(r.netQty, r.netQty >= 0 ? 1 : -1); },
                    .sortKey = [](const NetPosition& r) { return SortValue(r.netQty); }}
             << markColumn({.id = "cmp", .label = "CMP", .width = 130, .numeric = true})
             << markColumn({.id = "rollOverPrice", .label = "ROLL OVER PRICE", .width = 150, .numeric = true});
         return TableColumnDescriptions<NetPosition>(std::move(out));
     }
+    // Quantities in the one quantity text, prices and amounts in the one money text.
     const auto toned = [](ViewTableColumn column, double NetPosition::*field,
-                          std::function<double(const NetPosition&)> tone) {
+                          std::function<double(const NetPosition&)> tone, std::optional<int> decimals = std::nullopt) {
         return ActionColumn{
             .column = std::move(column),
-            .cell = [field, tone](const NetPosition& r) { return netPositionTonedCell(r.*field, tone(r)); },
+            .cell = [field, tone,
+                     decimals](const NetPosition& r) { return netPositionTonedCell(r.*field, tone(r), decimals); },
             .sortKey = [field](const NetPosition& r) { return SortValue(r.*field); }};
     };
     out << toned({.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true}, &NetPosition::buyQty,
@@ -73,13 +76,14 @@ TableColumnDescriptions<NetPosition> positionActionColumns(const PositionActionC
                  [](const NetPosition& r) { return signOf(r.netQty); })
         << toned({.id = "lots", .label = "NET LOT", .width = 90, .numeric = true}, &NetPosition::lots,
                  [](const NetPosition& r) { return signOf(r.netQty); })
-        << toned({.id = "netAp", .label = "NET A. P.", .width = 110, .numeric = true}, &NetPosition::netAvgPrice,
-                 [](const NetPosition&) { return 0.0; })
+        << toned(
+               {.id = "netAp", .label = "NET A. P.", .width = 110, .numeric = true}, &NetPosition::netAvgPrice,
+               [](const NetPosition&) { return 0.0; }, 2)
         << ActionColumn{.column = {.id = "cmp", .label = "CMP", .width = 100, .numeric = true},
                         .cell =
                             [mark](const NetPosition& r) {
                                 const double m = mark(r);
-                                return netPositionTonedCell(m, m >= 0 ? 1 : -1);
+                                return netPositionTonedCell(m, m >= 0 ? 1 : -1, 2);
                             },
                         .sortKey = [mark](const NetPosition& r) { return SortValue(mark(r)); }}
         << ActionColumn{.column = {.id = "m2m", .label = "M2M AMT", .width = 120, .numeric = true},
@@ -88,7 +92,7 @@ TableColumnDescriptions<NetPosition> positionActionColumns(const PositionActionC
                                 const PositionQuoteBook book = quotes ? quotes() : PositionQuoteBook();
                                 const double m2m =
                                     NetPositionLivePnl::liveM2m(r, NetPositionLivePnl::quoteFor(book, r), book, spread);
-                                return netPositionTonedCell(m2m, signOf(m2m));
+                                return netPositionTonedCell(m2m, signOf(m2m), 2);
                             },
                         .sortKey =
                             [quotes, spread](const NetPosition& r) {

@@ -26,6 +26,13 @@ CellContent tradesNumber(double value, bool bySign) {
     return c;
 }
 
+// A quantity or lots, in the one quantity text of every book ("100", "0.50").
+CellContent tradesQuantity(double value, bool bySign) {
+    CellContent c = tradesNumber(value, bySign);
+    c.decimals.reset();
+    return c;
+}
+
 CellContent tradesRawNumber(const QString& text) {
     const std::optional<double> value = realFromText(text);
     if (!value) {
@@ -156,11 +163,11 @@ QHash<QString, TradesColumn> tradesEveryColumn(const TradesColumnsInput& in) {
         [](const Trade& t) { return SortValue(t.comment); },
         [](const Trade& t) { return tradesDashIfBlank(t.comment); });
     add(
-        tableColumn("qty", "QTY", 90, true), [](const Trade& t) { return tradesNumber(t.qty, true); },
+        tableColumn("qty", "QTY", 90, true), [](const Trade& t) { return tradesQuantity(t.qty, true); },
         [](const Trade& t) { return SortValue(t.qty); });
     add(
-        tableColumn("lot", client ? "Lot" : "LOT", 70, true), [](const Trade& t) { return tradesNumber(t.lot, false); },
-        [](const Trade& t) { return SortValue(t.lot); });
+        tableColumn("lot", client ? "Lot" : "LOT", 70, true),
+        [](const Trade& t) { return tradesQuantity(t.lot, false); }, [](const Trade& t) { return SortValue(t.lot); });
     add(
         tableColumn("orderType", client ? "Type" : "TYPE", 100),
         [](const Trade& t) { return CellContent::textCell(t.orderType); },

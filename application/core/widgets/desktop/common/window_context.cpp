@@ -34,6 +34,17 @@ void WindowContext::setHeaderFiltersVisible(bool visible) {
     Q_EMIT headerFiltersVisibleChanged(visible);
 }
 
+std::optional<WindowContext::DialogExport> WindowContext::frontDialogExport() {
+    dialogExports.removeIf([](const DialogExport& entry) { return !entry.owner || !entry.run; });
+    // A dialog on its way out (hidden, its deletion queued) shows nothing any more.
+    for (auto it = dialogExports.crbegin(); it != dialogExports.crend(); ++it) {
+        const auto* widget = qobject_cast<const QWidget*>(it->owner.data());
+        if (!widget || widget->isVisible())
+            return *it;
+    }
+    return std::nullopt;
+}
+
 bool WindowContext::toggleHeaderFilters() {
     setHeaderFiltersVisible(!m_headerFiltersVisible);
     return m_headerFiltersVisible;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QCoroTask>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -40,6 +42,18 @@ public:
     };
     QList<QPointer<CommonDialog>> activeDialogs;
     QHash<QString, TrackedDialog> openByDuplicateKey;
+
+    // What the rail's export saves while a dialog that shows a list of its own is in front of the
+    // page: that dialog's list, the newest first, for as long as its `owner` lives; none, the
+    // page's. `run` is handed true for the PDF, false for the spreadsheet.
+    struct DialogExport {
+        QPointer<QObject> owner;
+        std::function<QCoro::Task<void>(bool pdf)> run;
+    };
+    QList<DialogExport> dialogExports;
+    // The newest dialog export whose owner lives (those gone are forgotten); none when no such
+    // dialog is open.
+    std::optional<DialogExport> frontDialogExport();
 
     bool confirmOpen = false;
     bool noInternetShowing = false;

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/cell_content.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/utils/quantity_text.h"
 
 #include <QRegularExpression>
 
@@ -99,11 +100,7 @@ QString numberCellText(double value, std::optional<int> decimals, const QString&
         return readyText;
     if (decimals)
         return realToFixed(value, std::max(0, *decimals));
-    if (!std::isfinite(value))
-        return QStringLiteral("-");
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return realToFixed(value, 2);
+    return quantityText(value);
 }
 
 QString dateTimeCellText(const QDateTime& at) {

@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "core/widgets/mobile/empty_data_lottie.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -598,8 +599,13 @@ void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick
     }
     m_selectedKey = m_model->rowKey(row);
     m_view->viewport()->update();
-    if (m_options.onRowTap)
-        m_options.onRowTap(source);
+    if (!m_options.onRowTap)
+        return;
+    QPointer<ViewDataTable> self(this);
+    m_options.onRowTap(source);
+    QWidget* focused = QApplication::focusWidget();
+    if (self && focused && focused != this && !isAncestorOf(focused))
+        m_focusAfterTap = focused;
 }
 
 bool ViewDataTable::eventFilter(QObject* watched, QEvent* event) {
@@ -620,7 +626,15 @@ bool ViewDataTable::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        setFocus(Qt::MouseFocusReason);
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_focusAfterTap.clear();
+            setFocus(Qt::MouseFocusReason);
+        } else if (m_focusAfterTap && m_focusAfterTap->isVisible() && m_focusAfterTap->isEnabled()) {
+            // The second press of a double click: the window has just given the table the focus,
+            // but the first press's tap moved it on to what the row opened (a dialog's actions),
+            // and there it stays.
+            m_focusAfterTap->setFocus(Qt::PopupFocusReason);
+        }
         if (!m_options.enableRowInteraction)
             return true;
         auto* me = static_cast<QMouseEvent*>(event);

@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/table/paging_triggers.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -166,6 +167,8 @@ private:
     double m_scale = 1;
     int m_hovered = -1;
     std::optional<QString> m_selectedKey;
+    // Where a row's tap took the keyboard (a dialog the row opened), until the next press.
+    QPointer<QWidget> m_focusAfterTap;
     std::optional<QString> m_sortColumn;
     bool m_sortAscending = true;
     table_paging::PagingFlags m_paging;

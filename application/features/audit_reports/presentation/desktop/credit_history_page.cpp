@@ -6,6 +6,7 @@
 #include "core/utils/number_format.h"
 #include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/window_context.h"
 #include "core/widgets/desktop/screens/report_drill_down.h"
 #include "core/widgets/desktop/screens/report_page_wrapper.h"
 #include "features/account_stream/domain/account_stream_broadcasts.h"
@@ -139,11 +140,10 @@ ReportScreen<CreditHistory>::Options creditOptions(const std::shared_ptr<CreditS
     o.frame.table.initialSortColumn = QStringLiteral("dateTime");
     o.frame.table.sortAscending = false;
     o.exportControl = false;
-    if (page) {
-        o.frame.exporting.local = state->services.exporter;
-        // Every column in its declared order, whatever the table shows, under the file's headings.
-        o.frame.exporting.columns = columns.exportColumns();
-    }
+    // The page's exports are its frame's; the dialog's are the rail's while it is in front.
+    o.frame.exporting.local = state->services.exporter;
+    // Every column in its declared order, whatever the table shows, under the file's headings.
+    o.frame.exporting.columns = columns.exportColumns();
     o.withFilterBar = !state->services.isClient();
     o.choices.dateRange = false;
     o.choices.fields = {ScreenFilterField{.id = QString::fromLatin1(book_filter::kUserType),
@@ -271,14 +271,26 @@ void registerCreditHistoryTools(ToolRegistry& tools, ServiceRegistry& sl) {
         // The dialog starts with no user chosen.
         if (services.filterOptions)
             services.filterOptions->resetUsers();
-        showReportDrillDown(context, {.title = QString::fromLatin1(kCreditTitle),
-                                      .key = QString::fromLatin1(kCreditTitle),
-                                      .width = 900,
-                                      .height = 750,
-                                      .content = [services](std::function<void()>) -> QWidget* {
-                                          return new CreditHistoryReportView(services,
-                                                                             CreditHistoryReportView::Mode::dialog);
-                                      }});
+        showReportDrillDown(
+            context,
+            {.title = QString::fromLatin1(kCreditTitle),
+             .key = QString::fromLatin1(kCreditTitle),
+             .width = 900,
+             .height = 750,
+             .content = [services, window = QPointer<QWidget>(context)](std::function<void()>) -> QWidget* {
+                 auto* view = new CreditHistoryReportView(services, CreditHistoryReportView::Mode::dialog);
+                 // The rail's PDF and XLS save this list while it is open.
+                 if (window)
+                     WindowContext::of(window)->dialogExports.append(
+                         {view, [guard = QPointer<CreditHistoryReportView>(view)](bool pdf) -> QCoro::Task<void> {
+                              if (!guard)
+                                  co_return;
+                              auto running = guard->exportReport(pdf ? TableExportService::Format::pdf
+                                                                     : TableExportService::Format::xlsx);
+                              co_await running;
+                          }});
+                 return view;
+             }});
     });
 }
 

@@ -54,19 +54,20 @@ TableColumnDescriptions<Deal> dealsBookColumns(const DealsColumnsInput& in) {
     const DealColumn qty =
         numberColumnDescription<Deal>(tableColumn("qty", "QTY", 110, true), &Deal::qty, std::nullopt);
     const DealColumn lot =
-        numberColumnDescription<Deal>(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Deal::lot, 2);
+        numberColumnDescription<Deal>(tableColumn("lot", client ? "Lot" : "LOT", 70, true), &Deal::lot, std::nullopt);
     const DealColumn type =
         dealsText(tableColumn("orderType", client ? "Type" : "TYPE", 100), [](const Deal& d) { return d.orderType; });
-    DealColumn pl = numberColumnDescription<Deal>(tableColumn("pl", "P/L", 90, true), &Deal::pl, std::nullopt);
+    DealColumn pl = numberColumnDescription<Deal>(tableColumn("pl", "P/L", 90, true), &Deal::pl, 2);
     pl.cell = [](const Deal& d) {
         CellContent cell = CellContent::numberCell(d.pl);
+        cell.decimals = 2;
         cell.colorBySign = true;
         return cell;
     };
     const DealColumn price =
         priceColumnDescription<Deal>(tableColumn("triggerPrice", "T. PRICE", 110, true), &Deal::triggerPrice);
-    const DealColumn brokerage = numberColumnDescription<Deal>(
-        tableColumn("brokerage", client ? "Brk" : "BRK", 90, true), &Deal::brokerage, std::nullopt);
+    const DealColumn brokerage =
+        numberColumnDescription<Deal>(tableColumn("brokerage", client ? "Brk" : "BRK", 90, true), &Deal::brokerage, 2);
     const DealColumn executed =
         dealsTime(tableColumn("executionDateTime", client ? "Execution D/T" : "EXECUTION D/T", 200), [](const Deal& d) {
             return d.executionDateTime ? DealsBookRules::dateTimeText(*d.executionDateTime) : QStringLiteral("-");

@@ -64,6 +64,7 @@ TableColumnDescriptions<OrderDurationRow> orderDurationColumns(bool isClient) {
                                   if (!pnl)
                                       return CellContent::textCell(QStringLiteral("-"));
                                   CellContent cell = CellContent::numberCell(*pnl);
+                                  cell.decimals = 2;
                                   cell.colorBySign = true;
                                   return cell;
                               },

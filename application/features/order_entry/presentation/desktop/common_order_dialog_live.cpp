@@ -358,12 +358,11 @@ void CommonOrderDialog::onTicketChanged() {
     m_lastOrderType = s.orderType;
     if (changed && s.isOpen()) {
         syncLiveQuotePrice();
-        // A type placed at a price, chosen from the keyboard, asks for that price next: the
-        // keyboard goes on to the price field (from the place button Tab would go round past
-        // it); a side, the market type or a click goes to the place button.
-        const bool typeFromKeyboard = std::any_of(m_typeTabs.begin(), m_typeTabs.end(),
-                                                  [](const QAbstractButton* tab) { return tab->hasFocus(); });
-        if (typeChanged && typeFromKeyboard && requestOrderType(s.orderType) != u"MARKET")
+        // A type placed at a price asks for that price next, chosen by the mouse or the keyboard:
+        // the caret goes to the price field with its text selected, so what is typed is the
+        // price and Enter never places the pre-filled one unseen; a side or the market type goes
+        // to the place button.
+        if (typeChanged && requestOrderType(s.orderType) != u"MARKET")
             focusPriceField();
         else
             focusPlaceButton();

@@ -1,5 +1,6 @@
 #include "features/user_activity/presentation/desktop/user_positions_columns.h"
 
+#include "core/utils/decimal_amount.h"
 #include "features/positions/domain/position_live_pnl.h"
 #include "features/user_activity/presentation/desktop/user_activity_tab_frame.h"
 #include "features/user_activity/user_details_table_export.h"
@@ -17,6 +18,15 @@ CellContent signedCell(double value) {
     CellContent content = CellContent::numberCell(value);
     content.colorBySign = true;
     return content;
+}
+
+// An amount or a price: two places, on the tab and in its file alike.
+CellContent moneyCell(CellContent content) {
+    content.decimals = 2;
+    return content;
+}
+QString moneyText(double value) {
+    return std::isfinite(value) ? realToFixed(value) : QString();
 }
 
 // A quantity of the row's net position, shown plain and written by the export's rule.
@@ -73,19 +83,20 @@ TableColumnDescriptions<UserPosition> userPositionsColumns(UserPositionsColumnIn
                                 return content;
                             },
                         .exportAs = [](const Row& row) { return UserDetailsTableExport::number(row.net.lots); }},
-         netNumberColumn(activityColumn("netAp", "NET A. P.", 110, true), &NetPosition::netAvgPrice),
-         PositionColumn{
-             .column = activityColumn("cmp", "CMP", 100, true),
-             .cell =
-                 [markPrice](const Row& row) {
-                     const double price = markPrice(row);
-                     return price > 0 ? CellContent::priceCell(price) : CellContent::textCell(QStringLiteral("-"));
-                 },
-             .exportAs = [markPrice](const Row& row) { return UserDetailsTableExport::number(markPrice(row)); }},
-         PositionColumn{
-             .column = activityColumn("m2m", "M2M AMT", 120, true),
-             .cell = [liveM2m](const Row& row) { return signedCell(liveM2m(row)); },
-             .exportAs = [liveM2m](const Row& row) { return UserDetailsTableExport::number(liveM2m(row)); }}});
+         PositionColumn{.column = activityColumn("netAp", "NET A. P.", 110, true),
+                        .cell = [](const Row& row) { return moneyCell(CellContent::numberCell(row.net.netAvgPrice)); },
+                        .exportAs = [](const Row& row) { return moneyText(row.net.netAvgPrice); }},
+         PositionColumn{.column = activityColumn("cmp", "CMP", 100, true),
+                        .cell =
+                            [markPrice](const Row& row) {
+                                const double price = markPrice(row);
+                                return price > 0 ? CellContent::priceCell(price)
+                                                 : CellContent::textCell(QStringLiteral("-"));
+                            },
+                        .exportAs = [markPrice](const Row& row) { return moneyText(markPrice(row)); }},
+         PositionColumn{.column = activityColumn("m2m", "M2M AMT", 120, true),
+                        .cell = [liveM2m](const Row& row) { return moneyCell(signedCell(liveM2m(row))); },
+                        .exportAs = [liveM2m](const Row& row) { return moneyText(liveM2m(row)); }}});
 }
 
 } // namespace brakenvale

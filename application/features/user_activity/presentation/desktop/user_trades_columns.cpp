@@ -38,7 +38,21 @@ CellContent signedCell(double value) {
     return content;
 }
 
-CellContent plainNumberCell(double value) {
+// An amount: two places, on the tab and in its file alike.
+TradeColumn moneyColumn(ViewTableColumn column, double Trade::*field, bool bySign) {
+    return {.column = std::move(column),
+            .cell =
+                [field, bySign](const Trade& row) {
+                    CellContent content = CellContent::numberCell(row.*field);
+                    content.decimals = 2;
+                    content.colorBySign = bySign;
+                    return content;
+                },
+            .exportAs =
+                [field](const Trade& row) { return std::isfinite(row.*field) ? realToFixed(row.*field) : QString(); }};
+}
+
+CellContent quantityCell(double value) {
     return CellContent::numberCell(value);
 }
 
@@ -73,18 +87,10 @@ TableColumnDescriptions<UserTrade> userTradesColumns(bool withOrderId) {
         << dashedColumn(activityColumn("comment", "COMMENT", 160), &Trade::comment, false)
         << activityTextColumn<Trade>(activityColumn("tradeType", "Trade Type", 100), &Trade::tradeType)
         << numberColumn(activityColumn("qty", "QTY", 90, true), &Trade::qty, &signedCell)
-        << TradeColumn{
-               .column = activityColumn("lot", "LOT", 70, true),
-               .cell =
-                   [](const Trade& row) {
-                       CellContent content = CellContent::numberCell(row.lot);
-                       content.decimals = 2;
-                       return content;
-                   },
-               .exportAs = [](const Trade& row) { return std::isfinite(row.lot) ? realToFixed(row.lot) : QString(); }}
-        << numberColumn(activityColumn("pnl", "P/L", 90, true), &Trade::pnl, &signedCell)
+        << numberColumn(activityColumn("lot", "LOT", 70, true), &Trade::lot, &quantityCell)
+        << moneyColumn(activityColumn("pnl", "P/L", 90, true), &Trade::pnl, true)
         << numberColumn(activityColumn("tradePrice", "T. PRICE", 100, true), &Trade::tradePrice, &priceCell)
-        << numberColumn(activityColumn("brk", "BRK", 90, true), &Trade::brokerage, &plainNumberCell)
+        << moneyColumn(activityColumn("brk", "BRK", 90, true), &Trade::brokerage, false)
         << numberColumn(activityColumn("netPrice", "NET P.", 130, true), &Trade::netPrice, &priceCell)
         << timeColumn(activityColumn("orderDt", "Order D/T", 200), &Trade::orderTime)
         << timeColumn(activityColumn("execDt", "Execution D/T", 200), &Trade::executionTime)

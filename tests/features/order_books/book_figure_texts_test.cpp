@@ -1,0 +1,185 @@
+// Every book and dialog that shows a trader's sizes and money writes a quantity or a number of lots
+// in the one quantity text and an amount in the one money text, on screen and in its file alike:
+// whole figures beside fractional ones, so that a column never mixes "158400" with "-22128.00".
+#include "core/utils/decimal_amount.h"
+#include "core/utils/quantity_text.h"
+#include "features/deals/presentation/desktop/deals_book_columns.h"
+#include "features/order_books/presentation/admin_order_columns.h"
+#include "features/order_books/presentation/pending_order_columns.h"
+#include "features/positions/presentation/position_action_columns.h"
+#include "features/trades/presentation/trades_book_columns.h"
+#include "features/user_activity/presentation/desktop/user_positions_columns.h"
+#include "features/user_activity/presentation/desktop/user_trades_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace brakenvale;
+
+namespace {
+
+// One figure of one book: its shown and exported texts for a row holding `value` in the column.
+struct FigureCase {
+    const char* book;
+    const char* column;
+    double value;
+    bool money; // an amount, else a quantity
+    std::function<QString(double)> shown;
+    std::function<QString(double)> exported;
+};
+
+template <class Row>
+FigureCase figure(const char* book, const char* column, double value, bool money,
+                  std::function<TableColumnDescriptions<Row>()> columns, std::function<Row(double)> rowOf) {
+    const auto texts = [column, columns, rowOf](bool exported) {
+        return [column, columns, rowOf, exported](double v) {
+            const TableColumnDescriptions<Row> all = columns();
+            const TableColumnDescription<Row>* entry = all.find(QString::fromLatin1(column));
+            if (!entry)
+                return QStringLiteral("no column");
+            const Row row = rowOf(v);
+            return exported ? all.exportText(row, entry->column) : all.cell(row, entry->column).displayText();
+        };
+    };
+    return {book, column, value, money, texts(false), texts(true)};
+}
+
+} // namespace
+
+TEST(BookFigureTexts, EveryBookWritesTheOneQuantityTextAndTheOneMoneyText) {
+    const auto trades = [] { return tradesBookColumns({}); };
+    const auto tradeRow = [](double Trade::*field) {
+        return [field](double v) {
+            Trade t;
+            t.*field = v;
+            return t;
+        };
+    };
+    const auto pending = [] { return pendingOrderColumns({.client = false}); };
+    const auto pendingRow = [](double PendingOrder::*field) {
+        return [field](double v) {
+            PendingOrder o;
+            o.buySell = QStringLiteral("SELL");
+            o.*field = v;
+            return o;
+        };
+    };
+    const auto deals = [] { return dealsBookColumns({}); };
+    const auto dealRow = [](double Deal::*field) {
+        return [field](double v) {
+            Deal d;
+            d.*field = v;
+            return d;
+        };
+    };
+    const auto cancelled = [] { return adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"}); };
+    const auto cancelledRow = [](double AdminOrderRow::*field) {
+        return [field](double v) {
+            AdminOrderRow r;
+            r.buySell = QStringLiteral("SELL");
+            r.*field = v;
+            return r;
+        };
+    };
+    const auto squareOff = [] { return positionActionColumns({.action = PositionActionType::squareOff}); };
+    const auto positionRow = [](double NetPositionModel::*field) {
+        return [field](double v) {
+            NetPosition p;
+            p.*field = v;
+            return p;
+        };
+    };
+    // A long unit marked at its stored price, whose M2M is `v`.
+    const auto markedAt = [](double v) {
+        NetPosition p;
+        p.netQty = 1;
+        p.cmp = 400000;
+        p.netAvgPrice = 400000 - v;
+        return p;
+    };
+    static const PositionQuoteBook noQuotes;
+    const auto userPositions = [] {
+        return userPositionsColumns({.quotes = []() -> const PositionQuoteBook& { return noQuotes; }});
+    };
+    const auto userPositionRow = [](double NetPositionModel::*field) {
+        return [field](double v) {
+            UserPosition p;
+            p.net.*field = v;
+            return p;
+        };
+    };
+    const auto userTrades = [] { return userTradesColumns(false); };
+    const auto userTradeRow = [](double UserTrade::*field) {
+        return [field](double v) {
+            UserTrade t;
+            t.*field = v;
+            return t;
+        };
+    };
+
+    std::vector<FigureCase> cases;
+    for (const double v : {100.0, 342000.0, -13113.5, 0.5}) {
+        cases.push_back(figure<Trade>("Trades", "qty", v, false, trades, tradeRow(&Trade::qty)));
+        cases.push_back(figure<Trade>("Trades", "lot", v, false, trades, tradeRow(&Trade::lot)));
+        cases.push_back(figure<Trade>("Trades", "pl", v, true, trades, tradeRow(&Trade::pl)));
+        cases.push_back(figure<Trade>("Trades", "brokerage", v, true, trades, tradeRow(&Trade::brokerage)));
+        cases.push_back(
+            figure<PendingOrder>("Pending Orders", "qty", v, false, pending, pendingRow(&PendingOrder::qty)));
+        cases.push_back(
+            figure<PendingOrder>("Pending Orders", "lot", v, false, pending, pendingRow(&PendingOrder::lot)));
+        cases.push_back(figure<Deal>("Deals", "qty", v, false, deals, dealRow(&Deal::qty)));
+        cases.push_back(figure<Deal>("Deals", "lot", v, false, deals, dealRow(&Deal::lot)));
+        cases.push_back(figure<Deal>("Deals", "pl", v, true, deals, dealRow(&Deal::pl)));
+        cases.push_back(figure<Deal>("Deals", "brokerage", v, true, deals, dealRow(&Deal::brokerage)));
+        cases.push_back(
+            figure<NetPosition>("Square Off", "netQty", v, false, squareOff, positionRow(&NetPositionModel::netQty)));
+        cases.push_back(
+            figure<NetPosition>("Square Off", "lots", v, false, squareOff, positionRow(&NetPositionModel::lots)));
+        cases.push_back(figure<NetPosition>("Square Off", "netAp", v, true, squareOff,
+                                            positionRow(&NetPositionModel::netAvgPrice)));
+        cases.push_back(figure<NetPosition>("Square Off", "m2m", v, true, squareOff, markedAt));
+        cases.push_back(figure<UserPosition>("user details Position", "buyQty", v, false, userPositions,
+                                             userPositionRow(&NetPositionModel::buyQty)));
+        cases.push_back(figure<UserPosition>("user details Position", "netAp", v, true, userPositions,
+                                             userPositionRow(&NetPositionModel::netAvgPrice)));
+        cases.push_back(figure<UserPosition>("user details Position", "m2m", v, true, userPositions,
+                                             [markedAt](double v) { return UserPosition{.net = markedAt(v)}; }));
+        cases.push_back(
+            figure<UserTrade>("user details Trades", "lot", v, false, userTrades, userTradeRow(&UserTrade::lot)));
+        cases.push_back(
+            figure<UserTrade>("user details Trades", "pnl", v, true, userTrades, userTradeRow(&UserTrade::pnl)));
+        cases.push_back(
+            figure<UserTrade>("user details Trades", "brk", v, true, userTrades, userTradeRow(&UserTrade::brokerage)));
+    }
+    for (const double v : {-200.0, -0.5}) {
+        // The cancelled orders write a sell's size without its sign: B/S beside it says the side.
+        cases.push_back(
+            figure<AdminOrderRow>("Cancel Order", "qty", v, false, cancelled, cancelledRow(&AdminOrderRow::qty)));
+        cases.push_back(
+            figure<AdminOrderRow>("Cancel Order", "lot", v, false, cancelled, cancelledRow(&AdminOrderRow::lot)));
+    }
+    for (const FigureCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 of %3").arg(c.book, c.column).arg(c.value).toStdString());
+        const bool unsigned_ = QLatin1String(c.book) == QLatin1String("Cancel Order");
+        const double value = unsigned_ ? std::abs(c.value) : c.value;
+        const QString expected = c.money ? realToFixed(value) : quantityText(value);
+        EXPECT_EQ(c.shown(c.value), expected);
+        EXPECT_EQ(c.exported(c.value), expected) << "the file writes what the screen shows";
+    }
+    EXPECT_EQ(quantityText(100), "100");
+    EXPECT_EQ(quantityText(0.5), "0.50");
+    EXPECT_EQ(quantityText(-0.001), "0") << "never \"-0\"";
+    EXPECT_EQ(realToFixed(342000), "342000.00");
+}
+
+// The cancelled orders' times show whole, as wide as every other book's.
+TEST(BookFigureTexts, TheCancelledOrdersTimesAreAsWideAsTheOtherBooks) {
+    const TableColumnDescriptions<AdminOrderRow> cancelled =
+        adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"});
+    const TableColumnDescriptions<PendingOrder> pending = pendingOrderColumns({.client = false});
+    const double width = pending.find("orderDateTime")->column.width;
+    EXPECT_GE(cancelled.find("orderDateTime")->column.width, width);
+    EXPECT_GE(cancelled.find("actedAt")->column.width, width);
+}
