@@ -4,7 +4,9 @@
 #include "core/network/api_response.h"
 #include "core/network/api_transport.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
@@ -37,7 +39,10 @@ struct ApiCallFlags {
 // session on a 410, logs its outcome, and resolves to a response: it never throws. A call that
 // acts (any method but GET, HEAD and OPTIONS) carries an idempotency key and is sent once; when
 // its answer is lost, the layer asks the server what became of the key and answers with the
-// reply the server kept, or says that nothing was done, or that it is not known. Time-outs,
+// reply the server kept, or says that nothing was done, or that it is not known. The same request
+// sent again while its outcome is not known goes under the same key, so the server answers what
+// the first did instead of doing it twice; once an answer (or "nothing was done") settles it, the
+// next one is a new request with a new key. Time-outs,
 // refusals, TLS failures and cancellation come back as status 0 with the message under "error".
 // One per engine, over the engine's QNetworkAccessManager, on its UI thread.
 class ApiType : public QObject {
@@ -46,7 +51,8 @@ public:
     // The address that answers what became of the request with a given idempotency key.
     using RequestOutcomeUrl = std::function<QString(const QString& idempotencyKey)>;
 
-    // A request that acts carries this header: one key per call, kept on its retry.
+    // A request that acts carries this header: one key per call, kept on its retry and on the
+    // same request sent again while the outcome under the key is not known.
     static constexpr QLatin1StringView kIdempotencyKeyHeader{"Idempotency-Key"};
     static constexpr QLatin1StringView kNothingDoneMessage{
         "No answer came from the server, and the request never reached it: nothing was done."};
@@ -98,11 +104,15 @@ private:
         bool multipart = false;
         ApiCallFlags flags;
         std::optional<std::chrono::milliseconds> requestTimeout;
+        QString idempotencyKey;
     };
 
     struct CallWatch;
 
     QCoro::Task<ApiResponse> send(Call call);
+    QCoro::Task<ApiResponse> sendKeyed(Call call);
+    // What makes two acting calls the same request: method, URL and body.
+    static QByteArray requestIdentity(const Call& call);
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
     QCoro::Task<TransportOutcome> settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost);
     QCoro::Task<> unauthorizedEnd(bool skip);
@@ -116,6 +126,8 @@ private:
     AuthHandler& m_authHandler;
     RequestOutcomeUrl m_requestOutcomeUrl;
     SessionScopeSource* m_scopes = nullptr;
+    // The key of each acting request whose last outcome is not known, by `requestIdentity`.
+    QHash<QByteArray, QString> m_unsettledKeys;
 };
 
 } // namespace brakenvale

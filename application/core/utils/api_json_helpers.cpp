@@ -55,6 +55,10 @@ std::optional<QString> ApiJsonHelpers::apiMessage(const QJsonObject& map) {
     const QJsonValue error = map.value(QLatin1String("error"));
     if (error.isObject())
         return trimmedMessage(error.toObject().value(QLatin1String("message")));
+    // The request layer tells an answer that never came (a time-out, a lost answer whose outcome
+    // is not known) as {"error": "<text>"}.
+    if (error.isString())
+        return trimmedMessage(error);
     return std::nullopt;
 }
 

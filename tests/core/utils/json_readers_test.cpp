@@ -35,7 +35,9 @@ TEST(ApiJsonHelpers, EnvelopeReaders) {
         {R"({"error":{"code":2014.7}})", std::nullopt, 2014},
         {R"({"error":{"code":-3.9}})", std::nullopt, -3},
         {R"({"error":{"code":"x1"}})", std::nullopt, std::nullopt},
-        {R"({"error":"text","message":null})", std::nullopt, std::nullopt},
+        // The request layer's words for an answer that never came.
+        {R"({"error":" text ","message":null})", QStringLiteral("text"), std::nullopt},
+        {R"({"error":"  ","message":" "})", std::nullopt, std::nullopt},
         {R"({"message":12})", QStringLiteral("12"), std::nullopt},
         // Numbers no integer holds fall back to "no code", as an unparsable text does.
         {R"({"error":{"code":1e300}})", std::nullopt, std::nullopt},
