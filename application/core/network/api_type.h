@@ -86,6 +86,11 @@ public:
 
     // The "error" text of a status-0 response, or a fixed sentence.
     static QString networkFailureMessageFromResponse(const ApiResponse& response);
+    // Whether `message` is the layer's own account of a lost answer (nothing was done, or it is not
+    // known): whole sentences a screen shows as they are, with no prefix of its own.
+    static bool isLostAnswerMessage(const QString& message) {
+        return message == kOutcomeUnknownMessage || message == kNothingDoneMessage;
+    }
 
     const ApiTransport& transport() const { return m_transport; }
 

@@ -19,7 +19,7 @@ Result<QString> ChangePasswordRemoteDataSourceImpl::readConfirmation(int status,
     // Without an answer, the layer's words are told when they say what became of the change (not
     // known, or nothing done); any other failure to reach the server ends in "(0)", which the
     // form tells in plain words.
-    if (status == 0 && message != ApiType::kOutcomeUnknownMessage && message != ApiType::kNothingDoneMessage)
+    if (status == 0 && !ApiType::isLostAnswerMessage(message.value_or(QString())))
         message.reset();
     if (!ok) {
         return ServerFailure(message.value_or(QStringLiteral("Failed to change password (") + QString::number(status) +
