@@ -1,5 +1,6 @@
 #include "features/exchange_settings/data/exchange_settings_replies.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
 #include "features/exchange_settings/data/exchange_settings_logging.h"
 
@@ -19,12 +20,14 @@ QString exchangeNotAnObject() {
     return QStringLiteral("Unexpected response: the body is not a JSON object.");
 }
 
-// The reply's "message", trimmed, when it is not empty; none otherwise.
+// The reply's "message", trimmed, when it is not empty; else what the envelope reader finds (the
+// "error" object's message, or the request layer's words for an answer that never came); none
+// otherwise.
 std::optional<QString> exchangeReplyMessage(const QJsonValue& body) {
     if (!body.isObject())
         return std::nullopt;
     const QString text = stringFromJsonLoose(body.toObject().value(QLatin1String("message"))).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    return text.isEmpty() ? ApiJsonHelpers::apiMessage(body.toObject()) : std::optional<QString>(text);
 }
 
 QString exchangeUserMessage(const QJsonObject& body, const QString& fallback) {
