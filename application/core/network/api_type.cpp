@@ -216,8 +216,9 @@ QByteArray ApiType::requestIdentity(const Call& call) {
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
     if (!ApiTransport::actsOnServer(call.method) || call.header.contains(kIdempotencyKeyHeader))
         co_return co_await sendKeyed(std::move(call));
-    // A second press of a request whose outcome is not known asks again under the first's key.
-    const QByteArray identity = requestIdentity(call);
+    // A second press of a request whose outcome is not known asks again under the first's key,
+    // in the session of tokens it was sent in (another user's identical request is its own).
+    const QByteArray identity = requestIdentity(call) + ':' + QByteArray::number(m_tokenRefresh.tokenSession());
     call.idempotencyKey = m_unsettledKeys.value(identity, QUuid::createUuid().toString(QUuid::WithoutBraces));
     const QString key = call.idempotencyKey;
     const QPointer<ApiType> self(this);

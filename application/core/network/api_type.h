@@ -3,6 +3,7 @@
 #include "core/errors/api_parser.h"
 #include "core/network/api_response.h"
 #include "core/network/api_transport.h"
+#include "core/utils/lost_answer_words.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -54,11 +55,8 @@ public:
     // A request that acts carries this header: one key per call, kept on its retry and on the
     // same request sent again while the outcome under the key is not known.
     static constexpr QLatin1StringView kIdempotencyKeyHeader{"Idempotency-Key"};
-    static constexpr QLatin1StringView kNothingDoneMessage{
-        "No answer came from the server, and the request never reached it: nothing was done."};
-    static constexpr QLatin1StringView kOutcomeUnknownMessage{
-        "No answer came from the server, and whether the request was carried out is not known. Check before "
-        "trying again."};
+    static constexpr QLatin1StringView kNothingDoneMessage = lost_answer::kNothingDone;
+    static constexpr QLatin1StringView kOutcomeUnknownMessage = lost_answer::kOutcomeUnknown;
 
     ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshService& tokenRefresh, AuthHandler& authHandler,
             QObject* parent = nullptr, RequestOutcomeUrl requestOutcomeUrl = {});
@@ -88,9 +86,7 @@ public:
     static QString networkFailureMessageFromResponse(const ApiResponse& response);
     // Whether `message` is the layer's own account of a lost answer (nothing was done, or it is not
     // known): whole sentences a screen shows as they are, with no prefix of its own.
-    static bool isLostAnswerMessage(const QString& message) {
-        return message == kOutcomeUnknownMessage || message == kNothingDoneMessage;
-    }
+    static bool isLostAnswerMessage(const QString& message) { return lost_answer::isLostAnswerMessage(message); }
 
     const ApiTransport& transport() const { return m_transport; }
 
@@ -131,7 +127,8 @@ private:
     AuthHandler& m_authHandler;
     RequestOutcomeUrl m_requestOutcomeUrl;
     SessionScopeSource* m_scopes = nullptr;
-    // The key of each acting request whose last outcome is not known, by `requestIdentity`.
+    // The key of each acting request whose last outcome is not known, by `requestIdentity` and
+    // the session of tokens it was sent in.
     QHash<QByteArray, QString> m_unsettledKeys;
 };
 
