@@ -191,6 +191,7 @@ QByteArray ApiType::requestIdentity(const Call& call) {
     };
     add(call.method.toUtf8());
     add(call.url.toUtf8());
+    add(QByteArray::number(int(call.body.index())));
     if (const auto* json = std::get_if<QJsonValue>(&call.body)) {
         if (json->isObject())
             add(QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact));

@@ -105,6 +105,7 @@ private:
         bool multipart = false;
         ApiCallFlags flags;
         std::optional<std::chrono::milliseconds> requestTimeout;
+        // The key an acting call goes under when none is given in `header`; empty: a new one.
         QString idempotencyKey;
     };
 
