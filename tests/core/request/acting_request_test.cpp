@@ -405,7 +405,7 @@ TEST_F(ActingRequestTest, ARequestWhoseOutcomeIsNotKnownGoesAgainUnderItsKeyUnti
         };
         server().clearCaptured();
         proxy->dropAnswers(send.method, send.path, 1);
-        proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 1);
+        proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
         const ApiResponse unknown = run(send.act());
         EXPECT_EQ(unknown.status(), 0);
         EXPECT_EQ(ApiType::networkFailureMessageFromResponse(unknown), ApiType::kOutcomeUnknownMessage);

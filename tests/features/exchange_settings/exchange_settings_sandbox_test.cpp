@@ -124,7 +124,7 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
     };
     server().clearCaptured();
     proxy.dropAnswers(QStringLiteral("POST"), firstPath);
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
     save();
     EXPECT_EQ(told, QString(ApiType::kOutcomeUnknownMessage));
     EXPECT_EQ(desk->holidays.size(), 1) << "the first exchange's holiday was made";

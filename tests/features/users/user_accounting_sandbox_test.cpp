@@ -235,7 +235,7 @@ TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSaved
     server().clearCaptured();
 
     proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/accounting/settlement-payments"));
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
     const UserAccountingState unknown = save();
     EXPECT_EQ(unknown.feedbackMessage, QString(ApiType::kOutcomeUnknownMessage));
     EXPECT_EQ(unknown.feedbackTone, UserAccountingFeedbackTone::error);

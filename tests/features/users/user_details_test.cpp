@@ -345,7 +345,7 @@ TEST_F(UserDetailsSandboxTest, ABrokerageSaveWhoseOutcomeIsNotKnownIsSaidSoAndAs
         {"exchanges",
          QJsonArray{QJsonObject{{"exchange_id", 1}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 47}}}}};
     proxy.dropAnswers(QStringLiteral("PATCH"), path);
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
     const auto unknown = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
     ASSERT_TRUE(unknown && unknown->isFailure());
     EXPECT_EQ(unknown->failure().message(), QString(ApiType::kOutcomeUnknownMessage));

@@ -256,7 +256,7 @@ TEST_F(ChangePasswordRemoteTest, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAg
     behindProxy.signInAs(QStringLiteral("client"));
     server().clearCaptured();
     proxy.dropAnswers(QStringLiteral("POST"), kPath);
-    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
     EXPECT_EQ(behindProxy.change(own("client123", "fresh1")),
               QStringLiteral("failed: ") + QString(ApiType::kOutcomeUnknownMessage));
     EXPECT_EQ(behindProxy.change(own("client123", "fresh1")), QStringLiteral("ok: Password changed successfully."));
