@@ -130,7 +130,8 @@ constexpr std::chrono::milliseconds kFirstPageFrameWait{500};
 
 // The main engine's database and credential store are reached once the first page's frame is
 // on the screen. A database file found damaged at that opening is kept aside and replaced, and
-// the window says so.
+// the window says so, as it says what the box store told meanwhile (its file moved aside at its
+// opening, a write that did not reach the disk) and tells later.
 void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, StorageStartup storage) {
     QPointer<QWidget> shown(window);
     runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage, shown] {
@@ -143,6 +144,19 @@ void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, Storage
                     if (shown)
                         AppToast::show(shown, ToastOptions{.message = notice, .tone = SnackBarTone::warning});
                 });
+        }
+        if (!engine->isChartWindowEngine() && engine->registry().isRegistered<HiveStorage>() && shown) {
+            std::shared_ptr<HiveStorage> hive = engine->registry().get<HiveStorage>();
+            QPointer<HiveStorage> store(hive.get());
+            const auto tell = [store, shown] {
+                if (!store || !shown)
+                    return;
+                const QStringList notices = store->takeNotices();
+                if (!notices.isEmpty())
+                    AppToast::show(shown, ToastOptions{.message = notices.join(u' '), .tone = SnackBarTone::warning});
+            };
+            QObject::connect(hive.get(), &HiveStorage::noticed, shown, tell);
+            tell();
         }
         auto credentials = readHeldCredentials(*engine, storage);
         auto database = openHeldDatabase(*engine, storage);

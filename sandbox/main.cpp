@@ -113,6 +113,11 @@ int main(int argc, char** argv) {
         out << "isProdTrue=false\n";
         // The download link that the new user's welcome text carries.
         out << "APP_DOWNLOAD_URL=" << rest << "/downloads/brakenvale\n";
+        // The client's internet check looks these hosts up: the sandbox's own loopback answers on a
+        // machine without a network, so a first start offline does not open on "no internet".
+        const QString loopback = server.baseUrl().host();
+        out << "connectivity_check_host=" << loopback << "\n";
+        out << "connectivity_check_host_fallback=" << loopback << "\n";
     }
 
     QTextStream(stdout) << "REST " << rest << "/api/v1\n"

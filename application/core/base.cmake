@@ -63,6 +63,7 @@ brakenvale_add_library(core_base
         utils/number_readers.cpp
         utils/api_json_helpers.h
         utils/api_json_helpers.cpp
+        utils/lost_answer_words.h
         utils/json_readers.h
         utils/json_readers.cpp
         utils/json_first_given.h

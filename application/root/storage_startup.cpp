@@ -173,7 +173,11 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
             if (!guard)
                 co_return;
         }
-        throw CacheException(QStringLiteral("The local storage could not be opened: %1.").arg(*hiveError));
+        // The reason may be whole sentences of its own ("... start Brakenvale again."): it ends once.
+        const QString reason = hiveError->trimmed();
+        const bool ended = reason.endsWith(u'.') || reason.endsWith(u'!') || reason.endsWith(u'?');
+        throw CacheException(QStringLiteral("The local storage could not be opened: %1%2")
+                                 .arg(reason, ended ? QString() : QStringLiteral(".")));
     } else {
         logStartupWarning(QStringLiteral("Hive init failed: %1 - an empty store is registered").arg(*hiveError));
         registry.registerInstance<HiveStorage>(std::make_shared<HiveStorage>());

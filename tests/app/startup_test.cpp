@@ -285,6 +285,9 @@ TEST_F(StorageStartupTest, AReadOnlyDataFolderEndsTheStartNamingTheFolderAndWhy)
                                  QDir::toNativeSeparators(hive)))
         << failure.toStdString();
     EXPECT_TRUE(failure.contains(QStringLiteral("Make the folder writable"))) << failure.toStdString();
+    // The folder's own sentences end the text, each ended once.
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("start Brakenvale again."))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QStringLiteral(".."))) << failure.toStdString();
     EXPECT_FALSE(engine.registry().isRegistered<HiveStorage>());
 }
 

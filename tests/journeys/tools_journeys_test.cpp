@@ -249,5 +249,34 @@ TEST_F(ToolsJourneyOverALossyLink, ThePasswordChangedOnItsPageEndsTheSessionShor
     EXPECT_NE(topRoute(), u"/tools/change-password");
 }
 
+// The answer of the change and the look-up of its outcome are both lost: the page says it is not
+// known (not that it failed, nor that the server could not be reached) and keeps what was typed;
+// Update pressed again asks the server under the same key and is told the password changed.
+TEST_F(ToolsJourneyOverALossyLink, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAgain) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    EXPECT_EQ(openRoute(QStringLiteral("/tools/change-password")), u"/tools/change-password");
+    ASSERT_TRUE(waitForText(QStringLiteral("Update your password")));
+    ASSERT_TRUE(typeInto(QStringLiteral("current_password_input"), QStringLiteral("client123")));
+    ASSERT_TRUE(typeInto(QStringLiteral("new_password_input"), QStringLiteral("new12")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirm_password_input"), QStringLiteral("new12")));
+    const QString path = QStringLiteral("/api/v1/auth/change-password");
+    link->dropAnswers(QStringLiteral("POST"), path);
+    // Twice: the transport asks a look-up again once when its kept-alive connection closes.
+    link->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
+    ASSERT_TRUE(waitForText(QStringLiteral("whether the request was carried out is not known")));
+    EXPECT_FALSE(showsText(QStringLiteral("could not be reached"), &window()));
+    auto* field = visibleNamedAs<QLineEdit>(QStringLiteral("new_password_input"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("new12")) << "what was typed stays";
+    EXPECT_EQ(topRoute(), u"/tools/change-password");
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Update Password")));
+    ASSERT_TRUE(waitForText(QStringLiteral("Password changed successfully.")));
+    const QList<sandbox::SandboxRequest> sent = sandbox().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+}
+
 } // namespace
 } // namespace brakenvale::test

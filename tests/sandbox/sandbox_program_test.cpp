@@ -2,6 +2,8 @@
 #include "tests/support/run_task.h"
 
 #include <QCoroNetworkReply>
+#include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -9,6 +11,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +62,8 @@ protected:
             environment.remove(QString::fromLatin1(name));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::SeparateChannels);
-        program.start(QStringLiteral(BRAKENVALE_SANDBOX_PROGRAM), {QStringLiteral("--port"), QStringLiteral("0")});
+        program.start(QStringLiteral(BRAKENVALE_SANDBOX_PROGRAM),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--write-env"), envPath()});
         ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
         static const QRegularExpression restLine(QStringLiteral(R"(^REST (http://127\.0\.0\.1:\d+/api/v1)\s*$)"),
                                                  QRegularExpression::MultilineOption);
@@ -88,10 +93,31 @@ protected:
         return runTask(getFromProgram(network, QUrl(api + pathAndQuery), bearer), 20s);
     }
 
+    QString envPath() const { return folder.filePath(QStringLiteral("sandbox.env")); }
+
+    QTemporaryDir folder;
     QProcess program;
     QString api;
     QNetworkAccessManager network;
 };
+
+// The environment file it writes points the client here, its internet check included: on a
+// machine without a network, a first start must not open on "No Internet Connection".
+TEST_F(SandboxProgramTest, TheWrittenEnvironmentPointsTheClientAndItsInternetCheckHere) {
+    QFile file(envPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QHash<QString, QString> values;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (!line.startsWith('#') && equals > 0)
+            values.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+    }
+    const QUrl live(values.value(QStringLiteral("Live_URL")));
+    EXPECT_EQ(live.toString() + QStringLiteral("/api/v1"), api);
+    EXPECT_EQ(live.host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(values.value(QStringLiteral("connectivity_check_host")), live.host());
+    EXPECT_EQ(values.value(QStringLiteral("connectivity_check_host_fallback")), live.host());
+}
 
 // A PDF export used to abort the program (text painted under a QCoreApplication), so a person
 // exporting from a local run killed the server; the route also answered without a token.

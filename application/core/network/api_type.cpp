@@ -8,6 +8,8 @@
 
 #include "core/utils/checked_number.h"
 
+#include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUuid>
@@ -37,15 +39,15 @@ ApiType::ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshServic
       m_authHandler(authHandler), m_requestOutcomeUrl(std::move(requestOutcomeUrl)) {}
 
 QCoro::Task<ApiResponse> ApiType::getApi(QString url, ApiCallFlags flags) {
-    return send(Call{QStringLiteral("GET"), std::move(url), {}, {}, false, flags, {}});
+    return send(Call{QStringLiteral("GET"), std::move(url), {}, {}, false, flags, {}, {}});
 }
 
 QCoro::Task<ApiResponse> ApiType::postApi(QString url, ApiBody body, ApiHeaders header, ApiCallFlags flags) {
-    return send(Call{QStringLiteral("POST"), std::move(url), std::move(body), std::move(header), false, flags, {}});
+    return send(Call{QStringLiteral("POST"), std::move(url), std::move(body), std::move(header), false, flags, {}, {}});
 }
 
 QCoro::Task<ApiResponse> ApiType::putApi(QString url, ApiBody body) {
-    return send(Call{QStringLiteral("PUT"), std::move(url), std::move(body), {}, false, {}, {}});
+    return send(Call{QStringLiteral("PUT"), std::move(url), std::move(body), {}, false, {}, {}, {}});
 }
 
 QCoro::Task<ApiResponse> ApiType::updateApi(QString url, ApiBody body) {
@@ -53,20 +55,20 @@ QCoro::Task<ApiResponse> ApiType::updateApi(QString url, ApiBody body) {
 }
 
 QCoro::Task<ApiResponse> ApiType::updateSpecificApi(QString url, ApiBody body, ApiHeaders header) {
-    return send(Call{QStringLiteral("PATCH"), std::move(url), std::move(body), std::move(header), false, {}, {}});
+    return send(Call{QStringLiteral("PATCH"), std::move(url), std::move(body), std::move(header), false, {}, {}, {}});
 }
 
 QCoro::Task<ApiResponse> ApiType::deleteApi(QString url, ApiBody body, ApiHeaders header) {
-    return send(Call{QStringLiteral("DELETE"), std::move(url), std::move(body), std::move(header), false, {}, {}});
+    return send(Call{QStringLiteral("DELETE"), std::move(url), std::move(body), std::move(header), false, {}, {}, {}});
 }
 
 QCoro::Task<ApiResponse> ApiType::postMultipartApi(QString url, ApiFormData form,
                                                    std::optional<std::chrono::milliseconds> requestTimeout) {
-    return send(Call{QStringLiteral("POST"), std::move(url), std::move(form), {}, true, {}, requestTimeout});
+    return send(Call{QStringLiteral("POST"), std::move(url), std::move(form), {}, true, {}, requestTimeout, {}});
 }
 
 QCoro::Task<ApiResponse> ApiType::putMultipartApi(QString url, ApiFormData form) {
-    return send(Call{QStringLiteral("PUT"), std::move(url), std::move(form), {}, true, {}, {}});
+    return send(Call{QStringLiteral("PUT"), std::move(url), std::move(form), {}, true, {}, {}, {}});
 }
 
 bool ApiType::endedSince(const SessionCallTicket& ticket, quint64 tokenSession) const {
@@ -180,7 +182,60 @@ struct ApiType::CallWatch {
     }
 };
 
+QByteArray ApiType::requestIdentity(const Call& call) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto add = [&hash](const QByteArray& part) {
+        hash.addData(QByteArray::number(part.size()));
+        hash.addData(QByteArrayView(":"));
+        hash.addData(part);
+    };
+    add(call.method.toUtf8());
+    add(call.url.toUtf8());
+    add(QByteArray::number(int(call.body.index())));
+    if (const auto* json = std::get_if<QJsonValue>(&call.body)) {
+        if (json->isObject())
+            add(QJsonDocument(json->toObject()).toJson(QJsonDocument::Compact));
+        else if (json->isArray())
+            add(QJsonDocument(json->toArray()).toJson(QJsonDocument::Compact));
+        else
+            add(json->toVariant().toString().toUtf8());
+    } else if (const auto* form = std::get_if<ApiFormData>(&call.body)) {
+        for (const auto& [name, value] : form->fields) {
+            add(name.toUtf8());
+            add(value.toUtf8());
+        }
+        for (const ApiFormFile& file : form->files) {
+            add(file.field.toUtf8());
+            add(file.fileName.toUtf8());
+            add(file.contentType.toUtf8());
+            add(file.bytes);
+        }
+    }
+    return hash.result();
+}
+
 QCoro::Task<ApiResponse> ApiType::send(Call call) {
+    if (!ApiTransport::actsOnServer(call.method) || call.header.contains(kIdempotencyKeyHeader))
+        co_return co_await sendKeyed(std::move(call));
+    // A second press of a request whose outcome is not known asks again under the first's key,
+    // in the session of tokens it was sent in (another user's identical request is its own).
+    const QByteArray identity = requestIdentity(call) + ':' + QByteArray::number(m_tokenRefresh.tokenSession());
+    call.idempotencyKey = m_unsettledKeys.value(identity, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString key = call.idempotencyKey;
+    const QPointer<ApiType> self(this);
+    ApiResponse response = co_await sendKeyed(std::move(call));
+    if (!self)
+        co_return response;
+    const bool answered = response.status() != 0;
+    const QString failure = answered ? QString() : networkFailureMessageFromResponse(response);
+    if (failure == kOutcomeUnknownMessage)
+        m_unsettledKeys.insert(identity, key);
+    else if (answered || failure == kNothingDoneMessage)
+        m_unsettledKeys.remove(identity);
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiType::sendKeyed(Call call) {
     const CallWatch watch{QPointer<ApiType>(this), m_scopes ? m_scopes->beginCall() : SessionCallTicket(),
                           m_tokenRefresh.tokenSession()};
     ApiHeaders headers = co_await m_headers.header(call.flags.disableAuthToken, call.flags.skipTokenRefresh);
@@ -195,7 +250,9 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
     // A form is keyed like any other acting body: should the transport send it again after a
     // closed connection, the server answers the second arrival with what the first did.
     if (ApiTransport::actsOnServer(call.method) && !headers.contains(kIdempotencyKeyHeader))
-        headers.set(kIdempotencyKeyHeader, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        headers.set(kIdempotencyKeyHeader, call.idempotencyKey.isEmpty()
+                                               ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                               : call.idempotencyKey);
 
     TransportOutcome first = co_await attempt(call, headers, textMode(call.flags));
     if (auto stop = watch.stopped(call.url, first.response))
@@ -242,7 +299,7 @@ QCoro::Task<ApiResponse> ApiType::send(Call call) {
 QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
     const CallWatch watch{QPointer<ApiType>(this), m_scopes ? m_scopes->beginCall() : SessionCallTicket(),
                           m_tokenRefresh.tokenSession()};
-    Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}};
+    Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}, {}};
     const ApiHeaders headers = co_await m_headers.header();
     if (auto stop = watch.stopped(call.url, cancelledResponse(call.url)))
         co_return *stop;

@@ -3,8 +3,11 @@
 #include "core/errors/api_parser.h"
 #include "core/network/api_response.h"
 #include "core/network/api_transport.h"
+#include "core/utils/lost_answer_words.h"
 
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
@@ -37,7 +40,10 @@ struct ApiCallFlags {
 // session on a 410, logs its outcome, and resolves to a response: it never throws. A call that
 // acts (any method but GET, HEAD and OPTIONS) carries an idempotency key and is sent once; when
 // its answer is lost, the layer asks the server what became of the key and answers with the
-// reply the server kept, or says that nothing was done, or that it is not known. Time-outs,
+// reply the server kept, or says that nothing was done, or that it is not known. The same request
+// sent again while its outcome is not known goes under the same key, so the server answers what
+// the first did instead of doing it twice; once an answer (or "nothing was done") settles it, the
+// next one is a new request with a new key. Time-outs,
 // refusals, TLS failures and cancellation come back as status 0 with the message under "error".
 // One per engine, over the engine's QNetworkAccessManager, on its UI thread.
 class ApiType : public QObject {
@@ -46,13 +52,11 @@ public:
     // The address that answers what became of the request with a given idempotency key.
     using RequestOutcomeUrl = std::function<QString(const QString& idempotencyKey)>;
 
-    // A request that acts carries this header: one key per call, kept on its retry.
+    // A request that acts carries this header: one key per call, kept on its retry and on the
+    // same request sent again while the outcome under the key is not known.
     static constexpr QLatin1StringView kIdempotencyKeyHeader{"Idempotency-Key"};
-    static constexpr QLatin1StringView kNothingDoneMessage{
-        "No answer came from the server, and the request never reached it: nothing was done."};
-    static constexpr QLatin1StringView kOutcomeUnknownMessage{
-        "No answer came from the server, and whether the request was carried out is not known. Check before "
-        "trying again."};
+    static constexpr QLatin1StringView kNothingDoneMessage = lost_answer::kNothingDone;
+    static constexpr QLatin1StringView kOutcomeUnknownMessage = lost_answer::kOutcomeUnknown;
 
     ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshService& tokenRefresh, AuthHandler& authHandler,
             QObject* parent = nullptr, RequestOutcomeUrl requestOutcomeUrl = {});
@@ -80,6 +84,9 @@ public:
 
     // The "error" text of a status-0 response, or a fixed sentence.
     static QString networkFailureMessageFromResponse(const ApiResponse& response);
+    // Whether `message` is the layer's own account of a lost answer (nothing was done, or it is not
+    // known): whole sentences a screen shows as they are, with no prefix of its own.
+    static bool isLostAnswerMessage(const QString& message) { return lost_answer::isLostAnswerMessage(message); }
 
     const ApiTransport& transport() const { return m_transport; }
 
@@ -98,11 +105,16 @@ private:
         bool multipart = false;
         ApiCallFlags flags;
         std::optional<std::chrono::milliseconds> requestTimeout;
+        // The key an acting call goes under when none is given in `header`; empty: a new one.
+        QString idempotencyKey;
     };
 
     struct CallWatch;
 
     QCoro::Task<ApiResponse> send(Call call);
+    QCoro::Task<ApiResponse> sendKeyed(Call call);
+    // What makes two acting calls the same request: method, URL and body.
+    static QByteArray requestIdentity(const Call& call);
     QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
     QCoro::Task<TransportOutcome> settleLostAnswer(Call call, ApiHeaders sent, TransportOutcome lost);
     QCoro::Task<> unauthorizedEnd(bool skip);
@@ -116,6 +128,9 @@ private:
     AuthHandler& m_authHandler;
     RequestOutcomeUrl m_requestOutcomeUrl;
     SessionScopeSource* m_scopes = nullptr;
+    // The key of each acting request whose last outcome is not known, by `requestIdentity` and
+    // the session of tokens it was sent in.
+    QHash<QByteArray, QString> m_unsettledKeys;
 };
 
 } // namespace brakenvale

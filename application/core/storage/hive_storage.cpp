@@ -8,6 +8,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QDir>
 #include <QJsonValue>
 #include <QPointer>
 
@@ -217,11 +218,36 @@ QCoro::Task<Result<Unit>> HiveStorage::openSecondary(QString folder) {
     co_return Unit{};
 }
 
+void HiveStorage::tell(const QString& notice) {
+    m_notices.append(notice);
+    Q_EMIT noticed();
+}
+
+void HiveStorage::noteWritten(const Result<Unit>& written) {
+    if (written) {
+        m_writeFailureTold = false;
+        return;
+    }
+    if (m_writeFailureTold || !m_box)
+        return;
+    m_writeFailureTold = true;
+    tell(QStringLiteral("Brakenvale could not save its settings to %1 (%2). Until it can, what is changed is not "
+                        "kept after Brakenvale closes: free some space on that disk.")
+             .arg(QDir::toNativeSeparators(BoxFile::filePath(m_box->folder(), m_box->name())),
+                  written.failure().message()));
+}
+
 QCoro::Task<> HiveStorage::takeBox(std::shared_ptr<BoxFile> box, bool cleanUp) {
     QPointer<HiveStorage> self(this);
     m_box = std::move(box);
     m_initialized = true;
     m_failure.clear();
+    if (const QString& aside = m_box->recovery().movedAsidePath; !aside.isEmpty())
+        tell(QStringLiteral("Brakenvale's local storage %1 was damaged and could not be read whole. It was kept "
+                            "unchanged as %2, and a new one holds what could be read before the damage: the "
+                            "settings saved after it start afresh.")
+                 .arg(QDir::toNativeSeparators(BoxFile::filePath(m_box->folder(), m_box->name())),
+                      QDir::toNativeSeparators(aside)));
     Q_EMIT settled();
     if (!self)
         co_return;
@@ -390,11 +416,14 @@ QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
     }
     if (!m_box)
         co_return;
+    QPointer<HiveStorage> self(this);
     // Reads answer the value at once; the task ends once it is on disk.
     auto writing = m_box->queuePut(QCborValue(key), value);
     const Result<Unit> written = co_await writing;
     if (!written)
         logStorageWarning(QStringLiteral("Error saving ") + key + QStringLiteral(": ") + written.failure().message());
+    if (self)
+        noteWritten(written);
 }
 
 QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values) {
@@ -431,6 +460,8 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
         const Result<Unit> written = co_await *writing;
         if (!written)
             logStorageWarning(QStringLiteral("Error saveAll: ") + written.failure().message());
+        if (self)
+            noteWritten(written);
     }
 }
 
@@ -445,8 +476,11 @@ QCoro::Task<Result<Unit>> HiveStorage::remove(QString key) {
         co_return Unit{};
     QList<QCborValue> keys;
     keys.append(QCborValue(key));
+    QPointer<HiveStorage> self(this);
     auto removing = m_box->queueRemoveAll(std::move(keys));
     Result<Unit> removed = co_await removing;
+    if (self)
+        noteWritten(removed);
     co_return removed;
 }
 
@@ -484,6 +518,8 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
     auto removing = box->queueRemoveAll(std::move(doomed));
     QPointer<HiveStorage> self(this);
     const Result<Unit> removed = co_await removing;
+    if (self)
+        noteWritten(removed);
     if (!removed)
         co_return removed;
     if (!self)

@@ -107,10 +107,17 @@ public:
     QStringList keys() const;
     bool contains(const QString& key) const;
 
+    // What a person is told of the box, in a person's words: its file found damaged at the opening
+    // and moved aside, a write that did not reach the disk (the first since the last one that did).
+    // Kept until taken, so that a window shown after the opening still tells them.
+    QStringList takeNotices() { return std::exchange(m_notices, {}); }
+
 Q_SIGNALS:
     // `init` took a box, or ended without one (initFailure says why). Secrets may still be
     // loading from the credential store.
     void settled();
+    // A notice was added (`takeNotices`).
+    void noticed();
 
 private:
     QCoro::Task<Result<Unit>> openBox(bool allowDestructiveHiveRecovery, bool isChartEngine);
@@ -123,6 +130,9 @@ private:
     QCoro::Task<> loadSecrets();
     void cleanUpOversizedAndCorrupted();
     QCoro::Task<> writeSecret(QString key, QString value);
+    void tell(const QString& notice);
+    // Tells the first write that failed since the last one that landed.
+    void noteWritten(const Result<Unit>& written);
     // Brings the credential store's entry in line with memory (removed when absent there).
     QCoro::Task<Result<Unit>> writeThrough(QString key);
 
@@ -139,6 +149,8 @@ private:
     bool m_loadPending = false;
     bool m_cleanUpPending = false;
     QString m_failure;
+    QStringList m_notices;
+    bool m_writeFailureTold = false;
 };
 
 namespace hive_detail {

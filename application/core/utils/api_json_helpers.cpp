@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/lost_answer_words.h"
 
 namespace brakenvale {
 
@@ -55,6 +56,10 @@ std::optional<QString> ApiJsonHelpers::apiMessage(const QJsonObject& map) {
     const QJsonValue error = map.value(QLatin1String("error"));
     if (error.isObject())
         return trimmedMessage(error.toObject().value(QLatin1String("message")));
+    // The request layer tells a lost answer as {"error": "<text>"}: whole sentences saying what
+    // became of the request, unlike a transport's own words ("timeout"), which callers word.
+    if (std::optional<QString> text = trimmedMessage(error); text && lost_answer::isLostAnswerMessage(*text))
+        return text;
     return std::nullopt;
 }
 

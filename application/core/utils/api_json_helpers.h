@@ -15,7 +15,8 @@ public:
     // The value as an object; anything else raises FormatException with notAnObjectText.
     static QJsonObject asMap(const QJsonValue& value);
     // "message", trimmed, when present and not empty; else the "error" object's "message" the
-    // same way; else none.
+    // same way, or "error" itself when it is the request layer's account of a lost answer
+    // (`lost_answer`); else none.
     static std::optional<QString> apiMessage(const QJsonObject& map);
     // The "error" object's "code" as a whole number: a number cut to its whole part, a text
     // parsed; none when absent, unparsable or when "error" is not an object.

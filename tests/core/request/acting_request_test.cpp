@@ -62,6 +62,44 @@ protected:
         return body.value("message").toString() + body.value("error").toString();
     }
 
+    // One send of every keyed acting route the server serves (its test controls and the one that
+    // ends the caller's own session aside): a JSON body, and for POST and PUT a form too.
+    struct Send {
+        QString method;
+        QString pattern;
+        QString path;
+        bool isForm = false;
+        std::function<QCoro::Task<ApiResponse>()> act;
+    };
+    QList<Send> everyActingSend(const ApiFormData& form) {
+        QList<Send> sends;
+        for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
+            const sandbox::AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
+            if (!rule || !sandbox::isKeyedActingRule(*rule) || route.pattern.startsWith(u"/api/v1/test/") ||
+                route.pattern == u"/api/v1/auth/logout-session")
+                continue;
+            const QString path = sandboxSamplePath(route.pattern);
+            const QString url = at(path);
+            const auto add = [&](bool isForm, std::function<QCoro::Task<ApiResponse>()> act) {
+                sends.append(Send{route.method, route.pattern, path, isForm, std::move(act)});
+            };
+            const QJsonValue empty(QJsonObject{});
+            if (route.method == u"POST") {
+                add(false, [this, url, empty] { return api().postApi(url, ApiBody(empty)); });
+                add(true, [this, url, &form] { return api().postMultipartApi(url, form); });
+            } else if (route.method == u"PUT") {
+                add(false, [this, url, empty] { return api().putApi(url, ApiBody(empty)); });
+                add(true, [this, url, &form] { return api().putMultipartApi(url, form); });
+            } else if (route.method == u"PATCH") {
+                add(false, [this, url, empty] { return api().updateSpecificApi(url, ApiBody(empty)); });
+            } else if (route.method == u"DELETE") {
+                add(false, [this, url] { return api().deleteApi(url); });
+            }
+            EXPECT_TRUE(!sends.isEmpty() && sends.last().pattern == route.pattern) << route.method.toStdString();
+        }
+        return sends;
+    }
+
     sandbox::TradingEngine* engine = nullptr;
     std::unique_ptr<ReplyDroppingProxy> proxy;
 };
@@ -255,38 +293,7 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
     form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
     form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("sample.csv"), "symbol,quantity\nGOLD,1\n",
                                   QStringLiteral("text/csv")});
-    struct Send {
-        QString method;
-        QString pattern;
-        QString path;
-        bool isForm = false;
-        std::function<QCoro::Task<ApiResponse>()> act;
-    };
-    QList<Send> sends;
-    for (const sandbox::SandboxRouteKey& route : server().routeTable()) {
-        const sandbox::AccessRule* rule = sandbox::accessRuleFor(route.method, route.pattern);
-        if (!rule || !sandbox::isKeyedActingRule(*rule) || route.pattern.startsWith(u"/api/v1/test/") ||
-            route.pattern == u"/api/v1/auth/logout-session")
-            continue;
-        const QString path = sandboxSamplePath(route.pattern);
-        const QString url = at(path);
-        const auto add = [&](bool isForm, std::function<QCoro::Task<ApiResponse>()> act) {
-            sends.append(Send{route.method, route.pattern, path, isForm, std::move(act)});
-        };
-        const QJsonValue empty(QJsonObject{});
-        if (route.method == u"POST") {
-            add(false, [this, url, empty] { return api().postApi(url, ApiBody(empty)); });
-            add(true, [this, url, &form] { return api().postMultipartApi(url, form); });
-        } else if (route.method == u"PUT") {
-            add(false, [this, url, empty] { return api().putApi(url, ApiBody(empty)); });
-            add(true, [this, url, &form] { return api().putMultipartApi(url, form); });
-        } else if (route.method == u"PATCH") {
-            add(false, [this, url, empty] { return api().updateSpecificApi(url, ApiBody(empty)); });
-        } else if (route.method == u"DELETE") {
-            add(false, [this, url] { return api().deleteApi(url); });
-        }
-        ASSERT_TRUE(!sends.isEmpty() && sends.last().pattern == route.pattern) << route.method.toStdString();
-    }
+    const QList<Send> sends = everyActingSend(form);
     ASSERT_FALSE(sends.isEmpty());
 
     // What the caller was told of one send, against what reached the server and what it answered.
@@ -377,6 +384,51 @@ TEST_F(ActingRequestTest, TheLostAnswerOfEveryActingRouteIsToldAsTheServerDidIt)
     }
 }
 
+// Every acting route of the server's table, its answer and the look-up of its outcome both lost:
+// the caller is told that it is not known, the same request sent again goes under the same key
+// (the server answers it what the first did, or carries it out if the first never arrived), and
+// once an answer has settled it the next one is a new request with a new key.
+TEST_F(ActingRequestTest, ARequestWhoseOutcomeIsNotKnownGoesAgainUnderItsKeyUntilAnAnswerSettlesIt) {
+    ApiFormData form;
+    form.fields.append({QStringLiteral("note"), QStringLiteral("sample")});
+    form.files.append(ApiFormFile{QStringLiteral("file"), QStringLiteral("sample.csv"), "symbol,quantity\nGOLD,1\n",
+                                  QStringLiteral("text/csv")});
+    const QList<Send> sends = everyActingSend(form);
+    ASSERT_FALSE(sends.isEmpty());
+    signIn(QStringLiteral("superadmin"));
+    for (const Send& send : sends) {
+        SCOPED_TRACE(QString(send.method + u' ' + send.pattern + (send.isForm ? u" form" : u" json")).toStdString());
+        const auto keysSent = [&] {
+            QStringList keys;
+            for (const sandbox::SandboxRequest& request : server().captured(send.path))
+                if (request.method == send.method && request.path == send.path)
+                    keys.append(request.header(QStringLiteral("idempotency-key")));
+            return keys;
+        };
+        server().clearCaptured();
+        proxy->dropAnswers(send.method, send.path, 1);
+        proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+        const ApiResponse unknown = run(send.act());
+        EXPECT_EQ(unknown.status(), 0);
+        EXPECT_EQ(ApiType::networkFailureMessageFromResponse(unknown), ApiType::kOutcomeUnknownMessage);
+        const QStringList first = keysSent();
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_FALSE(first.first().isEmpty());
+
+        const ApiResponse asked = run(send.act());
+        EXPECT_NE(asked.status(), 0) << message(asked).toStdString();
+        const QStringList again = keysSent().mid(first.size());
+        ASSERT_FALSE(again.isEmpty());
+        for (const QString& key : again)
+            EXPECT_EQ(key, first.first());
+
+        run(send.act());
+        const QStringList next = keysSent().mid(first.size() + again.size());
+        ASSERT_FALSE(next.isEmpty());
+        EXPECT_NE(next.first(), first.first());
+    }
+}
+
 TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKnown) {
     // Lost before the server: the look-up finds nothing, the key is given up, nothing is booked.
     proxy->loseRequests("POST", "/api/v1/orders", 1);
@@ -395,6 +447,14 @@ TEST_F(ActingRequestTest, ARequestLostOnItsWayOrAnUnanswerableLookUpSaysWhatIsKn
     EXPECT_EQ(ApiType::networkFailureMessageFromResponse(unknown), ApiType::kOutcomeUnknownMessage);
     EXPECT_EQ(engine->orders().size(), 1);
     EXPECT_EQ(proxy->requestsTo("POST", "/api/v1/orders"), 1);
+
+    // Pressed again while it is not known: the server answers what the first did, and books
+    // nothing more; a press after that answer is a new order.
+    const ApiResponse again = placeMarket();
+    EXPECT_EQ(again.status(), 200) << message(again).toStdString();
+    EXPECT_EQ(engine->orders().size(), 1);
+    EXPECT_EQ(placeMarket().status(), 200);
+    EXPECT_EQ(engine->orders().size(), 2);
 }
 
 TEST_F(ActingRequestTest, AKeyGivenUpIsRefusedWhenItsRequestArrivesLate) {

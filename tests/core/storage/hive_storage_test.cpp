@@ -11,9 +11,13 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace brakenvale {
 namespace {
@@ -71,6 +75,57 @@ TEST_F(HiveStorageTest, SecretsNeverReachTheFileAndOldInFileSecretsMigrate) {
     store = openStore();
     EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_refresh_token")), QStringLiteral("fresh-refresh"));
     EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_name")), QStringLiteral("alice"));
+}
+
+// What the box store tells a person: a damaged file moved aside at the opening (which file, and
+// where it went), and a write that did not reach the disk (once, until a write lands again).
+TEST_F(HiveStorageTest, ADamagedFileMovedAsideAndAFailedWriteAreTold) {
+    seedBox({{QStringLiteral("a"), QStringLiteral("first")}, {QStringLiteral("b"), QStringLiteral("second")}});
+    const QString path = BoxFile::filePath(folder(), QLatin1String(HiveStorage::kMainBox));
+    QByteArray data = fileBytes();
+    data[data.indexOf("second")] = 'X';
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+    }
+    auto store = openStore();
+    const QStringList opened = store->takeNotices();
+    ASSERT_EQ(opened.size(), 1);
+    const QStringList aside = QDir(folder()).entryList({QStringLiteral("*.corrupt-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(opened[0].contains(QDir::toNativeSeparators(path))) << opened[0].toStdString();
+    EXPECT_TRUE(opened[0].contains(QDir::toNativeSeparators(QDir(folder()).filePath(aside[0]))))
+        << opened[0].toStdString();
+    EXPECT_TRUE(store->takeNotices().isEmpty()) << "told once";
+
+    // No write grows the file past its size: each fails as on a full disk.
+    int noticed = 0;
+    QObject::connect(store.get(), &HiveStorage::noticed, [&] { ++noticed; });
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto savedUnderACap = [&](const char* key) {
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = before;
+        capped.rlim_cur = rlim_t(QFileInfo(path).size());
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        test::runTask(store->save(QString::fromLatin1(key), QStringLiteral("a value that does not fit")));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousSignal);
+    };
+    savedUnderACap("c");
+    savedUnderACap("d");
+    EXPECT_EQ(noticed, 1);
+    const QStringList failed = store->takeNotices();
+    ASSERT_EQ(failed.size(), 1) << "one notice for the writes that failed in a row";
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("could not save"))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(QDir::toNativeSeparators(path))) << failed[0].toStdString();
+
+    // A write that lands again: the next failure is told anew.
+    test::runTask(store->save(QStringLiteral("e"), QStringLiteral("fifth")));
+    EXPECT_TRUE(store->takeNotices().isEmpty());
+    savedUnderACap("f");
+    EXPECT_EQ(store->takeNotices().size(), 1);
 }
 
 TEST_F(HiveStorageTest, SizeCapsOnSaveAndAtStartUp) {

@@ -2,6 +2,7 @@
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_first_given.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/lost_answer_words.h"
 #include "core/utils/number_to_text.h"
 #include "tests/support/json_text.h"
 
@@ -36,6 +37,12 @@ TEST(ApiJsonHelpers, EnvelopeReaders) {
         {R"({"error":{"code":-3.9}})", std::nullopt, -3},
         {R"({"error":{"code":"x1"}})", std::nullopt, std::nullopt},
         {R"({"error":"text","message":null})", std::nullopt, std::nullopt},
+        // The request layer's account of a lost answer is passed on whole.
+        {R"({"error":"No answer came from the server, and whether the request was carried out is not known. )"
+         R"(Check before trying again.","message":" "})",
+         QString(lost_answer::kOutcomeUnknown), std::nullopt},
+        {R"({"error":"No answer came from the server, and the request never reached it: nothing was done."})",
+         QString(lost_answer::kNothingDone), std::nullopt},
         {R"({"message":12})", QStringLiteral("12"), std::nullopt},
         // Numbers no integer holds fall back to "no code", as an unparsable text does.
         {R"({"error":{"code":1e300}})", std::nullopt, std::nullopt},

@@ -1,8 +1,11 @@
+#include "core/network/api_type.h"
+#include "core/utils/env_file.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
+#include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/zone_for_test.h"
 
 #include <QCoreApplication>
@@ -91,6 +94,51 @@ TEST_F(ExchangeSettingsSandboxTest, HolidaysKeepTheirIndiaTimesAndAPartialCreate
     ASSERT_TRUE(waitUntil([this] { return !bloc->state().holidaysLoading && !bloc->state().holidaySubmitting; }));
     for (const sandbox::ExchangeAdminDesk::Holiday& h : desk->holidays)
         EXPECT_EQ(h.startUtc, QDateTime(QDate(2025, 10, 20), QTime(8, 35), Qt::UTC));
+}
+
+// The first exchange's holiday is made, but its answer and the look-up of its outcome are both
+// lost: the dialog is told it is not known (not that it failed), and Save pressed again asks
+// under the same key for that exchange, so each exchange gets the holiday once.
+TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSavedAgainMadeOnce) {
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    const QDateTime start = holiday_time::fromIndiaWallClock(QDate(2025, 11, 5), QTime(9, 0));
+    const QDateTime end = holiday_time::fromIndiaWallClock(QDate(2025, 11, 5), QTime(23, 0));
+    const QString firstPath = QStringLiteral("/api/v1/admin/exchanges/1/holidays");
+    std::optional<QString> told;
+    const auto save = [&] {
+        told.reset();
+        bool submitted = false;
+        const QMetaObject::Connection watch = QObject::connect(bloc.get(), &StateHolder::stateChanged, [&] {
+            submitted = submitted || bloc->state().holidaySubmitting;
+            if (submitted && !told)
+                told = bloc->state().errorMessage ? bloc->state().errorMessage : bloc->state().successMessage;
+        });
+        bloc->add(CreateExchangeHolidayEvent{{1, 2}, QStringLiteral("Guru Nanak Jayanti"), start, end});
+        EXPECT_TRUE(
+            waitUntil([&] { return submitted && !bloc->state().holidaySubmitting && !bloc->state().holidaysLoading; }));
+        QObject::disconnect(watch);
+    };
+    server().clearCaptured();
+    proxy.dropAnswers(QStringLiteral("POST"), firstPath);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    save();
+    EXPECT_EQ(told, QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(desk->holidays.size(), 1) << "the first exchange's holiday was made";
+
+    save();
+    EXPECT_EQ(told, QStringLiteral("Holiday created for all exchanges"));
+    EXPECT_EQ(desk->holidays.size(), 2) << "one holiday per exchange";
+    QList<sandbox::SandboxRequest> first;
+    for (const sandbox::SandboxRequest& request : server().captured(firstPath))
+        if (request.method == u"POST")
+            first.append(request);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].header(QStringLiteral("idempotency-key")), first[1].header(QStringLiteral("idempotency-key")));
+    endRequestsInFlight();
 }
 
 ExchangeMarketScheduleInput exchangeStoreSchedule(const QString& open, const QString& close) {

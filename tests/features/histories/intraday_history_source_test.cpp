@@ -1,5 +1,6 @@
 #include "features/histories/data/intraday_history_data_source.h"
 
+#include "sandbox/chart_routes.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -25,9 +26,13 @@ protected:
             {"time", QString::number(epochSecs)}, {"open", 1}, {"high", 2}, {"low", 0.5}, {"close", "1.5"}};
     }
     const QString candlesPath = QStringLiteral("/api/v1/market/candles");
-    // The last weekday before today: a day the sandbox's markets were open.
-    static QDate lastWeekday() {
-        QDate day = QDate::currentDate().addDays(-1);
+    // The sandbox's clock at 04:00 on a Monday in India (Sunday in the Americas, Monday in the
+    // Pacific's far east), and the last weekday before that day in India: a day the sandbox's
+    // markets were open and that is over there, whatever the machine's zone.
+    static QDate lastWeekday(sandbox::SandboxServer& server) {
+        const QDateTime now(QDate(2026, 3, 15), QTime(22, 30), Qt::UTC);
+        sandbox::ChartMarketData::of(server)->setNowMs(now.toMSecsSinceEpoch());
+        QDate day = now.addSecs(5 * 3600 + 30 * 60).date().addDays(-1);
         while (day.dayOfWeek() > 5)
             day = day.addDays(-1);
         return day;
@@ -40,7 +45,7 @@ protected:
 // A day collected over the range pages, served 100 at a time; a later page the server has
 // nothing for goes on from the day held.
 TEST_F(IntradayHistorySourceTest, ADayIsCollectedOnceAndServedInWindowsOfAHundred) {
-    const QDate yesterday = lastWeekday();
+    const QDate yesterday = lastWeekday(server());
     const Result<IntradayCandlesPage> first = candles(std::nullopt, yesterday);
     ASSERT_TRUE(first.isOk()) << first.failure().message().toStdString();
     ASSERT_EQ(first.value().candles.size(), 100);
@@ -120,7 +125,7 @@ TEST_F(IntradayHistorySourceTest, ADayStillGoingOnAfterTheLastPageSaysHowMuchWas
 
 TEST_F(IntradayHistorySourceTest, ACandlesTicksComeNewestFirstWithBidAndAsk) {
     // 10:00 in India, while the market was open.
-    const QDateTime from(lastWeekday(), QTime(4, 30), Qt::UTC);
+    const QDateTime from(lastWeekday(server()), QTime(4, 30), Qt::UTC);
     auto request = source->getMarketTicks(QStringLiteral("GOLD"), from, from.addSecs(60), 1);
     const auto reply = test::runTask(std::move(request));
     ASSERT_TRUE(reply && reply->isOk());

@@ -41,6 +41,10 @@ TEST(SymbolSettingsReplies, EachReplyIsReadOrRefusedAndNoCountWraps) {
                 return QString::number(r.createdCount) + u'/' + QString::number(r.updatedCount);
             });
     };
+    const Reader edit = [](int status, const QJsonValue& body) {
+        return outcome<SymbolSetting>(readSymbolEditReply(body, status),
+                                      [](const SymbolSetting&) { return QStringLiteral("saved"); });
+    };
     const Reader bulk = [](int status, const QJsonValue& body) {
         return outcome<SymbolBulkUpdateResult>(
             readSymbolBulkReply(body, status,
@@ -84,6 +88,16 @@ TEST(SymbolSettingsReplies, EachReplyIsReadOrRefusedAndNoCountWraps) {
          "refused: Unexpected response format."},
         {"an import count beyond a whole number", import, 200, R"({"success": true, "data": {"updated_count": 1e300}})",
          "refused: Unexpected response format."},
+        // A refusal whose texts are blank was an empty error: the status is told instead.
+        {"an edit refused with a blank message", edit, 422, R"({"success": false, "message": " "})",
+         "refused: Symbol update failed (422)."},
+        {"an edit refused with a blank inner message", edit, 500, R"({"message": "", "error": {"message": "\t"}})",
+         "refused: Symbol update failed (500)."},
+        {"an edit refused in a blank text", edit, 502, R"(" ")", "refused: Symbol update failed (502)."},
+        {"an import refused with a blank error", import, 400, R"({"message": null, "error": "  "})",
+         "refused: Import failed (400)."},
+        {"an edit refused with a padded message", edit, 409, R"({"message": " Symbol is locked. "})",
+         "refused: Symbol is locked."},
         {"a bulk write with its failures", bulk, 200,
          R"({"success": true, "data": {"failures": [{"symbol_id": 4, "reason": "x"}, 5, {"reason": "no id"}]}})",
          "Done. 1"},

@@ -1,3 +1,4 @@
+#include "core/network/api_type.h"
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
@@ -61,6 +62,8 @@ public:
     QList<int> pagesAsked;
     QList<SymbolSetting> edits;
     QList<QStringList> imports;
+    // The failures the next imports end in, in order.
+    QStringList importFailures;
     struct BulkCall {
         QJsonArray items;
         std::optional<QString> exchange;
@@ -123,6 +126,8 @@ public:
     QCoro::Task<Result<SymbolExcelImportResult>> importSymbolsFromExcel(QString exchange, QByteArray bytes, QString,
                                                                         QString fileName) override {
         imports.append({exchange, fileName, QString::fromLatin1(bytes)});
+        if (!importFailures.isEmpty())
+            co_return ServerFailure(importFailures.takeFirst());
         co_return SymbolExcelImportResult{QStringLiteral("Imported"), 3, 5};
     }
     void clearLookupCache() override {}
@@ -489,6 +494,45 @@ TEST(SymbolSettingsTable, CellTextsAsTheTableShowsThem) {
 
 // A folder dropped on the import dialog: its workbook is found below a text file and a link that
 // loops back into the folder; a folder with no workbook is refused in the error line.
+// A failed import keeps the dialog and its workbook for another press: a refusal reads as the
+// source's exception, a lost answer in the layer's own words, as they are.
+TEST_F(SymbolSettingsScreens, AFailedImportSaysWhyAndKeepsTheWorkbookForAnotherPress) {
+    Q_EMIT test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"))->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTest::mouseClick(test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsImport")), Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    QWidget* dialog = CommonDialog::openDialogs(window.get()).first();
+    auto* send = dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportSend"));
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("symbolImportError"));
+    ASSERT_TRUE(send && error);
+    picker.name = QStringLiteral("SYMBOLS.XLSX");
+    QTest::mouseClick(dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportBrowse")), Qt::LeftButton);
+    screenSettle();
+    const struct {
+        QString failure;
+        QString shown;
+    } cases[] = {
+        {QString(ApiType::kOutcomeUnknownMessage), QString(ApiType::kOutcomeUnknownMessage)},
+        {QString(ApiType::kNothingDoneMessage), QString(ApiType::kNothingDoneMessage)},
+        {QStringLiteral("Sheet has no header row."), QStringLiteral("Exception: Sheet has no header row.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure.toStdString());
+        source->importFailures = {c.failure};
+        const qsizetype before = source->imports.size();
+        QTest::mouseClick(send, Qt::LeftButton);
+        screenSettle();
+        EXPECT_EQ(error->text(), c.shown);
+        ASSERT_EQ(source->imports.size(), before + 1);
+        EXPECT_EQ(source->imports.last().value(1), QStringLiteral("SYMBOLS.XLSX")) << "the same workbook again";
+        EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    }
+    QTest::mouseClick(send, Qt::LeftButton);
+    screenSettle();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty());
+}
+
 TEST_F(SymbolSettingsScreens, ADroppedFolderGivesItsFirstWorkbook) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());

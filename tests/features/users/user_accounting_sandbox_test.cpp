@@ -12,6 +12,7 @@
 #include "sandbox/accounting_routes.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/decimal_text.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -194,6 +195,67 @@ TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows
     EXPECT_EQ(ledger().balanceOf(3), 100'000 + kRounds);
     EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1002.0000"));
     EXPECT_EQ(loaded()->payments.size(), 2 + kRounds);
+}
+
+// The answer to a new payment and the look-up of its outcome are both lost after the server
+// booked it: the tab says it is not known, not that it failed, and Save pressed again (a second
+// later, so the remark's time would have moved) asks under the same key and books nothing more;
+// the payment after that answer is a new one.
+TEST_F(UserAccountingSandboxTest, APaymentWhoseOutcomeIsNotKnownIsSaidSoAndSavedAgainBooksItOnce) {
+    signIn(QStringLiteral("admin"));
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    qint64 now = 1700000000;
+    auto ticking = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer().apiType(), layer().api(),
+                                                                        [&now] { return now++; });
+    auto payments = std::make_shared<UserAccountingRepositoryImpl>(ticking);
+    UserAccountingBloc bloc(
+        std::make_shared<GetSettlementPayments>(payments), std::make_shared<SubmitSettlementPayment>(payments),
+        std::make_shared<ModifySettlementPayment>(payments),
+        std::make_shared<GetSettlementRootSummaries>(
+            std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    const auto loaded = [&] { return bloc.state().status == LoadStatus::loaded ? &bloc.state() : nullptr; };
+    bloc.add(LoadUserAccounting{{3}});
+    ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
+    const auto save = [&] {
+        bloc.add(ClearUserAccountingFeedback{});
+        bloc.add(SubmitUserAccountingPayment{QStringLiteral("500"), SettlementPaymentEntryType::credit,
+                                             QStringLiteral("cash")});
+        EXPECT_TRUE(waitUntil([&] { return !loaded()->isSubmitting && loaded()->feedbackMessage; }));
+        return *loaded();
+    };
+    const auto keys = [&] {
+        QStringList sent;
+        for (const sandbox::SandboxRequest& request : asked())
+            if (request.method == u"POST")
+                sent.append(request.header(QStringLiteral("idempotency-key")));
+        return sent;
+    };
+    server().clearCaptured();
+
+    proxy.dropAnswers(QStringLiteral("POST"), QStringLiteral("/api/v1/accounting/settlement-payments"));
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    const UserAccountingState unknown = save();
+    EXPECT_EQ(unknown.feedbackMessage, QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(unknown.feedbackTone, UserAccountingFeedbackTone::error);
+    EXPECT_EQ(unknown.paymentsSaved, 0) << "the form keeps what was typed";
+    EXPECT_EQ(ledger().balanceOf(3), 150'000) << "the server booked it";
+
+    const UserAccountingState asked = save();
+    EXPECT_EQ(asked.feedbackTone, UserAccountingFeedbackTone::success) << asked.feedbackMessage->toStdString();
+    EXPECT_EQ(asked.paymentsSaved, 1);
+    EXPECT_EQ(ledger().balanceOf(3), 150'000) << "booked once";
+    ASSERT_TRUE(waitUntil([&] { return userAccountingBalanceText(loaded()->currentBalance) == u"1500.0000"; }));
+    ASSERT_EQ(keys().size(), 2);
+    EXPECT_EQ(keys()[0], keys()[1]);
+
+    const UserAccountingState next = save();
+    EXPECT_EQ(next.paymentsSaved, 2);
+    EXPECT_EQ(ledger().balanceOf(3), 200'000);
+    ASSERT_EQ(keys().size(), 3);
+    EXPECT_NE(keys()[2], keys()[0]);
+    endRequestsInFlight();
 }
 
 TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHolder) {

@@ -1,4 +1,5 @@
 // The accounting tab: payments recorded and corrected, and the balance that follows them.
+#include "core/network/api_type.h"
 #include "features/user_activity/presentation/desktop/user_accounting_columns.h"
 #include "tests/features/users/user_activity_tabs_test_support.h"
 
@@ -13,6 +14,8 @@ struct BookedPayments : UserAccountingRepository, SettlementRootSummaryRepositor
     QList<SubmitSettlementPaymentParams> submitted;
     QList<ModifySettlementPaymentParams> modified;
     QList<SettlementPayment> payments;
+    // The next save fails with this message and books nothing.
+    std::optional<QString> failNext;
 
     DecimalAmount balance() const {
         DecimalAmount sum;
@@ -25,6 +28,8 @@ struct BookedPayments : UserAccountingRepository, SettlementRootSummaryRepositor
     }
     QCoro::Task<Result<QString>> submitSettlementPayment(SubmitSettlementPaymentParams params) override {
         submitted.append(params);
+        if (std::optional<QString> failure = std::exchange(failNext, std::nullopt))
+            co_return ServerFailure(*failure);
         SettlementPayment p;
         p.id = QString::number(submitted.size());
         (params.entryType == SettlementPaymentEntryType::debit ? p.debitAmount : p.creditAmount) = params.amount;
@@ -129,6 +134,50 @@ TEST_F(UserActivityTabsTest, AccountingRecordsAndCorrectsPaymentsAndTheBalanceFo
     ASSERT_TRUE(waitUntil([&] { return !CommonDialog::openDialogs(window.get()).isEmpty(); }));
     delete tab;
     EXPECT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
+}
+
+// A save that failed, or whose outcome is not known, keeps what was typed for the next press;
+// only a saved payment empties the form.
+TEST_F(UserActivityTabsTest, AccountingKeepsTheTypedPaymentUntilItIsSaved) {
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
+    auto book = std::make_shared<BookedPayments>();
+    UserActivityTabServices s;
+    s.accounting = [book] {
+        return std::make_shared<UserAccountingBloc>(
+            std::make_shared<GetSettlementPayments>(book), std::make_shared<SubmitSettlementPayment>(book),
+            std::make_shared<ModifySettlementPayment>(book), std::make_shared<GetSettlementRootSummaries>(book));
+    };
+    auto* tab = createUserAccountingTab(user, s, window.get());
+    ASSERT_TRUE(tab);
+    tab->setGeometry(0, 0, 1400, 900);
+    tab->show();
+    auto* balance = tab->findChild<QLabel*>(QStringLiteral("accountingBalance"));
+    auto* amount = tab->findChild<QLineEdit*>(QStringLiteral("accountingAmount"));
+    auto* comment = tab->findChild<QLineEdit*>(QStringLiteral("accountingComment"));
+    auto* save = tab->findChild<QPushButton*>(QStringLiteral("accountingSave"));
+    ASSERT_TRUE(balance && amount && comment && save);
+    ASSERT_TRUE(waitUntil([&] { return balance->isVisibleTo(tab) && balance->text() == u"0.0000"; }));
+    QTest::keyClicks(amount, QStringLiteral("500"));
+    QTest::keyClicks(comment, QStringLiteral("cash"));
+    const auto toast = [&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card ? card->options().message : QString();
+    };
+    for (const QString& failure :
+         {QString(ApiType::kOutcomeUnknownMessage), QStringLiteral("Failed to save settlement payment.")}) {
+        SCOPED_TRACE(failure.toStdString());
+        AppToast::dismiss(window.get());
+        book->failNext = failure;
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return toast() == failure; })) << toast().toStdString();
+        EXPECT_EQ(amount->text(), QStringLiteral("500"));
+        EXPECT_EQ(comment->text(), QStringLiteral("cash"));
+    }
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return balance->text() == u"500.0000"; })) << balance->text().toStdString();
+    EXPECT_TRUE(amount->text().isEmpty());
+    EXPECT_TRUE(comment->text().isEmpty());
+    EXPECT_EQ(book->submitted.size(), 3);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // One user's details: the sections read leniently, one read per user shared by its callers and
 // kept until cleared, section saves with their checks, the rental quota and the spread import.
 #include "core/di/engine.h"
+#include "core/network/api_type.h"
 #include "core/session/session_hub.h"
+#include "core/utils/env_file.h"
 #include "features/user_details/data/user_sharing_details_mapper.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
@@ -10,6 +12,7 @@
 #include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/json_text.h"
+#include "tests/support/reply_dropping_proxy.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -327,6 +330,35 @@ TEST_F(UserDetailsSandboxTest, SectionSavesCheckTheirRepliesAndClearTheUser) {
     EXPECT_FALSE(rereadFailed->value().entries);
     ASSERT_TRUE(rereadFailed->value().rereadFailure);
     EXPECT_EQ(rereadFailed->value().rereadFailure->message(), QStringLiteral("Exception: Scripted failure"));
+}
+
+// A brokerage save the server stored, whose answer and the look-up of its outcome are both lost:
+// it reads that it is not known, with no exception prefix, the user's details are read afresh
+// next time, and Save pressed again asks under the same key and is told it was stored.
+TEST_F(UserDetailsSandboxTest, ABrokerageSaveWhoseOutcomeIsNotKnownIsSaidSoAndAskedAgainUnderItsKey) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    ASSERT_TRUE(read("5").isOk());
+    const QString path = QStringLiteral("/api/v1/users/5/sections/brokerage_settings");
+    const QJsonObject brokerage{
+        {"exchanges",
+         QJsonArray{QJsonObject{{"exchange_id", 1}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 47}}}}};
+    proxy.dropAnswers(QStringLiteral("PATCH"), path);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    const auto unknown = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    ASSERT_TRUE(unknown && unknown->isFailure());
+    EXPECT_EQ(unknown->failure().message(), QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_FALSE(source->isCached(QStringLiteral("5"))) << "the save may have changed the user";
+
+    const auto asked = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    ASSERT_TRUE(asked && asked->isOk()) << asked->failure().message().toStdString();
+    ASSERT_TRUE(asked->value().entries);
+    EXPECT_EQ(asked->value().entries->value(0).brokeragePerLot, 47);
+    const QList<sandbox::SandboxRequest> sent = server().captured(path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    endRequestsInFlight();
 }
 
 TEST_F(UserDetailsSandboxTest, ParentConstraintsAndTheAllowedExchanges) {

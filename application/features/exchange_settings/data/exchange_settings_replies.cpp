@@ -1,6 +1,7 @@
 #include "features/exchange_settings/data/exchange_settings_replies.h"
 
 #include "core/utils/json_readers.h"
+#include "core/utils/lost_answer_words.h"
 #include "features/exchange_settings/data/exchange_settings_logging.h"
 
 #include <QHash>
@@ -19,12 +20,16 @@ QString exchangeNotAnObject() {
     return QStringLiteral("Unexpected response: the body is not a JSON object.");
 }
 
-// The reply's "message", trimmed, when it is not empty; none otherwise.
+// The reply's "message", trimmed, when it is not empty; else the request layer's account of a
+// lost answer under "error"; none otherwise.
 std::optional<QString> exchangeReplyMessage(const QJsonValue& body) {
     if (!body.isObject())
         return std::nullopt;
     const QString text = stringFromJsonLoose(body.toObject().value(QLatin1String("message"))).trimmed();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    if (!text.isEmpty())
+        return text;
+    const QString error = stringFromJsonLoose(body.toObject().value(QLatin1String("error"))).trimmed();
+    return lost_answer::isLostAnswerMessage(error) ? std::optional<QString>(error) : std::nullopt;
 }
 
 QString exchangeUserMessage(const QJsonObject& body, const QString& fallback) {

@@ -206,21 +206,19 @@ double SymbolSettingReader::tickSizeDouble(const SymbolSetting& setting) {
 }
 
 QString SymbolSettingReader::refusalMessage(const QJsonValue& body) {
+    // A blank text says nothing: the caller's own words (with the status) are told instead.
     if (body.isString())
-        return body.toString().trimmed().isEmpty() ? QString() : body.toString();
+        return body.toString().trimmed();
     if (!body.isObject())
         return {};
     const QJsonObject object = body.toObject();
-    const QString message = jsonScalarText(object.value(QLatin1String("message")));
+    const QString message = jsonScalarText(object.value(QLatin1String("message"))).trimmed();
     if (!message.isEmpty())
         return message;
     const QJsonValue error = object.value(QLatin1String("error"));
-    if (error.isObject()) {
-        const QString inner = jsonScalarText(error.toObject().value(QLatin1String("message")));
-        if (!inner.isEmpty())
-            return inner;
-    }
-    return jsonScalarText(error);
+    if (error.isObject())
+        return jsonScalarText(error.toObject().value(QLatin1String("message"))).trimmed();
+    return jsonScalarText(error).trimmed();
 }
 
 } // namespace brakenvale::symbol_settings

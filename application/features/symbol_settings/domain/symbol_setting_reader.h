@@ -35,8 +35,8 @@ struct SymbolSettingReader {
     // Absent gives 0; a number is truncated; a text is read trimmed, 0 when unreadable.
     static qint64 wholeNumber(const QJsonValue& value);
 
-    // The error text of a refused reply: its "message", else "error"."message", else "error",
-    // else a body that is itself a text; empty otherwise.
+    // The error text of a refused reply, trimmed: its "message", else "error"."message", else
+    // "error", else a body that is itself a text; a blank one counts as none; empty otherwise.
     static QString refusalMessage(const QJsonValue& body);
 };
 

@@ -54,9 +54,14 @@ QCoro::Task<Result<QString>>
 UserAccountingRemoteDataSourceImpl::submitSettlementPayment(SubmitSettlementPaymentParams params) {
     if (params.rootMasterProfileId < 1)
         co_return ServerFailure(invalidSettlementProfile());
-    const QJsonObject body = settlementPaymentSubmitBody(params, m_clock());
+    const qint64 epochSeconds = m_unsettled && m_unsettled->params == params ? m_unsettled->epochSeconds : m_clock();
+    const QJsonObject body = settlementPaymentSubmitBody(params, epochSeconds);
     auto request = m_api.postApi(UserActivityEndpoints(m_endpoints).accountingSettlementPayments(), QJsonValue(body));
     const ApiResponse reply = co_await request;
+    if (reply.status() == 0 && ApiType::networkFailureMessageFromResponse(reply) == ApiType::kOutcomeUnknownMessage)
+        m_unsettled = Unsettled{params, epochSeconds};
+    else
+        m_unsettled.reset();
     co_return readSettlementPaymentMutation(reply.data, QStringLiteral("Settlement payment saved."),
                                             QStringLiteral("Failed to save settlement payment."));
 }

@@ -3,6 +3,7 @@
 #include "features/user_activity/domain/user_settlement_payments.h"
 
 #include <functional>
+#include <optional>
 
 namespace brakenvale {
 
@@ -28,6 +29,14 @@ private:
     ApiType& m_api;
     const Api& m_endpoints;
     Clock m_clock;
+    // The last new payment whose outcome is not known, with the time of its remark: the same
+    // payment saved again is the same request (so it goes under the same key) until an answer
+    // settles it.
+    struct Unsettled {
+        SubmitSettlementPaymentParams params;
+        qint64 epochSeconds = 0;
+    };
+    std::optional<Unsettled> m_unsettled;
 };
 
 class UserAccountingRepositoryImpl : public UserAccountingRepository {

@@ -164,6 +164,8 @@ QCoro::Task<> UserAccountingBloc::onSubmit(SubmitUserAccountingPayment event, Em
         co_return;
     updateLoaded(emit, [&](UserAccountingState s) {
         s.isSubmitting = false;
+        if (saved.isOk())
+            ++s.paymentsSaved;
         return saved.isOk() ? s.withFeedback(saved.value(), UserAccountingFeedbackTone::success)
                             : s.withFeedback(saved.failure().message(), UserAccountingFeedbackTone::error);
     });

@@ -50,6 +50,9 @@ struct UserAccountingState {
     QList<SettlementPayment> payments{}; // newest first
     std::optional<DecimalAmount> currentBalance{};
     bool isSubmitting = false;
+    // Grows by one with each payment the form saved: the form empties then, and keeps what was
+    // typed after any other outcome (a refusal, one not known) for the next press.
+    int paymentsSaved = 0;
     std::optional<qint64> modifyingPaymentId{};
     std::optional<QString> feedbackMessage{};
     std::optional<UserAccountingFeedbackTone> feedbackTone{};

@@ -152,8 +152,9 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString use
         reply = co_await request;
     }
     Result<Unit> checked = userSectionChecked(reply.status(), reply.data, update.check);
-    // A save that passed changes what the user's details read: the next read asks again.
-    if (checked.isOk() && self)
+    // A save that passed, or may have, changes what the user's details read: the next read asks
+    // again.
+    if ((checked.isOk() || ApiType::isLostAnswerMessage(checked.failure().message())) && self)
         self->clearDetailsCache(userId);
     co_return checked;
 }
@@ -166,8 +167,11 @@ UserDetailsRemoteDataSource::updateBrokerageSection(QString userId, QJsonObject 
                                 QJsonValue(QJsonObject{{"payload", payload}}));
     const ApiResponse reply = co_await request;
     const Result<Unit> checked = userSectionValidated(reply.status(), reply.data);
-    if (checked.isFailure())
+    if (checked.isFailure()) {
+        if (self && ApiType::isLostAnswerMessage(checked.failure().message()))
+            self->clearDetailsCache(userId);
         co_return checked.failure();
+    }
     UserBrokerageUpdateOutcome outcome;
     if (!self) {
         co_return outcome;

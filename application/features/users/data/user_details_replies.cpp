@@ -2,6 +2,7 @@
 // layer, so they build alone (the fuzz targets link them without it).
 #include "features/users/data/user_details_replies.h"
 
+#include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "features/hierarchy/user_records.h"
@@ -35,7 +36,12 @@ std::optional<QString> sectionValidationMessage(const QJsonObject& section) {
 
 Result<QJsonObject> userDetailsRoot(int status, const QJsonValue& reply, const QString& fallback) {
     const QJsonObject body = reply.isObject() ? reply.toObject() : QJsonObject();
-    const QString message = userRecordText(body.value(QLatin1String("message"))).trimmed();
+    QString message = userRecordText(body.value(QLatin1String("message"))).trimmed();
+    // Without an answer, the request layer's account of what became of the request is told as it
+    // is; any other failure to reach the server keeps the fallback with its "(0)".
+    if (const QString layer = ApiJsonHelpers::apiMessage(body).value_or(QString());
+        status == 0 && message.isEmpty() && ApiType::isLostAnswerMessage(layer))
+        message = layer;
     if (status < 200 || status > 299)
         return ServerFailure(!message.isEmpty()
                                  ? message

@@ -1,15 +1,22 @@
 #include "features/users/data/user_details_repository_impl.h"
 
+#include "core/network/api_type.h"
 #include "features/users/data/user_details_remote_data_source.h"
 
 namespace brakenvale {
 
 namespace {
 
+// The source's failures read as exceptions, but for the request layer's account of a lost answer,
+// which is told as it is.
+QString detailsFailureText(const QString& message) {
+    return ApiType::isLostAnswerMessage(message) ? message : QStringLiteral("Exception: ") + message;
+}
+
 template <class T>
 Result<T> detailsServerFailure(Result<T> result) {
     if (result.isFailure())
-        return ServerFailure(QStringLiteral("Exception: ") + result.failure().message());
+        return ServerFailure(detailsFailureText(result.failure().message()));
     return result;
 }
 
@@ -43,7 +50,7 @@ QCoro::Task<Result<UserBrokerageUpdateOutcome>> UserDetailsRepositoryImpl::updat
     Result<UserBrokerageUpdateOutcome> saved = detailsServerFailure(co_await saving);
     if (saved.isOk() && saved.value().rereadFailure) {
         UserBrokerageUpdateOutcome outcome = saved.value();
-        outcome.rereadFailure = ServerFailure(QStringLiteral("Exception: ") + outcome.rereadFailure->message());
+        outcome.rereadFailure = ServerFailure(detailsFailureText(outcome.rereadFailure->message()));
         co_return outcome;
     }
     co_return saved;

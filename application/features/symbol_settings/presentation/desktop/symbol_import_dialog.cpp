@@ -1,5 +1,6 @@
 #include "features/symbol_settings/presentation/desktop/symbol_import_dialog.h"
 
+#include "core/network/api_type.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
@@ -305,7 +306,8 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
                     chosen->busy = false;
                     look(false);
                     if (sent.isFailure()) {
-                        say(kSidExceptionPrefix + sent.failure().message());
+                        const QString failure = sent.failure().message();
+                        say(ApiType::isLostAnswerMessage(failure) ? failure : kSidExceptionPrefix + failure);
                         co_return;
                     }
                     const SymbolExcelImportResult result = sent.value();

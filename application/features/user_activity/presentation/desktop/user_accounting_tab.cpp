@@ -208,8 +208,6 @@ private:
                                                 m_debit->isChecked() ? SettlementPaymentEntryType::debit
                                                                      : SettlementPaymentEntryType::credit,
                                                 m_comment->text().trimmed()});
-        m_amount->clear();
-        m_comment->clear();
     }
     void render() {
         const UserAccountingState& state = m_bloc->state();
@@ -225,6 +223,11 @@ private:
                                                                          : positive ? VisualState::positive
                                                                                     : VisualState::neutral));
             m_save->setEnabled(!loaded->isSubmitting);
+            if (loaded->paymentsSaved > m_paymentsSaved) {
+                m_amount->clear();
+                m_comment->clear();
+            }
+            m_paymentsSaved = loaded->paymentsSaved;
             TableRows<SettlementPayment>::Functions functions;
             functions.rowKey = [](const SettlementPayment& row) { return row.id; };
             QPointer<UserAccountingTabView> self(this);
@@ -255,6 +258,7 @@ private:
     }
 
     std::shared_ptr<UserAccountingBloc> m_bloc;
+    int m_paymentsSaved = m_bloc ? m_bloc->state().paymentsSaved : 0;
     QWidget* m_form = nullptr;
     QRadioButton* m_credit = nullptr;
     QRadioButton* m_debit = nullptr;

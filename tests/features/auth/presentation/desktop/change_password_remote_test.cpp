@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/api_type.h"
 #include "core/network/request_layer.h"
 #include "core/network/token_refresh_service.h"
 #include "core/utils/env_file.h"
@@ -242,6 +243,27 @@ TEST_F(ChangePasswordRemoteTest, ALostAnswerOfAChangeMadeTellsThatItWasMade) {
     // A change refused before the answer was lost is told as refused.
     proxy.dropAnswers(QStringLiteral("POST"), kPath);
     EXPECT_EQ(behindProxy.change(own("client123", "other1")), QStringLiteral("failed: Current password is incorrect."));
+    finishRequestsInFlight(behindProxy.layer->network());
+}
+
+// The answer of a change that was made and the look-up of its outcome are both lost: the person
+// reads that it is not known (not that the server could not be reached), and Update pressed again
+// asks under the same key and is told the change was made, without changing anything twice.
+TEST_F(ChangePasswordRemoteTest, AChangeWhoseOutcomeIsNotKnownIsSaidSoAndAskedAgainUnderItsKey) {
+    ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    Client behindProxy(proxy.baseUrl());
+    behindProxy.signInAs(QStringLiteral("client"));
+    server().clearCaptured();
+    proxy.dropAnswers(QStringLiteral("POST"), kPath);
+    proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"), 2);
+    EXPECT_EQ(behindProxy.change(own("client123", "fresh1")),
+              QStringLiteral("failed: ") + QString(ApiType::kOutcomeUnknownMessage));
+    EXPECT_EQ(behindProxy.change(own("client123", "fresh1")), QStringLiteral("ok: Password changed successfully."));
+    const QList<sandbox::SandboxRequest> sent = server().captured(kPath);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header(QStringLiteral("idempotency-key")), sent[1].header(QStringLiteral("idempotency-key")));
+    EXPECT_EQ(behindProxy.signIn("client", "fresh1").first, 200);
     finishRequestsInFlight(behindProxy.layer->network());
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QString>
+
+namespace brakenvale::lost_answer {
+
+// The request layer's account of an acting request whose answer was lost (`ApiType`): whole
+// sentences, which a reply reader passes on and a screen shows as they are, with no prefix or
+// fallback of its own.
+inline constexpr QLatin1StringView kNothingDone{
+    "No answer came from the server, and the request never reached it: nothing was done."};
+inline constexpr QLatin1StringView kOutcomeUnknown{
+    "No answer came from the server, and whether the request was carried out is not known. Check before "
+    "trying again."};
+
+inline bool isLostAnswerMessage(const QString& message) {
+    return message == kOutcomeUnknown || message == kNothingDone;
+}
+
+} // namespace brakenvale::lost_answer
