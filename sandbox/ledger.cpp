@@ -234,6 +234,9 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     const QList<LedgerPosition> open = ledgerOpenPeriod(server);
     QHash<LedgerKey, LedgerCarry> carryOut;
     period.bills = ledgerBillsOf(open, exchanges, prices, &carryOut);
+    if (const UserDirectory* directory = userDirectory(server))
+        for (const DirectoryUser& user : directory->users())
+            period.sharing.insert(user.id, ledgerSharingOf(directory, user.id));
     for (auto it = period.carriedIn.cbegin(); it != period.carriedIn.cend(); ++it)
         settled.carried.remove(it.key());
     if (carryOpen)
@@ -271,6 +274,12 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
             }
     settled.periods.insert(periodId, period);
     return period.bills;
+}
+
+const QHash<int, LedgerSharing>* ledgerSettledSharing(SandboxServer& server, qint64 periodId) {
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    const auto it = settled.periods.constFind(periodId);
+    return it == settled.periods.constEnd() ? nullptr : &it->sharing;
 }
 
 QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId) {

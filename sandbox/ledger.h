@@ -86,6 +86,9 @@ struct LedgerSettledPeriod {
     QHash<LedgerKey, LedgerCarry> carriedIn; // the positions the period started with
     QSet<qint64> orders;                     // the executed orders it settled
     QList<LedgerBill> bills;                 // by profile id
+    // Every user's sharing as the run found it: the period's statements and bills share by these,
+    // so an edit of the sharing since changes the next period only.
+    QHash<int, LedgerSharing> sharing;
 };
 struct LedgerSettlements {
     QSet<qint64> settledOrders;
@@ -93,6 +96,9 @@ struct LedgerSettlements {
     QHash<qint64, LedgerSettledPeriod> periods;
 };
 LedgerSettlements& ledgerSettlements(SandboxServer& server);
+// The sharing a settled period was shared by (none for a period never settled: it shares by the
+// sharing as it is now).
+const QHash<int, LedgerSharing>* ledgerSettledSharing(SandboxServer& server, qint64 periodId);
 
 // The open period's positions of the profiles `within` accepts (every profile when empty), in
 // the order they first traded; with `fills`, only the executed orders it accepts count (the

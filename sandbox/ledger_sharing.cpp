@@ -39,8 +39,15 @@ LedgerLevelShares& LedgerLevelShares::operator+=(const LedgerLevelShares& other)
     return *this;
 }
 
+LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, LedgerSharingAsOf asOf) {
+    if (asOf)
+        if (const auto it = asOf->constFind(levelId); it != asOf->constEnd())
+            return *it;
+    return ledgerSharingOf(&directory, levelId);
+}
+
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,
-                                 DecimalAmount brokerage) {
+                                 DecimalAmount brokerage, LedgerSharingAsOf asOf) {
     const DirectoryUser* user = directory.byId(profileId);
     if (!user || profileId == levelId)
         return {};
@@ -51,7 +58,7 @@ LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, in
         const DirectoryUser* level = directory.byId(id);
         if (!level)
             return {};
-        const LedgerSharing sharing = ledgerSharingOf(&directory, id);
+        const LedgerSharing sharing = ledgerSharingAt(directory, id, asOf);
         const bool top = ledgerIsTop(directory, *level);
         const LedgerLevelShares here{ledgerSplit(house, sharing.pnlPct, top),
                                      ledgerSplit(charged, sharing.brokeragePct, top)};
@@ -67,14 +74,15 @@ LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, in
 }
 
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId,
-                                 const QHash<int, LedgerUserResult>& results) {
+                                 const QHash<int, LedgerUserResult>& results, LedgerSharingAsOf asOf) {
     LedgerLevelShares sum;
     for (auto it = results.cbegin(); it != results.cend(); ++it)
-        sum += ledgerSharesAt(directory, levelId, it.key(), it.value().pnl, it.value().brokerage);
+        sum += ledgerSharesAt(directory, levelId, it.key(), it.value().pnl, it.value().brokerage, asOf);
     return sum;
 }
 
-LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int levelId, int entryId) {
+LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int levelId, int entryId,
+                                          LedgerSharingAsOf asOf) {
     DecimalAmount pnlReach = DecimalAmount::fromInteger(100);
     DecimalAmount brokerageReach = pnlReach;
     int id = entryId;
@@ -82,7 +90,7 @@ LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int le
         const DirectoryUser* level = directory.byId(id);
         if (!level)
             return {};
-        const LedgerSharing sharing = ledgerSharingOf(&directory, id);
+        const LedgerSharing sharing = ledgerSharingAt(directory, id, asOf);
         const bool top = ledgerIsTop(directory, *level);
         const DecimalAmount pnlKept = top ? pnlReach : ledgerPart(pnlReach, sharing.pnlPct);
         const DecimalAmount brokerageKept = top ? brokerageReach : ledgerPart(brokerageReach, sharing.brokeragePct);

@@ -7,6 +7,11 @@
 namespace brakenvale::sandbox {
 
 class UserDirectory;
+struct LedgerSharing;
+
+// The sharing a split goes by, by profile id: a settled period's (`ledgerSettledSharing`), where
+// a level it does not hold shares as it does now; none: every level as it does now.
+using LedgerSharingAsOf = const QHash<int, LedgerSharing>*;
 
 // How a result is shared up the tree, the one rule every report, statement and bill reads.
 //
@@ -36,7 +41,7 @@ struct LedgerLevelShares {
 // What `levelId` receives, keeps and passes up of `profileId`'s P&L (the user's own sign) and
 // brokerage; nothing when `profileId` is not below `levelId`.
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, int profileId, DecimalAmount pnl,
-                                 DecimalAmount brokerage);
+                                 DecimalAmount brokerage, LedgerSharingAsOf asOf = nullptr);
 
 // The same over many users' figures (by profile id), summed.
 struct LedgerUserResult {
@@ -44,7 +49,7 @@ struct LedgerUserResult {
     DecimalAmount brokerage;
 };
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId,
-                                 const QHash<int, LedgerUserResult>& results);
+                                 const QHash<int, LedgerUserResult>& results, LedgerSharingAsOf asOf = nullptr);
 
 // The part (in per cent) of a result entering the tree at `entryId` that `levelId` keeps and
 // the part it passes up, P&L and brokerage: the percentages a report sends beside a row whose
@@ -55,6 +60,9 @@ struct LedgerSharePercents {
     double brokerageKept = 0;
     double brokeragePassedUp = 0;
 };
-LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int levelId, int entryId);
+LedgerSharePercents ledgerSharePercentsAt(const UserDirectory& directory, int levelId, int entryId,
+                                          LedgerSharingAsOf asOf = nullptr);
+// A level's sharing: `asOf`'s when it holds the level, else as it is now.
+LedgerSharing ledgerSharingAt(const UserDirectory& directory, int levelId, LedgerSharingAsOf asOf);
 
 } // namespace brakenvale::sandbox

@@ -117,6 +117,8 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     if (!profile)
         return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
     const DirectoryUser* owner = directory->byId(*profile);
+    // A settled period shares by the sharing of its run.
+    const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
     QJsonArray profit, loss;
     QHash<int, LedgerUserResult> downline;
     for (int childId : directory->childrenOf(*profile)) {
@@ -129,7 +131,7 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
         const SrFigures f = srSum(results);
         // The share the row's users give the statement's profile, in per cent of their result.
         const LedgerSharePercents percents =
-            ledgerSharePercentsAt(*directory, *profile, child->role == u"CLIENT" ? *profile : child->id);
+            ledgerSharePercentsAt(*directory, *profile, child->role == u"CLIENT" ? *profile : child->id, asOf);
         const DecimalAmount total = f.pnl - f.brokerage;
         // No interest is charged and no introducer fee paid by the sandbox's settings.
         const QJsonObject row{{"profile_id", child->id},
@@ -141,14 +143,14 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
                               {"introducer_fee", 0},
                               {"total", ledgerMoney(total)},
                               {"upper_pnl_sharing_pct", percents.pnlKept},
-                              {"pnl_sharing_pct", ledgerSharingOf(directory, child->id).pnlPct}};
+                              {"pnl_sharing_pct", ledgerSharingAt(*directory, child->id, asOf).pnlPct}};
         (total.isNegative() ? loss : profit).append(row);
     }
     QJsonObject data{{"settlement_period_id", period->id},
                      {"profit", QJsonObject{{"rows", profit}}},
                      {"loss", QJsonObject{{"rows", loss}}}};
     // What the profile keeps of what reached it, and what it passes to the level above.
-    const LedgerLevelShares shares = ledgerSharesAt(*directory, *profile, downline);
+    const LedgerLevelShares shares = ledgerSharesAt(*directory, *profile, downline, asOf);
     data.insert("our", QJsonObject{{"pnl", ledgerMoney(shares.pnl.kept)},
                                    {"brokerage", ledgerMoney(shares.brokerage.kept)},
                                    {"interest", 0}});
@@ -281,7 +283,7 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
                 ledgerMoney(f.brokerage),
                 std::nullopt};
     if (!directory->childrenOf(user->id).isEmpty())
-        bill.shares = ledgerSharesAt(*directory, user->id, results);
+        bill.shares = ledgerSharesAt(*directory, user->id, results, ledgerSettledSharing(server, period->id));
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
