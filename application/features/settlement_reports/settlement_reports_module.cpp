@@ -135,8 +135,7 @@ public:
             return std::make_shared<UsersBillSummaryBloc>(registry->get<GetBillSummaryData>(),
                                                           registry->get<GetSettlementPeriodsUseCase>());
         });
-        sl.registerLazySingleton<GetSettlementSharingReport>(
-            [] { return std::make_shared<GetSettlementSharingReport>(); });
+        registerReadOverLayer<SettlementSharingRemoteDataSource, GetSettlementSharingReport>(sl);
         sl.registerFactory<SettlementSharingReportBloc>([registry] {
             return std::make_shared<SettlementSharingReportBloc>(registry->get<GetSettlementSharingReport>());
         });

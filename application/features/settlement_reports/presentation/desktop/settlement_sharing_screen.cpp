@@ -119,7 +119,8 @@ void SettlementSharingScreen::render() {
 void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     const bool loaded = s.status == LoadStatus::loaded;
     m_shown = loaded ? std::make_unique<SettlementSharingReportState>(s) : nullptr;
-    m_bar->setVisible(loaded);
+    // A failed load keeps the week choice on screen, so another week can be chosen from there.
+    m_bar->setVisible(loaded || s.status == LoadStatus::failure);
     m_summary->setVisible(loaded);
     m_body->setVisible(s.status != LoadStatus::initial);
     if (s.status == LoadStatus::loading) {
