@@ -186,6 +186,7 @@ public:
             view.signedIn = s.signedIn;
             view.role = s.role.value_or(QString());
             view.profileId = s.userId.value_or(QString());
+            view.username = s.userName.value_or(QString());
             return view;
         };
         if (std::shared_ptr<ViewUserFilterCubit> users = registeredOr<ViewUserFilterCubit>(sl))
