@@ -235,6 +235,7 @@ TEST(SettlementBillPanel, OnlyTheBillsOwnTextReachesTheView) {
         {"<a href=\"mailto:desk@example.com\">mail</a>", "mailto:desk@example.com", ""},
         {"<a href=\"javascript:run()\">x</a>", "<a>x</a>", "javascript"},
         {"<a href='file:///etc/passwd'>x</a>", "<a>x</a>", "passwd"},
+        {"<p>Carried on=3 lots src=desk</p>", "<p>Carried on=3 lots src=desk</p>", ""},
     };
     for (const Case& c : cases) {
         const QString safe = BillTextView::safeHtml(QString::fromUtf8(c.html));

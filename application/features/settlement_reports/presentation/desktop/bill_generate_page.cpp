@@ -70,8 +70,8 @@ bool BillTextView::opensLink(const QUrl& url) {
 QString BillTextView::safeHtml(const QString& html) {
     static const QRegularExpression::PatternOptions options =
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
-    // Elements whose content is code or another document go whole; those that fetch or embed
-    // something go as tags; event attributes and script addresses lose their value.
+    // Elements whose content is code, style or another document go whole; those that fetch or
+    // embed something go as tags; inside the tags that stay, event attributes and styles go.
     static const QRegularExpression blocks(
         QStringLiteral("<(script|style|iframe|object|embed|template|noscript)\\b.*?(</\\1\\s*>|$)"), options);
     static const QRegularExpression tags(QStringLiteral("</?(img|link|meta|base|iframe|object|embed|source|video|"
@@ -81,22 +81,34 @@ QString BillTextView::safeHtml(const QString& html) {
                                            options);
     static const QRegularExpression addresses(
         QStringLiteral("\\s+(href|src|background|action|style)\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"), options);
+    static const QRegularExpression openingTag(QStringLiteral("<[a-z][^>]*>"), options);
     QString out = html;
     out.remove(blocks);
     out.remove(tags);
-    out.remove(events);
-    // Links keep their address only when it is one a person may follow (checked again on a click).
+    // Attributes are cleaned inside the tags alone, so the bill's text is never touched.
     QString kept;
     qsizetype from = 0;
-    for (auto it = addresses.globalMatch(out); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        kept += out.mid(from, m.capturedStart() - from);
-        QString value = m.captured(2);
-        if (value.startsWith(u'"') || value.startsWith(u'\''))
-            value = value.mid(1, value.size() - 2);
-        if (m.captured(1).toLower() == u"href" && opensLink(QUrl(value.trimmed())))
-            kept += m.captured(0);
-        from = m.capturedEnd();
+    for (auto tag = openingTag.globalMatch(out); tag.hasNext();) {
+        const QRegularExpressionMatch t = tag.next();
+        kept += out.mid(from, t.capturedStart() - from);
+        QString cleaned = t.captured(0);
+        cleaned.remove(events);
+        // A link keeps its address only when it is one a person may follow (checked again on a
+        // click); every other address goes.
+        QString rebuilt;
+        qsizetype at = 0;
+        for (auto it = addresses.globalMatch(cleaned); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            rebuilt += cleaned.mid(at, m.capturedStart() - at);
+            QString value = m.captured(2);
+            if (value.startsWith(u'"') || value.startsWith(u'\''))
+                value = value.mid(1, value.size() - 2);
+            if (m.captured(1).toLower() == u"href" && opensLink(QUrl(value.trimmed())))
+                rebuilt += m.captured(0);
+            at = m.capturedEnd();
+        }
+        kept += rebuilt + cleaned.mid(at);
+        from = t.capturedEnd();
     }
     kept += out.mid(from);
     return kept;
