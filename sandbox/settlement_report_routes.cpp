@@ -385,8 +385,6 @@ QStringList srBillLines(const SrBill& bill) {
     for (const auto& [label, value] : srBillShares(bill))
         lines.append(label + QStringLiteral(": ") + QString::number(value, 'f', 2));
     lines.append(QStringLiteral("Trades: ") + QString::number(bill.trades.size()));
-    for (const SrBillTrade& trade : bill.trades)
-        lines.append(srTradeCells(trade).join(QStringLiteral("  ")));
     return lines;
 }
 
@@ -473,7 +471,12 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
     if (format == u"pdf") {
-        QByteArray pdf = textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16);
+        // The trades in a table under the figures, over as many pages as they take.
+        QList<QStringList> rows{srTradeHeadings()};
+        for (const SrBillTrade& trade : bill.trades)
+            rows.append(srTradeCells(trade));
+        QByteArray pdf = bill.trades.isEmpty() ? textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16)
+                                               : tablePdfOf(srBillLines(bill), rows);
         return pdf.isEmpty() ? SandboxReply::error(500, QStringLiteral("The bill could not be written."))
                              : srBytes(std::move(pdf), "application/pdf");
     }

@@ -279,6 +279,13 @@ TEST_F(SettlementReportsJourney, AMastersBillIsReadInTheWindowWithItsTradesAndIt
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(4) == "%PDF");
+    {
+        // The saved bill carries its trades too, in a table that takes as many pages as they do.
+        const QString pdfText = readSavedPdfText(pdf);
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("User: master")));
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("Trades: ") + QString::number(trades))) << pdfText.toStdString();
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("GOLD")));
+    }
     EXPECT_TRUE(waitForToast(QStringLiteral("PDF bill saved.")));
     waitForStill();
     const QString sheetFile = m_downloads.filePath(QStringLiteral("bill.xlsx"));
