@@ -1,4 +1,6 @@
 #include "core/network/api_response.h"
+#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/user_filter_controls.h"
@@ -291,9 +293,17 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
     loaded.status = LoadStatus::loaded;
     loaded.report = fixture.value();
     loaded.period = QStringLiteral("This Week");
+    ThemeController* theme = ThemeController::of(window.get());
+    ASSERT_NE(theme, nullptr);
     page->showState(loaded);
     EXPECT_FALSE(page->filterBar()->isHidden());
     EXPECT_TRUE(page->summary()->text().endsWith(QStringLiteral("-1235")));
+    // The loss's red follows the theme, as it switches.
+    for (const bool dark : {true, false}) {
+        theme->setDark(dark);
+        EXPECT_EQ(page->summary()->palette().color(QPalette::WindowText), ThemePalette(dark).role(VisualRole::negative))
+            << (dark ? "dark" : "light");
+    }
     EXPECT_EQ(page->lossCard()->rows().first().label, QStringLiteral("u2 [C]"));
     EXPECT_TRUE(page->profitCard()->rows().first().master);
     QStringList columns;
