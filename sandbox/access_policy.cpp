@@ -247,6 +247,7 @@ const QList<AccessRule>& accessRules() {
         {"GET", "/api/v1/reports/settlement/bill", Audience::signedIn},
         {"GET", "/api/v1/reports/settlement/bill-comparison", Audience::administrators},
         {"GET", "/api/v1/reports/settlement/bill-summary", Audience::signedIn},
+        {"GET", "/api/v1/reports/settlement/sharing", Audience::administrators},
         {"GET", "/api/v1/reports/settlement/statement", Audience::signedIn},
         {"GET", "/api/v1/reports/users/pnl", Audience::backOffice},
         {"GET", "/api/v1/reports/volume/current", Audience::signedIn},

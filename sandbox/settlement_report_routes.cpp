@@ -9,6 +9,7 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale::sandbox {
@@ -166,6 +168,153 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
     return SandboxReply::ok(data);
 }
 
+// The settlement week a sharing report names: "This Week" the current period, "Previous Week"
+// the newest closed one; none for any other choice (a custom range is not a settlement week).
+std::optional<SettlementDeskPeriod> srSharingWeek(SandboxServer& server, const QString& choice) {
+    std::optional<SettlementDeskPeriod> out;
+    const std::optional<qint64> current = srCurrentPeriodId(server);
+    for (const SettlementDeskPeriod& p : settlementDeskPeriods(server)) {
+        if (choice == u"This Week" && current == p.id)
+            return p;
+        if (choice == u"Previous Week" && p.status == u"CLOSED" && (!out || p.id > out->id))
+            out = p;
+    }
+    return out;
+}
+
+// A row's kind as the sharing report shows it: "M" for a master, "C" for a client, "A" for an
+// administrator.
+QString srSharingKind(const QString& role) {
+    if (role == u"MASTER")
+        return QStringLiteral("M");
+    if (role == u"CLIENT")
+        return QStringLiteral("C");
+    return role == u"ADMIN" ? QStringLiteral("A") : role;
+}
+
+struct SrSharingSide {
+    QJsonArray rows;
+    DecimalAmount pnl;
+    DecimalAmount percentWise;
+    DecimalAmount total;
+
+    QJsonObject totals() const {
+        return QJsonObject{{"totalPnl", ledgerMoney(pnl)},
+                           {"totalPercentWise", ledgerMoney(percentWise)},
+                           {"totalAmount", ledgerMoney(total)}};
+    }
+};
+
+// The statement's rows with the share each gives the report's profile: "pnl" and "total" are the
+// statement row's P&L and P&L less brokerage (its side goes by the total, as on the statement);
+// "percentWise" is the part of the row's P&L that falls to the profile by the sharing rule, in
+// the row's sign (so the rows' shares sum to the statement's own P&L, negated).
+SandboxReply srSharing(SandboxServer& server, const SandboxRequest& request) {
+    const auto caller = SandboxAccounts::fromRequest(request);
+    UserDirectory* directory = userDirectory(server);
+    if (!caller || !directory)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    // Form-encoded: a "+" is a blank.
+    const QString choice = QUrl::fromPercentEncoding(
+        request.query.queryItemValue(QStringLiteral("period"), QUrl::FullyEncoded).replace(u'+', u' ').toUtf8());
+    if (choice != u"This Week" && choice != u"Previous Week")
+        return SandboxReply::error(
+            400, QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week."));
+    const std::optional<SettlementDeskPeriod> period = srSharingWeek(server, choice);
+    if (!period)
+        return SandboxReply::error(404, QStringLiteral("No settlement week to share for ") + choice + u'.');
+    const std::optional<int> profile = srProfile(*directory, *caller, request, false);
+    if (!profile)
+        return SandboxReply::error(403, QStringLiteral("Profile outside your hierarchy"));
+    const LedgerSharingAsOf asOf = ledgerSettledSharing(server, period->id);
+    SrSharingSide profit, loss;
+    for (int childId : directory->childrenOf(*profile)) {
+        const DirectoryUser* child = directory->byId(childId);
+        if (!child || (child->role != u"ADMIN" && child->role != u"MASTER" && child->role != u"CLIENT"))
+            continue;
+        const QHash<int, LedgerUserResult> results = srResultsOf(server, directory->scopeOf(child->id), period->id);
+        const SrFigures f = srSum(results);
+        const DecimalAmount total = f.pnl - f.brokerage;
+        const DecimalAmount share = -ledgerSharesAt(*directory, *profile, results, asOf).pnl.kept;
+        SrSharingSide& side = total.isNegative() ? loss : profit;
+        side.rows.append(QJsonObject{{"userId", QString::number(child->id)},
+                                     {"username", child->userName},
+                                     {"userType", srSharingKind(child->role)},
+                                     {"pnl", ledgerMoney(f.pnl)},
+                                     {"percentWise", ledgerMoney(share)},
+                                     {"total", ledgerMoney(total)}});
+        side.pnl += f.pnl;
+        side.percentWise += share;
+        side.total += total;
+    }
+    return SandboxReply::ok(QJsonObject{{"settlement_period_id", period->id},
+                                        {"profitList", profit.rows},
+                                        {"lossList", loss.rows},
+                                        {"profitTotal", profit.totals()},
+                                        {"lossTotal", loss.totals()}});
+}
+
+struct SrBillTrade {
+    QDateTime filledAt;
+    QString username;
+    QString symbol;
+    QString side; // "BUY" or "SELL"
+    qint64 quantity = 0;
+    double price = 0;
+    double brokerage = 0;
+};
+
+// The executed orders a period's figures come from, of the users in `scope`: a settled period's
+// as its run settled them, the current period's not yet settled; the settlement's own closes,
+// which no book lists, are left out.
+QList<SrBillTrade> srBillTrades(SandboxServer& server, const UserDirectory& directory, const QSet<int>& scope,
+                                qint64 periodId) {
+    const TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return {};
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    const auto period = settled.periods.constFind(periodId);
+    const bool closed = period != settled.periods.constEnd();
+    if (!closed && srCurrentPeriodId(server) != periodId)
+        return {};
+    QList<EngineOrder> fills;
+    for (const EngineOrder& o : engine->orders()) {
+        if (o.status != EngineOrderStatus::filled || o.settlementClose || o.settlementCarry ||
+            !scope.contains(o.profileId))
+            continue;
+        if (closed ? period->orders.contains(o.id) : !settled.settledOrders.contains(o.id))
+            fills.append(o);
+    }
+    std::stable_sort(fills.begin(), fills.end(),
+                     [](const EngineOrder& a, const EngineOrder& b) { return a.filledAt < b.filledAt; });
+    QList<SrBillTrade> out;
+    for (const EngineOrder& o : std::as_const(fills)) {
+        const DirectoryUser* u = directory.byId(o.profileId);
+        out.append(SrBillTrade{o.filledAt, u ? u->userName : QString::number(o.profileId), o.symbol,
+                               o.side == EngineOrderSide::buy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
+                               o.quantity, ledgerMoney(ledgerAmount(o.executionPrice)),
+                               ledgerMoney(ledgerAmount(o.brokerage))});
+    }
+    return out;
+}
+
+// A trade's cells as every format of the bill writes them.
+QStringList srTradeCells(const SrBillTrade& t) {
+    return {t.filledAt.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            t.username,
+            t.symbol,
+            t.side,
+            QString::number(t.quantity),
+            QString::number(t.price, 'f', 2),
+            QString::number(t.brokerage, 'f', 2)};
+}
+const QStringList& srTradeHeadings() {
+    static const QStringList headings{
+        QStringLiteral("Time (UTC)"), QStringLiteral("User"),  QStringLiteral("Symbol"),   QStringLiteral("Side"),
+        QStringLiteral("Quantity"),   QStringLiteral("Price"), QStringLiteral("Brokerage")};
+    return headings;
+}
+
 struct SrBill {
     QString username;
     QString period;
@@ -175,6 +324,8 @@ struct SrBill {
     // A user with a downline: what it keeps of its downline's result and passes up, by the
     // ledger's sharing rule (house side).
     std::optional<LedgerLevelShares> shares;
+    // The period's trades of the bill's users, by fill time: the fills its figures come from.
+    QList<SrBillTrade> trades{};
 };
 
 // The bill's sharing lines, label and amount, in order (none for a client's bill).
@@ -203,6 +354,22 @@ QByteArray srBillHtml(const SrBill& bill) {
     QString shares;
     for (const auto& [label, value] : srBillShares(bill))
         shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), QString::number(value, 'f', 2));
+    shares += QStringLiteral("<h2>Trades</h2>");
+    if (bill.trades.isEmpty()) {
+        shares += QStringLiteral("<p>No trades in this period.</p>");
+    } else {
+        shares += QStringLiteral("<table class=\"trades\"><tr>");
+        for (const QString& heading : srTradeHeadings())
+            shares += QStringLiteral("<th>") + srHtmlEscape(heading) + QStringLiteral("</th>");
+        shares += QStringLiteral("</tr>");
+        for (const SrBillTrade& trade : bill.trades) {
+            shares += QStringLiteral("<tr>");
+            for (const QString& cell : srTradeCells(trade))
+                shares += QStringLiteral("<td>") + srHtmlEscape(cell) + QStringLiteral("</td>");
+            shares += QStringLiteral("</tr>");
+        }
+        shares += QStringLiteral("</table>");
+    }
     return QString(html)
         .replace(QStringLiteral("</table></body>"), QStringLiteral("</table>") + shares + QStringLiteral("</body>"))
         .toUtf8();
@@ -217,6 +384,7 @@ QStringList srBillLines(const SrBill& bill) {
                       QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
     for (const auto& [label, value] : srBillShares(bill))
         lines.append(label + QStringLiteral(": ") + QString::number(value, 'f', 2));
+    lines.append(QStringLiteral("Trades: ") + QString::number(bill.trades.size()));
     return lines;
 }
 
@@ -245,6 +413,20 @@ QByteArray srBillXlsx(const SrBill& bill) {
     for (const auto& [label, value] : srBillShares(bill)) {
         worksheet_write_string(sheet, row, 0, label.toUtf8().constData(), nullptr);
         worksheet_write_number(sheet, row++, 1, value, nullptr);
+    }
+    // The trades under the figures, a blank row between: text cells but the quantity, price and
+    // brokerage, which are numbers.
+    ++row;
+    for (int c = 0; c < srTradeHeadings().size(); ++c)
+        worksheet_write_string(sheet, row, lxw_col_t(c), srTradeHeadings()[c].toUtf8().constData(), nullptr);
+    for (const SrBillTrade& trade : bill.trades) {
+        ++row;
+        const QStringList cells = srTradeCells(trade);
+        for (int c = 0; c < 4; ++c)
+            worksheet_write_string(sheet, row, lxw_col_t(c), cells[c].toUtf8().constData(), nullptr);
+        worksheet_write_number(sheet, row, 4, double(trade.quantity), nullptr);
+        worksheet_write_number(sheet, row, 5, trade.price, nullptr);
+        worksheet_write_number(sheet, row, 6, trade.brokerage, nullptr);
     }
     if (workbook_close(workbook) != LXW_NO_ERROR)
         return {};
@@ -285,10 +467,16 @@ SandboxReply srBillReply(SandboxServer& server, const SandboxRequest& request) {
     if (!directory->childrenOf(user->id).isEmpty())
         bill.shares = ledgerSharesAt(*directory, user->id, results, ledgerSettledSharing(server, period->id));
     const QString format = request.query.queryItemValue(QStringLiteral("format"));
+    bill.trades = srBillTrades(server, *directory, directory->scopeOf(user->id), period->id);
     if (format == u"html")
         return srBytes(srBillHtml(bill), "text/html; charset=utf-8");
     if (format == u"pdf") {
-        QByteArray pdf = textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16);
+        // The trades in a table under the figures, over as many pages as they take.
+        QList<QStringList> rows{srTradeHeadings()};
+        for (const SrBillTrade& trade : bill.trades)
+            rows.append(srTradeCells(trade));
+        QByteArray pdf = bill.trades.isEmpty() ? textPdfOf(srBillLines(bill), QPageLayout::Portrait, 30, 16)
+                                               : tablePdfOf(srBillLines(bill), rows);
         return pdf.isEmpty() ? SandboxReply::error(500, QStringLiteral("The bill could not be written."))
                              : srBytes(std::move(pdf), "application/pdf");
     }
@@ -359,6 +547,10 @@ void registerSettlementReportRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/settlement/statement"),
                     [srv](const SandboxRequest& request) {
                         return srv ? srStatement(*srv, request) : SandboxReply::error(500, QStringLiteral("Gone"));
+                    });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/settlement/sharing"),
+                    [srv](const SandboxRequest& request) {
+                        return srv ? srSharing(*srv, request) : SandboxReply::error(500, QStringLiteral("Gone"));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/reports/settlement/bill"),
                     [srv](const SandboxRequest& request) {

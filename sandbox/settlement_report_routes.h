@@ -11,6 +11,10 @@ class SandboxServer;
 //   and, below the root, the block of the level above ("admin"). The current period is the open
 //   one, or between a run and the opening of the next the newest scheduled one (the trades since
 //   the run book into it); any other scheduled period, or an unknown one, answers 404.
+// - "/api/v1/reports/settlement/sharing": the statement's rows of "This Week" (the current
+//   period) or "Previous Week" (the newest closed one), "period", with the share of each row's P&L
+//   that falls to the caller (or to "profile_id" inside its tree), by the statement's own figures
+//   and sharing rule, and each side's sums; any other choice answers 400.
 // - "/api/v1/reports/settlement/bill": one user's bill of an open or closed period as bytes,
 //   "format" html (a small page), pdf (`QPdfWriter`) or xlsx; the current period's so far (as
 //   the statement's); any other period answers a JSON

@@ -526,6 +526,18 @@ TEST_F(ReportsContract, SettlementReports) {
           "data.settlement_period_id: the statement is asked for one period, the one the page shows"},
          {},
          settleClosedPeriod},
+        {"GET /reports/settlement/sharing",
+         "GET",
+         kReports + QStringLiteral("/settlement/sharing"),
+         [](ContractFixture& f) {
+             return contractCall<Result<SettlementSharingReport>>([s = source<SettlementSharingRemoteDataSource>(f)] {
+                 return s->getSettlementSharing(QStringLiteral("Previous Week"), 3);
+             });
+         },
+         {},
+         {test::kReadMessage, "data.settlement_period_id: the week is asked for by its choice, which the page shows"},
+         {},
+         settleClosedPeriod},
         {"GET /reports/settlement/bill-summary",
          "GET",
          kReports + QStringLiteral("/settlement/bill-summary"),

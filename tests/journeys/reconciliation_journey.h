@@ -359,7 +359,7 @@ protected:
     }
 
     // The bill of `user` (a master, chosen by an administrator by its type) of the period shown as
-    // `period`, as the Bill Generate page writes it and the browser shows it: its lines' text.
+    // `period`, as the Bill Generate page writes it for the browser: its lines' text.
     QString generatedBill(const QString& user, bool administrator, const QString& period) {
         if (!openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}))
             return QString();
@@ -376,8 +376,11 @@ protected:
                 !chooseFromDropdown(username, user))
                 return QString();
         }
+        // The bill shows in the window; its file is what Open in Browser hands the browser.
         const qsizetype opened = m_exports.opener.opened.size();
         if (!clickButton(QStringLiteral("Generate")) ||
+            !waitUntil([&] { return visibleNamed(QStringLiteral("bill_html_view")) != nullptr; }) ||
+            !clickButton(QStringLiteral("Open in Browser")) ||
             !waitUntil([&] { return m_exports.opener.opened.size() > opened; }))
             return QString();
         QFile file(m_exports.opener.opened.last());

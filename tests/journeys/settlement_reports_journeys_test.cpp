@@ -6,9 +6,12 @@
 
 #include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/settlement_reports/presentation/desktop/settlement_card_columns.h"
 #include "sandbox/ledger.h"
+#include "sandbox/ledger_sharing.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/gallery_shots.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWindow>
 
 #include <algorithm>
@@ -50,6 +54,12 @@ protected:
             if (path.endsWith(QStringLiteral(".html")))
                 out << path;
         return out;
+    }
+
+    // The text of the bill the page shows in the window; empty while none is shown.
+    QString billShown() {
+        const auto* view = visibleNamedAs<QTextBrowser>(QStringLiteral("bill_html_view"));
+        return view ? view->toPlainText() : QString();
     }
 
     // The label of the settlement desk's closed period `weeksBack` weeks before this one.
@@ -207,7 +217,13 @@ TEST_F(SettlementReportsJourney, AClosedPeriodsStatementStacksAMastersDialogAndE
         << billPeriodShown().toStdString();
 }
 
-TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheetAreSaved) {
+TEST_F(SettlementReportsJourney, AMastersBillIsReadInTheWindowWithItsTradesAndItsPdfAndSpreadsheetAreSaved) {
+    // Last week's run settled the master's client's trades.
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(sandbox()))
+        if (p.status == u"CLOSED" && p.id > closed)
+            closed = p.id;
+    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, {5}).isEmpty());
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Bill Generate")}));
     ASSERT_TRUE(waitForText(QStringLiteral("Select a settlement period and username, then click Generate")));
@@ -220,16 +236,37 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     ASSERT_NE(username, nullptr);
     ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
     ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("master")));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("bill_period")), closedPeriodLabel(1)));
     ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Settlement bill opened in your browser.")));
+    // The bill is read in the window: its figures and every trade of the master's tree that the
+    // week's run settled, with its quantity and price to the paisa.
+    ASSERT_TRUE(waitUntil([&] { return billShown().contains(QStringLiteral("User: master")); }))
+        << billShown().toStdString();
+    const QString shown = billShown();
+    EXPECT_FALSE(showsText(QStringLiteral("HTML bills cannot be previewed inside the app.")));
+    const QSet<int> tree = sandbox::userDirectory(sandbox())->scopeOf(3);
+    const sandbox::LedgerSettledPeriod week = sandbox::ledgerSettlements(sandbox()).periods.value(closed);
+    int trades = 0;
+    for (const sandbox::EngineOrder& o : sandbox::TradingEngine::of(sandbox())->orders()) {
+        if (!week.orders.contains(o.id) || !tree.contains(o.profileId) || o.settlementClose || o.settlementCarry)
+            continue;
+        ++trades;
+        const QString line = o.symbol + u'\n' + (o.side == sandbox::EngineOrderSide::buy ? u"BUY" : u"SELL") + u'\n' +
+                             QString::number(o.quantity) + u'\n' +
+                             QString::number(sandbox::ledgerMoney(sandbox::ledgerAmount(o.executionPrice)), 'f', 2);
+        EXPECT_TRUE(shown.contains(line)) << "trade " << o.id << ": " << line.toStdString();
+    }
+    EXPECT_GT(trades, 0) << "the week has trades below the master";
+    EXPECT_TRUE(openedBills().isEmpty()) << "nothing opens outside by itself";
+    ASSERT_TRUE(clickButton(QStringLiteral("Open in Browser")));
     ASSERT_TRUE(waitUntil([&] { return openedBills().size() == 1; })) << "the bill opened once";
+    EXPECT_TRUE(waitForText(QStringLiteral("Settlement bill opened in your browser.")));
     const QString bill = openedBills().first();
     QFile file(bill);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("User: master"));
     file.close();
     EXPECT_EQ(QFileInfo(bill).permissions().toInt() & (QFileDevice::ReadGroup | QFileDevice::ReadOther).toInt(), 0);
-    EXPECT_TRUE(showsText(QStringLiteral("Use Open in Browser to view or print the bill.")));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_bill")));
 
@@ -242,6 +279,13 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(4) == "%PDF");
+    {
+        // The saved bill carries its trades too, in a table that takes as many pages as they do.
+        const QString pdfText = readSavedPdfText(pdf);
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("User: master")));
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("Trades: ") + QString::number(trades))) << pdfText.toStdString();
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("GOLD")));
+    }
     EXPECT_TRUE(waitForToast(QStringLiteral("PDF bill saved.")));
     waitForStill();
     const QString sheetFile = m_downloads.filePath(QStringLiteral("bill.xlsx"));
@@ -258,8 +302,8 @@ TEST_F(SettlementReportsJourney, AMastersBillOpensOutsideAndItsPdfAndSpreadsheet
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(bill).absolutePath()));
 }
 
-// A master opens the statement of its tree and a bill in it, a client its own bill (its report
-// menu has no statement): the period list is theirs to read too.
+// A master opens the statement of its tree and its own bill (its list leads with itself), a client
+// its own bill (its report menu has no statement): the period list is theirs to read too.
 TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) {
     for (const QString& user : {QStringLiteral("master"), QStringLiteral("client")}) {
         SCOPED_TRACE(user.toStdString());
@@ -279,12 +323,15 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
             QWidget* username = waitForNamed(QStringLiteral("bill_username"));
             ASSERT_NE(username, nullptr);
             ASSERT_TRUE(waitUntil([&] { return username->isVisible() && username->isEnabled(); }));
-            ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("client")));
+            ASSERT_TRUE(chooseFromDropdown(username, QStringLiteral("master")));
         }
         const qsizetype opened = openedBills().size();
         // The client's desktop has no program for the bill: the page says where it was saved.
         m_exports.opener.fail = user == u"client";
         ASSERT_TRUE(clickButton(QStringLiteral("Generate")));
+        ASSERT_TRUE(waitUntil([&] { return billShown().contains(QStringLiteral("User: ") + user); }))
+            << billShown().toStdString() << toastText().toStdString();
+        ASSERT_TRUE(clickButton(QStringLiteral("Open in Browser")));
         QString bill;
         if (user == u"client") {
             QLabel* heading = nullptr;
@@ -303,7 +350,7 @@ TEST_F(SettlementReportsJourney, AMasterAndAClientOpenTheirOwnStatementAndBill) 
         }
         QFile file(bill);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << bill.toStdString();
-        EXPECT_TRUE(file.readAll().contains("User: client"));
+        EXPECT_TRUE(file.readAll().contains((QStringLiteral("User: ") + user).toUtf8()));
         m_exports.opener.fail = false;
         ASSERT_TRUE(signOut());
     }
@@ -349,13 +396,105 @@ TEST_F(SettlementReportsJourney, TheUsersBillSummaryPagesThroughTheBills) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_users_bill_summary")));
 }
 
-TEST_F(SettlementReportsJourney, SettlementWithSharingSaysItIsNotAvailable) {
+// The sharing report of the closed week, row by row from the ledger: each row's P&L and total as
+// its tree's bills sum them, and its "% Wise" the part of that P&L the viewer keeps by the run's
+// sharing; a master's chip opens its own sharing, and a week with no sharing says why.
+TEST_F(SettlementReportsJourney, TheSharingReportShowsTheLedgersShareOfEachRow) {
+    const sandbox::UserDirectory& directory = *sandbox::userDirectory(sandbox());
+    const auto idOf = [&directory](const QString& name) {
+        for (const sandbox::DirectoryUser& u : directory.users())
+            if (u.userName == name)
+                return u.id;
+        return 0;
+    };
+    qint64 closed = 0;
+    for (const sandbox::SettlementDeskPeriod& p : sandbox::settlementDeskPeriods(sandbox()))
+        if (p.status == u"CLOSED" && p.id > closed)
+            closed = p.id;
+    // The master's client traded in the closed week.
+    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(sandbox(), closed, {idOf(QStringLiteral("client"))}).isEmpty());
+    const sandbox::LedgerSettledPeriod week = sandbox::ledgerSettlements(sandbox()).periods.value(closed);
+    // What `viewer`'s sharing shows of `row`'s tree: P&L, % Wise and Total in the card's text.
+    const auto expected = [&](int viewer, int row) {
+        QHash<int, sandbox::LedgerUserResult> results;
+        const QSet<int> tree = directory.scopeOf(row);
+        for (const sandbox::LedgerBill& bill : week.bills)
+            if (tree.contains(bill.profileId)) {
+                results[bill.profileId].pnl += bill.pnl;
+                results[bill.profileId].brokerage += bill.brokerage;
+            }
+        DecimalAmount pnl, brokerage;
+        for (const sandbox::LedgerUserResult& r : results) {
+            pnl += r.pnl;
+            brokerage += r.brokerage;
+        }
+        const DecimalAmount kept = sandbox::ledgerSharesAt(directory, viewer, results, &week.sharing).pnl.kept;
+        return QStringList{settlementCardAmount(sandbox::ledgerMoney(pnl)),
+                           settlementCardAmount(sandbox::ledgerMoney(-kept)),
+                           settlementCardAmount(sandbox::ledgerMoney(pnl - brokerage))};
+    };
+    const auto shownRow = [this](const QString& label, QWidget* scope) {
+        auto [view, row] = tableWith(label, scope);
+        return view ? QStringList{cell(view, row, QStringLiteral("Net P&L")), cell(view, row, QStringLiteral("% Wise")),
+                                  cell(view, row, QStringLiteral("Total"))}
+                    : QStringList();
+    };
+
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("Settlement With % Sharing")}));
-    ASSERT_TRUE(waitForText(QStringLiteral("Settlement sharing is not available from the server yet.")));
-    EXPECT_FALSE(showsText(QStringLiteral("User 1")));
+    QWidget* page = waitForNamed(QStringLiteral("settlement_sharing_page"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !shownRow(QStringLiteral("master [M]"), page).isEmpty(); }))
+        << "this week's sharing";
+    EXPECT_FALSE(showsText(QStringLiteral("Settlement sharing is not available from the server yet.")));
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Previous Week")));
+    const int admin = idOf(QStringLiteral("admin"));
+    const int master = idOf(QStringLiteral("master"));
+    ASSERT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("master [M]"), page) == expected(admin, master); }))
+        << shownRow(QStringLiteral("master [M]"), page).join(" | ").toStdString() << " against "
+        << expected(admin, master).join(" | ").toStdString();
+    // Every row of both cards, against the ledger.
+    int rows = 0;
+    for (int child : directory.childrenOf(admin)) {
+        const sandbox::DirectoryUser* u = directory.byId(child);
+        if (!u || (u->role != u"MASTER" && u->role != u"CLIENT"))
+            continue;
+        const QString label = u->userName + (u->role == u"MASTER" ? QStringLiteral(" [M]") : QStringLiteral(" [C]"));
+        EXPECT_EQ(shownRow(label, page), expected(admin, child)) << label.toStdString();
+        ++rows;
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(visibleNamed(QStringLiteral("sharing_summary"), page)) << "the P&L summary";
+
+    // The master's chip opens its own sharing, its clients' rows shared from its level.
+    auto [cards, masterRow] = tableWith(QStringLiteral("master [M]"), page);
+    ASSERT_TRUE(clickCell(cards, masterRow, QStringLiteral("Username"), Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Sharing User: master")));
+    QWidget* dialog = topDialog();
+    // The dialog opens on the page's week.
+    QWidget* inner = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (inner = visibleNamed(QStringLiteral("settlement_sharing_dialog"), dialog)); }));
+    const int client = idOf(QStringLiteral("client"));
+    const QString clientLabel = QStringLiteral("client [C]");
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList shown = shownRow(clientLabel, inner);
+        return !shown.isEmpty() && shown == expected(master, client);
+    })) << shownRow(clientLabel, inner).join(" | ").toStdString()
+        << " against " << expected(master, client).join(" | ").toStdString();
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_settlement_sharing")));
+    click(visibleNamed(QStringLiteral("dialog_close"), dialog));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+
+    // A custom range is not a settlement week: the server says so, and another week can be chosen.
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Custom Period")));
+    ASSERT_TRUE(waitForText(
+        QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week.")));
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("sharing_period"), page), QStringLiteral("Previous Week")));
+    EXPECT_TRUE(waitUntil([&] { return shownRow(QStringLiteral("master [M]"), page) == expected(admin, master); }));
 }
 
 // A press and release of the left button at `at` (window coordinates) with the window system's

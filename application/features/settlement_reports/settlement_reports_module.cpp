@@ -135,8 +135,7 @@ public:
             return std::make_shared<UsersBillSummaryBloc>(registry->get<GetBillSummaryData>(),
                                                           registry->get<GetSettlementPeriodsUseCase>());
         });
-        sl.registerLazySingleton<GetSettlementSharingReport>(
-            [] { return std::make_shared<GetSettlementSharingReport>(); });
+        registerReadOverLayer<SettlementSharingRemoteDataSource, GetSettlementSharingReport>(sl);
         sl.registerFactory<SettlementSharingReportBloc>([registry] {
             return std::make_shared<SettlementSharingReportBloc>(registry->get<GetSettlementSharingReport>());
         });
@@ -187,6 +186,7 @@ public:
             view.signedIn = s.signedIn;
             view.role = s.role.value_or(QString());
             view.profileId = s.userId.value_or(QString());
+            view.username = s.userName.value_or(QString());
             return view;
         };
         if (std::shared_ptr<ViewUserFilterCubit> users = registeredOr<ViewUserFilterCubit>(sl))

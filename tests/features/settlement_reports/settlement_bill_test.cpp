@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -168,13 +170,19 @@ TEST_F(BillGenerateBlocTest, ABillOnItsWayWhenTheChoiceChangesNeverLands) {
     EXPECT_FALSE(bloc->state().lastProfileId);
 }
 
-TEST(SettlementBillPanel, TheBillIsAPrivateFileOpenedOncePerNewBillAndGoneAfterClear) {
+TEST(SettlementBillPanel, TheBillIsReadInTheWindowAndOpenedOutsideOnlyOnAPress) {
     QTemporaryDir root;
     auto files = std::make_shared<SettlementBillFiles>(root.path());
     test::FakeOpener opener;
     auto window = test::makeWindow({1000, 700});
-    auto* panel = new BillHtmlPanel(QStringLiteral("<p>first</p>"), files, &opener, window.get());
-    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 1; }));
+    auto* panel = new BillHtmlPanel(QStringLiteral("<p>first</p><table><tr><td>GOLD</td></tr></table>"), files, &opener,
+                                    window.get());
+    EXPECT_TRUE(panel->view()->toPlainText().contains(QStringLiteral("first")));
+    EXPECT_TRUE(panel->view()->toPlainText().contains(QStringLiteral("GOLD")));
+    test::waitUntil([] { return false; }, milliseconds(30));
+    EXPECT_TRUE(opener.opened.isEmpty()) << "nothing opens outside by itself";
+    panel->openBill(true);
+    ASSERT_EQ(opener.opened.size(), 1);
     const QString path = opener.opened.first();
     const QFileInfo file(path);
     const int ownerOnly =
@@ -190,7 +198,8 @@ TEST(SettlementBillPanel, TheBillIsAPrivateFileOpenedOncePerNewBillAndGoneAfterC
     panel->openBill(true);
     EXPECT_EQ(opener.opened, (QStringList{path, path}));
     auto* second = new BillHtmlPanel(QStringLiteral("<p>second</p>"), files, &opener, window.get());
-    ASSERT_TRUE(test::waitUntil([&] { return opener.opened.size() == 3; }));
+    second->openBill(true);
+    ASSERT_EQ(opener.opened.size(), 3);
     EXPECT_NE(opener.opened.last(), path);
     EXPECT_EQ(second->filePath(), opener.opened.last());
     // The opener fails: the heading says where the bill was saved, not that it was opened, and
@@ -203,6 +212,48 @@ TEST(SettlementBillPanel, TheBillIsAPrivateFileOpenedOncePerNewBillAndGoneAfterC
     files->clear();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(folder.absoluteFilePath()));
+}
+
+// What of a bill's HTML reaches the view: its text and tables; never a script, a style, a frame,
+// an image or anything fetched by address, and a link only to a place a person may follow.
+TEST(SettlementBillPanel, OnlyTheBillsOwnTextReachesTheView) {
+    struct Case {
+        const char* html;
+        const char* kept; // in the safe HTML
+        const char* gone; // not in it (empty: nothing to check)
+    };
+    const Case cases[] = {
+        {"<p>P&amp;L</p><script>alert(1)</script><td>5</td>", "<td>5</td>", "alert"},
+        {"<p>a</p><SCRIPT type=x>steal()", "<p>a</p>", "steal"},
+        {"<style>body{background:url(http://x/y.png)}</style><b>b</b>", "<b>b</b>", "x/y.png"},
+        {"<img src=\"http://tracker/p.gif\"><i>i</i>", "<i>i</i>", "tracker"},
+        {"<link rel=stylesheet href=\"https://x/s.css\"><u>u</u>", "<u>u</u>", "s.css"},
+        {"<iframe src=\"file:///etc/passwd\"></iframe><p>f</p>", "<p>f</p>", "passwd"},
+        {"<p onclick=\"run()\" onmouseover='go()'>t</p>", "<p>t</p>", "run()"},
+        {"<td style=\"background:url(file:///x)\">c</td>", "<td>c</td>", "file:"},
+        {"<a href=\"https://example.com/help\">help</a>", "href=\"https://example.com/help\"", ""},
+        {"<a href=\"mailto:desk@example.com\">mail</a>", "mailto:desk@example.com", ""},
+        {"<a href=\"javascript:run()\">x</a>", "<a>x</a>", "javascript"},
+        {"<a href='file:///etc/passwd'>x</a>", "<a>x</a>", "passwd"},
+        {"<p>Carried on=3 lots src=desk</p>", "<p>Carried on=3 lots src=desk</p>", ""},
+    };
+    for (const Case& c : cases) {
+        const QString safe = BillTextView::safeHtml(QString::fromUtf8(c.html));
+        EXPECT_TRUE(safe.contains(QString::fromUtf8(c.kept))) << c.html << " → " << safe.toStdString();
+        if (*c.gone) {
+            EXPECT_FALSE(safe.contains(QString::fromUtf8(c.gone), Qt::CaseInsensitive)) << c.html;
+        }
+    }
+    for (const auto& [url, opens] : {std::pair("https://example.com", true), std::pair("http://example.com/a", true),
+                                     std::pair("mailto:desk@example.com", true), std::pair("file:///etc/passwd", false),
+                                     std::pair("javascript:run()", false), std::pair("ftp://example.com", false),
+                                     std::pair("bill.html", false), std::pair("http:relative", false)})
+        EXPECT_EQ(BillTextView::opensLink(QUrl(QString::fromLatin1(url))), opens) << url;
+    // The view itself fetches nothing, even from a file the HTML names.
+    BillTextView view;
+    view.setHtml(QStringLiteral("<img src=\"file:///etc/hostname\"><p>x</p>"));
+    EXPECT_FALSE(
+        view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isValid());
 }
 
 TEST(SettlementBillPage, GenerateAsksForWhatIsMissingByRole) {

@@ -3,9 +3,12 @@
 #include "features/settlement_reports/data/users_bill_summary_remote_data_source.h"
 #include "sandbox/ledger.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
+
+#include "core/utils/decimal_amount.h"
 
 #include <cmath>
 
@@ -79,11 +82,88 @@ TEST_F(SettlementReportsSandboxTest, TheSuperAdminsStatementListsItsAdmins) {
     EXPECT_GT(moved, 0) << "the period's bills below the admins";
 }
 
+DecimalAmount exactly(double value) {
+    return DecimalAmount::fromReal(value).value_or(DecimalAmount());
+}
+
+// The sharing report is the statement's rows of the week with the share of each row's P&L that
+// falls to the viewer: the same P&L and totals as the statement's rows, shares that add up to the
+// statement's own P&L, and side sums to the paisa.
+TEST_F(SettlementReportsSandboxTest, TheSharingIsTheStatementsRowsSharedByTheLedgersRule) {
+    // The master's client traded in the closed week.
+    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(server(), closed, {5}).isEmpty());
+    SettlementReportRemoteDataSource statements(api(), layer().api());
+    SettlementSharingRemoteDataSource sharing(api(), layer().api());
+    for (const auto& [week, period, profile] :
+         {std::tuple(QStringLiteral("Previous Week"), closed, std::optional<qint64>()),
+          std::tuple(QStringLiteral("Previous Week"), closed, std::optional<qint64>(3)),
+          std::tuple(QStringLiteral("This Week"), open, std::optional<qint64>())}) {
+        SCOPED_TRACE(week.toStdString() + (profile ? " of the master" : ""));
+        const auto statement = test::runTask(statements.getSettlementReport(profile, period));
+        const auto shared = test::runTask(sharing.getSettlementSharing(week, profile));
+        ASSERT_TRUE(statement && statement->isOk());
+        ASSERT_TRUE(shared && shared->isOk()) << (shared ? shared->failure().message().toStdString() : "time-out");
+        QHash<QString, SettlementEntry> rows;
+        for (const QList<SettlementEntry>& side : {statement->value().profitRows, statement->value().lossRows})
+            for (const SettlementEntry& e : side)
+                rows.insert(e.profileId, e);
+        DecimalAmount shares;
+        int count = 0;
+        for (const auto& [list, sums, loss] :
+             {std::tuple(shared->value().profitList, shared->value().profitTotal, false),
+              std::tuple(shared->value().lossList, shared->value().lossTotal, true)}) {
+            DecimalAmount pnl, percentWise, total;
+            for (const SettlementSharingEntry& e : list) {
+                ASSERT_TRUE(rows.contains(e.userId)) << e.username.toStdString();
+                const SettlementEntry& row = rows.value(e.userId);
+                EXPECT_EQ(e.username, row.username);
+                EXPECT_EQ(exactly(e.pnl), exactly(row.pnl)) << e.username.toStdString();
+                EXPECT_EQ(exactly(e.total), exactly(row.total)) << e.username.toStdString();
+                EXPECT_EQ(e.total < 0, loss) << "the side goes by the total";
+                EXPECT_TRUE(e.percentWise == 0 || (e.percentWise < 0) == (e.pnl < 0)) << "a share in the row's sign";
+                pnl += exactly(e.pnl);
+                percentWise += exactly(e.percentWise);
+                total += exactly(e.total);
+                ++count;
+            }
+            EXPECT_EQ(exactly(sums.totalPnl), pnl);
+            EXPECT_EQ(exactly(sums.totalPercentWise), percentWise);
+            EXPECT_EQ(exactly(sums.totalAmount), total);
+            shares += percentWise;
+        }
+        EXPECT_GT(count, 0);
+        if (period == closed && profile) {
+            EXPECT_NE(shares, DecimalAmount()) << "the master keeps a part of its client's week";
+        }
+        EXPECT_EQ(shares, -exactly(statement->value().ourPnl)) << "the shares are what the statement keeps";
+    }
+    const auto custom = test::runTask(sharing.getSettlementSharing(QStringLiteral("Custom Period"), std::nullopt));
+    ASSERT_TRUE(custom && custom->isFailure());
+    EXPECT_EQ(custom->failure().message(),
+              QStringLiteral("Settlement sharing is kept by settlement week: choose This Week or Previous Week."));
+    const auto outside = test::runTask(sharing.getSettlementSharing(QStringLiteral("This Week"), 110));
+    ASSERT_TRUE(outside && outside->isFailure());
+    EXPECT_EQ(outside->failure().message(), QStringLiteral("Profile outside your hierarchy"));
+}
+
 TEST_F(SettlementReportsSandboxTest, BillsComeInThreeFormatsAndAPeriodWithoutBillsSaysSo) {
+    ASSERT_FALSE(sandbox::ledgerSeedSettledPeriod(server(), closed, {5}).isEmpty());
     SettlementBillRemoteDataSource source(api(), layer().api());
     const auto html = test::runTask(source.downloadSettlementBill({closed, 3, "html", "regular"}));
     ASSERT_TRUE(html && html->isOk()) << (html ? html->failure().message().toStdString() : "time-out");
     EXPECT_TRUE(html->value().contains("User: master"));
+    // The bill lists the period's trades of the master's tree that its run settled, one row each.
+    const sandbox::LedgerSettledPeriod& settled = sandbox::ledgerSettlements(server()).periods.value(closed);
+    const QSet<int> tree = sandbox::userDirectory(server())->scopeOf(3);
+    int trades = 0;
+    for (const sandbox::EngineOrder& o : sandbox::TradingEngine::of(server())->orders())
+        if (settled.orders.contains(o.id) && tree.contains(o.profileId) && !o.settlementClose && !o.settlementCarry)
+            ++trades;
+    ASSERT_GT(trades, 0) << "the seed's week has trades below the master";
+    const QString bill = QString::fromUtf8(html->value());
+    const qsizetype table = bill.indexOf(QStringLiteral("<table class=\"trades\">"));
+    ASSERT_GE(table, 0) << bill.toStdString();
+    EXPECT_EQ(bill.mid(table).count(QStringLiteral("<tr>")), trades + 1) << "a heading row and a row a trade";
     const auto pdf = test::runTask(source.downloadSettlementBill({open, 3, "pdf", "advance"}));
     ASSERT_TRUE(pdf && pdf->isOk());
     EXPECT_TRUE(pdf->value().startsWith("%PDF"));

@@ -1,3 +1,6 @@
+#include "core/network/api_response.h"
+#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/user_filter_controls.h"
@@ -16,6 +19,7 @@
 #include "tests/support/saved_export_reader.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
@@ -225,16 +229,38 @@ TEST_F(UsersBillSummaryTest, AJumpStraightToTheTablesEndAsksForTheNextPage) {
     EXPECT_FALSE(content->bloc()->state().hasNextPage);
 }
 
-TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates) {
-    GetSettlementSharingReport unavailable;
-    const auto read = test::runTask(unavailable(GetSettlementSharingReportParams{"This Week", std::nullopt}));
-    ASSERT_TRUE(read && read->isFailure());
-    EXPECT_EQ(read->failure().message(), QString::fromLatin1(kSettlementSharingUnavailable));
+// The report asks the server for the week chosen and for the dialog's user; a refusal is shown in
+// the server's words with the week choice still on screen, and nothing is exported.
+TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates) {
+    QStringList asked;
+    QJsonObject reply{{"success", false},
+                      {"message", "Settlement sharing is kept by settlement week: choose This Week or Previous Week."}};
+    auto source = std::make_shared<SettlementSharingRemoteDataSource>(
+        [&asked, &reply](QString url) -> QCoro::Task<ApiResponse> {
+            asked << url;
+            ApiResponse response;
+            response.statusCode = 400;
+            response.data = reply;
+            co_return response;
+        },
+        [](const QString& period, std::optional<qint64> profile) -> QString {
+            return period + QStringLiteral("|") + (profile ? QString::number(*profile) : QStringLiteral("-"));
+        });
+    GetSettlementSharingReport read(source);
+    const auto refused = test::runTask(read(GetSettlementSharingReportParams{"Custom Period", QStringLiteral("7")}));
+    ASSERT_TRUE(refused && refused->isFailure());
+    EXPECT_EQ(refused->failure().message(), reply.value("message").toString());
+    reply = QJsonObject{{"success", false}};
+    const auto wordless = test::runTask(read(GetSettlementSharingReportParams{"This Week", std::nullopt}));
+    ASSERT_TRUE(wordless && wordless->isFailure());
+    EXPECT_EQ(wordless->failure().message(), QStringLiteral("Failed to fetch settlement sharing."));
+    EXPECT_EQ(asked, (QStringList{"Custom Period|7", "This Week|-"})) << "the week and the dialog's user";
+    reply = QJsonObject{{"success", false}, {"message", "Settlement sharing is kept by settlement week."}};
 
     test::ScriptedTableExports exports;
     SettlementSharingServices services;
-    services.newBloc = [] {
-        return std::make_shared<SettlementSharingReportBloc>(std::make_shared<GetSettlementSharingReport>());
+    services.newBloc = [source] {
+        return std::make_shared<SettlementSharingReportBloc>(std::make_shared<GetSettlementSharingReport>(source));
     };
     services.exporter = &exports.exporter;
     auto window = test::makeWindow({1400, 800});
@@ -243,8 +269,9 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
         new SettlementSharingScreen(services, std::nullopt, QString(), QStringLiteral("This Week"), window.get());
     window->layout()->addWidget(page);
     ASSERT_TRUE(test::waitUntil([&] { return page->bloc()->state().status == LoadStatus::failure; }));
-    EXPECT_EQ(page->message()->text(), QString::fromLatin1(kSettlementSharingUnavailable));
-    EXPECT_TRUE(page->filterBar()->isHidden()) << "the filter bar only once loaded";
+    EXPECT_EQ(page->message()->text(), QStringLiteral("Settlement sharing is kept by settlement week."));
+    EXPECT_FALSE(page->filterBar()->isHidden()) << "another week can be chosen";
+    EXPECT_TRUE(page->summary()->isHidden());
     const auto nothing = test::runTask(page->exportReport(TableExportService::Format::pdf));
     ASSERT_TRUE(nothing && nothing->isOk());
     EXPECT_FALSE(nothing->value()) << "no export without a loaded report";
@@ -266,9 +293,17 @@ TEST(SettlementSharingReport, ItSaysItIsNotAvailableAndTheScreensShowGivenStates
     loaded.status = LoadStatus::loaded;
     loaded.report = fixture.value();
     loaded.period = QStringLiteral("This Week");
+    ThemeController* theme = ThemeController::of(window.get());
+    ASSERT_NE(theme, nullptr);
     page->showState(loaded);
     EXPECT_FALSE(page->filterBar()->isHidden());
     EXPECT_TRUE(page->summary()->text().endsWith(QStringLiteral("-1235")));
+    // The loss's red follows the theme, as it switches.
+    for (const bool dark : {true, false}) {
+        theme->setDark(dark);
+        EXPECT_EQ(page->summary()->palette().color(QPalette::WindowText), ThemePalette(dark).role(VisualRole::negative))
+            << (dark ? "dark" : "light");
+    }
     EXPECT_EQ(page->lossCard()->rows().first().label, QStringLiteral("u2 [C]"));
     EXPECT_TRUE(page->profitCard()->rows().first().master);
     QStringList columns;

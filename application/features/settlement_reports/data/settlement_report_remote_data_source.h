@@ -2,6 +2,7 @@
 
 #include "core/network/one_get_source.h"
 #include "core/usecases/use_case.h"
+#include "features/settlement_reports/domain/settlement_sharing_records.h"
 #include "features/settlement_reports/domain/settlement_statement_records.h"
 
 #include <optional>
@@ -36,6 +37,17 @@ public:
 
 private:
     std::shared_ptr<SettlementReportRemoteDataSource> m_source;
+};
+
+// Reads "/reports/settlement/sharing" of a week choice ("This Week", "Previous Week"), for the
+// signed-in account or (with a profile id above 0) one user below it. Any other choice is sent as
+// it is; the server says why it has no sharing for it.
+class SettlementSharingRemoteDataSource : public OneGetSource<SettlementSharingReport, QString, std::optional<qint64>> {
+public:
+    SettlementSharingRemoteDataSource(Get get, Url url);
+    SettlementSharingRemoteDataSource(ApiType& api, const Api& endpoints);
+
+    QCoro::Task<Result<SettlementSharingReport>> getSettlementSharing(QString period, std::optional<qint64> profileId);
 };
 
 } // namespace brakenvale

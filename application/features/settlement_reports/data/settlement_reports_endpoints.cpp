@@ -12,6 +12,13 @@ QString SettlementReportsEndpoints::reportsSettlementStatement(OptionalId profil
         .appendTo(m_api.at(QStringLiteral("/reports/settlement/statement")));
 }
 
+QString SettlementReportsEndpoints::reportsSettlementSharing(const QString& period, OptionalId profileId) const {
+    return QueryBuilder()
+        .text("period", period)
+        .ifPositive("profile_id", profileId)
+        .appendTo(m_api.at(QStringLiteral("/reports/settlement/sharing")));
+}
+
 QString SettlementReportsEndpoints::reportsSettlementBill(const QString& format, qint64 profileId,
                                                           qint64 settlementPeriodId, const QString& type) const {
     return QueryBuilder()

@@ -6,7 +6,7 @@
 
 namespace brakenvale {
 
-// The settlement reports' endpoints: the statement, the bill and the users' bill summary.
+// The settlement reports' endpoints: the statement, its sharing, the bill and the users' bill summary.
 // Built over the shared catalogue's root (see Api) under the same rules: builders never fail
 // and never check their arguments, query items go in a fixed order, path text is path-encoded.
 class SettlementReportsEndpoints {
@@ -14,6 +14,7 @@ public:
     explicit SettlementReportsEndpoints(const Api& api) : m_api(api) {}
 
     QString reportsSettlementStatement(OptionalId profileId, qint64 settlementPeriodId) const;
+    QString reportsSettlementSharing(const QString& period, OptionalId profileId) const;
     QString reportsSettlementBill(const QString& format, qint64 profileId, qint64 settlementPeriodId,
                                   const QString& type) const;
     QString reportsSettlementBillSummary(int page, OptionalId profileId, qint64 settlementPeriodId) const;

@@ -1,5 +1,8 @@
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/decimal_amount.h"
+
 #include <QJsonArray>
 
 namespace brakenvale {
@@ -63,6 +66,26 @@ Result<SettlementSharingReport> SettlementSharingReport::fromJson(const QJsonObj
     if (!lossTotal)
         return lossTotal.failure();
     return SettlementSharingReport{profit.value(), loss.value(), profitTotal.value(), lossTotal.value()};
+}
+
+double SettlementSharingReport::summaryPnl() const {
+    const std::optional<DecimalAmount> profit = DecimalAmount::fromReal(profitTotal.totalPnl);
+    const std::optional<DecimalAmount> loss = DecimalAmount::fromReal(lossTotal.totalPnl);
+    const std::optional<DecimalAmount> sum = profit && loss ? profit->plus(*loss) : std::nullopt;
+    return sum ? sum->toDouble() : profitTotal.totalPnl + lossTotal.totalPnl;
+}
+
+Result<SettlementSharingReport> readSettlementSharingReply(const QJsonValue& body) {
+    if (!body.isObject())
+        return ServerFailure(ApiJsonHelpers::notAnObjectText(body));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(
+            ApiJsonHelpers::apiMessage(root).value_or(QStringLiteral("Failed to fetch settlement sharing.")));
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject())
+        return ServerFailure(QStringLiteral("Settlement sharing response is missing payload."));
+    return SettlementSharingReport::fromJson(data.toObject());
 }
 
 } // namespace brakenvale

@@ -39,12 +39,13 @@ struct SettlementSharingReport {
     // "lossTotal" with "totalPnl", "totalPercentWise" and "totalAmount". Any missing key or wrong
     // type fails the whole read.
     static Result<SettlementSharingReport> fromJson(const QJsonObject& json);
-    // The P&L summary's figure: the profit side's total P&L plus the loss side's.
-    double summaryPnl() const { return profitTotal.totalPnl + lossTotal.totalPnl; }
+    // The P&L summary's figure: the profit side's total P&L plus the loss side's, added exactly.
+    double summaryPnl() const;
     bool operator==(const SettlementSharingReport&) const = default;
 };
 
-// The message the sharing report shows while the server offers no sharing figures.
-inline constexpr char kSettlementSharingUnavailable[] = "Settlement sharing is not available from the server yet.";
+// The sharing reply: "success" true with a "data" record read strictly (above); else the
+// server's message, or "Failed to fetch settlement sharing.".
+Result<SettlementSharingReport> readSettlementSharingReply(const QJsonValue& body);
 
 } // namespace brakenvale

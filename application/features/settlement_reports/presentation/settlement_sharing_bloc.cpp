@@ -27,8 +27,12 @@ SettlementSharingReportState sharingError(const QString& message) {
 
 } // namespace
 
-QCoro::Task<Result<SettlementSharingReport>> GetSettlementSharingReport::operator()(GetSettlementSharingReportParams) {
-    Result<SettlementSharingReport> out = ServerFailure(QString::fromLatin1(kSettlementSharingUnavailable));
+QCoro::Task<Result<SettlementSharingReport>>
+GetSettlementSharingReport::operator()(GetSettlementSharingReportParams params) {
+    bool ok = false;
+    const qint64 id = params.userId.value_or(QString()).toLongLong(&ok);
+    auto pending = m_source->getSettlementSharing(params.period, ok ? std::optional<qint64>(id) : std::nullopt);
+    Result<SettlementSharingReport> out = co_await pending;
     co_return out;
 }
 

@@ -3,6 +3,7 @@
 #include "core/state/bloc.h"
 #include "core/state/load_states.h"
 #include "core/usecases/use_case.h"
+#include "features/settlement_reports/data/settlement_report_remote_data_source.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
 #include <memory>
@@ -17,11 +18,16 @@ struct GetSettlementSharingReportParams {
 };
 using SettlementSharingUseCase = UseCase<SettlementSharingReport, GetSettlementSharingReportParams>;
 
-// The server has no sharing figures to offer: every request answers that it is not available,
-// which the report shows in its error state (nothing made up is shown or exported).
+// One call into the data source with the parameters' period choice and user (a user id that is
+// not a number asks for the signed-in account's own report).
 class GetSettlementSharingReport final : public SettlementSharingUseCase {
 public:
-    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams) override;
+    explicit GetSettlementSharingReport(std::shared_ptr<SettlementSharingRemoteDataSource> source)
+        : m_source(std::move(source)) {}
+    QCoro::Task<Result<SettlementSharingReport>> operator()(GetSettlementSharingReportParams params) override;
+
+private:
+    std::shared_ptr<SettlementSharingRemoteDataSource> m_source;
 };
 
 struct SettlementSharingReportState {

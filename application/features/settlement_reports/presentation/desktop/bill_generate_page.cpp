@@ -11,20 +11,21 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/account_stream/user_filter_controls.h"
 #include "features/settlement_reports/presentation/bill_generate_bloc.h"
 #include "features/settlement_reports/presentation/desktop/settlement_bill_files.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -43,63 +44,108 @@ QLabel* billCentred(const QString& text, QWidget* parent) {
     return label;
 }
 
-// The bill's mark over the panel: the icon font's receipt, in the theme's accent.
-class BillMark final : public QWidget {
-public:
-    explicit BillMark(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("bill_panel_icon"));
-        setFixedHeight(56);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("receipt"), 48,
-                            ThemePalette::of(this).role(VisualRole::accentText));
-    }
-};
-
 } // namespace
+
+BillTextView::BillTextView(QWidget* parent) : QTextBrowser(parent) {
+    setObjectName(QStringLiteral("bill_html_view"));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        if (opensLink(url))
+            QDesktopServices::openUrl(url);
+    });
+}
+
+QVariant BillTextView::loadResource(int, const QUrl&) {
+    // Nothing outside the bill's own text is ever read: no image, style sheet or file by address.
+    return {};
+}
+
+bool BillTextView::opensLink(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() ? scheme == u"http" || scheme == u"https"
+                                                  : scheme == u"mailto" && !url.path().isEmpty();
+}
+
+QString BillTextView::safeHtml(const QString& html) {
+    static const QRegularExpression::PatternOptions options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    // Elements whose content is code, style or another document go whole; those that fetch or
+    // embed something go as tags; inside the tags that stay, event attributes and styles go.
+    static const QRegularExpression blocks(
+        QStringLiteral("<(script|style|iframe|object|embed|template|noscript)\\b.*?(</\\1\\s*>|$)"), options);
+    static const QRegularExpression tags(QStringLiteral("</?(img|link|meta|base|iframe|object|embed|source|video|"
+                                                        "audio|picture|svg|form|input|frame|frameset)\\b[^>]*>"),
+                                         options);
+    static const QRegularExpression events(QStringLiteral("\\s+on[a-z]+\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"),
+                                           options);
+    static const QRegularExpression addresses(
+        QStringLiteral("\\s+(href|src|background|action|style)\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>]+)"), options);
+    static const QRegularExpression openingTag(QStringLiteral("<[a-z][^>]*>"), options);
+    QString out = html;
+    out.remove(blocks);
+    out.remove(tags);
+    // Attributes are cleaned inside the tags alone, so the bill's text is never touched.
+    QString kept;
+    qsizetype from = 0;
+    for (auto tag = openingTag.globalMatch(out); tag.hasNext();) {
+        const QRegularExpressionMatch t = tag.next();
+        kept += out.mid(from, t.capturedStart() - from);
+        QString cleaned = t.captured(0);
+        cleaned.remove(events);
+        // A link keeps its address only when it is one a person may follow (checked again on a
+        // click); every other address goes.
+        QString rebuilt;
+        qsizetype at = 0;
+        for (auto it = addresses.globalMatch(cleaned); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            rebuilt += cleaned.mid(at, m.capturedStart() - at);
+            QString value = m.captured(2);
+            if (value.startsWith(u'"') || value.startsWith(u'\''))
+                value = value.mid(1, value.size() - 2);
+            if (m.captured(1).toLower() == u"href" && opensLink(QUrl(value.trimmed())))
+                rebuilt += m.captured(0);
+            at = m.capturedEnd();
+        }
+        kept += rebuilt + cleaned.mid(at);
+        from = t.capturedEnd();
+    }
+    kept += out.mid(from);
+    return kept;
+}
 
 BillHtmlPanel::BillHtmlPanel(QString html, std::shared_ptr<SettlementBillFiles> files, FileOpener* opener,
                              QWidget* parent)
     : QWidget(parent), m_html(std::move(html)), m_files(std::move(files)), m_opener(opener) {
     setObjectName(QStringLiteral("bill_html_panel"));
     auto* column = new QVBoxLayout(this);
-    column->addStretch(1);
-    column->addWidget(new BillMark(this));
-    m_heading = billCentred(QString(), this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    m_heading = new QLabel(this);
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setWordWrap(true);
     m_heading->setObjectName(QStringLiteral("bill_panel_heading"));
-    m_heading->setFont(widget_tokens::openSans({.fontSize = 16, .fontWeight = 700}).font);
+    m_heading->setFont(widget_tokens::openSans({.fontSize = 14, .fontWeight = 700}).font);
     setTextRole(m_heading, VisualRole::title);
-    column->addWidget(m_heading);
-    auto* note = billCentred(QStringLiteral("HTML bills cannot be previewed inside the app.\n"
-                                            "Use Open in Browser to view or print the bill."),
-                             this);
-    setTextRole(note, VisualRole::mutedText);
-    column->addWidget(note);
-    m_error = billCentred(QString(), this);
-    m_error->setObjectName(QStringLiteral("bill_panel_error"));
-    setTextRole(m_error, VisualRole::negative);
-    column->addWidget(m_error);
+    row->addWidget(m_heading, 1);
     auto* button = new CustomActionButton(
         {.text = QStringLiteral("Open in Browser"), .width = 160, .loadingText = QStringLiteral("Opening…")}, this);
     button->setObjectName(QStringLiteral("bill_open_in_browser"));
     m_button = button;
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     row->addWidget(button);
-    row->addStretch(1);
     column->addLayout(row);
-    column->addStretch(1);
+    m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setObjectName(QStringLiteral("bill_panel_error"));
+    setTextRole(m_error, VisualRole::negative);
+    column->addWidget(m_error);
+    // The bill as rich text, from the server's HTML through the safe path alone.
+    m_view = new BillTextView(this);
+    m_view->setHtml(BillTextView::safeHtml(m_html));
+    column->addWidget(m_view, 1);
     connect(button, &QAbstractButton::clicked, this, [this] { openBill(true); });
     render();
-    QPointer<BillHtmlPanel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->openBill(false);
-    });
 }
 
 void BillHtmlPanel::openBill(bool byButton) {
@@ -139,7 +185,7 @@ void BillHtmlPanel::render() {
         m_opening                              ? QStringLiteral("Opening settlement bill…")
         : m_attempted && m_errorText.isEmpty() ? QStringLiteral("Settlement bill opened in your browser.")
         : !m_path.isEmpty() ? QStringLiteral("Settlement bill saved to ") + QDir::toNativeSeparators(m_path) + u'.'
-                            : QStringLiteral("Settlement bill is ready."));
+                            : QStringLiteral("Settlement bill"));
     m_error->setText(m_errorText);
     m_error->setVisible(!m_errorText.isEmpty());
     m_button->setLoading(m_opening);
@@ -213,6 +259,16 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
         m_username->setObjectName(QStringLiteral("bill_username"));
         bar->addWidget(m_username, 0, Qt::AlignBottom);
         resetViewUserFilterForNewScreen(m_services.users);
+        if (m_group == Group::other) {
+            // After the dropdown's own handling (connected first), so these add to it: the user
+            // filter knows no profile for the master's own name and clears its choice.
+            connect(m_services.users, &StateHolder::stateChanged, this, &BillGeneratePage::offerOwnBill);
+            connect(m_username->dropdown(), &AppDropdown::changed, this, [this](const QString& name) {
+                m_ownChosen = !name.isEmpty() && name.compare(ownName(), Qt::CaseInsensitive) == 0;
+                offerOwnBill();
+            });
+            offerOwnBill();
+        }
     }
     m_billType = new AppDropdown({.hint = QStringLiteral("Bill Type"), .width = 140, .height = 35}, this);
     m_billType->setObjectName(QStringLiteral("bill_type"));
@@ -228,6 +284,7 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     buttons.onReset = [self] {
         if (!self)
             return;
+        self->m_ownChosen = false;
         if (self->m_services.users)
             self->m_services.users->reset();
         self->m_bloc->add(ResetBillGenerateEvent{});
@@ -260,6 +317,25 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     });
 }
 
+QString BillGeneratePage::ownName() const {
+    return m_services.session ? m_services.session().username.trimmed() : QString();
+}
+
+void BillGeneratePage::offerOwnBill() {
+    const QString own = ownName();
+    if (own.isEmpty() || !m_username || !m_username->dropdown() || !m_services.users)
+        return;
+    const ViewUserFilterState& users = m_services.users->state();
+    if (users.selectedUserName)
+        m_ownChosen = false;
+    QStringList names = users.usernames;
+    if (!names.contains(own, Qt::CaseInsensitive))
+        names.prepend(own);
+    m_username->dropdown()->setItems(names);
+    if (m_ownChosen)
+        m_username->dropdown()->setValue(own);
+}
+
 void BillGeneratePage::rememberChoices() {
     if (!m_services.choices)
         return;
@@ -279,6 +355,12 @@ std::optional<qint64> BillGeneratePage::profileToGenerate() const {
         bool ok = false;
         const qint64 id = (m_services.session ? m_services.session().profileId : QString()).trimmed().toLongLong(&ok);
         return ok ? std::optional<qint64>(id) : std::nullopt;
+    }
+    if (m_ownChosen) {
+        // The master's own bill: the user filter never lists the signed-in user.
+        bool ok = false;
+        const qint64 own = (m_services.session ? m_services.session().profileId : QString()).trimmed().toLongLong(&ok);
+        return ok && own > 0 ? std::optional<qint64>(own) : std::nullopt;
     }
     if (!m_services.users)
         return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextBrowser>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,7 @@ struct BillSessionView {
     bool signedIn = false;
     QString role;
     QString profileId; // as stored
+    QString username{};
 };
 
 struct BillGenerateServices {
@@ -39,9 +41,23 @@ struct BillGenerateServices {
     std::shared_ptr<PageChoices> choices{};
 };
 
-// The bill panel: the application never renders the bill; it writes it to the session's private
-// bill folder and opens it with the desktop's program for it, once when it is shown and again on
-// "Open in Browser" (the same file).
+// A bill's HTML as rich text. The HTML is our server's, yet it is shown only through `safeHtml`:
+// scripts, styles, frames and embedded objects go whole, images, forms and fetching tags go, event
+// attributes and every address but a followable link's go; and the view itself loads nothing by
+// address. A link opens only when it is http or https to a host, or mailto; never a file.
+class BillTextView : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit BillTextView(QWidget* parent = nullptr);
+
+    static QString safeHtml(const QString& html);
+    static bool opensLink(const QUrl& url);
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// The bill panel: the bill shown in the window (`BillTextView`); "Open in Browser" writes it to the
+// session's private bill folder and opens it with the desktop's program for it (the same file on
+// every press), for printing.
 class BillHtmlPanel : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +68,7 @@ public:
     const QString& filePath() const { return m_path; }
     QLabel* heading() const { return m_heading; }
     QLabel* error() const { return m_error; }
+    BillTextView* view() const { return m_view; }
 
 private:
     void render();
@@ -66,10 +83,11 @@ private:
     QLabel* m_heading = nullptr;
     QLabel* m_error = nullptr;
     CustomActionButton* m_button = nullptr;
+    BillTextView* m_view = nullptr;
 };
 
 // "Bill Generate": the period, (administrators) the user type and username, (masters) the
-// username, the bill type, Reset and Generate; below, the hint or the bill panel of the bill on
+// username (itself first), the bill type, Reset and Generate; below, the hint or the bill panel of the bill on
 // screen (a new panel only for a bill of another text). Errors of the state holder are toasts.
 class BillGeneratePage : public QWidget {
     Q_OBJECT
@@ -90,6 +108,9 @@ public:
 
 private:
     void render();
+    // A master's username list leads with the master itself: its own bill is one it may generate.
+    void offerOwnBill();
+    QString ownName() const;
     void rememberChoices();
     void toast(const QString& message, bool error);
 
@@ -108,6 +129,7 @@ private:
     std::optional<QString> m_toastedError;
     std::optional<QString> m_toastedSuccess;
     std::optional<QString> m_shownUserType;
+    bool m_ownChosen = false; // a master chose its own name
 };
 
 } // namespace brakenvale

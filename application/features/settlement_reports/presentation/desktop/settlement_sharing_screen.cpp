@@ -1,7 +1,7 @@
 #include "features/settlement_reports/presentation/desktop/settlement_sharing_screen.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_palette.h"
+#include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/report_export_text.h"
@@ -119,7 +119,8 @@ void SettlementSharingScreen::render() {
 void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     const bool loaded = s.status == LoadStatus::loaded;
     m_shown = loaded ? std::make_unique<SettlementSharingReportState>(s) : nullptr;
-    m_bar->setVisible(loaded);
+    // A failed load keeps the week choice on screen, so another week can be chosen from there.
+    m_bar->setVisible(loaded || s.status == LoadStatus::failure);
     m_summary->setVisible(loaded);
     m_body->setVisible(s.status != LoadStatus::initial);
     if (s.status == LoadStatus::loading) {
@@ -134,9 +135,8 @@ void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
         return;
     const double figure = s.report.summaryPnl();
     const bool negative = !std::isnan(figure) && figure < 0;
-    QPalette p = m_summary->palette();
-    p.setColor(QPalette::WindowText, ThemePalette::of(this).role(negative ? VisualRole::negative : VisualRole::accent));
-    m_summary->setPalette(p);
+    // The theme's tone, followed when the theme switches.
+    setTextRole(m_summary, negative ? VisualRole::negative : VisualRole::accent);
     m_summary->setText(QStringLiteral("↑ ↓ P&L  ") + summaryText(figure));
     const bool parenthesised = m_userId.has_value();
     const SettlementCardReaders<SettlementSharingEntry> readers = sharingReaders();
