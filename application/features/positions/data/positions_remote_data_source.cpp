@@ -4,14 +4,29 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
+#include "core/utils/worker_pool.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/data/positions_endpoints.h"
 
+#include <QCoroFuture>
 #include <QJsonArray>
+#include <QtConcurrent>
 
 namespace brakenvale {
 
 namespace {
+
+// A staff's net summary may hold tens of thousands of rows, the positions closed in the period
+// among them: read on the worker pool, where the reply's tree is also let go.
+QCoro::Task<Result<PositionsNetSummary>> readNetSummaryOffThread(QJsonValue body) {
+    auto reading = QtConcurrent::run(workerPool(), [body = std::move(body)]() mutable {
+        const QJsonObject root = body.toObject();
+        body = QJsonValue();
+        return PositionsNetSummaryModel::fromApiRoot(root);
+    });
+    PositionsNetSummary read = co_await reading;
+    co_return read;
+}
 
 // A read of every page still going on at its bound: no book shows the part read as the whole.
 QString openPositionsCutShort(qsizetype read) {
@@ -106,11 +121,12 @@ QCoro::Task<Result<PositionsNetSummary>> PositionsRemoteDataSourceImpl::fetchNet
     PositionsNetSummaryOptions options;
     options.parentProfileId = parentProfileId;
     auto request = m_api.getApi(m_endpoints.positionsNetSummary(std::nullopt, std::nullopt, options));
-    const ApiResponse reply = co_await request;
+    ApiResponse reply = co_await request;
     if (!ApiJsonHelpers::succeeded(reply.data))
         co_return ServerFailure(
             ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch net position summary.")));
-    co_return PositionsNetSummaryModel::fromApiRoot(reply.data.toObject());
+    auto reading = readNetSummaryOffThread(std::move(reply.data));
+    co_return co_await reading;
 }
 
 QCoro::Task<Result<PositionsNetSummary>>
@@ -123,11 +139,12 @@ PositionsRemoteDataSourceImpl::fetchNetSummary(bool applySessionProfile, std::op
         options.profileId = m_scope.selectedProfileId();
     options.username = username.trimmed();
     auto request = m_api.getApi(m_endpoints.positionsNetSummary(exchangeId, symbolId, options));
-    const ApiResponse reply = co_await request;
+    ApiResponse reply = co_await request;
     if (!ApiJsonHelpers::succeeded(reply.data))
         co_return ServerFailure(
             ApiJsonHelpers::messageOr(reply.data, QStringLiteral("Failed to fetch net position summary.")));
-    co_return PositionsNetSummaryModel::fromApiRoot(reply.data.toObject());
+    auto reading = readNetSummaryOffThread(std::move(reply.data));
+    co_return co_await reading;
 }
 
 QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPositions() {
