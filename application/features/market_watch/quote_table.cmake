@@ -24,6 +24,7 @@ brakenvale_add_library(feature_market_watch_quote_table
         presentation/desktop/quote_table/market_data_table.cpp
         presentation/desktop/quote_table/market_data_table_impl.h
         presentation/desktop/quote_table/market_data_table_input.cpp
+        presentation/desktop/quote_table/market_data_table_quotes.cpp
         presentation/desktop/quote_table/market_data_table_columns.cpp
     DEPENDS feature_market_watch core_table core_widgets core_mobile_widgets core_themes core_base
 )
