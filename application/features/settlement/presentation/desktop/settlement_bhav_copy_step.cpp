@@ -22,6 +22,7 @@ public:
         std::weak_ptr<SettlementWizardBloc> weak = wizard;
         BhavCopyImportPanel::Settings settings;
         settings.initialTradeDate = wizard->state().bhavcopyTradeDate.date();
+        settings.lastTradeDate = wizard->state().lastPriceDay;
         settings.onTradeDateChanged = [weak](QDate day) {
             if (std::shared_ptr<SettlementWizardBloc> held = weak.lock())
                 held->add(SetBhavcopyTradeDateEvent{QDateTime(day, QTime(0, 0))});

@@ -16,8 +16,9 @@ struct SettlementWizardState;
 
 // The settlement wizard's steps on the kit's wizard frame, read from its state holder. Next acts
 // on "Stop Feeder" only once the markets were closed and on "Run Settlement" only once the run
-// completed with a result; elsewhere it always acts. A press that may not act keeps the button's
-// look and does nothing. "Done" on the last step closes the dialog.
+// completed with a result; on "Sync Symbol" the state holder moves on only once every chosen
+// exchange is ready and otherwise names what is missing; elsewhere it always acts. A press that may not act keeps the
+// button's look and does nothing. "Done" on the last step closes the dialog.
 class SettlementWizardDriver final : public WizardFrameDriver {
     Q_OBJECT
 public:
