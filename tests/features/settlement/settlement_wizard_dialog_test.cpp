@@ -350,8 +350,8 @@ TEST_F(SettlementWizardDialogTest, TheRunCardCountsFromTheRunsOwnStart) {
         return label ? label->text() : QString();
     };
     ASSERT_TRUE(test::waitUntil([&] { return line() == u"Run #41 \u00b7 Elapsed 0s"; })) << line().toStdString();
-    now = now.addSecs(5);
-    EXPECT_TRUE(test::waitUntil([&] { return line() == u"Run #41 \u00b7 Elapsed 5s"; })) << line().toStdString();
+    now = now.addSecs(65);
+    EXPECT_TRUE(test::waitUntil([&] { return line() == u"Run #41 \u00b7 Elapsed 1m 05s"; })) << line().toStdString();
 }
 
 TEST_F(SettlementWizardDialogTest, ClosingWhileFollowingEndsTheHolderAndANewWizardResumesTheRun) {
