@@ -10,6 +10,7 @@
 #include "core/di/service_registry.h"
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "sandbox/bhav_copy_routes.h"
@@ -155,6 +156,11 @@ TEST_F(SettlementJourney, OnAFullHdScreenTheWizardShowsEveryCardAndRunWithoutScr
     ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    // Only NSE is priced below, and Next moves past Sync Symbol only with every chosen exchange ready.
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-NSE")));
     ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("settlementHaltResult"), wizard()));
 
@@ -234,6 +240,14 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     // Back to the price file: NIFTY's price, in a workbook as the sample format is saved, makes
     // NSE ready.
     ASSERT_TRUE(press(QStringLiteral("wizard_back")));
+    // Back shows the price-file step as it was left: its exchange and file still chosen.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()));
+    auto* exchangeChoice = visibleNamedAs<AppDropdown>(QStringLiteral("bhavCopyManualExchange"), wizard());
+    ASSERT_TRUE(exchangeChoice);
+    EXPECT_EQ(exchangeChoice->displayText(), QStringLiteral("NSE"));
+    auto* chosenFile = visibleNamedAs<AppFilePicker>(QStringLiteral("bhavCopyFile"), wizard());
+    ASSERT_TRUE(chosenFile);
+    EXPECT_TRUE(chosenFile->pickedFile() && chosenFile->pickedFile()->name == u"nse.csv");
     const QByteArray workbook =
         sandbox::xlsxWorkbookOf({{"symbol", "exchange", "close", "open", "high", "low", "volume"},
                                  {"NIFTY", "NSE", "22000.5", "21950", "22100", "21900", "120000"}});

@@ -2,8 +2,12 @@
 
 #include "core/widgets/desktop/screens/wizard_frame.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 
@@ -24,6 +28,7 @@ class SettlementWizardDriver final : public WizardFrameDriver {
 public:
     SettlementWizardDriver(std::shared_ptr<SettlementWizardBloc> wizard, std::shared_ptr<SettlementProgressBloc> prices,
                            FilePickerDialog& picker, std::function<void()> close, QObject* parent = nullptr);
+    ~SettlementWizardDriver() override;
 
     static bool nextActs(const SettlementWizardState& state);
 
@@ -43,6 +48,8 @@ private:
     std::shared_ptr<SettlementProgressBloc> m_prices;
     FilePickerDialog& m_picker;
     std::function<void()> m_close;
+    QPointer<QWidget> m_bhavCopyStep;
+    std::optional<qint64> m_bhavCopyPeriod;
 };
 
 // The "Settlement Process" dialog: a fresh wizard state holder, loaded at once and closed with
