@@ -350,8 +350,10 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
     ASSERT_NE(desk, nullptr);
     QStringList saved;
     for (const QJsonObject& row : desk->tradeLimits)
-        if (row.value("trade_sl_limit_pct").toDouble() == 4.75)
+        if (row.value("trade_sl_limit_pct").toDouble() == 4.75) {
             saved.append(row.value("symbol_title").toString());
+            EXPECT_EQ(row.value("updated_by_name").toString(), QStringLiteral("superadmin")) << "who saved it";
+        }
     EXPECT_EQ(saved, picked) << "only the three ticked rows";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_external_trade_limits")));
 

@@ -219,17 +219,22 @@ TEST_F(ExternalSettingScreens, TheHeaderBoxUnderASearchTicksTheRowsShownAndTheSa
     EXPECT_TRUE(page->selectedIds().isEmpty()) << "the ticked header unticks every row";
 }
 
-TEST_F(ExternalSettingScreens, UpdateWarnsOfNoRowsAndOfALonePointAndSendsNothing) {
+// A lone point, or a share above the whole price, is no stop-loss cap.
+TEST_F(ExternalSettingScreens, UpdateWarnsOfNoRowsAndOfAPercentageThatIsNoCapAndSendsNothing) {
     open();
     chooseExchange();
     auto* update = page->findChild<QAbstractButton*>(QStringLiteral("externalSettingTradeUpdate"));
     QTest::mouseClick(update, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return esToastOf(window.get()) == u"Select at least one row to update"; }));
     clickRow(1);
-    QTest::keyClicks(field("externalSettingPercentage"), QStringLiteral("."));
-    QTest::mouseClick(update, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return esToastOf(window.get()) == u"Enter a valid SL cap value"; }));
-    EXPECT_FALSE(esConfirmYes(window.get()));
+    for (const QString& typed : {QStringLiteral("."), QStringLiteral("250"), QStringLiteral("100.01")}) {
+        field("externalSettingPercentage")->clear();
+        QTest::keyClicks(field("externalSettingPercentage"), typed);
+        QTest::mouseClick(update, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return esToastOf(window.get()) == u"Enter a valid SL cap value"; }))
+            << typed.toStdString();
+        EXPECT_FALSE(esConfirmYes(window.get())) << typed.toStdString();
+    }
     EXPECT_TRUE(repository->tradeSaves.isEmpty());
 }
 

@@ -594,7 +594,8 @@ void ExternalSettingPage::updateTradeLimits() {
         return;
     }
     const std::optional<double> read = realFromText(m_percentage->text());
-    if (!read) {
+    // A stop-loss cap is a share of the price: above 100 % it caps nothing.
+    if (!read || *read < 0 || *read > 100) {
         esToast(this, QStringLiteral("Enter a valid SL cap value"), SnackBarTone::warning);
         return;
     }
