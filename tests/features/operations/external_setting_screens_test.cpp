@@ -202,6 +202,13 @@ TEST_F(ExternalSettingScreens, TheHeaderBoxUnderASearchTicksTheRowsShownAndTheSa
     clickRow(0); // a row ticked before the header box is pressed
     tapHeaderBox();
     EXPECT_EQ(page->selectedIds(), (QStringList{"11_1", "13_1", "15_1"}));
+    // Every row's box shows the tick at once, not only after the save.
+    EXPECT_TRUE(waitUntil([&] {
+        for (int row = 0; row < 3; ++row)
+            if (page->table()->model().cellAt(row, 0).text != u"Selected")
+                return false;
+        return true;
+    })) << "the rows' boxes stay empty";
 
     QLineEdit* percent = field("externalSettingPercentage");
     QTest::keyClicks(percent, QStringLiteral("12.345"));
@@ -217,6 +224,14 @@ TEST_F(ExternalSettingScreens, TheHeaderBoxUnderASearchTicksTheRowsShownAndTheSa
 
     tapHeaderBox();
     EXPECT_TRUE(page->selectedIds().isEmpty()) << "the ticked header unticks every row";
+
+    // A click on a row's own box ticks it, and the box shows it.
+    QTableView& view = page->table()->view();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(page->table()->model().index(1, 0)).center());
+    EXPECT_EQ(page->selectedIds(), QStringList{"13_1"});
+    EXPECT_TRUE(waitUntil([&] { return page->table()->model().cellAt(1, 0).text == u"Selected"; }));
+    EXPECT_TRUE(page->table()->model().cellAt(0, 0).text.isEmpty());
 }
 
 // A lone point, or a share above the whole price, is no stop-loss cap.
