@@ -35,6 +35,7 @@ public:
     int runCalls = 0;
     int haltCalls = 0;
     bool mcxMissing = false;
+    bool nseUnpriced = false;                            // NSE not ready with nothing listed: no prices at all
     bool completeRuns = true;                            // false: every poll answers RUNNING
     std::optional<Result<SettlementAsyncRun>> nextQueue; // once, then the normal answer
     QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
@@ -56,8 +57,10 @@ public:
         SettlementBhavcopyReadiness answer;
         answer.exchangeId = params.exchangeId;
         answer.symbolCount = 10;
-        answer.ready = params.exchangeId == 1 || !mcxMissing;
-        if (!answer.ready)
+        answer.ready = params.exchangeId == 1 ? !nseUnpriced : !mcxMissing;
+        if (params.exchangeId == 1 && nseUnpriced)
+            answer.symbolCount = 0;
+        if (!answer.ready && params.exchangeId == 2)
             answer.missingSymbols = {{2, 11, "GOLD", "no closing price"}, {2, 12, "SILVER", "no closing price"}};
         co_return answer;
     }
@@ -324,6 +327,20 @@ TEST_F(SettlementWizardDialogTest, NextStaysOnSyncSymbolAndNamesWhatIsMissing) {
     ASSERT_TRUE(test::waitUntil([&] { return !stripText("settlementReadinessRefusal").isEmpty(); }));
     EXPECT_EQ(stripText("settlementReadinessRefusal"),
               QStringLiteral("Not ready to settle: MCX has no closing price for GOLD, SILVER."));
+
+    // Not ready with nothing listed reads as what it is, not "0 missing".
+    desk->nseUnpriced = true;
+    press("settlementRecheckAll");
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* nse = shown(QStringLiteral("settlementReadiness-NSE"));
+        return !wizard->state().isCheckingReadiness && nse &&
+               nse->findChild<QLabel*>(QStringLiteral("settlementReadinessStatus"))->text() == u"No closing prices";
+    }));
+    press("wizard_next");
+    ASSERT_TRUE(test::waitUntil([&] { return !stripText("settlementReadinessRefusal").isEmpty(); }));
+    EXPECT_TRUE(
+        stripText("settlementReadinessRefusal").startsWith(u"Not ready to settle: NSE has no closing prices loaded;"));
+    desk->nseUnpriced = false;
     desk->mcxMissing = false;
     press("settlementRecheckAll");
     ASSERT_TRUE(test::waitUntil([&] { return !wizard->state().isCheckingReadiness; }));
