@@ -423,13 +423,22 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
                         const QJsonArray items = request.json().value("items").toArray();
                         if (items.isEmpty())
                             return SandboxReply::error(400, QStringLiteral("No items."));
+                        // A stop-loss cap is a share of the price: 0 to 100 %, checked before any row changes.
+                        for (const QJsonValue& item : items) {
+                            const QJsonValue pct = item.toObject().value("trade_sl_limit_pct");
+                            if (!pct.isDouble() || pct.toDouble() < 0 || pct.toDouble() > 100)
+                                return SandboxReply::error(
+                                    422, QStringLiteral("trade_sl_limit_pct must be a number from 0 to 100."));
+                        }
+                        const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                        const QString savedBy = caller ? caller->userName : QStringLiteral("Sandbox Admin");
                         for (const QJsonValue& item : items) {
                             const qint64 symbolId = item.toObject().value("symbol_id").toInteger();
                             for (QJsonObject& row : desk->tradeLimits)
                                 if (row.value("symbol_id").toInteger() == symbolId) {
                                     row.insert("trade_sl_limit_pct", item.toObject().value("trade_sl_limit_pct"));
                                     row.insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-                                    row.insert("updated_by_name", "Sandbox Admin");
+                                    row.insert("updated_by_name", savedBy);
                                 }
                         }
                         return SandboxReply::ok(QJsonValue(), QStringLiteral("Trade SL/Limit updated."));

@@ -351,8 +351,10 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
     ASSERT_NE(desk, nullptr);
     QStringList saved;
     for (const QJsonObject& row : desk->tradeLimits)
-        if (row.value("trade_sl_limit_pct").toDouble() == 4.75)
+        if (row.value("trade_sl_limit_pct").toDouble() == 4.75) {
             saved.append(row.value("symbol_title").toString());
+            EXPECT_EQ(row.value("updated_by_name").toString(), QStringLiteral("superadmin")) << "who saved it";
+        }
     EXPECT_EQ(saved, picked) << "only the three ticked rows";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_external_trade_limits")));
 
@@ -406,6 +408,53 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
                     labels.append(quote.label);
         return labels == QStringList{"Nifty 50", "Reliance Industries"};
     })) << labels.join(u',').toStdString();
+}
+
+// The confirmations of External Setting answer the keyboard: Enter on the focused "Yes" acts once,
+// and Tab moves the focus to "No", where Enter only closes the question.
+TEST_F(OperationsAdminJourney, ExternalSettingConfirmationsAnswerEnterOnTheFocusedButton) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("External Setting")}));
+    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 0")));
+    ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("externalSettingExchange")), QStringLiteral("NSE")));
+    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 100")));
+    QAbstractItemView* table = pageTable();
+    ASSERT_NE(table, nullptr);
+    const int row = findRow(table, {QStringLiteral("NSE Limit 7")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickCell(table, row, QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(typeInto(QStringLiteral("externalSettingPercentage"), QStringLiteral("3.5")));
+    sandbox::OperationsDesk* desk = sandbox::operationsDesk(server());
+    ASSERT_NE(desk, nullptr);
+    const auto savedAt = [&] {
+        int count = 0;
+        for (const QJsonObject& saved : desk->tradeLimits)
+            count += saved.value("trade_sl_limit_pct").toDouble() == 3.5 ? 1 : 0;
+        return count;
+    };
+
+    // Tab moves the keyboard to another of its buttons, and Enter presses that one: nothing is saved.
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("externalSettingPage"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("dialog_save")) << "the question opens on its Yes";
+    pressKey(Qt::Key_Tab);
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->objectName() == u"dialog_cancel" || focused->objectName() == u"dialog_close")
+        << focused->objectName().toStdString();
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(QStringLiteral("Confirm")); }));
+    settle();
+    EXPECT_EQ(savedAt(), 0);
+
+    // Update again and Enter: saved once.
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("externalSettingPage"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Trade SL/Limit saved.")));
+    EXPECT_EQ(savedAt(), 1);
 }
 
 // Sessions that may not open the Operations pages: an administrator without "operation_allowed"

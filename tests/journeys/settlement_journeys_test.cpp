@@ -10,6 +10,7 @@
 #include "core/di/service_registry.h"
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "sandbox/bhav_copy_routes.h"
@@ -155,6 +156,11 @@ TEST_F(SettlementJourney, OnAFullHdScreenTheWizardShowsEveryCardAndRunWithoutScr
     ASSERT_TRUE(clickButton(QStringLiteral("Start Settlement")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Settlement Process")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s));
+    // Only NSE is priced below, and Next moves past Sync Symbol only with every chosen exchange ready.
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardSelectAll")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value(); }));
+    ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-NSE")));
     ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("settlementHaltResult"), wizard()));
 
@@ -234,6 +240,14 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     // Back to the price file: NIFTY's price, in a workbook as the sample format is saved, makes
     // NSE ready.
     ASSERT_TRUE(press(QStringLiteral("wizard_back")));
+    // Back shows the price-file step as it was left: its exchange and file still chosen.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()));
+    auto* exchangeChoice = visibleNamedAs<AppDropdown>(QStringLiteral("bhavCopyManualExchange"), wizard());
+    ASSERT_TRUE(exchangeChoice);
+    EXPECT_EQ(exchangeChoice->displayText(), QStringLiteral("NSE"));
+    auto* chosenFile = visibleNamedAs<AppFilePicker>(QStringLiteral("bhavCopyFile"), wizard());
+    ASSERT_TRUE(chosenFile);
+    EXPECT_TRUE(chosenFile->pickedFile() && chosenFile->pickedFile()->name == u"nse.csv");
     const QByteArray workbook =
         sandbox::xlsxWorkbookOf({{"symbol", "exchange", "close", "open", "high", "low", "volume"},
                                  {"NIFTY", "NSE", "22000.5", "21950", "22100", "21900", "120000"}});
@@ -311,6 +325,71 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     EXPECT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
     ASSERT_TRUE(press(QStringLiteral("wizard_done")));
     EXPECT_TRUE(waitUntil([&] { return wizard() == nullptr; }));
+}
+
+// Two weeks settled in a row: the week after a settled one holds the carried position, takes a
+// price file dated inside that week (which has not begun yet) and settles it; the carried
+// position's bill is its move from the first close to the second, and it is carried on at the
+// second close.
+TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAgain) {
+    ASSERT_TRUE(tradeForClient(QStringLiteral("NIFTY")));
+    sandbox::setSettlementRunPace(sandbox(), 100, 300);
+    const int clientId = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))->id;
+    const auto held = [clientId] { return [clientId](int id) { return id == clientId; }; };
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Settlement Progress")}));
+
+    // Closes NSE, takes in NIFTY's close, runs with the positions carried and opens the next week.
+    const auto settleNse = [&](const QByteArray& csv) -> ::testing::AssertionResult {
+        if (!clickButton(QStringLiteral("Start Settlement")) || !waitForDialog(QStringLiteral("Settlement Process")))
+            return ::testing::AssertionFailure() << "no wizard";
+        if (!waitForNamed(QStringLiteral("settlementWizardExchange-NSE"), wizard(), 15s))
+            return ::testing::AssertionFailure() << "no exchanges";
+        if (!press(QStringLiteral("settlementWizardSelectAll")) || !waitUntil([&] {
+                return !visibleNamedAs<AppCheckbox>(QStringLiteral("settlementWizardSelectAll"))->value();
+            }) ||
+            !press(QStringLiteral("settlementWizardExchange-NSE")) ||
+            !press(QStringLiteral("settlementWizardCloseMarket")))
+            return ::testing::AssertionFailure() << "NSE was not chosen";
+        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1."), wizard()))
+            return ::testing::AssertionFailure() << "NSE was not closed";
+        if (!next())
+            return ::testing::AssertionFailure() << "no Bhav Copy";
+        if (auto imported = importPriceFile(csv, QStringLiteral("Bhavcopy imported: 1 prices updated.")); !imported)
+            return imported;
+        if (!next() || !waitUntil([&] { return readinessOf(QStringLiteral("NSE")).startsWith(u"Ready"); }))
+            return ::testing::AssertionFailure() << "NSE reads " << readinessOf(QStringLiteral("NSE")).toStdString();
+        if (!next() || !press(QStringLiteral("settlementSquareOff")) || !press(QStringLiteral("settlementRun")))
+            return ::testing::AssertionFailure() << "no run";
+        if (!waitForText(QStringLiteral("Weekly settlement completed."), wizard(), 40s))
+            return ::testing::AssertionFailure() << "the run did not complete";
+        if (!next() || !press(QStringLiteral("settlementStartMarket")) ||
+            !waitForText(QStringLiteral("Settlement period opened. Market started."), wizard(), 15s) ||
+            !press(QStringLiteral("wizard_done")) || !waitUntil([&] { return wizard() == nullptr; }))
+            return ::testing::AssertionFailure() << "the next week did not open";
+        return ::testing::AssertionSuccess();
+    };
+
+    const qint64 firstWeek = sandbox::settlementDeskPeriods(sandbox()).last().id;
+    ASSERT_TRUE(settleNse("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22000.5,1,1,1,1\r\n"));
+    const QList<sandbox::LedgerPosition> carried = sandbox::ledgerOpenPeriod(sandbox(), held());
+    ASSERT_EQ(carried.size(), 1);
+    EXPECT_EQ(carried.first().averagePrice(), *DecimalAmount::fromText(QStringLiteral("22000.5")));
+    const qint64 quantity = carried.first().netQuantity;
+
+    const sandbox::SettlementDeskPeriod secondWeek = sandbox::settlementDeskPeriods(sandbox()).last();
+    ASSERT_NE(secondWeek.id, firstWeek);
+    ASSERT_TRUE(settleNse("symbol,exchange,close,open,high,low,volume\r\nNIFTY,NSE,22100.75,1,1,1,1\r\n"));
+    // The second bill is the carried lot's move between the two closes, with no brokerage.
+    const QList<sandbox::LedgerBill> bills = sandbox::ledgerSettlements(sandbox()).periods.value(secondWeek.id).bills;
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills.first().profileId, clientId);
+    EXPECT_EQ(bills.first().pnl, *(*DecimalAmount::fromText(QStringLiteral("100.25"))).times(quantity))
+        << bills.first().pnl.toFixed(2).toStdString();
+    EXPECT_TRUE(bills.first().brokerage.isZero());
+    const QList<sandbox::LedgerPosition> again = sandbox::ledgerOpenPeriod(sandbox(), held());
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first().averagePrice(), *DecimalAmount::fromText(QStringLiteral("22100.75")));
 }
 
 // A price file taken in on the Bhav Copy page lists its prices as the file wrote them, never as a

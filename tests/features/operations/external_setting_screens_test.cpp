@@ -202,6 +202,13 @@ TEST_F(ExternalSettingScreens, TheHeaderBoxUnderASearchTicksTheRowsShownAndTheSa
     clickRow(0); // a row ticked before the header box is pressed
     tapHeaderBox();
     EXPECT_EQ(page->selectedIds(), (QStringList{"11_1", "13_1", "15_1"}));
+    // Every row's box shows the tick at once, not only after the save.
+    EXPECT_TRUE(waitUntil([&] {
+        for (int row = 0; row < 3; ++row)
+            if (page->table()->model().cellAt(row, 0).text != u"Selected")
+                return false;
+        return true;
+    })) << "the rows' boxes stay empty";
 
     QLineEdit* percent = field("externalSettingPercentage");
     QTest::keyClicks(percent, QStringLiteral("12.345"));
@@ -217,19 +224,32 @@ TEST_F(ExternalSettingScreens, TheHeaderBoxUnderASearchTicksTheRowsShownAndTheSa
 
     tapHeaderBox();
     EXPECT_TRUE(page->selectedIds().isEmpty()) << "the ticked header unticks every row";
+
+    // A click on a row's own box ticks it, and the box shows it.
+    QTableView& view = page->table()->view();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(page->table()->model().index(1, 0)).center());
+    EXPECT_EQ(page->selectedIds(), QStringList{"13_1"});
+    EXPECT_TRUE(waitUntil([&] { return page->table()->model().cellAt(1, 0).text == u"Selected"; }));
+    EXPECT_TRUE(page->table()->model().cellAt(0, 0).text.isEmpty());
 }
 
-TEST_F(ExternalSettingScreens, UpdateWarnsOfNoRowsAndOfALonePointAndSendsNothing) {
+// A lone point, or a share above the whole price, is no stop-loss cap.
+TEST_F(ExternalSettingScreens, UpdateWarnsOfNoRowsAndOfAPercentageThatIsNoCapAndSendsNothing) {
     open();
     chooseExchange();
     auto* update = page->findChild<QAbstractButton*>(QStringLiteral("externalSettingTradeUpdate"));
     QTest::mouseClick(update, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return esToastOf(window.get()) == u"Select at least one row to update"; }));
     clickRow(1);
-    QTest::keyClicks(field("externalSettingPercentage"), QStringLiteral("."));
-    QTest::mouseClick(update, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return esToastOf(window.get()) == u"Enter a valid SL cap value"; }));
-    EXPECT_FALSE(esConfirmYes(window.get()));
+    for (const QString& typed : {QStringLiteral("."), QStringLiteral("250"), QStringLiteral("100.01")}) {
+        field("externalSettingPercentage")->clear();
+        QTest::keyClicks(field("externalSettingPercentage"), typed);
+        QTest::mouseClick(update, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return esToastOf(window.get()) == u"Enter a valid SL cap value"; }))
+            << typed.toStdString();
+        EXPECT_FALSE(esConfirmYes(window.get())) << typed.toStdString();
+    }
     EXPECT_TRUE(repository->tradeSaves.isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/stepper_fields.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/settings_views/presentation/desktop/brokerage_margin_view.h"
 #include "features/settings_views/presentation/desktop/client_breakdown_view.h"
@@ -10,8 +11,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,14 +69,16 @@ TEST_F(BmsScreens, TheBrokerageDialogIsUpdatedInPlaceAndForgetsItsDataWhenClosed
 class BmsMarket final : public OrderMarketFeed {
 public:
     double price = 100;
+    QString lotSize = QStringLiteral("25"); // empty: the exchange's catalogue is not in
     std::optional<TradeMarketSnapshot> snapshot() const override {
         TradeMarketSnapshot s;
         TradeSymbolRecord record;
         record.symbolId = 7;
         record.exchangeName = QStringLiteral("NSE");
         record.symbol = QStringLiteral("NIFTY");
-        record.lotSize = QStringLiteral("25");
-        s.records = {record};
+        record.lotSize = lotSize;
+        if (!lotSize.isEmpty())
+            s.records = {record};
         MarketQuoteTick tick;
         tick.last = price;
         s.liveQuotesBySymbol.insert(QStringLiteral("NIFTY"), tick);
@@ -131,6 +136,44 @@ TEST_F(BmsScreens, TheCalculatorHoldsOneSymbolReleasesItOnSwitchAndCloseAndFollo
     CommonDialog::closeAll(window.get());
     ASSERT_TRUE(test::waitUntil([&] { return releases.size() == 2 && !holder.isOpen(); }));
     EXPECT_EQ(releases, (QStringList{QStringLiteral("NIFTY"), QStringLiteral("GOLD")}));
+}
+
+// The exchange's catalogue comes after the calculator opened: it starts again at one lot of the
+// lot size it learned. Typed digits move the margins at once, without waiting for Tab.
+TEST_F(BmsScreens, TheCalculatorStartsAtOneLotOfTheLotSizeLearnedAndFollowsTypedDigits) {
+    BmsMarket market;
+    market.lotSize.clear(); // the catalogue is not in yet
+    MarginCalculatorServices services;
+    services.market = &market;
+    MarginCalculatorHolder holder(services);
+    TradeMargin nifty{.exchangeName = QStringLiteral("NSE"),
+                      .symbol = QStringLiteral("NIFTY"),
+                      .marginPct = 10,
+                      .symbolId = 7,
+                      .percentEnabled = true};
+    holder.showOrUpdate(window.get(), nifty);
+    auto text = [this](const char* name) {
+        auto* label = window->findChild<QLabel*>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    };
+    auto input = [this](const char* name) {
+        auto* field = window->findChild<OrderStepperField*>(QLatin1String(name));
+        return field ? field->input() : nullptr;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return text("marginCalculatorPrice") == u"100"; }));
+    market.lotSize = QStringLiteral("100");
+    market.move(100);
+    ASSERT_TRUE(test::waitUntil([&] { return input("marginCalculatorQty")->text() == u"100"; }))
+        << input("marginCalculatorQty")->text().toStdString();
+    EXPECT_EQ(input("marginCalculatorLot")->text(), u"1");
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"1000"); // 100 × 100 at 10 %
+
+    QLineEdit* qty = input("marginCalculatorQty");
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("250"));
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"2500") << "before any Tab";
+    CommonDialog::closeAll(window.get());
 }
 
 // The calculator works with the margin settings the server gives the order ticket for the symbol:

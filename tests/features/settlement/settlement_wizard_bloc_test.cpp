@@ -4,6 +4,7 @@
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -34,6 +35,8 @@ public:
     std::function<milliseconds(qint64)> readinessDelay = [](qint64) { return milliseconds(0); };
     // Days whose readiness answers wait until the test lets them go.
     QSet<QString> heldDays;
+    // Exchanges answered not ready, with the missing symbols listed (none: no prices at all).
+    QHash<qint64, QStringList> notReady;
     int readinessAnswered = 0;
     Result<SettlementAsyncRun> queued = SettlementAsyncRun{};
     milliseconds writeDelay{0};
@@ -66,7 +69,9 @@ public:
         SettlementBhavcopyReadiness answer;
         answer.exchangeId = params.exchangeId;
         answer.settlementPeriodStart = params.date;
-        answer.ready = true;
+        answer.ready = !notReady.contains(params.exchangeId);
+        for (const QString& symbol : notReady.value(params.exchangeId))
+            answer.missingSymbols.append({params.exchangeId, 0, symbol, QStringLiteral("no closing price")});
         co_return wizardCopy(answer);
     }
     QCoro::Task<Result<SettlementAsyncRun>> startSettlementRunAsync(StartSettlementRunAsyncParams params) override {
@@ -483,10 +488,67 @@ TEST_F(SettlementWizardBlocTest, StepsStayInRange) {
     auto bloc = loadedBloc();
     bloc->add(WizardPreviousStepEvent{});
     EXPECT_EQ(bloc->state().currentStep, 0);
-    for (int i = 0; i < 6; ++i)
+    bloc->add(WizardNextStepEvent{});
+    bloc->add(WizardNextStepEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().currentStep == 2 && !bloc->state().isCheckingReadiness; }));
+    for (int i = 0; i < 4; ++i)
         bloc->add(WizardNextStepEvent{});
     settle();
     EXPECT_EQ(bloc->state().currentStep, 4);
+}
+
+// A run of an exchange that is not ready fails on the server: Next stays on Sync Symbol, naming
+// each exchange's shortfall, until a check finds every chosen one ready.
+TEST_F(SettlementWizardBlocTest, SyncSymbolMovesOnOnlyOnceEveryChosenExchangeIsReady) {
+    repo->options = QList<SettlementExchangeOption>{{1, "NSE"}, {2, "MCX"}, {3, "COMEX"}};
+    repo->notReady = {{1, {}}, {2, {"GOLD", "SILVER", "COPPER", "ZINC"}}};
+    auto bloc = loadedBloc();
+    bloc->add(WizardNextStepEvent{});
+    bloc->add(WizardNextStepEvent{});
+    bloc->add(WizardNextStepEvent{}); // while the checks run
+    EXPECT_EQ(bloc->state().currentStep, 2);
+    EXPECT_TRUE(bloc->state().readinessRefusal.value_or(QString()).contains(u"NSE is still being checked"));
+    ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().isCheckingReadiness; }));
+    EXPECT_FALSE(bloc->state().readinessRefusal) << "the checks' answers replace the refusal";
+
+    bloc->add(WizardNextStepEvent{});
+    EXPECT_EQ(bloc->state().currentStep, 2);
+    EXPECT_EQ(bloc->state().readinessRefusal,
+              QStringLiteral("Not ready to settle: NSE has no closing prices loaded; MCX has no closing price for "
+                             "GOLD, SILVER, COPPER and 1 more."));
+
+    // Unchoosing the exchanges that are not ready lets the rest move on.
+    bloc->add(ToggleWizardExchangeEvent{1});
+    bloc->add(ToggleWizardExchangeEvent{2});
+    bloc->add(WizardNextStepEvent{});
+    EXPECT_EQ(bloc->state().currentStep, 3);
+    EXPECT_FALSE(bloc->state().readinessRefusal);
+    bloc->add(WizardPreviousStepEvent{});
+    bloc->add(ToggleWizardExchangeEvent{1});
+    repo->notReady.clear();
+    bloc->add(WizardNextStepEvent{});
+    EXPECT_EQ(bloc->state().currentStep, 2) << "NSE was never checked again";
+    EXPECT_TRUE(bloc->state().readinessRefusal.value_or(QString()).contains(u"NSE has no closing prices loaded"));
+    bloc->add(RecheckSettlementExchangeReadinessEvent{1});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const std::optional<SettlementBhavcopyReadiness> nse = bloc->state().readinessByExchangeId.value(1).readiness;
+        return nse && nse->ready;
+    }));
+    bloc->add(WizardNextStepEvent{});
+    EXPECT_EQ(bloc->state().currentStep, 3);
+}
+
+// Prices close the chosen period: a file may be dated up to its last day even when that lies
+// ahead, and a period not yet begun starts the trade date on its first day.
+TEST_F(SettlementWizardBlocTest, PriceDaysFollowTheChosenPeriod) {
+    auto bloc = loadedBloc(); // today is 2025-01-10, inside the open period 6
+    EXPECT_EQ(bloc->state().bhavcopyTradeDate, QDateTime(QDate(2025, 1, 10), QTime(0, 0)));
+    EXPECT_EQ(bloc->state().lastPriceDay, QDate(2025, 1, 12));
+    bloc->add(SelectSettlementPeriodEvent{7});
+    EXPECT_EQ(bloc->state().bhavcopyTradeDate, QDateTime(QDate(2025, 1, 13), QTime(0, 0)));
+    EXPECT_EQ(bloc->state().lastPriceDay, QDate(2025, 1, 19));
+    bloc->add(SelectSettlementPeriodEvent{5});
+    EXPECT_EQ(bloc->state().lastPriceDay, QDate(2025, 1, 10)) << "a past period: today stays the last day";
 }
 
 } // namespace

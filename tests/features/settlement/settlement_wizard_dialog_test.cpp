@@ -28,12 +28,14 @@ T dialogCopy(const T& value) {
     return value;
 }
 
-// A server that answers at once: two exchanges, one period, a halt, readiness with NSE ready and
-// MCX missing two symbols, and runs that go QUEUED → COMPLETED.
+// A server that answers at once: two exchanges, one period, a halt, readiness with both ready
+// (or MCX missing two symbols), and runs that go QUEUED → COMPLETED.
 class DialogSettlementDesk : public SettlementProgressRepository {
 public:
     int runCalls = 0;
     int haltCalls = 0;
+    bool mcxMissing = false;
+    bool nseUnpriced = false;                            // NSE not ready with nothing listed: no prices at all
     bool completeRuns = true;                            // false: every poll answers RUNNING
     std::optional<Result<SettlementAsyncRun>> nextQueue; // once, then the normal answer
     QCoro::Task<Result<QList<SettlementPeriod>>> getSettlementPeriods() override {
@@ -55,8 +57,10 @@ public:
         SettlementBhavcopyReadiness answer;
         answer.exchangeId = params.exchangeId;
         answer.symbolCount = 10;
-        answer.ready = params.exchangeId == 1;
-        if (!answer.ready)
+        answer.ready = params.exchangeId == 1 ? !nseUnpriced : !mcxMissing;
+        if (params.exchangeId == 1 && nseUnpriced)
+            answer.symbolCount = 0;
+        if (!answer.ready && params.exchangeId == 2)
             answer.missingSymbols = {{2, 11, "GOLD", "no closing price"}, {2, 12, "SILVER", "no closing price"}};
         co_return answer;
     }
@@ -145,10 +149,11 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return desk.use_count() == 1; })) << "a wizard's wait never ended";
     }
 
-    std::shared_ptr<SettlementWizardBloc> open() {
+    std::shared_ptr<SettlementWizardBloc> open(milliseconds pollInterval = milliseconds(10)) {
         SettlementWizardDeps deps = test::wizardDepsOver(desk);
         deps.tracker = tracker;
-        deps.pollInterval = milliseconds(10);
+        deps.now = [this] { return now; };
+        deps.pollInterval = pollInterval;
         auto wizard = std::make_shared<SettlementWizardBloc>(std::move(deps));
         SettlementWizardDialog::show(window.get(), wizard, prices, picker);
         EXPECT_TRUE(test::waitUntil([&] { return !wizard->state().isLoading && wizard->state().selectedPeriodId; }));
@@ -187,6 +192,7 @@ protected:
     std::shared_ptr<SettlementProgressBloc> prices;
     std::shared_ptr<SettlementRunTracker> tracker;
     DialogNoFiles picker;
+    QDateTime now = QDateTime(QDate(2099, 1, 8), QTime(12, 0), Qt::UTC);
 };
 
 TEST_F(SettlementWizardDialogTest, NextWaitsForTheCloseAndTheRunAndARepeatedPressActsOnce) {
@@ -278,6 +284,7 @@ TEST_F(SettlementWizardDialogTest, ARefusedRunLeavesTheRunButtonAsItWas) {
 }
 
 TEST_F(SettlementWizardDialogTest, ReadinessRowsSayReadyOrMissingAndListTheMissing) {
+    desk->mcxMissing = true;
     std::shared_ptr<SettlementWizardBloc> wizard = open();
     wizard->add(WizardNextStepEvent{});
     wizard->add(WizardNextStepEvent{});
@@ -303,6 +310,65 @@ TEST_F(SettlementWizardDialogTest, ReadinessRowsSayReadyOrMissingAndListTheMissi
                 listed = listed || label->text() == u"SILVER";
         return listed;
     }));
+}
+
+// Next on Sync Symbol stays while an exchange is not ready and says which and why.
+TEST_F(SettlementWizardDialogTest, NextStaysOnSyncSymbolAndNamesWhatIsMissing) {
+    desk->mcxMissing = true;
+    std::shared_ptr<SettlementWizardBloc> wizard = open();
+    wizard->add(WizardNextStepEvent{});
+    wizard->add(WizardNextStepEvent{});
+    ASSERT_TRUE(test::waitUntil([&] {
+        return wizard->state().currentStep == 2 && !wizard->state().isCheckingReadiness &&
+               shown(QStringLiteral("settlementReadiness-MCX"));
+    }));
+    press("wizard_next");
+    EXPECT_EQ(wizard->state().currentStep, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return !stripText("settlementReadinessRefusal").isEmpty(); }));
+    EXPECT_EQ(stripText("settlementReadinessRefusal"),
+              QStringLiteral("Not ready to settle: MCX has no closing price for GOLD, SILVER."));
+
+    // Not ready with nothing listed reads as what it is, not "0 missing".
+    desk->nseUnpriced = true;
+    press("settlementRecheckAll");
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* nse = shown(QStringLiteral("settlementReadiness-NSE"));
+        return !wizard->state().isCheckingReadiness && nse &&
+               nse->findChild<QLabel*>(QStringLiteral("settlementReadinessStatus"))->text() == u"No closing prices";
+    }));
+    press("wizard_next");
+    ASSERT_TRUE(test::waitUntil([&] { return !stripText("settlementReadinessRefusal").isEmpty(); }));
+    EXPECT_TRUE(
+        stripText("settlementReadinessRefusal").startsWith(u"Not ready to settle: NSE has no closing prices loaded;"));
+    desk->nseUnpriced = false;
+    desk->mcxMissing = false;
+    press("settlementRecheckAll");
+    ASSERT_TRUE(test::waitUntil([&] { return !wizard->state().isCheckingReadiness; }));
+    EXPECT_TRUE(stripText("settlementReadinessRefusal").isEmpty());
+    press("wizard_next");
+    EXPECT_TRUE(test::waitUntil([&] { return wizard->state().currentStep == 3; }));
+}
+
+// The run card counts the run's own time from the press, however long the step was shown before.
+TEST_F(SettlementWizardDialogTest, TheRunCardCountsFromTheRunsOwnStart) {
+    desk->completeRuns = false;
+    std::shared_ptr<SettlementWizardBloc> wizard = open(std::chrono::hours(1));
+    press("settlementWizardCloseMarket");
+    ASSERT_TRUE(test::waitUntil([&] { return wizard->state().haltResult.has_value(); }));
+    for (int step = 1; step <= 3; ++step) {
+        press("wizard_next");
+        ASSERT_TRUE(test::waitUntil([&] { return wizard->state().currentStep == step; }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return shown(QStringLiteral("settlementRun")) != nullptr; }));
+    now = now.addSecs(14);
+    press("settlementRun");
+    const auto line = [&] {
+        auto* label = shown<QLabel>(QStringLiteral("settlementRunProgressLine"));
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return line() == u"Run #41 \u00b7 Elapsed 0s"; })) << line().toStdString();
+    now = now.addSecs(65);
+    EXPECT_TRUE(test::waitUntil([&] { return line() == u"Run #41 \u00b7 Elapsed 1m 05s"; })) << line().toStdString();
 }
 
 TEST_F(SettlementWizardDialogTest, ClosingWhileFollowingEndsTheHolderAndANewWizardResumesTheRun) {

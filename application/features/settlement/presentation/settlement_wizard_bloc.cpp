@@ -36,6 +36,24 @@ QMap<qint64, QDateTime> wizardDatesForChosen(const SettlementWizardState& s, boo
     return dates;
 }
 
+// Settles the price days on the chosen period: a price file may be dated up to its last day when
+// that lies ahead, and the trade date moves into the period when today lies before it.
+void wizardFitPriceDays(SettlementWizardState& s, const QDateTime& today) {
+    const QDate day = today.date();
+    s.lastPriceDay = day;
+    const std::optional<SettlementPeriod> period = s.selectedPeriod();
+    if (!period)
+        return;
+    const QDate start = QDate::fromString(period->periodStart.left(10), Qt::ISODate);
+    const QDate end = QDate::fromString(period->periodEnd.left(10), Qt::ISODate);
+    if (end.isValid() && end > day)
+        s.lastPriceDay = end;
+    if (start.isValid() && start > day && s.bhavcopyTradeDate.date() < start) {
+        s.bhavcopyTradeDate = QDateTime(start, QTime(0, 0));
+        s.readinessDateByExchangeId.clear();
+    }
+}
+
 } // namespace
 
 std::optional<SettlementPeriod> SettlementWizardState::selectedPeriod() const {
@@ -63,6 +81,40 @@ std::optional<qint64> SettlementWizardState::periodIdForOpen() const {
     return selectedPeriodId;
 }
 
+bool SettlementWizardState::allChosenReady() const {
+    return !selectedExchangeIds.isEmpty() && readinessShortfall().isEmpty();
+}
+
+QString SettlementWizardState::readinessShortfall() const {
+    QStringList reasons;
+    for (const SettlementExchangeOption& option : selectedExchanges()) {
+        const auto found = readinessByExchangeId.constFind(option.exchangeId);
+        if (found == readinessByExchangeId.constEnd()) {
+            reasons.append(option.name + QStringLiteral(" was not checked"));
+        } else if (found->isChecking) {
+            reasons.append(option.name + QStringLiteral(" is still being checked"));
+        } else if (found->error) {
+            reasons.append(option.name + QStringLiteral(" could not be checked (") + *found->error + QLatin1Char(')'));
+        } else if (!found->readiness || !found->readiness->ready) {
+            const QList<SettlementMissingSymbol> missing =
+                found->readiness ? found->readiness->missingSymbols : QList<SettlementMissingSymbol>();
+            if (missing.isEmpty()) {
+                reasons.append(option.name + QStringLiteral(" has no closing prices loaded"));
+                continue;
+            }
+            QStringList names;
+            for (qsizetype i = 0; i < std::min<qsizetype>(missing.size(), 3); ++i)
+                names.append(missing.at(i).symbol);
+            QString text =
+                option.name + QStringLiteral(" has no closing price for ") + names.join(QStringLiteral(", "));
+            if (missing.size() > 3)
+                text += QStringLiteral(" and %1 more").arg(missing.size() - 3);
+            reasons.append(text);
+        }
+    }
+    return reasons.join(QStringLiteral("; "));
+}
+
 bool SettlementWizardState::showOpenMarketInHeader() const {
     return currentPeriod && currentPeriod->isScheduled() && !periodOpenResult;
 }
@@ -76,6 +128,7 @@ SettlementWizardBloc::SettlementWizardBloc(SettlementWizardDeps deps, QObject* p
             s.selectedPeriodId = event.periodId;
             const std::optional<SettlementPeriod> period = s.selectedPeriod();
             s.nextPeriodStart = npsrule::defaultAfterPeriodEnd(period ? period->periodEnd : QString(), m_deps.now());
+            wizardFitPriceDays(s, today());
             return s;
         });
     });
@@ -107,6 +160,7 @@ SettlementWizardBloc::SettlementWizardBloc(SettlementWizardDeps deps, QObject* p
     on<WizardPreviousStepEvent>([](WizardPreviousStepEvent, Emit emit) {
         emit.update([](SettlementWizardState s) {
             s.currentStep = std::max(0, s.currentStep - 1);
+            s.readinessRefusal.reset();
             return s;
         });
     });
@@ -167,9 +221,14 @@ SettlementWizardBloc::SettlementWizardBloc(SettlementWizardDeps deps, QObject* p
     });
 }
 
+QDateTime SettlementWizardBloc::today() const {
+    return m_deps.today ? wizardLocalDay(m_deps.today()) : todayDateOnly();
+}
+
 SettlementWizardState SettlementWizardBloc::initialState() const {
     SettlementWizardState s;
-    s.bhavcopyTradeDate = m_deps.today ? wizardLocalDay(m_deps.today()) : todayDateOnly();
+    s.bhavcopyTradeDate = today();
+    s.lastPriceDay = s.bhavcopyTradeDate.date();
     s.nextPeriodStart = npsrule::upcomingMondayIstWallClock(m_deps.now());
     return s;
 }
@@ -236,6 +295,7 @@ QCoro::Task<> SettlementWizardBloc::onLoad(Emit emit) {
         deps.tracker && deps.tracker->lastRun() && !deps.tracker->lastRun()->ended ? deps.tracker->lastRun()
                                                                                    : std::nullopt;
     const QDateTime now = deps.now();
+    const QDateTime today = this->today();
     emit.update([&](SettlementWizardState s) {
         s.isLoading = false;
         s.periods = list;
@@ -248,6 +308,7 @@ QCoro::Task<> SettlementWizardBloc::onLoad(Emit emit) {
         for (const SettlementExchangeOption& option : s.exchangeOptions)
             s.selectedExchangeIds.append(option.exchangeId);
         s.nextPeriodStart = npsrule::defaultAfterPeriodEnd(chosen ? chosen->periodEnd : QString(), now);
+        wizardFitPriceDays(s, today);
         if (resumed) {
             // A run this session queued has not ended: follow it rather than offer another.
             s.selectedPeriodId = resumed->settlementPeriodId;
@@ -255,6 +316,7 @@ QCoro::Task<> SettlementWizardBloc::onLoad(Emit emit) {
             s.isRunning = true;
             s.settlementRunId = resumed->runId;
             s.settlementRunStatus = resumed->status;
+            s.settlementRunDurationAt = now;
         }
         return s;
     });
@@ -266,6 +328,22 @@ void SettlementWizardBloc::onNextStep(Emit emit) {
     const SettlementWizardState s = emit.state();
     if (s.currentStep >= 4)
         return;
+    if (s.currentStep == 2) {
+        // A run of an exchange that is not ready fails on the server: stay and say what is missing.
+        const QString shortfall = s.readinessShortfall();
+        emit.update([&](SettlementWizardState next) {
+            if (shortfall.isEmpty() && !next.selectedExchangeIds.isEmpty()) {
+                next.readinessRefusal.reset();
+                next.currentStep = 3;
+            } else {
+                next.readinessRefusal = shortfall.isEmpty()
+                                            ? QStringLiteral("Please select at least one exchange.")
+                                            : QStringLiteral("Not ready to settle: ") + shortfall + QLatin1Char('.');
+            }
+            return next;
+        });
+        return;
+    }
     if (s.currentStep != 1) {
         emit.update([](SettlementWizardState next) {
             ++next.currentStep;
@@ -320,6 +398,7 @@ QCoro::Task<> SettlementWizardBloc::onCheckAll(Emit emit) {
         for (qint64 id : chosen)
             s.readinessByExchangeId.insert(id, SettlementReadinessStatus::checking());
         s.isCheckingReadiness = true;
+        s.readinessRefusal.reset();
         return s;
     });
     std::vector<QCoro::Task<>> checks;
@@ -338,6 +417,7 @@ QCoro::Task<> SettlementWizardBloc::onRecheck(qint64 exchangeId, Emit emit) {
         if (!s.readinessDateByExchangeId.contains(exchangeId))
             s.readinessDateByExchangeId.insert(exchangeId, s.bhavcopyTradeDate);
         s.readinessByExchangeId.insert(exchangeId, SettlementReadinessStatus::checking());
+        s.readinessRefusal.reset();
         return s;
     });
     co_await fetchReadiness(exchangeId, emit);
@@ -357,6 +437,7 @@ QCoro::Task<> SettlementWizardBloc::fetchReadiness(qint64 exchangeId, Emit emit)
         co_return;
     // Each check merges into the map of the moment, so checks in flight together never undo one another.
     emit.update([&](SettlementWizardState s) {
+        s.readinessRefusal.reset(); // said of the answers before this one
         s.readinessByExchangeId.insert(exchangeId, answer.isOk()
                                                        ? SettlementReadinessStatus::answered(answer.value())
                                                        : SettlementReadinessStatus::failed(wizardFailureText(
@@ -386,13 +467,15 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
         });
         co_return;
     }
-    emit.update([](SettlementWizardState next) {
+    const QDateTime pressed = m_deps.now();
+    emit.update([&](SettlementWizardState next) {
         next.isRunning = true;
         next.runError.reset();
         next.runQueueTimedOut = false;
         next.settlementRunId.reset();
         next.settlementRunStatus = QStringLiteral("QUEUED");
         next.settlementRunDurationMs = 0;
+        next.settlementRunDurationAt = pressed;
         return next;
     });
     StartSettlementRunAsyncParams params;
@@ -438,12 +521,14 @@ QCoro::Task<> SettlementWizardBloc::onRun(RunSettlementEvent event, Emit emit) {
         co_return;
     }
     const SettlementAsyncRun& run = queued.value();
+    const QDateTime answered = m_deps.now();
     emit.update([&](SettlementWizardState next) {
         next.isRunning = true;
         next.settlementRunId = run.runId;
         next.selectedPeriodId = s.selectedPeriodId;
         next.settlementRunStatus = settlementRunStatusText(run.status);
         next.settlementRunDurationMs = run.durationMs;
+        next.settlementRunDurationAt = answered;
         next.runError.reset();
         return next;
     });
@@ -503,11 +588,13 @@ QCoro::Task<> SettlementWizardBloc::follow(qint64 runId, Emit emit) {
         const SettlementAsyncRun& run = polled.value();
         const bool ended = isTerminalSettlementRunStatus(run.status);
         track(runId, settlementRunStatusText(run.status), ended);
+        const QDateTime answered = now();
         emit.update([&](SettlementWizardState s) {
             s.isRunning = !ended;
             s.settlementRunId = runId;
             s.settlementRunStatus = settlementRunStatusText(run.status);
             s.settlementRunDurationMs = run.durationMs;
+            s.settlementRunDurationAt = answered;
             return s;
         });
         if (ended) {

@@ -99,12 +99,16 @@ class SettlementWizardBloc
 public:
     explicit SettlementWizardBloc(SettlementWizardDeps deps, QObject* parent = nullptr);
 
+    // The clock the state's times are read on.
+    QDateTime now() const { return m_deps.now(); }
+
     static bool isTimeoutMessage(const QString& message);
     static bool isTransientNetworkMessage(const QString& message);
 
 private:
     using Emit = Emitter<SettlementWizardState>;
     SettlementWizardState initialState() const;
+    QDateTime today() const;
     QCoro::Task<> onLoad(Emit emit);
     void onNextStep(Emit emit);
     QCoro::Task<> onHalt(Emit emit);

@@ -28,7 +28,12 @@ struct SettlementWizardState {
     std::optional<QString> haltError;
     QMap<qint64, SettlementReadinessStatus> readinessByExchangeId;
     bool isCheckingReadiness = false;
-    QDateTime bhavcopyTradeDate;                       // a local calendar day at 00:00
+    // Why Next stayed on "Sync Symbol": the chosen exchanges that are not ready to settle.
+    std::optional<QString> readinessRefusal;
+    QDateTime bhavcopyTradeDate; // a local calendar day at 00:00
+    // The last day a price file may be dated: today, or the chosen period's last day when that lies
+    // ahead (a period not yet begun closes at prices dated inside it).
+    QDate lastPriceDay;
     QMap<qint64, QDateTime> readinessDateByExchangeId; // where one exchange has its own day
     QDateTime nextPeriodStart;                         // India wall-clock time
     bool squareOffPositions = true;
@@ -36,6 +41,9 @@ struct SettlementWizardState {
     std::optional<qint64> settlementRunId;
     QString settlementRunStatus; // "QUEUED", "RUNNING", "COMPLETED", "FAILED", "UNKNOWN" or empty
     qint64 settlementRunDurationMs = 0;
+    // When `settlementRunDurationMs` was learned, on the state holder's clock: the run card counts
+    // on from there between the server's answers.
+    QDateTime settlementRunDurationAt;
     std::optional<SettlementRunResult> runResult;
     std::optional<QString> runError;
     // Queuing timed out: the server may have queued the run, so a new one needs the person's yes.
@@ -51,6 +59,10 @@ struct SettlementWizardState {
     QDateTime readinessDateFor(qint64 exchangeId) const;
     std::optional<qint64> periodIdForOpen() const;
     bool showOpenMarketInHeader() const;
+    // Every chosen exchange was checked and the server answered it ready to settle.
+    bool allChosenReady() const;
+    // What stops the chosen exchanges from settling, exchange by exchange; empty when all are ready.
+    QString readinessShortfall() const;
     // A run is queued or followed, its fate is not known yet, or it settled the period already:
     // Run must not queue another.
     bool runBlocked() const { return isRunning || runFollowStopped || runResult.has_value(); }

@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
@@ -23,11 +24,10 @@ namespace wt = widget_tokens;
 
 namespace {
 
-// Enter answers the question: "No" while the keyboard is on it, else "Yes". Holding Enter
-// answers once (the dialog is gone after the first answer).
+// Enter presses the dialog's button the keyboard is on ("No", the close cross), else "Yes". Holding
+// Enter answers once (the dialog is gone after the first answer).
 void answerOnEnter(CommonDialog* dialog) {
     auto* yes = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_save"));
-    auto* no = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_cancel"));
     if (!yes)
         return;
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -35,8 +35,10 @@ void answerOnEnter(CommonDialog* dialog) {
         enter->setContext(Qt::WidgetWithChildrenShortcut);
         enter->setAutoRepeat(false);
         QObject::connect(enter, &QShortcut::activated, dialog,
-                         [yes = QPointer<QAbstractButton>(yes), no = QPointer<QAbstractButton>(no)] {
-                             QAbstractButton* answer = no && no->hasFocus() ? no.data() : yes.data();
+                         [yes = QPointer<QAbstractButton>(yes), dialog = QPointer<CommonDialog>(dialog)] {
+                             auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+                             QAbstractButton* answer =
+                                 focused && dialog && dialog->isAncestorOf(focused) ? focused : yes.data();
                              if (answer && answer->isEnabled())
                                  answer->click();
                          });
@@ -114,6 +116,8 @@ void ConfirmActionDialog::confirmUpdate(QWidget* context, std::function<void()> 
          QStringLiteral("Confirm Update"));
 }
 
-bool ConfirmActionDialog::isOpen(QWidget* context) { return WindowContext::of(context)->confirmOpen; }
+bool ConfirmActionDialog::isOpen(QWidget* context) {
+    return WindowContext::of(context)->confirmOpen;
+}
 
 } // namespace brakenvale

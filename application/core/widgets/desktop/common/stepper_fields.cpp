@@ -382,4 +382,9 @@ void OrderNumberField::setValue(qint64 value) {
         setInputText(QString::number(value));
 }
 
+void OrderNumberField::resetValue(qint64 value) {
+    m_options.value = value;
+    setInputText(QString::number(value));
+}
+
 } // namespace brakenvale

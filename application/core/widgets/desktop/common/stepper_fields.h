@@ -145,6 +145,9 @@ public:
 
     qint64 value() const { return m_options.value; }
     void setValue(qint64 value);
+    // The value and its text at once, also while the input has the focus: the owner starts the
+    // field afresh (nothing typed in it is kept).
+    void resetValue(qint64 value);
     // Whether the field's text is a whole number of at least `min`.
     bool hasEntry() const;
 

@@ -46,7 +46,9 @@ void TableSelectionCheckbox::setChecked(bool checked) {
     m_animation.start();
 }
 
-QSize TableSelectionCheckbox::sizeHint() const { return QSize(int(kSize), int(kSize)); }
+QSize TableSelectionCheckbox::sizeHint() const {
+    return QSize(int(kSize), int(kSize));
+}
 
 void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progress, bool dark) {
     paint(p, area, progress, ThemePalette(dark));
@@ -58,7 +60,8 @@ void TableSelectionCheckbox::paint(QPainter& p, const QRectF& area, double progr
     const QRectF box(area.center().x() - kSize / 2, area.center().y() - kSize / 2, kSize, kSize);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(blend(palette.color(ColorRole::divider), accent, t), kBorder));
+    // The empty box's outline reads on a row and on the selected fill (the divider's tone would not).
+    p.setPen(QPen(blend(palette.color(ColorRole::mutedText), accent, t), kBorder));
     p.setBrush(withOpacity(accent, accent.alphaF() * t));
     const QRectF inner = box.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2);
     p.drawRoundedRect(inner, kRadius, kRadius);

@@ -20,6 +20,7 @@
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/operations/presentation/desktop/external_setting_columns.h"
 #include "features/operations/presentation/desktop/operations_label.h"
@@ -499,8 +500,7 @@ void ExternalSettingPage::renderRows() {
         data ? filterExternalSettingRows(data->bulkOrders, m_searchText) : QList<ExternalSettingBulkOrder>{};
     m_count->setText(QStringLiteral("RECORD : ") + QString::number(rows.size()));
     if (m_rowsSet && rows == m_shownRows) {
-        m_table->view().viewport()->update();
-        m_table->header().update();
+        showTicks();
         return;
     }
     m_rowsSet = true;
@@ -568,6 +568,12 @@ void ExternalSettingPage::renderSpot(const ExternalSettingData& data, bool busy)
 void ExternalSettingPage::toggleRow(const QString& id) {
     if (!m_selected.removeOne(id))
         m_selected.append(id);
+    showTicks();
+}
+
+void ExternalSettingPage::showTicks() {
+    // The rows' boxes are cells built from the selection: built again, not only repainted.
+    m_table->model().refreshAllRows();
     m_table->view().viewport()->update();
     m_table->header().update();
 }
@@ -582,8 +588,7 @@ void ExternalSettingPage::tickAllShown() {
     if (!untick)
         for (const ExternalSettingBulkOrder& row : std::as_const(m_shownRows))
             m_selected.append(row.id);
-    m_table->view().viewport()->update();
-    m_table->header().update();
+    showTicks();
 }
 
 void ExternalSettingPage::updateTradeLimits() {
@@ -594,7 +599,8 @@ void ExternalSettingPage::updateTradeLimits() {
         return;
     }
     const std::optional<double> read = realFromText(m_percentage->text());
-    if (!read) {
+    // A stop-loss cap is a share of the price: above 100 % it caps nothing.
+    if (!read || *read < 0 || *read > 100) {
         esToast(this, QStringLiteral("Enter a valid SL cap value"), SnackBarTone::warning);
         return;
     }

@@ -68,6 +68,7 @@ private:
     void renderRows();
     void renderSpot(const ExternalSettingData& data, bool submitting);
     void toggleRow(const QString& id);
+    void showTicks();
     bool allShownTicked() const;
     void tickAllShown();
     void updateTradeLimits();

@@ -53,6 +53,8 @@ public:
                                   .value = m_quantity,
                                   .min = 1,
                                   .max = TradeLotQuantity::kMaxQuantity,
+                                  // The margins follow each digit typed, not only the commit.
+                                  .liveUpdate = true,
                                   .onChanged = [this](qint64 value) { apply(converter().fromQuantity(value)); },
                                   .onIncrement = [this] { apply(converter().fromQuantity(m_quantity + 1)); },
                                   .onDecrement =
@@ -69,6 +71,7 @@ public:
                                           .max = double(TradeLotQuantity::kMaxQuantity),
                                           .step = 1,
                                           .decimals = converter().lotFractionDigits(),
+                                          .liveUpdate = true,
                                           .onChanged = [this](double value) { apply(converter().fromLot(value)); },
                                           .onIncrement = [this] { incrementLot(); },
                                           .onDecrement = [this] { decrementLot(); },
@@ -155,9 +158,17 @@ private:
             const TradeLotQuantityValues initial = converter().initialOrderValues();
             m_quantity = initial.quantity;
             m_lots = initial.lot;
+            m_quantityField->resetValue(m_quantity);
         } else if (lotSize > 0 && lotSize != m_lotSize) {
             m_lotSize = lotSize;
-            m_lots = converter().fromQuantity(m_quantity).lot;
+            // A lot size learned before the person entered anything starts afresh at one lot;
+            // after an entry the quantity entered stays.
+            const TradeLotQuantityValues values =
+                m_entered ? converter().fromQuantity(m_quantity) : converter().initialOrderValues();
+            m_quantity = values.quantity;
+            m_lots = values.lot;
+            if (!m_entered)
+                m_quantityField->resetValue(m_quantity); // shown even while the field has the focus
         }
         m_price = marginCalculatorPrice(m_row, s, canonical);
         render();
@@ -179,6 +190,7 @@ private:
     }
 
     void apply(const TradeLotQuantityValues& values) {
+        m_entered = true;
         m_quantity = values.quantity;
         m_lots = values.lot;
         render();
@@ -209,6 +221,7 @@ private:
     TradeMargin m_row;
     MarginCalculatorServices m_services;
     qint64 m_lotSize = 1;
+    bool m_entered = false; // the person set a quantity or lots
     qint64 m_quantity = 1;
     double m_lots = 1.0;
     double m_price = 0;

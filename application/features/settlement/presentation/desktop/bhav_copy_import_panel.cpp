@@ -29,25 +29,25 @@ QString importDayText(QDate day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-AppDatePicker* importDatePicker(const QString& name, QDate day, QWidget* parent) {
+AppDatePicker* importDatePicker(const QString& name, QDate day, QDate last, QWidget* parent) {
     AppDatePicker::Options options;
     options.label = QStringLiteral("Trade Date");
     options.selectedDate = day;
     options.width = 130;
-    options.lastDate = todayDateOnly().date();
+    options.lastDate = last;
     auto* picker = new AppDatePicker(options, parent);
     picker->setObjectName(name);
     return picker;
 }
 
 // A card's exchange choice and trade date side by side, named `<prefix>Exchange` and `<prefix>Date`.
-std::pair<AppDropdown*, AppDatePicker*> importExchangeDateRow(const QString& prefix, QDate day, QWidget* parent,
-                                                              QVBoxLayout* card) {
+std::pair<AppDropdown*, AppDatePicker*> importExchangeDateRow(const QString& prefix, QDate day, QDate last,
+                                                              QWidget* parent, QVBoxLayout* card) {
     auto* row = new QHBoxLayout;
     auto* choice = new AppDropdown({.hint = QStringLiteral("Exchange"), .height = 35}, parent);
     choice->setObjectName(prefix + QStringLiteral("Exchange"));
     row->addWidget(makeLabelledField(QStringLiteral("Exchange"), choice, parent), 1, Qt::AlignBottom);
-    AppDatePicker* date = importDatePicker(prefix + QStringLiteral("Date"), day, parent);
+    AppDatePicker* date = importDatePicker(prefix + QStringLiteral("Date"), day, last, parent);
     row->addWidget(date, 0, Qt::AlignBottom);
     card->addLayout(row);
     return {choice, date};
@@ -83,6 +83,7 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
     : QWidget(parent), m_bloc(std::move(bloc)), m_settings(std::move(settings)) {
     setObjectName(QStringLiteral("bhavCopyImportPanel"));
     m_tradeDate = m_settings.initialTradeDate.value_or(todayDateOnly().date());
+    const QDate lastDay = m_settings.lastTradeDate.value_or(todayDateOnly().date());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -96,7 +97,7 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
         importCard(QStringLiteral("bhavCopyManualCard"), QStringLiteral("Import Manually"),
                    QStringLiteral("Upload a bhavcopy CSV/Excel file for the selected exchange."), this, cards);
     std::tie(m_manualChoice, m_manualDate) =
-        importExchangeDateRow(QStringLiteral("bhavCopyManual"), m_tradeDate, this, manual);
+        importExchangeDateRow(QStringLiteral("bhavCopyManual"), m_tradeDate, lastDay, this, manual);
     AppFilePicker::Options fileOptions;
     fileOptions.extensions = {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")};
     fileOptions.placeholder = QStringLiteral("CHOOSE BHAV COPY FILE");
@@ -120,7 +121,7 @@ BhavCopyImportPanel::BhavCopyImportPanel(std::shared_ptr<SettlementProgressBloc>
         importCard(QStringLiteral("bhavCopyAutomaticCard"), QStringLiteral("Import Automatic"),
                    QStringLiteral("Pull the latest bhavcopy prices directly from the market feed."), this, cards);
     std::tie(m_automaticChoice, m_automaticDate) =
-        importExchangeDateRow(QStringLiteral("bhavCopyAutomatic"), m_tradeDate, this, automatic);
+        importExchangeDateRow(QStringLiteral("bhavCopyAutomatic"), m_tradeDate, lastDay, this, automatic);
     m_importData = new CustomActionButton(
         {.text = QStringLiteral("Import Data"), .height = 38, .loadingText = QStringLiteral("Updating...")}, this);
     m_importData->setObjectName(QStringLiteral("bhavCopyImportData"));

@@ -31,6 +31,8 @@ class BhavCopyImportPanel : public QWidget {
 public:
     struct Settings {
         std::optional<QDate> initialTradeDate;
+        // The last day a file may be dated; today when not given.
+        std::optional<QDate> lastTradeDate;
         std::function<void(QDate)> onTradeDateChanged;
     };
 

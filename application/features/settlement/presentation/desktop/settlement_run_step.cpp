@@ -9,7 +9,6 @@
 #include "features/settlement/domain/next_period_start.h"
 #include "features/settlement/presentation/desktop/settlement_wizard_dialog.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -188,10 +188,6 @@ private:
         const QString status =
             s.settlementRunStatus.trimmed().isEmpty() ? QStringLiteral("QUEUED") : s.settlementRunStatus.trimmed();
         m_cardStatus->setText(QStringLiteral("Settlement ") + status);
-        if (s.settlementRunDurationMs != m_shownDurationMs || !m_sinceDuration.isValid()) {
-            m_shownDurationMs = s.settlementRunDurationMs;
-            m_sinceDuration.start();
-        }
         if (s.isRunning && !m_elapsedTick->isActive())
             m_elapsedTick->start();
         else if (!s.isRunning)
@@ -210,7 +206,11 @@ private:
         QStringList parts;
         if (s.settlementRunId && *s.settlementRunId > 0)
             parts.append(QStringLiteral("Run #") + QString::number(*s.settlementRunId));
-        const qint64 elapsed = s.settlementRunDurationMs + (s.isRunning ? m_sinceDuration.elapsed() : 0);
+        // The run's own time: the server's last figure, counted on from when it came.
+        const qint64 since = s.isRunning && s.settlementRunDurationAt.isValid()
+                                 ? std::max<qint64>(0, s.settlementRunDurationAt.msecsTo(m_wizard->now()))
+                                 : 0;
+        const qint64 elapsed = s.settlementRunDurationMs + since;
         parts.append(QStringLiteral("Elapsed ") + settlementRunDurationLabel(elapsed));
         m_cardLine->setText(parts.join(QStringLiteral(" \u00b7 ")));
     }
@@ -283,8 +283,6 @@ private:
     CustomActionButton* m_run = nullptr;
     QVBoxLayout* m_resultValues = nullptr;
     QTimer* m_elapsedTick = nullptr;
-    QElapsedTimer m_sinceDuration;
-    qint64 m_shownDurationMs = -1;
 };
 
 } // namespace

@@ -54,7 +54,8 @@ public:
         auto* row = new QHBoxLayout(this);
         AppDatePicker::Options dateOptions;
         dateOptions.width = 140;
-        dateOptions.lastDate = todayDateOnly().date();
+        dateOptions.lastDate =
+            m_wizard->state().lastPriceDay.isValid() ? m_wizard->state().lastPriceDay : todayDateOnly().date();
         m_date = new AppDatePicker(dateOptions, this);
         m_date->setObjectName(QStringLiteral("settlementReadinessDate"));
         row->addWidget(m_date);
@@ -121,6 +122,9 @@ public:
         } else if (ready) {
             text = QStringLiteral("Ready (%1 symbols)").arg(reply->symbolCount);
             tone = VisualRole::accentText;
+        } else if (reply && missing == 0) {
+            // Not ready with nothing listed: the exchange has no closing prices for the period.
+            text = QStringLiteral("No closing prices");
         } else {
             text = QStringLiteral("%1 missing").arg(missing);
         }
@@ -159,6 +163,9 @@ public:
         m_recheckAll->setFlat(true);
         header->addWidget(m_recheckAll);
         column->addLayout(header);
+        m_refusal = new WizardInlineMessage(list);
+        m_refusal->setObjectName(QStringLiteral("settlementReadinessRefusal"));
+        column->addWidget(m_refusal);
         m_rowsColumn = new QVBoxLayout;
         column->addLayout(m_rowsColumn);
         column->addStretch(1);
@@ -175,6 +182,7 @@ private:
         const QList<SettlementExchangeOption> chosen = s.selectedExchanges();
         m_stack->setCurrentIndex(chosen.isEmpty() ? 0 : 1);
         m_recheckAll->setEnabled(!s.isCheckingReadiness);
+        wizardStrip(m_refusal, s.readinessRefusal, WizardMessageTone::error);
         if (chosen != m_shown) {
             m_shown = chosen;
             qDeleteAll(m_rows);
@@ -191,6 +199,7 @@ private:
 
     QStackedLayout* m_stack = nullptr;
     QPushButton* m_recheckAll = nullptr;
+    WizardInlineMessage* m_refusal = nullptr;
     QVBoxLayout* m_rowsColumn = nullptr;
     QList<SettlementExchangeOption> m_shown;
     QList<WizardReadinessRow*> m_rows;

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -29,8 +30,10 @@ int wizardShownStep(const SettlementWizardState& s) {
 // The period-open error above every step while the current period waits to be opened.
 class WizardStepContainer final : public QWidget {
 public:
-    WizardStepContainer(std::shared_ptr<SettlementWizardBloc> wizard, QWidget* step, QWidget* parent)
-        : QWidget(parent), m_wizard(std::move(wizard)) {
+    // `keeper`, when given, holds `step` past this container for as long as it lives.
+    WizardStepContainer(std::shared_ptr<SettlementWizardBloc> wizard, QWidget* step, QWidget* parent,
+                        QObject* keeper = nullptr)
+        : QWidget(parent), m_wizard(std::move(wizard)), m_step(keeper ? step : nullptr), m_keeper(keeper) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         m_openError = new WizardInlineMessage(this);
@@ -41,6 +44,11 @@ public:
         connect(m_wizard.get(), &SettlementWizardBloc::stateChanged, this, [this] { render(); });
         render();
     }
+    // A kept step outlives the container: it is shown again in the next one.
+    ~WizardStepContainer() override {
+        if (m_step && m_keeper)
+            m_step->setParent(nullptr);
+    }
 
 private:
     void render() {
@@ -49,6 +57,8 @@ private:
         wizardStrip(m_openError, scheduled ? s.periodOpenError : std::nullopt, WizardMessageTone::error);
     }
     std::shared_ptr<SettlementWizardBloc> m_wizard;
+    QPointer<QWidget> m_step;
+    QPointer<QObject> m_keeper;
     WizardInlineMessage* m_openError = nullptr;
 };
 
@@ -127,6 +137,12 @@ SettlementWizardDriver::SettlementWizardDriver(std::shared_ptr<SettlementWizardB
     connect(m_wizard.get(), &SettlementWizardBloc::stateChanged, this, [this] { Q_EMIT changed(); });
 }
 
+SettlementWizardDriver::~SettlementWizardDriver() {
+    // Held outside any window while another step shows.
+    if (m_bhavCopyStep && !m_bhavCopyStep->parent())
+        delete m_bhavCopyStep;
+}
+
 bool SettlementWizardDriver::nextActs(const SettlementWizardState& s) {
     switch (s.currentStep) {
     case 0:
@@ -159,9 +175,19 @@ QWidget* SettlementWizardDriver::createBody(QWidget* parent) {
     case 0:
         step = makeStopFeederStep(m_wizard);
         break;
-    case 1:
-        step = makeBhavCopyStep(m_wizard, m_prices, m_picker);
-        break;
+    case 1: {
+        // The price-file step keeps the exchange and file chosen while the period stays the same:
+        // Back from Sync Symbol shows them as they were.
+        const std::optional<qint64> period = m_wizard->state().selectedPeriodId;
+        if (!m_bhavCopyStep || m_bhavCopyPeriod != period) {
+            delete m_bhavCopyStep;
+            m_bhavCopyStep = makeBhavCopyStep(m_wizard, m_prices, m_picker);
+            m_bhavCopyPeriod = period;
+        } else {
+            enterBhavCopyStep(m_bhavCopyStep);
+        }
+        return new WizardStepContainer(m_wizard, m_bhavCopyStep, parent, this);
+    }
     case 2:
         step = makeSyncSymbolStep(m_wizard);
         break;

@@ -2,8 +2,12 @@
 
 #include "core/widgets/desktop/screens/wizard_frame.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 
@@ -16,13 +20,15 @@ struct SettlementWizardState;
 
 // The settlement wizard's steps on the kit's wizard frame, read from its state holder. Next acts
 // on "Stop Feeder" only once the markets were closed and on "Run Settlement" only once the run
-// completed with a result; elsewhere it always acts. A press that may not act keeps the button's
-// look and does nothing. "Done" on the last step closes the dialog.
+// completed with a result; on "Sync Symbol" the state holder moves on only once every chosen
+// exchange is ready and otherwise names what is missing; elsewhere it always acts. A press that may not act keeps the
+// button's look and does nothing. "Done" on the last step closes the dialog.
 class SettlementWizardDriver final : public WizardFrameDriver {
     Q_OBJECT
 public:
     SettlementWizardDriver(std::shared_ptr<SettlementWizardBloc> wizard, std::shared_ptr<SettlementProgressBloc> prices,
                            FilePickerDialog& picker, std::function<void()> close, QObject* parent = nullptr);
+    ~SettlementWizardDriver() override;
 
     static bool nextActs(const SettlementWizardState& state);
 
@@ -42,6 +48,8 @@ private:
     std::shared_ptr<SettlementProgressBloc> m_prices;
     FilePickerDialog& m_picker;
     std::function<void()> m_close;
+    QPointer<QWidget> m_bhavCopyStep;
+    std::optional<qint64> m_bhavCopyPeriod;
 };
 
 // The "Settlement Process" dialog: a fresh wizard state holder, loaded at once and closed with

@@ -54,6 +54,8 @@ protected:
 QWidget* makeStopFeederStep(std::shared_ptr<SettlementWizardBloc> wizard);
 QWidget* makeBhavCopyStep(std::shared_ptr<SettlementWizardBloc> wizard, std::shared_ptr<SettlementProgressBloc> prices,
                           FilePickerDialog& picker);
+// Shown again after another step: sets every chosen exchange's readiness day back to the trade date.
+void enterBhavCopyStep(QWidget* step);
 QWidget* makeSyncSymbolStep(std::shared_ptr<SettlementWizardBloc> wizard);
 QWidget* makeRunSettlementStep(std::shared_ptr<SettlementWizardBloc> wizard);
 QWidget* makeStartMarketStep(std::shared_ptr<SettlementWizardBloc> wizard);

@@ -27,7 +27,9 @@ using brakenvale::test::waitUntil;
 
 namespace {
 
-ModernToastCard* card(QWidget* w) { return qobject_cast<ModernToastCard*>(AppToast::current(w)); }
+ModernToastCard* card(QWidget* w) {
+    return qobject_cast<ModernToastCard*>(AppToast::current(w));
+}
 
 class FakeConnectivity : public DialogConnectivity {
 public:
@@ -179,9 +181,9 @@ TEST(ConfirmActionDialog, OneAtATimeAndYesRunsAfterClose) {
     EXPECT_FALSE(openWhenRan);
 }
 
-// Enter answers "Yes" (the square-off's confirmation among others), or "No" once the keyboard
-// is on it.
-TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnNo) {
+// Enter answers "Yes" (the square-off's confirmation among others), or the button the keyboard
+// is on ("No", the close cross).
+TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnAnotherButton) {
     auto win = makeWindow();
     QApplication::setActiveWindow(win.get());
     int ran = 0;
@@ -205,6 +207,16 @@ TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnNo) {
     ASSERT_NE(no, nullptr);
     no->setFocus(Qt::TabFocusReason);
     QTest::keyClick(no, Qt::Key_Return);
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
+
+    // The close cross with the keyboard on it closes the question: Enter never answers Yes there.
+    ConfirmActionDialog::confirmUpdate(win.get(), [&] { ++ran; });
+    auto* cross = CommonDialog::openDialogs(win.get()).first()->findChild<QAbstractButton*>("dialog_close");
+    ASSERT_NE(cross, nullptr);
+    cross->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cross, Qt::Key_Return);
     EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, 2);

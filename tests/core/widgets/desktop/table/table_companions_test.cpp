@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -35,7 +36,9 @@ ViewTableColumn column(QString id, double width, bool numeric = false) {
     return c;
 }
 
-QRgb rgb(ColorRole role, bool dark) { return themeColor(role, dark).rgba(); }
+QRgb rgb(ColorRole role, bool dark) {
+    return themeColor(role, dark).rgba();
+}
 
 } // namespace
 
@@ -56,7 +59,8 @@ TEST(ViewRecordCountTest, CountsWhatTheListShows) {
     }
     RecordCountWidget pill(125);
     EXPECT_EQ(pill.text(), "RECORD  125");
-    EXPECT_GT(pill.sizeHint().width(), QFontMetricsF(ViewRecordCount::textStyle(false).font).horizontalAdvance(pill.text()));
+    EXPECT_GT(pill.sizeHint().width(),
+              QFontMetricsF(ViewRecordCount::textStyle(false).font).horizontalAdvance(pill.text()));
     EXPECT_EQ(ViewRecordCount::textStyle(false).color.rgba(), 0xFF5B6482u);
     EXPECT_EQ(ViewRecordCount::textStyle(true, 12).color.rgba(), 0xFF9AA0A6u);
     EXPECT_EQ(ViewRecordCount::textStyle(true, 12).font.weight(), QFont::Bold);
@@ -110,9 +114,7 @@ TEST(ThemeFollowingTest, TableFooterAndCompanionsFollowTheWindowsController) {
     theme->attachTo(&window);
     ViewDataTableOptions o;
     o.columns = {column("a", 200), column("b", 200, true)};
-    o.footerBuilder = [](const QList<ViewTableColumn>& cs) {
-        return new ViewDataTableFooter({cs, {{"a", "TOTAL"}}});
-    };
+    o.footerBuilder = [](const QList<ViewTableColumn>& cs) { return new ViewDataTableFooter({cs, {{"a", "TOTAL"}}}); };
     auto* table = new ViewDataTable(o); // built before it is placed, as screens do
     auto* pill = new RecordCountWidget(3);
     auto* layout = new QVBoxLayout(&window);
@@ -254,6 +256,19 @@ TEST(TableSelectionCheckboxTest, FillsWithTheAccentOnlyWhenChecked) {
             else
                 EXPECT_EQ(qAlpha(inside), 0) << "unchecked is transparent inside";
             EXPECT_EQ(image.pixel(9, 0) != 0 || image.pixel(9, 1) != 0, true) << "the border is drawn";
+            // The empty box is seen on a row and on a selected row: its outline at 3:1 against both.
+            if (progress == 0) {
+                QRgb edge = 0;
+                for (int y = 0; y < 4; ++y)
+                    if (qAlpha(image.pixel(9, y)) > qAlpha(edge))
+                        edge = image.pixel(9, y);
+                const QColor outline = QColor::fromRgba(edge).toRgb();
+                for (ColorRole under : {ColorRole::cardSurface, ColorRole::selectedFill})
+                    EXPECT_GE(brakenvale::test::contrastRatio(QColor(outline.red(), outline.green(), outline.blue()),
+                                                              QColor::fromRgba(rgb(under, dark))),
+                              3.0)
+                        << outline.name().toStdString();
+            }
         }
     }
     TableSelectionCheckbox box;
