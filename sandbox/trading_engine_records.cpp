@@ -1,5 +1,6 @@
 #include "sandbox/trading_engine.h"
 
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/user_directory.h"
@@ -83,7 +84,7 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
         record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
         // What the fill realised, to the paisa as the books show it (0 for an opening fill).
-        record.insert(QStringLiteral("realized_gross_pnl"), o.realisedPnl.toFixed(2));
+        record.insert(QStringLiteral("realized_gross_pnl"), moneyText(o.realisedPnl));
     }
     if (o.status == EngineOrderStatus::cancelled) {
         record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));
