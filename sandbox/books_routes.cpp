@@ -305,11 +305,11 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
             rows << QStringList{
                 QString::number(o.id), booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
-                o.symbol, booksExportTime(o.createdAt), side, o.remark.trimmed().isEmpty() ? none : o.remark,
-                booksExportAmount(signedQuantity), booksExportAmount(o.lots), TradingEngine::typeText(o.type),
+                o.symbol, booksExportTime(o.createdAt), side, booksTextOrDash(o.remark), quantityText(signedQuantity),
+                quantityText(o.lots), TradingEngine::typeText(o.type),
                 // What the fill realised, as its record carries it.
-                moneyText(o.realisedPnl), booksExportAmount(requested), booksExportAmount(o.executionPrice),
-                booksExportAmount(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
+                moneyText(o.realisedPnl), booksExportPrice(requested), booksExportPrice(o.executionPrice),
+                moneyText(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
         } else if (status == EngineOrderStatus::pending) {
             // The market the order waits on, as the book marks it live: a buy at the ask, a sell at
             // the bid; "-" without a price.
