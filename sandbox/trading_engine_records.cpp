@@ -6,7 +6,6 @@
 #include "sandbox/user_directory.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -19,10 +18,11 @@ QString engineTimeText(const QDateTime& at) {
     return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
-// Amounts as the server writes them: plain decimals with at most four places.
+// Amounts as the server writes them: plain decimals with at most four places, rounded from the
+// amount's exact decimal half away from zero (never through a binary product), "0" for none.
 QString engineAmountText(double value) {
-    const double rounded = std::round(value * 10'000.0) / 10'000.0;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value);
+    return amount ? amount->rounded(4).toText() : QStringLiteral("0");
 }
 
 // A position's average price, whole: the REST reads write it as the number it is, and a live
