@@ -46,6 +46,7 @@
 
 #include "sandbox/books_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
@@ -781,12 +782,21 @@ TEST_F(BooksSandboxTest, TheServersPendingAndCancelledDocumentsReadLikeTheirScre
                                           [] { return QDate::currentDate(); });
     OrderBooksContext c = context();
     c.isAdmin = [] { return true; };
-    // The market watch's quotes are the engine's own.
+    c.spreadAware = [] { return true; }; // as an administrator's session prices
+    // The market watch's quotes are the engine's own, the ask with the symbol's spread on it.
     c.quotes = [this] {
         PositionQuoteBook book;
-        for (const QString& symbol : {QStringLiteral("GOLD"), QStringLiteral("SILVER")})
-            if (const std::optional<sandbox::EngineQuote> q = engine->quote(symbol))
-                book.quotes.insert(symbol, PositionQuote{.bid = q->bid, .ask = q->ask, .spreadIncluded = true});
+        for (const QString& symbol : {QStringLiteral("GOLD"), QStringLiteral("SILVER")}) {
+            const std::optional<sandbox::EngineQuote> q = engine->quote(symbol);
+            const sandbox::CatalogueSymbol* s = sandbox::catalogueSymbolByName(symbol);
+            if (q && s)
+                book.quotes.insert(symbol, PositionQuote{.bid = q->bid,
+                                                         .ask = q->ask,
+                                                         .spreadPct = s->spreadPct,
+                                                         .spreadActive = s->spreadActive,
+                                                         .useFloorCeiling = s->floorCeiling,
+                                                         .spreadIncluded = true});
+        }
         return book;
     };
     c.exporter = &exports.exporter;
