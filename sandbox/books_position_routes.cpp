@@ -5,6 +5,7 @@
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
+#include "sandbox/money_text.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -275,15 +276,14 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             const DecimalAmount equity = credit + ledgerAmount(wallet.realisedPnl) + ledgerAmount(ownUnrealised) +
                                          ledgerAmount(wallet.binaryPnl) - periodBrokerage;
             const DecimalAmount free = equity - ledgerAmount(wallet.usedMargin);
-            return SandboxReply::ok(
-                QJsonObject{{QStringLiteral("total_equity"), equity.toFixed(2)},
-                            {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
-                            {QStringLiteral("total_realized_pnl"), QString::number(realised, 'f', 2)},
-                            {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
-                            {QStringLiteral("free_margin"), free.toFixed(2)},
-                            {QStringLiteral("credit_balance"), credit.toFixed(2)},
-                            {QStringLiteral("open_positions_count"), open},
-                            {QStringLiteral("account_leverage"), wallet.leverage}});
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("total_equity"), moneyText(equity)},
+                                                {QStringLiteral("total_unrealized_pnl"), moneyText(unrealised)},
+                                                {QStringLiteral("total_realized_pnl"), moneyText(realised)},
+                                                {QStringLiteral("total_margin_used"), moneyText(wallet.usedMargin)},
+                                                {QStringLiteral("free_margin"), moneyText(free)},
+                                                {QStringLiteral("credit_balance"), moneyText(credit)},
+                                                {QStringLiteral("open_positions_count"), open},
+                                                {QStringLiteral("account_leverage"), wallet.leverage}});
         });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), [srv](const SandboxRequest& request) {

@@ -4,12 +4,15 @@
 #include "sandbox/books_routes_internal.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
+#include "sandbox/money_text.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/user_directory.h"
+
+#include "core/utils/quantity_text.h"
 
 #include <QDate>
 #include <QHash>
@@ -35,10 +38,21 @@ QSet<QString> booksExportList(const SandboxRequest& request, const char* key) {
     return out;
 }
 
+// A price as the books' price cells write it: two places, and four below 1 (a currency pair's
+// 0.8567), whose digits two would cut.
+QString booksExportPrice(double value) {
+    const double magnitude = std::fabs(value);
+    return magnitude > 0 && magnitude < 1 ? realToFixed(value, 4) : moneyText(value);
+}
+
+QString booksTextOrDash(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("-") : text.trimmed();
+}
+
 } // namespace
 
 QString booksExportAmount(double value) {
-    return QString::number(value, 'f', 2);
+    return moneyText(value);
 }
 
 QString booksExportTime(const QDateTime& at) {
@@ -258,17 +272,21 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
         status = EngineOrderStatus::cancelled;
     else if (type != u"trades")
         return std::nullopt;
+    // Each book's columns in its screen's order (the administrators' layout: they are the ones the
+    // server exports for), each cell the text the screen shows of the same record: the side with
+    // the order's type, sizes by the books' quantity text, prices by their price cells, the clock
+    // of each time, "-" for what the record does not hold.
+    static const QStringList kTradesHeader{"ORDER ID",      "U. NAME",   "P USER",   "EXCH",     "SYMBOL",
+                                           "ORDER D/T",     "B/S",       "COMMENT",  "QTY",      "LOT",
+                                           "TYPE",          "P/L",       "R. PRICE", "T. PRICE", "BRK",
+                                           "EXECUTION D/T", "DEVICE ID", "DEVICE",   "LOCATION", "IP ADDRESS"};
+    static const QStringList kPendingHeader{"USER ID", "UPLINE",    "EXCH",      "SYMBOL",           "B/S",       "QTY",
+                                            "LOT",     "T. PRICE",  "ORDER D/T", "MODIFY ORDER D/T", "TYPE",      "CMP",
+                                            "R.PRICE", "DEVICE ID", "DEVICE",    "LOCATION",         "IP ADDRESS"};
+    static const QStringList kCancelledHeader{"U.NAME", "P.USER", "EXCH",  "SYMBOL", "ORDER D/T",    "B/S",
+                                              "QTY",    "LOT",    "PRICE", "REASON", "CANCELLED BY", "CANCELLED AT"};
     const bool trades = status == EngineOrderStatus::filled;
-    // The book's columns and texts, as its screen shows them: the side with the order's type, a
-    // quantity signed by its side (the trades), the clock of the order and of its execution.
-    const QStringList header =
-        trades ? QStringList{"ORDER ID", "U. NAME",       "P USER",    "EXCH",   "SYMBOL",   "ORDER D/T", "B/S",
-                             "COMMENT",  "QTY",           "LOT",       "TYPE",   "P/L",      "R. PRICE",  "T. PRICE",
-                             "BRK",      "EXECUTION D/T", "DEVICE ID", "DEVICE", "LOCATION", "IP ADDRESS"}
-               : QStringList{"USER ID", "UPLINE",    "EXCH",   "SYMBOL",   "B/S",       "QTY",
-                             "LOT",     "T. PRICE",  "CMP",    "R.PRICE",  "ORDER D/T", "MODIFY ORDER D/T",
-                             "TYPE",    "DEVICE ID", "DEVICE", "LOCATION", "IP ADDRESS"};
-    rows << header;
+    rows << (trades ? kTradesHeader : status == EngineOrderStatus::pending ? kPendingHeader : kCancelledHeader);
     QList<EngineOrder> orders = engine->orders(scope.profile);
     std::reverse(orders.begin(), orders.end()); // newest first, as the books list them
     const QString none = QStringLiteral("-");
@@ -279,40 +297,43 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             (status != EngineOrderStatus::pending && !inDays(at)))
             continue;
         const QString side = TradingEngine::sideText(o.side) + QStringLiteral(" - ") + TradingEngine::typeText(o.type);
-        // The price the order was placed at (its limit or stop); a market order names none, so a
-        // market trade is referenced at its fill, as the trades book shows it.
-        const double requested = o.type == EngineOrderType::market ? (trades ? o.executionPrice : 0) : o.price;
+        // The price the order was placed at (its limit or stop); a market order names none.
+        const double placed = o.type == EngineOrderType::market ? 0 : o.price;
         if (trades) {
+            // A market trade is referenced at its fill, as the trades book shows it.
+            const double requested = o.type == EngineOrderType::market ? o.executionPrice : o.price;
             const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
             rows << QStringList{
                 QString::number(o.id), booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
-                o.symbol, booksExportTime(o.createdAt), side, o.remark.trimmed().isEmpty() ? none : o.remark,
-                booksExportAmount(signedQuantity), booksExportAmount(o.lots), TradingEngine::typeText(o.type),
+                o.symbol, booksExportTime(o.createdAt), side, booksTextOrDash(o.remark), quantityText(signedQuantity),
+                quantityText(o.lots), TradingEngine::typeText(o.type),
                 // What the fill realised, as its record carries it.
-                o.realisedPnl.toFixed(2), booksExportAmount(requested), booksExportAmount(o.executionPrice),
-                booksExportAmount(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
-        } else {
-            // The market the order waits on: a buy at the ask, a sell at the bid.
+                moneyText(o.realisedPnl), booksExportPrice(requested), booksExportPrice(o.executionPrice),
+                moneyText(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
+        } else if (status == EngineOrderStatus::pending) {
+            // The market the order waits on, as the book marks it live: a buy at the ask, a sell at
+            // the bid; "-" without a price.
             const std::optional<EngineQuote> now = engine->quote(o.symbol);
-            rows << QStringList{booksUserName(o.profileId),
-                                booksParentUserName(server, o.profileId),
-                                o.exchange,
-                                o.symbol,
-                                side,
-                                QString::number(o.quantity),
-                                booksExportAmount(o.lots),
-                                booksExportAmount(o.price),
-                                booksExportAmount(!now                             ? 0
-                                                  : o.side == EngineOrderSide::buy ? now->ask
-                                                                                   : now->bid),
-                                booksExportAmount(requested),
-                                booksExportTime(o.createdAt),
-                                booksExportTime(o.updatedAt.isValid() ? o.updatedAt : o.createdAt),
-                                TradingEngine::typeText(o.type),
-                                none,
-                                none,
-                                none,
-                                none};
+            const double mark = !now ? 0 : o.side == EngineOrderSide::buy ? now->ask : now->bid;
+            // Changed after it was placed: the time of the change, else the time it was placed.
+            const QDateTime modified = o.updatedAt.isValid() && o.updatedAt > o.createdAt ? o.updatedAt : o.createdAt;
+            rows << QStringList{booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
+                                o.symbol, side, quantityText(double(o.quantity)), quantityText(o.lots),
+                                booksExportPrice(placed), booksExportTime(o.createdAt), booksExportTime(modified),
+                                TradingEngine::typeText(o.type), mark > 0 ? groupedMoneyText(mark) : none,
+                                // The rate the order was placed against: the server records none of
+                                // its own, so the order's price, as the book reads the record.
+                                booksExportPrice(placed), none, none, none, none};
+        } else {
+            // An order taken back after its fill is priced at that fill, any other at its own price.
+            const double price = o.actedAt.isValid() && o.executionPrice > 0 ? o.executionPrice : placed;
+            const QString reason = o.remark.trimmed().isEmpty() ? o.rejectReason : o.remark;
+            rows << QStringList{booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
+                                o.symbol, booksExportTime(o.createdAt), side, quantityText(double(o.quantity)),
+                                quantityText(std::fabs(o.lots)), booksExportPrice(price), booksTextOrDash(reason),
+                                // Cancelled by its owner unless another is named, as the book's record says.
+                                o.actedBy.isEmpty() ? booksUserName(o.profileId) : o.actedBy,
+                                booksExportTime(o.cancelledAt)};
         }
     }
     return rows;

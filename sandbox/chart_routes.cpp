@@ -1,6 +1,7 @@
 #include "sandbox/chart_routes.h"
 
 #include "sandbox/market_stream.h"
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 
@@ -412,9 +413,9 @@ void registerChartRoutes(SandboxServer& server) {
                             candleTicks.append(QJsonObject{
                                 {QStringLiteral("timestamp"),
                                  QDateTime::fromMSecsSinceEpoch(qint64(at), Qt::UTC).toString(Qt::ISODateWithMs)},
-                                {QStringLiteral("bid"), QString::number(prices[i], 'f', 2)},
-                                {QStringLiteral("ask"), QString::number(prices[i] * spread, 'f', 2)},
-                                {QStringLiteral("last"), QString::number(prices[i], 'f', 2)},
+                                {QStringLiteral("bid"), moneyText(prices[i])},
+                                {QStringLiteral("ask"), moneyText(prices[i] * spread)},
+                                {QStringLiteral("last"), moneyText(prices[i])},
                                 {QStringLiteral("volume"), QString::number(b.volume, 'f', 0)},
                                 {QStringLiteral("symbol"), symbol}});
                     }

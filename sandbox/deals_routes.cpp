@@ -2,6 +2,7 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/ledger.h"
+#include "sandbox/money_text.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -23,14 +24,6 @@ namespace {
 
 QString dealsTimeText(const QDateTime& at) {
     return at.toUTC().toString(Qt::ISODateWithMs);
-}
-
-QString dealsAmount(double v) {
-    return QString::number(std::round(v * 100.0) / 100.0, 'f', 2);
-}
-
-QString dealsDecimal(DecimalAmount amount) {
-    return amount.toFixed(2);
 }
 
 QString dealsUserName(int profileId) {
@@ -58,7 +51,7 @@ QJsonObject dealsLeg(qint64 orderId, const QString& leg, const QString& side, co
                   {QStringLiteral("side"), side},
                   {QStringLiteral("order_type"), type},
                   {QStringLiteral("quantity"), QString::number(quantity)},
-                  {QStringLiteral("execution_price"), dealsDecimal(price)},
+                  {QStringLiteral("execution_price"), moneyText(price)},
                   {QStringLiteral("status"), QStringLiteral("FILLED")},
                   {QStringLiteral("created_at"), dealsTimeText(at)},
                   {QStringLiteral("executed_at"), dealsTimeText(at)}};
@@ -108,12 +101,12 @@ SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) 
                            {QStringLiteral("open_order_type"), openType},
                            {QStringLiteral("close_order_type"), closeType},
                            {QStringLiteral("quantity"), QString::number(c.quantity)},
-                           {QStringLiteral("lots"), dealsAmount(c.lots)},
-                           {QStringLiteral("entry_price"), dealsDecimal(c.entry)},
-                           {QStringLiteral("exit_price"), dealsDecimal(c.exit)},
-                           {QStringLiteral("net_realized_pnl"), dealsDecimal(c.gross)},
-                           {QStringLiteral("gross_realized_pnl"), dealsDecimal(c.gross)},
-                           {QStringLiteral("brokerage_realized"), dealsDecimal(c.brokerage)},
+                           {QStringLiteral("lots"), moneyText(c.lots)},
+                           {QStringLiteral("entry_price"), moneyText(c.entry)},
+                           {QStringLiteral("exit_price"), moneyText(c.exit)},
+                           {QStringLiteral("net_realized_pnl"), moneyText(c.gross)},
+                           {QStringLiteral("gross_realized_pnl"), moneyText(c.gross)},
+                           {QStringLiteral("brokerage_realized"), moneyText(c.brokerage)},
                            {QStringLiteral("open_order_id"), c.open.id},
                            {QStringLiteral("close_order_id"), c.close.id},
                            {QStringLiteral("open_execution_id"), c.open.id * 10},
@@ -131,7 +124,7 @@ SandboxDeal makeSandboxDeal(const DealClose& c, const UserDirectory* directory) 
     d.orders.append(dealsLeg(c.open.id, QStringLiteral("OPEN"), c.side, openType, c.quantity,
                              ledgerAmount(c.open.executionPrice), c.openedAt, {}));
     d.orders.append(dealsLeg(c.close.id, QStringLiteral("CLOSE"), closingSide, closeType, c.quantity, c.exit,
-                             c.close.filledAt, dealsDecimal(c.gross)));
+                             c.close.filledAt, moneyText(c.gross)));
     return d;
 }
 

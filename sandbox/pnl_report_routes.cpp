@@ -4,6 +4,7 @@
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -557,8 +558,8 @@ QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxReques
     asked.query.removeAllQueryItems(QStringLiteral("pageSize"));
     asked.query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("500"));
     constexpr int kMostPages = 400; // a broker's 50,000 clients are 100 pages
-    const auto amount = [](const QJsonObject& r, const char* key, int decimals = 2) {
-        return QString::number(r.value(QLatin1String(key)).toDouble(), 'f', decimals);
+    const auto amount = [](const QJsonObject& r, const char* key) {
+        return moneyText(r.value(QLatin1String(key)).toDouble());
     };
     for (int page = 1; page <= kMostPages; ++page) {
         asked.query.removeAllQueryItems(QStringLiteral("pageNumber"));
@@ -579,9 +580,9 @@ QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxReques
                 r.value(QStringLiteral("parent_username")).toString(),
                 amount(r, "mtm"),
                 amount(r, "released_pl"),
-                QString::number(std::fabs(r.value(QStringLiteral("brk")).toDouble()), 'f', 2),
+                moneyText(std::fabs(r.value(QStringLiteral("brk")).toDouble())),
                 amount(r, "net_pnl"),
-                amount(r, "credit", 0),
+                realToFixed(r.value(QStringLiteral("credit")).toDouble(), 0),
                 amount(r, "equity"),
                 amount(r, "margin_pool"),
                 amount(r, "used_margin"),

@@ -2,6 +2,7 @@
 
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_charges.h"
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -262,7 +263,7 @@ void registerSettingsViewsRoutes(SandboxServer& server) {
             for (const BrokerFeeLine& line : sandboxBrokerFeeLines(server, *broker, client->id, period)) {
                 const QJsonObject row{{line.symbol.isEmpty() ? "exchange" : "symbol",
                                        line.symbol.isEmpty() ? line.exchange : line.symbol},
-                                      {"turnover", line.turnover.toFixed(2)},
+                                      {"turnover", moneyText(line.turnover)},
                                       {"introducer_fee", ledgerMoney(line.fee)},
                                       {"introducer_fee_rate", rate},
                                       {"brokerage_type", typeOf(line.exchange)}};

@@ -2,6 +2,7 @@
 
 #include "sandbox/ledger.h"
 #include "sandbox/ledger_sharing.h"
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
@@ -348,12 +349,11 @@ QByteArray srBillHtml(const SrBill& bill) {
                        "<body><h1>Settlement Bill (%1)</h1><p>User: %2</p><p>Period: %3</p>"
                        "<table><tr><th>P&amp;L</th><th>Brokerage</th><th>Net</th></tr>"
                        "<tr><td>%4</td><td>%5</td><td>%6</td></tr></table></body></html>")
-            .arg(srHtmlEscape(bill.type), srHtmlEscape(bill.username), srHtmlEscape(bill.period),
-                 QString::number(bill.pnl, 'f', 2), QString::number(bill.brokerage, 'f', 2),
-                 QString::number(bill.pnl - bill.brokerage, 'f', 2));
+            .arg(srHtmlEscape(bill.type), srHtmlEscape(bill.username), srHtmlEscape(bill.period), moneyText(bill.pnl),
+                 moneyText(bill.brokerage), moneyText(bill.pnl - bill.brokerage));
     QString shares;
     for (const auto& [label, value] : srBillShares(bill))
-        shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), QString::number(value, 'f', 2));
+        shares += QStringLiteral("<p>%1: %2</p>").arg(srHtmlEscape(label), moneyText(value));
     shares += QStringLiteral("<h2>Trades</h2>");
     if (bill.trades.isEmpty()) {
         shares += QStringLiteral("<p>No trades in this period.</p>");
@@ -379,11 +379,11 @@ QStringList srBillLines(const SrBill& bill) {
     QStringList lines{QStringLiteral("Settlement Bill (%1)").arg(bill.type),
                       QStringLiteral("User: ") + bill.username,
                       QStringLiteral("Period: ") + bill.period,
-                      QStringLiteral("P&L: ") + QString::number(bill.pnl, 'f', 2),
-                      QStringLiteral("Brokerage: ") + QString::number(bill.brokerage, 'f', 2),
-                      QStringLiteral("Net: ") + QString::number(bill.pnl - bill.brokerage, 'f', 2)};
+                      QStringLiteral("P&L: ") + moneyText(bill.pnl),
+                      QStringLiteral("Brokerage: ") + moneyText(bill.brokerage),
+                      QStringLiteral("Net: ") + moneyText(bill.pnl - bill.brokerage)};
     for (const auto& [label, value] : srBillShares(bill))
-        lines.append(label + QStringLiteral(": ") + QString::number(value, 'f', 2));
+        lines.append(label + QStringLiteral(": ") + moneyText(value));
     lines.append(QStringLiteral("Trades: ") + QString::number(bill.trades.size()));
     return lines;
 }

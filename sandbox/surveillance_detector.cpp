@@ -1,5 +1,6 @@
 #include "sandbox/surveillance_detector.h"
 
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/session_routes.h"
@@ -175,7 +176,7 @@ private:
                            {"symbolTitle", order.symbol},
                            {"side", survSideOf(order)},
                            {"quantity", QString::number(order.quantity)},
-                           {"price", QString::number(order.executionPrice, 'f', 2)},
+                           {"price", moneyText(order.executionPrice)},
                            {"ipAddress", origin.ipAddress},
                            {"deviceId", origin.deviceId},
                            {"pnl", ""},
@@ -298,7 +299,7 @@ private:
             if (!sameSymbolDone && apart <= kSameSymbolLookbackSecs && other.quantity == fill.quantity &&
                 std::abs(other.executionPrice - fill.executionPrice) < 1e-9) {
                 sameSymbolDone = true;
-                const QString price = QString::number(fill.executionPrice, 'f', 2);
+                const QString price = moneyText(fill.executionPrice);
                 raise(
                     QStringLiteral("SAME_SYMBOL_TRADING"), fill, pair,
                     QJsonObject{{"matchKind", other.side == fill.side ? survSideOf(fill) : QStringLiteral("BUY_SELL")},

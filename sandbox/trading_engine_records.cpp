@@ -1,11 +1,11 @@
 #include "sandbox/trading_engine.h"
 
+#include "sandbox/money_text.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/user_directory.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -18,10 +18,11 @@ QString engineTimeText(const QDateTime& at) {
     return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
-// Amounts as the server writes them: plain decimals with at most four places.
+// Amounts as the server writes them: plain decimals with at most four places, rounded from the
+// amount's exact decimal half away from zero (never through a binary product), "0" for none.
 QString engineAmountText(double value) {
-    const double rounded = std::round(value * 10'000.0) / 10'000.0;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    const std::optional<DecimalAmount> amount = DecimalAmount::fromReal(value);
+    return amount ? amount->rounded(4).toText() : QStringLiteral("0");
 }
 
 // A position's average price, whole: the REST reads write it as the number it is, and a live
@@ -83,7 +84,7 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("brokerage_intraday_amount"), engineAmountText(o.brokerage));
         record.insert(QStringLiteral("brokerage_total"), engineAmountText(o.brokerage));
         // What the fill realised, to the paisa as the books show it (0 for an opening fill).
-        record.insert(QStringLiteral("realized_gross_pnl"), o.realisedPnl.toFixed(2));
+        record.insert(QStringLiteral("realized_gross_pnl"), moneyText(o.realisedPnl));
     }
     if (o.status == EngineOrderStatus::cancelled) {
         record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));

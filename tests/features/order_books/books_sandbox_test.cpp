@@ -20,7 +20,9 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/order_books/presentation/admin_order_columns.h"
 #include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/pending_order_columns.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
 #include "features/positions/data/positions_remote_data_source.h"
@@ -42,7 +44,9 @@
 #include "tests/support/saved_export_reader.h"
 #include "tests/support/table_columns.h"
 
+#include "sandbox/books_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trading_engine.h"
@@ -723,6 +727,110 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     EXPECT_EQ(runTask(rejected->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
     EXPECT_TRUE(saveDialog.title.endsWith("Rejected Trades"));
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("rejected.xlsx")));
+}
+
+namespace {
+
+// A server's document of a book (its header row first) against the screen: the screen's export
+// columns and order as the header, then one row a shown row in the screen's order, each cell the
+// text the screen's column gives it.
+template <class Row, class ShownRow>
+void expectDocumentReadsLikeTheScreen(const QList<QStringList>& document, const TableColumnDescriptions<Row>& columns,
+                                      const ShownRows<ShownRow>& shown) {
+    const QList<ViewTableColumn> exported = columns.exportColumns();
+    ASSERT_FALSE(document.isEmpty());
+    EXPECT_EQ(document.first(), test::columnLabelsOf(exported)) << "the screen's columns in its order";
+    ASSERT_EQ(document.size() - 1, shown.size()) << "one row a shown row";
+    for (int i = 0; i < shown.size(); ++i) {
+        QStringList texts;
+        for (const ViewTableColumn& c : exported)
+            texts << columns.exportText(shown[i], c);
+        EXPECT_EQ(document.at(i + 1), texts) << "row " << i;
+    }
+}
+
+} // namespace
+
+// The server's documents of the pending and the cancelled books hold what the administrator's
+// screens show of the same orders: their columns, order and cell texts, row for row. The prices
+// cover a whole one, a fraction of a paisa, a stop order and a modified one.
+TEST_F(BooksSandboxTest, TheServersPendingAndCancelledDocumentsReadLikeTheirScreens) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000.005);
+    place(2, EngineOrderSide::sell, EngineOrderType::limit, 100000);
+    const sandbox::EngineOrder stop = place(5, EngineOrderSide::buy, EngineOrderType::stop, 80000);
+    const sandbox::EngineOrder changed = place(2, EngineOrderSide::buy, EngineOrderType::limit, 65000);
+    ASSERT_TRUE(engine->modify(changed.id, {.price = 64999.5}).ok());
+    ASSERT_TRUE(engine->cancel(place(5, EngineOrderSide::sell, EngineOrderType::limit, 90000.125).id, "admin").ok());
+    ASSERT_TRUE(engine->cancel(stop.id).ok());
+    place(2, EngineOrderSide::buy, EngineOrderType::stop, 85000);
+
+    test::ScriptedTableExports exports;
+    QNetworkAccessManager network;
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    NetworkByteDownloader downloader(network, [token] { return token; });
+    const QString base = layer().api().root();
+    AdminTradingExportService service(downloader, exports.saver, [base] { return base; });
+    AdminTradingExportLauncher launcher(
+        service,
+        [] {
+            return ExportSessionRoles{true, false};
+        },
+        [](bool, const QString&) {});
+    AdminTradingExportFilterMapper mapper([](QString) -> QCoro::Task<int> { co_return 0; },
+                                          [] { return QDate::currentDate(); });
+    OrderBooksContext c = context();
+    c.isAdmin = [] { return true; };
+    c.spreadAware = [] { return true; }; // as an administrator's session prices
+    // The market watch's quotes are the engine's own, the ask with the symbol's spread on it.
+    c.quotes = [this] {
+        PositionQuoteBook book;
+        for (const QString& symbol : {QStringLiteral("GOLD"), QStringLiteral("SILVER")}) {
+            const std::optional<sandbox::EngineQuote> q = engine->quote(symbol);
+            const sandbox::CatalogueSymbol* s = sandbox::catalogueSymbolByName(symbol);
+            if (q && s)
+                book.quotes.insert(symbol, PositionQuote{.bid = q->bid,
+                                                         .ask = q->ask,
+                                                         .spreadPct = s->spreadPct,
+                                                         .spreadActive = s->spreadActive,
+                                                         .useFloorCeiling = s->floorCeiling,
+                                                         .spreadIncluded = true});
+        }
+        return book;
+    };
+    c.exporter = &exports.exporter;
+    c.server = &launcher;
+    c.pendingServerParams = [&mapper](ScreenFilters filters, QString format) {
+        return mapper.forPendingOrders(filters.chosen(QString::fromLatin1(book_filter::kExchange)), format,
+                                       std::nullopt, std::nullopt, std::nullopt);
+    };
+    auto window = makeWindow({1200, 600});
+    auto* pending = new PendingOrdersBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return pending->screen()->recordCount() == 4; }));
+    exports.saveDialog.answer = exports.dir.filePath("pending.xlsx");
+    ASSERT_EQ(runTask(pending->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::server);
+    const test::SavedSheet sheet = test::readSavedSheet(exports.dir.filePath("pending.xlsx"));
+    const int header = sheet.findRow({"USER ID"});
+    ASSERT_GE(header, 0);
+    expectDocumentReadsLikeTheScreen(
+        sheet.rows.mid(header),
+        pendingOrderColumns({.client = false, .admin = true, .quotes = c.quotes, .spreadAware = c.spreadAware}),
+        pending->screen()->shownRows());
+    QStringList prices;
+    for (qsizetype r = header + 1; r < sheet.rows.size(); ++r)
+        prices << sheet.rows[r].value(sheet.column(header, "T. PRICE"));
+    EXPECT_TRUE(prices.contains("100000.00")) << "the screen's price text, not a number";
+
+    BookScreen<CancelledOrder>* cancelled = makeCancelledOrdersBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return cancelled->recordCount() == 2; }));
+    sandbox::SandboxRequest request;
+    request.headers.insert("authorization", "Bearer " + token);
+    const std::optional<QList<QStringList>> document =
+        sandbox::booksExportRows(server(), request, QStringLiteral("cancelled_orders"));
+    ASSERT_TRUE(document);
+    expectDocumentReadsLikeTheScreen(*document, adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"}),
+                                     cancelled->shownRows());
 }
 
 TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositions) {

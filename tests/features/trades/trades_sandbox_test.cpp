@@ -1,10 +1,14 @@
 // The trades book's actions against the sandbox's trading engine: an administrator deletes and
 // rejects executed orders (they leave the filled list and carry who and why), a client is refused.
 #include "features/orders/data/orders_remote_data_source.h"
+#include "features/trades/domain/trade.h"
 #include "features/trades/presentation/trades_bloc.h"
+#include "features/trades/presentation/trades_book_columns.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/support/run_task.h"
 
+#include "sandbox/books_routes.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
@@ -109,4 +113,52 @@ TEST_F(TradesSandboxTest, ClientIsRefusedAndTheBookDropsDeletedRows) {
     const std::optional<Result<QString>> refused = runTask(orders->rejectOrder(fill(), ""));
     ASSERT_TRUE(refused && refused->isFailure());
     EXPECT_EQ(refused->failure().message(), "Only administrators may reject trades.");
+}
+
+// The server's document of the trades book holds what the administrator's book shows of the same
+// fills, row for row: its columns in its order and each cell's text (a sell's size signed, whole
+// sizes and lots bare, a market fill referenced at its fill, a remark as the comment).
+TEST_F(TradesSandboxTest, TheServersDocumentReadsLikeTheAdministratorsBook) {
+    fill();
+    sandbox::EngineOrderRequest sell;
+    sell.profileId = 5;
+    sell.symbol = QStringLiteral("GOLD");
+    sell.side = sandbox::EngineOrderSide::sell;
+    sell.lots = 1;
+    sell.remark = QStringLiteral("hedge");
+    ASSERT_TRUE(engine->place(sell).ok());
+    sandbox::EngineOrderRequest limit = sell;
+    limit.side = sandbox::EngineOrderSide::buy;
+    limit.type = sandbox::EngineOrderType::limit;
+    limit.price = 71500.25;
+    limit.remark.clear();
+    ASSERT_TRUE(engine->place(limit).ok());
+
+    GetOrdersParams params;
+    params.status = QStringLiteral("FILLED");
+    params.pageSize = 500;
+    const std::optional<Result<OrdersPage>> page = runTask(orders->fetchOrders(params));
+    ASSERT_TRUE(page && page->isOk());
+    sandbox::SandboxRequest request;
+    request.headers.insert(
+        "authorization",
+        "Bearer " + sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))));
+    const std::optional<QList<QStringList>> document =
+        sandbox::booksExportRows(server(), request, QStringLiteral("trades"));
+    ASSERT_TRUE(document && !document->isEmpty());
+
+    const TableColumnDescriptions<Trade> columns = tradesBookColumns({.roles = {.admin = true}});
+    QStringList labels;
+    for (const ViewTableColumn& c : columns.exportColumns())
+        labels << c.label;
+    EXPECT_EQ(document->first(), labels) << "the book's columns in its order";
+    const QList<OrderRecord>& records = page->value().records;
+    ASSERT_EQ(document->size() - 1, records.size()) << "one row a trade";
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Trade trade = OrderToTradeMapper::fromOrderRecord(records[i]);
+        QStringList texts;
+        for (const ViewTableColumn& c : columns.exportColumns())
+            texts << columns.exportText(trade, c);
+        EXPECT_EQ(document->at(i + 1), texts) << "row " << i;
+    }
 }
