@@ -306,8 +306,8 @@ QStringList srTradeCells(const SrBillTrade& t) {
             t.symbol,
             t.side,
             QString::number(t.quantity),
-            QString::number(t.price, 'f', 2),
-            QString::number(t.brokerage, 'f', 2)};
+            moneyText(t.price),
+            moneyText(t.brokerage)};
 }
 const QStringList& srTradeHeadings() {
     static const QStringList headings{

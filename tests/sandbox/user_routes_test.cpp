@@ -113,7 +113,7 @@ TEST_F(SandboxUserRoutesTest, ADraftsSectionsAreHeldToTheRulesOfAnEdit) {
          "Brokerage cannot be less than parent value (30)"},
         {"exchange_allow",
          R"({"exchanges": [{"exchange_id": 2, "is_allowed": true}, {"exchange_id": 3, "is_allowed": true}]})",
-         "MCX is not allowed to the upline."},
+         "COMEX is not allowed to the upline."}, // the demo master trades MCX, not COMEX
         {"trade_settings", R"({"exchanges": [{"exchange_id": 1, "margin_type": "PERCENTAGE", "margin_pct": 1}]})",
          "Margin for NSE cannot be less than parent value (10)."},
     };

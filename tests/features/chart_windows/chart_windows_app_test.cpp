@@ -210,7 +210,8 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
                                {QStringLiteral("order_type"), QStringLiteral("LIMIT")},
                                {QStringLiteral("side"), QStringLiteral("BUY")},
                                {QStringLiteral("price"), 1.0},
-                               {QStringLiteral("quantity"), 1}};
+                               // A whole lot: MCX takes no part of one.
+                               {QStringLiteral("quantity"), 100}};
         const auto order = sandbox::engineOrderRequestFromJson(body, account->id);
         ASSERT_TRUE(order);
         ASSERT_TRUE(trading->place(*order).ok()) << symbol;

@@ -51,13 +51,13 @@ protected:
 TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
     signIn(QStringLiteral("master")); // the demo client is in the master's downline
     const Result<PlacedOrder> placed = place(
-        {.symbol = "GOLD", .isSell = false, .orderType = " limit ", .volume = 150, .price = 999.5, .profileId = 5});
+        {.symbol = "GOLD", .isSell = false, .orderType = " limit ", .volume = 200, .price = 999.5, .profileId = 5});
     ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
     const QList<sandbox::SandboxRequest> sent = server().captured(QStringLiteral("/api/v1/orders/"));
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject body = sent.first().json();
     EXPECT_EQ(body.value("order_type").toString(), "LIMIT");
-    EXPECT_EQ(body.value("quantity").toString(), "150");
+    EXPECT_EQ(body.value("quantity").toString(), "200");
     EXPECT_EQ(body.value("price").toString(), "999.50");
     EXPECT_EQ(body.value("stop_price").toString(), "");
     EXPECT_EQ(body.value("time_in_force").toString(), "GTC");
@@ -67,7 +67,7 @@ TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
     EXPECT_EQ(sent.first().header("Authorization"), QStringLiteral("Bearer ") + signedInToken());
     // The ask of 1001 is above the limit: it rests.
     EXPECT_EQ(placed.value().status, "PENDING");
-    EXPECT_EQ(placed.value().lots, "150");
+    EXPECT_EQ(placed.value().lots, "200");
     EXPECT_EQ(placed.value().displayPrice(), "999.5");
 
     const Result<PlacedOrder> market =
@@ -120,7 +120,7 @@ TEST_F(OrderPlacementTest, ALostAnswerSaysWhatBecameOfTheOrderAndBooksItOnce) {
 
     // The answer is lost after the order was booked: the order is placed, and said so.
     proxy.dropAnswers("POST", "/api/v1/orders");
-    const Result<PlacedOrder> placed = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1});
+    const Result<PlacedOrder> placed = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 100});
     ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
     EXPECT_EQ(placed.value().symbol, "GOLD");
     EXPECT_EQ(engine->orders().size(), 1);
@@ -128,7 +128,7 @@ TEST_F(OrderPlacementTest, ALostAnswerSaysWhatBecameOfTheOrderAndBooksItOnce) {
 
     // The order is lost on its way: nothing was booked, and that is what the ticket says.
     proxy.loseRequests("POST", "/api/v1/orders");
-    const Result<PlacedOrder> lost = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1});
+    const Result<PlacedOrder> lost = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 100});
     ASSERT_TRUE(lost.isFailure());
     EXPECT_EQ(lost.failure().message(), ApiType::kNothingDoneMessage);
     EXPECT_EQ(engine->orders().size(), 1);

@@ -21,6 +21,9 @@
 namespace brakenvale::symbol_settings {
 namespace {
 
+const QString kCrossedRollover =
+    QStringLiteral("GOLD rolls over into a later contract of GOLD only: SILVER is not one.");
+
 using test::runTask;
 using test::waitUntil;
 
@@ -585,10 +588,13 @@ TEST_F(SymbolStoreSandboxTest, BulkRolloverImportAndTheControls) {
               (QList<SymbolBulkUpdateFailure>{{QStringLiteral("424242"), QStringLiteral("Symbol not found.")}}));
     EXPECT_EQ(gold()->status, QStringLiteral("Close"));
 
-    EXPECT_TRUE(await(source->bulkUpdateRolloverMappings(
-                          {SymbolWriteBodies::rolloverItem(2, QStringLiteral("GOLD"), QStringLiteral("SILVER"), {})}))
-                    .value()
-                    .success);
+    // A roll-over moves into a later contract of the same underlying: a mapping into another
+    // commodity is refused in the server's words.
+    const Result<SymbolBulkUpdateResult> crossed = await(source->bulkUpdateRolloverMappings(
+        {SymbolWriteBodies::rolloverItem(2, QStringLiteral("GOLD"), QStringLiteral("SILVER"), {})}));
+    ASSERT_TRUE(crossed.isOk());
+    EXPECT_FALSE(crossed.value().success);
+    EXPECT_EQ(crossed.value().message, kCrossedRollover);
     // The sandbox reads the workbook: one symbol it names is updated.
     const QByteArray workbook = sandbox::xlsxWorkbookOf(
         {{QStringLiteral("SYMBOL"), QStringLiteral("LOT SIZE")}, {QStringLiteral("GOLD"), QStringLiteral("100")}});
@@ -645,8 +651,9 @@ TEST_F(SymbolStoreSandboxTest, AMastersBanWithoutAProfileIdIsRefusedBeforeSendin
               QStringLiteral("50"));
     EXPECT_EQ(await(scripts.bulkUpdateRolloverMappings({SymbolWriteBodies::rolloverItem(
                         2, QStringLiteral("GOLD"), QStringLiteral("SILVER"), QStringLiteral("x"))}))
-                  .value(),
-              QStringLiteral("Rollover mappings updated."));
+                  .failure()
+                  .message(),
+              kCrossedRollover);
     EXPECT_EQ(await(scripts.bulkUpdateRolloverMappings(
                         {SymbolWriteBodies::rolloverItem(2, QString(), QStringLiteral("SILVER"), {})}))
                   .failure()
@@ -654,9 +661,8 @@ TEST_F(SymbolStoreSandboxTest, AMastersBanWithoutAProfileIdIsRefusedBeforeSendin
               QStringLiteral("Both symbols are required."));
     const Result<PagedListResult<RolloverMapping>> mappings = await(scripts.getRolloverMappings(1));
     ASSERT_TRUE(mappings.isOk());
-    EXPECT_EQ(mappings.value().items.size(), 1);
-    EXPECT_EQ(mappings.value().items.first().toSymbol, QStringLiteral("SILVER"));
-    EXPECT_TRUE(mappings.value().items.first().isActive);
+    for (const RolloverMapping& mapping : mappings.value().items)
+        EXPECT_NE(mapping.toSymbol, QStringLiteral("SILVER")) << "a refused mapping is not kept";
     arm(QJsonObject{{QStringLiteral("fail_page"), 1}, {QStringLiteral("fail_status"), 500}});
     EXPECT_EQ(await(scripts.getScriptBans(2, QString(), 1)).failure().message(),
               QStringLiteral("Exception: Failed to fetch symbol settings (500)."));

@@ -374,7 +374,7 @@ TEST_F(UserPositionsTest, TheSandboxFillsEachGoodRowOfAnAdministratorsFileAndRep
         return symbol == u"GOLD" ? std::optional<sandbox::EngineQuote>({71000, 71010}) : std::nullopt;
     });
     auto s = source();
-    const QByteArray csv = "Symbol,Side,Quantity\nGOLD,BUY,2\nNOPE,BUY,1\nGOLD,HOLD,1\n";
+    const QByteArray csv = "Symbol,Side,Quantity\nGOLD,BUY,200\nNOPE,BUY,1\nGOLD,HOLD,100\n";
     const Result<TradeImportResult> result = upload(*s, {QStringLiteral("trades.csv"), {}, csv, QStringLiteral("5")});
     engine->setPriceSource({});
     ASSERT_TRUE(result.isOk()) << result.failure().message().toStdString();
