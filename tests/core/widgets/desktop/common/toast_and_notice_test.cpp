@@ -289,13 +289,14 @@ TEST(NoInternetDesktopDialog, TheWaitEndsWhenTheNoticeGoesWithoutAClose) {
 // A tooltip is drawn by its own rule (its opaque dark ground) and the application keeps its
 // style: no style sheet goes on the application, which would replace the style of every window.
 TEST(ToolTipLook, DrawsTheTipByItsRuleAndLeavesTheApplicationsStyle) {
-    const QStyle* style = QApplication::style();
-    installToolTipLook();
-    installToolTipLook();
     auto host = makeWindow();
     host->resize(240, 120);
     host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    // The style as a themed window leaves it (its focus ring wraps the platform's style).
+    const QStyle* style = QApplication::style();
+    installToolTipLook();
+    installToolTipLook();
     QToolTip::showText(host->mapToGlobal(QPoint(20, 20)), QStringLiteral("Cancel the order"), host.get());
     QWidget* tip = nullptr;
     ASSERT_TRUE(waitUntil([&] {
