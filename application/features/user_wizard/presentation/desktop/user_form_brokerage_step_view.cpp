@@ -1,6 +1,5 @@
 #include "features/user_wizard/presentation/desktop/user_form_brokerage_step_view.h"
 
-#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
@@ -123,11 +122,6 @@ BrokerageSettingStepView::BrokerageSettingStepView(UserFormBloc& bloc, QWidget* 
         });
     tableHost->setFixedHeight(userFormTableHeight(0, 52, 640));
     column->addWidget(tableHost);
-    // The rows' cells hold the colours of the theme they were made in: a flip makes them afresh.
-    new ThemeFollower(this, [this] {
-        m_rowsSignature.clear();
-        redraw(lastState());
-    });
 
     start();
     prepareOverAllowedExchanges(PrepareBrokerageStepEvent{});

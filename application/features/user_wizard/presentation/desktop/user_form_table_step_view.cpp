@@ -1,5 +1,6 @@
 #include "features/user_wizard/presentation/desktop/user_form_table_step_view.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/widgets/desktop/table/table_cell_editors.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_column.h"
@@ -41,6 +42,11 @@ QWidget* UserFormTableStepView::placeTable(QWidget* parent, const QString& name,
     m_tableStack = frame.stack;
     m_table = frame.table;
     m_editors = new TableCellEditors(*m_table);
+    // The rows' cells hold the colours of the theme they were made in: a flip makes them afresh.
+    new ThemeFollower(this, [this] {
+        m_rowsSignature.clear();
+        render(std::nullopt, lastState());
+    });
     return frame.host;
 }
 
