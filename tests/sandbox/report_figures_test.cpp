@@ -383,6 +383,26 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
     }
 }
 
+// A master's own figures are its tree's: the page figures and the summary of the master's own
+// profile sum what its client realised (-5,100) and paid (60), for the master and for staff, as
+// the client's own read gives them.
+TEST_F(SandboxReportFiguresTest, AMastersOwnFiguresSumItsTree) {
+    clientLoses();
+    for (const auto& [user, profile] : {std::pair{"master", 3}, std::pair{"admin", 3}, std::pair{"client", 5}}) {
+        SCOPED_TRACE(std::string(user) + " " + std::to_string(profile));
+        const QJsonObject page =
+            call("GET", QStringLiteral("/api/v1/positions?status=OPEN&pageSize=1&profile_id=%1").arg(profile),
+                 QString::fromLatin1(user))
+                .data();
+        EXPECT_EQ(sharingAmount(page.value("total_realised_pnl")), -5'100);
+        EXPECT_EQ(sharingAmount(page.value("total_brokerage")), 60);
+        const QJsonObject summary = call("GET", QStringLiteral("/api/v1/positions/summary?profile_id=%1").arg(profile),
+                                         QString::fromLatin1(user))
+                                        .data();
+        EXPECT_EQ(summary.value("total_realized_pnl").toString(), QStringLiteral("-5100.00"));
+    }
+}
+
 // The open-position drill-down of a master (keeping 40 %) over its client's GOLD lot bought at the
 // ask 1001: each leg carries the live M2M and the master's percentage, so the house's share the
 // drill-down shows (minus M2M x percentage / 100) is +2,040 at the bid 950 and moves to -3,960 at

@@ -60,6 +60,32 @@ protected:
     QNetworkAccessManager nam;
 };
 
+// A client created with 1,00,000 opens its futures book with that credit: its history's first
+// movement carries it, so the newest balance is the credit the client holds before and after a
+// movement of its own.
+TEST_F(SandboxUserRoutesTest, TheCreditAUserWasCreatedWithOpensItsHistory) {
+    sandbox::DirectoryUser fresh;
+    fresh.userName = QStringLiteral("fresh_client");
+    fresh.role = QStringLiteral("CLIENT");
+    fresh.parentId = 3;
+    fresh.credit = 100'000;
+    const int id = sandbox::userDirectory(server())->add(fresh);
+    const QString path = QStringLiteral("/api/v1/wallet/transactions?profile_id=%1&pageSize=50").arg(id);
+    const QJsonArray opened = call("GET", path, "master").data().value("records").toArray();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toObject().value("balance").toString(), QStringLiteral("100000"));
+    EXPECT_EQ(opened.first().toObject().value("credit_book").toString(), QStringLiteral("FUTURES"));
+    const UsersAnswer moved = call("POST", "/api/v1/wallet/transfer-credit", "master",
+                                   {{"to_profile_id", id}, {"amount", "500"}, {"idempotency_key", "fresh-credit-1"}});
+    ASSERT_EQ(moved.status, 200);
+    const QJsonObject after = call("GET", path, "master").data();
+    const QJsonArray rows = after.value("records").toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toObject().value("balance").toString(), QStringLiteral("100500"));
+    EXPECT_EQ(rows.at(1).toObject().value("balance").toString(), QStringLiteral("100000"));
+    EXPECT_EQ(after.value("totalRecordCount").toInt(), 2);
+}
+
 // The master (40 %) opens a master: the upline's shares come back with the personal details, and a
 // share that takes the two above 100 % is refused.
 TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsOurs) {
