@@ -275,6 +275,8 @@ public:
     void setRules(EngineRules rules) { m_rules = std::move(rules); }
     QDateTime currentTime() const { return now(); }
     int lotSizeOf(qint64 symbolId) const;
+    // `p` with its lot size and lots as the symbol's lot size in force now gives them.
+    EnginePosition withLotsNow(EnginePosition p) const;
 
     std::optional<EngineOrder> order(qint64 id) const;
     // In placement order; of one profile when given.

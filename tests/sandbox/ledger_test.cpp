@@ -634,6 +634,26 @@ TEST_F(SandboxLedgerTest, NoOrderTradesOnAHolidayAndLotsAreTheSymbolSettingsLotS
     EXPECT_EQ(amount(bought.data().value("quantity")), 20);
 }
 
+// A position is held in units and counted in the lot size in force, the size its margin is
+// charged by: 100 GOLD bought as one lot of 100 reads 10 lots once the lot size is 10, in the
+// client's positions and in a master's net summary alike.
+TEST_F(SandboxLedgerTest, APositionsLotsAreItsUnitsInTheLotSizeInForce) {
+    ASSERT_EQ(trade("BUY").status, 200);
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/1", "admin", {{"lot_size", 10}}).status, 200);
+    const QJsonArray held =
+        call("GET", "/api/v1/positions?profile_id=5&pageSize=100", "admin").data().value("records").toArray();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(amount(held.first()["net_qty"]), 100);
+    EXPECT_EQ(amount(held.first()["lots"]), 10);
+    EXPECT_EQ(amount(held.first()["lot_size"]), 10);
+    const QJsonArray net = call("GET", "/api/v1/positions/net-summary?status=open&parent_profile_id=3", "master")
+                               .data()
+                               .value("records")
+                               .toArray();
+    ASSERT_FALSE(net.isEmpty());
+    EXPECT_EQ(amount(net.first()["lots"]), 10) << QJsonDocument(net.first().toObject()).toJson().toStdString();
+}
+
 // An administrator's manual trades are the client's trades like any other: 100 GOLD bought at
 // 1,000.50 charged the client's 30 a lot, 100 sold at 1,010.50 entered free of brokerage.
 TEST_F(SandboxLedgerTest, AManualTradeIsBookedIntoTheTradesBookPositionsAndWallet) {
