@@ -12,6 +12,8 @@
 
 #include <QCoroNetworkReply>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -84,6 +86,28 @@ TEST_F(SandboxUserRoutesTest, TheCreditAUserWasCreatedWithOpensItsHistory) {
     EXPECT_EQ(rows.at(0).toObject().value("balance").toString(), QStringLiteral("100500"));
     EXPECT_EQ(rows.at(1).toObject().value("balance").toString(), QStringLiteral("100000"));
     EXPECT_EQ(after.value("totalRecordCount").toInt(), 2);
+}
+
+// A saved sharing is the share the tree gives the user: the master's 40 % saved as 30 % (and its
+// brokerage share as 12.5 %) reads 30 and 12.5 exactly, and its client's upline share 30.
+TEST_F(SandboxUserRoutesTest, ASavedSharingIsTheShareTheTreeGives) {
+    ASSERT_EQ(
+        call("PATCH", "/api/v1/users/3/sections/profit_loss_sharing", "admin",
+             {{"payload", QJsonObject{{"parent_user_id", 2}, {"pl_share_pct", 30}, {"brokerage_share_pct", 12.5}}}})
+            .status,
+        200);
+    QHash<QString, QJsonObject> nodes;
+    const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& level) {
+        for (const QJsonValue& node : level) {
+            nodes.insert(node["user"]["username"].toString(), node.toObject());
+            walk(node["children"].toArray());
+        }
+    };
+    walk(call("GET", "/api/v1/users/hierarchy/tree", "admin").data().value("roots").toArray());
+    ASSERT_TRUE(nodes.contains("master") && nodes.contains("client"));
+    EXPECT_EQ(nodes.value("master").value("pl_share_pct").toDouble(), 30);
+    EXPECT_EQ(nodes.value("master").value("brokerage_share_pct").toDouble(), 12.5);
+    EXPECT_EQ(nodes.value("client").value("upper_pl_share_pct").toDouble(), 30);
 }
 
 // The master (40 %) opens a master: the upline's shares come back with the personal details, and a

@@ -153,8 +153,10 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString use
     }
     Result<Unit> checked = userSectionChecked(reply.status(), reply.data, update.check);
     // A save that passed changes what the user's details read: the next read asks again.
-    if (checked.isOk() && self)
+    if (checked.isOk() && self) {
         self->clearDetailsCache(userId);
+        Q_EMIT self->sectionSaved(userId);
+    }
     co_return checked;
 }
 
