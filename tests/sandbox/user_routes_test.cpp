@@ -110,6 +110,31 @@ TEST_F(SandboxUserRoutesTest, ASavedSharingIsTheShareTheTreeGives) {
     EXPECT_EQ(nodes.value("client").value("upper_pl_share_pct").toDouble(), 30);
 }
 
+// A sign-in is the user's last login in the lists: the client, never signed in, reads one after
+// signing in.
+TEST_F(SandboxUserRoutesTest, ASignInIsTheLastLoginTheListsShow) {
+    const auto clientNode = [&] {
+        QJsonObject found;
+        const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& level) {
+            for (const QJsonValue& node : level) {
+                if (node["user"]["username"].toString() == u"client")
+                    found = node["user"].toObject();
+                walk(node["children"].toArray());
+            }
+        };
+        walk(call("GET", "/api/v1/users/hierarchy/tree", "master").data().value("roots").toArray());
+        return found;
+    };
+    ASSERT_FALSE(clientNode().isEmpty());
+    EXPECT_TRUE(clientNode().value("last_login_at").isNull());
+    ASSERT_EQ(
+        call("POST", "/api/v1/auth/login", "", {{"username", "client"}, {"password", "client123"}, {"server_id", 1}})
+            .status,
+        200);
+    EXPECT_TRUE(QDateTime::fromString(clientNode().value("last_login_at").toString(), Qt::ISODate).isValid())
+        << QJsonDocument(clientNode()).toJson().toStdString();
+}
+
 // The master (40 %) opens a master: the upline's shares come back with the personal details, and a
 // share that takes the two above 100 % is refused.
 TEST_F(SandboxUserRoutesTest, TheUplinesShareComesWithThePersonalDetailsAndCapsOurs) {
