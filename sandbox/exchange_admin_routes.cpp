@@ -249,7 +249,8 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
                 (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper()))) {
                 const bool shut =
                     ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now).has_value();
-                record.insert(QStringLiteral("status"), shut ? QStringLiteral("CLOSED") : QStringLiteral("OPEN"));
+                if (shut)
+                    record.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
                 all.append(record);
             }
         SandboxReply reply = SandboxReply::ok(cataloguePage(request, all));
