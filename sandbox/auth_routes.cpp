@@ -93,6 +93,13 @@ SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& a
         QStringLiteral("Login successful"));
 }
 
+// A completed sign-in is the user's last login, as the user lists show it.
+void noteSignIn(SandboxServer& server, int profileId, qint64 now) {
+    if (UserDirectory* directory = userDirectory(server))
+        if (DirectoryUser* user = directory->byId(profileId))
+            user->lastLoginAt = QDateTime::fromSecsSinceEpoch(now, Qt::UTC);
+}
+
 bool codeMatches(const QByteArray& secret, const QString& code, qint64 now) {
     for (const qint64 drift : {0LL, -30LL, 30LL}) {
         if (sandboxTotpCode(secret, now + drift) == code.trimmed())
@@ -285,11 +292,13 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
                                 {"username", account->userName}},
                     QStringLiteral("One-time code required"));
             }
+            noteSignIn(*owner, account->id, now);
             return sessionReply(*state, *account, now, investor, request);
         });
 
     server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login/mfa"), [state](const SandboxRequest& request) {
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login/mfa"),
+        [state, owner](const SandboxRequest& request) {
             const QJsonObject body = request.json();
             const qint64 now = state->now();
             const QString token = body.value(QLatin1String("mfa_token")).toString();
@@ -301,6 +310,7 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
                 return SandboxReply::error(401, QStringLiteral("MFA session expired. Please sign in again."));
             if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
                 return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
+            noteSignIn(*owner, account->id, now);
             return sessionReply(*state, *account, now, investor, request);
         });
 

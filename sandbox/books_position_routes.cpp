@@ -181,6 +181,17 @@ QJsonArray booksSymbolNodes(const QJsonArray& rows) {
     return out;
 }
 
+// The profiles a read of one profile's figures sums: the profile and everyone below it, so a
+// master's day is its clients' day (a client's tree is itself); none asked, none narrowed.
+std::optional<QSet<int>> booksTreeOf(SandboxServer& server, const std::optional<int>& profile) {
+    if (!profile)
+        return std::nullopt;
+    const UserDirectory* directory = userDirectory(server);
+    QSet<int> tree = directory ? directory->scopeOf(*profile) : QSet<int>();
+    tree.insert(*profile);
+    return tree;
+}
+
 } // namespace
 
 QHash<LedgerKey, LedgerPosition> booksOpenPeriodOf(SandboxServer& server, const QList<EnginePosition>& open) {
@@ -221,22 +232,24 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                 continue;
             all.append(booksPositionRecord(*srv, *engine, p));
         }
-        // What the positions in reach realised, the closed ones' too.
-        double realised = 0;
-        for (const EnginePosition& p : engine->positions(scope.profile)) {
-            if (scope.admits(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
-                realised += p.realisedPnl;
+        // What the positions in reach realised, the closed ones' too; for one profile asked, its
+        // tree's (the records stay its own).
+        const std::optional<QSet<int>> tree = booksTreeOf(*srv, scope.profile);
+        const auto summed = [&scope, &tree](int id) { return (!tree || tree->contains(id)) && scope.admits(id); };
+        DecimalAmount realised;
+        for (const EnginePosition& p : engine->positions()) {
+            if (summed(p.profileId) && (symbolId <= 0 || p.symbolId == symbolId))
+                realised += ledgerAmount(p.realisedPnl);
         }
         // The brokerage the positions in reach were charged this period, from the ledger: the
         // closed ones' too, as the realised figure beside it counts them.
         DecimalAmount brokerage;
-        for (const LedgerPosition& p : ledgerOpenPeriod(
-                 *srv, [&scope](int id) { return (!scope.profile || *scope.profile == id) && scope.admits(id); }))
+        for (const LedgerPosition& p : ledgerOpenPeriod(*srv, summed))
             if (symbolId <= 0 || p.symbolId == symbolId)
                 brokerage += p.brokerage;
         return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
                          QJsonObject{{QStringLiteral("total_brokerage"), ledgerMoney(brokerage)},
-                                     {QStringLiteral("total_realised_pnl"), realised}});
+                                     {QStringLiteral("total_realised_pnl"), ledgerMoney(realised)}});
     });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/summary"), [srv](const SandboxRequest& request) {
@@ -247,17 +260,18 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             const BooksScope& scope = call.scope;
             const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
             const EngineWallet wallet = engine->wallet(profile);
-            // The P&L of the positions in reach: the profile's own, or for staff asking for no
-            // one profile, those of every user they reach (the money figures stay their own).
-            const std::optional<int> reached = scope.profile ? scope.profile : std::nullopt;
+            // The P&L of the positions in reach: the profile's tree (a master's clients', a
+            // client's own), or for staff asking for no one profile, those of every user they
+            // reach (the money figures stay the profile's own).
+            const std::optional<QSet<int>> tree = booksTreeOf(*srv, scope.profile);
             double unrealised = 0;
             double ownUnrealised = 0;
-            double realised = 0;
+            DecimalAmount realised;
             int open = 0;
-            for (const EnginePosition& p : engine->positions(reached)) {
-                if (!scope.admits(p.profileId))
+            for (const EnginePosition& p : engine->positions()) {
+                if (!scope.admits(p.profileId) || (tree && !tree->contains(p.profileId)))
                     continue;
-                realised += p.realisedPnl;
+                realised += ledgerAmount(p.realisedPnl);
                 if (p.isOpen()) {
                     ++open;
                     unrealised += booksUnrealised(*engine, p);

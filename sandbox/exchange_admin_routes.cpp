@@ -2,10 +2,13 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/activity_log_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
 #include <QPointer>
@@ -235,12 +238,21 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         // "open_only": the exchanges the market status control has not closed.
         const bool openOnly = request.query.queryItemValue(QStringLiteral("open_only")) == u"true";
         const QStringList closed = owner->property("bv_market_status_closed").toStringList();
+        // The status shown is the order check's verdict now (its switch, a holiday, its session
+        // slots), so that an exchange shown open takes orders and one shown closed refuses them.
+        const TradingEngine* engine = TradingEngine::of(*owner);
+        const QDateTime now = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
         QList<QJsonObject> all;
-        for (const QJsonObject& record : desk->exchangeRecords(*owner))
+        for (QJsonObject record : desk->exchangeRecords(*owner))
             if ((search.isEmpty() ||
                  record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive)) &&
-                (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper())))
+                (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper()))) {
+                const bool shut =
+                    ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now).has_value();
+                if (shut)
+                    record.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
                 all.append(record);
+            }
         SandboxReply reply = SandboxReply::ok(cataloguePage(request, all));
         reply.delayMs = std::exchange(desk->delayNextListMs, 0);
         return reply;

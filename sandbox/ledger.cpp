@@ -385,6 +385,16 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     for (const CatalogueExchange& e : catalogueExchanges())
         if (e.name.compare(exchange, Qt::CaseInsensitive) == 0)
             exchangeId = e.id;
+    // The exchange's active switch (the Market Timing tab's) off, or its market schedule saved as
+    // closed: it does not trade at all.
+    for (const QJsonObject& record : desk->exchangeRecords(server)) {
+        if (record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) != 0)
+            continue;
+        exchangeId = record.value(QLatin1String("id")).toInteger();
+        if (!record.value(QLatin1String("is_active")).toBool(true) ||
+            record.value(QLatin1String("status")).toString().trimmed().toUpper() == u"CLOSED")
+            return QStringLiteral("%1 is closed.").arg(exchange);
+    }
     for (const ExchangeAdminDesk::Holiday& holiday : desk->holidays)
         if (holiday.exchangeId == exchangeId && holiday.startUtc <= at && at < holiday.endUtc)
             return QStringLiteral("%1 is closed for %2.").arg(exchange, holiday.name);

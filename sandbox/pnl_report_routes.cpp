@@ -112,10 +112,22 @@ QHash<int, LedgerUserResult> pnlResultsOf(const QHash<int, QList<LedgerPosition>
 // (realised and M2M) the caller keeps and passes up, which they multiply the live result by. A
 // row whose users enter the tree below its child (an administrator's row, over its masters'
 // shares) keeps a blend of their shares, so the percentages are the split's own; with no result
-// to split, the percentages at the child's entry.
-LedgerSharePercents pnlRowPercents(LedgerSharePercents atEntry, const LedgerLevelShares& shares, DecimalAmount result) {
+// to split, the percentages at the child's entry. A split that is the entry's percentages, to the
+// paisa each of the row's users' shares is rounded to, keeps them exactly: a master's saved 30 %
+// is 30, not the ratio of two rounded amounts.
+LedgerSharePercents pnlRowPercents(LedgerSharePercents atEntry, const LedgerLevelShares& shares, DecimalAmount result,
+                                   qsizetype users) {
     const double house = (-result).toDouble();
     if (result.isZero() || house == 0)
+        return atEntry;
+    const DecimalAmount atPercent = (-result)
+                                        .times(ledgerAmount(atEntry.pnlKept))
+                                        .value_or(DecimalAmount())
+                                        .dividedBy(100)
+                                        .value_or(DecimalAmount());
+    const DecimalAmount paisaAUser =
+        DecimalAmount::fromInteger(std::max<qsizetype>(1, users)).dividedBy(100).value_or(DecimalAmount());
+    if ((atPercent - shares.pnl.kept).abs() <= paisaAUser)
         return atEntry;
     atEntry.pnlKept = shares.pnl.kept.toDouble() / house * 100;
     atEntry.pnlPassedUp = shares.pnl.passedUp.toDouble() / house * 100;
@@ -633,10 +645,11 @@ SandboxReply pnlChildrenReply(SandboxServer& server, const SandboxRequest& reque
         const PnlRowFigures row = pnlFiguresOf(ledger, downline, *directory, engine);
         const DecimalAmount rowRealised = row.realised.rounded(2), rowBrk = row.brokerage.rounded(2),
                             rowM2m = row.m2m.rounded(2);
-        const LedgerLevelShares shares = ledgerSharesAt(*directory, profile, pnlResultsOf(ledger, downline, engine));
+        const QHash<int, LedgerUserResult> results = pnlResultsOf(ledger, downline, engine);
+        const LedgerLevelShares shares = ledgerSharesAt(*directory, profile, results);
         const LedgerSharePercents percents =
             pnlRowPercents(ledgerSharePercentsAt(*directory, profile, child->role == u"CLIENT" ? profile : child->id),
-                           shares, rowRealised + rowM2m);
+                           shares, rowRealised + rowM2m, results.size());
         const DecimalAmount rowOurBrk = shares.brokerage.kept;
         const DecimalAmount rowOurPnl = shares.pnl.kept;
         realised += rowRealised;

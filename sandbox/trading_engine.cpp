@@ -220,17 +220,26 @@ QList<EngineOrder> TradingEngine::pendingOrders(std::optional<int> profileId) co
     return out;
 }
 
+// A position is held in units; its lots are those units in the symbol's lot size in force now,
+// the size its margin is charged by, so that after a lot size change the books, the margin and
+// the reports count the same lots.
+EnginePosition TradingEngine::withLotsNow(EnginePosition p) const {
+    p.lotSize = lotSizeOf(p.symbolId);
+    p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
+    return p;
+}
+
 QList<EnginePosition> TradingEngine::positions(std::optional<int> profileId) const {
     QList<EnginePosition> out;
     for (const auto& key : m_positionKeys)
         if (!profileId || key.first == *profileId)
-            out.append(m_positions.value(key));
+            out.append(withLotsNow(m_positions.value(key)));
     return out;
 }
 
 std::optional<EnginePosition> TradingEngine::position(int profileId, qint64 symbolId) const {
     const auto it = m_positions.constFind(qMakePair(profileId, symbolId));
-    return it == m_positions.constEnd() ? std::nullopt : std::optional<EnginePosition>(it.value());
+    return it == m_positions.constEnd() ? std::nullopt : std::optional<EnginePosition>(withLotsNow(it.value()));
 }
 
 EngineResult TradingEngine::reject(EngineOrder order, const QString& reason, int status) {

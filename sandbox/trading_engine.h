@@ -279,6 +279,8 @@ public:
     // Whether the symbol trades in parts of a lot; where it does not, an order that opens or adds
     // to a position is a whole number of lots (one that only reduces a position is let through).
     bool oddLotAllowed(qint64 symbolId) const;
+    // `p` with its lot size and lots as the symbol's lot size in force now gives them.
+    EnginePosition withLotsNow(EnginePosition p) const;
 
     std::optional<EngineOrder> order(qint64 id) const;
     // In placement order; of one profile when given.

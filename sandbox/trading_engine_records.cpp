@@ -109,7 +109,8 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
     return record;
 }
 
-QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
+QJsonObject TradingEngine::positionRecord(const EnginePosition& held) const {
+    const EnginePosition p = withLotsNow(held);
     const std::optional<EngineQuote> now = quote(p.symbol);
     // A long position is valued at the bid it could sell at, a short one at the ask.
     const double current = !now ? p.averagePrice : p.netQuantity >= 0 ? now->bid : now->ask;

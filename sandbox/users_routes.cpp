@@ -3,6 +3,7 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/activity_log_routes.h"
 #include "sandbox/effective_settings.h"
+#include "sandbox/ledger.h"
 #include "sandbox/multipart_form.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
@@ -487,6 +488,12 @@ void registerUsersRoutes(SandboxServer& server) {
                     // The record's credit is the one given, as the lists show it.
                     if (key == u"personal_details")
                         user->credit = directoryCreditOf(*user);
+                    // The record's shares are the saved ones, as the tree and the lists show them.
+                    if (key == u"profit_loss_sharing") {
+                        const LedgerSharing saved = ledgerSharingOf(directory, user->id);
+                        user->plSharePct = saved.pnlPct;
+                        user->brokerageSharePct = saved.brokeragePct;
+                    }
                     if (key == u"brokerage_settings" && announcer)
                         TradingEngine::publish(*announcer, QStringLiteral("brokerage"),
                                                QStringLiteral("brokerage.updated"),

@@ -57,6 +57,32 @@ QString walletBook(const QJsonObject& body) {
                : QStringLiteral("FUTURES");
 }
 
+// The movement that opened a user's futures book with the credit it was created with (id 0: no
+// ledger entry carries it).
+QJsonObject walletOpeningRecord(SandboxServer& server, qint64 profileId, qint64 opening, const QString& userName,
+                                const QString& parentName) {
+    const UserDirectory* directory = userDirectory(server);
+    const DirectoryUser* user = directory ? directory->byId(int(profileId)) : nullptr;
+    const DirectoryUser* parent = user && directory ? directory->byId(user->parentId) : nullptr;
+    const QDateTime at = user && user->createdAt.isValid() ? user->createdAt : QDateTime::currentDateTimeUtc();
+    return QJsonObject{
+        {"id", 0},
+        {"user_name", userName},
+        {"parent_user_name", parentName},
+        {"from_profile_id", parent ? qint64(parent->id) : qint64(0)},
+        {"to_profile_id", profileId},
+        {"amount", QString::number(opening)},
+        {"signed_amount", QString::number(opening)},
+        {"balance", QString::number(opening)},
+        {"comment", QStringLiteral("Opening credit")},
+        {"display_type", opening > 0 ? QStringLiteral("Credit") : QStringLiteral("Debit")},
+        {"type", QStringLiteral("CREDIT_TRANSFER")},
+        {"credit_book", QStringLiteral("FUTURES")},
+        {"created_at", at.toString(Qt::ISODateWithMs)},
+        {"created_by_username", parentName},
+    };
+}
+
 } // namespace
 
 WalletLedger::WalletLedger(QObject* parent) : QObject(parent) {
@@ -193,10 +219,18 @@ void registerWalletRoutes(SandboxServer& server) {
             // Each movement with its balance after it, newest first; only the page asked for is
             // made into records (a broker's history runs to 50,000 movements, read page by page).
             const WalletLedger::History& history = ledger->historyOf(profileId);
-            const qsizetype count = history.oldestFirst.size();
+            const qsizetype moved = history.oldestFirst.size();
+            // The credit the user was created with is the book's first movement: the balances
+            // after the later ones start from it, and a user nothing moved to since reads it.
+            const qint64 opening = ledger->openingOf(profileId, QStringLiteral("FUTURES"));
+            const qsizetype count = moved + (opening != 0 ? 1 : 0);
             QJsonArray records;
             for (qsizetype i = qsizetype(page - 1) * size; i < count && i < qsizetype(page) * size; ++i) {
-                const WalletLedger::Movement& m = history.oldestFirst.at(count - 1 - i);
+                if (i == moved) {
+                    records.append(walletOpeningRecord(*owner, profileId, opening, userName, parentName));
+                    continue;
+                }
+                const WalletLedger::Movement& m = history.oldestFirst.at(moved - 1 - i);
                 const WalletLedgerEntry& entry = ledger->entries.at(m.entry);
                 records.append(QJsonObject{
                     {"id", entry.id},
@@ -215,7 +249,8 @@ void registerWalletRoutes(SandboxServer& server) {
                     {"created_by_username", entry.createdBy},
                 });
             }
-            const double received = history.received, sent = history.sent, withdrawn = history.withdrawn;
+            const double received = history.received + double(std::max<qint64>(opening, 0));
+            const double sent = history.sent, withdrawn = history.withdrawn;
             return SandboxReply::ok(QJsonObject{
                 {"records", records},
                 {"pageNumber", page},

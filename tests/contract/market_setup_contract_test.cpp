@@ -89,13 +89,18 @@ TEST_F(MarketSetupContract, ExchangesSessionsAndHolidays) {
          {"data.hasNextPage: the seed's rows fit one page, so the page the flag asks for next holds none",
           "data.totalRecords: the same count as totalRecordCount, said twice",
           "data.records[].market_type: the same kind as market_kind, which the client reads"}},
-        {"POST /admin/exchanges", "POST", kExchanges,
+        {"POST /admin/exchanges",
+         "POST",
+         kExchanges,
          [](ContractFixture& f) {
              return contractCall<ApiParser<QString>>([s = exchanges(f)] {
                  return s->createExchange(schedule(), QStringLiteral("LME"), 9, QStringLiteral("FUTURES"));
              });
          },
-         exchangeList},
+         exchangeList,
+         {},
+         {"status: the list shows whether the market takes orders now (its switch, holidays and sessions), "
+          "which the status written does not decide alone"}},
         {"PUT /admin/exchanges/{id}",
          "PUT",
          kExchanges + QStringLiteral("/2"),

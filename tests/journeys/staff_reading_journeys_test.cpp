@@ -7,10 +7,15 @@
 #include "core/utils/decimal_amount.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/screens/wizard_stepper.h"
+#include "features/positions/presentation/net_position_footer_bar.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
+#include "sandbox/ledger.h"
+#include "sandbox/ledger_position.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
+#include "sandbox/wallet_routes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace brakenvale::test {
 namespace {
@@ -333,6 +339,159 @@ TEST_F(StaffReadingJourney, TheMastersShareOfAClientsDayIsItsRealisedAndOpenPnlB
         SCOPED_TRACE(column);
         EXPECT_FALSE(cell(rolled(), row, QLatin1String(column)).isEmpty());
         EXPECT_TRUE(cellShownWhole(rolled(), row, QLatin1String(column)));
+    }
+}
+
+// A shown figure ("1,00,000.00", "-5100.00") as an exact amount; none when it shows no number.
+std::optional<DecimalAmount> shownFigure(QString text) {
+    text.remove(u',');
+    return DecimalAmount::fromText(text.trimmed());
+}
+
+// What the Position tab's footer of the open User Details shows: its margin figures by label and
+// its formula's values in order (Realised P&L, M2M, Brokerage, Interest, net).
+struct ShownFooter {
+    QHash<QString, QString> figures;
+    QStringList formula;
+};
+
+class UserFiguresJourney : public StaffReadingJourney {
+protected:
+    ShownFooter footer() {
+        ShownFooter out;
+        QWidget* details = dialogTitled(QStringLiteral("User Details"));
+        if (auto* stats = visibleNamedAs<NetPositionMarginFooterBar>(QStringLiteral("netPositionMarginStats"), details))
+            for (const NetPositionMarginStat& stat : stats->stats())
+                out.figures.insert(stat.label, stat.value);
+        if (auto* bar = visibleNamedAs<NetPositionPnlFormulaBar>(QStringLiteral("netPositionPnlFormula"), details))
+            out.formula = bar->valueTexts();
+        return out;
+    }
+    // Clicks the tab titled `text` of the open User Details, once its row is whole (the Equity tab
+    // joins it when the equity check answers).
+    ::testing::AssertionResult chooseTabTitled(const QString& text, int tabs) {
+        const auto bar = [this] {
+            return qobject_cast<AppTabBar*>(
+                visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
+        };
+        if (!waitUntil(
+                [&] { return bar() && bar()->tabText(tabs - 1).size() > 0 && bar()->tabRect(tabs - 1).width() > 60; }))
+            return ::testing::AssertionFailure() << "no full tab row";
+        for (int i = 0; i < tabs; ++i)
+            if (bar()->tabText(i) == text)
+                return clickTabOf(bar(), i);
+        return ::testing::AssertionFailure() << "no tab " << text.toStdString();
+    }
+    // The "Balance" the Credit tab shows, as a whole number; none before it shows one.
+    static std::optional<qint64> shownBalance(QWidget* details) {
+        auto* label = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("creditBalance"), details));
+        if (!label || !label->text().startsWith(u"Balance "))
+            return std::nullopt;
+        bool ok = false;
+        const qint64 value = label->text().section(u' ', 1).remove(u',').toLongLong(&ok);
+        return ok ? std::optional<qint64>(value) : std::nullopt;
+    }
+};
+
+// An administrator reads a new client of the seeded master (created with 10,00,000 of credit,
+// one GOLD lot bought and sold) and then the master itself: every figure of each footer, the
+// Credit tab's balance and the master's share in the header are the sandbox's books. The
+// master's realised P&L and brokerage are its tree's (here its new client's day); the client's
+// equity is its credit plus what it realised less its brokerage, with nothing open.
+TEST_F(UserFiguresJourney, AMastersAndANewClientsFiguresAreTheSandboxsBooks) {
+    const QString gold = QStringLiteral("GOLD");
+    sandbox::UserDirectory& directory = *sandbox::userDirectory(sandbox());
+    sandbox::DirectoryUser fresh;
+    fresh.userName = QStringLiteral("freshclient");
+    fresh.role = QStringLiteral("CLIENT");
+    fresh.parentId = 3;
+    fresh.credit = 1'000'000;
+    const int id = directory.add(fresh);
+    sandbox::TradingEngine& trading = *sandbox::TradingEngine::of(sandbox());
+    sandbox::MarketStream& market = *sandbox::MarketStream::of(sandbox());
+    market.hold(gold, 71'000);
+    sandbox::EngineOrderRequest order;
+    order.profileId = id;
+    order.symbol = gold;
+    order.lots = 1;
+    const sandbox::EngineResult bought = trading.place(order);
+    ASSERT_TRUE(bought.ok()) << bought.message.toStdString();
+    market.hold(gold, 70'437.35);
+    order.side = sandbox::EngineOrderSide::sell;
+    const sandbox::EngineResult sold = trading.place(order);
+    ASSERT_TRUE(sold.ok()) << sold.message.toStdString();
+
+    // The sandbox's books of a profile's tree: what it realised and paid this period.
+    const auto books = [&](int profile) {
+        const QSet<int> tree = directory.scopeOf(profile);
+        DecimalAmount realised, brokerage;
+        for (const sandbox::LedgerPosition& p :
+             sandbox::ledgerOpenPeriod(sandbox(), [&tree](int who) { return tree.contains(who); })) {
+            realised += p.realised;
+            brokerage += p.brokerage;
+        }
+        return std::pair{realised, brokerage};
+    };
+    const auto [clientRealised, clientBrokerage] = books(id);
+    ASSERT_FALSE(clientRealised.isZero());
+    ASSERT_FALSE(clientBrokerage.isZero());
+    const auto money = [](double value) { return DecimalAmount::fromReal(value).value_or(DecimalAmount()).rounded(2); };
+    const sandbox::WalletLedger& wallets = *sandbox::walletLedger(sandbox());
+
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    struct Viewed {
+        QString userName;
+        int profile;
+        int tabs;
+        bool client;
+    };
+    for (const Viewed& viewed : {Viewed{QStringLiteral("freshclient"), id, 12, true},
+                                 Viewed{QStringLiteral("master"), 3, int(kReadMasterTabs.size()), false}}) {
+        SCOPED_TRACE(viewed.userName.toStdString());
+        const auto [realised, brokerage] = books(viewed.profile);
+        const DecimalAmount credit = money(trading.wallet(viewed.profile).creditBalance);
+        const DecimalAmount used = money(trading.wallet(viewed.profile).usedMargin);
+        const DecimalAmount net = (realised - brokerage).rounded(2);
+        ASSERT_TRUE(openDetailsOf(viewed.userName));
+        QWidget* details = dialogTitled(QStringLiteral("User Details"));
+        ASSERT_TRUE(chooseTabTitled(QStringLiteral("Position"), viewed.tabs));
+        // The formula: realised + M2M - brokerage - interest = net, two decimals, no grouping.
+        const QStringList formula{realised.toFixed(2), QStringLiteral("0.00"), brokerage.toFixed(2),
+                                  QStringLiteral("0.00"), net.toFixed(2)};
+        ShownFooter shown;
+        EXPECT_TRUE(waitUntil([&] {
+            shown = footer();
+            return shown.formula == formula;
+        })) << "formula "
+            << shown.formula.join(u' ').toStdString() << ", books " << formula.join(u' ').toStdString();
+        EXPECT_EQ(shownFigure(shown.figures.value(QStringLiteral("Credit"))), credit)
+            << shown.figures.value(QStringLiteral("Credit")).toStdString();
+        EXPECT_EQ(shownFigure(shown.figures.value(QStringLiteral("Used Margin"))), used)
+            << shown.figures.value(QStringLiteral("Used Margin")).toStdString();
+        EXPECT_EQ(shownFigure(shown.figures.value(QStringLiteral("Equity"))), (credit + net).rounded(2))
+            << shown.figures.value(QStringLiteral("Equity")).toStdString();
+        if (viewed.client) {
+            EXPECT_EQ(shownFigure(shown.figures.value(QStringLiteral("Free Margin"))), (credit + net - used).rounded(2))
+                << shown.figures.value(QStringLiteral("Free Margin")).toStdString();
+        }
+
+        ASSERT_TRUE(chooseTabTitled(QStringLiteral("Credit"), viewed.tabs));
+        const qint64 balance = wallets.balanceOf(viewed.profile, QStringLiteral("FUTURES"));
+        EXPECT_TRUE(waitUntil([&] { return shownBalance(details) == balance; }))
+            << "Balance " << shownBalance(details).value_or(-1) << ", the wallet holds " << balance;
+        if (viewed.client) {
+            EXPECT_EQ(balance, 1'000'000) << "the credit it was created with";
+        }
+
+        // The header names a master's share of its clients' P&L as the sandbox shares by it.
+        if (!viewed.client) {
+            const QString share = QString::number(sandbox::ledgerSharingOf(&directory, 3).pnlPct) + u'%';
+            auto* header = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("user_details_header_label"), details));
+            EXPECT_TRUE(waitUntil([&] { return header && header->text().contains(QStringLiteral("- ") + share); }))
+                << (header ? header->text().toStdString() : "no header") << " against " << share.toStdString();
+        }
+        ASSERT_TRUE(closeTopDialog());
+        ASSERT_TRUE(waitUntil([&] { return !dialogTitled(QStringLiteral("User Details")); }));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/settlement_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/xlsx_workbook.h"
@@ -558,10 +559,12 @@ TEST_F(SandboxLedgerTest, ASpreadsheetsCsvIsReadAsWrittenAndACloseMustBeADecimal
 }
 
 // Orders fill only inside the exchange's sessions, by the clock the sandbox is given: MCX set to
-// trade 10:00 to 17:00 India time on weekdays.
+// trade 10:00 to 17:00 India time on weekdays. The exchange list's status says the same at each
+// time, and an exchange whose switch is off (BSE) reads closed.
 TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
     sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
     ASSERT_NE(desk, nullptr);
+    sandbox::setCatalogueWizardExchanges(server(), true); // BSE among them
     for (sandbox::ExchangeAdminDesk::Slot& slot : desk->slots)
         if (slot.exchangeId == 2) {
             slot.openDays = QStringLiteral("MON,TUE,WED,THU,FRI");
@@ -588,6 +591,15 @@ TEST_F(SandboxLedgerTest, OrdersFillOnlyInsideTheExchangesSessions) {
         if (c.status == 422) {
             EXPECT_EQ(answer.body.value("message").toString(), QStringLiteral("MCX is closed at this hour."));
         }
+        QHash<QString, QString> status;
+        for (const QJsonValue& record : call("GET", "/api/v1/admin/exchanges?pageSize=100", "admin")
+                                            .body.value("data")
+                                            .toObject()
+                                            .value("records")
+                                            .toArray())
+            status.insert(record["name"].toString(), record["status"].toString());
+        EXPECT_EQ(status.value("MCX"), c.status == 200 ? QStringLiteral("OPEN") : QStringLiteral("CLOSED"));
+        EXPECT_EQ(status.value("BSE"), QStringLiteral("CLOSED"));
     }
 }
 
@@ -620,6 +632,26 @@ TEST_F(SandboxLedgerTest, NoOrderTradesOnAHolidayAndLotsAreTheSymbolSettingsLotS
     const LedgerAnswer bought = trade("BUY", 2);
     ASSERT_EQ(bought.status, 200);
     EXPECT_EQ(amount(bought.data().value("quantity")), 20);
+}
+
+// A position is held in units and counted in the lot size in force, the size its margin is
+// charged by: 100 GOLD bought as one lot of 100 reads 10 lots once the lot size is 10, in the
+// client's positions and in a master's net summary alike.
+TEST_F(SandboxLedgerTest, APositionsLotsAreItsUnitsInTheLotSizeInForce) {
+    ASSERT_EQ(trade("BUY").status, 200);
+    ASSERT_EQ(call("PUT", "/api/v1/admin/symbol/1", "admin", {{"lot_size", 10}}).status, 200);
+    const QJsonArray held =
+        call("GET", "/api/v1/positions?profile_id=5&pageSize=100", "admin").data().value("records").toArray();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(amount(held.first()["net_qty"]), 100);
+    EXPECT_EQ(amount(held.first()["lots"]), 10);
+    EXPECT_EQ(amount(held.first()["lot_size"]), 10);
+    const QJsonArray net = call("GET", "/api/v1/positions/net-summary?status=open&parent_profile_id=3", "master")
+                               .data()
+                               .value("records")
+                               .toArray();
+    ASSERT_FALSE(net.isEmpty());
+    EXPECT_EQ(amount(net.first()["lots"]), 10) << QJsonDocument(net.first().toObject()).toJson().toStdString();
 }
 
 // An administrator's manual trades are the client's trades like any other: 100 GOLD bought at

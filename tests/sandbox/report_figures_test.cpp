@@ -164,6 +164,32 @@ TEST_F(SandboxReportFiguresTest, ASavedSharingIsTheShareOfTheNextReportAndStatem
     }
 }
 
+// A saved share is the report's percentage exactly, whatever the result: the client loses
+// 5,062.83 (sold at the bid 950.3717), of which 30 % (1,518.849) is kept to the paisa as
+// 1,518.85, and the master's row still reads 30 and 70, not the ratio of the rounded amounts.
+TEST_F(SandboxReportFiguresTest, ASavedShareIsTheReportsPercentageExactly) {
+    ASSERT_EQ(saveSharing("admin", 3, 2, 30, 0), 200);
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "BUY"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    bid = 950.3717;
+    ASSERT_EQ(call("POST", "/api/v1/orders", "client",
+                   {{"symbol", "GOLD"}, {"side", "SELL"}, {"order_type", "MARKET"}, {"lots", 1}})
+                  .status,
+              200);
+    const QJsonObject client = reportRow("master", "client");
+    ASSERT_FALSE(client.isEmpty());
+    const double ours = sharingAmount(client.value("our_pnl"));
+    ASSERT_NE(ours * 100 / -sharingAmount(client.value("realised_pnl")), 30)
+        << "the rounded share is not 30 % of the loss";
+    EXPECT_EQ(sharingAmount(client.value("pnl_sharing_pct")), 30);
+    EXPECT_EQ(sharingAmount(client.value("upper_pnl_sharing_pct")), 70);
+    const QJsonObject master = reportRow("admin", "master");
+    EXPECT_EQ(sharingAmount(master.value("upper_pnl_sharing_pct")) + sharingAmount(master.value("pnl_sharing_pct")), 70)
+        << QJsonDocument(master).toJson().toStdString();
+}
+
 // A client under a master keeping 40 % (brokerage 0 %) under an administrator keeping 10 % (50 %)
 // loses 5,100 and pays 60: the master keeps 2,040 and passes 3,060 and the 60; the administrator
 // keeps 306 and 30 and passes 2,754 and 30; the super administrator keeps those. 5,100 and 60
@@ -442,6 +468,26 @@ TEST_F(SandboxReportFiguresTest, ThePositionsBrokerageCountsClosedLegs) {
         EXPECT_EQ(sharingAmount(read.value("total_brokerage")), 90);
         EXPECT_EQ(sharingAmount(read.value("total_realised_pnl")), -100);
         EXPECT_EQ(read.value("records").toArray().size(), 1);
+    }
+}
+
+// A master's own figures are its tree's: the page figures and the summary of the master's own
+// profile sum what its client realised (-5,100) and paid (60), for the master and for staff, as
+// the client's own read gives them.
+TEST_F(SandboxReportFiguresTest, AMastersOwnFiguresSumItsTree) {
+    clientLoses();
+    for (const auto& [user, profile] : {std::pair{"master", 3}, std::pair{"admin", 3}, std::pair{"client", 5}}) {
+        SCOPED_TRACE(std::string(user) + " " + std::to_string(profile));
+        const QJsonObject page =
+            call("GET", QStringLiteral("/api/v1/positions?status=OPEN&pageSize=1&profile_id=%1").arg(profile),
+                 QString::fromLatin1(user))
+                .data();
+        EXPECT_EQ(sharingAmount(page.value("total_realised_pnl")), -5'100);
+        EXPECT_EQ(sharingAmount(page.value("total_brokerage")), 60);
+        const QJsonObject summary = call("GET", QStringLiteral("/api/v1/positions/summary?profile_id=%1").arg(profile),
+                                         QString::fromLatin1(user))
+                                        .data();
+        EXPECT_EQ(summary.value("total_realized_pnl").toString(), QStringLiteral("-5100.00"));
     }
 }
 

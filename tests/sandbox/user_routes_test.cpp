@@ -12,6 +12,8 @@
 
 #include <QCoroNetworkReply>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -59,6 +61,79 @@ protected:
     }
     QNetworkAccessManager nam;
 };
+
+// A client created with 1,00,000 opens its futures book with that credit: its history's first
+// movement carries it, so the newest balance is the credit the client holds before and after a
+// movement of its own.
+TEST_F(SandboxUserRoutesTest, TheCreditAUserWasCreatedWithOpensItsHistory) {
+    sandbox::DirectoryUser fresh;
+    fresh.userName = QStringLiteral("fresh_client");
+    fresh.role = QStringLiteral("CLIENT");
+    fresh.parentId = 3;
+    fresh.credit = 100'000;
+    const int id = sandbox::userDirectory(server())->add(fresh);
+    const QString path = QStringLiteral("/api/v1/wallet/transactions?profile_id=%1&pageSize=50").arg(id);
+    const QJsonArray opened = call("GET", path, "master").data().value("records").toArray();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toObject().value("balance").toString(), QStringLiteral("100000"));
+    EXPECT_EQ(opened.first().toObject().value("credit_book").toString(), QStringLiteral("FUTURES"));
+    const UsersAnswer moved = call("POST", "/api/v1/wallet/transfer-credit", "master",
+                                   {{"to_profile_id", id}, {"amount", "500"}, {"idempotency_key", "fresh-credit-1"}});
+    ASSERT_EQ(moved.status, 200);
+    const QJsonObject after = call("GET", path, "master").data();
+    const QJsonArray rows = after.value("records").toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).toObject().value("balance").toString(), QStringLiteral("100500"));
+    EXPECT_EQ(rows.at(1).toObject().value("balance").toString(), QStringLiteral("100000"));
+    EXPECT_EQ(after.value("totalRecordCount").toInt(), 2);
+}
+
+// A saved sharing is the share the tree gives the user: the master's 40 % saved as 30 % (and its
+// brokerage share as 12.5 %) reads 30 and 12.5 exactly, and its client's upline share 30.
+TEST_F(SandboxUserRoutesTest, ASavedSharingIsTheShareTheTreeGives) {
+    ASSERT_EQ(
+        call("PATCH", "/api/v1/users/3/sections/profit_loss_sharing", "admin",
+             {{"payload", QJsonObject{{"parent_user_id", 2}, {"pl_share_pct", 30}, {"brokerage_share_pct", 12.5}}}})
+            .status,
+        200);
+    QHash<QString, QJsonObject> nodes;
+    const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& level) {
+        for (const QJsonValue& node : level) {
+            nodes.insert(node["user"]["username"].toString(), node.toObject());
+            walk(node["children"].toArray());
+        }
+    };
+    walk(call("GET", "/api/v1/users/hierarchy/tree", "admin").data().value("roots").toArray());
+    ASSERT_TRUE(nodes.contains("master") && nodes.contains("client"));
+    EXPECT_EQ(nodes.value("master").value("pl_share_pct").toDouble(), 30);
+    EXPECT_EQ(nodes.value("master").value("brokerage_share_pct").toDouble(), 12.5);
+    EXPECT_EQ(nodes.value("client").value("upper_pl_share_pct").toDouble(), 30);
+}
+
+// A sign-in is the user's last login in the lists: the client, never signed in, reads one after
+// signing in.
+TEST_F(SandboxUserRoutesTest, ASignInIsTheLastLoginTheListsShow) {
+    const auto clientNode = [&] {
+        QJsonObject found;
+        const std::function<void(const QJsonArray&)> walk = [&](const QJsonArray& level) {
+            for (const QJsonValue& node : level) {
+                if (node["user"]["username"].toString() == u"client")
+                    found = node["user"].toObject();
+                walk(node["children"].toArray());
+            }
+        };
+        walk(call("GET", "/api/v1/users/hierarchy/tree", "master").data().value("roots").toArray());
+        return found;
+    };
+    ASSERT_FALSE(clientNode().isEmpty());
+    EXPECT_TRUE(clientNode().value("last_login_at").isNull());
+    ASSERT_EQ(
+        call("POST", "/api/v1/auth/login", "", {{"username", "client"}, {"password", "client123"}, {"server_id", 1}})
+            .status,
+        200);
+    EXPECT_TRUE(QDateTime::fromString(clientNode().value("last_login_at").toString(), Qt::ISODate).isValid())
+        << QJsonDocument(clientNode()).toJson().toStdString();
+}
 
 // The master (40 %) opens a master: the upline's shares come back with the personal details, and a
 // share that takes the two above 100 % is refused.

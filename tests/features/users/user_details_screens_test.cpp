@@ -286,6 +286,38 @@ TEST_F(UserDetailsDialogTest, HeaderLabelTakesTheDetailsNameAndAMastersShare) {
     }
 }
 
+// An edit saved while the dialog is open (a master's sharing from 20 % to 30 %): the header and
+// the Sharing Details tab read the saved figures; a save of another user changes nothing.
+TEST_F(UserDetailsDialogTest, ASavedSectionShowsInTheOpenHeaderAndSharingTab) {
+    std::shared_ptr<UserDetailsDialogDeps> deps = makeDeps();
+    std::function<void(const QString&)> saved;
+    deps->caches.watchSaves = [&saved](QObject*, std::function<void(const QString&)> watcher) {
+        saved = std::move(watcher);
+    };
+    int sharingBuilds = 0;
+    deps->tabs.insert(tabs::sharingDetails, [&sharingBuilds](const UserDetailsTabContext&) -> QWidget* {
+        ++sharingBuilds;
+        return new QLabel(QStringLiteral("sharing"));
+    });
+    UserDetailsContent* content = open(detailsUser("3", "trader01", "Master"), deps, QString(tabs::sharingDetails));
+    ASSERT_NE(content, nullptr);
+    ASSERT_TRUE(saved) << "the dialog follows the saves";
+    auto* label = content->findChild<QLabel*>(QStringLiteral("user_details_header_label"));
+    ASSERT_TRUE(waitUntil([&] { return label->text() == u"trader01 (Trader One - 20%)"; }))
+        << label->text().toStdString();
+    ASSERT_EQ(sharingBuilds, 1);
+
+    details->answer = detailsWith(QStringLiteral("Trader One"), 30, {exchangeEntry(1, "NSE")});
+    const int readsBefore = details->reads;
+    saved(QStringLiteral("8"));
+    EXPECT_EQ(details->reads, readsBefore) << "another user's save";
+    EXPECT_EQ(sharingBuilds, 1);
+    saved(QStringLiteral("3"));
+    EXPECT_TRUE(waitUntil([&] { return label->text() == u"trader01 (Trader One - 30%)"; }))
+        << label->text().toStdString();
+    EXPECT_EQ(sharingBuilds, 2) << "the Sharing Details tab reads the saved sharing";
+}
+
 TEST_F(UserDetailsDialogTest, EquityTabArrivesAfterBrkAndKeepsTheSelectedTab) {
     details->answer = detailsWith({}, 0,
                                   {exchangeEntry(0, "EQUITY"), exchangeEntry(3, "NSE EQUITY", false),

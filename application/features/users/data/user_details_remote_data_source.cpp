@@ -154,8 +154,10 @@ QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString use
     Result<Unit> checked = userSectionChecked(reply.status(), reply.data, update.check);
     // A save that passed, or may have, changes what the user's details read: the next read asks
     // again.
-    if ((checked.isOk() || ApiType::isLostAnswerMessage(checked.failure().message())) && self)
+    if ((checked.isOk() || ApiType::isLostAnswerMessage(checked.failure().message())) && self) {
         self->clearDetailsCache(userId);
+        Q_EMIT self->sectionSaved(userId);
+    }
     co_return checked;
 }
 

@@ -77,6 +77,11 @@ public:
     // "text/csv" when its name ends in ".csv", else as plain bytes) and the exchange's code.
     static ApiFormData spreadImportForm(const QString& fileName, QByteArray bytes, const QString& exchangeCode);
 
+Q_SIGNALS:
+    // A section of the user was saved (a sharing, a setting, an edit's step): the screens open on
+    // that user read it again.
+    void sectionSaved(const QString& userId);
+
 private:
     QCoro::Task<Result<UserDetailsFlight::Read>> fetchCached(QString userId);
     QCoro::Task<> runRead(QString key, std::shared_ptr<UserDetailsFlight> flight);

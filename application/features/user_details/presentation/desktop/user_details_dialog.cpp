@@ -88,6 +88,20 @@ UserDetailsContent::UserDetailsContent(std::shared_ptr<const UserDetailsDialogDe
     if (m_deps->caches.preloadFilterOptions)
         m_deps->caches.preloadFilterOptions(userId);
     loadHeader();
+    // An edit saved while the dialog is open: the header's name and share and the sharing tab
+    // show what was saved. The other tabs save their own sections and keep their own state.
+    if (m_deps->caches.watchSaves) {
+        QPointer<UserDetailsContent> self = this;
+        m_deps->caches.watchSaves(this, [self](const QString& savedId) {
+            if (!self || savedId.trimmed() != self->m_request.user.id.trimmed())
+                return;
+            self->loadHeader();
+            if (self->m_hosted && self->m_hostedTab == tabs::sharingDetails) {
+                self->m_hostedTab.clear();
+                self->hostSelected();
+            }
+        });
+    }
 
     if (UserDetailsTabConfig::isAdminOnlyDetails(m_request.user))
         return;

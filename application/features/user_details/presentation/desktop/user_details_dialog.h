@@ -55,6 +55,8 @@ struct UserDetailsCaches {
     std::function<void(const QString& userId)> clearDetails;
     std::function<void(const QString& userId)> preloadFilterOptions;
     std::function<void(const QString& userId)> clearFilterOptions;
+    // Calls `saved` with the user's id after each saved section, while `receiver` lives.
+    std::function<void(QObject* receiver, std::function<void(const QString& userId)> saved)> watchSaves;
 };
 
 // Opens the change-password dialog in its reset form: no current password, the given id.
