@@ -388,6 +388,39 @@ TEST_F(SymbolSettingsScreens, AnImportTakesOnlyAnExcelWorkbookForTheChosenExchan
     EXPECT_EQ(source->imports.size(), 1);
 }
 
+// The dialog's buttons stay where they were drawn while the chosen file's row and the error come
+// and go: a press aimed at one lands on it.
+TEST_F(SymbolSettingsScreens, TheImportDialogsButtonsKeepTheirPlaceAsTheFileAndTheErrorAppear) {
+    Q_EMIT test::find<AppDropdown>(page, QStringLiteral("symbolSettingsExchange"))->changed(QStringLiteral("MCX"));
+    screenSettle();
+    QTest::mouseClick(test::find<CustomActionButton>(page, QStringLiteral("symbolSettingsImport")), Qt::LeftButton);
+    screenSettle();
+    ASSERT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    QWidget* dialog = CommonDialog::openDialogs(window.get()).first();
+    auto* browse = dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportBrowse"));
+    auto* send = dialog->findChild<CustomActionButton*>(QStringLiteral("symbolImportSend"));
+    ASSERT_TRUE(browse && send);
+    const auto place = [](QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); };
+    const QRect sendAt = place(send);
+    const QRect browseAt = place(browse);
+    const auto stayPut = [&](const char* after) {
+        EXPECT_EQ(place(send), sendAt) << "Import after " << after;
+        EXPECT_EQ(place(browse), browseAt) << "Browse after " << after;
+    };
+    picker.name = QStringLiteral("SYMBOLS.XLSX");
+    QTest::mouseClick(browse, Qt::LeftButton);
+    screenSettle();
+    ASSERT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("symbolImportFileName"))->isVisible());
+    stayPut("a file is chosen");
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("symbolImportClear")), Qt::LeftButton);
+    screenSettle();
+    stayPut("the file is cleared");
+    QTest::mouseClick(send, Qt::LeftButton);
+    screenSettle();
+    ASSERT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("symbolImportError"))->isVisible());
+    stayPut("the error shows");
+}
+
 // Two rows of the asked exchange and one whose name differs in case alone; remembers updates.
 class ScreenDateRepository final : public DateSettingsRepository {
 public:

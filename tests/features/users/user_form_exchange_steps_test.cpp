@@ -32,9 +32,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,65 @@ TEST_F(UserFormExchangeStepsTest, AllowAllTicksEverySelectableCardAndAMastersDef
     ASSERT_TRUE(view->groupsFor(first.exchangeId));
     EXPECT_FALSE(view->groupsFor(first.exchangeId)->isEnabled());
     EXPECT_TRUE(view->groupsFor(first.exchangeId)->isVisible());
+}
+
+// The exchange page as the wizard lays it out: both steps in one column of a scrolling page
+// shorter than they are. "Allow All" is drawn whole from the first frame and nothing on the page
+// moves as the ticks (and the settings table below) change: the next click lands where aimed.
+TEST_F(UserFormExchangeStepsTest, TheExchangePageKeepsAllowAllAndTheCardsInPlaceAsTheTicksChange) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtExchangeAllow(bloc));
+    auto* scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    scroll->setGeometry(0, 0, 1100, 260);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(12);
+    auto* allow =
+        qobject_cast<ExchangeAllowStepView*>(createUserFormStepView(QStringLiteral("Exchange Allow"), bloc, body));
+    ASSERT_TRUE(allow);
+    column->addWidget(allow);
+    column->addWidget(createUserFormStepView(QStringLiteral("Exchange Setting"), bloc, body));
+    column->addStretch(1);
+    scroll->setWidget(body);
+    step = scroll;
+    scroll->show();
+    const auto settle = [&] {
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_NO_FATAL_FAILURE(settle());
+    ASSERT_TRUE(allow->allowAll()->value());
+    QList<QWidget*> watched{allow->allowAll()};
+    for (const ExchangeAllowItem& item : bloc.state().exchangeAllowItems)
+        watched.append(allow->checkboxFor(item.exchangeId));
+    const auto place = [](QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); };
+    const auto places = [&] {
+        QList<QRect> out;
+        for (QWidget* widget : std::as_const(watched))
+            out.append(place(widget));
+        return out;
+    };
+    const QList<QRect> before = places();
+    // Its words fit: not a sliver of the box's sides.
+    EXPECT_GE(allow->allowAll()->height(), allow->allowAll()->sizeHint().height());
+    EXPECT_GE(allow->allowAll()->width(), allow->allowAll()->sizeHint().width());
+
+    const ExchangeAllowItem first = bloc.state().exchangeAllowItems.first();
+    QTest::mouseClick(allow->checkboxFor(first.exchangeId), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedExchanges.contains(first.exchangeId); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(places(), before) << "after the first untick";
+    QTest::mouseClick(allow->allowAll(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return allow->allowAll()->value(); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(places(), before) << "after Allow All";
+    QTest::mouseClick(allow->allowAll(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(places(), before) << "with nothing allowed";
 }
 
 TEST_F(UserFormExchangeStepsTest, AClientsCardsOfferOneGroupEachAndShowTheFirstChosen) {

@@ -136,6 +136,72 @@ TEST(PersonalDetailsStepView, CreditAboveTheParentOrPastFifteenDigitsIsRefusedWh
     ASSERT_TRUE(waitUntil([&] { return free.state().credit == QStringLiteral("123456789012345"); }));
 }
 
+// The credit's hints (the parent's maximum, the amount in words) come and go in space kept for
+// them: the passwords below stay under the pointer and keep what was typed in them.
+TEST(PersonalDetailsStepView, TheCreditsHintsMoveNoFieldAndKeepTheTypedPasswords) {
+    const auto place = [](QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); };
+    for (const bool ceiling : {false, true}) {
+        SCOPED_TRACE(ceiling ? "under a parent's maximum" : "without a maximum");
+        UserFormState state = readyClient();
+        if (ceiling) {
+            UserDetailsPersonalDetails parent;
+            parent.creditLimitPerClient = 900000;
+            state.parentPersonalDetails = parent;
+        }
+        StepsHarness h(state);
+        auto* view = h.show<PersonalDetailsStepView>(QStringLiteral("Personal Details"));
+        ASSERT_TRUE(view);
+        // As the wizard's scrolling page gives it: the height it asks for, no spare.
+        const auto fit = [&] {
+            h.settle();
+            view->resize(view->width(), view->sizeHint().height());
+            QCoreApplication::processEvents();
+        };
+        fit();
+        QLineEdit* password = view->field(QStringLiteral("password"))->lineEdit();
+        QLineEdit* confirm = view->field(QStringLiteral("confirmPassword"))->lineEdit();
+        QLineEdit* credit = view->field(QStringLiteral("credit"))->lineEdit();
+        auto* words = view->findChild<QLabel*>(QStringLiteral("credit_words"));
+        ASSERT_TRUE(words);
+        // The boxes, not their line edits: a floating caption moves the line edit in its box.
+        QWidget* passwordBox = view->field(QStringLiteral("password"));
+        QWidget* confirmBox = view->field(QStringLiteral("confirmPassword"));
+        const QRect passwordAt = place(passwordBox);
+        const QRect confirmAt = place(confirmBox);
+
+        QTest::mouseClick(password, Qt::LeftButton);
+        QTest::keyClicks(password, QStringLiteral("Pass#123"));
+        QTest::mouseClick(credit, Qt::LeftButton);
+        QTest::keyClicks(credit, QStringLiteral("250000"));
+        ASSERT_TRUE(waitUntil([&] { return h.state().credit == QStringLiteral("250000"); }));
+        fit();
+        ASSERT_TRUE(words->isVisible()) << "the amount reads in words";
+        EXPECT_EQ(place(passwordBox), passwordAt);
+        EXPECT_EQ(place(confirmBox), confirmAt);
+
+        // A click where the confirmation was drawn lands in it, and both passwords stay.
+        QWidget* hit = confirm->window()->childAt(confirmAt.center());
+        ASSERT_TRUE(hit == confirmBox || confirmBox->isAncestorOf(hit));
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(hit->window(), confirmAt.center()));
+        ASSERT_TRUE(confirm->hasFocus());
+        QTest::keyClicks(confirm, QStringLiteral("Pass#123"));
+        ASSERT_TRUE(waitUntil([&] { return h.state().confirmPassword == QStringLiteral("Pass#123"); }));
+        EXPECT_EQ(password->text(), QStringLiteral("Pass#123"));
+        EXPECT_EQ(h.state().password, QStringLiteral("Pass#123"));
+
+        // Clearing the credit takes the words away; nothing moves back.
+        credit->setFocus();
+        credit->selectAll();
+        QTest::keyClick(credit, Qt::Key_Backspace);
+        ASSERT_TRUE(waitUntil([&] { return h.state().credit.isEmpty(); }));
+        fit();
+        EXPECT_FALSE(words->isVisible());
+        EXPECT_EQ(place(passwordBox), passwordAt);
+        EXPECT_EQ(password->text(), QStringLiteral("Pass#123"));
+        EXPECT_EQ(confirm->text(), QStringLiteral("Pass#123"));
+    }
+}
+
 // A credit limit over the parent's stays as typed, marked and told; the step refuses it.
 TEST(PersonalDetailsStepView, ACreditLimitOverTheParentsStaysAsTypedBesideTheMessage) {
     UserFormState state = wizardState(kMaster, false);

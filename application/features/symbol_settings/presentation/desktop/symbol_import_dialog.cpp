@@ -187,10 +187,19 @@ void SymbolImportDialog::show(QWidget* context, QString exchange, std::shared_pt
         auto* clear = new SidClearButton(fileRow);
         fileLine->addWidget(fileName, 1);
         fileLine->addWidget(clear);
+        // The chosen file's row and the error keep their place while hidden: what appears moves
+        // no button from under the pointer.
+        const auto keepPlace = [](QWidget* widget) {
+            QSizePolicy policy = widget->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            widget->setSizePolicy(policy);
+        };
+        keepPlace(fileRow);
         fileRow->setVisible(false);
         auto* error = new QLabel(body);
         error->setObjectName(QStringLiteral("symbolImportError"));
         error->setWordWrap(true);
+        keepPlace(error);
         error->setVisible(false);
         auto* row = new QHBoxLayout;
         auto* browse = new CustomActionButton({.text = QStringLiteral("Browse\u2026"), .width = 120}, body);

@@ -110,15 +110,27 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
         {QStringLiteral("equityLeverage"), QStringLiteral("Equity Leverage (e.g. 5)"), {digitsOnly(), lengthLimit(4)}});
     addField(
         {QStringLiteral("equityCreditLimit"), QStringLiteral("Equity Credit Limit Per Client"), pdAmountFormatters()});
+    // An amount's hints come and go as it is typed: they keep their space while hidden, so the
+    // rows below stay under the pointer and the keyboard.
+    const auto keepPlace = [](QLabel* line, int lines) {
+        QSizePolicy policy = line->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        line->setSizePolicy(policy);
+        line->setFixedHeight(lines * line->fontMetrics().lineSpacing());
+    };
     for (const char* key : {"credit", "creditLimit", "equityCreditLimit"}) {
         auto* hint = makeUserFormHintLine(m_cells[QString::fromLatin1(key)]);
         hint->setObjectName(QString::fromLatin1(key) + QStringLiteral("_parentHint"));
+        keepPlace(hint, 1);
         m_cells[QString::fromLatin1(key)]->layout()->addWidget(hint);
         m_parentHints.insert(QString::fromLatin1(key), hint);
     }
     for (const char* key : {"credit", "creditLimit", "equityCredit", "equityCreditLimit"}) {
         auto* words = makeUserFormHintLine(m_cells[QString::fromLatin1(key)]);
         words->setObjectName(QString::fromLatin1(key) + QStringLiteral("_words"));
+        // Room for the longest amount's words on two lines.
+        keepPlace(words, 2);
+        words->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_cells[QString::fromLatin1(key)]->layout()->addWidget(words);
         m_wordLines.insert(QString::fromLatin1(key), words);
     }

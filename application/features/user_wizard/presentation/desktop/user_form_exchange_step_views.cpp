@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSizePolicy>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,6 +75,14 @@ const QString kTimeKey = QStringLiteral("timeRestriction");
 const QString kProfitRange = QStringLiteral("Profit square off must be between 0 and 60 minutes.");
 const QString kTimeRange = QStringLiteral("Time restriction must be between 0 and 60 minutes.");
 
+// A checkbox keeps the height it asks for: on a page shorter than its steps the layout would
+// squeeze it to a sliver of its box, and let it grow back (moving what is below) as the page's
+// other content changes.
+AppCheckbox* exchangeStepsWholeHeight(AppCheckbox* check) {
+    check->setSizePolicy(check->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    return check;
+}
+
 QLabel* exchangeStepsHint(QWidget* parent) {
     auto* hint = new QLabel(parent);
     QFont font = hint->font();
@@ -95,6 +104,7 @@ ExchangeAllowStepView::ExchangeAllowStepView(UserFormBloc& bloc, QWidget* parent
     column->setSpacing(8);
     m_allowAll = new AppCheckbox(false, {.label = QStringLiteral("Allow All")}, m_content);
     m_allowAll->setObjectName(QStringLiteral("exchangeAllowAll"));
+    exchangeStepsWholeHeight(m_allowAll);
     connect(m_allowAll, &AppCheckbox::changed, this, [this](bool value) { send(ToggleAllExchangesEvent{value}); });
     column->addWidget(m_allowAll);
     m_grid = new QGridLayout;
@@ -172,6 +182,7 @@ void ExchangeAllowStepView::rebuild(const UserFormState& state) {
         column->setSpacing(4);
         auto* check = new AppCheckbox(false, {.label = item.exchangeName}, card);
         check->setObjectName(QStringLiteral("exchange_check_") + item.exchangeId);
+        exchangeStepsWholeHeight(check);
         const QString id = item.exchangeId;
         connect(check, &AppCheckbox::changed, this, [this, id](bool value) {
             send(UpdateExchangeSelectionEvent{id, value});
@@ -388,6 +399,7 @@ void ExchangeSettingTableStepView::rebuildTable(const UserFormState& state) {
     m_rowNames = ParentExchangeSettingsUtil::visibleExchangeSettingNames(state);
     m_headerCheck = new AppCheckbox(false, {}, m_table);
     m_headerCheck->setObjectName(QStringLiteral("exchange-setting-select-all"));
+    exchangeStepsWholeHeight(m_headerCheck);
     connect(m_headerCheck, &AppCheckbox::changed, this,
             [this](bool value) { send(ToggleAllExchangeSettingRowsEvent{value}); });
     m_tableGrid->addWidget(m_headerCheck, 0, 0);
@@ -405,6 +417,7 @@ void ExchangeSettingTableStepView::rebuildTable(const UserFormState& state) {
         const int row = int(i) + 1;
         auto* check = new AppCheckbox(false, {}, m_table);
         check->setObjectName(QStringLiteral("exchange_setting_check_") + name);
+        exchangeStepsWholeHeight(check);
         connect(check, &AppCheckbox::changed, this, [this, name](bool value) {
             send(ToggleExchangeSettingRowEvent{name, value});
         });
@@ -595,6 +608,7 @@ HighLowLimitStepView::HighLowLimitStepView(UserFormBloc& bloc, QWidget* parent) 
     column->setSpacing(4);
     m_selectAll = new AppCheckbox(false, {.label = QStringLiteral("Select All")}, m_content);
     m_selectAll->setObjectName(QStringLiteral("highLowSelectAll"));
+    exchangeStepsWholeHeight(m_selectAll);
     connect(m_selectAll, &AppCheckbox::changed, this, [this](bool value) { send(ToggleAllTradeLimitsEvent{value}); });
     column->addWidget(m_selectAll);
     m_grid = new QGridLayout;
