@@ -225,7 +225,7 @@ QList<EngineOrder> TradingEngine::pendingOrders(std::optional<int> profileId) co
 // the reports count the same lots.
 EnginePosition TradingEngine::withLotsNow(EnginePosition p) const {
     p.lotSize = lotSizeOf(p.symbolId);
-    p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
+    p.netLots = lotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
     return p;
 }
 

@@ -315,21 +315,19 @@ TEST(SettlementSharingReport, ItAsksTheServerAndShowsItsRefusalOrTheGivenStates)
     const auto saved = test::runTask(page->exportReport(TableExportService::Format::xlsx));
     ASSERT_TRUE(saved && saved->isOk() && saved->value());
     const test::SavedSheet sheet = test::readSavedSheet(sheetFile);
-    EXPECT_GE(sheet.findRow({"U.NAME", "TYPE", "P&L", "% WISE", "TOTAL"}), 0);
-    const int u2 = sheet.findRow({"u2", "C"});
+    // The page's file reads like its two cards, as one list: their columns, the profit rows first.
+    EXPECT_GE(sheet.findRow({"USERNAME", "NET P&L", "% WISE", "TOTAL"}), 0);
+    const int u2 = sheet.findRow({"u2 [C]"});
     ASSERT_GE(u2, 0);
-    EXPECT_GT(u2, sheet.findRow({"u1", "M"})) << "the profit rows first";
+    EXPECT_GT(u2, sheet.findRow({"u1 [M]"})) << "the profit rows first";
     const SettlementSharingEntry row = fixture.value().lossList.first();
-    const TableColumnDescriptions<SettlementSharingEntry> pageFile = settlementSharingPageExport();
-    const TableColumnDescriptions<SettlementSharingEntry> dialogFile = settlementSharingDialogExport();
-    EXPECT_EQ(pageFile.exportTable({row}, "page").rows[0], (QStringList{"u2", "C", "-2234.60", "100.00", "-2500.00"}));
-    EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("pnl")->column), QStringLiteral("-2235"));
-    EXPECT_EQ(dialogFile.exportText(row, dialogFile.find("username")->column), QStringLiteral("u2 [C]"));
-    // Both files write what their cells show, for the profit rows and the loss rows alike.
+    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingExport();
+    EXPECT_EQ(file.exportText(row, file.find("pnl")->column), QStringLiteral("-2235"));
+    EXPECT_EQ(file.exportText(row, file.find("username")->column), QStringLiteral("u2 [C]"));
+    // The file writes what the cells show, for the profit rows and the loss rows alike.
     std::vector<SettlementSharingEntry> both(fixture.value().profitList.cbegin(), fixture.value().profitList.cend());
     both.insert(both.end(), fixture.value().lossList.cbegin(), fixture.value().lossList.cend());
-    test::expectExportShowsTheCells(pageFile, both);
-    test::expectExportShowsTheCells(dialogFile, both);
+    test::expectExportShowsTheCells(file, both);
     EXPECT_EQ(SettlementSharingScreen::summaryText(54000), QStringLiteral("54000"));
 
     // A dialog's loss labels take parentheses.

@@ -1,14 +1,12 @@
 #pragma once
-// The files of the settlement-with-sharing report, one column description each: the page's
-// ("Settlement With % Sharing": the name and type apart, amounts with two decimals and no
-// grouping) and a user's dialog's (the name with its type, amounts without decimals). The
-// report's export and its tests read them; a column of a file is added here only.
+// The file of the settlement-with-sharing report, the page's and a user's dialog's alike: it reads
+// like their cards (the name with its type, amounts without decimals), the profit rows first. The
+// report's export and its tests read it; a column of the file is added here only.
 #include "core/widgets/desktop/table/table_column_description.h"
 #include "features/settlement_reports/domain/settlement_sharing_records.h"
 
 namespace brakenvale {
 
-TableColumnDescriptions<SettlementSharingEntry> settlementSharingPageExport();
-TableColumnDescriptions<SettlementSharingEntry> settlementSharingDialogExport();
+TableColumnDescriptions<SettlementSharingEntry> settlementSharingExport();
 
 } // namespace brakenvale

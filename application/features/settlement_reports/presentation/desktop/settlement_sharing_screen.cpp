@@ -179,7 +179,7 @@ QCoro::Task<Result<bool>> SettlementSharingScreen::exportReport(TableExportServi
     const QString title =
         page ? QStringLiteral("Settlement With % Sharing") : QString::fromLatin1(kSharingDialogPrefix) + m_username;
     // The file reads like the screen, the page's two cards as one list: its columns and texts.
-    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingDialogExport();
+    const TableColumnDescriptions<SettlementSharingEntry> file = settlementSharingExport();
     const std::function<QString(const SettlementSharingEntry&, const ViewTableColumn&)> text =
         [file](const SettlementSharingEntry& r, const ViewTableColumn& c) { return file.exportText(r, c); };
     const QList<ViewTableColumn> columns = file.exportColumns();
