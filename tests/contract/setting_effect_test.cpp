@@ -23,6 +23,7 @@
 #include "features/users/domain/user_create_draft_sections.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
@@ -322,7 +323,73 @@ DecimalAmount perCrore(DecimalAmount price, qint64 quantity, qint64 rate) {
         .rounded(2);
 }
 
+// A lot of NIFTY (NSE, 50 units) bought on a Monday morning (India time) and carried by a
+// settlement run on the Friday at 210; the lot is sold after the run and that settled too, so the
+// next check starts flat. The client's bill of the run that carried it, and the fill's charge.
+struct CarriedLot {
+    sandbox::LedgerBill bill;
+    DecimalAmount bought; // the fill's brokerage
+};
+CarriedLot carryALot(SettingEffectTest& t, qint64 periodId) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(t.server());
+    auto now = std::make_shared<QDateTime>(QDate(2026, 12, 14), QTime(5, 0), Qt::UTC); // 10:30 in India
+    engine->setClock([now] { return *now; });
+    const Placed buy = t.place(kClient, "NIFTY", 1);
+    EXPECT_TRUE(buy.filled()) << buy.message.toStdString();
+    *now = now->addDays(4); // Friday: the fifth day held
+    const QHash<QString, DecimalAmount> at{{QStringLiteral("NIFTY"), exact(QStringLiteral("210"))}};
+    CarriedLot out{{}, buy.brokerage()};
+    for (const sandbox::LedgerBill& bill : sandbox::ledgerSettle(t.server(), periodId, {QStringLiteral("NSE")}, at))
+        if (bill.profileId == kClientId)
+            out.bill = bill;
+    *now = now->addSecs(1800);
+    EXPECT_TRUE(t.place(kClient, "NIFTY", 1, "SELL").filled());
+    sandbox::ledgerSettle(t.server(), periodId + 1, {QStringLiteral("NSE")}, at);
+    return out;
+}
+
 const EffectRow kRows[] = {
+    // Carry-forward brokerage, as the client's Equity tab saves it: 600 a crore of the carried
+    // value (50 units at 210 = 10,500), charged into the bill of the run that carries the lot.
+    {"CarryForwardBrokerage",
+     [](SettingEffectTest& t) {
+         t.saveSection(kClientId, QStringLiteral("brokerage_settings"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                        {"brokerage_type", "TURNOVER"},
+                                                                        {"brokerage_per_cr", 500},
+                                                                        {"intraday_per_cr", 500},
+                                                                        {"carry_forward_per_cr", 600}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const CarriedLot lot = carryALot(t, saved ? 9102 : 9100);
+         // 10,500 x 600 / 1,00,00,000 = 0.63 on top of the fill's own charge.
+         EXPECT_EQ(lot.bill.brokerage - lot.bought == exact(QStringLiteral("0.63")), saved)
+             << lot.bill.brokerage.toText().toStdString();
+         EXPECT_TRUE(lot.bill.interest.isZero());
+         if (saved) {
+             EXPECT_EQ(sandbox::ledgerSettledNet(t.server(), kClientId),
+                       exact(sandbox::TradingEngine::of(t.server())->wallet(kClientId).bookedCredit()) -
+                           exact(sandbox::TradingEngine::of(t.server())->wallet(kClientId).creditBalance))
+                 << "the wallet books what the bills charged";
+         }
+     }},
+    // Interest, as the Equity tab saves it: 2 % a month from the third day held. The lot is held
+    // five days to the run, so days 3, 4 and 5 are charged: 10,500 x 2 % x 3 / 30 = 21.00.
+    {"InterestOnTheCarriedValue",
+     [](SettingEffectTest& t) {
+         t.saveSection(kClientId, QStringLiteral("trade_settings"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                        {"margin_type", "PERCENTAGE"},
+                                                                        {"margin_pct", 10},
+                                                                        {"interest_pct_per_annum", 2},
+                                                                        {"interest_start_day", 3}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const CarriedLot lot = carryALot(t, saved ? 9202 : 9200);
+         EXPECT_EQ(lot.bill.interest == exact(QStringLiteral("21")), saved) << lot.bill.interest.toText().toStdString();
+         EXPECT_EQ(lot.bill.brokerage, lot.bought) << "interest is no brokerage";
+     }},
+
     // Brokerage, each type the brokerage tab writes. GOLD: 100 a lot; NIFTY: 50 a lot.
     {"BrokerageLotWise", [](SettingEffectTest& t) { t.saveBrokerage(2, QStringLiteral("Lot Wise"), {}, "40"); },
      [](SettingEffectTest& t, bool saved) {
@@ -718,8 +785,8 @@ const KeyEffect kKeyEffects[] = {
     {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
     {"exchange_settings", {}, "the downline's floors of the minutes; no rule of an order is defined for them"},
     {"high_low_trade_limit", {}, "kept as the downline's floor; no rule of an order's price is defined for it"},
-    {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth"}},
-    {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise"}},
+    {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth", "CarryForwardBrokerage"}},
+    {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise", "InterestOnTheCarriedValue"}},
     {"spread_settings", {"SpreadImported"}},
     {"client_broker_fees", {}, "the broker's share shown on the broker's screens; no charge of a fill is defined"},
     {"exchange_position_limits", {"PositionLimits"}},
