@@ -25,7 +25,9 @@ struct EngineOrder;
 //   the user, a view only or close only account, an exchange the user's exchange permissions turn
 //   off (or do not list), a quantity or lot count above the user's script quantity limit of the
 //   symbol, and an order that would take the user's open lots on an exchange above its position
-//   limit; an order that reduces a position is refused by none of them.
+//   limit, and a limit order priced outside the day's low and high while the high-low trade
+//   limit is on for its exchange (the administrator's exchange switch and the user's both); an
+//   order that reduces a position is refused by none of them.
 // - entry: a new limit or stop order while the fresh limit SL trigger is off, and a new market
 //   order while the market trade trigger is off (an order that reduces a position excepted).
 

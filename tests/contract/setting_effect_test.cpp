@@ -4,6 +4,7 @@
 // hand in exact decimals from the fill. Each row places the same order before the save too, so a
 // setting that changes nothing fails its row.
 #include "core/utils/decimal_amount.h"
+#include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -722,6 +723,35 @@ const EffectRow kRows[] = {
          }
      }},
 
+    // The high-low trade limit: MCX's own switch turned on by the administrator's exchange settings
+    // and MCX ticked on the client's (seeded off). GOLD trades at 1000 / 1001 all day, so a limit
+    // buy at 900 is outside the day's low and high; a limit sell of the lot held reduces it and
+    // rests whatever its price.
+    {"HighLowTradeLimit",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
+         const auto switched = *runTask(
+             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"high_low_trade_limit", true}}}));
+         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+         t.saveSection(kClientId, QStringLiteral("high_low_trade_limit"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_enabled", true}},
+                                                            QJsonObject{{"exchange_id", 2}, {"is_enabled", true}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1).filled());
+         const Placed below = t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 900);
+         EXPECT_EQ(below.status, saved ? 422 : 200) << below.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(below.message,
+                       QStringLiteral("The limit price 900.00 is outside the day's low and high of GOLD (1000.00 to "
+                                      "1001.00)."));
+         }
+         EXPECT_EQ(t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 1000.5).status, 200) << "inside the band";
+         const Placed closing = t.placeTyped(kClient, "GOLD", "SELL", "LIMIT", 1100);
+         EXPECT_EQ(closing.status, 200) << "a reducing order goes through: " << closing.message.toStdString();
+     }},
+
     // A spread file imported for the client: 5 % on GOLD's ask (1001 here) in place of the
     // catalogue's, in whole rupees as GOLD trades.
     {"SpreadImported",
@@ -784,7 +814,7 @@ const KeyEffect kKeyEffects[] = {
     {"trigger_settings", {"ViewOnly", "CloseOnly", "FreshLimitStopLossOff", "MarketTradeOff"}},
     {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
     {"exchange_settings", {}, "the downline's floors of the minutes; no rule of an order is defined for them"},
-    {"high_low_trade_limit", {}, "kept as the downline's floor; no rule of an order's price is defined for it"},
+    {"high_low_trade_limit", {"HighLowTradeLimit"}},
     {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth", "CarryForwardBrokerage"}},
     {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise", "InterestOnTheCarriedValue"}},
     {"spread_settings", {"SpreadImported"}},
