@@ -283,6 +283,48 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
     return std::nullopt;
 }
 
+DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct) {
+    const DecimalAmount share = ledgerShare(ledgerAmount(fill.brokerage), sharePct);
+    const CatalogueSymbol* symbol = catalogueSymbolById(fill.symbolId);
+    const QJsonObject fees = effectiveSection(server, fill.profileId, QStringLiteral("client_broker_fees"));
+    if (!symbol || qint64(chargeNumber(fees.value(QLatin1String("broker_user_id")))) != brokerId)
+        return share;
+    const std::optional<QJsonObject> exchange =
+        chargeEntryOf(fees.value(QLatin1String("exchanges")).toArray(), "exchange_id", symbol->exchangeId);
+    if (!exchange)
+        return share;
+    const std::optional<QJsonObject> own =
+        chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
+    const double perCrore = chargeNumber(chargeValue(own, *exchange, "broker_per_cr"));
+    const double perLot = chargeNumber(chargeValue(own, *exchange, "broker_per_lot"));
+    // The user's brokerage type of the symbol: its own entry's, else its exchange's.
+    const std::optional<QJsonObject> brokerage = chargeEntryOf(
+        chargeApplied(server, fill.profileId, "brokerage_settings", "exchanges"), "exchange_id", symbol->exchangeId);
+    const std::optional<QJsonObject> ownBrokerage =
+        brokerage ? chargeEntryOf(brokerage->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id)
+                  : std::nullopt;
+    QString type =
+        brokerage ? chargeValue(ownBrokerage, *brokerage, "brokerage_type").toString().trimmed().toUpper() : QString();
+    if (type.endsWith(QLatin1String("_WISE")))
+        type.chop(5);
+    const bool byLot = (type == u"LOT" || type == u"BOTH") && std::isfinite(perLot) && perLot > 0;
+    const bool byTurnover = type != u"LOT" && std::isfinite(perCrore) && perCrore > 0;
+    if (!byLot && !byTurnover)
+        return share;
+    DecimalAmount fee;
+    if (byLot)
+        fee += ledgerAmount(fill.lots).times(ledgerAmount(perLot)).value_or(DecimalAmount());
+    if (byTurnover)
+        fee += ledgerAmount(fill.executionPrice)
+                   .times(fill.quantity)
+                   .value_or(DecimalAmount())
+                   .times(ledgerAmount(perCrore))
+                   .value_or(DecimalAmount())
+                   .dividedBy(10'000'000)
+                   .value_or(DecimalAmount());
+    return fee.rounded(2);
+}
+
 namespace {
 
 // Whether an exchange's trading day is over at `at`: it has active session slots today (India

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/decimal_amount.h"
+
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -73,6 +75,14 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
 // Why a new order may not be placed under the user's triggers (checked once, when it is placed:
 // a limit order resting since a trigger changed still fills).
 std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
+
+// The fee a fill brings the user's broker `brokerId`. The user's client broker fees, as they
+// apply, when they name that broker and give the fill's symbol (its own entry first, its
+// exchange's after) a rate above 0: "broker_per_cr" per crore of the fill's turnover where the
+// user's brokerage of the symbol is turnover-wise, "broker_per_lot" per lot where it is lot-wise,
+// both added where both; else `sharePct` per cent of the fill's brokerage (the broker's brokerage
+// share). To the paisa, as the fill's brokerage is.
+DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct);
 
 // The intraday square-off: once an exchange's trading day is over (past the end of the last of
 // its active session slots of the day, India time), the open positions on it of every user whose

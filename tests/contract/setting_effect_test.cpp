@@ -27,8 +27,10 @@
 #include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
+#include "sandbox/wallet_routes.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QFile>
@@ -349,7 +351,48 @@ CarriedLot carryALot(SettingEffectTest& t, qint64 periodId) {
     return out;
 }
 
+// A broker of the book and the first client it introduced.
+std::pair<const sandbox::DirectoryUser*, int> brokerAndClient(sandbox::SandboxServer& server) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server);
+    for (const sandbox::DirectoryUser& broker : directory->users())
+        if (broker.role == u"BROKER")
+            for (const sandbox::DirectoryUser* client : sandbox::sandboxBrokerClients(*directory, broker))
+                return {&broker, client->id};
+    return {nullptr, 0};
+}
+
 const EffectRow kRows[] = {
+    // The broker fee of a client, as its Broker Settings save it: 400 a crore of the turnover of
+    // its NSE fills (turnover-wise brokerage there) for its broker, in place of the broker's share
+    // of their brokerage. Ten lots of NIFTY (500 units) bought at 200.5: 1,00,250 x 400 /
+    // 1,00,00,000 = 4.01 a fill; the open period's fills are reckoned by the fees as saved.
+    {"BrokerFee",
+     [](SettingEffectTest& t) {
+         const auto [broker, client] = brokerAndClient(t.server());
+         ASSERT_NE(broker, nullptr);
+         t.saveSection(client, QStringLiteral("client_broker_fees"),
+                       QJsonObject{{"broker_user_id", broker->id},
+                                   {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 400}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const auto [broker, client] = brokerAndClient(t.server());
+         ASSERT_NE(broker, nullptr);
+         sandbox::walletLedger(t.server())
+             ->book(2, client, 5'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
+                    QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+         sandbox::EngineOrderRequest order;
+         order.profileId = client;
+         order.symbol = QStringLiteral("NIFTY");
+         order.lots = 10;
+         const sandbox::EngineResult placed = sandbox::TradingEngine::of(t.server())->place(order);
+         ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+         DecimalAmount fee;
+         for (const sandbox::BrokerFeeLine& line : sandbox::sandboxBrokerFeeLines(t.server(), *broker, client, 0))
+             if (line.symbol == u"NIFTY")
+                 fee += line.fee;
+         EXPECT_EQ(fee == exact(QStringLiteral("8.02")), saved) << fee.toText().toStdString();
+     }},
+
     // Carry-forward brokerage, as the client's Equity tab saves it: 600 a crore of the carried
     // value (50 units at 210 = 10,500), charged into the bill of the run that carries the lot.
     {"CarryForwardBrokerage",
@@ -818,7 +861,7 @@ const KeyEffect kKeyEffects[] = {
     {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth", "CarryForwardBrokerage"}},
     {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise", "InterestOnTheCarriedValue"}},
     {"spread_settings", {"SpreadImported"}},
-    {"client_broker_fees", {}, "the broker's share shown on the broker's screens; no charge of a fill is defined"},
+    {"client_broker_fees", {"BrokerFee"}},
     {"exchange_position_limits", {"PositionLimits"}},
     {"group_symbols", {"ScriptQuantity"}},
     {"symbol_settings", {}, "the symbols a user's screens list; the lot limits are the script quantity's"},
