@@ -29,6 +29,9 @@ struct DirectoryUser;
 //   broker's credit without limit;
 // - a fill is charged the brokerage of its user's settings for its exchange (a symbol's own rate
 //   first): per crore of turnover, per lot, or both added;
+// - a position a settlement run carries into the next period is charged the carry-forward
+//   brokerage and interest of its user's settings (`ledgerCarryCharge`) into the bill of the
+//   period settled;
 // - margins and the refusals of the user's saved settings are sandbox/ledger_charges's;
 // - no order trades on one of its exchange's holidays, nor outside its session slots (India
 //   time, by the trading engine's clock);

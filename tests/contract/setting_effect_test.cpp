@@ -930,6 +930,43 @@ TEST_F(SettingEffectTest, EveryKeyTheSandboxTakesHasAnEffectRow) {
     }
 }
 
+// A lot carried over two runs a week apart pays interest once for each day held: the first run
+// the days from the start day to its own (3 to 5), the second the seven days since (6 to 12), on
+// the value at each run's price; a lot squared off by a run pays none.
+TEST_F(SettingEffectTest, InterestIsChargedOnceForEachDayHeld) {
+    saveSection(kClientId, QStringLiteral("trade_settings"),
+                QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                 {"margin_type", "PERCENTAGE"},
+                                                                 {"margin_pct", 10},
+                                                                 {"interest_pct_per_annum", 2},
+                                                                 {"interest_start_day", 3}}}}});
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    auto now = std::make_shared<QDateTime>(QDate(2026, 12, 14), QTime(5, 0), Qt::UTC);
+    engine->setClock([now] { return *now; });
+    ASSERT_TRUE(place(kClient, "NIFTY", 1).filled());
+    const auto interestOf = [](const QList<sandbox::LedgerBill>& bills) {
+        for (const sandbox::LedgerBill& bill : bills)
+            if (bill.profileId == kClientId)
+                return bill.interest;
+        return DecimalAmount();
+    };
+    *now = now->addDays(4);
+    // 50 x 210 = 10,500 x 2 % x 3 / 30.
+    EXPECT_EQ(interestOf(sandbox::ledgerSettle(server(), 9300, {QStringLiteral("NSE")},
+                                               {{QStringLiteral("NIFTY"), exact(QStringLiteral("210"))}})),
+              exact(QStringLiteral("21")));
+    *now = now->addDays(7);
+    // 50 x 240 = 12,000 x 2 % x 7 / 30 = 56.00.
+    EXPECT_EQ(interestOf(sandbox::ledgerSettle(server(), 9301, {QStringLiteral("NSE")},
+                                               {{QStringLiteral("NIFTY"), exact(QStringLiteral("240"))}})),
+              exact(QStringLiteral("56")));
+    *now = now->addDays(7);
+    EXPECT_TRUE(interestOf(sandbox::ledgerSettle(server(), 9302, {QStringLiteral("NSE")},
+                                                 {{QStringLiteral("NIFTY"), exact(QStringLiteral("240"))}}, false))
+                    .isZero())
+        << "a square-off carries nothing";
+}
+
 // A figure of a reply to the paisa, as text (the amount's own text when it is one).
 std::string money(const QJsonValue& value) {
     const QString text = value.isString() ? value.toString() : QString::number(value.toDouble(), 'f', 2);
