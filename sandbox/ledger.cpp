@@ -52,6 +52,24 @@ double ledgerNumber(const QJsonValue& value) {
     return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
 }
 
+// A figure of a symbol in a section's exchange list: the symbol's own entry under its exchange
+// first, the exchange's after; 0 when neither gives it.
+double ledgerSymbolFigure(const QJsonObject& section, qint64 exchangeId, qint64 symbolId, const char* key) {
+    for (const QJsonValue& item : section.value(QLatin1String("exchanges")).toArray()) {
+        const QJsonObject exchange = item.toObject();
+        if (exchange.value(QLatin1String("exchange_id")).toInteger() != exchangeId)
+            continue;
+        for (const QJsonValue& symbol : exchange.value(QLatin1String("symbols")).toArray()) {
+            const QJsonObject own = symbol.toObject();
+            const QJsonValue value = own.value(QLatin1String(key));
+            if (own.value(QLatin1String("symbol_id")).toInteger() == symbolId && (value.isDouble() || value.isString()))
+                return ledgerNumber(value);
+        }
+        return ledgerNumber(exchange.value(QLatin1String(key)));
+    }
+    return 0;
+}
+
 constexpr char kLedgerSettlementsName[] = "brakenvale_ledger_settlements";
 
 class LedgerSettlementsHolder : public QObject {
@@ -112,6 +130,44 @@ LedgerSharing ledgerSharingOf(const UserDirectory* directory, int profileId) {
     if (brokerage.isDouble() || brokerage.isString())
         sharing.brokeragePct = ledgerNumber(brokerage);
     return sharing;
+}
+
+LedgerCarryCharge ledgerCarryCharge(SandboxServer& server, int profileId, qint64 symbolId, qint64 netQuantity,
+                                    DecimalAmount price, const QDateTime& openedAt, const QDateTime& at,
+                                    int chargedDays) {
+    LedgerCarryCharge charge;
+    charge.heldDays = chargedDays;
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol || netQuantity == 0)
+        return charge;
+    const DecimalAmount value = price.times(std::abs(netQuantity)).value_or(DecimalAmount());
+    const double perCrore =
+        ledgerSymbolFigure(effectiveSection(server, profileId, QStringLiteral("brokerage_settings")),
+                           symbol->exchangeId, symbolId, "carry_forward_per_cr");
+    if (std::isfinite(perCrore) && perCrore > 0)
+        charge.brokerage = value.times(ledgerAmount(perCrore))
+                               .value_or(DecimalAmount())
+                               .dividedBy(qint64(kRupeesPerCrore))
+                               .value_or(DecimalAmount())
+                               .rounded(2);
+    // The days held, in India time: the day it was opened is day 1, the run's day is counted.
+    const QDate opened = (openedAt.isValid() ? openedAt : at).toOffsetFromUtc(19'800).date();
+    const int held = std::max(1, int(opened.daysTo(at.toOffsetFromUtc(19'800).date())) + 1);
+    charge.heldDays = std::max(chargedDays, held);
+    const QJsonObject trade = effectiveSection(server, profileId, QStringLiteral("trade_settings"));
+    const double monthly = ledgerSymbolFigure(trade, symbol->exchangeId, symbolId, "interest_pct_per_annum");
+    const int startDay =
+        std::max(1, int(ledgerSymbolFigure(trade, symbol->exchangeId, symbolId, "interest_start_day")));
+    const int days = held - std::max(chargedDays, startDay - 1);
+    if (std::isfinite(monthly) && monthly > 0 && days > 0)
+        charge.interest = value.times(ledgerAmount(monthly))
+                              .value_or(DecimalAmount())
+                              .times(days)
+                              .value_or(DecimalAmount())
+                              .dividedBy(100 * 30)
+                              .value_or(DecimalAmount())
+                              .rounded(2);
+    return charge;
 }
 
 LedgerSettlements& ledgerSettlements(SandboxServer& server) {
@@ -208,6 +264,24 @@ QList<LedgerBill> ledgerBillsOf(QList<LedgerPosition> positions, const QSet<QStr
     return bills;
 }
 
+// The days of interest a position carried in was charged for already (none when the position
+// carried out was opened since).
+int ledgerDaysCharged(const QHash<LedgerKey, LedgerCarry>& carriedIn, const LedgerKey& key, const LedgerCarry& out) {
+    const auto it = carriedIn.constFind(key);
+    return it != carriedIn.constEnd() && it->openedAt == out.openedAt ? it->heldDays : 0;
+}
+
+// A run's carry charges booked into its bills (every carried position's user has one).
+void ledgerAddCarryCharges(QList<LedgerBill>& bills, const QHash<int, LedgerCarryCharge>& charges) {
+    for (LedgerBill& bill : bills) {
+        const auto it = charges.constFind(bill.profileId);
+        if (it == charges.constEnd())
+            continue;
+        bill.brokerage += it->brokerage;
+        bill.interest += it->interest;
+    }
+}
+
 } // namespace
 
 QList<LedgerPosition> ledgerOpenPeriod(SandboxServer& server, const std::function<bool(int profileId)>& within,
@@ -238,12 +312,30 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
     if (const UserDirectory* directory = userDirectory(server))
         for (const DirectoryUser& user : directory->users())
             period.sharing.insert(user.id, ledgerSharingOf(directory, user.id));
+    TradingEngine* engine = TradingEngine::of(server);
+    // What carrying each position costs, into its user's bill of the period settled.
+    QHash<LedgerKey, LedgerCarryCharge> carryCharges;
+    if (carryOpen) {
+        const QDateTime at = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
+        for (auto it = carryOut.begin(); it != carryOut.end(); ++it) {
+            const LedgerCarryCharge charge =
+                ledgerCarryCharge(server, it.key().first, it.key().second, it->netQuantity, it->price, it->openedAt, at,
+                                  ledgerDaysCharged(settled.carried, it.key(), *it));
+            it->heldDays = charge.heldDays;
+            if (charge.brokerage.isZero() && charge.interest.isZero())
+                continue;
+            carryCharges.insert(it.key(), charge);
+            LedgerCarryCharge& sum = period.carryCharges[it.key().first];
+            sum.brokerage += charge.brokerage;
+            sum.interest += charge.interest;
+        }
+        ledgerAddCarryCharges(period.bills, period.carryCharges);
+    }
     for (auto it = period.carriedIn.cbegin(); it != period.carriedIn.cend(); ++it)
         settled.carried.remove(it.key());
     if (carryOpen)
         for (auto it = carryOut.cbegin(); it != carryOut.cend(); ++it)
             settled.carried.insert(it.key(), it.value());
-    TradingEngine* engine = TradingEngine::of(server);
     if (engine && carryOpen) {
         // Carried: the engine's positions book opens them at the settlement price too, so its
         // average and M2M are the ledger's.
@@ -252,7 +344,9 @@ QList<LedgerBill> ledgerSettle(SandboxServer& server, qint64 periodId, const QSe
         QList<EngineCarry> carries;
         for (const LedgerKey& key : std::as_const(keys)) {
             const LedgerCarry& carry = carryOut[key];
-            carries.append(EngineCarry{key.first, key.second, carry.netQuantity, carry.price.toDouble()});
+            const LedgerCarryCharge charge = carryCharges.value(key);
+            carries.append(EngineCarry{key.first, key.second, carry.netQuantity, carry.price.toDouble(),
+                                       ledgerMoney(charge.brokerage + charge.interest)});
         }
         engine->carryForward(carries);
     }
@@ -291,7 +385,9 @@ QList<LedgerBill> ledgerRecomputedBills(SandboxServer& server, qint64 periodId) 
     const LedgerSettledPeriod& period = it.value();
     const QList<LedgerPosition> positions = ledgerReplay(
         server, period.carriedIn, [&period](const EngineOrder& o) { return period.orders.contains(o.id); }, {});
-    return ledgerBillsOf(positions, period.exchanges, period.prices, nullptr);
+    QList<LedgerBill> bills = ledgerBillsOf(positions, period.exchanges, period.prices, nullptr);
+    ledgerAddCarryCharges(bills, period.carryCharges);
+    return bills;
 }
 
 DecimalAmount ledgerSettledNet(SandboxServer& server, int profileId) {

@@ -29,6 +29,9 @@ struct DirectoryUser;
 //   broker's credit without limit;
 // - a fill is charged the brokerage of its user's settings for its exchange (a symbol's own rate
 //   first): per crore of turnover, per lot, or both added;
+// - a position a settlement run carries into the next period is charged the carry-forward
+//   brokerage and interest of its user's settings (`ledgerCarryCharge`) into the bill of the
+//   period settled;
 // - margins and the refusals of the user's saved settings are sandbox/ledger_charges's;
 // - no order trades on one of its exchange's holidays, nor outside its session slots (India
 //   time, by the trading engine's clock);
@@ -64,13 +67,33 @@ struct LedgerSharing {
 LedgerSharing ledgerSharingOf(const UserDirectory* directory, int profileId);
 
 // A user's bill of a settled period: its P&L (realised in the period, the settlement's closing of
-// its open positions included) and brokerage.
+// its open positions included), brokerage (the fills' and the carry-forward's) and the interest on
+// the positions the run carried.
 struct LedgerBill {
     int profileId = 0;
     DecimalAmount pnl;
     DecimalAmount brokerage;
-    DecimalAmount net() const { return pnl - brokerage; }
+    DecimalAmount interest{};
+    DecimalAmount net() const { return pnl - brokerage - interest; }
 };
+
+// What carrying a position over a settlement run costs, by its user's settings as they apply:
+// - carry-forward brokerage: the "carry_forward_per_cr" of the user's brokerage settings for the
+//   symbol (its own entry first, its exchange's after) per crore of the carried value (the units
+//   held at the settlement price);
+// - interest: the "interest_pct_per_annum" of the user's trade settings for the symbol (its own
+//   first), a percentage a month (30 days) of the carried value for each day held from the
+//   "interest_start_day" on (1 when none): days are India days, the day it was opened day 1 and
+//   the run's day counted, and a day charged at an earlier carry is not charged again.
+// Each to the paisa; none without a rate above 0.
+struct LedgerCarryCharge {
+    DecimalAmount brokerage;
+    DecimalAmount interest;
+    int heldDays = 0; // the days held up to the run, for the next carry
+};
+LedgerCarryCharge ledgerCarryCharge(SandboxServer& server, int profileId, qint64 symbolId, qint64 netQuantity,
+                                    DecimalAmount price, const QDateTime& openedAt, const QDateTime& at,
+                                    int chargedDays = 0);
 
 // What settlement runs have left: the orders settled, the positions carried into the open period
 // at their settlement prices and, by settlement period id, what each run settled.
@@ -78,6 +101,7 @@ struct LedgerCarry {
     qint64 netQuantity = 0;
     DecimalAmount price;
     QDateTime openedAt;
+    int heldDays = 0; // the days of interest reckoned at the carries so far
 };
 using LedgerKey = QPair<int, qint64>; // profile and symbol id
 struct LedgerSettledPeriod {
@@ -86,6 +110,8 @@ struct LedgerSettledPeriod {
     QHash<LedgerKey, LedgerCarry> carriedIn; // the positions the period started with
     QSet<qint64> orders;                     // the executed orders it settled
     QList<LedgerBill> bills;                 // by profile id
+    // What the run charged for carrying positions, by profile (in its bills too).
+    QHash<int, LedgerCarryCharge> carryCharges;
     // Every user's sharing as the run found it: the period's statements and bills share by these,
     // so an edit of the sharing since changes the next period only.
     QHash<int, LedgerSharing> sharing;

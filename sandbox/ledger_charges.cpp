@@ -4,6 +4,7 @@
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "sandbox/ledger.h"
+#include "sandbox/market_stream.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trade_settings_routes.h"
@@ -59,6 +60,47 @@ bool chargeWithinMaster(const UserDirectory* directory, int masterId, int profil
 
 QString chargeLots(double lots) {
     return QString::number(lots, 'g', 12);
+}
+
+// Whether a switch of an exchange's entry in a profile's section is on.
+bool chargeExchangeOn(SandboxServer& server, int profileId, const char* section, qint64 exchangeId, const char* key) {
+    const std::optional<QJsonObject> entry =
+        chargeEntryOf(chargeApplied(server, profileId, section, "exchanges"), "exchange_id", exchangeId);
+    return entry && entry->value(QLatin1String(key)).toBool();
+}
+
+// Why a limit order's price is refused by the high-low trade limit: the exchange's own switch
+// (the administrator's exchange settings) and the user's for the exchange both on, and the price
+// outside the day's low and high (the stream's day of the bid, widened to the quote now).
+std::optional<QString> chargeHighLowRefusal(SandboxServer& server, const EngineOrder& order,
+                                            const CatalogueSymbol& symbol) {
+    if (order.type != EngineOrderType::limit)
+        return std::nullopt;
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    const QJsonValue exchangeOn = desk ? desk->exchangeEdits.value(symbol.exchangeId)
+                                             .value(QLatin1String("settings"))
+                                             .toObject()
+                                             .value(QLatin1String("high_low_trade_limit"))
+                                       : QJsonValue();
+    if (!exchangeOn.toBool() ||
+        !chargeExchangeOn(server, order.profileId, "high_low_trade_limit", symbol.exchangeId, "is_enabled"))
+        return std::nullopt;
+    TradingEngine* engine = TradingEngine::of(server);
+    const std::optional<EngineQuote> quote = engine ? engine->quote(order.symbol) : std::nullopt;
+    const MarketStream* stream = MarketStream::of(server);
+    std::optional<std::pair<double, double>> band = stream ? stream->dayRange(order.symbol) : std::nullopt;
+    if (quote)
+        band = band ? std::make_pair(std::min(band->first, quote->bid), std::max(band->second, quote->ask))
+                    : std::make_pair(quote->bid, quote->ask);
+    if (!band)
+        return std::nullopt;
+    const DecimalAmount price = ledgerAmount(order.price);
+    const DecimalAmount low = ledgerAmount(band->first);
+    const DecimalAmount high = ledgerAmount(band->second);
+    if (!(price < low) && !(high < price))
+        return std::nullopt;
+    return QStringLiteral("The limit price %1 is outside the day's low and high of %2 (%3 to %4).")
+        .arg(price.toFixed(2), order.symbol, low.toFixed(2), high.toFixed(2));
 }
 
 } // namespace
@@ -196,6 +238,8 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
     const std::optional<QJsonObject> allowed = chargeEntryOf(allow, "exchange_id", symbol->exchangeId);
     if (!allow.isEmpty() && (!allowed || !allowed->value(QLatin1String("is_allowed")).toBool()))
         return QStringLiteral("%1 is not allowed for this account.").arg(symbol->exchange);
+    if (const std::optional<QString> outside = chargeHighLowRefusal(server, order, *symbol))
+        return outside;
     TradingEngine* engine = TradingEngine::of(server);
     const int lotSize = engine ? engine->lotSizeOf(symbol->id) : std::max(1, symbol->lotSize);
     if (const std::optional<LedgerQuantityLimit> limit = ledgerQuantityLimit(server, order.profileId, symbol->id)) {
@@ -237,6 +281,48 @@ std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrd
         !effectiveTrigger(triggers, QStringLiteral("market_trade")).value_or(true))
         return QStringLiteral("Market orders are not allowed for this account.");
     return std::nullopt;
+}
+
+DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct) {
+    const DecimalAmount share = ledgerShare(ledgerAmount(fill.brokerage), sharePct);
+    const CatalogueSymbol* symbol = catalogueSymbolById(fill.symbolId);
+    const QJsonObject fees = effectiveSection(server, fill.profileId, QStringLiteral("client_broker_fees"));
+    if (!symbol || qint64(chargeNumber(fees.value(QLatin1String("broker_user_id")))) != brokerId)
+        return share;
+    const std::optional<QJsonObject> exchange =
+        chargeEntryOf(fees.value(QLatin1String("exchanges")).toArray(), "exchange_id", symbol->exchangeId);
+    if (!exchange)
+        return share;
+    const std::optional<QJsonObject> own =
+        chargeEntryOf(exchange->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id);
+    const double perCrore = chargeNumber(chargeValue(own, *exchange, "broker_per_cr"));
+    const double perLot = chargeNumber(chargeValue(own, *exchange, "broker_per_lot"));
+    // The user's brokerage type of the symbol: its own entry's, else its exchange's.
+    const std::optional<QJsonObject> brokerage = chargeEntryOf(
+        chargeApplied(server, fill.profileId, "brokerage_settings", "exchanges"), "exchange_id", symbol->exchangeId);
+    const std::optional<QJsonObject> ownBrokerage =
+        brokerage ? chargeEntryOf(brokerage->value(QLatin1String("symbols")).toArray(), "symbol_id", symbol->id)
+                  : std::nullopt;
+    QString type =
+        brokerage ? chargeValue(ownBrokerage, *brokerage, "brokerage_type").toString().trimmed().toUpper() : QString();
+    if (type.endsWith(QLatin1String("_WISE")))
+        type.chop(5);
+    const bool byLot = (type == u"LOT" || type == u"BOTH") && std::isfinite(perLot) && perLot > 0;
+    const bool byTurnover = type != u"LOT" && std::isfinite(perCrore) && perCrore > 0;
+    if (!byLot && !byTurnover)
+        return share;
+    DecimalAmount fee;
+    if (byLot)
+        fee += ledgerAmount(fill.lots).times(ledgerAmount(perLot)).value_or(DecimalAmount());
+    if (byTurnover)
+        fee += ledgerAmount(fill.executionPrice)
+                   .times(fill.quantity)
+                   .value_or(DecimalAmount())
+                   .times(ledgerAmount(perCrore))
+                   .value_or(DecimalAmount())
+                   .dividedBy(10'000'000)
+                   .value_or(DecimalAmount());
+    return fee.rounded(2);
 }
 
 namespace {

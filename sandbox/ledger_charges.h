@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/decimal_amount.h"
+
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -25,7 +27,9 @@ struct EngineOrder;
 //   the user, a view only or close only account, an exchange the user's exchange permissions turn
 //   off (or do not list), a quantity or lot count above the user's script quantity limit of the
 //   symbol, and an order that would take the user's open lots on an exchange above its position
-//   limit; an order that reduces a position is refused by none of them.
+//   limit, and a limit order priced outside the day's low and high while the high-low trade
+//   limit is on for its exchange (the administrator's exchange switch and the user's both); an
+//   order that reduces a position is refused by none of them.
 // - entry: a new limit or stop order while the fresh limit SL trigger is off, and a new market
 //   order while the market trade trigger is off (an order that reduces a position excepted).
 
@@ -71,6 +75,14 @@ std::optional<QString> ledgerOrderRefusal(SandboxServer& server, const EngineOrd
 // Why a new order may not be placed under the user's triggers (checked once, when it is placed:
 // a limit order resting since a trigger changed still fills).
 std::optional<QString> ledgerEntryRefusal(SandboxServer& server, const EngineOrder& order, qint64 held);
+
+// The fee a fill brings the user's broker `brokerId`. The user's client broker fees, as they
+// apply, when they name that broker and give the fill's symbol (its own entry first, its
+// exchange's after) a rate above 0: "broker_per_cr" per crore of the fill's turnover where the
+// user's brokerage of the symbol is turnover-wise, "broker_per_lot" per lot where it is lot-wise,
+// both added where both; else `sharePct` per cent of the fill's brokerage (the broker's brokerage
+// share). To the paisa, as the fill's brokerage is.
+DecimalAmount ledgerBrokerFee(SandboxServer& server, const EngineOrder& fill, int brokerId, double sharePct);
 
 // The intraday square-off: once an exchange's trading day is over (past the end of the last of
 // its active session slots of the day, India time), the open positions on it of every user whose

@@ -47,6 +47,7 @@ LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId, in
 struct LedgerUserResult {
     DecimalAmount pnl;
     DecimalAmount brokerage;
+    DecimalAmount interest{}; // on the positions a settlement run carried; shared by no one
 };
 LedgerLevelShares ledgerSharesAt(const UserDirectory& directory, int levelId,
                                  const QHash<int, LedgerUserResult>& results, LedgerSharingAsOf asOf = nullptr);

@@ -34,6 +34,13 @@ double roundedPrice(double price) {
 
 } // namespace
 
+std::optional<std::pair<double, double>> MarketStream::dayRange(const QString& symbol) const {
+    const auto it = m_days.constFind(symbol);
+    if (it == m_days.constEnd() || it->open <= 0)
+        return std::nullopt;
+    return std::make_pair(it->low, it->high);
+}
+
 void MarketStream::addBook(QJsonObject& tick, const QString& symbol, double bid, double ask) {
     DayFigures& day = m_days[symbol];
     if (day.open <= 0) {

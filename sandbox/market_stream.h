@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 class QWebSocket;
 
@@ -40,6 +42,8 @@ public:
     static double askOf(double bid);
     // A price on the tick of its size.
     static double tickPrice(double price);
+    // The day's low and high of a symbol's bid as its ticks went (none before its first tick).
+    std::optional<std::pair<double, double>> dayRange(const QString& symbol) const;
 
     void setTicking(bool on, std::chrono::milliseconds interval = std::chrono::milliseconds(500));
     // One round: one tick for every subscribed simulated symbol. Nothing while silent.

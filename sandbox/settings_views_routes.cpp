@@ -59,7 +59,7 @@ QList<BrokerFeeLine> sandboxBrokerFeeLines(SandboxServer& server, const Director
             line = lines.end() - 1;
         }
         line->turnover += ledgerAmount(order.executionPrice).times(order.quantity).value_or(DecimalAmount());
-        line->fee += ledgerShare(ledgerAmount(order.brokerage), broker.brokerageSharePct);
+        line->fee += ledgerBrokerFee(server, order, broker.id, broker.brokerageSharePct);
     }
     return lines;
 }

@@ -16,9 +16,10 @@ struct DirectoryUser;
 QList<const DirectoryUser*> sandboxBrokerClients(const UserDirectory& directory, const DirectoryUser& broker);
 // What a client's fills of one settlement period brought its broker, from the trades book: per
 // NSE symbol and per other exchange, the turnover (quantity times fill price) and the introducer
-// fee, the broker's brokerage share of the brokerage those fills were charged. A settled period
-// counts the fills its run settled; the open period (or none named) the fills not settled yet;
-// any other period none.
+// fee of each fill (sandbox/ledger_charges.h: the client's broker fees for the broker, else the
+// broker's brokerage share of the fill's brokerage, by the settings as they apply now). A settled
+// period counts the fills its run settled; the open period (or none named) the fills not settled
+// yet; any other period none.
 struct BrokerFeeLine {
     QString exchange;
     QString symbol; // empty for an exchange's line

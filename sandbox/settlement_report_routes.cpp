@@ -60,6 +60,7 @@ std::optional<SettlementDeskPeriod> srPeriod(SandboxServer& server, const Sandbo
 struct SrFigures {
     DecimalAmount pnl;
     DecimalAmount brokerage;
+    DecimalAmount interest;
 };
 // Each user's result of the period in `scope`, by profile id.
 QHash<int, LedgerUserResult> srResultsOf(SandboxServer& server, const QSet<int>& scope, qint64 periodId) {
@@ -70,6 +71,7 @@ QHash<int, LedgerUserResult> srResultsOf(SandboxServer& server, const QSet<int>&
             if (scope.contains(bill.profileId)) {
                 out[bill.profileId].pnl += bill.pnl;
                 out[bill.profileId].brokerage += bill.brokerage;
+                out[bill.profileId].interest += bill.interest;
             }
         return out;
     }
@@ -91,6 +93,7 @@ SrFigures srSum(const QHash<int, LedgerUserResult>& results) {
     for (const LedgerUserResult& result : results) {
         sum.pnl += result.pnl;
         sum.brokerage += result.brokerage;
+        sum.interest += result.interest;
     }
     return sum;
 }
@@ -135,14 +138,15 @@ SandboxReply srStatement(SandboxServer& server, const SandboxRequest& request) {
         // The share the row's users give the statement's profile, in per cent of their result.
         const LedgerSharePercents percents =
             ledgerSharePercentsAt(*directory, *profile, child->role == u"CLIENT" ? *profile : child->id, asOf);
-        const DecimalAmount total = f.pnl - f.brokerage;
-        // No interest is charged and no introducer fee paid by the sandbox's settings.
+        // Interest is what carrying positions over a run was charged by the users' trade settings
+        // (sandbox/ledger.h); no introducer fee is paid by the sandbox's settings.
+        const DecimalAmount total = f.pnl - f.brokerage - f.interest;
         const QJsonObject row{{"profile_id", child->id},
                               {"username", child->userName},
                               {"role", child->role},
                               {"pnl", ledgerMoney(f.pnl)},
                               {"brokerage", ledgerMoney(f.brokerage)},
-                              {"interest", 0},
+                              {"interest", ledgerMoney(f.interest)},
                               {"introducer_fee", 0},
                               {"total", ledgerMoney(total)},
                               {"upper_pnl_sharing_pct", percents.pnlKept},

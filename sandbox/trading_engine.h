@@ -62,12 +62,13 @@ struct EngineOrder {
 };
 
 // A position a settlement run carried into the next period: the net quantity held (negative for
-// a short one) and the settlement price it is carried at.
+// a short one), the settlement price it is carried at and what carrying it was charged.
 struct EngineCarry {
     int profileId = 0;
     qint64 symbolId = 0;
     qint64 netQuantity = 0;
     double price = 0;
+    double charge = 0;
 };
 
 // A profile's net position in one symbol. A long position has a positive `netQuantity`;

@@ -69,6 +69,8 @@ int TradingEngine::carryForward(const QList<EngineCarry>& carries) {
         o.remark = QStringLiteral("Settlement carry");
         o.settlementClose = true;
         o.settlementCarry = true;
+        // The carry-forward brokerage and interest, charged to the period settled.
+        o.brokerage = carry.charge;
         o.createdAt = o.filledAt = now();
         m_orderIds.append(o.id);
         EngineOrder& kept = m_orders.insert(o.id, o).value();

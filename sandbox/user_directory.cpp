@@ -456,12 +456,14 @@ QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryU
                                       QJsonArray{QJsonObject{
                                           {"symbol_id", 101}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 20}}}}},
                          QJsonObject{{"exchange_id", 2}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 30}}}}}},
+        // No interest (0 %) and no carry-forward brokerage are seeded: a carry is charged what a
+        // user's Equity tab shows, and the book's figures stay those of its fills.
         {"trade_settings", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
                                                                             {"margin_type", "PERCENTAGE"},
                                                                             {"margin_pct", 10},
                                                                             {"cf_margin_pct", 20},
-                                                                            {"interest_pct_per_annum", 12},
-                                                                            {"interest_start_day", 3}}}}}},
+                                                                            {"interest_pct_per_annum", 0},
+                                                                            {"interest_start_day", 1}}}}}},
         {"spread_settings",
          QJsonObject{
              {"symbols", QJsonArray{QJsonObject{{"exchange_id", 1}, {"symbol_id", 101}, {"spread_pct", 0.05}}}}}},

@@ -4,6 +4,7 @@
 // hand in exact decimals from the fill. Each row places the same order before the save too, so a
 // setting that changes nothing fails its row.
 #include "core/utils/decimal_amount.h"
+#include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -23,10 +24,13 @@
 #include "features/users/domain/user_create_draft_sections.h"
 #include "sandbox/effective_settings.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/ledger.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/settings_views_routes.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
+#include "sandbox/wallet_routes.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QFile>
@@ -322,7 +326,114 @@ DecimalAmount perCrore(DecimalAmount price, qint64 quantity, qint64 rate) {
         .rounded(2);
 }
 
+// A lot of NIFTY (NSE, 50 units) bought on a Monday morning (India time) and carried by a
+// settlement run on the Friday at 210; the lot is sold after the run and that settled too, so the
+// next check starts flat. The client's bill of the run that carried it, and the fill's charge.
+struct CarriedLot {
+    sandbox::LedgerBill bill;
+    DecimalAmount bought; // the fill's brokerage
+};
+CarriedLot carryALot(SettingEffectTest& t, qint64 periodId) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(t.server());
+    auto now = std::make_shared<QDateTime>(QDate(2026, 12, 14), QTime(5, 0), Qt::UTC); // 10:30 in India
+    engine->setClock([now] { return *now; });
+    const Placed buy = t.place(kClient, "NIFTY", 1);
+    EXPECT_TRUE(buy.filled()) << buy.message.toStdString();
+    *now = now->addDays(4); // Friday: the fifth day held
+    const QHash<QString, DecimalAmount> at{{QStringLiteral("NIFTY"), exact(QStringLiteral("210"))}};
+    CarriedLot out{{}, buy.brokerage()};
+    for (const sandbox::LedgerBill& bill : sandbox::ledgerSettle(t.server(), periodId, {QStringLiteral("NSE")}, at))
+        if (bill.profileId == kClientId)
+            out.bill = bill;
+    *now = now->addSecs(1800);
+    EXPECT_TRUE(t.place(kClient, "NIFTY", 1, "SELL").filled());
+    sandbox::ledgerSettle(t.server(), periodId + 1, {QStringLiteral("NSE")}, at);
+    return out;
+}
+
+// A broker of the book and the first client it introduced.
+std::pair<const sandbox::DirectoryUser*, int> brokerAndClient(sandbox::SandboxServer& server) {
+    const sandbox::UserDirectory* directory = sandbox::userDirectory(server);
+    for (const sandbox::DirectoryUser& broker : directory->users())
+        if (broker.role == u"BROKER")
+            for (const sandbox::DirectoryUser* client : sandbox::sandboxBrokerClients(*directory, broker))
+                return {&broker, client->id};
+    return {nullptr, 0};
+}
+
 const EffectRow kRows[] = {
+    // The broker fee of a client, as its Broker Settings save it: 400 a crore of the turnover of
+    // its NSE fills (turnover-wise brokerage there) for its broker, in place of the broker's share
+    // of their brokerage. Ten lots of NIFTY (500 units) bought at 200.5: 1,00,250 x 400 /
+    // 1,00,00,000 = 4.01 a fill; the open period's fills are reckoned by the fees as saved.
+    {"BrokerFee",
+     [](SettingEffectTest& t) {
+         const auto [broker, client] = brokerAndClient(t.server());
+         ASSERT_NE(broker, nullptr);
+         t.saveSection(client, QStringLiteral("client_broker_fees"),
+                       QJsonObject{{"broker_user_id", broker->id},
+                                   {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 400}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const auto [broker, client] = brokerAndClient(t.server());
+         ASSERT_NE(broker, nullptr);
+         sandbox::walletLedger(t.server())
+             ->book(2, client, 5'000'000, QStringLiteral("FUTURES"), QStringLiteral("Credit"),
+                    QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"));
+         sandbox::EngineOrderRequest order;
+         order.profileId = client;
+         order.symbol = QStringLiteral("NIFTY");
+         order.lots = 10;
+         const sandbox::EngineResult placed = sandbox::TradingEngine::of(t.server())->place(order);
+         ASSERT_TRUE(placed.ok()) << placed.message.toStdString();
+         DecimalAmount fee;
+         for (const sandbox::BrokerFeeLine& line : sandbox::sandboxBrokerFeeLines(t.server(), *broker, client, 0))
+             if (line.symbol == u"NIFTY")
+                 fee += line.fee;
+         EXPECT_EQ(fee == exact(QStringLiteral("8.02")), saved) << fee.toText().toStdString();
+     }},
+
+    // Carry-forward brokerage, as the client's Equity tab saves it: 600 a crore of the carried
+    // value (50 units at 210 = 10,500), charged into the bill of the run that carries the lot.
+    {"CarryForwardBrokerage",
+     [](SettingEffectTest& t) {
+         t.saveSection(kClientId, QStringLiteral("brokerage_settings"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                        {"brokerage_type", "TURNOVER"},
+                                                                        {"brokerage_per_cr", 500},
+                                                                        {"intraday_per_cr", 500},
+                                                                        {"carry_forward_per_cr", 600}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const CarriedLot lot = carryALot(t, saved ? 9102 : 9100);
+         // 10,500 x 600 / 1,00,00,000 = 0.63 on top of the fill's own charge.
+         EXPECT_EQ(lot.bill.brokerage - lot.bought == exact(QStringLiteral("0.63")), saved)
+             << lot.bill.brokerage.toText().toStdString();
+         EXPECT_TRUE(lot.bill.interest.isZero());
+         if (saved) {
+             EXPECT_EQ(sandbox::ledgerSettledNet(t.server(), kClientId),
+                       exact(sandbox::TradingEngine::of(t.server())->wallet(kClientId).bookedCredit()) -
+                           exact(sandbox::TradingEngine::of(t.server())->wallet(kClientId).creditBalance))
+                 << "the wallet books what the bills charged";
+         }
+     }},
+    // Interest, as the Equity tab saves it: 2 % a month from the third day held. The lot is held
+    // five days to the run, so days 3, 4 and 5 are charged: 10,500 x 2 % x 3 / 30 = 21.00.
+    {"InterestOnTheCarriedValue",
+     [](SettingEffectTest& t) {
+         t.saveSection(kClientId, QStringLiteral("trade_settings"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                        {"margin_type", "PERCENTAGE"},
+                                                                        {"margin_pct", 10},
+                                                                        {"interest_pct_per_annum", 2},
+                                                                        {"interest_start_day", 3}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         const CarriedLot lot = carryALot(t, saved ? 9202 : 9200);
+         EXPECT_EQ(lot.bill.interest == exact(QStringLiteral("21")), saved) << lot.bill.interest.toText().toStdString();
+         EXPECT_EQ(lot.bill.brokerage, lot.bought) << "interest is no brokerage";
+     }},
+
     // Brokerage, each type the brokerage tab writes. GOLD: 100 a lot; NIFTY: 50 a lot.
     {"BrokerageLotWise", [](SettingEffectTest& t) { t.saveBrokerage(2, QStringLiteral("Lot Wise"), {}, "40"); },
      [](SettingEffectTest& t, bool saved) {
@@ -655,6 +766,35 @@ const EffectRow kRows[] = {
          }
      }},
 
+    // The high-low trade limit: MCX's own switch turned on by the administrator's exchange settings
+    // and MCX ticked on the client's (seeded off). GOLD trades at 1000 / 1001 all day, so a limit
+    // buy at 900 is outside the day's low and high; a limit sell of the lot held reduces it and
+    // rests whatever its price.
+    {"HighLowTradeLimit",
+     [](SettingEffectTest& t) {
+         t.as(QStringLiteral("superadmin"));
+         exchange_settings::ExchangeSettingsRepositoryImpl exchanges(t.layer().apiType(), t.layer().api());
+         const auto switched = *runTask(
+             exchanges.batchUpdateExchangeSettings({QJsonObject{{"exchange_id", 2}, {"high_low_trade_limit", true}}}));
+         ASSERT_EQ(switched.statusType, ApiResponseType::success) << switched.message.value_or("").toStdString();
+         t.saveSection(kClientId, QStringLiteral("high_low_trade_limit"),
+                       QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_enabled", true}},
+                                                            QJsonObject{{"exchange_id", 2}, {"is_enabled", true}}}}});
+     },
+     [](SettingEffectTest& t, bool saved) {
+         ASSERT_TRUE(t.place(kClient, "GOLD", 1).filled());
+         const Placed below = t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 900);
+         EXPECT_EQ(below.status, saved ? 422 : 200) << below.message.toStdString();
+         if (saved) {
+             EXPECT_EQ(below.message,
+                       QStringLiteral("The limit price 900.00 is outside the day's low and high of GOLD (1000.00 to "
+                                      "1001.00)."));
+         }
+         EXPECT_EQ(t.placeTyped(kClient, "GOLD", "BUY", "LIMIT", 1000.5).status, 200) << "inside the band";
+         const Placed closing = t.placeTyped(kClient, "GOLD", "SELL", "LIMIT", 1100);
+         EXPECT_EQ(closing.status, 200) << "a reducing order goes through: " << closing.message.toStdString();
+     }},
+
     // A spread file imported for the client: 5 % on GOLD's ask (1001 here) in place of the
     // catalogue's, in whole rupees as GOLD trades.
     {"SpreadImported",
@@ -717,11 +857,11 @@ const KeyEffect kKeyEffects[] = {
     {"trigger_settings", {"ViewOnly", "CloseOnly", "FreshLimitStopLossOff", "MarketTradeOff"}},
     {"exchange_allow", {"ExchangeAllow", "ExchangeAllowSeededOff"}},
     {"exchange_settings", {}, "the downline's floors of the minutes; no rule of an order is defined for them"},
-    {"high_low_trade_limit", {}, "kept as the downline's floor; no rule of an order's price is defined for it"},
-    {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth"}},
-    {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise"}},
+    {"high_low_trade_limit", {"HighLowTradeLimit"}},
+    {"brokerage_settings", {"BrokerageLotWise", "BrokerageTurnoverWise", "BrokerageBoth", "CarryForwardBrokerage"}},
+    {"trade_settings", {"TradeMarginAmountWise", "TradeMarginPercentageWise", "InterestOnTheCarriedValue"}},
     {"spread_settings", {"SpreadImported"}},
-    {"client_broker_fees", {}, "the broker's share shown on the broker's screens; no charge of a fill is defined"},
+    {"client_broker_fees", {"BrokerFee"}},
     {"exchange_position_limits", {"PositionLimits"}},
     {"group_symbols", {"ScriptQuantity"}},
     {"symbol_settings", {}, "the symbols a user's screens list; the lot limits are the script quantity's"},
@@ -788,6 +928,43 @@ TEST_F(SettingEffectTest, EveryKeyTheSandboxTakesHasAnEffectRow) {
         for (const char* name : entry->rows)
             EXPECT_TRUE(rows.contains(QLatin1String(name))) << key.toStdString() << ": no row " << name;
     }
+}
+
+// A lot carried over two runs a week apart pays interest once for each day held: the first run
+// the days from the start day to its own (3 to 5), the second the seven days since (6 to 12), on
+// the value at each run's price; a lot squared off by a run pays none.
+TEST_F(SettingEffectTest, InterestIsChargedOnceForEachDayHeld) {
+    saveSection(kClientId, QStringLiteral("trade_settings"),
+                QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                 {"margin_type", "PERCENTAGE"},
+                                                                 {"margin_pct", 10},
+                                                                 {"interest_pct_per_annum", 2},
+                                                                 {"interest_start_day", 3}}}}});
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    auto now = std::make_shared<QDateTime>(QDate(2026, 12, 14), QTime(5, 0), Qt::UTC);
+    engine->setClock([now] { return *now; });
+    ASSERT_TRUE(place(kClient, "NIFTY", 1).filled());
+    const auto interestOf = [](const QList<sandbox::LedgerBill>& bills) {
+        for (const sandbox::LedgerBill& bill : bills)
+            if (bill.profileId == kClientId)
+                return bill.interest;
+        return DecimalAmount();
+    };
+    *now = now->addDays(4);
+    // 50 x 210 = 10,500 x 2 % x 3 / 30.
+    EXPECT_EQ(interestOf(sandbox::ledgerSettle(server(), 9300, {QStringLiteral("NSE")},
+                                               {{QStringLiteral("NIFTY"), exact(QStringLiteral("210"))}})),
+              exact(QStringLiteral("21")));
+    *now = now->addDays(7);
+    // 50 x 240 = 12,000 x 2 % x 7 / 30 = 56.00.
+    EXPECT_EQ(interestOf(sandbox::ledgerSettle(server(), 9301, {QStringLiteral("NSE")},
+                                               {{QStringLiteral("NIFTY"), exact(QStringLiteral("240"))}})),
+              exact(QStringLiteral("56")));
+    *now = now->addDays(7);
+    EXPECT_TRUE(interestOf(sandbox::ledgerSettle(server(), 9302, {QStringLiteral("NSE")},
+                                                 {{QStringLiteral("NIFTY"), exact(QStringLiteral("240"))}}, false))
+                    .isZero())
+        << "a square-off carries nothing";
 }
 
 // A figure of a reply to the paisa, as text (the amount's own text when it is one).
