@@ -57,6 +57,7 @@ brakenvale_add_library(core_table
         export/qt_save_file_dialog.cpp
         export/spreadsheet_writer.h
         export/spreadsheet_writer.cpp
+        export/paper_colors.h
         export/pdf_table_writer.h
         export/pdf_table_writer.cpp
         export/table_export_service.h

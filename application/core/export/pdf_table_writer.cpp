@@ -1,6 +1,6 @@
 #include "core/export/pdf_table_writer.h"
 
-#include "core/themes/theme_colors.h"
+#include "core/export/paper_colors.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -80,14 +80,14 @@ public:
     void pageHeader() {
         const QRectF band(layout.page.left(), layout.page.top(), layout.page.width(), layout.tableTop - layout.page.top() - kHeaderGap);
         painter.setFont(pointFont(kTitleSize, true));
-        painter.setPen(themeColor(ColorRole::brandDeepBlue, false));
+        painter.setPen(paperColor(ColorRole::brandDeepBlue));
         painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, table.heading());
         painter.setFont(pointFont(kRecordsSize, false));
-        painter.setPen(themeColor(ColorRole::exportMutedText, false));
+        painter.setPen(paperColor(ColorRole::exportMutedText));
         painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter,
                          QStringLiteral("Records: ") + QString::number(table.rows.size()));
         const double ruleY = layout.tableTop - kHeaderGap / 2;
-        painter.setPen(QPen(themeColor(ColorRole::exportRule, false), kRuleWidth));
+        painter.setPen(QPen(paperColor(ColorRole::exportRule), kRuleWidth));
         painter.drawLine(QPointF(layout.page.left(), ruleY), QPointF(layout.page.right(), ruleY));
     }
 
@@ -108,13 +108,13 @@ public:
     void row(const QStringList& texts, double y, double h, const QFont& font, bool header) {
         if (header)
             painter.fillRect(QRectF(layout.page.left(), y, layout.page.width(), h),
-                             themeColor(ColorRole::brandDeepBlue, false));
+                             paperColor(ColorRole::brandDeepBlue));
         painter.setFont(font);
         for (int c = 0; c < table.columns.size(); ++c) {
             const QRectF cell(layout.xs[c], y, layout.widths[c], h);
-            painter.setPen(QPen(themeColor(ColorRole::exportRule, false), kGridWidth));
+            painter.setPen(QPen(paperColor(ColorRole::exportRule), kGridWidth));
             painter.drawRect(cell);
-            painter.setPen(header ? themeColor(ColorRole::onAccent, false) : themeColor(ColorRole::shadow, false));
+            painter.setPen(header ? paperColor(ColorRole::onAccent) : paperColor(ColorRole::shadow));
             const Qt::Alignment align = (table.columns[c].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
             painter.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding),
                              int(align) | kPdfWrap, c < texts.size() ? texts[c] : QString());

@@ -1,8 +1,8 @@
 #include "core/export/spreadsheet_writer.h"
 
 #include "core/export/export_logging.h"
+#include "core/export/paper_colors.h"
 #include "core/export/workbook_module.h"
-#include "core/themes/theme_colors.h"
 #include "core/utils/number_readers.h"
 
 #include <QDir>
@@ -106,8 +106,8 @@ Result<QByteArray> buildWorkbook(const ExportTable& table, const QString& tempRo
     request.tmpdir = QFile::encodeName(folder.path());
     request.sheetName = sheetName(table.title).toUtf8();
     request.widths = fittedWidths(table);
-    request.headerText = themeColor(ColorRole::onAccent, false).rgb() & 0xFFFFFF;
-    request.headerFill = themeColor(ColorRole::brandDeepBlue, false).rgb() & 0xFFFFFF;
+    request.headerText = paperColor(ColorRole::onAccent).rgb() & 0xFFFFFF;
+    request.headerFill = paperColor(ColorRole::brandDeepBlue).rgb() & 0xFFFFFF;
     request.numericValue = &numericValue;
     request.progress = &progress;
     const QString failure = write(request);

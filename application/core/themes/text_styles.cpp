@@ -23,7 +23,7 @@ TextStyle kNormalTextStyleOpenSans(const OpenSansArgs& args, double textFactor) 
         style.height = *args.height;
     style.decorationColor = args.decorationColor;
     style.decorationThickness = args.decorationThickness;
-    style.shadowColor = themeColor(ColorRole::transparent, false);
+    style.shadowColor = fixedColor(ColorRole::transparent);
     return style;
 }
 
@@ -33,7 +33,7 @@ TextStyle kNormalTextStyle(double size, const QColor& color, int fontWeight, dou
     args.color = color;
     args.fontWeight = fontWeight;
     TextStyle style = kNormalTextStyleOpenSans(args, textFactor);
-    style.shadowColor = withOpacity(themeColor(ColorRole::shadow, false), 0.2);
+    style.shadowColor = withOpacity(fixedColor(ColorRole::shadow), 0.2);
     style.shadowBlur = 10;
     return style;
 }

@@ -115,6 +115,12 @@ QColor themeColor(ColorRole role, bool dark) {
     return QColor::fromRgba(dark ? pair.dark : pair.light);
 }
 
+QColor fixedColor(ColorRole role) {
+    const QColor light = themeColor(role, false);
+    Q_ASSERT_X(light == themeColor(role, true), "fixedColor", "the role differs between the themes");
+    return light;
+}
+
 QColor withOpacity(const QColor& color, double opacity) {
     QColor out = color;
     out.setAlphaF(static_cast<float>(qBound(0.0, opacity, 1.0)));

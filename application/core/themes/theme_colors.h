@@ -57,6 +57,11 @@ enum class ColorRole {
 
 QColor themeColor(ColorRole role, bool dark);
 
+// A role whose value is the same in both themes (the flashes, the white on accent fills, the
+// black of shadows, the export inks): what a colour without a window to ask for its theme takes.
+// A role whose value differs has no such colour; asking for one is a programmer error.
+QColor fixedColor(ColorRole role);
+
 // The colour with its alpha replaced by `opacity` (0 to 1).
 QColor withOpacity(const QColor& color, double opacity);
 

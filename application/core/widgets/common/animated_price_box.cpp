@@ -79,7 +79,7 @@ void AnimatedPriceBox::paintEvent(QPaintEvent*) {
     if (m_flash != Flash::none) {
         QPainterPath path;
         path.addRoundedRect(box, 6, 6);
-        painter.fillPath(path, themeColor(m_flash == Flash::fall ? ColorRole::priceFall : ColorRole::priceRise, false));
+        painter.fillPath(path, fixedColor(m_flash == Flash::fall ? ColorRole::priceFall : ColorRole::priceRise));
     }
     OpenSansArgs args;
     args.fontSize = 16;
@@ -88,7 +88,7 @@ void AnimatedPriceBox::paintEvent(QPaintEvent*) {
     painter.setFont(style.font);
     // Dark on the bright flashes (white reads below 4.5:1 on them); at rest the deep-blue ink of
     // the window's theme.
-    painter.setPen(m_flash != Flash::none ? themeColor(ColorRole::onPriceFlash, false)
+    painter.setPen(m_flash != Flash::none ? fixedColor(ColorRole::onPriceFlash)
                                           : ThemePalette::of(this).role(VisualRole::brandInk));
     painter.drawText(box, Qt::AlignCenter, m_text);
 }

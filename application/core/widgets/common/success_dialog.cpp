@@ -35,7 +35,7 @@ public:
         layout->setContentsMargins(10, 12, 10 + int(kShadowOffset), 12 + int(kShadowOffset));
         layout->setSpacing(6);
         layout->addWidget(makePlainLabel(title,
-                                         {.color = themeColor(ColorRole::successAccent, false),
+                                         {.color = fixedColor(ColorRole::successAccent),
                                           .font = kNormalTextStyleOpenSans({.fontSize = 14, .fontWeight = 600}).font,
                                           .alignment = Qt::AlignCenter,
                                           .wordWrap = true,
@@ -64,7 +64,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = themeColor(ColorRole::successAccent, false);
+        const QColor accent = fixedColor(ColorRole::successAccent);
         const qreal inset = kBorderWidth / 2;
         const QRectF card =
             QRectF(0, 0, width() - kShadowOffset, height() - kShadowOffset).adjusted(inset, inset, -inset, -inset);

@@ -86,7 +86,6 @@ TableColumnDescriptions<PendingOrder> pendingOrderColumns(const PendingColumnsIn
                                .cell =
                                    [](const PendingOrder& r) {
                                        CellContent c = CellContent::priceCell(r.rPrice);
-                                       c.color = themeColor(ColorRole::brandDeepBlue, false);
                                        return c;
                                    },
                                .sortKey = [](const PendingOrder& r) { return SortValue(r.rPrice); }};

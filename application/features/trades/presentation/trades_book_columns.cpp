@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_readers.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_table_cell_styles.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/trades/domain/trades_table_export.h"
 
@@ -122,8 +123,7 @@ QHash<QString, TradesColumn> tradesEveryColumn(const TradesColumnsInput& in) {
         tableColumn("orderId", "ORDER ID", 100, true),
         [](const Trade& t) {
             CellContent c = tradesCentred(CellContent::textCell(tradesDashIfBlank(t.id)));
-            // The secondary tone, which the table draws in the muted text role of the theme it paints in.
-            c.color = themeColor(ColorRole::secondaryText, false);
+            c.color = ViewTableCellStyles::mutedCellColor();
             return c;
         },
         [](const Trade& t) { return SortValue(qint64(t.id.toLongLong())); });

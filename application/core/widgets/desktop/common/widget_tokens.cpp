@@ -33,16 +33,18 @@ QColor surface(bool dark) {
     return themeColor(ColorRole::cardSurface, dark);
 }
 QColor navy() {
-    return themeColor(ColorRole::brandDeepBlue, false);
+    return fixedColor(ColorRole::brandDeepBlue);
 }
 QColor weekendRed() {
-    return themeColor(ColorRole::priceFall, false);
+    return fixedColor(ColorRole::priceFall);
 }
+// One grey in both themes: it marks what cannot be used (days out of range, a closed box) and is
+// drawn faint, never as text that must be read.
 QColor paleGrey() {
-    return themeColor(ColorRole::secondaryText, false);
+    return argb(0xFF788088);
 }
 QColor inactiveGrey() {
-    return themeColor(ColorRole::exportRule, false);
+    return fixedColor(ColorRole::exportRule);
 }
 QColor errorRed() {
     return argb(0xFFF44336);
@@ -54,10 +56,10 @@ QColor exportPillFill() {
     return argb(0xFFE8F4FA);
 }
 QColor white() {
-    return themeColor(ColorRole::onAccent, false);
+    return fixedColor(ColorRole::onAccent);
 }
 QColor black() {
-    return themeColor(ColorRole::shadow, false);
+    return fixedColor(ColorRole::shadow);
 }
 
 QColor toastSuccess() {

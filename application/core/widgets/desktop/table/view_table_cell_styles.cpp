@@ -13,6 +13,8 @@ namespace {
 // Colours that screens pass to mean "the ordinary text colour" (inputs of the rule, not
 // colours that are drawn).
 constexpr QRgb kDefaultTextColors[] = {0xFF1F4A66, 0xFF131313, 0xFF000000, 0xFF25295C, 0xFFFFFFFF};
+// The colour a screen passes for a muted cell (`mutedCellColor`): drawn in the muted text of the
+// theme the table paints in.
 constexpr QRgb kMutedInput = 0xFF788088;
 
 } // namespace
@@ -57,11 +59,13 @@ QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, const 
         if (rgba == def)
             return palette.color(ColorRole::cellText);
     }
-    // The secondary tone of the light theme (what a screen passes for a muted cell) means the
-    // muted text of the theme drawn in.
-    if (rgba == kMutedInput || rgba == themeColor(ColorRole::secondaryText, false).rgba())
+    if (rgba == kMutedInput)
         return palette.role(VisualRole::mutedText);
     return *color;
+}
+
+QColor ViewTableCellStyles::mutedCellColor() {
+    return QColor::fromRgba(kMutedInput);
 }
 
 QColor ViewTableCellStyles::getValueColor(bool dark, double value) {

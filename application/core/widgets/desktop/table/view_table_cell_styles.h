@@ -33,6 +33,8 @@ public:
     // the theme's cell text colour, the muted grey becomes the muted pair, others stay.
     static QColor resolveTextColor(std::optional<QColor> color, bool dark);
     static QColor resolveTextColor(std::optional<QColor> color, const ThemePalette& palette);
+    // What a cell passes as its colour to be drawn muted in the theme of the table.
+    static QColor mutedCellColor();
     // Positive: accent; negative: red; zero and not-a-number: the cell text colour.
     static QColor getValueColor(bool dark, double value);
     static QColor getValueColor(const ThemePalette& palette, double value);

@@ -254,7 +254,7 @@ void AppBottomSheet::keyPressEvent(QKeyEvent* event) {
 }
 
 void AppBottomSheet::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), withOpacity(themeColor(ColorRole::shadow, false), 0.3));
+    QPainter(this).fillRect(rect(), withOpacity(fixedColor(ColorRole::shadow), 0.3));
 }
 
 } // namespace brakenvale

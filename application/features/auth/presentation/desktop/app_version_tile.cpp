@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "features/app_version/presentation/version_bloc.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include <QPainter>
 
@@ -39,7 +40,7 @@ void AppVersionTile::paintEvent(QPaintEvent*) {
     if (m_text.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(themeColor(ColorRole::mutedText, false));
+    painter.setPen(signInColor(ColorRole::mutedText));
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

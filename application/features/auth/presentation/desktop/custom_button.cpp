@@ -11,7 +11,7 @@
 namespace brakenvale {
 
 QColor mixedColor(const QColor& color, double amount) {
-    const QColor target = amount >= 0 ? themeColor(ColorRole::onAccent, false) : themeColor(ColorRole::shadow, false);
+    const QColor target = amount >= 0 ? fixedColor(ColorRole::onAccent) : fixedColor(ColorRole::shadow);
     const double t = std::abs(amount);
     return QColor::fromRgbF(color.redF() + (target.redF() - color.redF()) * t,
                             color.greenF() + (target.greenF() - color.greenF()) * t,
@@ -56,10 +56,10 @@ void CustomButton::paintEvent(QPaintEvent*) {
     fill.setColorAt(0.5, base);
     fill.setColorAt(1, mixedColor(base, -0.22));
     painter.setBrush(fill);
-    painter.setPen(QPen(withOpacity(themeColor(ColorRole::onAccent, false), 0.18), 1));
+    painter.setPen(QPen(withOpacity(fixedColor(ColorRole::onAccent), 0.18), 1));
     painter.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
-    const QColor textColor = m_options.textColor.value_or(themeColor(ColorRole::onAccent, false));
+    const QColor textColor = m_options.textColor.value_or(fixedColor(ColorRole::onAccent));
     QFont font = this->font();
     font.setPixelSize(qRound(m_options.fontSize));
     font.setBold(true);
@@ -78,7 +78,7 @@ void CustomButton::paintEvent(QPaintEvent*) {
         x += 26;
     }
     const QRectF textBox(x, face.top(), textWidth + 2, face.height());
-    painter.setPen(withOpacity(themeColor(ColorRole::shadow, false), 0.35));
+    painter.setPen(withOpacity(fixedColor(ColorRole::shadow), 0.35));
     painter.drawText(textBox.translated(0, 1), Qt::AlignVCenter | Qt::AlignLeft, label);
     painter.setPen(textColor);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, label);

@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -40,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintAuthGlyph(painter, QRectF(rect()).adjusted(5, 5, -5, -5), m_glyph, themeColor(ColorRole::accent, false));
+        paintAuthGlyph(painter, QRectF(rect()).adjusted(5, 5, -5, -5), m_glyph, signInColor(ColorRole::accent));
     }
 
 private:
@@ -68,9 +69,9 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.15);
     m_field->setFont(font);
     QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Base, themeColor(ColorRole::transparent, false));
-    palette.setColor(QPalette::Text, themeColor(ColorRole::primaryText, false));
-    palette.setColor(QPalette::PlaceholderText, themeColor(ColorRole::mutedText, false));
+    palette.setColor(QPalette::Base, signInColor(ColorRole::transparent));
+    palette.setColor(QPalette::Text, signInColor(ColorRole::primaryText));
+    palette.setColor(QPalette::PlaceholderText, signInColor(ColorRole::mutedText));
     m_field->setPalette(palette);
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
@@ -160,11 +161,11 @@ void CustomInputFieldAuth::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_field->hasFocus();
     const double width = focused ? 1.8 : 1.2;
-    const QColor border = !m_field->isEnabled() ? themeColor(ColorRole::exportRule, false)
-                          : focused             ? themeColor(ColorRole::accent, false)
-                                                : themeColor(ColorRole::divider, false);
+    const QColor border = !m_field->isEnabled() ? signInColor(ColorRole::exportRule)
+                          : focused             ? signInColor(ColorRole::accent)
+                                                : signInColor(ColorRole::divider);
     painter.setPen(QPen(border, width));
-    painter.setBrush(themeColor(ColorRole::hoverFill, false));
+    painter.setBrush(signInColor(ColorRole::hoverFill));
     const QRectF box(width / 2, width / 2, this->width() - width, kFieldHeight - width);
     painter.drawRoundedRect(box, kRadius, kRadius);
 }

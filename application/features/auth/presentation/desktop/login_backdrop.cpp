@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/common/lottie_view.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include <QBrush>
 #include <QFutureWatcher>
@@ -22,7 +23,9 @@ constexpr int kNoticeHeight = 20;
 constexpr int kIllustrationGap = 30;
 const char kIllustrationAsset[] = "animations/login_header_animation.json";
 
-QColor white() { return themeColor(ColorRole::onAccent, false); }
+QColor white() {
+    return signInColor(ColorRole::onAccent);
+}
 
 void glow(QPainter& painter, QPointF centre, double radius, const QColor& colour) {
     QRadialGradient gradient(centre, radius);
@@ -84,13 +87,13 @@ void LoginBackdrop::paintEvent(QPaintEvent*) {
     const QRect area = rect();
     if (area.isEmpty())
         return;
-    const QColor from = themeColor(ColorRole::headerGradientEnd, false);
-    const QColor middle = themeColor(ColorRole::headerGradientStart, false);
-    const QColor to = themeColor(ColorRole::brandDeepBlue, false);
+    const QColor from = signInColor(ColorRole::headerGradientEnd);
+    const QColor middle = signInColor(ColorRole::headerGradientStart);
+    const QColor to = signInColor(ColorRole::brandDeepBlue);
     const QColor lightGlow = withOpacity(white(), 0.18);
     const QColor accentGlow = withOpacity(themeColor(ColorRole::accent, true), 0.35);
     const QColor faintGlow = withOpacity(white(), 0.12);
-    const QColor riseGlow = withOpacity(themeColor(ColorRole::priceRise, false), 0.3);
+    const QColor riseGlow = withOpacity(signInColor(ColorRole::priceRise), 0.3);
     const QList<QRgb> key = {from.rgba(),       middle.rgba(),    to.rgba(),      lightGlow.rgba(),
                              accentGlow.rgba(), faintGlow.rgba(), riseGlow.rgba()};
 
@@ -184,7 +187,7 @@ void LoginShowcasePanel::paintEvent(QPaintEvent*) {
     // The application mark: a rounded tile with a shadow and the initial.
     const QRectF tile(margin, margin, kMarkSide, kMarkSide);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(themeColor(ColorRole::shadow, false), 0.25));
+    painter.setBrush(withOpacity(signInColor(ColorRole::shadow), 0.25));
     painter.drawRoundedRect(tile.translated(0, 3), 10, 10);
     painter.setBrush(white());
     painter.drawRoundedRect(tile, 10, 10);
@@ -192,7 +195,7 @@ void LoginShowcasePanel::paintEvent(QPaintEvent*) {
     mark.setPixelSize(24);
     mark.setBold(true);
     painter.setFont(mark);
-    painter.setPen(themeColor(ColorRole::headerGradientEnd, false));
+    painter.setPen(signInColor(ColorRole::headerGradientEnd));
     painter.drawText(tile, Qt::AlignCenter, QStringLiteral("B"));
 
     QFont brand = font();

@@ -18,6 +18,7 @@
 #include "features/auth/presentation/desktop/login_entrance_animations.h"
 #include "features/auth/presentation/desktop/login_environment_selector.h"
 #include "features/auth/presentation/desktop/login_mfa_step.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 #include "features/auth/presentation/desktop/sign_in_logging.h"
 
 #include <QApplication>
@@ -49,9 +50,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(themeColor(ColorRole::shadow, false), 0.12));
+        painter.setBrush(withOpacity(signInColor(ColorRole::shadow), 0.12));
         painter.drawRoundedRect(QRectF(rect()).adjusted(2, 6, -2, 0), 20, 20);
-        painter.setBrush(themeColor(ColorRole::cardSurface, false));
+        painter.setBrush(signInColor(ColorRole::cardSurface));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -6), 20, 20);
     }
 };
@@ -66,13 +67,13 @@ protected:
         QLineEdit::paintEvent(event);
         QPainter painter(this);
         paintAuthGlyph(painter, QRectF(width() - 34, (height() - 20) / 2.0, 20, 20), AuthGlyph::server,
-                       themeColor(ColorRole::accent, false));
+                       signInColor(ColorRole::accent));
     }
 };
 
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, ColorRole colour, QWidget* parent) {
-    return makePlainLabel(
-        text, {.color = themeColor(colour, false), .pixelSize = pixelSize, .weight = boldOrNormal(bold)}, parent);
+    return makePlainLabel(text, {.color = signInColor(colour), .pixelSize = pixelSize, .weight = boldOrNormal(bold)},
+                          parent);
 }
 
 // A legal link; without a configured address it is plain muted text that does nothing.
@@ -83,7 +84,7 @@ QPushButton* linkButton(const QString& text, const QString& identifier, bool con
     button->setCursor(configured ? Qt::PointingHandCursor : Qt::ArrowCursor);
     button->setEnabled(configured);
     button->setFocusPolicy(configured ? Qt::StrongFocus : Qt::NoFocus);
-    const QColor colour = themeColor(configured ? ColorRole::accent : ColorRole::mutedText, false);
+    const QColor colour = signInColor(configured ? ColorRole::accent : ColorRole::mutedText);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; color: %1; }"
                                          " QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
                               .arg(colour.name()));
@@ -179,10 +180,10 @@ QWidget* LoginDesktop::buildForm() {
         QStringLiteral("QLineEdit { background: %1; color: %2; border: %5px solid %3; border-radius: %6px;"
                        " padding-left: 8px; font-size: 14px; font-weight: 600; }"
                        "QLineEdit:focus { border: 1.8px solid %4; }")
-            .arg(themeColor(ColorRole::hoverFill, false).name(QColor::HexArgb),
-                 themeColor(ColorRole::primaryText, false).name(QColor::HexArgb),
-                 themeColor(ColorRole::divider, false).name(QColor::HexArgb),
-                 themeColor(ColorRole::accent, false).name(QColor::HexArgb))
+            .arg(signInColor(ColorRole::hoverFill).name(QColor::HexArgb),
+                 signInColor(ColorRole::primaryText).name(QColor::HexArgb),
+                 signInColor(ColorRole::divider).name(QColor::HexArgb),
+                 signInColor(ColorRole::accent).name(QColor::HexArgb))
             .arg(kServerFieldBorder)
             .arg(kServerFieldRadius));
     BvTextFieldDropdownOptions picker;
@@ -191,7 +192,7 @@ QWidget* LoginDesktop::buildForm() {
     // The list looks like the field it opens from: its corners, its border, its font.
     picker.panelRadius = kServerFieldRadius;
     picker.panelBorderWidth = kServerFieldBorder;
-    picker.panelBorderColor = themeColor(ColorRole::divider, false);
+    picker.panelBorderColor = signInColor(ColorRole::divider);
     picker.rowFont = m_serverField->font();
     QPointer<LoginDesktop> self(this);
     configureServerPicker(
@@ -238,15 +239,15 @@ QWidget* LoginDesktop::buildForm() {
     column->addWidget(enter(Interval::password, m_password));
 
     m_loginButton = new CustomButton({.label = QStringLiteral("Login"),
-                                      .color = themeColor(ColorRole::accent, false),
+                                      .color = signInColor(ColorRole::accent),
                                       .identifier = QStringLiteral("login_button")},
                                      form);
     connect(m_loginButton, &QAbstractButton::clicked, this, &LoginDesktop::handleLogin);
     column->addWidget(enter(Interval::loginBtn, m_loginButton));
 
     m_demoButton = new CustomButton({.label = QStringLiteral("Demo Login"),
-                                     .color = themeColor(ColorRole::hoverFill, false),
-                                     .textColor = themeColor(ColorRole::primaryText, false),
+                                     .color = signInColor(ColorRole::hoverFill),
+                                     .textColor = signInColor(ColorRole::primaryText),
                                      .fontSize = 14, // as tall as Login beside it
                                      .identifier = QStringLiteral("demo_login_button")},
                                     form);
@@ -282,7 +283,7 @@ QWidget* LoginDesktop::buildMfaCard() {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 28, 20, 28);
     m_verifyButton = new CustomButton({.label = QStringLiteral("Verify"),
-                                       .color = themeColor(ColorRole::accent, false),
+                                       .color = signInColor(ColorRole::accent),
                                        .identifier = QStringLiteral("mfa_verify_button")});
     connect(m_verifyButton, &QAbstractButton::clicked, this, &LoginDesktop::handleMfaVerify);
     auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr);

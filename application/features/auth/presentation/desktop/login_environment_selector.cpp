@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
@@ -109,6 +110,7 @@ private:
             widget_tokens::paintFocusRing(painter, box, 9, theme);
     }
 
+    // The desktop look shows only on the desktop sign-in page, which always draws light.
     void paintDesktop() {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -120,7 +122,7 @@ private:
             painter.setClipPath(outline);
         }
         const bool selected = m_owner->selected() == m_choice.environment;
-        const QColor accent = themeColor(ColorRole::accent, false);
+        const QColor accent = signInColor(ColorRole::accent);
         if (selected) {
             QLinearGradient fill(0, 0, 0, height());
             fill.setColorAt(0, mixedColor(accent, 0.22));
@@ -128,15 +130,15 @@ private:
             fill.setColorAt(1, mixedColor(accent, -0.25));
             painter.fillRect(rect(), fill);
         } else {
-            painter.fillRect(rect(), isDown() ? themeColor(ColorRole::selectedFill, false)
-                                              : themeColor(ColorRole::hoverFill, false));
+            painter.fillRect(rect(),
+                             isDown() ? signInColor(ColorRole::selectedFill) : signInColor(ColorRole::hoverFill));
         }
         QFont font = this->font();
         font.setPixelSize(14);
         font.setBold(true);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
         painter.setFont(font);
-        painter.setPen(selected ? themeColor(ColorRole::onAccent, false) : themeColor(ColorRole::mutedText, false));
+        painter.setPen(selected ? signInColor(ColorRole::onAccent) : signInColor(ColorRole::mutedText));
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (widget_tokens::showsFocusRing(this))
             widget_tokens::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8, false);
@@ -159,7 +161,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor border = themeColor(ColorRole::divider, false);
+        const QColor border = signInColor(ColorRole::divider);
         painter.setPen(QPen(border, 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
@@ -259,7 +261,7 @@ void LoginEnvironmentSelector::buildDesktop() {
     captionFont.setWeight(QFont::DemiBold);
     caption->setFont(captionFont);
     QPalette palette = caption->palette();
-    palette.setColor(QPalette::WindowText, themeColor(ColorRole::mutedText, false));
+    palette.setColor(QPalette::WindowText, signInColor(ColorRole::mutedText));
     caption->setPalette(palette);
     column->addWidget(caption);
 

@@ -43,7 +43,7 @@ void LoginGradientButton::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     const double radius = std::min(kGradientRadius, box.height() / 2);
     painter.drawRoundedRect(box, radius, radius);
-    const QColor white = themeColor(ColorRole::onAccent, false);
+    const QColor white = fixedColor(ColorRole::onAccent);
     if (isDown()) {
         // The touch ripple, settled: a light wash over the whole pill.
         painter.setBrush(withOpacity(white, 0.14));

@@ -52,7 +52,7 @@ LoginHeaderAnimation::LoginHeaderAnimation(QWidget* parent) : QWidget(parent) {
 void LoginHeaderAnimation::paintStillFrame(QPainter& painter, const QRect& area) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor light = themeColor(ColorRole::onAccent, false);
+    const QColor light = fixedColor(ColorRole::onAccent);
     const double w = area.width();
     const double h = area.height();
     // Two soft glows.
@@ -133,8 +133,8 @@ void LoginCompactHeader::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient brand(0, 0, width(), height());
     brand.setColorAt(0, CompactAuthPalette::brandNavy());
-    brand.setColorAt(0.6, themeColor(ColorRole::headerGradientEnd, false));
-    brand.setColorAt(1, themeColor(ColorRole::accent, false));
+    brand.setColorAt(0.6, CompactAuthPalette::buttonBlue(1));
+    brand.setColorAt(1, CompactAuthPalette::buttonBlue(2));
     QPainterPath shape;
     shape.addRoundedRect(QRectF(0, -kHeaderRadius, width(), height() + kHeaderRadius), kHeaderRadius, kHeaderRadius);
     painter.fillPath(shape, brand);

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/auth/presentation/desktop/auth_glyphs.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
@@ -42,14 +43,16 @@ QColor CompactAuthPalette::restingFill(const ThemePalette& palette) {
 QColor CompactAuthPalette::restingBorder(const ThemePalette& palette) {
     return palette.color(ColorRole::divider);
 }
+// The brand gradient behind white labels keeps the light theme's deep blues in both themes: the
+// dark theme's brighter accent would not carry the white at 4.5:1.
 QColor CompactAuthPalette::buttonBlue(int stop) {
     switch (stop) {
     case 0:
         return brandNavy();
     case 1:
-        return themeColor(ColorRole::headerGradientEnd, false);
+        return signInColor(ColorRole::headerGradientEnd);
     default:
-        return themeColor(ColorRole::accent, false);
+        return signInColor(ColorRole::accent);
     }
 }
 QColor CompactAuthPalette::cardSurface(const ThemePalette& palette) {

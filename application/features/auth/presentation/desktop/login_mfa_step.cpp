@@ -4,6 +4,7 @@
 #include "core/utils/input_formatters.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "features/auth/presentation/desktop/auth_glyphs.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        paintAuthGlyph(painter, QRectF(rect()), AuthGlyph::shield, themeColor(ColorRole::brandDeepBlue, false));
+        paintAuthGlyph(painter, QRectF(rect()), AuthGlyph::shield, signInColor(ColorRole::brandDeepBlue));
     }
 };
 
@@ -42,7 +43,7 @@ LoginMfaStep::LoginMfaStep(bool desktop, QWidget* primaryAction, QWidget* second
     titleFont.setBold(true);
     title->setFont(titleFont);
     QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, themeColor(ColorRole::brandDeepBlue, false));
+    titlePalette.setColor(QPalette::WindowText, signInColor(ColorRole::brandDeepBlue));
     title->setPalette(titlePalette);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -53,7 +54,7 @@ LoginMfaStep::LoginMfaStep(bool desktop, QWidget* primaryAction, QWidget* second
     m_instruction->setWordWrap(true);
     m_instruction->setAlignment(Qt::AlignCenter);
     QPalette mutedPalette = m_instruction->palette();
-    mutedPalette.setColor(QPalette::WindowText, themeColor(ColorRole::secondaryText, false));
+    mutedPalette.setColor(QPalette::WindowText, signInColor(ColorRole::secondaryText));
     m_instruction->setPalette(mutedPalette);
     column->addWidget(m_instruction);
 
@@ -68,12 +69,13 @@ LoginMfaStep::LoginMfaStep(bool desktop, QWidget* primaryAction, QWidget* second
     codeFont.setBold(true);
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_code->setFont(codeFont);
-    const QString field = themeColor(desktop ? ColorRole::cardSurface : ColorRole::hoverFill, false).name(QColor::HexArgb);
-    m_code->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; }"
-                                         "QLineEdit:focus { border: 1.5px solid %4; }")
-                              .arg(field, themeColor(ColorRole::brandDeepBlue, false).name(QColor::HexArgb),
-                                   themeColor(ColorRole::divider, false).name(QColor::HexArgb),
-                                   themeColor(ColorRole::brandDeepBlue, false).name(QColor::HexArgb)));
+    const QString field = signInColor(desktop ? ColorRole::cardSurface : ColorRole::hoverFill).name(QColor::HexArgb);
+    m_code->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; border-radius: 12px; }"
+                       "QLineEdit:focus { border: 1.5px solid %4; }")
+            .arg(field, signInColor(ColorRole::brandDeepBlue).name(QColor::HexArgb),
+                 signInColor(ColorRole::divider).name(QColor::HexArgb),
+                 signInColor(ColorRole::brandDeepBlue).name(QColor::HexArgb)));
     bindInputFormatters(m_code, {digitsOnly(), lengthLimit(6)});
     connect(m_code, &QLineEdit::returnPressed, this, &LoginMfaStep::submit);
     column->addWidget(m_code);

@@ -167,7 +167,7 @@ QWidget* LoginMobile::buildHeader() {
     auto* titleColumn = new QVBoxLayout(titles);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(4);
-    const QColor white = themeColor(ColorRole::onAccent, false);
+    const QColor white = fixedColor(ColorRole::onAccent);
     m_title = plainLabel(QStringLiteral("BRAKENVALE"), kTitleSize, QFont::Black, white, titles);
     m_title->setObjectName(QStringLiteral("login_title"));
     QFont titleFont = m_title->font();

@@ -27,7 +27,7 @@ constexpr double kInset = 8;
 constexpr double kLabelGap = 16;
 
 QColor white() {
-    return themeColor(ColorRole::onAccent, false);
+    return fixedColor(ColorRole::onAccent);
 }
 
 // Three chevrons in a row, each brightest when its phase passes the middle of the cycle.

@@ -265,6 +265,8 @@ void MfaTotpContent::rebuild() {
                 image->setFixedSize(180, 180);
                 image->setAlignment(Qt::AlignCenter);
                 image->setPixmap(qr.scaled(166, 166, Qt::KeepAspectRatio, Qt::FastTransformation));
+                // The code sits on the light theme's white in both themes: a scanner reads dark
+                // modules on a light quiet zone, and the dark theme's card would invert it.
                 image->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; padding: 6px; }")
                                          .arg(themeColor(ColorRole::cardSurface, false).name(QColor::HexArgb),
                                               themeColor(ColorRole::divider, false).name(QColor::HexArgb)));

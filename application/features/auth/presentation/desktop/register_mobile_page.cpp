@@ -60,7 +60,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor white = themeColor(ColorRole::onAccent, false);
+        const QColor white = fixedColor(ColorRole::onAccent);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(white, isDown() ? 0.28 : 0.16));
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));

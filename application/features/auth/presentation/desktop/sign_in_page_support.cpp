@@ -2,6 +2,7 @@
 
 #include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "features/auth/presentation/desktop/sign_in_colors.h"
 
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
@@ -106,7 +107,7 @@ QScrollArea* makeSignInScrollArea() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
     QPalette clear = scroll->palette();
-    clear.setColor(QPalette::Window, themeColor(ColorRole::transparent, false));
+    clear.setColor(QPalette::Window, signInColor(ColorRole::transparent));
     scroll->setPalette(clear);
     scroll->viewport()->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);

@@ -187,7 +187,7 @@ CommonDialogOptions bmvDialogOptions(const char* title, double width, double hei
     options.preventDuplicate = true;
     // The exchange's name sits on the header's accent fill: in the white made for it, in both themes.
     QPalette onHeader = label->palette();
-    onHeader.setColor(QPalette::WindowText, themeColor(ColorRole::onAccent, false));
+    onHeader.setColor(QPalette::WindowText, fixedColor(ColorRole::onAccent));
     label->setPalette(onHeader);
     options.titleActions = {label};
     options.onRemoved = std::move(removed);

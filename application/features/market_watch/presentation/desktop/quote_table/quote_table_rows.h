@@ -141,12 +141,12 @@ struct QuoteTableColors {
     static QColor plain(const ThemePalette& palette) { return palette.role(VisualRole::surface); }
     // The flashes and the text drawn on them, the same in both themes: a cell's rise or fall, a
     // row's new high or low.
-    static QColor fall() { return themeColor(ColorRole::priceFall, false); }
-    static QColor rise() { return themeColor(ColorRole::priceRise, false); }
-    static QColor newLow() { return themeColor(ColorRole::rangeLowFlash, false); }
-    static QColor newHigh() { return themeColor(ColorRole::rangeHighFlash, false); }
-    static QColor onPriceFlash() { return themeColor(ColorRole::onPriceFlash, false); }
-    static QColor onRangeFlash() { return themeColor(ColorRole::onRangeFlash, false); }
+    static QColor fall() { return fixedColor(ColorRole::priceFall); }
+    static QColor rise() { return fixedColor(ColorRole::priceRise); }
+    static QColor newLow() { return fixedColor(ColorRole::rangeLowFlash); }
+    static QColor newHigh() { return fixedColor(ColorRole::rangeHighFlash); }
+    static QColor onPriceFlash() { return fixedColor(ColorRole::onPriceFlash); }
+    static QColor onRangeFlash() { return fixedColor(ColorRole::onRangeFlash); }
     static QColor up() { return QColor(0x00, 0x66, 0xFF); }
     static QColor down() { return QColor(0xD2, 0x01, 0x01); }
     static QColor buyMarker() { return QColor(0x00, 0xE5, 0xFF); }
