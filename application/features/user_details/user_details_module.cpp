@@ -34,7 +34,6 @@
 #include "features/user_details/user_trades_export_wiring.h"
 #include "features/user_directory/domain/user_dialog_openers.h"
 #include "features/user_directory/user_hierarchy_dialog.h"
-#include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/domain/user_details_read_cache.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
 
@@ -229,14 +228,10 @@ private:
                 if (auto s = source.lock())
                     s->clearDetailsCache(userId);
             };
-            if (sl.isRegistered<UserDetailsRemoteDataSource>()) {
-                std::weak_ptr<UserDetailsRemoteDataSource> saves = sl.get<UserDetailsRemoteDataSource>();
-                d->caches.watchSaves = [saves](QObject* receiver, std::function<void(const QString&)> saved) {
-                    if (auto remote = saves.lock(); remote && receiver)
-                        QObject::connect(remote.get(), &UserDetailsRemoteDataSource::sectionSaved, receiver,
-                                         std::move(saved));
-                };
-            }
+            d->caches.watchSaves = [source](QObject* receiver, std::function<void(const QString&)> saved) {
+                if (auto s = source.lock(); s && receiver)
+                    s->watchSaves(receiver, std::move(saved));
+            };
         }
         if (sl.isRegistered<UserDetailsFilterCaches>()) {
             std::weak_ptr<UserDetailsFilterCaches> filters = sl.get<UserDetailsFilterCaches>();

@@ -51,6 +51,10 @@ void UserDetailsRemoteDataSource::clearDetailsCache(const QString& userId) {
     m_cache.remove(userId.trimmed());
 }
 
+void UserDetailsRemoteDataSource::watchSaves(QObject* receiver, std::function<void(const QString& userId)> saved) {
+    QObject::connect(this, &UserDetailsRemoteDataSource::sectionSaved, receiver, std::move(saved));
+}
+
 QCoro::Task<> UserDetailsRemoteDataSource::runRead(QString key, std::shared_ptr<UserDetailsFlight> flight) {
     QPointer<UserDetailsRemoteDataSource> self(this);
     auto request = m_api.getApi(UsersEndpoints(m_endpoints).userDetails(key));

@@ -48,6 +48,7 @@ public:
     QCoro::Task<> preloadDetails(QString userId) override;
     QCoro::Task<> refreshDetails(QString userId);
     void clearDetailsCache(const QString& userId) override;
+    void watchSaves(QObject* receiver, std::function<void(const QString& userId)> saved) override;
     // The session's end: every user's entry goes.
     void clearAll() { m_cache.clear(); }
     bool isCached(const QString& userId) const { return m_cache.contains(userId.trimmed()); }
