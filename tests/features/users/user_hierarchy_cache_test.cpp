@@ -180,15 +180,13 @@ TEST(UserHierarchyCache, WithoutAnOwnerNothingIsKept) {
 
 TEST(UserHierarchyCache, StoredValuesReadOrFailQuietly) {
     QTemporaryDir folder;
-    const auto put = [&](const QByteArray& text) {
+    const auto putValue = [&](const QCborValue& value) {
         Result<std::shared_ptr<BoxFile>> box = BoxFile::open(folder.path() + QStringLiteral("/brakenvale/hive"),
                                                              QLatin1String(UserHierarchyOfflineCacheImpl::kBoxName));
         ASSERT_TRUE(box.isOk()) << box.failure().message().toStdString();
-        ASSERT_TRUE(
-            box.value()
-                ->put(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)), QString::fromUtf8(text))
-                .isOk());
+        ASSERT_TRUE(box.value()->put(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)), value).isOk());
     };
+    const auto put = [&](const QByteArray& text) { putValue(QString::fromUtf8(text)); };
     const auto loadFresh = [&]() {
         UsersEngine engine(folder.path());
         engine.session("brakenvale_profile_id", "9");
@@ -204,6 +202,15 @@ TEST(UserHierarchyCache, StoredValuesReadOrFailQuietly) {
         put(R"([1,2])");
         EXPECT_FALSE(loadFresh());
         EXPECT_EQ(log.lines().size(), 1) << "only unreadable JSON is logged";
+        // The compressed layout: damaged bytes are logged; whole ones read as the text does.
+        putValue(QByteArray("\x00\x00\x10\x00damaged", 11));
+        EXPECT_FALSE(loadFresh());
+        EXPECT_EQ(log.count(QStringLiteral("UserHierarchyOfflineCache.load failed: ")), 2);
+        putValue(qCompress(QByteArray(R"({"owner_id":"9","roots":[{"user_name":"m9"}]})")));
+        const std::optional<UserHierarchyTreeResult> compressed = loadFresh();
+        ASSERT_TRUE(compressed);
+        ASSERT_EQ(compressed->roots.size(), 1);
+        EXPECT_EQ(compressed->roots[0].user.userName, QStringLiteral("m9"));
     }
     // Nodes in the flat layout, counts as reals or missing, items that are not objects skipped.
     put(R"({"owner_id":"9","counts":{"admin_count":2.9,"client_count":"3"},"roots":[7,
