@@ -12,7 +12,9 @@
 // is cleared while each screen is open, as if it ran apart; `close_stall_ms` is the longest
 // UI-thread gap from a close to its reading (for the P&L page, to the market watch shown, and
 // `settle_stall_ms` from then to the reading). Fails when a screen showed none of its
-// rows, or when the ten cycles grew more than 20 MB.
+// rows, when the ten cycles grew more than 20 MB, or when the first cycle kept more than 30 MB
+// allocated over the program before its opening (resident memory the allocator holds on to is
+// not counted there: it is the allocated figure that tells what the program keeps).
 #include "bench/bench_program.h"
 #include "core/router/navigator.h"
 #include "core/utils/freed_memory.h"
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 
 #if defined(__GLIBC__)
@@ -44,6 +47,7 @@ SeededSandbox& seededSandbox() {
 }
 
 constexpr double kGrowthLimitMb = 20;
+constexpr double kFirstCycleKeptLimitMb = 30;
 
 void runFor(int ms) {
     QEventLoop loop;
@@ -127,9 +131,21 @@ struct BeforeFirstOpening {
     double allocatedMb = 0;
 };
 
+// The sign-in's own work (the hierarchy read and cached on workers, say) may still run after the
+// network is quiet: the reading waits until the allocated memory holds within 2 MB from one
+// settled reading to the next (at most ten).
 BeforeFirstOpening settledBeforeFirstOpening(Program& program) {
-    const double resident = settledMb(program);
-    return {resident, allocatedMb()};
+    double resident = settledMb(program);
+    double allocated = allocatedMb();
+    for (int round = 0; round < 10; ++round) {
+        const double previous = allocated;
+        resident = settledMb(program);
+        allocated = allocatedMb();
+        std::fprintf(stderr, "before the first opening: resident %.1f MB, allocated %.1f MB\n", resident, allocated);
+        if (std::abs(allocated - previous) < 2)
+            break;
+    }
+    return {resident, allocated};
 }
 
 void reportCycles(benchmark::State& state, const BeforeFirstOpening& before, double first, double allocatedFirst,
@@ -142,6 +158,9 @@ void reportCycles(benchmark::State& state, const BeforeFirstOpening& before, dou
     state.counters["rss_growth_10_cycles_mb"] = last - first;
     if (last - first > kGrowthLimitMb)
         failBench(state, QStringLiteral("ten cycles grew %1 MB").arg(last - first, 0, 'f', 1));
+    const double kept = allocatedFirst - before.allocatedMb;
+    if (kept > kFirstCycleKeptLimitMb)
+        failBench(state, QStringLiteral("the first cycle kept %1 MB allocated").arg(kept, 0, 'f', 1));
 }
 
 // The master's P&L page with its 50,000 clients, every row read, then the market watch again.

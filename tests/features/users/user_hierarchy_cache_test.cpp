@@ -1,4 +1,4 @@
-// The tree cache: the owner's tree from memory and from its box, never another owner's, emptied
+// The tree cache: the owner's tree from its box, never another owner's, emptied
 // by the session's steps, its bad values logged once, and read back by a new engine whole.
 #include "core/di/engine.h"
 #include "core/security/memory_secure_storage.h"
@@ -65,7 +65,7 @@ UserHierarchyTreeResult cacheTree() {
     return tree;
 }
 
-TEST(UserHierarchyCache, OwnersTreeFromMemoryThenFromTheBoxOfANewEngine) {
+TEST(UserHierarchyCache, OwnersTreeReadBackInItsSessionAndByANewEngine) {
     QTemporaryDir folder;
     UserHierarchyTreeResult tree = cacheTree();
     tree.roots[0].isExpanded = true;
@@ -74,8 +74,10 @@ TEST(UserHierarchyCache, OwnersTreeFromMemoryThenFromTheBoxOfANewEngine) {
         first.session("brakenvale_profile_id", " 9 ");
         EXPECT_FALSE(first.load());
         first.save(tree);
-        EXPECT_EQ(first.load(), tree) << "from memory, as saved";
-        EXPECT_EQ(first.load(), tree) << "and again: a load keeps the memory tree";
+        UserHierarchyTreeResult readBack = tree;
+        readBack.roots[0].isExpanded = false;
+        EXPECT_EQ(first.load(), readBack) << "from the box, as a new engine reads it";
+        EXPECT_EQ(first.load(), readBack) << "and again";
         runTask(first.hub.runSigningOut(SignOutStep::userHierarchyCache,
                                         SignOutStep(int(SignOutStep::userHierarchyCache) + 1)));
         EXPECT_FALSE(first.load()) << "a sign-out empties memory and box";
@@ -131,6 +133,42 @@ TEST(UserHierarchyCache, OneOpenServesEveryCallerAndAFailedOneIsTriedAgain) {
     EXPECT_EQ(opens, 2) << "the open box is kept";
 }
 
+// A broker's tree is held by the box alone once the box has it, and compressed there: the
+// cache lets go of the saved tree, and a load reads it back whole from the box.
+TEST(UserHierarchyCache, ASavedTreeIsHeldByTheBoxAloneAndReadBackFromIt) {
+    QTemporaryDir folder;
+    std::shared_ptr<BoxFile> box;
+    UserHierarchyOfflineCacheImpl cache(
+        [&]() -> QCoro::Task<Result<std::shared_ptr<BoxFile>>> {
+            Result<std::shared_ptr<BoxFile>> opened = BoxFile::open(folder.path(), QStringLiteral("tree"));
+            if (opened.isOk())
+                box = opened.value();
+            co_return opened;
+        },
+        [](const QString&) { return std::optional<QString>(QStringLiteral("4")); });
+    UserHierarchyTreeResult tree = cacheTree();
+    for (int i = 0; i < 2000; ++i)
+        tree.roots[0].children.append(tree.roots[0].children[0]);
+    runTask(cache.save(tree));
+    ASSERT_TRUE(box);
+    // The tree's nodes are shared with whoever still holds a copy of it.
+    EXPECT_TRUE(test::waitUntil([&] { return tree.roots.isDetached(); })) << "the cache still holds the saved tree";
+
+    const std::optional<QCborValue> stored =
+        box->value(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)));
+    ASSERT_TRUE(stored && stored->isByteArray());
+    QJsonArray roots;
+    for (const UserHierarchyNode& node : tree.roots)
+        roots.append(UserHierarchyOfflineCacheImpl::nodeToCache(node));
+    const qsizetype text = QJsonDocument(QJsonObject{{"roots", roots}}).toJson(QJsonDocument::Compact).size();
+    EXPECT_LT(stored->toByteArray().size(), text / 10) << "the box holds the tree's whole text";
+
+    const std::optional<UserHierarchyTreeResult> loaded = *runTask(cache.load());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, tree);
+    EXPECT_TRUE(tree.roots.isDetached()) << "a load keeps no copy either";
+}
+
 TEST(UserHierarchyCache, WithoutAnOwnerNothingIsKept) {
     QTemporaryDir folder;
     UsersEngine engine(folder.path());
@@ -142,15 +180,13 @@ TEST(UserHierarchyCache, WithoutAnOwnerNothingIsKept) {
 
 TEST(UserHierarchyCache, StoredValuesReadOrFailQuietly) {
     QTemporaryDir folder;
-    const auto put = [&](const QByteArray& text) {
+    const auto putValue = [&](const QCborValue& value) {
         Result<std::shared_ptr<BoxFile>> box = BoxFile::open(folder.path() + QStringLiteral("/brakenvale/hive"),
                                                              QLatin1String(UserHierarchyOfflineCacheImpl::kBoxName));
         ASSERT_TRUE(box.isOk()) << box.failure().message().toStdString();
-        ASSERT_TRUE(
-            box.value()
-                ->put(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)), QString::fromUtf8(text))
-                .isOk());
+        ASSERT_TRUE(box.value()->put(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)), value).isOk());
     };
+    const auto put = [&](const QByteArray& text) { putValue(QString::fromUtf8(text)); };
     const auto loadFresh = [&]() {
         UsersEngine engine(folder.path());
         engine.session("brakenvale_profile_id", "9");
@@ -166,6 +202,15 @@ TEST(UserHierarchyCache, StoredValuesReadOrFailQuietly) {
         put(R"([1,2])");
         EXPECT_FALSE(loadFresh());
         EXPECT_EQ(log.lines().size(), 1) << "only unreadable JSON is logged";
+        // The compressed layout: damaged bytes are logged; whole ones read as the text does.
+        putValue(QByteArray("\x00\x00\x10\x00damaged", 11));
+        EXPECT_FALSE(loadFresh());
+        EXPECT_EQ(log.count(QStringLiteral("UserHierarchyOfflineCache.load failed: ")), 2);
+        putValue(qCompress(QByteArray(R"({"owner_id":"9","roots":[{"user_name":"m9"}]})")));
+        const std::optional<UserHierarchyTreeResult> compressed = loadFresh();
+        ASSERT_TRUE(compressed);
+        ASSERT_EQ(compressed->roots.size(), 1);
+        EXPECT_EQ(compressed->roots[0].user.userName, QStringLiteral("m9"));
     }
     // Nodes in the flat layout, counts as reals or missing, items that are not objects skipped.
     put(R"({"owner_id":"9","counts":{"admin_count":2.9,"client_count":"3"},"roots":[7,

@@ -4,9 +4,12 @@
 
 #include "features/hierarchy/user_records.h"
 
+#include <QByteArray>
 #include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -60,10 +63,22 @@ Result<UserHierarchyNode> UserHierarchyOfflineCacheImpl::nodeFromCache(const QJs
 UserHierarchyOfflineCacheImpl::StoredTreeRead
 UserHierarchyOfflineCacheImpl::storedTreeRead(const std::optional<QCborValue>& stored, const QString& owner) {
     StoredTreeRead out;
-    if (!stored || !stored->isString() || stored->toString().isEmpty())
+    if (!stored)
+        return out;
+    QByteArray text;
+    if (stored->isByteArray()) {
+        text = qUncompress(stored->toByteArray());
+        if (text.isEmpty()) {
+            out.error = QStringLiteral("the stored tree does not uncompress");
+            return out;
+        }
+    } else if (stored->isString()) {
+        text = stored->toString().toUtf8(); // the earlier layout: the JSON text itself
+    }
+    if (text.isEmpty())
         return out;
     QJsonParseError parsing;
-    const QJsonDocument document = QJsonDocument::fromJson(stored->toString().toUtf8(), &parsing);
+    const QJsonDocument document = QJsonDocument::fromJson(std::exchange(text, QByteArray()), &parsing);
     if (parsing.error != QJsonParseError::NoError) {
         out.error = parsing.errorString();
         return out;

@@ -6,11 +6,15 @@
 #include "features/hierarchy/user_records.h"
 #include "features/users/data/users_logging.h"
 
+#include <QByteArray>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QtConcurrent>
+
+#include <utility>
 
 namespace brakenvale {
 
@@ -20,7 +24,8 @@ QCborValue treeKey() {
     return QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey));
 }
 
-// The stored value, made off the UI thread (the text of a large tree runs to tens of megabytes).
+// The stored value, made off the UI thread: the JSON text, compressed (a broker's tree runs to
+// tens of megabytes of text, and the box holds its values in memory for as long as it is open).
 QCborValue storedTree(const UserHierarchyTreeResult& tree, const QString& owner, const QDateTime& savedAt) {
     QJsonArray roots;
     for (const UserHierarchyNode& node : tree.roots)
@@ -29,9 +34,12 @@ QCborValue storedTree(const UserHierarchyTreeResult& tree, const QString& owner,
                              {"client_count", tree.counts.clientCount},
                              {"root_master_count", tree.counts.rootMasterCount},
                              {"sub_master_count", tree.counts.subMasterCount}};
-    const QJsonObject stored{
+    QJsonObject stored{
         {"owner_id", owner}, {"cached_at", savedAt.toString(Qt::ISODateWithMs)}, {"counts", counts}, {"roots", roots}};
-    return QCborValue(QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    roots = QJsonArray();
+    QByteArray text = QJsonDocument(stored).toJson(QJsonDocument::Compact);
+    stored = QJsonObject();
+    return QCborValue(qCompress(std::exchange(text, QByteArray())));
 }
 
 // The box opener as the shared opener takes it: a failed open is logged and gives no box (the
@@ -88,48 +96,48 @@ QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImp
     const std::optional<QString> owner = ownerId();
     if (!owner)
         co_return std::nullopt;
-    if (m_memory && m_memoryOwner == *owner) {
-        // A copy: returning the member itself would move the memory tree out.
-        std::optional<UserHierarchyTreeResult> kept = m_memory;
-        co_return kept;
-    }
-    const quint64 generation = m_generation;
-    QPointer<UserHierarchyOfflineCacheImpl> self(this);
-    auto ready = ensureReady();
-    co_await ready;
-    if (!self || !m_box)
-        co_return std::nullopt;
-    // The box answers from memory (a write still queued included); the value is read into the
-    // tree on the worker.
-    const std::optional<QCborValue> stored = m_box->value(treeKey());
     const QString ownerText = *owner;
-    auto reading = QtConcurrent::run(&m_worker, [stored, ownerText] { return storedTreeRead(stored, ownerText); });
-    StoredTreeRead read = co_await reading;
-    if (!self)
-        co_return std::nullopt;
-    if (!read.error.isEmpty()) {
-        usersLog(QStringLiteral("UserHierarchyOfflineCache.load failed: ") + read.error);
-        co_return std::nullopt;
+    QPointer<UserHierarchyOfflineCacheImpl> self(this);
+    for (;;) {
+        // A tree not yet handed to the box (still encoded, or with no box to take it).
+        if (m_memory && m_memoryOwner == ownerText) {
+            // A copy: returning the member itself would move the memory tree out.
+            std::optional<UserHierarchyTreeResult> kept = m_memory;
+            co_return kept;
+        }
+        const quint64 generation = m_generation;
+        auto ready = ensureReady();
+        co_await ready;
+        if (!self || !m_box)
+            co_return std::nullopt;
+        if (generation != m_generation)
+            continue;
+        // The box answers from memory (a write still queued included); the value is read into
+        // the tree on the worker.
+        const std::optional<QCborValue> stored = m_box->value(treeKey());
+        auto reading = QtConcurrent::run(&m_worker, [stored, ownerText] { return storedTreeRead(stored, ownerText); });
+        StoredTreeRead read = co_await reading;
+        if (!self)
+            co_return std::nullopt;
+        // A save or clear while the box was read decides: the stored tree is older than it.
+        if (generation != m_generation) {
+            letGoOffThread(std::move(read.tree));
+            continue;
+        }
+        if (!read.error.isEmpty()) {
+            usersLog(QStringLiteral("UserHierarchyOfflineCache.load failed: ") + read.error);
+            co_return std::nullopt;
+        }
+        co_return std::move(read.tree);
     }
-    // A save or clear while the box was read decides: the stored tree is older than it.
-    if (generation != m_generation) {
-        std::optional<UserHierarchyTreeResult> kept;
-        if (m_memory && m_memoryOwner == ownerText)
-            kept = m_memory;
-        co_return kept;
-    }
-    if (read.tree) {
-        m_memory = read.tree;
-        m_memoryOwner = ownerText;
-    }
-    co_return read.tree;
 }
 
 QCoro::Task<> UserHierarchyOfflineCacheImpl::save(UserHierarchyTreeResult tree) {
     const std::optional<QString> owner = ownerId();
     if (!owner)
         co_return;
-    // The tree kept before (a broker's 100,000 users) is let go of on a worker.
+    // Memory answers loads until the box holds the tree (or while there is no box); the tree
+    // kept before (a broker's 100,000 users) is let go of on a worker.
     letGoOffThread(std::exchange(m_memory, tree));
     m_memoryOwner = *owner;
     const quint64 generation = ++m_generation;
@@ -148,6 +156,9 @@ QCoro::Task<> UserHierarchyOfflineCacheImpl::save(UserHierarchyTreeResult tree) 
         co_return;
     std::shared_ptr<BoxFile> box = m_box;
     auto writing = box->queuePut(treeKey(), std::move(stored));
+    // The box answers with the stored tree from here on: memory keeps no copy of it.
+    letGoOffThread(std::exchange(m_memory, std::nullopt));
+    m_memoryOwner.clear();
     const Result<Unit> written = co_await writing;
     if (written.isFailure())
         usersLog(QStringLiteral("UserHierarchyOfflineCache.save failed: ") + written.failure().message());

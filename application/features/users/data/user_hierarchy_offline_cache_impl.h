@@ -16,14 +16,16 @@ namespace brakenvale {
 class BoxFile;
 
 // The tree cache in a box of its own ("brakenvale_user_hierarchy_cache_v1", key
-// "brakenvale_tree"): one JSON text with the owner, the save time, the counts and the nodes.
-// The owner is the session's profile id, else its user id; without one nothing is read or
-// kept. The box opens once, at the first operation (every caller waits for the same opening; a
-// failed one is tried again next time). Encoding and decoding run on one worker thread of the
-// cache's own, and the box writes on its own writer, so a save of a large tree costs the UI
-// thread nothing but handing the tree over. A save that a later save or a clear overtook while
-// it was encoded is not written (the latest wins, and nothing of an ended session is written
-// after its clearing).
+// "brakenvale_tree"): one JSON text with the owner, the save time, the counts and the nodes,
+// kept compressed (a value read as text, the earlier layout, reads too). The owner is the
+// session's profile id, else its user id; without one nothing is read or kept. The box opens
+// once, at the first operation (every caller waits for the same opening; a failed one is tried
+// again next time). Encoding and decoding run on one worker thread of the cache's own, and the
+// box writes on its own writer, so a save of a large tree costs the UI thread nothing but
+// handing the tree over. A saved tree is held in memory only until the box holds it (or while
+// there is no box); a load reads it back from the box. A save that a later save or a clear
+// overtook while it was encoded is not written (the latest wins, and nothing of an ended
+// session is written after its clearing).
 class UserHierarchyOfflineCacheImpl final : public QObject, public UserHierarchyOfflineCache {
     Q_OBJECT
 public:
@@ -60,9 +62,10 @@ private:
     SharedBoxOpener m_boxOpener; // opens the box once; callers meanwhile wait for that open
     SessionRead m_readSession;
     std::shared_ptr<BoxFile> m_box;
+    // The tree of the latest save until the box holds it (or while there is no box).
     std::optional<UserHierarchyTreeResult> m_memory;
     QString m_memoryOwner;
-    // Raised by every save and clear: a box read that started before one is older than memory.
+    // Raised by every save and clear: a box read that started before one is out of date.
     quint64 m_generation = 0;
     // One thread, first in first out: the box is used by one thread at a time, in order.
     QThreadPool m_worker;
