@@ -8,7 +8,11 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +107,9 @@ TEST(AdminTradingExportServiceTest, RepliesBecomeMessagesOrSavedFiles) {
     };
     const Case cases[] = {
         {{500, {}}, "Failed to export (status 500)."},
-        {{0, {}}, "Failed to export (status 0)."},
+        {{0, {}}, "The export did not arrive: the server did not answer. Try again."},
+        {{0, R"({"error":"Request timed out. Check your connection and try again."})"},
+         "Request timed out. Check your connection and try again."},
         {{403, R"({"message":"  ","error":"Not allowed"})"}, "Not allowed"},
         {{400, R"({"errMessage":"Bad range"})"}, "Bad range"},
         {{400, "\xff\xfe{}"}, "Failed to export (status 400)."},
@@ -237,4 +243,35 @@ TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
     auto empty = runTask(service.downloadAndSave("Deals", p));
     ASSERT_TRUE(empty && empty->isFailure());
     EXPECT_EQ(empty->failure().message(), "Export returned no data.");
+}
+
+// A download is given up only after its idle limit passes with nothing from the server, and then
+// says so in words; what the server had begun to send before counts as progress, not as an answer.
+TEST_F(TradingExportSandboxTest, AServerThatSendsNothingForTheIdleLimitIsATimeOutInWords) {
+    QNetworkAccessManager network;
+    // A manager's own short transfer time-out does not cut an export short.
+    network.setTransferTimeout(1);
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    const QString url = baseUrl().toString() + "/api/v1/admin/trading/export?type=deals&format=pdf";
+
+    sandbox::SandboxReply slow = sandbox::SandboxReply::json(QJsonObject{{"ok", true}});
+    slow.delayMs = 300;
+    server().script("GET", "/api/v1/admin/trading/export", slow, 1);
+    NetworkByteDownloader patient(
+        network, [token] { return token; }, std::chrono::seconds(60));
+    const auto answered = runTask(patient.getBytes(url));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200) << answered->body.toStdString();
+
+    sandbox::SandboxReply silent;
+    silent.stall = true;
+    server().script("GET", "/api/v1/admin/trading/export", silent, 1);
+    NetworkByteDownloader downloader(
+        network, [token] { return token; }, std::chrono::milliseconds(100));
+    const auto reply = runTask(downloader.getBytes(url));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_FALSE(reply->cancelled);
+    EXPECT_EQ(AdminTradingExportService::errorMessage(reply->status, reply->body),
+              "Request timed out. Check your connection and try again.");
 }
