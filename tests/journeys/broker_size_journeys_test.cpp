@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QWebSocket>
 
 #include <algorithm>
 #include <future>
@@ -381,6 +382,14 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     ASSERT_GE(firstRowsMs, 0) << "User Wise P&L showed no client row";
     waitForStill();
 
+    // The live sockets the program holds as the export starts: they stay open while the server
+    // renders the report.
+    QList<QPointer<QWebSocket>> live;
+    for (const char* path : {sandbox::SandboxServer::kMarketStreamPath, sandbox::SandboxServer::kAccountStreamPath})
+        for (QWebSocket* socket : sandbox().sockets(QString::fromLatin1(path)))
+            live.append(socket);
+    ASSERT_FALSE(live.isEmpty());
+
     const QString file = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
     QElapsedTimer exporting;
     exporting.start();
@@ -402,6 +411,9 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     })) << "the big master's first client";
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
     waitForStill();
+    EXPECT_TRUE(std::all_of(live.begin(), live.end(), [](const QPointer<QWebSocket>& socket) {
+        return !socket.isNull();
+    })) << "a live socket dropped during the export";
 }
 
 } // namespace
