@@ -78,6 +78,7 @@ QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url, ByteDownload
                      });
     const auto alive = [&idle] { idle.start(); };
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, alive);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &idle, alive); // progress is told at most every 100 ms
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, alive);
     QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, alive);
     if (!reply->isFinished()) {
@@ -90,6 +91,12 @@ QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url, ByteDownload
     if (watch.cancel)
         watch.cancel->onCancel({}); // the reply goes with this call
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A reply cut short by the transport (the idle limit, a dropped connection) got no answer,
+    // whatever status its headers carried: only the server's own refusals keep their status.
+    const int error = int(reply->error());
+    if (!out.cancelled &&
+        (idleTimedOut || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)))
+        out.status = 0;
     if (!out.cancelled)
         out.body = reply->readAll();
     if (out.status == 0 && !out.cancelled)
