@@ -13,6 +13,7 @@
 #include "sandbox/user_directory.h"
 
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brakenvale::sandbox {
 
@@ -464,7 +466,9 @@ SandboxReply pnlScriptPositionReply(SandboxServer& server, const SandboxRequest&
                                         {"hasNextPage", page < pages}});
 }
 
-SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request) {
+// The clients of a User Wise P&L request in the order the report lists them: the asked
+// profile, else the caller's whole scope by id. A refusal comes back as the reply to send.
+std::optional<SandboxReply> pnlUsersClients(SandboxServer& server, const SandboxRequest& request, QList<int>& clients) {
     const auto caller = SandboxAccounts::fromRequest(request);
     UserDirectory* directory = userDirectory(server);
     if (!caller || !directory)
@@ -480,19 +484,19 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         ids = directory->scopeOf(caller->id).values();
         std::sort(ids.begin(), ids.end());
     }
-    // The clients are listed and paged first; only the page's figures are worked out, so a
-    // broker's 50,000 clients answer as fast as a page of them.
-    QList<int> clients;
     for (int id : std::as_const(ids))
         if (const DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
             clients.append(id);
-    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
-    page = ok && page > 0 ? page : 1;
-    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
-    size = ok && size > 0 ? std::min(size, 500) : 100;
-    const qsizetype from = qsizetype(page - 1) * size;
-    const QList<int> shown = from < clients.size() ? clients.mid(from, size) : QList<int>{};
+    return std::nullopt;
+}
 
+// The User Wise P&L records of `shown` under the request's days: the ledger, the settled bills
+// and the settled nets are read once for all of them, so a whole report costs one pass over the
+// books however many clients it holds.
+QList<QJsonObject> pnlUsersRecords(SandboxServer& server, const SandboxRequest& request, const QList<int>& shown) {
+    UserDirectory* directory = userDirectory(server);
+    if (!directory || shown.isEmpty())
+        return {};
     TradingEngine* engine = TradingEngine::of(server);
     // "from" and "to" (yyyy-MM-dd, India days, either may be left out) keep the fills of those days.
     const QDate firstDay = QDate::fromString(request.query.queryItemValue(QStringLiteral("from")), Qt::ISODate);
@@ -501,14 +505,21 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         const QDate day = order.filledAt.toOffsetFromUtc(19'800).date();
         return (!firstDay.isValid() || day >= firstDay) && (!lastDay.isValid() || day <= lastDay);
     };
+    const QSet<int> scope(shown.cbegin(), shown.cend());
     const QHash<int, QList<LedgerPosition>> ledger = pnlLedgerOf(
-        server, QSet<int>(shown.cbegin(), shown.cend()),
+        server, scope,
         firstDay.isValid() || lastDay.isValid() ? std::function<bool(const EngineOrder&)>(inRange) : nullptr);
+    const LedgerSettlements& settled = ledgerSettlements(server);
+    // Every settled bill's net booked into its wallet, by profile (what ledgerSettledNet sums for one).
+    QHash<int, DecimalAmount> settledNets;
+    for (const LedgerSettledPeriod& period : settled.periods)
+        for (const LedgerBill& bill : period.bills)
+            if (scope.contains(bill.profileId))
+                settledNets[bill.profileId] += bill.net();
     // A settled week's fills left the open period with its bills: a week the asked days cover
     // whole counts by its bills (what it realised and paid), as the statement and the bill show it.
     QHash<int, LedgerBill> settledBills;
     if (firstDay.isValid() || lastDay.isValid()) {
-        const LedgerSettlements& settled = ledgerSettlements(server);
         for (const SettlementDeskPeriod& period : settlementDeskPeriods(server)) {
             const QDate start = QDate::fromString(period.start, Qt::ISODate);
             const QDate end = QDate::fromString(period.end, Qt::ISODate);
@@ -516,13 +527,18 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
                 (lastDay.isValid() && end > lastDay))
                 continue;
             for (const LedgerBill& bill : settled.periods.value(period.id).bills) {
+                if (!scope.contains(bill.profileId))
+                    continue;
                 LedgerBill& sum = settledBills[bill.profileId];
                 sum.pnl += bill.pnl;
                 sum.brokerage += bill.brokerage;
             }
         }
     }
-    const auto record = [&](int id) {
+    const QHash<int, EngineWallet> wallets = engine ? engine->wallets(shown) : QHash<int, EngineWallet>{};
+    QList<QJsonObject> records;
+    records.reserve(shown.size());
+    for (int id : shown) {
         const DirectoryUser* user = directory->byId(id);
         PnlRowFigures figures = pnlFiguresOf(ledger, {id}, *directory, engine);
         figures.realised += settledBills.value(id).pnl;
@@ -530,82 +546,89 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
         const DecimalAmount net = figures.realised + figures.m2m - figures.brokerage;
         // The wallet's credit with the settled bills booked into it, and the margin its open
         // positions hold, as the trading engine keeps them.
-        const EngineWallet wallet = engine ? engine->wallet(id) : EngineWallet{};
-        const DecimalAmount credit =
-            ledgerAmount(wallet.creditBalance).rounded(2) + ledgerSettledNet(server, id).rounded(2);
+        const EngineWallet wallet = wallets.value(id);
+        const DecimalAmount credit = ledgerAmount(wallet.creditBalance).rounded(2) + settledNets.value(id).rounded(2);
         const DecimalAmount equity = credit + net;
         const DecimalAmount used = ledgerAmount(wallet.usedMargin).rounded(2);
         const DirectoryUser* parent = directory->byId(user->parentId);
-        return QJsonObject{
-            {"profile_id", user->id},
-            {"username", user->userName},
-            {"parent_username", parent ? parent->userName : QString()},
-            {"mtm", ledgerMoney(figures.m2m)},
-            {"released_pl", ledgerMoney(figures.realised)},
-            {"brk", ledgerMoney(figures.brokerage)},
-            {"net_pnl", ledgerMoney(net)},
-            {"credit", ledgerMoney(credit)},
-            {"equity", ledgerMoney(equity)},
-            {"margin_pool", ledgerMoney(credit)},
-            {"used_margin", ledgerMoney(used)},
-            {"free_margin", ledgerMoney(equity - used)},
-            {"standing_volume", 0},
-            {"margin_level_pct", used.isZero() ? 0 : pnlRound(equity.toDouble() / used.toDouble() * 100)},
-            {"created_by_username", parent ? parent->userName : QString()},
-            {"created_at", user->createdAt.toUTC().toString(Qt::ISODate)},
-            {"open_positions", figures.open}};
-    };
-    return SandboxReply::ok(sandboxPageOf(clients, page, size, record));
+        records.append(
+            QJsonObject{{"profile_id", user->id},
+                        {"username", user->userName},
+                        {"parent_username", parent ? parent->userName : QString()},
+                        {"mtm", ledgerMoney(figures.m2m)},
+                        {"released_pl", ledgerMoney(figures.realised)},
+                        {"brk", ledgerMoney(figures.brokerage)},
+                        {"net_pnl", ledgerMoney(net)},
+                        {"credit", ledgerMoney(credit)},
+                        {"equity", ledgerMoney(equity)},
+                        {"margin_pool", ledgerMoney(credit)},
+                        {"used_margin", ledgerMoney(used)},
+                        {"free_margin", ledgerMoney(equity - used)},
+                        {"standing_volume", 0},
+                        {"margin_level_pct", used.isZero() ? 0 : pnlRound(equity.toDouble() / used.toDouble() * 100)},
+                        {"created_by_username", parent ? parent->userName : QString()},
+                        {"created_at", user->createdAt.toUTC().toString(Qt::ISODate)},
+                        {"open_positions", figures.open}});
+    }
+    return records;
+}
+
+SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request) {
+    // The clients are listed and paged first; only the page's figures are worked out, so a
+    // broker's 50,000 clients answer as fast as a page of them.
+    QList<int> clients;
+    if (std::optional<SandboxReply> refused = pnlUsersClients(server, request, clients))
+        return *refused;
+    bool ok = false;
+    int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt(&ok);
+    page = ok && page > 0 ? page : 1;
+    int size = request.query.queryItemValue(QStringLiteral("pageSize")).toInt(&ok);
+    size = ok && size > 0 ? std::min(size, 500) : 100;
+    const qsizetype from = qsizetype(page - 1) * size;
+    const QList<int> shown = from < clients.size() ? clients.mid(from, size) : QList<int>{};
+    const QList<QJsonObject> records = pnlUsersRecords(server, request, shown);
+    QHash<int, QJsonObject> byId;
+    for (qsizetype i = 0; i < shown.size() && i < records.size(); ++i)
+        byId.insert(shown[i], records[i]);
+    return SandboxReply::ok(sandboxPageOf(clients, page, size, [&byId](int id) { return byId.value(id); }));
 }
 
 } // namespace
 
 QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal) {
-    // The report's own rows, page by page (bounded by the directory's size): the document holds
-    // what the screen lists, in its columns and texts.
+    // The report's own rows, every client of it in one pass: the document holds what the screen
+    // lists, in its columns and texts.
     QList<QStringList> rows{{"U. NAME", "P.USER", "MTM", "REL.PL", "BRK", "NET P/L", "CRD", "EQTY", "MARGIN",
                              "USED MARGIN", "FREE MARGIN", "STANDING VOL", "MARGIN LEVEL%", "CREATED BY",
                              "CREATE DATE"}};
-    SandboxRequest asked = request;
-    asked.query.removeAllQueryItems(QStringLiteral("pageSize"));
-    asked.query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("500"));
-    constexpr int kMostPages = 400; // a broker's 50,000 clients are 100 pages
+    QList<int> clients;
+    if (std::optional<SandboxReply> refused = pnlUsersClients(server, request, clients)) {
+        if (refusal)
+            *refusal = QJsonDocument::fromJson(refused->body).object().value(QStringLiteral("message")).toString();
+        return {};
+    }
     const auto amount = [](const QJsonObject& r, const char* key) {
         return moneyText(r.value(QLatin1String(key)).toDouble());
     };
-    for (int page = 1; page <= kMostPages; ++page) {
-        asked.query.removeAllQueryItems(QStringLiteral("pageNumber"));
-        asked.query.addQueryItem(QStringLiteral("pageNumber"), QString::number(page));
-        const SandboxReply reply = pnlUsersReply(server, asked);
-        const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
-        if (reply.status != 200) {
-            if (refusal)
-                *refusal = body.value(QStringLiteral("message")).toString();
-            return {};
-        }
-        const QJsonObject data = body.value(QStringLiteral("data")).toObject();
-        for (const QJsonValue& value : data.value(QStringLiteral("records")).toArray()) {
-            const QJsonObject r = value.toObject();
-            const QString createdBy = r.value(QStringLiteral("created_by_username")).toString().trimmed();
-            rows << QStringList{
-                r.value(QStringLiteral("username")).toString(),
-                r.value(QStringLiteral("parent_username")).toString(),
-                amount(r, "mtm"),
-                amount(r, "released_pl"),
-                moneyText(std::fabs(r.value(QStringLiteral("brk")).toDouble())),
-                amount(r, "net_pnl"),
-                realToFixed(r.value(QStringLiteral("credit")).toDouble(), 0),
-                amount(r, "equity"),
-                amount(r, "margin_pool"),
-                amount(r, "used_margin"),
-                amount(r, "free_margin"),
-                amount(r, "standing_volume"),
-                amount(r, "margin_level_pct"),
-                createdBy.isEmpty() ? QStringLiteral("-") : createdBy,
-                booksExportTime(QDateTime::fromString(r.value(QStringLiteral("created_at")).toString(), Qt::ISODate))};
-        }
-        if (!data.value(QStringLiteral("hasNextPage")).toBool())
-            break;
+    rows.reserve(clients.size() + 1);
+    for (const QJsonObject& r : pnlUsersRecords(server, request, clients)) {
+        const QString createdBy = r.value(QStringLiteral("created_by_username")).toString().trimmed();
+        rows << QStringList{
+            r.value(QStringLiteral("username")).toString(),
+            r.value(QStringLiteral("parent_username")).toString(),
+            amount(r, "mtm"),
+            amount(r, "released_pl"),
+            moneyText(std::fabs(r.value(QStringLiteral("brk")).toDouble())),
+            amount(r, "net_pnl"),
+            realToFixed(r.value(QStringLiteral("credit")).toDouble(), 0),
+            amount(r, "equity"),
+            amount(r, "margin_pool"),
+            amount(r, "used_margin"),
+            amount(r, "free_margin"),
+            amount(r, "standing_volume"),
+            amount(r, "margin_level_pct"),
+            createdBy.isEmpty() ? QStringLiteral("-") : createdBy,
+            booksExportTime(QDateTime::fromString(r.value(QStringLiteral("created_at")).toString(), Qt::ISODate))};
     }
     return rows;
 }

@@ -8,6 +8,8 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_halts.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
@@ -162,39 +164,54 @@ EngineWallet& TradingEngine::walletOf(int profileId) {
 }
 
 EngineWallet TradingEngine::wallet(int profileId) const {
-    EngineWallet w = m_wallets.value(profileId);
-    if (!m_wallets.contains(profileId)) {
-        w.profileId = profileId;
-        w.creditBalance = kStartingCredit;
-    }
-    if (m_rules.credit)
-        w.creditBalance = m_rules.credit(profileId);
-    // The open period's charges: those of the fills no settlement run has closed yet.
-    w.periodBrokerage = w.brokerage;
-    if (!m_periodCloses.isEmpty()) {
-        w.periodBrokerage = 0;
-        for (const EngineOrder& o : m_orders) {
-            if (o.profileId != profileId || o.status != EngineOrderStatus::filled)
-                continue;
-            const QString exchange = o.exchange.toUpper();
-            const bool settled =
-                std::any_of(m_periodCloses.cbegin(), m_periodCloses.cend(), [&](const PeriodClose& close) {
-                    return o.id <= close.lastOrderId && close.exchanges.contains(exchange);
-                });
-            if (!settled)
-                w.periodBrokerage += o.brokerage;
+    return wallets({profileId}).value(profileId);
+}
+
+QHash<int, EngineWallet> TradingEngine::wallets(const QList<int>& profileIds) const {
+    const QSet<int> wanted(profileIds.cbegin(), profileIds.cend());
+    QHash<int, QList<const EnginePosition*>> open;
+    for (const EnginePosition& p : m_positions)
+        if (p.isOpen() && wanted.contains(p.profileId))
+            open[p.profileId].append(&p);
+    QHash<int, QList<const EngineOrder*>> filled;
+    if (!m_periodCloses.isEmpty())
+        for (const EngineOrder& o : m_orders)
+            if (o.status == EngineOrderStatus::filled && wanted.contains(o.profileId))
+                filled[o.profileId].append(&o);
+    QHash<int, EngineWallet> out;
+    out.reserve(wanted.size());
+    for (int profileId : wanted) {
+        EngineWallet w = m_wallets.value(profileId);
+        if (!m_wallets.contains(profileId)) {
+            w.profileId = profileId;
+            w.creditBalance = kStartingCredit;
         }
-    }
-    for (const EnginePosition& p : m_positions) {
-        if (p.profileId != profileId || !p.isOpen())
-            continue;
-        w.usedMargin += marginOf(p.profileId, p.symbolId, p.netQuantity, p.averagePrice);
-        if (const std::optional<EngineQuote> now = quote(p.symbol)) {
-            const double current = p.netQuantity > 0 ? now->bid : now->ask;
-            w.unrealisedPnl += (current - p.averagePrice) * double(p.netQuantity);
+        if (m_rules.credit)
+            w.creditBalance = m_rules.credit(profileId);
+        // The open period's charges: those of the fills no settlement run has closed yet.
+        w.periodBrokerage = w.brokerage;
+        if (!m_periodCloses.isEmpty()) {
+            w.periodBrokerage = 0;
+            for (const EngineOrder* o : filled.value(profileId)) {
+                const QString exchange = o->exchange.toUpper();
+                const bool settled =
+                    std::any_of(m_periodCloses.cbegin(), m_periodCloses.cend(), [&](const PeriodClose& close) {
+                        return o->id <= close.lastOrderId && close.exchanges.contains(exchange);
+                    });
+                if (!settled)
+                    w.periodBrokerage += o->brokerage;
+            }
         }
+        for (const EnginePosition* p : open.value(profileId)) {
+            w.usedMargin += marginOf(p->profileId, p->symbolId, p->netQuantity, p->averagePrice);
+            if (const std::optional<EngineQuote> now = quote(p->symbol)) {
+                const double current = p->netQuantity > 0 ? now->bid : now->ask;
+                w.unrealisedPnl += (current - p->averagePrice) * double(p->netQuantity);
+            }
+        }
+        out.insert(profileId, w);
     }
-    return w;
+    return out;
 }
 
 std::optional<EngineOrder> TradingEngine::order(qint64 id) const {

@@ -291,6 +291,9 @@ public:
     QList<EnginePosition> positions(std::optional<int> profileId = std::nullopt) const;
     std::optional<EnginePosition> position(int profileId, qint64 symbolId) const;
     EngineWallet wallet(int profileId) const;
+    // The wallets of `profileIds` as `wallet` gives each, with the book read once for all of
+    // them: what a report over a broker's whole downline asks.
+    QHash<int, EngineWallet> wallets(const QList<int>& profileIds) const;
     // The margin an order of `quantity` units at `price` requires at kMarginPercent.
     static double requiredMargin(qint64 quantity, double price);
     // Lots of a quantity, to two places (a part of a lot where the symbol allows one).

@@ -10,7 +10,9 @@
 #include "core/widgets/desktop/screens/wizard_stepper.h"
 #include "sandbox/large_seed.h"
 #include "sandbox/user_directory.h"
+#include "tests/journeys/journey_files.h"
 #include "tests/support/run_task.h"
+#include "tests/support/saved_export_reader.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -20,8 +22,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QWebSocket>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace brakenvale::test {
@@ -35,6 +40,8 @@ using namespace std::chrono_literals;
 class BrokerSizeJourney : public JourneyTest {
 protected:
     BrokerSizeJourney() { setStallBudget(50ms, 50ms); }
+
+    void registerBeforeStart(ServiceRegistry& sl) override { registerScriptedExports(sl, m_exports); }
 
     void seedSandbox(sandbox::SandboxServer& server) override {
         m_seed = sandbox::seedLarge(server);
@@ -153,6 +160,8 @@ protected:
     }
 
     sandbox::LargeSeed m_seed;
+    ScriptedTableExports m_exports;
+    QTemporaryDir m_downloads;
     QMetaObject::Connection m_watching;
     QElapsedTimer m_sinceReply;
     // Since the sandbox was seeded: the time of its latest answer to each path, and of the
@@ -349,6 +358,62 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     ASSERT_TRUE(closeTopDialog());
     EXPECT_TRUE(waitUntil([&] { return dialogTitled(QStringLiteral("Credit History")) == nullptr; }));
     waitForStill();
+}
+
+// The administrator's User Wise Profit & Loss export is the server's file of every client of its
+// downline: it waits for the server to render the whole report, and the file holds each client.
+TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWholeDownline) {
+    ASSERT_GT(m_seed.users, 0);
+    sandbox::UserDirectory* directory = sandbox::userDirectory(sandbox());
+    ASSERT_NE(directory, nullptr);
+    int clients = 0;
+    for (int id : directory->scopeOf(m_seed.adminId))
+        if (const sandbox::DirectoryUser* user = directory->byId(id); user && user->role == u"CLIENT")
+            ++clients;
+    ASSERT_GT(clients, sandbox::LargeSeedSize{}.clientsOfOneMaster);
+    ASSERT_TRUE(signInNotingTheWait(QStringLiteral("lgadmin")));
+
+    watchReplies(QStringLiteral("/reports/users/pnl"));
+    ASSERT_TRUE(openMenu({QStringLiteral("Report"), QStringLiteral("User Wise Profit & Loss")}));
+    const qint64 firstRowsMs = msFromReplyUntil([&] {
+        QAbstractItemView* userWise = pageTable();
+        return userWise && anyLabelContains(userWise, QStringLiteral("lg"));
+    });
+    ASSERT_GE(firstRowsMs, 0) << "User Wise P&L showed no client row";
+    waitForStill();
+
+    // The live sockets the program holds as the export starts: they stay open while the server
+    // renders the report.
+    QList<QPointer<QWebSocket>> live;
+    for (const char* path : {sandbox::SandboxServer::kMarketStreamPath, sandbox::SandboxServer::kAccountStreamPath})
+        for (QWebSocket* socket : sandbox().sockets(QString::fromLatin1(path)))
+            live.append(socket);
+    ASSERT_FALSE(live.isEmpty());
+
+    const QString file = m_downloads.filePath(QStringLiteral("User_Wise_PnL.xlsx"));
+    QElapsedTimer exporting;
+    exporting.start();
+    ASSERT_TRUE(exportFromTopBar(m_exports.saveDialog, QStringLiteral("XLS"), file));
+    RecordProperty("user_wise_pnl_export_ms", int(exporting.elapsed()));
+    // The file is read back off the UI thread: its hundred thousand rows are the journey's own
+    // reading, not the program's.
+    std::future<SavedSheet> reading = std::async(std::launch::async, [file] { return readSavedSheet(file); });
+    ASSERT_TRUE(waitUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 60s));
+    const SavedSheet sheet = reading.get();
+    EXPECT_EQ(sheet.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
+    const int header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(sheet.rows.size() - header - 1, clients) << "one row a client";
+    const int name = sheet.column(header, QStringLiteral("U. NAME"));
+    ASSERT_GE(name, 0);
+    EXPECT_TRUE(std::any_of(sheet.rows.begin() + header + 1, sheet.rows.end(), [name](const QStringList& row) {
+        return row.value(name) == u"lgc00001";
+    })) << "the big master's first client";
+    EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
+    waitForStill();
+    EXPECT_TRUE(std::all_of(live.begin(), live.end(), [](const QPointer<QWebSocket>& socket) {
+        return !socket.isNull();
+    })) << "a live socket dropped during the export";
 }
 
 } // namespace

@@ -31,6 +31,8 @@ QString AdminTradingExportService::errorMessage(int status, const QByteArray& bo
             }
         }
     }
+    if (status == 0)
+        return QStringLiteral("The export did not arrive: the server did not answer. Try again.");
     return QStringLiteral("Failed to export (status %1).").arg(status);
 }
 

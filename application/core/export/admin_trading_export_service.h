@@ -23,8 +23,9 @@ public:
     QCoro::Task<Result<bool>> downloadAndSave(QString fileTitle, AdminTradingExportParams params,
                                               ByteDownloadWatch watch = {});
 
-    // The server's own message in an error body ("message", "error", "errMessage"), else
-    // "Failed to export (status N).".
+    // The server's own message in an error body ("message", "error", "errMessage", where a
+    // download that got no answer puts its failure in words), else "Failed to export (status N)."
+    // or, with no answer at all (status 0), words that say so.
     static QString errorMessage(int status, const QByteArray& body);
     // Letters, digits, "_", "-" and blanks of the title, trimmed ("export" when nothing is left),
     // with ".xlsx" or ".pdf".

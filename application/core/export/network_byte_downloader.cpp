@@ -1,13 +1,34 @@
 #include "core/export/network_byte_downloader.h"
 
 #include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace brakenvale {
+
+QString byteDownloadFailureWords(int networkError, bool idleTimedOut) {
+    if (idleTimedOut || networkError == QNetworkReply::TimeoutError)
+        return QStringLiteral("Request timed out. Check your connection and try again.");
+    switch (networkError) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connection refused. The server may be unreachable or not accepting connections.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The server closed the connection before the export arrived. Try again.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The server could not be found. Check your connection and try again.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to the server could not be made.");
+    default:
+        return QStringLiteral("The export did not arrive: the connection to the server failed. Try again.");
+    }
+}
 
 QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url) {
     ByteReply reply = co_await getBytes(std::move(url), ByteDownloadWatch{});
@@ -16,7 +37,8 @@ QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url) {
 
 QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url, ByteDownloadWatch watch) {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(int(kTimeout.count()));
+    // The idle watch below is the only time-out: a request's 0 would take the manager's own.
+    request.setTransferTimeout(std::numeric_limits<int>::max());
     if (m_token) {
         const QString token = m_token();
         if (!token.isEmpty())
@@ -41,15 +63,46 @@ QCoro::Task<ByteReply> NetworkByteDownloader::getBytes(QString url, ByteDownload
                     },
                     Qt::QueuedConnection);
         });
-    if (!reply->isFinished())
+    // Given up only after the idle limit with nothing from the server; each sign of progress
+    // counts it afresh.
+    bool idleTimedOut = false;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(m_idleLimit);
+    QObject::connect(&idle, &QTimer::timeout, reply.get(),
+                     [&idleTimedOut, guard = QPointer<QNetworkReply>(reply.get())] {
+                         if (guard && guard->isRunning()) {
+                             idleTimedOut = true;
+                             guard->abort();
+                         }
+                     });
+    const auto alive = [&idle] { idle.start(); };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, alive);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &idle, alive); // progress is told at most every 100 ms
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &idle, alive);
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &idle, alive);
+    if (!reply->isFinished()) {
+        idle.start();
         co_await reply.get();
+    }
+    idle.stop();
     ByteReply out;
     out.cancelled = watch.cancel && watch.cancel->cancelled();
     if (watch.cancel)
         watch.cancel->onCancel({}); // the reply goes with this call
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A reply cut short by the transport (the idle limit, a dropped connection) got no answer,
+    // whatever status its headers carried: only the server's own refusals keep their status.
+    const int error = int(reply->error());
+    if (!out.cancelled &&
+        (idleTimedOut || (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)))
+        out.status = 0;
     if (!out.cancelled)
         out.body = reply->readAll();
+    if (out.status == 0 && !out.cancelled)
+        out.body = QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                              byteDownloadFailureWords(int(reply->error()), idleTimedOut)}})
+                       .toJson(QJsonDocument::Compact);
     co_return out;
 }
 

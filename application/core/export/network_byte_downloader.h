@@ -9,15 +9,19 @@
 
 namespace brakenvale {
 
-// A ByteDownloader over a QNetworkAccessManager: bearer token from `token` when it gives one,
-// 20 s transfer time-out, transport failures as status 0 with whatever body arrived. A stand-in
-// until the request layer's byte download (with its token refresh) takes its place.
+// A ByteDownloader over a QNetworkAccessManager: bearer token from `token` when it gives one.
+// A download has no total deadline: a server renders a large document before its first byte and
+// a long one arrives over minutes. It is given up only once `idleLimit` passes with nothing from
+// the server (no headers, no bytes), the limit counted afresh from each sign of progress.
+// Transport failures come back as status 0 whose body holds the failure in words under "error".
+// A stand-in until the request layer's byte download (with its token refresh) takes its place.
 class NetworkByteDownloader final : public ByteDownloader {
 public:
-    static constexpr std::chrono::milliseconds kTimeout{20000};
+    static constexpr std::chrono::milliseconds kIdleLimit{120000};
 
-    NetworkByteDownloader(QNetworkAccessManager& network, std::function<QString()> token = {})
-        : m_network(network), m_token(std::move(token)) {}
+    NetworkByteDownloader(QNetworkAccessManager& network, std::function<QString()> token = {},
+                          std::chrono::milliseconds idleLimit = kIdleLimit)
+        : m_network(network), m_token(std::move(token)), m_idleLimit(idleLimit) {}
 
     QCoro::Task<ByteReply> getBytes(QString url) override;
     QCoro::Task<ByteReply> getBytes(QString url, ByteDownloadWatch watch) override;
@@ -25,6 +29,10 @@ public:
 private:
     QNetworkAccessManager& m_network;
     std::function<QString()> m_token;
+    std::chrono::milliseconds m_idleLimit;
 };
+
+// The words of a download that ended without an answer: "error" of a status-0 reply's body.
+QString byteDownloadFailureWords(int networkError, bool idleTimedOut);
 
 } // namespace brakenvale

@@ -8,7 +8,16 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +112,9 @@ TEST(AdminTradingExportServiceTest, RepliesBecomeMessagesOrSavedFiles) {
     };
     const Case cases[] = {
         {{500, {}}, "Failed to export (status 500)."},
-        {{0, {}}, "Failed to export (status 0)."},
+        {{0, {}}, "The export did not arrive: the server did not answer. Try again."},
+        {{0, R"({"error":"Request timed out. Check your connection and try again."})"},
+         "Request timed out. Check your connection and try again."},
         {{403, R"({"message":"  ","error":"Not allowed"})"}, "Not allowed"},
         {{400, R"({"errMessage":"Bad range"})"}, "Bad range"},
         {{400, "\xff\xfe{}"}, "Failed to export (status 400)."},
@@ -237,4 +248,94 @@ TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
     auto empty = runTask(service.downloadAndSave("Deals", p));
     ASSERT_TRUE(empty && empty->isFailure());
     EXPECT_EQ(empty->failure().message(), "Export returned no data.");
+}
+
+// A download is given up only after its idle limit passes with nothing from the server, and then
+// says so in words; what the server had begun to send before counts as progress, not as an answer.
+TEST_F(TradingExportSandboxTest, AServerThatSendsNothingForTheIdleLimitIsATimeOutInWords) {
+    QNetworkAccessManager network;
+    // A manager's own short transfer time-out does not cut an export short.
+    network.setTransferTimeout(1);
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    const QString url = baseUrl().toString() + "/api/v1/admin/trading/export?type=deals&format=pdf";
+
+    sandbox::SandboxReply slow = sandbox::SandboxReply::json(QJsonObject{{"ok", true}});
+    slow.delayMs = 300;
+    server().script("GET", "/api/v1/admin/trading/export", slow, 1);
+    NetworkByteDownloader patient(
+        network, [token] { return token; }, std::chrono::seconds(60));
+    const auto answered = runTask(patient.getBytes(url));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->status, 200) << answered->body.toStdString();
+
+    sandbox::SandboxReply silent;
+    silent.stall = true;
+    server().script("GET", "/api/v1/admin/trading/export", silent, 1);
+    NetworkByteDownloader downloader(
+        network, [token] { return token; }, std::chrono::milliseconds(100));
+    const auto reply = runTask(downloader.getBytes(url));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 0);
+    EXPECT_FALSE(reply->cancelled);
+    EXPECT_EQ(AdminTradingExportService::errorMessage(reply->status, reply->body),
+              "Request timed out. Check your connection and try again.");
+}
+
+// A document that keeps coming for longer than the idle limit, a byte at a time with short gaps,
+// is waited for whole: the limit counts from the latest byte, not from the request. A reply cut
+// short after its headers is no answer, whatever status the headers carried.
+TEST(NetworkByteDownloaderTest, ADownloadThatKeepsComingOutlastsTheIdleLimit) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    constexpr std::chrono::milliseconds kIdle{500};
+    QElapsedTimer since;
+    QPointer<QTcpSocket> peer;
+    int sent = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        peer = server.nextPendingConnection();
+        // The answer begins once the request is in.
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&] {
+            peer->readAll();
+            if (since.isValid())
+                return;
+            since.start();
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                        "Connection: close\r\n\r\nx");
+            ++sent;
+        });
+    });
+    bool quiet = false; // the answer stops after its first byte
+    const auto nextChunk = [&] {
+        if (!peer || !since.isValid() || quiet)
+            return;
+        // Three idle limits in all, each gap far below one.
+        if (since.elapsed() < 3 * kIdle.count()) {
+            peer->write("x");
+            ++sent;
+        } else {
+            peer->disconnectFromHost(); // the end of a reply without a length
+            peer = nullptr;
+        }
+    };
+    QNetworkAccessManager network;
+    NetworkByteDownloader downloader(network, {}, kIdle);
+    // A byte every 50 ms once the answer has begun.
+    QTimer trickle;
+    trickle.setInterval(50);
+    QObject::connect(&trickle, &QTimer::timeout, &server, nextChunk);
+    trickle.start();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/export").arg(server.serverPort());
+    const auto reply = runTask(downloader.getBytes(url), std::chrono::seconds(30));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200) << reply->body.toStdString();
+    EXPECT_EQ(reply->body, QByteArray(sent, 'x'));
+    EXPECT_GE(since.elapsed(), 3 * kIdle.count()) << "the download outlasted the idle limit";
+
+    since.invalidate();
+    quiet = true;
+    const auto cut = runTask(downloader.getBytes(url), std::chrono::seconds(30));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->status, 0);
+    EXPECT_EQ(AdminTradingExportService::errorMessage(cut->status, cut->body),
+              "Request timed out. Check your connection and try again.");
 }
