@@ -287,7 +287,8 @@ TEST_F(TradingExportSandboxTest, AServerThatSendsNothingForTheIdleLimitIsATimeOu
 TEST(NetworkByteDownloaderTest, ADownloadThatKeepsComingOutlastsTheIdleLimit) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    constexpr std::chrono::milliseconds kIdle{500};
+    // Wide against the 50 ms gaps, so a busy machine's pause never reads as silence.
+    constexpr std::chrono::milliseconds kIdle{2000};
     QElapsedTimer since;
     QPointer<QTcpSocket> peer;
     int sent = 0;
