@@ -136,7 +136,7 @@ void SettlementSharingScreen::showState(const SettlementSharingReportState& s) {
     const double figure = s.report.summaryPnl();
     const bool negative = !std::isnan(figure) && figure < 0;
     // The theme's tone, followed when the theme switches.
-    setTextRole(m_summary, negative ? VisualRole::negative : VisualRole::accent);
+    setTextRole(m_summary, negative ? VisualRole::negative : VisualRole::accentText);
     m_summary->setText(QStringLiteral("↑ ↓ P&L  ") + summaryText(figure));
     const bool parenthesised = m_userId.has_value();
     const SettlementCardReaders<SettlementSharingEntry> readers = sharingReaders();
