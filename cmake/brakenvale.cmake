@@ -197,13 +197,16 @@ function(_brakenvale_test_compile_setup target)
     target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/gtest_qt_printers.h")
 endfunction()
 
-# brakenvale_add_test(name SOURCES ... [DEPENDS ...] [TIMEOUT seconds] [ALONE])
+# brakenvale_add_test(name SOURCES ... [DEPENDS ...] [TIMEOUT seconds] [ALONE] [WHOLE_SHARDS n])
 #   A GoogleTest binary with the shared offscreen test main; ctest discovers its cases. ALONE: its
 #   tests measure the program's own time on the UI thread against a budget, so each runs with no
 #   other test beside it (on a machine full of other tests, a thread's own time grows with the
 #   cores' shared caches); the whole-binaries pass runs it after the others (a marker beside it).
+#   WHOLE_SHARDS: the whole-binaries pass runs the binary as n processes, each a share of its tests
+#   one after the other (GoogleTest's own sharding), beside each other; for a binary of long
+#   independent journeys that would otherwise hold that pass's tail alone.
 function(brakenvale_add_test name)
-    cmake_parse_arguments(ARG "ALONE" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "ALONE" "TIMEOUT;WHOLE_SHARDS" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
     _brakenvale_test_compile_setup(${name})
@@ -223,6 +226,12 @@ function(brakenvale_add_test name)
         add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E touch "${marker}" VERBATIM)
     else()
         add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -f "${marker}" VERBATIM)
+    endif()
+    set(shards "$<TARGET_FILE:${name}>.shards")
+    if(ARG_WHOLE_SHARDS)
+        file(GENERATE OUTPUT "${shards}" CONTENT "${ARG_WHOLE_SHARDS}\n")
+    else()
+        add_custom_command(TARGET ${name} POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -f "${shards}" VERBATIM)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -53,6 +53,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/staff_reading_journeys_test.cpp
             journeys/session_journeys_test.cpp
         DEPENDS journey_support
+        WHOLE_SHARDS 2
     )
     # Administration (operations, exchanges, symbols, settings), the tools and the histories.
     brakenvale_add_test(journey_admin_test
@@ -93,6 +94,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/shown_surfaces.cpp
         DEPENDS journey_support
         TIMEOUT 300
+        WHOLE_SHARDS 4
     )
     # The back office at a broker's size (the sandbox's broker seed), under a 50 ms watch.
     brakenvale_add_test(journey_broker_size_test

@@ -4,6 +4,10 @@
 
 #include <sys/resource.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace brakenvale::test {
 
 // The UI thread's watch: a beat every 20 ms measures how late the event loop serves it. A beat
@@ -67,10 +71,20 @@ public:
     void watchServer(sandbox::SandboxServer* server) {
         QObject::disconnect(m_serverWork);
         m_serverWork = QObject::connect(server, &sandbox::SandboxServer::handling, this, [this](bool busy) {
-            if (busy)
+            if (busy) {
                 judge();
-            else
-                restart();
+                m_serverFrom = m_clock.nsecsElapsed();
+                return;
+            }
+            // A long reply (a tree of 100,000 users) leaves hundreds of MB its building freed in
+            // the UI thread's heap, where a real server's never is; the program's next give-back
+            // of freed memory would then hold that heap while it returns them. They are given back
+            // here, as the sandbox's own work.
+#if defined(__GLIBC__)
+            if (m_clock.nsecsElapsed() - m_serverFrom > kLongServerWorkNs)
+                malloc_trim(0);
+#endif
+            restart();
         });
     }
 
@@ -241,6 +255,8 @@ private:
     qint64 m_lastMemoryStall = 0;
     long m_lastVoluntary = 0;
     bool m_paused = false;
+    static constexpr qint64 kLongServerWorkNs = 50'000'000;
+    qint64 m_serverFrom = 0;
     qint64 m_busyLimitNs = kDefaultBusyLimitNs;
     qint64 m_waitLimitNs = kDefaultWaitLimitNs;
     QMetaObject::Connection m_serverWork;
