@@ -1,5 +1,7 @@
-// The deal readers: the deals page and its deals, a deal's detail and its orders, over structured
-// JSON built from the fuzz bytes.
+// The deal readers: the deals page and its deals, a deal's detail and its orders, and the deals
+// client's replies as it judges them (any body: an object, its "data", a bare value), over
+// structured JSON built from the fuzz bytes.
+#include "features/deals/data/deals_replies.h"
 #include "features/deals/domain/deal.h"
 #include "features/deals/domain/deal_detail.h"
 #include "fuzz/fuzz_support.h"
@@ -8,10 +10,10 @@ using namespace brakenvale;
 using namespace brakenvale::fuzz;
 
 BV_FUZZ_TARGET(data) {
-    static const QStringList kDealKeys =
-        fuzzKeys("data records deals orders pageNumber pageSize totalRecords id deal_id symbol exchange side "
-                 "order_type quantity qty price open_price close_price pnl brokerage opened_at closed_at executed_at "
-                 "created_at position username");
+    static const QStringList kDealKeys = fuzzKeys(
+        "success message data records deals orders pageNumber pageSize totalRecords id deal_id symbol exchange side "
+        "order_type quantity qty price open_price close_price pnl brokerage opened_at closed_at executed_at "
+        "created_at position username");
     const QDateTime now = fuzzNow();
     // The last byte picks the form: a reply's text as the server sends it (the seeds), or JSON
     // built from the bytes.
@@ -35,4 +37,14 @@ BV_FUZZ_TARGET(data) {
     const QJsonObject position = root.value(QLatin1String("position")).toObject();
     (void)DealDetailReader::orderFromPosition(position, root, now);
     (void)DealDetailReader::orderFromDealLeg(root, now, true);
+
+    for (const QJsonValue& body : {QJsonValue(root), root.value(QLatin1String("data")),
+                                   root.value(QLatin1String("message")), root.value(QLatin1String("success"))}) {
+        const Result<DealsPage> read = dealsPageFromReply(body, now);
+        if (read.isFailure())
+            BV_FUZZ_CHECK(!read.failure().message().trimmed().isEmpty());
+        const Result<DealDetail> one = dealDetailFromReply(body, now);
+        if (one.isFailure())
+            BV_FUZZ_CHECK(!one.failure().message().trimmed().isEmpty());
+    }
 }

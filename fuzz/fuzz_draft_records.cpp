@@ -1,9 +1,12 @@
 // The create wizard's drafts: the offline form map read back into a wizard state and the stored
 // envelope around it, over a CBOR record from the fuzz bytes, a JSON text or structured values;
-// and the same values as the server's draft replies (the draft, its sections, a spread import).
+// and the same values as the server's draft replies (the draft, its sections, a spread import,
+// what a returned draft says of itself and the brokerage its sections hold).
 // A state read from any map encodes to a map that reads back to the same encoding, and what the
 // wizard holds as numbers stays finite.
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
+#include "features/users/data/user_create_draft_brokerage.h"
+#include "features/users/data/user_create_draft_issues.h"
 #include "features/users/data/user_create_draft_model.h"
 #include "fuzz/fuzz_support.h"
 
@@ -36,6 +39,24 @@ QCborValue storedValue(FuzzedDataProvider& data, const QStringList& keys) {
     }
 }
 
+// What a returned draft says of itself and of its brokerage: a complaint is never blank, a symbol
+// is never without its id, an exchange id is from 1.
+void readReturnedDraft(const UserCreateDraft& draft) {
+    for (const QString& message : userFormDraftValidationMessages(draft))
+        BV_FUZZ_CHECK(!message.isEmpty() && message == message.trimmed());
+    BV_FUZZ_CHECK(!userFormDraftValidationErrorMessage(draft).trimmed().isEmpty());
+    (void)userCreateDraftMissingSections(draft);
+    for (const QString& id : userCreateDraftSpreadExchangeIds(draft))
+        BV_FUZZ_CHECK(!id.isEmpty() && id == id.trimmed());
+    for (const char* section : {"brokerage_settings", "trade_settings"}) {
+        for (const DraftBrokerageExchange& exchange : draftBrokerageExchanges(draft, QLatin1String(section))) {
+            BV_FUZZ_CHECK(!exchange.exchangeId || *exchange.exchangeId >= 1);
+            for (const DraftBrokerageSymbol& symbol : exchange.symbols)
+                BV_FUZZ_CHECK(!symbol.key.trimmed().isEmpty());
+        }
+    }
+}
+
 } // namespace
 
 BV_FUZZ_TARGET(data) {
@@ -46,7 +67,10 @@ BV_FUZZ_TARGET(data) {
                  "exchangeSettingTableData brokerageData brokerageSymbolOptions exchangeSettingOptions "
                  "spreadSettingSymbols exchangeAllowItems allAdminTriggerDefinitions brokerFeeExchangeData "
                  "brokerFeeSymbolData id key sortOrder exchangeId symbolId spreadPct groups isDefault password "
-                 "investorPasswordEnabled isSuccess isEditMode");
+                 "investorPasswordEnabled isSuccess isEditMode draft sections section_key payload is_valid "
+                 "validation_errors issues invalid_sections missing_sections exchanges exchange_id symbols symbol_id "
+                 "brokerage_type source_brokerage_type brokerage_per_cr brokerage_per_lot intraday_per_cr "
+                 "carry_forward_per_cr interest_pct_per_annum interest_start_day margin_type margin_pct");
     const QDateTime now = fuzzNow();
     const QCborValue stored = storedValue(data, kKeys);
 
@@ -83,6 +107,14 @@ BV_FUZZ_TARGET(data) {
     (void)parseUserCreateDraftData(reply);
     (void)parseSpreadSettingsImportResponse(reply);
     (void)userCreateDraftReplyRoot(200, QJsonValue(reply), QStringLiteral("Failed."));
+    if (const Result<UserCreateDraft> returned = parseUserCreateDraftData(reply); returned.isOk())
+        readReturnedDraft(returned.value());
+    // And the values as a draft's complaints and as each of its sections' payloads.
+    UserCreateDraft draft;
+    draft.validationErrors = reply;
+    for (const char* key : {"brokerage_settings", "trade_settings", "spread_settings"})
+        draft.sections.append(UserCreateDraftSection{QString(), QLatin1String(key), reply, false});
+    readReturnedDraft(draft);
     for (auto it = reply.begin(); it != reply.end(); ++it) {
         (void)UserCreateDraftModel::positiveInt(it.value());
         if (it.value().isObject())

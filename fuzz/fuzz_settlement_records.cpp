@@ -5,6 +5,7 @@
 // built from the fuzz bytes or over a reply's text (the seeds are the sandbox's replies).
 #include "core/errors/api_parser.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
+#include "features/settlement/data/bhav_copy_replies.h"
 #include "features/settlement/data/settlement_progress_replies.h"
 #include "features/settlement/domain/bhav_copy_records.h"
 #include "features/settlement/domain/bill_comparison_records.h"
@@ -27,7 +28,8 @@ BV_FUZZ_TARGET(data) {
                  "upper_pnl_sharing_pct totalRecordCount total_record_count pageNumber pageSize hasNextPage "
                  "settlement_period_id period_start period_end status exchange_ids halted_exchange_ids "
                  "closed_exchange_ids missing_symbols ready symbol_count id run_id exchange_id symbol masters "
-                 "introducers count updated inserted name is_active is_deleted is_binary_trade sequence");
+                 "introducers count updated inserted name is_active is_deleted is_binary_trade sequence ask bid ltp "
+                 "date error ok results trade_date unmatched");
     const auto [root, inner] = fuzzReply(data, kKeys);
     // A reply's text leaves no bytes: it is read as a 200 for page 1.
     const int status = fuzzStatus(data);
@@ -82,6 +84,19 @@ BV_FUZZ_TARGET(data) {
         (void)readSettlementRunAsyncReply(reply);
         (void)readSettlementRunStatusReply(reply);
         (void)readSettlementPeriodOpenReply(reply);
+
+        // The bhav copy's replies refuse with words; a sample that reads holds rows.
+        const auto checkRefusal = [](const auto& read) {
+            if (read.isFailure())
+                BV_FUZZ_CHECK(!read.failure().message().trimmed().isEmpty());
+        };
+        checkRefusal(readBhavCopyImportReply(reply));
+        checkRefusal(readBhavCopyUpdateReply(reply));
+        checkRefusal(readBhavCopyPricesReply(reply));
+        const Result<QList<BhavCopySampleRow>> sample = readBhavCopySampleReply(reply);
+        checkRefusal(sample);
+        if (sample.isOk())
+            BV_FUZZ_CHECK(!sample.value().isEmpty());
     }
     (void)settlementDataObject(root);
 

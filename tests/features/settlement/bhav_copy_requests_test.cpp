@@ -1,3 +1,4 @@
+#include "features/settlement/data/bhav_copy_replies.h"
 #include "features/settlement/data/bhav_copy_repository_impl.h"
 #include "features/settlement/data/bhav_copy_requests.h"
 

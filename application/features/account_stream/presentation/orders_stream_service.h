@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ws_service/ws_frame.h"
+#include "features/account_stream/data/orders_stream_event_reader.h"
 #include "features/account_stream/domain/account_stream_messages.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 
@@ -77,16 +78,9 @@ Q_SIGNALS:
 
 private:
     void subscribeChannels();
-    void handleDecodedMap(const QJsonObject& map);
-    void route(const QJsonObject& frame, const QString& name);
-    void handlePosition(const QJsonObject& frame, const QString& name, std::optional<qint64> sequenceId);
-    void handleDeal(const QJsonObject& frame, const QString& name, std::optional<qint64> sequenceId);
-    void handleOrder(const QJsonObject& frame, const QString& name, std::optional<qint64> sequenceId);
-    void handleWalletCredit(const QJsonObject& frame, const QString& name, std::optional<qint64> sequenceId);
-    void handleWalletSnapshot(const QJsonObject& frame, std::optional<qint64> sequenceId);
-    void handleSupportChatEvent(const QJsonObject& frame, const QString& name);
-    void handleSupportChatReceipt(const QJsonObject& frame);
-    void emitFeedItems(const QJsonObject& frame, const QString& name);
+    // Book messages go to the page registry now, support chat events to its bus, every other
+    // message to its signal after the frame.
+    void deliver(const OrdersStreamDelivery& delivery);
     void stopListening();
     // Delivers `signal(value)` after the current frame.
     template <class Message>

@@ -2,43 +2,11 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
-#include "core/utils/api_json_helpers.h"
 #include "core/utils/cut_short_text.h"
 #include "features/deals/data/deals_endpoints.h"
+#include "features/deals/data/deals_replies.h"
 
 namespace brakenvale {
-namespace {
-
-QString dealsJsonTypeName(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::Array:
-        return QStringLiteral("List");
-    case QJsonValue::String:
-        return QStringLiteral("String");
-    case QJsonValue::Double:
-        return QStringLiteral("double");
-    case QJsonValue::Bool:
-        return QStringLiteral("bool");
-    default:
-        return QStringLiteral("Null");
-    }
-}
-
-// The cause of a refused reply, worded as the error it stands for: a reply that is not an
-// object, one whose "success" is not true (its message, else `fallback`).
-std::optional<QString> dealsRefusal(const QJsonValue& body, const QString& fallback) {
-    if (!body.isObject())
-        return QStringLiteral("FormatException: API must return a JSON object (got %1).").arg(dealsJsonTypeName(body));
-    if (ApiJsonHelpers::succeeded(body))
-        return std::nullopt;
-    return QStringLiteral("Exception: ") + ApiJsonHelpers::messageOr(body, fallback);
-}
-
-Failure dealsFailure(const QString& operation, const QString& cause) {
-    return ServerFailure(QStringLiteral("Exception: ") + operation + cause);
-}
-
-} // namespace
 
 QStringList DealsRepository::clients() {
     return {QStringLiteral("client01"), QStringLiteral("client02"), QStringLiteral("client03"),
@@ -63,7 +31,6 @@ DealsRemoteDataSourceImpl::DealsRemoteDataSourceImpl(ApiType& api, const Api& en
     : m_api(api), m_endpoints(endpoints), m_scope(std::move(scope)) {}
 
 QCoro::Task<Result<DealsPage>> DealsRemoteDataSourceImpl::getDealsPage(GetDealsPageParams params) {
-    const QString operation = QStringLiteral("Failed to fetch deals: ");
     DealsListQuery query;
     const QString exchange = params.exchange.trimmed();
     if (!exchange.isEmpty() && exchange.toLower() != u"all" && m_scope.resolveExchangeId) {
@@ -88,25 +55,13 @@ QCoro::Task<Result<DealsPage>> DealsRemoteDataSourceImpl::getDealsPage(GetDealsP
     query.dateTo = params.dateTo.trimmed();
     auto request = m_api.getApi(DealsEndpoints(m_endpoints).dealsList(query));
     const ApiResponse reply = co_await request;
-    if (const std::optional<QString> refusal = dealsRefusal(reply.data, QStringLiteral("Failed to fetch deals.")))
-        co_return dealsFailure(operation, *refusal);
-    Result<DealsPage> page = DealsPageReader::fromApiRoot(reply.data.toObject());
-    if (page.isFailure())
-        co_return dealsFailure(operation, page.failure().message());
-    co_return page;
+    co_return dealsPageFromReply(reply.data);
 }
 
 QCoro::Task<Result<DealDetail>> DealsRemoteDataSourceImpl::getDealDetail(qint64 dealId) {
-    const QString operation = QStringLiteral("Failed to fetch deal details: ");
     auto request = m_api.getApi(DealsEndpoints(m_endpoints).dealDetail(dealId));
     const ApiResponse reply = co_await request;
-    if (const std::optional<QString> refusal =
-            dealsRefusal(reply.data, QStringLiteral("Failed to fetch deal details.")))
-        co_return dealsFailure(operation, *refusal);
-    Result<DealDetail> detail = DealDetailReader::fromApiRoot(reply.data.toObject());
-    if (detail.isFailure())
-        co_return dealsFailure(operation, detail.failure().message());
-    co_return detail;
+    co_return dealDetailFromReply(reply.data);
 }
 
 QCoro::Task<Result<QList<Deal>>> DealsRemoteDataSourceImpl::getRelatedDeals(GetRelatedDealsParams params) {

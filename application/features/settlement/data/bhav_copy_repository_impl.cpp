@@ -4,6 +4,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/worker_pool.h"
+#include "features/settlement/data/bhav_copy_replies.h"
 #include "features/settlement/data/bhav_copy_requests.h"
 #include "features/settlement/data/settlement_endpoints.h"
 

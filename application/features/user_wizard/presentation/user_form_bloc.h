@@ -55,12 +55,6 @@ public:
     virtual UserFormState applyEditSections(const UserFormState& state, const UserDetailsForEdit& details);
 };
 
-// The server's complaints about a draft: its "issues", then each invalid section's, trimmed,
-// blanks and nulls left out.
-QStringList userFormDraftValidationMessages(const UserCreateDraft& draft);
-// Those complaints for people, one per line; "Failed to submit user. Please try again." when none.
-QString userFormDraftValidationErrorMessage(const UserCreateDraft& draft);
-
 // The state holder of one create-user or edit-user wizard. A new one per wizard; its owner
 // closes it when the wizard is done. Handlers run concurrently and interleave at their waits,
 // each reading the state current after a wait; once closed, nothing more is emitted.

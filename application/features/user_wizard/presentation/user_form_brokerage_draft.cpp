@@ -2,38 +2,14 @@
 // view mode, their symbols' amounts, and the equity values that fill empty fields.
 #include "features/user_wizard/presentation/user_form_brokerage_internal.h"
 
-#include "core/utils/checked_number.h"
 #include "core/utils/input_formatters.h"
-#include "core/utils/number_readers.h"
-
-#include <QJsonArray>
+#include "features/users/data/user_create_draft_brokerage.h"
 
 namespace brakenvale {
 
 using namespace user_form;
 
 namespace {
-
-// A JSON amount as the wizard's text: whole numbers without a fraction; none when absent, null
-// or not a number.
-std::optional<QString> brkJsonAmount(const QJsonValue& value) {
-    const std::optional<double> read = realFromJson(value);
-    if (!read)
-        return std::nullopt;
-    const double number = *read;
-    if (std::floor(number) == number && std::abs(number) < 1e15)
-        return QString::number(qint64(number));
-    return QString::number(number, 'g', 15);
-}
-
-std::optional<qint64> brkJsonId(const QJsonValue& value) {
-    bool ok = false;
-    const qint64 id = value.isDouble() ? checkedExactWholeNumber(value.toDouble()).value_or(0)
-                                       : value.toString().trimmed().toLongLong(&ok);
-    if (value.isDouble())
-        ok = checkedExactWholeNumber(value.toDouble()).has_value();
-    return ok && id >= 1 ? std::optional<qint64>(id) : std::nullopt;
-}
 
 // The exchange name of an id: from the trade settings, the allowed and offered exchanges, the
 // exchange-setting options; empty when none names it.
@@ -54,17 +30,8 @@ QString brkExchangeNameForId(const UserFormState& state, qint64 id) {
     return QString();
 }
 
-QList<QJsonObject> brkDraftExchangeMaps(const UserFormState& state, const QString& section) {
-    QList<QJsonObject> out;
-    if (!state.draftPreview)
-        return out;
-    const std::optional<QJsonObject> payload = state.draftPreview->sectionPayload(section);
-    if (!payload)
-        return out;
-    for (const QJsonValue& item : payload->value(u"exchanges").toArray())
-        if (item.isObject())
-            out.append(item.toObject());
-    return out;
+QList<DraftBrokerageExchange> brkDraftExchanges(const UserFormState& state, const QString& section) {
+    return state.draftPreview ? draftBrokerageExchanges(*state.draftPreview, section) : QList<DraftBrokerageExchange>();
 }
 
 // Merges incoming equity values into empty fields only; false when nothing came in.
@@ -83,60 +50,58 @@ bool brkMergeEquity(EquitySettingValues& into, const EquitySettingValues& incomi
 }
 
 // Equity values of a returned draft fill what is still empty, exchange and symbol alike.
-UserFormState brkSeedDraftEquity(const UserFormState& state, const QList<QJsonObject>& brokerage,
-                                 const QList<QJsonObject>& trade) {
+UserFormState brkSeedDraftEquity(const UserFormState& state, const QList<DraftBrokerageExchange>& brokerage,
+                                 const QList<DraftBrokerageExchange>& trade) {
     if (brokerage.isEmpty() && trade.isEmpty())
         return state;
     UserFormState next = state;
-    const auto visit = [&](const QJsonObject& map, bool tradeMap) {
-        const std::optional<qint64> id = brkJsonId(map.value(u"exchange_id"));
-        const QString name = id ? brkExchangeNameForId(next, *id) : QString();
+    const auto visit = [&](const DraftBrokerageExchange& exchange, bool tradeMap) {
+        const QString name = exchange.exchangeId ? brkExchangeNameForId(next, *exchange.exchangeId) : QString();
         if (name.isEmpty())
             return;
-        const auto valuesOf = [&](const QJsonObject& m) {
+        const auto valuesOf = [&](const DraftBrokerageAmounts& amounts) {
             EquitySettingValues v;
             if (tradeMap) {
-                if (const std::optional<QString> interest = brkJsonAmount(m.value(u"interest_pct_per_annum")))
-                    v.interestPct = BrokerageSettingsInputFormatters::formatInterestPercent(interest->toDouble());
-                v.interestStartDay = brkJsonAmount(m.value(u"interest_start_day")).value_or(QString());
+                if (amounts.interestPctPerAnnum)
+                    v.interestPct = BrokerageSettingsInputFormatters::formatInterestPercent(
+                        amounts.interestPctPerAnnum->toDouble());
+                v.interestStartDay = amounts.interestStartDay.value_or(QString());
             } else {
-                v.intradayPerCr = brkJsonAmount(m.value(u"intraday_per_cr")).value_or(QString());
-                v.carryForwardPerCr = brkJsonAmount(m.value(u"carry_forward_per_cr")).value_or(QString());
+                v.intradayPerCr = amounts.intradayPerCr.value_or(QString());
+                v.carryForwardPerCr = amounts.carryForwardPerCr.value_or(QString());
             }
             return v;
         };
         // The saved margins of the exchange go back with its next equity save.
-        if (const QString type = map.value(u"margin_type").toString().trimmed(); tradeMap && !type.isEmpty()) {
-            TextMap seed{{QStringLiteral("margin_type"), type}};
-            for (const char* key : {"margin_pct", "margin_amt", "cf_margin_pct", "cf_margin_amt"})
-                seed.insert(QLatin1String(key), brkJsonAmount(map.value(QLatin1String(key))).value_or(QString()));
+        if (tradeMap && !exchange.marginType.isEmpty()) {
+            TextMap seed{{QStringLiteral("margin_type"), exchange.marginType}};
+            seed.insert(QStringLiteral("margin_pct"), exchange.marginPct);
+            seed.insert(QStringLiteral("margin_amt"), exchange.marginAmt);
+            seed.insert(QStringLiteral("cf_margin_pct"), exchange.cfMarginPct);
+            seed.insert(QStringLiteral("cf_margin_amt"), exchange.cfMarginAmt);
             next.equityTradeMarginSeed.insert(name, seed);
         }
-        EquitySettingValues exchange = next.equityExchangeData.value(name);
-        if (brkMergeEquity(exchange, valuesOf(map))) {
-            next.equityExchangeData.insert(name, exchange);
+        EquitySettingValues values = next.equityExchangeData.value(name);
+        if (brkMergeEquity(values, valuesOf(exchange.amounts))) {
+            next.equityExchangeData.insert(name, values);
             next.appliedEquityExchanges.insert(name);
         }
-        for (const QJsonValue& item : map.value(u"symbols").toArray()) {
-            const QJsonObject symbol = item.toObject();
-            const QString key = brkJsonAmount(symbol.value(u"symbol_id")).value_or(QString()).trimmed();
-            if (key.isEmpty())
-                continue;
+        for (const DraftBrokerageSymbol& symbol : exchange.symbols) {
             OrderedMap<QString, EquitySettingValues> symbols = next.equitySymbolData.value(name);
-            EquitySettingValues values = symbols.value(key);
-            if (!brkMergeEquity(values, valuesOf(symbol)))
+            EquitySettingValues symbolValues = symbols.value(symbol.key);
+            if (!brkMergeEquity(symbolValues, valuesOf(symbol.amounts)))
                 continue;
-            symbols.insert(key, values);
+            symbols.insert(symbol.key, symbolValues);
             next.equitySymbolData.insert(name, symbols);
             TextSet applied = next.appliedEquitySymbols.value(name);
-            applied.insert(key);
+            applied.insert(symbol.key);
             next.appliedEquitySymbols.insert(name, applied);
         }
     };
-    for (const QJsonObject& map : brokerage)
-        visit(map, false);
-    for (const QJsonObject& map : trade)
-        visit(map, true);
+    for (const DraftBrokerageExchange& exchange : brokerage)
+        visit(exchange, false);
+    for (const DraftBrokerageExchange& exchange : trade)
+        visit(exchange, true);
     return next;
 }
 
@@ -161,29 +126,27 @@ UserFormState brkAppliedSynced(const UserFormState& state) {
 // its applied marks under the modes its type names (a Master's single mode leaves the other),
 // and its symbols' amounts; then the equity values it holds fill empty fields.
 UserFormState withDraftBrokerageApplied(const UserFormState& state) {
-    const QList<QJsonObject> maps = brkDraftExchangeMaps(state, QStringLiteral("brokerage_settings"));
-    UserFormState next = brkSeedDraftEquity(state, maps, brkDraftExchangeMaps(state, QStringLiteral("trade_settings")));
+    const QList<DraftBrokerageExchange> maps = brkDraftExchanges(state, QStringLiteral("brokerage_settings"));
+    UserFormState next = brkSeedDraftEquity(state, maps, brkDraftExchanges(state, QStringLiteral("trade_settings")));
     if (maps.isEmpty())
         return next;
     const bool client = BrkGetters::isClientBrokerageFlow(next);
     const QString kTurnoverMode = QStringLiteral("Turnover Wise");
     const QString kLotMode = QStringLiteral("Lot Wise");
     const QString kBothMode = QStringLiteral("Both");
-    for (const QJsonObject& map : maps) {
-        const std::optional<qint64> id = brkJsonId(map.value(u"exchange_id"));
-        const QString name = id ? brkExchangeNameForId(next, *id) : QString();
+    for (const DraftBrokerageExchange& map : maps) {
+        const QString name = map.exchangeId ? brkExchangeNameForId(next, *map.exchangeId) : QString();
         if (name.isEmpty())
             continue;
-        const QString type = map.value(u"brokerage_type").toString();
-        const QString label = BrkUtil::draftBrokerageTypeLabel(type, next.brokerageViewMode,
-                                                               map.value(u"source_brokerage_type").toString());
+        const QString& type = map.brokerageType;
+        const QString label = BrkUtil::draftBrokerageTypeLabel(type, next.brokerageViewMode, map.sourceBrokerageType);
         BrokerageData row = next.brokerageData.contains(name) ? next.brokerageData.value(name)
                                                               : BrokerageData{name, label, QString(), QString()};
         row.brokerageType = label;
-        if (const std::optional<QString> perCr = brkJsonAmount(map.value(u"brokerage_per_cr")))
-            row.turnoverWise = *perCr;
-        if (const std::optional<QString> perLot = brkJsonAmount(map.value(u"brokerage_per_lot")))
-            row.symbolWiseBrk = *perLot;
+        if (map.amounts.brokeragePerCr)
+            row.turnoverWise = *map.amounts.brokeragePerCr;
+        if (map.amounts.brokeragePerLot)
+            row.symbolWiseBrk = *map.amounts.brokeragePerLot;
         if (!client) {
             if (BrkUtil::matchesViewMode(label, kTurnoverMode))
                 row.symbolWiseBrk.clear();
@@ -209,22 +172,18 @@ UserFormState withDraftBrokerageApplied(const UserFormState& state) {
         }
         next.appliedBrokerageExchanges.insert(name);
         TextSet symbols;
-        for (const QJsonValue& item : map.value(u"symbols").toArray()) {
-            const QJsonObject symbol = item.toObject();
-            const QString key = brkJsonAmount(symbol.value(u"symbol_id")).value_or(QString()).trimmed();
-            if (key.isEmpty())
-                continue;
-            if (const std::optional<QString> perCr = brkJsonAmount(symbol.value(u"brokerage_per_cr"))) {
+        for (const DraftBrokerageSymbol& symbol : map.symbols) {
+            if (symbol.amounts.brokeragePerCr) {
                 TextMap amounts = next.symbolBrokerageData.value(name);
-                amounts.insert(key, *perCr);
+                amounts.insert(symbol.key, *symbol.amounts.brokeragePerCr);
                 next.symbolBrokerageData.insert(name, amounts);
             }
-            if (const std::optional<QString> perLot = brkJsonAmount(symbol.value(u"brokerage_per_lot"))) {
+            if (symbol.amounts.brokeragePerLot) {
                 TextMap amounts = next.symbolLotBrokerageData.value(name);
-                amounts.insert(key, *perLot);
+                amounts.insert(symbol.key, *symbol.amounts.brokeragePerLot);
                 next.symbolLotBrokerageData.insert(name, amounts);
             }
-            symbols.insert(key);
+            symbols.insert(symbol.key);
         }
         if (symbols.isEmpty())
             continue;

@@ -2,9 +2,9 @@
 
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 
+#include "features/users/data/user_create_draft_issues.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 
-#include <QJsonArray>
 #include <QTimer>
 
 #include <qcorotimer.h>
@@ -18,25 +18,6 @@ namespace {
 const QString kUserFormValidationFailed = QStringLiteral("Draft validation failed. Please review your entries.");
 const QString kUserFormSubmitFailed = QStringLiteral("Failed to submit user. Please try again.");
 
-void addUserFormIssues(QStringList& into, const QJsonValue& issues) {
-    if (!issues.isArray())
-        return;
-    for (const QJsonValue& issue : issues.toArray()) {
-        if (issue.isNull() || issue.isUndefined())
-            continue;
-        const QString text = (issue.isString() ? issue.toString() : issue.toVariant().toString()).trimmed();
-        if (!text.isEmpty())
-            into.append(text);
-    }
-}
-
-QStringList missingUserFormSections(const UserCreateDraft& draft) {
-    QStringList keys;
-    for (const QJsonValue& key : draft.validationErrors.value_or(QJsonObject()).value(u"missing_sections").toArray())
-        keys.append(key.toString());
-    return keys;
-}
-
 bool allUserFormSectionsIn(const QStringList& keys, std::initializer_list<const char*> allowed) {
     return std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
         return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == QLatin1String(a); });
@@ -49,7 +30,7 @@ bool clientFeesTolerated(const UserFormState& s, const UserCreateDraft& draft, c
         return false;
     if (draft.isValid)
         return true;
-    const QStringList missing = missingUserFormSections(draft);
+    const QStringList missing = userCreateDraftMissingSections(draft);
     if (!missing.isEmpty())
         return allUserFormSectionsIn(missing, {"client_broker_fees", "symbol_settings", "exchange_settings"});
     return !messages.isEmpty() && std::all_of(messages.begin(), messages.end(), [](const QString& m) {
@@ -71,7 +52,7 @@ bool binaryOnlyTolerated(const UserFormState& s, const UserCreateDraft& draft, c
         return false;
     if (draft.isValid)
         return true;
-    const QStringList missing = missingUserFormSections(draft);
+    const QStringList missing = userCreateDraftMissingSections(draft);
     if (!missing.isEmpty())
         return allUserFormSectionsIn(missing,
                                      {"exchange_settings", "high_low_trade_limit", "brokerage_settings",
@@ -83,18 +64,7 @@ bool binaryOnlyTolerated(const UserFormState& s, const UserCreateDraft& draft, c
 // symbols name them by exchange id, matched against the allowed exchanges and then the options.
 TextSet syncedUserFormImportedSpreads(const UserFormState& s, const UserCreateDraft& draft) {
     TextSet imported = s.importedSpreadExchanges;
-    const QJsonValue symbols = draft.sectionPayload(u"spread_settings"_qs).value_or(QJsonObject()).value(u"symbols");
-    if (!symbols.isArray() || symbols.toArray().isEmpty())
-        return imported;
-    QSet<QString> ids;
-    for (const QJsonValue& symbol : symbols.toArray()) {
-        if (!symbol.isObject())
-            continue;
-        const QJsonValue id = symbol.toObject().value(u"exchange_id");
-        const QString text = (id.isString() ? id.toString() : id.toVariant().toString()).trimmed();
-        if (!id.isNull() && !id.isUndefined() && !text.isEmpty())
-            ids.insert(text);
-    }
+    const QSet<QString> ids = userCreateDraftSpreadExchangeIds(draft);
     if (ids.isEmpty())
         return imported;
     const auto addFrom = [&](const QList<ExchangeAllowItem>& items) {
@@ -109,32 +79,6 @@ TextSet syncedUserFormImportedSpreads(const UserFormState& s, const UserCreateDr
 }
 
 } // namespace
-
-QStringList userFormDraftValidationMessages(const UserCreateDraft& draft) {
-    QStringList messages;
-    if (!draft.validationErrors)
-        return messages;
-    addUserFormIssues(messages, draft.validationErrors->value(u"issues"));
-    const QJsonValue invalid = draft.validationErrors->value(u"invalid_sections");
-    if (invalid.isArray()) {
-        for (const QJsonValue& section : invalid.toArray()) {
-            const QJsonValue errors = section.toObject().value(u"validation_errors");
-            if (section.isObject() && errors.isObject())
-                addUserFormIssues(messages, errors.toObject().value(u"issues"));
-        }
-    }
-    return messages;
-}
-
-QString userFormDraftValidationErrorMessage(const UserCreateDraft& draft) {
-    const QStringList messages = userFormDraftValidationMessages(draft);
-    if (messages.isEmpty())
-        return kUserFormSubmitFailed;
-    QStringList shown;
-    for (const QString& message : messages)
-        shown.append(ApiErrorMessage::userFacing(message));
-    return shown.join(u'\n');
-}
 
 QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFormEmitter emit) {
     const UserFormState state = emit.state();
