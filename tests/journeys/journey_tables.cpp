@@ -4,6 +4,8 @@
 
 #include "tests/journeys/journey_harness_support.h"
 
+#include <QPersistentModelIndex>
+
 namespace brakenvale::test {
 
 namespace {
@@ -184,7 +186,13 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     if (!view || !index.isValid())
         return ::testing::AssertionFailure() << "no such cell";
     scrollIntoView(view, index);
-    const QRect cell = view->visualRect(index);
+    // A table that has just taken its rows lays them out at its next turn: a person waits to see
+    // the row before clicking it.
+    const QPersistentModelIndex held(index);
+    waitUntil([&] { return !held.isValid() || !view->visualRect(held).isEmpty(); }, 5s);
+    if (!held.isValid())
+        return ::testing::AssertionFailure() << "the table's rows changed under the click";
+    const QRect cell = view->visualRect(held);
     if (cell.isEmpty())
         return ::testing::AssertionFailure() << "the cell is not on screen";
     // The point clicked lies in the part of the cell the view shows (a row wider than the view
