@@ -4,9 +4,9 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,10 +33,8 @@ TEST(SurveillanceInvestigateDialog, ArrowKeysOnTheFocusedStatusStepThroughTheSta
     alert.id = 7;
     alert.message = QStringLiteral("Trades from one IP address");
     std::optional<std::pair<QString, QString>> submitted;
-    ASSERT_NE(showSurveillanceInvestigateDialog(window.get(), alert,
-                                                [&](QString status, QString comment) {
-                                                    submitted.emplace(status, comment);
-                                                }),
+    ASSERT_NE(showSurveillanceInvestigateDialog(
+                  window.get(), alert, [&](QString status, QString comment) { submitted.emplace(status, comment); }),
               nullptr);
     settle();
     auto* status = window->findChild<AppDropdown*>(QStringLiteral("investigation_status"));
