@@ -1,16 +1,19 @@
 #include "features/surveillance/presentation/desktop/surveillance_alert_dialogs.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -60,6 +63,32 @@ TEST(SurveillanceInvestigateDialog, ArrowKeysOnTheFocusedStatusStepThroughTheSta
         EXPECT_TRUE(status->hasFocus());
     }
 
+    // The focused box draws its focus: its border in the accent, which it leaves with the focus.
+    const QColor accent = ThemePalette::of(status).role(VisualRole::accent);
+    const auto accentPixels = [&] {
+        const QImage shot = status->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                                     std::abs(c.blue() - accent.blue()) <
+                                 30
+                             ? 1
+                             : 0;
+            }
+        return count;
+    };
+    const int focused = accentPixels();
+    auto* comment = window->findChild<QPlainTextEdit*>(QStringLiteral("investigation_comment"));
+    ASSERT_NE(comment, nullptr);
+    comment->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_GT(focused, status->width() / 2) << "the border along the box";
+    EXPECT_LT(accentPixels(), focused / 4);
+    status->setFocus(Qt::BacktabFocusReason);
+    settle();
+
     // Alt+Down still opens the list, where Down and Enter choose as before.
     QTest::keyClick(status, Qt::Key_Down, Qt::AltModifier);
     settle();
@@ -69,8 +98,6 @@ TEST(SurveillanceInvestigateDialog, ArrowKeysOnTheFocusedStatusStepThroughTheSta
     settle();
     EXPECT_EQ(status->displayText(), QStringLiteral("RESOLVED"));
 
-    auto* comment = window->findChild<QPlainTextEdit*>(QStringLiteral("investigation_comment"));
-    ASSERT_NE(comment, nullptr);
     comment->setPlainText(QStringLiteral("  Known household  "));
     QAbstractButton* update = nullptr;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
