@@ -361,14 +361,13 @@ TEST_F(SettingsViewsJourney, AClientsBrokerageAndTradeMarginShowItsOwnSettingsAn
         return labelText(calculator, "marginCalculatorPrice") != u"-";
     })) << "a live price";
     const QString first = labelText(calculator, "marginCalculatorPrice");
-    const QString firstTotal = labelText(calculator, "marginCalculatorAmtTotal");
+    const QString firstTotal = labelText(calculator, "marginCalculatorPctTotal");
     EXPECT_NE(firstTotal, u"-");
     ASSERT_TRUE(waitUntil([&] {
         stream->step();
         return labelText(calculator, "marginCalculatorPrice") != first;
     })) << "the price moves with the ticks";
-    EXPECT_NE(labelText(calculator, "marginCalculatorAmtTotal"), firstTotal) << "and the margin with it";
-    EXPECT_EQ(labelText(calculator, "marginCalculatorPct"), u"10") << "the rate under its own caption";
+    EXPECT_NE(labelText(calculator, "marginCalculatorPctTotal"), firstTotal) << "and the margin with it";
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_margin_calculator")));
 }
 
@@ -431,10 +430,15 @@ TEST_F(SettingsViewsJourney, AClientTradingMcxReachesItsMarginsAndTheCalculatorA
     const int adminId = sandbox::SandboxAccounts::byUserName(QStringLiteral("admin"))->id;
     const double asked = engine->marginOf(adminId, symbol->id, engine->lotSizeOf(symbol->id), price);
     const auto shownMargin = [&] {
-        auto* label = visibleNamedAs<QLabel>(QStringLiteral("marginCalculatorAmtTotal"), calculator);
-        return label && std::abs(label->text().remove(u',').toDouble() - asked) < 0.01;
+        for (const char* box : {"marginCalculatorPctTotal", "marginCalculatorAmtTotal"}) {
+            auto* label = visibleNamedAs<QLabel>(QLatin1String(box), calculator);
+            if (label && std::abs(label->text().remove(u',').toDouble() - asked) < 0.01)
+                return true;
+        }
+        return false;
     };
-    EXPECT_TRUE(waitUntil(shownMargin)) << labelText(calculator, "marginCalculatorAmtTotal").toStdString()
+    EXPECT_TRUE(waitUntil(shownMargin)) << labelText(calculator, "marginCalculatorPctTotal").toStdString() << " / "
+                                        << labelText(calculator, "marginCalculatorAmtTotal").toStdString()
                                         << " against " << asked;
     stream->setTicking(true);
 }

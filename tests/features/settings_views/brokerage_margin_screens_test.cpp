@@ -114,13 +114,13 @@ TEST_F(BmsScreens, TheCalculatorHoldsOneSymbolReleasesItOnSwitchAndCloseAndFollo
         auto* label = window->findChild<QLabel*>(QLatin1String(name));
         return label ? label->text() : QStringLiteral("<none>");
     };
-    // One lot of 25 at 100 and 10 %: 250.
+    // One lot of 25 at 100 and 10 %: 250; the amount 1500 × 1 lot.
     ASSERT_TRUE(test::waitUntil([&] { return text("marginCalculatorPrice") == u"100"; }));
-    EXPECT_EQ(text("marginCalculatorPct"), u"10");
-    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"250");
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"250");
+    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"1500");
     market.move(101.5);
     ASSERT_TRUE(test::waitUntil([&] { return text("marginCalculatorPrice") == u"101.50"; }));
-    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"253.75");
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"253.75");
 
     TradeMargin gold{.exchangeName = QStringLiteral("MCX"), .symbol = QStringLiteral("GOLD"), .amountEnabled = true};
     holder.showOrUpdate(window.get(), gold);
@@ -131,7 +131,7 @@ TEST_F(BmsScreens, TheCalculatorHoldsOneSymbolReleasesItOnSwitchAndCloseAndFollo
         auto* label = window->findChild<QLabel*>(QLatin1String(name));
         return label && label->isVisibleTo(window.get());
     };
-    EXPECT_FALSE(shown("marginCalculatorPct")) << "a row with the amount kind only shows the amount";
+    EXPECT_FALSE(shown("marginCalculatorPctTotal")) << "a row with the amount kind only shows the amount";
     EXPECT_TRUE(shown("marginCalculatorAmtTotal"));
     CommonDialog::closeAll(window.get());
     ASSERT_TRUE(test::waitUntil([&] { return releases.size() == 2 && !holder.isOpen(); }));
@@ -166,13 +166,13 @@ TEST_F(BmsScreens, TheCalculatorStartsAtOneLotOfTheLotSizeLearnedAndFollowsTyped
     ASSERT_TRUE(test::waitUntil([&] { return input("marginCalculatorQty")->text() == u"100"; }))
         << input("marginCalculatorQty")->text().toStdString();
     EXPECT_EQ(input("marginCalculatorLot")->text(), u"1");
-    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"1000"); // 100 × 100 at 10 %
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"1000"); // 100 × 100 at 10 %
 
     QLineEdit* qty = input("marginCalculatorQty");
     qty->setFocus();
     qty->selectAll();
     QTest::keyClicks(qty, QStringLiteral("250"));
-    EXPECT_EQ(text("marginCalculatorAmtTotal"), u"2500") << "before any Tab";
+    EXPECT_EQ(text("marginCalculatorPctTotal"), u"2500") << "before any Tab";
     CommonDialog::closeAll(window.get());
 }
 
@@ -198,13 +198,14 @@ TEST_F(BmsScreens, TheCalculatorWorksWithTheServersMarginSettingsOfTheSymbol) {
                                                   .symbolId = 7,
                                                   .amountEnabled = true});
     auto label = [this](const char* name) { return window->findChild<QLabel*>(QLatin1String(name)); };
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return label("marginCalculatorPct") && label("marginCalculatorPct")->isVisibleTo(window.get()); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return label("marginCalculatorPctTotal") && label("marginCalculatorPctTotal")->isVisibleTo(window.get());
+    }));
     EXPECT_EQ(asked, QList<qint64>{7});
-    EXPECT_EQ(label("marginCalculatorPct")->text(), u"5");
     // One lot of 25 at 100 and 5 %: 125, as the ticket computes it.
-    ASSERT_TRUE(test::waitUntil([&] { return label("marginCalculatorAmtTotal")->text() == u"125"; }))
-        << label("marginCalculatorAmtTotal")->text().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return label("marginCalculatorPctTotal")->text() == u"125"; }))
+        << label("marginCalculatorPctTotal")->text().toStdString();
+    EXPECT_FALSE(label("marginCalculatorAmtTotal")->isVisibleTo(window.get()));
     CommonDialog::closeAll(window.get());
     ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
 }
@@ -245,78 +246,22 @@ TEST_F(BmsScreens, TheCalculatorsQtyFollowsTheKeysAndRefusesMoreThanTheCap) {
     for (const Typed& t : typed) {
         QTest::keyClicks(qty, QLatin1String(t.keys));
         EXPECT_EQ(qty->text(), QLatin1String(t.text));
-        EXPECT_EQ(label("marginCalculatorAmtTotal"), QLatin1String(t.margin)) << t.text << ", before any Tab";
+        EXPECT_EQ(label("marginCalculatorPctTotal"), QLatin1String(t.margin)) << t.text << ", before any Tab";
     }
 
     // Digits past 999,999,999 are refused where they are typed; the margin is that of the cap.
     qty->selectAll();
     QTest::keyClicks(qty, QStringLiteral("9999999999"));
     EXPECT_EQ(qty->text(), u"999999999");
-    EXPECT_EQ(label("marginCalculatorAmtTotal"), u"9999999990");
+    EXPECT_EQ(label("marginCalculatorPctTotal"), u"9999999990");
     qty->setCursorPosition(0);
     QTest::keyClicks(qty, QStringLiteral("1"));
     EXPECT_EQ(qty->text(), u"999999999") << "nor before the digits";
     QTest::keyClick(qty, Qt::Key_Tab);
     bmsSettle();
     EXPECT_EQ(qty->text(), u"999999999");
-    EXPECT_EQ(label("marginCalculatorAmtTotal"), u"9999999990");
+    EXPECT_EQ(label("marginCalculatorPctTotal"), u"9999999990");
     CommonDialog::closeAll(window.get());
-}
-
-// Each box holds what its caption names: the rate under "Margin (%)", the money under
-// "Margin (Amt.)", by the rate when the percent kind is in force, else by the amount a lot.
-TEST_F(BmsScreens, TheCalculatorShowsTheRateUnderThePercentCaptionAndTheMoneyUnderTheAmountOne) {
-    struct Case {
-        const char* what;
-        TradeMargin row;
-        const char* rate; // none: no "Margin (%)" box
-        const char* money;
-    };
-    const auto row = [](double pct, double amt, bool percent, bool amount) {
-        return TradeMargin{.exchangeName = QStringLiteral("NSE"),
-                           .symbol = QStringLiteral("NIFTY"),
-                           .marginPct = pct,
-                           .marginAmt = amt,
-                           .symbolId = 7,
-                           .amountEnabled = amount,
-                           .percentEnabled = percent};
-    };
-    // One lot of 25 at 100.
-    const Case cases[] = {
-        {"the percent kind", row(10, 1500, true, false), "10", "250"},
-        {"a rate with a fraction", row(2.5, 0, true, false), "2.50", "62.50"},
-        {"the amount kind", row(10, 1500, false, true), nullptr, "1500"},
-        {"both kinds: the rate in force", row(10, 1500, true, true), "10", "250"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BmsMarket market;
-        MarginCalculatorServices services;
-        services.market = &market;
-        MarginCalculatorHolder holder(services);
-        holder.showOrUpdate(window.get(), c.row);
-        QLabel* money = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            money = window->findChild<QLabel*>(QStringLiteral("marginCalculatorAmtTotal"));
-            return money && money->text() == QLatin1String(c.money);
-        })) << (money ? money->text().toStdString() : "no amount box");
-        const auto captionOf = [](const QLabel* value) {
-            const auto* caption = value->parentWidget()->findChild<QLabel*>(QStringLiteral("marginCalculatorCaption"));
-            return caption ? caption->text() : QString();
-        };
-        EXPECT_EQ(captionOf(money), u"Margin (Amt.)");
-        EXPECT_TRUE(money->isVisibleTo(window.get()));
-        auto* rate = window->findChild<QLabel*>(QStringLiteral("marginCalculatorPct"));
-        ASSERT_NE(rate, nullptr);
-        EXPECT_EQ(captionOf(rate), u"Margin (%)");
-        EXPECT_EQ(rate->isVisibleTo(window.get()), c.rate != nullptr);
-        if (c.rate) {
-            EXPECT_EQ(rate->text(), QLatin1String(c.rate));
-        }
-        CommonDialog::closeAll(window.get());
-        ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
-        bmsSettle();
-    }
 }
 
 ClientBreakdown bmsBreakdown(int rows) {

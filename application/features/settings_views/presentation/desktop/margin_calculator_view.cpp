@@ -83,10 +83,8 @@ public:
         fields->addWidget(m_lotField, 1);
         column->addLayout(fields);
 
-        // Each box holds what its caption names: the rate under "Margin (%)" where the percent
-        // kind is in force, and the money the order needs under "Margin (Amt.)" (by that rate,
-        // else by the amount a lot). The margin settings in force are the row's until the
-        // server's come.
+        // Both kinds are laid out; the margin settings in force (the row's until the server's
+        // come) show the kinds they use.
         auto* results = new QHBoxLayout;
         auto box = [this, results](const char* caption, const char* name, QWidget** cellOut) {
             auto* cell = new QWidget(this);
@@ -102,7 +100,7 @@ public:
             *cellOut = cell;
             return value;
         };
-        m_percentRate = box("Margin (%)", "marginCalculatorPct", &m_percentCell);
+        m_percentTotal = box("Margin (%)", "marginCalculatorPctTotal", &m_percentCell);
         m_amountTotal = box("Margin (Amt.)", "marginCalculatorAmtTotal", &m_amountCell);
         column->addLayout(results);
         column->addStretch(1);
@@ -216,10 +214,9 @@ private:
         const double pct = m_server ? m_server->marginPct : m_row.marginPct;
         const double amt = m_server ? m_server->marginAmt : m_row.marginAmt;
         m_percentCell->setVisible(percent);
-        m_amountCell->setVisible(percent || amount);
-        m_percentRate->setText(formatMarginCalculatorValue(pct));
-        m_amountTotal->setText(formatMarginCalculatorValue(percent ? percentageWiseMarginTotal(m_price, m_quantity, pct)
-                                                                   : amountWiseMarginTotal(amt, m_lots)));
+        m_amountCell->setVisible(amount);
+        m_percentTotal->setText(formatMarginCalculatorValue(percentageWiseMarginTotal(m_price, m_quantity, pct)));
+        m_amountTotal->setText(formatMarginCalculatorValue(amountWiseMarginTotal(amt, m_lots)));
     }
 
     TradeMargin m_row;
@@ -235,7 +232,7 @@ private:
     QLabel* m_priceText = nullptr;
     OrderNumberField* m_quantityField = nullptr;
     OrderPriceField* m_lotField = nullptr;
-    QLabel* m_percentRate = nullptr;
+    QLabel* m_percentTotal = nullptr;
     QLabel* m_amountTotal = nullptr;
     QWidget* m_percentCell = nullptr;
     QWidget* m_amountCell = nullptr;
