@@ -379,6 +379,29 @@ QJsonObject opsVpnRestriction(const OperationsDesk& desk) {
                        {"client_restricted", desk.vpnClientRestricted}};
 }
 
+// Every symbol of a trading exchange has a trade SL/limit; binary contracts have no stop-loss.
+bool opsHasTradeLimit(const CatalogueSymbol& symbol) {
+    for (const CatalogueExchange& exchange : catalogueExchanges())
+        if (exchange.id == symbol.exchangeId)
+            return !exchange.binary;
+    return false;
+}
+
+// A symbol's trade SL/limit row before anyone has saved one for it.
+QJsonObject opsTradeLimitRow(const CatalogueSymbol& symbol) {
+    return QJsonObject{{"id", symbol.id},
+                       {"symbol_id", symbol.id},
+                       {"exchange_id", symbol.exchangeId},
+                       {"exchange_name", symbol.exchange},
+                       {"symbol", symbol.symbol},
+                       {"symbol_title", symbol.title},
+                       {"interval_time", 5},
+                       {"total_quantity", 100},
+                       {"trade_sl_limit_pct", 2.5},
+                       {"updated_at", "2026-01-05T09:30:00Z"},
+                       {"updated_by_name", "Sandbox Admin"}};
+}
+
 void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDesk> desk) {
     const QString base = QStringLiteral("/api/v1/admin/external-settings");
     server.addRoute(QStringLiteral("GET"), base + QStringLiteral("/vpn-restriction"),
@@ -408,12 +431,17 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
         QStringLiteral("GET"), base + QStringLiteral("/trade-limits"), [desk](const SandboxRequest& request) {
             if (auto refused = opsRefusal(request))
                 return *refused;
-            const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
+            const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId")).trimmed();
             const auto [page, size] = request.pageAsked(500);
-            QList<QJsonObject> rows;
+            QHash<qint64, QJsonObject> saved;
             for (const QJsonObject& row : std::as_const(desk->tradeLimits))
-                if (exchangeId.isEmpty() || QString::number(row.value("exchange_id").toInteger()) == exchangeId)
-                    rows.append(row);
+                saved.insert(row.value("symbol_id").toInteger(), row);
+            QList<QJsonObject> rows;
+            for (const CatalogueSymbol& symbol : catalogueSymbols()) {
+                const bool asked = exchangeId.isEmpty() || QString::number(symbol.exchangeId) == exchangeId;
+                if (asked && opsHasTradeLimit(symbol))
+                    rows.append(saved.value(symbol.id, opsTradeLimitRow(symbol)));
+            }
             return SandboxReply::ok(sandboxPageOf(rows, page, size));
         });
     server.addRoute(QStringLiteral("PUT"), base + QStringLiteral("/trade-limits/bulk"),
@@ -433,13 +461,19 @@ void registerExternalSettingRoutes(SandboxServer& server, QPointer<OperationsDes
                         const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
                         const QString savedBy = caller ? caller->userName : QStringLiteral("Sandbox Admin");
                         for (const QJsonValue& item : items) {
-                            const qint64 symbolId = item.toObject().value("symbol_id").toInteger();
-                            for (QJsonObject& row : desk->tradeLimits)
-                                if (row.value("symbol_id").toInteger() == symbolId) {
-                                    row.insert("trade_sl_limit_pct", item.toObject().value("trade_sl_limit_pct"));
-                                    row.insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-                                    row.insert("updated_by_name", savedBy);
-                                }
+                            const CatalogueSymbol* symbol =
+                                catalogueSymbolById(item.toObject().value("symbol_id").toInteger());
+                            if (!symbol || !opsHasTradeLimit(*symbol))
+                                continue;
+                            auto row = std::find_if(desk->tradeLimits.begin(), desk->tradeLimits.end(),
+                                                    [symbol](const QJsonObject& saved) {
+                                                        return saved.value("symbol_id").toInteger() == symbol->id;
+                                                    });
+                            if (row == desk->tradeLimits.end())
+                                row = desk->tradeLimits.insert(desk->tradeLimits.end(), opsTradeLimitRow(*symbol));
+                            row->insert("trade_sl_limit_pct", item.toObject().value("trade_sl_limit_pct"));
+                            row->insert("updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                            row->insert("updated_by_name", savedBy);
                         }
                         return SandboxReply::ok(QJsonValue(), QStringLiteral("Trade SL/Limit updated."));
                     });
@@ -489,24 +523,6 @@ OperationsDesk::OperationsDesk(QObject* parent) : QObject(parent) {
     for (const char* symbol : {"NIFTY", "GOLD"})
         if (const CatalogueSymbol* s = catalogueSymbolByName(QString::fromLatin1(symbol)))
             spotIndexSymbolIds.append(s->id);
-    // 250 trade SL/limit rows: 120, 90 and 40 over the first three exchanges of the catalogue.
-    const int perExchange[] = {120, 90, 40};
-    const QList<CatalogueExchange>& exchanges = catalogueExchanges();
-    qint64 symbolId = 50001;
-    for (int e = 0; e < 3 && e < exchanges.size(); ++e)
-        for (int i = 0; i < perExchange[e]; ++i, ++symbolId)
-            tradeLimits.append(
-                QJsonObject{{"id", symbolId},
-                            {"symbol_id", symbolId},
-                            {"exchange_id", exchanges[e].id},
-                            {"exchange_name", exchanges[e].name},
-                            {"symbol", QStringLiteral("%1LIM%2").arg(exchanges[e].name.left(3)).arg(i + 1)},
-                            {"symbol_title", QStringLiteral("%1 Limit %2").arg(exchanges[e].name).arg(i + 1)},
-                            {"interval_time", 5},
-                            {"total_quantity", 100},
-                            {"trade_sl_limit_pct", 2.5},
-                            {"updated_at", "2026-01-05T09:30:00Z"},
-                            {"updated_by_name", "Sandbox Admin"}});
 }
 
 OperationsDesk* operationsDesk(SandboxServer& server) {

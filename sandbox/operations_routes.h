@@ -39,7 +39,8 @@ public:
     int nextRuleId = 1;
 
     // External settings: the VPN restriction, the spot-index symbol ids (catalogue symbols) and
-    // the trade SL/limit rows ("symbol_id", "exchange_id", "trade_sl_limit_pct", ...).
+    // the saved trade SL/limit rows, one per catalogue symbol saved at least once ("symbol_id",
+    // "exchange_id", "trade_sl_limit_pct", ...); a symbol without one lists at 2.5 %.
     bool vpnMasterRestricted = false;
     bool vpnClientRestricted = true;
     QList<qint64> spotIndexSymbolIds;
@@ -67,8 +68,9 @@ OperationsDesk* operationsDesk(SandboxServer& server);
 //   listed with "is_active" false), POST, and PUT "/{id}" (an "is_active" false removes).
 // - "/admin/external-settings": GET and PUT "/vpn-restriction" ("master_restricted",
 //   "client_restricted"), GET and PUT "/spot-index" ("symbol_ids"; entries of catalogue symbols),
-//   GET "/trade-limits" (250 rows over three exchanges; "exchangeId", "pageNumber", "pageSize")
-//   and PUT "/trade-limits/bulk" ("items" of "symbol_id" and "trade_sl_limit_pct").
+//   GET "/trade-limits" (a row per catalogue symbol of the trading exchanges, binary left out, in
+//   catalogue order; "exchangeId", "pageNumber", "pageSize") and PUT "/trade-limits/bulk" ("items"
+//   of "symbol_id" and "trade_sl_limit_pct"; an id of no such symbol changes nothing).
 // - GET "/admin/binary/price-steer": the binary symbols' price steers under "data"."records".
 void registerOperationsRoutes(SandboxServer& server);
 

@@ -230,9 +230,7 @@ TEST_F(AdminContract, ExternalSettingsAndInactivity) {
          "PUT",
          kExternal + QStringLiteral("/trade-limits/bulk"),
          [source](ContractFixture& f) {
-             return contractCall<Result<Unit>>([s = source(f)] {
-                 return s->putTradeLimitsBulk({{50001, 3.5}, {50002, 4}});
-             });
+             return contractCall<Result<Unit>>([s = source(f)] { return s->putTradeLimitsBulk({{4, 3.5}, {1, 4}}); });
          },
          [](ContractFixture& f) { return f.get(kExternal + QStringLiteral("/trade-limits?pageNumber=1&pageSize=5")); },
          {test::kWriteMessage}},

@@ -11,5 +11,6 @@ brakenvale_add_test(feature_surveillance_test
         features/surveillance/surveillance_settings_test.cpp
         features/surveillance/surveillance_columns_test.cpp
         features/surveillance/surveillance_replies_test.cpp
+        features/surveillance/surveillance_dialogs_test.cpp
     DEPENDS feature_surveillance feature_surveillance_screens core_storage sandbox Qt6::Test
 )

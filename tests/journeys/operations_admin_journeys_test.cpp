@@ -330,12 +330,15 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
     ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 0")));
     ASSERT_TRUE(chooseFromDropdown(waitForNamed(QStringLiteral("externalSettingExchange")), QStringLiteral("NSE")));
     ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 100"))) << "the first page of 100";
-    ASSERT_TRUE(typeInto(QStringLiteral("externalSettingSearch"), QStringLiteral("lim7")));
-    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 11")));
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
-    const QStringList picked{QStringLiteral("NSE Limit 7"), QStringLiteral("NSE Limit 70"),
-                             QStringLiteral("NSE Limit 71")};
+    // The rows are the exchange's own symbols, by their titles.
+    for (const char* title : {"Nifty 50", "Reliance Industries"})
+        EXPECT_GE(findRow(table, {QString::fromLatin1(title)}), 0) << title;
+    ASSERT_TRUE(typeInto(QStringLiteral("externalSettingSearch"), QStringLiteral("sym1_07")));
+    ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 10")));
+    const QStringList picked{QStringLiteral("Symbol 1 70"), QStringLiteral("Symbol 1 71"),
+                             QStringLiteral("Symbol 1 77")};
     for (const QString& symbol : picked) {
         const int row = findRow(table, {symbol});
         ASSERT_GE(row, 0) << symbol.toStdString();
@@ -355,6 +358,7 @@ TEST_F(OperationsAdminJourney, ExternalSettingsUpdateSearchedRowsTheVpnChoiceAnd
             saved.append(row.value("symbol_title").toString());
             EXPECT_EQ(row.value("updated_by_name").toString(), QStringLiteral("superadmin")) << "who saved it";
         }
+    saved.sort();
     EXPECT_EQ(saved, picked) << "only the three ticked rows";
     EXPECT_TRUE(GalleryShots().save(&window(), QStringLiteral("journey_operations_external_trade_limits")));
 
@@ -420,7 +424,7 @@ TEST_F(OperationsAdminJourney, ExternalSettingConfirmationsAnswerEnterOnTheFocus
     ASSERT_TRUE(waitForText(QStringLiteral("RECORD : 100")));
     QAbstractItemView* table = pageTable();
     ASSERT_NE(table, nullptr);
-    const int row = findRow(table, {QStringLiteral("NSE Limit 7")});
+    const int row = findRow(table, {QStringLiteral("Reliance Industries")});
     ASSERT_GE(row, 0);
     ASSERT_TRUE(clickCell(table, row, QStringLiteral("SYMBOL")));
     ASSERT_TRUE(typeInto(QStringLiteral("externalSettingPercentage"), QStringLiteral("3.5")));

@@ -6,6 +6,7 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -204,10 +205,17 @@ TEST_F(SurveillanceJourney, AnAlertIsInvestigatedAndItsTradesExported) {
         clickLinkCell(pageTable(), row, QStringLiteral("ACTION"), [this] { return !dialogTitles().isEmpty(); }));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Investigate Alert #1")));
     QWidget* dialog = dialogTitled(QStringLiteral("Investigate Alert #1"));
+    // The keyboard starts on the status box: Down steps it from NEW to the next statuses.
+    auto* status = visibleNamedAs<AppDropdown>(QStringLiteral("investigation_status"), dialog);
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(waitUntil([status] { return status->hasFocus(); })) << focusName().toStdString();
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([status] { return status->displayText() == u"RESOLVED"; }))
+        << status->displayText().toStdString();
+    EXPECT_FALSE(status->isOpen());
     ASSERT_TRUE(clickButton(QStringLiteral("Update Investigation"), dialog));
     ASSERT_TRUE(waitForText(QStringLiteral("Please enter an investigation comment."), dialog));
-    ASSERT_TRUE(
-        chooseFromDropdown(visibleNamed(QStringLiteral("investigation_status"), dialog), QStringLiteral("RESOLVED")));
     ASSERT_TRUE(
         typeInto(visibleNamed(QStringLiteral("investigation_comment"), dialog), QStringLiteral("Known household")));
     // Saved by keyboard: Tab out of the comment to the button, then Enter.

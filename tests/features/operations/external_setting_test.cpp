@@ -225,20 +225,40 @@ protected:
     std::unique_ptr<ExternalSettingRepositoryImpl> repository;
 };
 
-TEST_F(ExternalSettingSandboxTest, TheSandboxPagesTheRowsAndKeepsEverySave) {
-    const QString exchangeId = QString::number(sandbox::catalogueExchanges().first().id);
+// The sandbox lists one row per symbol the exchange trades, as its catalogue holds them, paged.
+TEST_F(ExternalSettingSandboxTest, TheSandboxListsTheExchangesOwnSymbolsPagedAndKeepsEverySave) {
+    const sandbox::CatalogueSymbol* gold = sandbox::catalogueSymbolByName(QStringLiteral("GOLD"));
+    ASSERT_NE(gold, nullptr);
+    const QString exchangeId = QString::number(gold->exchangeId);
+    QStringList listed;
+    for (const sandbox::CatalogueSymbol& symbol : sandbox::catalogueSymbols())
+        if (symbol.exchangeId == gold->exchangeId)
+            listed.append(symbol.symbol + u'|' + symbol.title);
+    ASSERT_GT(listed.size(), 100) << "more than a page";
+
     const auto first = externalRun(repository->loadExternalSettingData(exchangeId, 1));
     ASSERT_FALSE(first.isFailure()) << first.failure().message().toStdString();
     EXPECT_EQ(first.value().data.bulkOrders.size(), 100);
     EXPECT_TRUE(first.value().hasMore);
     const auto second = externalRun(repository->loadExternalSettingData(exchangeId, 2));
-    EXPECT_EQ(second.value().data.bulkOrders.size(), 20);
+    EXPECT_EQ(second.value().data.bulkOrders.size(), listed.size() - 100);
     EXPECT_FALSE(second.value().hasMore);
+    QStringList shown;
+    for (const auto* page : {&first, &second})
+        for (const ExternalSettingBulkOrder& row : page->value().data.bulkOrders) {
+            shown.append(row.symbol + u'|' + row.displaySymbol());
+            EXPECT_EQ(row.exchange, gold->exchange) << row.symbol.toStdString();
+            EXPECT_EQ(sandbox::catalogueSymbolById(row.symbolId.toLongLong())->symbol, row.symbol) << "its own id";
+        }
+    EXPECT_EQ(shown, listed);
+    EXPECT_EQ(first.value().data.bulkOrders.first().displaySymbol(), gold->title);
 
     const ExternalSettingBulkOrder row = second.value().data.bulkOrders.last();
     ASSERT_FALSE(externalRun(repository->putTradeLimitRows({row}, 12.34)).isFailure());
     const auto reread = externalRun(repository->loadExternalSettingData(exchangeId, 2));
     EXPECT_DOUBLE_EQ(reread.value().data.bulkOrders.last().tradeSlLimit, 12.34);
+    EXPECT_EQ(reread.value().data.bulkOrders.last().symbol, row.symbol);
+    EXPECT_DOUBLE_EQ(reread.value().data.bulkOrders.first().tradeSlLimit, 2.5) << "the others as they were";
 
     const auto vpn = externalRun(repository->putVpnRestriction(false, true));
     ASSERT_FALSE(vpn.isFailure());

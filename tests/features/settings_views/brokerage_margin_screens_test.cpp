@@ -210,6 +210,60 @@ TEST_F(BmsScreens, TheCalculatorWorksWithTheServersMarginSettingsOfTheSymbol) {
     ASSERT_TRUE(test::waitUntil([&] { return !holder.isOpen(); }));
 }
 
+// As a person works the calculator in an active window: a click in Qty and typed digits move the
+// margin at once; a quantity over the cap cannot be typed.
+TEST_F(BmsScreens, TheCalculatorsQtyFollowsTheKeysAndRefusesMoreThanTheCap) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    BmsMarket market;
+    MarginCalculatorServices services;
+    services.market = &market;
+    MarginCalculatorHolder holder(services);
+    holder.showOrUpdate(window.get(), TradeMargin{.exchangeName = QStringLiteral("NSE"),
+                                                  .symbol = QStringLiteral("NIFTY"),
+                                                  .marginPct = 10,
+                                                  .symbolId = 7,
+                                                  .percentEnabled = true});
+    auto label = [this](const char* name) {
+        auto* found = window->findChild<QLabel*>(QLatin1String(name));
+        return found ? found->text() : QStringLiteral("<none>");
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return label("marginCalculatorPrice") == u"100"; }));
+    auto* field = window->findChild<OrderStepperField*>(QStringLiteral("marginCalculatorQty"));
+    ASSERT_NE(field, nullptr);
+    QLineEdit* qty = field->input();
+    ASSERT_TRUE(test::waitUntil([&] { return qty->text() == u"25"; })) << "one lot of 25";
+    QTest::mouseClick(qty, Qt::LeftButton);
+    bmsSettle();
+    ASSERT_TRUE(qty->hasFocus());
+    qty->selectAll();
+    struct Typed {
+        const char* keys;
+        const char* text;
+        const char* margin; // at 100 and 10 %
+    };
+    const Typed typed[] = {{"4", "4", "40"}, {"0", "40", "400"}, {"00", "4000", "40000"}};
+    for (const Typed& t : typed) {
+        QTest::keyClicks(qty, QLatin1String(t.keys));
+        EXPECT_EQ(qty->text(), QLatin1String(t.text));
+        EXPECT_EQ(label("marginCalculatorPctTotal"), QLatin1String(t.margin)) << t.text << ", before any Tab";
+    }
+
+    // Digits past 999,999,999 are refused where they are typed; the margin is that of the cap.
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("9999999999"));
+    EXPECT_EQ(qty->text(), u"999999999");
+    EXPECT_EQ(label("marginCalculatorPctTotal"), u"9999999990");
+    qty->setCursorPosition(0);
+    QTest::keyClicks(qty, QStringLiteral("1"));
+    EXPECT_EQ(qty->text(), u"999999999") << "nor before the digits";
+    QTest::keyClick(qty, Qt::Key_Tab);
+    bmsSettle();
+    EXPECT_EQ(qty->text(), u"999999999");
+    EXPECT_EQ(label("marginCalculatorPctTotal"), u"9999999990");
+    CommonDialog::closeAll(window.get());
+}
+
 ClientBreakdown bmsBreakdown(int rows) {
     ClientBreakdown b;
     b.brokerId = QStringLiteral("77");

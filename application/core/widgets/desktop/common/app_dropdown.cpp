@@ -478,6 +478,22 @@ void AppDropdown::chooseSingle(const QString& text, bool keyboard) {
     });
 }
 
+void AppDropdown::stepChoice(int by) {
+    // The entries in list order, "All" first where it is listed; a value among none of them
+    // starts before the first.
+    const int offset = allRowShown() ? 1 : 0;
+    const int rows = int(m_options.items.size()) + offset;
+    int current = -1;
+    if (isAllValue())
+        current = 0;
+    else if (m_options.value && !m_options.value->isEmpty() && m_options.items.contains(*m_options.value))
+        current = int(m_options.items.indexOf(*m_options.value)) + offset;
+    const int next = current < 0 ? (by > 0 ? offset : -1) : current + by;
+    if (next < 0 || next >= rows || next == current)
+        return;
+    Q_EMIT changed(next < offset ? QString() : m_options.items.at(next - offset));
+}
+
 void AppDropdown::toggleItem(const QString& item) {
     if (!DropdownMultiSelect::toggle(m_selected, item, rules()))
         return;
@@ -562,9 +578,16 @@ bool AppDropdown::eventFilter(QObject* watched, QEvent* event) {
 void AppDropdown::keyPressEvent(QKeyEvent* event) {
     if (m_open)
         return QWidget::keyPressEvent(event);
+    const bool step = m_options.arrowKeysStep && !multi() && !(event->modifiers() & Qt::AltModifier);
     switch (event->key()) {
     case Qt::Key_Down:
     case Qt::Key_Up:
+        if (step) {
+            stepChoice(event->key() == Qt::Key_Down ? 1 : -1);
+            return;
+        }
+        open();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:

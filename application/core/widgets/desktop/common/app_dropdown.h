@@ -57,6 +57,10 @@ struct AppDropdownOptions {
     // The owner listens to `keyboardSelected` (Enter in the search box then chooses the
     // highlighted row).
     bool keyboardSelect = false;
+    // A single-choice form field that steps as a combo box does: Down and Up on the closed,
+    // focused field report the next and the previous entry at once (nothing moves at either
+    // end); Alt+Down, Enter and Space open the list.
+    bool arrowKeysStep = false;
     // The owner narrows the list itself from `serverSearchEdited`; no local filtering.
     bool serverSearch = false;
     // More text an item is found by in the local search, beside its own (a symbol's ticker
@@ -168,6 +172,7 @@ private:
     void chooseRow(int row, bool keyboard);
     void selectHighlighted(bool keyboard);
     void chooseSingle(const QString& text, bool keyboard);
+    void stepChoice(int by);
     void toggleItem(const QString& item);
     void moveFocusAfterClose(bool next);
 

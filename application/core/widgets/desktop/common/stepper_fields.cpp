@@ -303,7 +303,10 @@ OrderNumberField::OrderNumberField(Options options, QWidget* parent)
 
 bool OrderNumberField::accepts(const QString& text) const {
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]{0,10}$"));
-    return digitsOnly.match(text).hasMatch();
+    if (!digitsOnly.match(text).hasMatch())
+        return false;
+    // Ten digits at most: every such text reads as a number.
+    return !m_options.refuseAboveMax || text.isEmpty() || text.toLongLong() <= m_options.max;
 }
 
 void OrderNumberField::report(qint64 value) {

@@ -139,6 +139,9 @@ public:
         // A cleared field, or one holding a number below `min`, stays as typed and reports no
         // value (the owner refuses it, see `hasEntry`); otherwise it commits as `min`.
         bool keepInvalidEntry = false;
+        // An edit that would read above `max` is refused where it is typed (the previous text
+        // stays), so the text never shows more than the field can take.
+        bool refuseAboveMax = false;
     };
 
     explicit OrderNumberField(Options options, QWidget* parent = nullptr);

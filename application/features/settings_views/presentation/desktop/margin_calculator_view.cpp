@@ -62,7 +62,8 @@ public:
                                           if (m_quantity > 1)
                                               apply(converter().fromQuantity(m_quantity - 1));
                                       },
-                                  .semanticsId = QStringLiteral("marginCalculatorQty")},
+                                  .semanticsId = QStringLiteral("marginCalculatorQty"),
+                                  .refuseAboveMax = true},
                                  this);
         m_quantityField->setObjectName(QStringLiteral("marginCalculatorQty"));
         m_lotField = new OrderPriceField({.label = QStringLiteral("Lot"),

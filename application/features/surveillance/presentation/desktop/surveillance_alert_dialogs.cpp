@@ -69,6 +69,7 @@ CommonDialog* showSurveillanceInvestigateDialog(QWidget* context, const Surveill
         statusOptions.hint = QStringLiteral("Investigation Status");
         statusOptions.items = surveillanceInvestigationStatuses();
         statusOptions.value = preset;
+        statusOptions.arrowKeysStep = true;
         auto* statusField = new AppDropdown(statusOptions, body);
         statusField->setObjectName(QStringLiteral("investigation_status"));
         QObject::connect(statusField, &AppDropdown::changed, body, [status, statusField](const QString& value) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace brakenvale;
 using brakenvale::test::makeWindow;
 
@@ -278,6 +280,53 @@ TEST(AppDropdown, KeyboardChoosesOnceAndMovesFocus) {
     first->setFocus(Qt::MouseFocusReason);
     settle();
     EXPECT_FALSE(first->isOpen());
+}
+
+// A field that steps as a combo box does reports the neighbouring entry on Down and Up, "All"
+// included where it is listed, and opens only on Alt+Down, Enter or Space.
+TEST(AppDropdown, AStepperFieldReportsTheNextAndPreviousEntryWithoutOpening) {
+    DropdownWindow w;
+    struct Case {
+        const char* what;
+        bool all;
+        std::optional<QString> value;
+        Qt::Key key;
+        std::optional<QString> reported; // none: nothing reported
+    };
+    const Case cases[] = {
+        {"the next", false, "B", Qt::Key_Down, "C"},
+        {"the previous", false, "B", Qt::Key_Up, "A"},
+        {"past the last", false, "C", Qt::Key_Down, std::nullopt},
+        {"before the first", false, "A", Qt::Key_Up, std::nullopt},
+        {"from no value", false, std::nullopt, Qt::Key_Down, "A"},
+        {"from a value not listed", false, "Z", Qt::Key_Up, std::nullopt},
+        {"from All", true, "all", Qt::Key_Down, "A"},
+        {"up to All", true, "A", Qt::Key_Up, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* field = w.add({.type = Type::simple,
+                             .hint = "Kind",
+                             .value = c.value,
+                             .items = {"A", "B", "C"},
+                             .showAllOption = c.all,
+                             .arrowKeysStep = true});
+        QSignalSpy changed(field, &AppDropdown::changed);
+        field->setFocus();
+        QTest::keyClick(field, c.key);
+        settle();
+        EXPECT_FALSE(field->isOpen());
+        ASSERT_EQ(changed.size(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_EQ(changed.first().first().toString(), *c.reported);
+        }
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier);
+        settle();
+        EXPECT_TRUE(field->isOpen());
+        field->close();
+        settle();
+        delete field;
+    }
 }
 
 TEST(AppDropdown, ArrowRightOpensTheNextDropdown) {
