@@ -1,9 +1,9 @@
 // The staff keep Net Position on screen while the client trades: after every fill the rows, the
 // TOTAL and the P&L formula's realised P&L and brokerage are what the sandbox's books hold, with
-// Username "All" (one row per symbol) and with the client chosen; a roll-over and a square-off
-// done by the staff from the footer leave the staff's page and the client's own page alike and
-// as the client's fills make them by hand; and a master's OUR % total counts what its client
-// closed today.
+// Username "All" (one row per symbol) and with the client chosen; roll-overs (the client's own
+// and the staff's from the footer) and a square-off leave the staff's pages and the client's own
+// page alike and as the fills make them by hand; and a master's OUR % total counts what its
+// client closed today.
 #include "tests/journeys/role_journey.h"
 
 #include "core/utils/decimal_amount.h"
@@ -14,6 +14,7 @@
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/user_directory.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace brakenvale::test {
 namespace {
@@ -184,11 +187,11 @@ struct ShownNetPosition {
 };
 
 // The staff watch Net Position while the client trades GOLD and its own session rolls the two lots
-// over into GOLDNEXT (the symbol master's monthly roll); the client buys GOLD again, which the staff
-// roll over from the footer into the GOLDNEXT held, and square off. Between the steps the client
-// signs in to its own Net Position. The staff's pages, over every user (another user holds GOLD)
-// and with the client chosen, show the figures of the fills by hand, and the client's page the
-// staff's with the client chosen.
+// over into GOLDNEXT (the symbol master's monthly roll); with the client chosen, the client buys
+// GOLD again, which the staff roll over from the footer into the GOLDNEXT held, and square off.
+// Between the steps the client signs in to its own Net Position. The staff's pages, over every
+// user (another user holds GOLD) and with the client chosen, show the figures of the fills by
+// hand, and the client's page the staff's with the client chosen.
 class RolledNetPositionJourney : public NetPositionLiveJourney {
 protected:
     static inline const QString kGoldNext = QStringLiteral("GOLDNEXT");
@@ -402,7 +405,8 @@ TEST_P(RolledNetPositionJourney, TheStaffsAndTheClientsNetPositionAgreeThroughRo
     holdBid(kGold, 71'400);
     placeForClient(sandbox::EngineOrderSide::sell);
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::market, 0, 2);
-    ASSERT_NO_FATAL_FAILURE(expectTheClientsPageAlike(QStringLiteral("traded"), staffsViewsAgree("traded")));
+    ASSERT_NO_FATAL_FAILURE(
+        expectTheClientsPageAlike(QStringLiteral("traded"), staffsViewsAgree(QStringLiteral("traded"))));
 
     // The client's own session rolls its two lots over while the staff watch every user: no press
     // here, the page follows what the account stream tells.
@@ -415,15 +419,20 @@ TEST_P(RolledNetPositionJourney, TheStaffsAndTheClientsNetPositionAgreeThroughRo
     EXPECT_EQ(trading().position(client, goldNext)->netLots, 2) << "the position keeps its lots";
     EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("All: the client rolled over"), true, everyone));
 
-    // The client buys a lot of GOLD again and the staff roll it over from the footer: into the
-    // GOLDNEXT held, one row of three lots.
+    // With the client chosen, the client buys a lot of GOLD again and the staff roll it over from
+    // the footer: into the GOLDNEXT held, one row of three lots, and the page stays the client's.
+    chooseUser(kClient);
+    EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("the client chosen: the client rolled over"), true));
     placeForClient(sandbox::EngineOrderSide::buy);
-    EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("All: the client buys GOLD again"), true, everyone));
+    EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("the client chosen: the client buys GOLD again"), true));
     ASSERT_TRUE(actForTheClient(QStringLiteral("Roll Over"), {kGold, kGoldNext}));
     EXPECT_EQ(trading().position(client, goldNext)->netLots, 3);
-    const ShownNetPosition rolled = staffsViewsAgree(QStringLiteral("rolled over"));
+    EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("the client chosen: the staff rolled over"), true));
+    const ShownNetPosition rolled = read();
     EXPECT_EQ(rolled.rows.count(kGoldNext), 1u) << described(rolled);
     EXPECT_EQ(rolled.rows.count(kGold), 0u) << described(rolled);
+    chooseUser(QStringLiteral("All"));
+    EXPECT_TRUE(showsTheFillsByHand(QStringLiteral("All: the staff rolled over"), true, everyone));
     ASSERT_NO_FATAL_FAILURE(expectTheClientsPageAlike(QStringLiteral("rolled over"), rolled));
 
     // The staff, the client chosen, square the rolled lots off: the page stays the client's.
