@@ -72,6 +72,11 @@ protected:
         m_endsEdit = false;
         QCheckBox::keyPressEvent(event);
     }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QCheckBox::mouseReleaseEvent(event);
+        // A press released off the box ended the edit without a click.
+        m_endsEdit = false;
+    }
     void paintEvent(QPaintEvent*) override {
         const ThemePalette palette = m_theme->palette();
         QPainter p(this);
