@@ -1,15 +1,21 @@
 #include "core/network/api_type.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/exchange_settings_module.h"
+#include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/zone_for_test.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <QJsonArray>
 
@@ -61,6 +67,54 @@ TEST_F(ExchangeSettingsSandboxTest, SlotsCanBeDeletedDownToTheLastOne) {
     EXPECT_EQ(bloc->state().errorMessage,
               QStringLiteral("At least one timing slot is required. You cannot delete the last slot."));
     EXPECT_TRUE(server().captured().isEmpty());
+}
+
+// Every field of the Market Timing slot cards, existing and new, has its label on show above it,
+// tied to it as its buddy and naming it to assistive technology, whatever the field holds.
+TEST_F(ExchangeSettingsSandboxTest, SlotCardFieldsCarryTheirLabels) {
+    auto window = test::makeWindow({1280, 800});
+    ExchangeMarketTiming timing;
+    timing.exchangeId = 1;
+    timing.name = QStringLiteral("NSE");
+    openMarketTimingSlotsDialog(window.get(), bloc.get(), timing);
+    const auto shownCards = [&] {
+        QList<QWidget*> cards;
+        for (QWidget* card : window->findChildren<QWidget*>())
+            if (card->isVisible() &&
+                (card->objectName() == u"exchangeSlotCard" || card->objectName() == u"exchangeNewSlotCard"))
+                cards << card;
+        return cards;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shownCards().size() == 2; }));
+    QAbstractButton* addSlot = window->findChild<QAbstractButton*>(QStringLiteral("market_timing_add_slot"));
+    ASSERT_NE(addSlot, nullptr);
+    addSlot->click();
+    ASSERT_TRUE(waitUntil([&] { return shownCards().size() == 3; }));
+
+    const QList<std::pair<const char*, const char*>> fields{{"exchangeSlotStartEdit", "Start Time"},
+                                                            {"exchangeSlotEndEdit", "End Time"},
+                                                            {"exchangeSlotTradeStartEdit", "Trade Start Time"},
+                                                            {"exchangeSlotRemarkEdit", "Remark"},
+                                                            {"exchangeSlotSequenceEdit", "Timing Slot Sequence"}};
+    for (QWidget* card : shownCards()) {
+        SCOPED_TRACE(card->objectName().toStdString());
+        for (const auto& [name, label] : fields) {
+            SCOPED_TRACE(name);
+            auto* edit = card->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr);
+            const QLabel* caption = nullptr;
+            for (const QLabel* l : card->findChildren<QLabel*>())
+                if (l->buddy() == edit)
+                    caption = l;
+            ASSERT_NE(caption, nullptr) << "no label names the field";
+            EXPECT_EQ(caption->text(), QString::fromLatin1(label));
+            EXPECT_TRUE(caption->isVisible());
+            EXPECT_LE(caption->mapTo(card, QPoint(0, caption->height())).y(), edit->mapTo(card, QPoint(0, 0)).y())
+                << "the label stands above its field";
+            EXPECT_EQ(edit->accessibleName(), QString::fromLatin1(label));
+        }
+    }
+    CommonDialog::closeAll(window.get());
 }
 
 // Created for every exchange on a machine set to UTC, a holiday keeps the India time typed; a

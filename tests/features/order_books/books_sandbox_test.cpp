@@ -13,6 +13,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_record_count.h"
@@ -43,6 +44,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
 #include "tests/support/table_columns.h"
+#include "tests/support/text_contrast.h"
 
 #include "sandbox/books_routes.h"
 #include "sandbox/sandbox_accounts.h"
@@ -322,6 +324,43 @@ TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
         EXPECT_EQ(p.isOpen(), p.symbol.compare(kept, Qt::CaseInsensitive) == 0) << p.symbol.toStdString();
     }
     EXPECT_EQ(open, 1);
+}
+
+// The square-off dialog's own button is the dialogs' filled action button in both themes: its label
+// reads on its fill, and it is dimmed and takes no press while no row is ticked.
+TEST_F(BooksSandboxTest, SquareOffButtonIsTheDialogsActionButtonInBothThemes) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    NetPositionBookContext c = staffNetContext();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto window = makeWindow({1200, 700}, dark);
+        auto* book = new NetPositionBook(c, window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+        QPointer<CommonDialog> dialog = PositionActionDialogs::openSquareOff(book);
+        ASSERT_EQ(booksActionRows(dialog), 1);
+        dialog->finishEntrance();
+        auto* run = qobject_cast<CustomActionButton*>(
+            dialog->findChild<QAbstractButton*>(QStringLiteral("positionActionSubmit")));
+        ASSERT_NE(run, nullptr) << "a plain button";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run->text(), QStringLiteral("Square Off"));
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_EQ(run->paintOpacity(), 1.0);
+        const QRect label = QRect(run->mapTo(window.get(), QPoint(0, 0)), run->size()).adjusted(12, 6, -12, -8);
+        EXPECT_TRUE(test::textsOnFillReadable(window.get(), {{QStringLiteral("Square Off"), label}}));
+
+        booksToggleActionRow(dialog, 0);
+        ASSERT_TRUE(waitUntil([&] { return !run->isEnabled(); })) << "nothing ticked";
+        EXPECT_LT(run->paintOpacity(), 1.0) << "dimmed while it takes no press";
+        booksToggleActionRow(dialog, 0);
+        ASSERT_TRUE(waitUntil([&] { return run->isEnabled(); }));
+        EXPECT_EQ(run->paintOpacity(), 1.0);
+        CommonDialog::closeAll(window.get());
+    }
 }
 
 // The roll-over dialog names the contract each position is carried into ("—" without a mapping)

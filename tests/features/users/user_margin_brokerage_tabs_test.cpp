@@ -13,12 +13,14 @@
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/table_columns.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,13 @@ protected:
         return tab;
     }
     QLineEdit* cell(const char* key) const { return window->findChild<QLineEdit*>(QString::fromUtf8(key)); }
+    // The tick box `name` on show (a dropped one waits hidden for its deletion).
+    QCheckBox* shownTick(const char* name) const {
+        for (QCheckBox* box : window->findChildren<QCheckBox*>(QString::fromUtf8(name)))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
     static void typeInto(QLineEdit* field, const QString& text) {
         field->setFocus();
         QTest::keyClicks(field, text);
@@ -337,6 +346,69 @@ TEST_F(UserMarginBrokerageTabsTest, ASecondTradeMarginSaveShowsOnlyItsOwnOutcome
     margins->writes.pending.first().reply(Unit{});
     EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == u"Trade margin updated successfully."; }));
     EXPECT_EQ(margins->sent.size(), 2);
+}
+
+// An empty row tick box is seen on its row in both themes: measured from the drawn tab, its
+// outline stands at 3:1 or more against the row under it.
+TEST_F(UserMarginBrokerageTabsTest, TradeMarginEmptyRowTickIsSeenInBothThemes) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        window = makeWindow({1280, 800}, dark);
+        margins->reads.queued.push_back(QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 20, 10)});
+        marginTab("Client");
+        QCheckBox* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (box = shownTick("margin_check_exchange_1")) != nullptr; }));
+        ASSERT_FALSE(box->isChecked());
+        const QImage picture = window->grab().toImage();
+        const MeasuredText seen = measureText(picture, QRect(box->mapTo(window.get(), QPoint(0, 0)), box->size()));
+        EXPECT_GE(seen.ratio, 3.0) << seen.ink.name().toStdString() << " on " << seen.background.name().toStdString();
+    }
+}
+
+// A person types into a row's cell and then clicks that row's tick, all with the mouse and keys
+// on the window: the click that ends the edit ticks the row, whether the edit had ticked it
+// already (a new value) or not (the value it had), and Apply takes it.
+TEST_F(UserMarginBrokerageTabsTest, TradeMarginClickThatEndsAnEditTicksTheRow) {
+    for (const char* typed : {"20", "30"}) {
+        SCOPED_TRACE(typed);
+        window = makeWindow();
+        margins->sent.clear();
+        margins->reads.queued.push_back(QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 20, 10),
+                                                               marginRow("exchange_2", 2, "MCX", 20, 10)});
+        UserTradeMarginTab* tab = marginTab("Client");
+        ASSERT_TRUE(waitUntil([&] { return cell("ex_pct_exchange_1") && shownTick("margin_check_exchange_1"); }));
+        QWindow* handle = window->windowHandle();
+        const auto clickOn = [&](QWidget* target) {
+            const QPoint at = target->mapTo(window.get(), target->rect().center());
+            ASSERT_TRUE(target->isAncestorOf(window->childAt(at)) || window->childAt(at) == target);
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        };
+        clickOn(cell("ex_pct_exchange_1"));
+        ASSERT_EQ(QApplication::focusWidget(), cell("ex_pct_exchange_1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(typed));
+        QCoreApplication::processEvents();
+
+        clickOn(shownTick("margin_check_exchange_1"));
+        ASSERT_TRUE(waitUntil([&] { return tab->bloc().loaded()->isRowSelected("exchange_1"); }))
+            << "the click that ended the edit left the row unticked";
+        EXPECT_TRUE(shownTick("margin_check_exchange_1")->isChecked());
+
+        margins->writes.queued.push_back(Unit{});
+        margins->reads.queued.push_back(QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 20, 10),
+                                                               marginRow("exchange_2", 2, "MCX", 20, 10)});
+        clickOn(window->findChild<QAbstractButton*>("margin_apply"));
+        ASSERT_TRUE(waitUntil([&] { return margins->sent.size() == 1; })) << toastText(window.get()).toStdString();
+        EXPECT_EQ(margins->sent.first().selectedRowIds, QStringList{QStringLiteral("exchange_1")});
+
+        // With no edit to end, a click on a box toggles it.
+        ASSERT_TRUE(
+            waitUntil([&] { return !tab->bloc().loaded()->isUpdating && shownTick("margin_check_exchange_2"); }));
+        clickOn(shownTick("margin_check_exchange_2"));
+        ASSERT_TRUE(waitUntil([&] { return tab->bloc().loaded()->isRowSelected("exchange_2"); }));
+        clickOn(shownTick("margin_check_exchange_2"));
+        ASSERT_TRUE(waitUntil([&] { return !tab->bloc().loaded()->isRowSelected("exchange_2"); }));
+    }
 }
 
 UserBrokerageSettingsResult brokerageRows() {

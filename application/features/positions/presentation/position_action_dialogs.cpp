@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -83,11 +83,14 @@ public:
         m_table->setMinimumHeight(320);
         column->addWidget(m_table, 1);
         const bool rollOver = action == PositionActionType::rollover;
-        m_submit = new QPushButton(rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off"), this);
+        m_submit =
+            new CustomActionButton({.text = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off"),
+                                    .height = 40,
+                                    .fontSize = 14},
+                                   this);
         m_submit->setObjectName(QStringLiteral("positionActionSubmit"));
-        m_submit->setFixedHeight(40);
         column->addWidget(m_submit);
-        connect(m_submit, &QPushButton::clicked, this, [this] { confirm(); });
+        connect(m_submit, &QAbstractButton::clicked, this, [this] { confirm(); });
 
         PositionActionsBloc::Deps deps;
         deps.closePositions = m_host.closePositions;
@@ -169,15 +172,19 @@ private:
         }
         switch (s.status) {
         case LoadStatus::loaded:
-        case LoadStatus::loading:
+        case LoadStatus::loading: {
             m_count->setCount(int(s.positions.size()));
-            m_submit->setEnabled(s.status == LoadStatus::loaded && !s.selectedIds.isEmpty());
+            // The action button draws no disabled state of its own: it is dimmed while it takes no press.
+            const bool may = s.status == LoadStatus::loaded && !s.selectedIds.isEmpty();
+            m_submit->setEnabled(may);
+            m_submit->setDisabledLook(!may);
             if (m_table->model().rows())
                 m_table->model().refreshAllRows();
             m_table->update();
             for (QWidget* child : m_table->findChildren<QWidget*>())
                 child->update();
             break;
+        }
         case LoadStatus::failure:
             positionActionToast(this, s.message, false);
             break;
@@ -223,7 +230,7 @@ private:
     QLabel* m_note = nullptr;
     ViewRecordCount* m_count = nullptr;
     ViewDataTable* m_table = nullptr;
-    QPushButton* m_submit = nullptr;
+    CustomActionButton* m_submit = nullptr;
     QList<NetPosition> m_positions;
     QStringList m_held;
     std::function<void(const QStringList&)> m_release;

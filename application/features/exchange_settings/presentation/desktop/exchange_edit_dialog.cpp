@@ -33,6 +33,22 @@ QList<ExchangeSessionSlot> eedShownSlots(const ExchangeSettingsState& s, qint64 
     return s.marketTimingSessionSlotsByExchangeId.value(id);
 }
 
+// A slot's field under its label, which stays on show whatever the field holds (a hint goes once
+// the field is filled) and names the field to assistive technology, as its buddy.
+QLineEdit* eedLabelledInput(const QString& name, const QString& label, double width, QWidget* card, QBoxLayout* into) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* caption = new QLabel(label, card);
+    caption->setObjectName(name + QStringLiteral("Label"));
+    caption->setTextFormat(Qt::PlainText);
+    column->addWidget(caption);
+    QLineEdit* edit = espInput(name, label, width, card, column);
+    caption->setBuddy(edit);
+    edit->setAccessibleName(label);
+    into->addLayout(column);
+    return edit;
+}
+
 // One slot's card: its times, remark, sequence and days, "Update" and, while more than one slot
 // shows, "Delete". Without a slot it is the new slot's card, starting empty at `nextSequence`,
 // whose "Save" adds the slot.
@@ -45,19 +61,22 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const std::o
     auto* fields = new QHBoxLayout;
     auto input = std::make_shared<ExchangeSessionSlotInput>(isNew ? ExchangeSessionSlotInput::empty(nextSequence)
                                                                   : ExchangeSessionSlotInput::fromSlot(*slot));
-    QLineEdit* start = espInput(QStringLiteral("exchangeSlotStart"), QStringLiteral("Start Time"), 100, card, fields);
-    QLineEdit* end = espInput(QStringLiteral("exchangeSlotEnd"), QStringLiteral("End Time"), 100, card, fields);
-    QLineEdit* trade =
-        espInput(QStringLiteral("exchangeSlotTradeStart"), QStringLiteral("Trade Start Time"), 120, card, fields);
-    QLineEdit* remark = espInput(QStringLiteral("exchangeSlotRemark"), QStringLiteral("Remark"), 160, card, fields);
-    QLineEdit* sequence =
-        espInput(QStringLiteral("exchangeSlotSequence"), QStringLiteral("Timing Slot Sequence"), 80, card, fields);
+    QLineEdit* start =
+        eedLabelledInput(QStringLiteral("exchangeSlotStart"), QStringLiteral("Start Time"), 100, card, fields);
+    QLineEdit* end = eedLabelledInput(QStringLiteral("exchangeSlotEnd"), QStringLiteral("End Time"), 100, card, fields);
+    QLineEdit* trade = eedLabelledInput(QStringLiteral("exchangeSlotTradeStart"), QStringLiteral("Trade Start Time"),
+                                        120, card, fields);
+    QLineEdit* remark =
+        eedLabelledInput(QStringLiteral("exchangeSlotRemark"), QStringLiteral("Remark"), 160, card, fields);
+    QLineEdit* sequence = eedLabelledInput(QStringLiteral("exchangeSlotSequence"),
+                                           QStringLiteral("Timing Slot Sequence"), 80, card, fields);
     for (QLineEdit* time : {start, end, trade}) {
         // The format, not a time: "00:00" in grey read as a value already entered.
         time->setPlaceholderText(QStringLiteral("HH:mm"));
         bindInputFormatters(time, ExchangeSettingsInputFormatters::time24());
     }
     remark->setPlaceholderText(QStringLiteral("Optional remark"));
+    sequence->setPlaceholderText(QStringLiteral("1"));
     bindInputFormatters(sequence, ExchangeSettingsInputFormatters::exchangeSequence());
     start->setText(input->startTime);
     end->setText(input->endTime);

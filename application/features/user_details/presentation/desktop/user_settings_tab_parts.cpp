@@ -1,23 +1,104 @@
 #include "features/user_details/presentation/desktop/user_settings_tab_parts.h"
 
+#include "core/themes/theme_follower.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_cell_editors.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace brakenvale {
+
+namespace {
+
+// A row's tick box, drawn as the tables draw their selection boxes (an outline that reads on a
+// row and on a selected row in both themes), taking a click anywhere in its cell. A mouse press
+// that takes the focus from a field among `cells` ends that edit and ticks the row, whatever the
+// box showed: the edit may have ticked the row already, and that press unticking it would undo
+// what the person meant by it. A later click toggles as usual.
+class CellTickBox final : public QCheckBox {
+public:
+    CellTickBox(QWidget* cells, QWidget* parent)
+        : QCheckBox(parent), m_cells(cells), m_theme(new ThemeFollower(this, [this] { update(); })) {
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (now != this)
+                return;
+            auto* field = qobject_cast<QLineEdit*>(old);
+            m_endsEdit = m_mouseFocus && field && m_cells && m_cells->isAncestorOf(field);
+        });
+    }
+
+    QSize sizeHint() const override {
+        const int side = int(TableSelectionCheckbox::kSize) + 8;
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void nextCheckState() override {
+        const bool tick = m_endsEdit;
+        m_endsEdit = false;
+        setChecked(tick || !isChecked());
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        // Read by the focus change that follows this event.
+        m_mouseFocus = event->reason() == Qt::MouseFocusReason;
+        QCheckBox::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        m_endsEdit = false;
+        QCheckBox::focusOutEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        m_endsEdit = false;
+        QCheckBox::keyPressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QCheckBox::mouseReleaseEvent(event);
+        // A press released off the box ended the edit without a click.
+        m_endsEdit = false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        const ThemePalette palette = m_theme->palette();
+        QPainter p(this);
+        if (!isEnabled())
+            p.setOpacity(0.45);
+        const QRectF area(rect());
+        TableSelectionCheckbox::paint(p, area, isChecked() ? 1.0 : 0.0, palette);
+        if (widget_tokens::showsFocusRing(this)) {
+            const double side = TableSelectionCheckbox::kSize + 4;
+            const QRectF ring(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+            widget_tokens::paintFocusRing(p, ring, 6, palette);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_cells;
+    ThemeFollower* m_theme;
+    bool m_mouseFocus = false;
+    bool m_endsEdit = false;
+};
+
+} // namespace
 
 QLineEdit* UserSettingsCellEditors::editor(const QString& key, QWidget* parent) {
     QPointer<QLineEdit>& slot = m_editors[key];
@@ -176,8 +257,8 @@ QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit*
 QWidget* cellTick(const QString& name, QWidget* parent, QObject* receiver, std::function<void(bool on)> clicked) {
     auto* holder = new QWidget(parent);
     auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(12, 0, 0, 0);
-    auto* check = new QCheckBox(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* check = new CellTickBox(parent, holder);
     check->setObjectName(name);
     line->addWidget(check);
     QObject::connect(check, &QCheckBox::clicked, receiver, std::move(clicked));

@@ -94,8 +94,9 @@ QLabel* colouredNote(const QString& text, QWidget* parent, const QColor& colour)
 QPushButton* linkButton(const QString& text, QWidget* parent);
 // A line editor of a table cell named `key`, in a holder that centres it in the row.
 QWidget* cellField(const QString& key, bool percent, QWidget* parent, QLineEdit** field);
-// A row's tick box named `name`, in a holder that sets it in from the cell's left; `clicked` takes
-// each click by the person.
+// A row's tick box named `name`, drawn as the tables' selection boxes and centred in its cell,
+// which takes the click; `clicked` takes each click by the person. A click that ends an edit in
+// one of `parent`'s fields ticks the row.
 QWidget* cellTick(const QString& name, QWidget* parent, QObject* receiver, std::function<void(bool on)> clicked);
 // The table of a tab's editable rows: rows 52 high that a tap does not select, filling the width,
 // and at least 360 high, as the dialog sizes its tab to what the tab asks for.
