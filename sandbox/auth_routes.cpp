@@ -36,8 +36,6 @@ struct AuthSandboxState {
     QHash<QString, QString> investorPasswords;  // user → investor password set during this run
     QSet<QString> changedOwnPassword;           // users who changed their own main password
     QSet<QString> lockedThemselves;             // users who locked their own account
-    // Code challenge → the sign-in that asked for it: its session is of that request's device.
-    QHash<QString, SandboxRequest> challengedSignIns;
 
     QString mainPassword(const SandboxAccount& account) const {
         return passwords.value(account.userName, account.password);
@@ -288,10 +286,10 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
             const qint64 now = state->now();
             if (!activeSecret(*state, *account).isEmpty()) {
                 const QString challenge = investor ? kInvestorChallenge : QStringLiteral("mfa");
-                const QString token = SandboxAccounts::issueToken(*account, challenge, now + kChallengeTtl);
-                state->challengedSignIns.insert(token, request);
                 return SandboxReply::ok(
-                    QJsonObject{{"mfa_required", true}, {"mfa_token", token}, {"username", account->userName}},
+                    QJsonObject{{"mfa_required", true},
+                                {"mfa_token", SandboxAccounts::issueToken(*account, challenge, now + kChallengeTtl)},
+                                {"username", account->userName}},
                     QStringLiteral("One-time code required"));
             }
             noteSignIn(*owner, account->id, now);
@@ -313,8 +311,7 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
             if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
                 return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
             noteSignIn(*owner, account->id, now);
-            const SandboxRequest signIn = state->challengedSignIns.take(token);
-            return sessionReply(*state, *account, now, investor, signIn.method.isEmpty() ? request : signIn);
+            return sessionReply(*state, *account, now, investor, request);
         });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"),

@@ -51,9 +51,8 @@ QString otpCode() {
 
 // The code challenge of a sign-in by the authenticator user.
 void challenged(ContractFixture& t) {
-    const ContractFixture::Answer answer =
-        t.sendAs("POST", AuthEndpoints(t.endpoints).login(), {},
-                 AuthRequest::login("device-1", "linux", "otpclient123", 1, "otpclient"));
+    const ContractFixture::Answer answer = t.sendAs("POST", AuthEndpoints(t.endpoints).login(), {},
+                                                    AuthRequest::login("device-1", "otpclient123", 1, "otpclient"));
     t.madeText.insert("challenge", answer.body["data"]["mfa_token"].toString());
 }
 
@@ -86,8 +85,7 @@ QString enrolledCode(ContractFixture& t) {
 
 // The administrator's own sessions: one more sign-in, its id kept.
 void signedInTwice(ContractFixture& t) {
-    t.sendAs("POST", AuthEndpoints(t.endpoints).login(), {},
-             AuthRequest::login("device-2", "linux", "client123", 1, "client"));
+    t.sendAs("POST", AuthEndpoints(t.endpoints).login(), {}, AuthRequest::login("device-2", "client123", 1, "client"));
     const QJsonArray list = recordsOf(t.sendAs("GET", HistoriesEndpoints(t.endpoints).activeSessions(5), "admin"));
     t.made.insert("session", list.isEmpty() ? 0 : qint64(list.first()["id"].toDouble()));
 }
@@ -121,7 +119,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "POST",
          .call = sends(
              "POST", [](const Api& api) { return AuthEndpoints(api).login(); },
-             [](ContractFixture&) { return AuthRequest::login("device-1", "linux", "client123", 1, "client"); }),
+             [](ContractFixture&) { return AuthRequest::login("device-1", "client123", 1, "client"); }),
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
@@ -129,7 +127,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "POST",
          .call = sends(
              "POST", [](const Api& api) { return AuthEndpoints(api).login(); },
-             [](ContractFixture&) { return AuthRequest::login("device-1", "linux", "otpclient123", 1, "otpclient"); }),
+             [](ContractFixture&) { return AuthRequest::login("device-1", "otpclient123", 1, "otpclient"); }),
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
@@ -146,7 +144,7 @@ TEST_F(AuthContract, EveryReplyTheClientReadsIsReadWhole) {
          .method = "POST",
          .call = sends(
              "POST", [](const Api& api) { return AuthEndpoints(api).demo(); },
-             [](ContractFixture&) { return AuthRequest::demo("device-1", "linux", "Mumbai"); }),
+             [](ContractFixture&) { return AuthRequest::demo("device-1", "Mumbai"); }),
          .reads = pure(signInReading),
          .user = {},
          .holds = ContractSides::reply},
@@ -422,7 +420,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .method = "POST",
          .call = sends(
              "POST", [](const Api& api) { return AuthEndpoints(api).login(); },
-             [](ContractFixture&) { return AuthRequest::login("device-7", "linux", "client123", 1, "client"); }),
+             [](ContractFixture&) { return AuthRequest::login("device-7", "client123", 1, "client"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t)); },
          .user = {},
          .holds = ContractSides::request},
@@ -438,7 +436,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
          .method = "POST",
          .call = sends(
              "POST", [](const Api& api) { return AuthEndpoints(api).demo(); },
-             [](ContractFixture&) { return AuthRequest::demo("device-7", "linux", "Mumbai"); }),
+             [](ContractFixture&) { return AuthRequest::demo("device-7", "Mumbai"); }),
          .kept = [](ContractFixture& t) { return QJsonValue(sandboxSessions(t, 8)); },
          .user = {},
          .holds = ContractSides::request},
@@ -453,7 +451,7 @@ TEST_F(AuthContract, EveryBodyTheClientSendsIsReadWhole) {
              [](ContractFixture& t) {
                  return t
                      .sendAs("POST", AuthEndpoints(t.endpoints).login(), {},
-                             AuthRequest::login("device-1", "linux", "Client#456", 1, "client"))
+                             AuthRequest::login("device-1", "Client#456", 1, "client"))
                      .body["success"];
              },
          .user = "client",

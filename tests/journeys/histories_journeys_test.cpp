@@ -5,7 +5,6 @@
 #include "tests/journeys/journey_harness.h"
 
 #include "core/di/service_registry.h"
-#include "core/network/device_identity.h"
 #include "core/utils/india_time.h"
 #include "core/utils/wall_clock.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -111,8 +110,7 @@ TEST_F(HistoriesJourney, AnAdministratorSeesSignInsLogsOutAClientsSessionAndThen
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("View"), QStringLiteral("Login History")}));
     const auto history = [this] { return tableIn(QStringLiteral("login_history_table")); };
-    // The device of this sign-in is the platform the client runs on.
-    ASSERT_GE(waitForRowIn(history, {QStringLiteral("admin"), SystemDevicePlatform().platformType().toUpper()}), 0)
+    ASSERT_GE(waitForRowIn(history, {QStringLiteral("admin"), QStringLiteral("WINDOWS")}), 0)
         << "this sign-in, with its device";
     ASSERT_GE(columnOf(history(), QStringLiteral("LOCATION")), 0) << "an administrator sees the location";
     EXPECT_GE(findRow(history(), {QStringLiteral("Loopback, Sandbox")}), 0);

@@ -25,19 +25,10 @@ ApiHeaders LoginDeviceDetails::toApiHeaders() const {
 }
 
 QJsonObject LoginDeviceDetails::toJson() const {
-    QJsonObject json{{QStringLiteral("device_id"), deviceId}, {QStringLiteral("device_type"), deviceType}};
+    QJsonObject json{{QStringLiteral("device_id"), deviceId}, {QStringLiteral("device_type"), QStringLiteral("windows")}};
     if (!model.trimmed().isEmpty())
         json.insert(QStringLiteral("model"), model.trimmed());
     return json;
-}
-
-QString SystemDevicePlatform::platformType() const {
-    const QString kernel = QSysInfo::kernelType().toLower();
-    if (kernel == u"winnt")
-        return QStringLiteral("windows");
-    if (kernel == u"darwin")
-        return QStringLiteral("macos");
-    return kernel.isEmpty() ? QSysInfo::productType().toLower() : kernel;
 }
 
 QString SystemDevicePlatform::machineId() const { return QString::fromUtf8(QSysInfo::machineUniqueId()); }
@@ -95,7 +86,6 @@ QCoro::Task<LoginDeviceDetails> DeviceIdentity::resolveLoginDeviceInfo() {
             co_return LoginDeviceDetails(*m_details); // a copy: co_return moves from an lvalue
     }
     m_resolving = true;
-    const QString platform = m_platform->platformType().trimmed();
     LoginDeviceDetails details;
     bool failed = false;
     try {
@@ -116,8 +106,6 @@ QCoro::Task<LoginDeviceDetails> DeviceIdentity::resolveLoginDeviceInfo() {
         details.deviceId =
             co_await stableIdFor(QStringLiteral("fallback-") + QString::number(now().toMSecsSinceEpoch()));
     }
-    if (!platform.isEmpty())
-        details.deviceType = platform;
     if (!self)
         co_return details;
     m_details = details;

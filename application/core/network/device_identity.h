@@ -22,14 +22,13 @@ namespace brakenvale {
 // The device identity that sign-in and some trading requests send.
 struct LoginDeviceDetails {
     QString deviceId;
-    // The platform the client runs on, as `DevicePlatform::platformType` names it; a resolved
-    // identity always carries the machine's own.
+    // The wire contract of this client on every platform.
     QString deviceType = QStringLiteral("windows");
     QString model;
 
     // "X-Device-Id" and "X-Device-Type".
     ApiHeaders toApiHeaders() const;
-    // "device_id", "device_type" (`deviceType`) and, when the trimmed model is not empty, "model".
+    // "device_id", "device_type" and, when the trimmed model is not empty, "model".
     QJsonObject toJson() const;
 
     bool operator==(const LoginDeviceDetails&) const = default;
@@ -42,13 +41,10 @@ struct NetworkInterfaceAddresses {
 };
 
 // The readings of the machine the identity is made from. The system implementation reads the
-// machine id, the DMI product name, the host name, the operating system and the interface list;
-// tests give fixed ones.
+// machine id, the DMI product name, the host name and the interface list; tests give fixed ones.
 class DevicePlatform {
 public:
     virtual ~DevicePlatform() = default;
-    // The operating system in lower case: "windows", "macos", or the kernel's name ("linux").
-    virtual QString platformType() const = 0;
     virtual QString machineId() const = 0;
     virtual QString productName() const = 0;
     virtual QString hostName() const = 0;
@@ -57,7 +53,6 @@ public:
 
 class SystemDevicePlatform final : public DevicePlatform {
 public:
-    QString platformType() const override;
     QString machineId() const override;
     QString productName() const override;
     QString hostName() const override;

@@ -49,12 +49,10 @@ TEST_F(RequestHeadersTest, DisabledTokenSendsNoAuthorizationAndNoRefresh) {
 }
 
 struct FakePlatform final : DevicePlatform {
-    QString type = QStringLiteral("windows");
     QString id;
     QString product;
     QString host = QStringLiteral("host-1");
     QList<NetworkInterfaceAddresses> interfaces;
-    QString platformType() const override { return type; }
     QString machineId() const override { return id; }
     QString productName() const override { return product; }
     QString hostName() const override { return host; }
@@ -108,24 +106,6 @@ TEST(DeviceIdentityTest, EverySignInSendsTheSameFilledDetails) {
         EXPECT_EQ(later->toJson().value("device_type").toString(), QStringLiteral("windows"));
         EXPECT_EQ(later->toApiHeaders().value("X-Device-Id"), QStringLiteral("windows-Box One"));
     }
-}
-
-TEST(DeviceIdentityTest, TheDetailsNameThePlatformTheClientRunsOn) {
-    for (const char* type : {"linux", "macos", "windows"}) {
-        SCOPED_TRACE(type);
-        FakePlatform platform;
-        platform.type = QString::fromLatin1(type);
-        const auto details = runTask(identity(nullptr, platform).resolveLoginDeviceInfo());
-        ASSERT_TRUE(details);
-        EXPECT_EQ(details->deviceType, QString::fromLatin1(type));
-        EXPECT_EQ(details->toJson().value("device_type").toString(), QString::fromLatin1(type));
-        EXPECT_EQ(details->toApiHeaders().value("X-Device-Type"), QString::fromLatin1(type));
-    }
-#if defined(Q_OS_LINUX)
-    EXPECT_EQ(SystemDevicePlatform().platformType(), QStringLiteral("linux"));
-#elif defined(Q_OS_WIN)
-    EXPECT_EQ(SystemDevicePlatform().platformType(), QStringLiteral("windows"));
-#endif
 }
 
 TEST(DeviceIdentityTest, LocalAddressPrefersNamedInterfacesInPlatformOrder) {

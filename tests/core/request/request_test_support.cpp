@@ -11,7 +11,6 @@ namespace {
 LogCapture* g_capture = nullptr;
 
 struct FixedPlatform final : DevicePlatform {
-    QString platformType() const override { return QStringLiteral("linux"); }
     QString machineId() const override { return QStringLiteral("machine-1"); }
     QString productName() const override { return QStringLiteral("Test Box"); }
     QString hostName() const override { return QStringLiteral("test-host"); }

@@ -1,5 +1,4 @@
 #include "core/network/api_environment_state.h"
-#include "core/network/device_identity.h"
 #include "core/network/request_layer.h"
 #include "core/request/hive_session_value_store.h"
 #include "core/security/memory_secure_storage.h"
@@ -13,7 +12,6 @@
 #include "features/auth/presentation/auth_bloc.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
-#include "sandbox/session_routes.h"
 #include "tests/features/auth/session_stores_for_test.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -132,13 +130,6 @@ TEST_F(AuthBlocTest, EveryRoleSignsInAndOut) {
         EXPECT_EQ(boxText("brakenvale_is_demo_session"), "false");
         EXPECT_FALSE(boxText("brakenvale_user_data").isEmpty());
         EXPECT_TRUE(layer->tokenRefresh().scheduledRefreshDue().has_value());
-        // The sign-in names the platform the client runs on, and the session is recorded so.
-        const QString platform = SystemDevicePlatform().platformType();
-        EXPECT_EQ(server().captured("/api/v1/auth/login").last().json().value(u"device_type").toString(), platform);
-        const QList<sandbox::SandboxSession> sessions =
-            sandbox::SandboxSessions::of(sandbox::SandboxAccounts::byUserName(c.user)->id);
-        ASSERT_FALSE(sessions.isEmpty());
-        EXPECT_EQ(sessions.first().deviceType, platform);
         // Tokens and the saved password only in the credential store.
         const QString access = *store->read("brakenvale_auth_token");
         EXPECT_FALSE(boxFiles().contains(access.toUtf8()));
@@ -194,11 +185,6 @@ TEST_F(AuthBlocTest, OneTimeCodeStep) {
     bloc->add(AuthLoginMfa{sandbox::sandboxTotpCode(secret, sandboxNow) + " "});
     ASSERT_TRUE(settled(AuthStatus::loggedIn));
     EXPECT_FALSE(bloc->state().pendingLoginUserName);
-    // The session the code opens is of the device that signed in.
-    const QList<sandbox::SandboxSession> sessions =
-        sandbox::SandboxSessions::of(sandbox::SandboxAccounts::byUserName("otpclient")->id);
-    ASSERT_FALSE(sessions.isEmpty());
-    EXPECT_EQ(sessions.first().deviceType, SystemDevicePlatform().platformType());
     EXPECT_EQ(toDashboard, 0); // an account switch does not move to the market watch
 
     // A code after leaving the step, and one whose challenge has expired.

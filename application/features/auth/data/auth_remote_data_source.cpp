@@ -56,7 +56,7 @@ QCoro::Task<ApiParser<QJsonValue>> AuthRemoteDataSourceImpl::sendSignIn(QString 
     authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName + QStringLiteral(" serverId=") +
             QString::number(serverId) + QStringLiteral(" deviceType=") + device.deviceType +
             QStringLiteral(" deviceId=") + device.deviceId);
-    const QJsonObject body = AuthRequest::login(device.deviceId, device.deviceType, password, serverId, userName);
+    const QJsonObject body = AuthRequest::login(device.deviceId, password, serverId, userName);
     const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
     authLog(QStringLiteral("[LOGIN] status=") + QString::number(response.status()));
     if (response.status() == 0) {
@@ -100,7 +100,7 @@ QCoro::Task<Result<LoginData>> AuthRemoteDataSourceImpl::demoLogin() {
     const QString url = AuthEndpoints(m_api).demo();
     authLog(QStringLiteral("[DEMO] POST ") + url + QStringLiteral(" deviceType=") + device.deviceType +
             QStringLiteral(" deviceId=") + demoId + QStringLiteral(" location=") + location);
-    const QJsonObject body = AuthRequest::demo(demoId, device.deviceType, location);
+    const QJsonObject body = AuthRequest::demo(demoId, location);
     const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
     authLog(QStringLiteral("[DEMO] status=") + QString::number(response.status()));
     const ApiParser<QJsonValue> reply =

@@ -3,6 +3,8 @@
 namespace brakenvale {
 namespace {
 
+constexpr auto kDeviceType = "windows";
+
 void insertPasswordType(QJsonObject& body, const std::optional<QString>& passwordType) {
     if (passwordType && !passwordType->isEmpty())
         body.insert(QLatin1String("password_type"), *passwordType);
@@ -10,14 +12,14 @@ void insertPasswordType(QJsonObject& body, const std::optional<QString>& passwor
 
 } // namespace
 
-QJsonObject AuthRequest::login(const QString& deviceId, const QString& deviceType, const QString& password,
-                               qint64 serverId, const QString& userName) {
+QJsonObject AuthRequest::login(const QString& deviceId, const QString& password, qint64 serverId,
+                               const QString& userName) {
     QJsonObject body;
     body.insert(QLatin1String("username"), userName);
     body.insert(QLatin1String("password"), password);
     body.insert(QLatin1String("server_id"), serverId);
     body.insert(QLatin1String("device_id"), deviceId);
-    body.insert(QLatin1String("device_type"), deviceType);
+    body.insert(QLatin1String("device_type"), QLatin1String(kDeviceType));
     return body;
 }
 
@@ -28,10 +30,10 @@ QJsonObject AuthRequest::loginMfa(const QString& code, const QString& challengeT
     return body;
 }
 
-QJsonObject AuthRequest::demo(const QString& deviceId, const QString& deviceType, const QString& location) {
+QJsonObject AuthRequest::demo(const QString& deviceId, const QString& location) {
     QJsonObject body;
     body.insert(QLatin1String("device_id"), deviceId);
-    body.insert(QLatin1String("device_type"), deviceType);
+    body.insert(QLatin1String("device_type"), QLatin1String(kDeviceType));
     body.insert(QLatin1String("device_location"), location);
     return body;
 }
