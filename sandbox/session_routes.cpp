@@ -178,6 +178,16 @@ QList<SandboxSession> SandboxSessions::of(int accountId) {
     return out;
 }
 
+QList<SandboxSession> SandboxSessions::ofAccounts(const std::function<bool(int accountId)>& admits) {
+    SessionLedger& sessions = sessionLedger();
+    QMutexLocker lock(&sessions.mutex);
+    QList<SandboxSession> out;
+    for (auto it = sessions.sessions.crbegin(); it != sessions.sessions.crend(); ++it)
+        if (admits(it->accountId))
+            out.append(*it);
+    return out;
+}
+
 qint64 SandboxSessions::ofRequest(const SandboxRequest& request) {
     const QString header = request.header(QStringLiteral("authorization")).trimmed();
     if (!header.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
@@ -188,13 +198,22 @@ qint64 SandboxSessions::ofRequest(const SandboxRequest& request) {
 void registerSessionRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/login-history"),
                     [](const SandboxRequest& request) {
+                        const int page = sessionQueryInt(request, "pageNumber", 1);
+                        const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
+                        // Without a profile: the sign-ins of everyone the caller may read.
+                        if (request.query.queryItemValue(QStringLiteral("profile_id")).trimmed().isEmpty()) {
+                            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+                            if (!caller)
+                                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                            const SandboxAccount who = *caller;
+                            const QList<SandboxSession> visible = SandboxSessions::ofAccounts(
+                                [who](int accountId) { return !sessionProfileRefusal(who, accountId); });
+                            return SandboxReply::ok(sandboxPageOf(visible, page, size, sessionHistoryRecord));
+                        }
                         const std::variant<int, SandboxReply> read = sessionReadProfile(request, "profile_id");
                         if (const SandboxReply* refusal = std::get_if<SandboxReply>(&read))
                             return *refusal;
-                        const int profile = std::get<int>(read);
-                        const int page = sessionQueryInt(request, "pageNumber", 1);
-                        const int size = std::min(sessionQueryInt(request, "pageSize", 20), 500);
-                        const QList<SandboxSession> all = SandboxSessions::of(profile);
+                        const QList<SandboxSession> all = SandboxSessions::of(std::get<int>(read));
                         return SandboxReply::ok(sandboxPageOf(all, page, size, sessionHistoryRecord));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/active-sessions"),

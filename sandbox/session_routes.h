@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale::sandbox {
@@ -40,12 +41,16 @@ public:
     static std::optional<SandboxSession> byId(qint64 sessionId);
     // An account's sign-ins, newest first.
     static QList<SandboxSession> of(int accountId);
+    // The sign-ins of every account `admits` lets through, newest first.
+    static QList<SandboxSession> ofAccounts(const std::function<bool(int accountId)>& admits);
     // The session of a request's bearer token (0: none).
     static qint64 ofRequest(const SandboxRequest& request);
 };
 
 // "/auth/login-history", "/auth/active-sessions" and "/auth/logout-session" over the sessions,
-// within the caller's tree.
+// within the caller's tree. The history without a "profile_id" lists the sign-ins of everyone the
+// caller may read (an administrator's everyone's, a master's or broker's its tree's and its own, a
+// client's its own); the live sessions without a "user_id" are the caller's own.
 void registerSessionRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

@@ -22,6 +22,7 @@ brakenvale_add_test(feature_settlement_screens_test
     SOURCES
         core/widgets/desktop/table/table_column_description_checks.h
         core/widgets/desktop/common/widget_test_window.h
+        core/widgets/desktop/common/dropdown_field_text.h
         features/settlement/settlement_fakes.h
         features/settlement/bhav_copy_screens_test.cpp
         features/settlement/settlement_wizard_dialog_test.cpp

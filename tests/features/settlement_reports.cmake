@@ -1,6 +1,7 @@
 brakenvale_add_test(feature_settlement_reports_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
+        core/widgets/desktop/common/dropdown_field_text.h
         core/export/export_test_support.h
         core/widgets/desktop/table/table_column_description_checks.h
         features/settlement_reports/settlement_report_fakes.h

@@ -10,6 +10,7 @@
 #include "tests/support/json_text.h"
 
 #include <QCoroTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -251,6 +252,36 @@ TEST_F(LoginHistorySandboxTest, SignInsAreRecordedAndALoggedOutSessionIsRefusedF
     ASSERT_TRUE(left.isOk());
     for (const ActiveSessionEntry& s : left.value().sessions)
         EXPECT_NE(s.id, clientSession);
+}
+
+TEST_F(LoginHistorySandboxTest, WithoutAProfileTheHistoryListsEveryoneTheCallerMaySee) {
+    const QString login = url(QStringLiteral("/api/v1/auth/login"));
+    QHash<QString, QString> tokens;
+    for (const char* account : {"admin", "master", "client"}) {
+        const QString name = QString::fromLatin1(account);
+        tokens.insert(name, sandboxSignIn(layer(), login, name, QStringLiteral("everyone-") + name).first);
+        ASSERT_FALSE(tokens.value(name).isEmpty()) << account;
+    }
+    // Each caller's "All": its own sign-ins and those of the users below it, never those above.
+    const struct {
+        const char* caller;
+        QStringList listed;
+    } cases[] = {{"admin", {"admin", "master", "client"}}, {"master", {"master", "client"}}, {"client", {"client"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caller);
+        signInHolding(tokens.value(QString::fromLatin1(c.caller)));
+        LoginHistoryRemoteSource source(layer().apiType(), layer().api());
+        const Result<LoginHistoryPageData> history = run(source.getLoginHistory(1, 500, {}));
+        ASSERT_TRUE(history.isOk()) << history.failure().message().toStdString();
+        QStringList listed;
+        for (const LoginHistoryEntry& entry : history.value().records)
+            if (entry.deviceId.startsWith(u"everyone-") && !listed.contains(entry.userName))
+                listed.append(entry.userName);
+        listed.sort();
+        QStringList expected = c.listed;
+        expected.sort();
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 QCoro::Task<Result<bool>> gatedLogout(std::shared_ptr<bool> gate) {

@@ -8,6 +8,7 @@
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 #include "tests/support/table_columns.h"
 
 #include <QJsonArray>
@@ -144,6 +145,48 @@ TEST(UserWisePnlView, TheFirstRangeAndTheLiveFigures) {
     EXPECT_EQ(view->totals().value("brokerage"), "12.50");
     EXPECT_EQ(view->totals().value("credit"), "1234");
     EXPECT_EQ(view->totals().value("mtm"), "30.00") << "20 live and 10 of the row without positions";
+    delete view;
+}
+
+// Two pages of two rows of a report of four; the second page comes when `gate` is renamed.
+QCoro::Task<Result<UserWiseProfitAndLossPage>> uwHeldPage(int page, QObject* gate) {
+    if (page > 1)
+        co_await test::SignalOnce(gate, &QObject::objectNameChanged);
+    UserWiseProfitAndLossPage reply;
+    for (int i = 1; i <= 2; ++i)
+        reply.records.append(UserWiseProfitAndLossReport::fromApiJson(jsonObject(
+            QStringLiteral(R"({"profile_id":%1,"released_pl":10})").arg(page * 10 + i).toUtf8().constData())));
+    reply.totalRecordCount = 4;
+    reply.pageNumber = page;
+    reply.hasNextPage = page == 1;
+    co_return Result<UserWiseProfitAndLossPage>(std::move(reply));
+}
+
+TEST(UserWisePnlView, AFooterOverPartOfTheReportSaysItTotalsTheLoadedRows) {
+    std::unique_ptr<QWidget> window = makeWindow();
+    PositionQuoteBook book;
+    QObject gate;
+    UserWisePnlServices services;
+    services.today = [] { return QDate(2026, 12, 20); };
+    services.common.role = [] { return QStringLiteral("master"); };
+    services.common.quotes = [&book] { return book; };
+    services.common.live.hold = [](const QStringList&) {};
+    services.common.live.release = [](const QStringList&) {};
+    services.common.live.onMarketChange = [](QObject*, std::function<void()>) {};
+    services.load = [&gate](UserWisePnlQuery, int page) { return uwHeldPage(page, &gate); };
+    auto* view = new UserWisePnlView(services, window.get());
+    view->resize(1600, 500);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 2; }));
+    view->flushFigures();
+    EXPECT_EQ(view->totals().value("userName"), "Total of 2 loaded") << "4 on the server";
+    EXPECT_EQ(view->totals().value("releasedPL"), "20.00");
+    auto more = view->loadMore(); // the rows fill no view: the table asks for the next page itself
+    gate.setObjectName(QStringLiteral("released"));
+    ASSERT_TRUE(waitUntil([&] { return view->table()->model().rowCount() == 4 && !view->loadStatus().loading; }));
+    view->flushFigures();
+    EXPECT_EQ(view->totals().value("userName"), "Total") << "every row the server holds";
+    EXPECT_EQ(view->totals().value("releasedPL"), "40.00");
     delete view;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QLabel>
 #include <QTableView>
 #include <QTest>
 
@@ -27,15 +28,19 @@ void smsSettle() {
 class ScriptMasterScreens : public ::testing::Test {
 protected:
     void open(bool master) {
+        openUnapplied(master);
+        bloc->add(ApplyScriptMasterFiltersEvent{QStringLiteral("NSE"), std::nullopt});
+        ASSERT_TRUE(brakenvale::test::waitUntil([this] { return table().model()->rowCount() == 3; }));
+        smsSettle();
+    }
+    // The view as it first shows, its exchanges read and no exchange applied.
+    void openUnapplied(bool master) {
         window = brakenvale::test::makeWindow({1400, 800});
         bloc = std::make_shared<ScriptMasterBloc>(repository, bans.services());
         view = new ScriptMasterView(bloc, master, ScriptMasterView::Place::page, window.get());
         view->resize(window->size());
         view->show();
         ASSERT_TRUE(brakenvale::test::waitUntil([this] { return bloc->loaded() != nullptr; }));
-        bloc->add(ApplyScriptMasterFiltersEvent{QStringLiteral("NSE"), std::nullopt});
-        ASSERT_TRUE(brakenvale::test::waitUntil([this] { return table().model()->rowCount() == 3; }));
-        smsSettle();
     }
     void TearDown() override {
         if (window)
@@ -64,6 +69,25 @@ protected:
     std::shared_ptr<ScriptMasterBloc> bloc;
     ScriptMasterView* view = nullptr;
 };
+
+TEST_F(ScriptMasterScreens, beforeAnExchangeIsAppliedItSaysHowToListAndAfterThatWhetherAnyWereFound) {
+    ASSERT_NO_FATAL_FAILURE(openUnapplied(false));
+    smsSettle();
+    auto* placeholder = view->findChild<QLabel*>(QStringLiteral("scriptMasterPlaceholder"));
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Select Exchange, then click View to see script masters"));
+    EXPECT_FALSE(view->table()->isVisible()) << "no empty table saying none were found";
+
+    repository->rows.clear();
+    bloc->add(ApplyScriptMasterFiltersEvent{QStringLiteral("MCX"), std::nullopt});
+    ASSERT_TRUE(brakenvale::test::waitUntil([this] { return view->table()->isVisible(); }));
+    EXPECT_FALSE(placeholder->isVisible());
+    auto* empty = view->table()->findChild<QLabel*>(QStringLiteral("emptyDataMessage"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), QStringLiteral("No script masters found"));
+}
 
 TEST_F(ScriptMasterScreens, aSessionThatIsNotAMasterOnlyLooksUp) {
     open(false);

@@ -9,6 +9,7 @@
 #include "features/settlement/presentation/desktop/bhav_copy_prices_section.h"
 #include "features/settlement/presentation/desktop/wizard_inline_message.h"
 #include "features/settlement/presentation/settlement_progress_bloc.h"
+#include "tests/core/widgets/desktop/common/dropdown_field_text.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/settlement/settlement_fakes.h"
 #include "tests/support/run_task.h"
@@ -204,6 +205,25 @@ TEST_F(BhavCopyScreensTest, ImportChecksItsInputsInOrderThenSendsOnceAndNamesThe
     click(named("bhavCopyImportData"));
     ASSERT_TRUE(test::waitUntil([&] { return !repo->updatesAsked.isEmpty(); }));
     EXPECT_EQ(repo->updatesAsked.first().exchange, QStringLiteral("ALL"));
+}
+
+TEST_F(BhavCopyScreensTest, EachExchangeFieldShowsTheExchangeItsActionUses) {
+    // Before a choice the fields whose action needs an exchange show the placeholder; the feed
+    // update shows "ALL", which it sends as it stands.
+    const struct {
+        const char* dropdown;
+        const char* shown;
+    } fresh[] = {{"bhavCopyManualExchange", "Exchange"},
+                 {"bhavCopyAutomaticExchange", "ALL"},
+                 {"bhavCopyPricesExchange", "Exchange"}};
+    for (const auto& row : fresh) {
+        SCOPED_TRACE(row.dropdown);
+        auto* box = named<AppDropdown>(row.dropdown);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(test::dropdownFieldText(*box), QString::fromLatin1(row.shown));
+    }
+    choose("bhavCopyManualExchange", QStringLiteral("MCX"));
+    EXPECT_EQ(test::dropdownFieldText(*named<AppDropdown>("bhavCopyManualExchange")), QStringLiteral("MCX"));
 }
 
 TEST_F(BhavCopyScreensTest, ACancelledSampleSaveFreesTheLinkAndSaysNothing) {

@@ -1,7 +1,10 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/account_stream/user_filter_controls.h"
 #include "features/settlement_reports/presentation/bill_generate_bloc.h"
 #include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
 #include "features/settlement_reports/presentation/desktop/settlement_bill_files.h"
 #include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/dropdown_field_text.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/settlement_reports/settlement_report_fakes.h"
 #include "tests/support/run_task.h"
@@ -285,6 +288,64 @@ TEST(SettlementBillPage, GenerateAsksForWhatIsMissingByRole) {
     const qsizetype asked = bills->asked.size();
     admin->generate(); // no user type: "Please select User Type first." and nothing sent
     EXPECT_EQ(bills->asked.size(), asked);
+}
+
+TEST(SettlementBillPage, AnAdministratorsUserTypeReadsUnchosenUntilPickedAndTheBarHoldsStill) {
+    auto periods = std::make_shared<test::FakeSettlementPeriods>();
+    periods->periods = {{10, "2024-01-15", "2024-01-21", "OPEN"}};
+    auto bills = std::make_shared<FakeBills>();
+    ViewUserFilterCubit::Sources sources;
+    sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
+        Result<QList<FilterUser>> users = QList<FilterUser>{FilterUser{"77", "m1", "MASTER"}};
+        co_return users;
+    };
+    sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+        Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
+        co_return none;
+    };
+    ViewUserFilterSession filterSession;
+    ViewUserFilterCubit users(sources, filterSession);
+    BillGenerateServices services;
+    services.newBloc = [&] {
+        return std::make_shared<BillGenerateBloc>(
+            bills, periods, [](QByteArray, QString, QString) -> QCoro::Task<Result<bool>> { co_return true; });
+    };
+    services.session = [] { return BillSessionView{true, "ADMIN", "2"}; };
+    services.users = &users;
+    auto window = test::makeWindow({1400, 700});
+    auto* page = new BillGeneratePage(services, window.get());
+    page->resize(window->size());
+    page->show();
+    ASSERT_TRUE(test::waitUntil([&] { return !page->bloc()->state().periods.isEmpty(); }));
+    auto* type = test::find<AppDropdown>(page, QStringLiteral("bill_user_type"));
+    ASSERT_TRUE(type);
+    EXPECT_EQ(test::dropdownFieldText(*type), QStringLiteral("User Type")) << "Generate refuses a bill without one";
+
+    // What the bar and the body hold, where they stand on the page.
+    const QStringList placed = {QStringLiteral("bill_period"), QStringLiteral("bill_user_type"),
+                                QStringLiteral("bill_type"), QStringLiteral("viewButton"),
+                                QStringLiteral("bill_body_text")};
+    const auto places = [&] {
+        QStringList out;
+        for (const QString& name : placed) {
+            const QWidget* widget = test::find<QWidget>(page, name);
+            const QPoint at = widget ? widget->mapTo(page, QPoint()) : QPoint();
+            out.append(
+                widget
+                    ? QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(widget->width()).arg(widget->height())
+                    : QString());
+        }
+        return out;
+    };
+    const QStringList before = places();
+    Q_EMIT type->changed(QStringLiteral("Master"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::find<QWidget>(page, QStringLiteral("bill_username"))->isVisible(); }));
+    test::waitUntil([] { return false; }, milliseconds(30)); // the layout settles
+    EXPECT_EQ(test::dropdownFieldText(*type), QStringLiteral("Master"));
+    const QStringList after = places();
+    for (qsizetype i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(after.at(i), before.at(i)) << placed.at(i).toStdString();
 }
 
 } // namespace

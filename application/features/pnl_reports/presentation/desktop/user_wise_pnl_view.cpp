@@ -87,7 +87,8 @@ UserWisePnlCells uwCells(std::weak_ptr<UwState> weak) {
                 }};
 }
 
-// Over the rows loaded so far, in one pass.
+// Over the rows loaded so far, in one pass. While the server holds more rows than are loaded, the
+// label says whose total it is: the loaded rows', not the report's.
 QHash<QString, QString> uwFooter(UwState& state, const ShownRows<UserWiseProfitAndLossReport>& rows) {
     // Each row adds its amounts as shown, to the paisa: the total is the sum of the rows on screen.
     PositionAmountSum mtm, released, brokerage, net, credit, equity, margin, used, free, volume, level;
@@ -106,7 +107,9 @@ QHash<QString, QString> uwFooter(UwState& state, const ShownRows<UserWiseProfitA
         volume.add(roundedReal(row.standingVolume));
         level.add(roundedReal(row.marginLevelPercentage)); // summed, as the report states it
     }
-    return {{QStringLiteral("userName"), QStringLiteral("Total")},
+    const bool partial = state.view && state.view->recordCount() > rows.size();
+    return {{QStringLiteral("userName"),
+             partial ? QStringLiteral("Total of %1 loaded").arg(rows.size()) : QStringLiteral("Total")},
             {QStringLiteral("mtm"), reportNumberText(mtm.value())},
             {QStringLiteral("releasedPL"), reportNumberText(released.value())},
             {QStringLiteral("brokerage"), reportNumberText(brokerage.value())},

@@ -304,6 +304,9 @@ void ScriptMasterView::render() {
         placeholder = QStringLiteral("Loading...");
     else if (state.status == LoadStatus::failure)
         placeholder = QStringLiteral("Nothing to show yet");
+    else if (s && !s->showTable)
+        // No rows are read before an exchange is applied: say how to get them, not that there are none.
+        placeholder = QStringLiteral("Select Exchange, then click View to see script masters");
     m_placeholder->setText(placeholder);
     m_placeholder->setVisible(!placeholder.isEmpty());
     m_table->setVisible(s && placeholder.isEmpty());

@@ -41,10 +41,12 @@ AppDatePicker* importDatePicker(const QString& name, QDate day, QDate last, QWid
 }
 
 // A card's exchange choice and trade date side by side, named `<prefix>Exchange` and `<prefix>Date`.
+// The choice has its caption above it, so its field shows the chosen exchange or, before one is
+// chosen, the "Exchange" placeholder: never an "All" that the import would refuse.
 std::pair<AppDropdown*, AppDatePicker*> importExchangeDateRow(const QString& prefix, QDate day, QDate last,
                                                               QWidget* parent, QVBoxLayout* card) {
     auto* row = new QHBoxLayout;
-    auto* choice = new AppDropdown({.hint = QStringLiteral("Exchange"), .height = 35}, parent);
+    auto* choice = new AppDropdown({.hint = QStringLiteral("Exchange"), .height = 35, .stackedLabel = false}, parent);
     choice->setObjectName(prefix + QStringLiteral("Exchange"));
     row->addWidget(makeLabelledField(QStringLiteral("Exchange"), choice, parent), 1, Qt::AlignBottom);
     AppDatePicker* date = importDatePicker(prefix + QStringLiteral("Date"), day, last, parent);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSizePolicy>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -217,7 +218,15 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
             periodIdWithLabel(m_bloc->state().periods, label, &SettlementPeriod::displayLabel)});
     });
     if (m_group == Group::administrator) {
-        m_userType = new AppDropdown({.hint = QStringLiteral("User Type"), .width = 160, .height = 35}, this);
+        // A bill is always one user's, so no type reads as chosen before one is: the field shows
+        // "User Type" as its placeholder, and the caption above the type once one is picked.
+        m_userType = new AppDropdown({.hint = QStringLiteral("User Type"),
+                                      .width = 160,
+                                      .height = 35,
+                                      .stackedLabel = false,
+                                      .floatingLabel = true,
+                                      .showFilterIcon = true},
+                                     this);
         m_userType->setObjectName(QStringLiteral("bill_user_type"));
         m_userType->setItems({QStringLiteral("Master"), QStringLiteral("Client")});
         bar->addWidget(m_userType, 0, Qt::AlignBottom);
@@ -257,6 +266,10 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
             },
             options, this);
         m_username->setObjectName(QStringLiteral("bill_username"));
+        // Shown once a user type is picked, in a place kept for it: the bar does not move.
+        QSizePolicy keepPlace = m_username->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        m_username->setSizePolicy(keepPlace);
         bar->addWidget(m_username, 0, Qt::AlignBottom);
         resetViewUserFilterForNewScreen(m_services.users);
         if (m_group == Group::other) {
