@@ -24,6 +24,7 @@ UwColumn uwNumber(const char* id, const char* label, double width, UwValue value
             .cell =
                 [value, bySign](const UwRow& r) {
                     CellContent c = CellContent::numberCell(reportNormalized(value(r)));
+                    c.decimals = 2;
                     c.colorBySign = bySign;
                     if (bySign)
                         c.fontWeight = 700;
