@@ -174,6 +174,17 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     // GOLD is quoted in whole rupees, as the engine's own quotes round it.
     bids["GOLD"] = 71050;
     ASSERT_EQ(engine->rejectBurst(5, 2, QStringLiteral("Insufficient margin")).size(), 2);
+    // A limit order its margin does not cover, refused at a price with places of its own.
+    sandbox::EngineOrderRequest tooLarge;
+    tooLarge.profileId = 5;
+    tooLarge.symbol = QStringLiteral("SILVER");
+    tooLarge.side = EngineOrderSide::buy;
+    tooLarge.type = EngineOrderType::limit;
+    tooLarge.price = 87000.125;
+    tooLarge.lots = 100000;
+    const sandbox::EngineResult refused = engine->place(tooLarge);
+    ASSERT_FALSE(refused.ok());
+    ASSERT_TRUE(refused.order && refused.order->status == sandbox::EngineOrderStatus::rejected);
 
     auto window = makeWindow({1400, 700});
     // The screens, each as an administrator's session reads it.
@@ -248,7 +259,7 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
     rejectionContext.profileOf = [](const QString&) { return std::optional<qint64>(); };
     rejectionContext.today = [] { return QDate::currentDate(); };
     RejectionLogPage rejectionLog(std::move(rejectionContext));
-    ASSERT_TRUE(waitUntil([&] { return rejectionLog.screen()->recordCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rejectionLog.screen()->recordCount() == 3; }));
 
     // The trades and the users' P&L as their screens read them: the records through the
     // client's readers.
@@ -278,7 +289,7 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
         {"cancelled_orders",
          {},
          [&] {
-             return screenDocument(adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT"}),
+             return screenDocument(adminOrderColumns({"REASON", "CANCELLED BY", "CANCELLED AT", "cancelled_orders"}),
                                    cancelled->shownRows());
          }},
         {"trades", {}, [&] { return screenDocument(tradesBookColumns({.roles = {.admin = true}}), trades); }},
