@@ -217,6 +217,54 @@ BooksPositionShare booksPositionShare(SandboxServer& server, const OrderCaller& 
             .pct = ledgerSharePercentsAt(*directory, caller.ownProfile, trader->parentId).pnlKept};
 }
 
+QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& caller, const QList<EnginePosition>& open,
+                                   const QHash<LedgerKey, LedgerPosition>& ledger, bool bySymbol) {
+    const TradingEngine* running = TradingEngine::of(server);
+    if (!running)
+        return {};
+    const TradingEngine& engine = *running;
+    QJsonArray records;
+    for (const EnginePosition& p : open) {
+        const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
+        const BooksPositionShare ours = booksPositionShare(server, caller, p, booked);
+        const double ourPct = ours.pct;
+        const double unrealised = booksUnrealised(engine, p);
+        const std::optional<EngineQuote> now = engine.quote(p.symbol);
+        const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
+        const QJsonObject leg{{QStringLiteral("position_id"), p.id},
+                              {QStringLiteral("username"), booksUserName(p.profileId)},
+                              {QStringLiteral("profile_id"), p.profileId},
+                              {QStringLiteral("symbol"), p.symbol},
+                              {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
+                              {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
+                              {QStringLiteral("entry_price"), p.averagePrice},
+                              {QStringLiteral("current_price"), cmp},
+                              {QStringLiteral("unrealized_pnl"), unrealised},
+                              {QStringLiteral("pnl_sharing_pct"), ourPct},
+                              {QStringLiteral("spread_pct"), TradingEngine::positionSpreadPct(p.symbolId)},
+                              {QStringLiteral("use_floor_ceiling"), TradingEngine::positionSpreadRounds(p.symbolId)}};
+        records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
+                                   {QStringLiteral("symbol_id"), p.symbolId},
+                                   {QStringLiteral("exchange_name"), p.exchange},
+                                   {QStringLiteral("symbol"), p.symbol},
+                                   {QStringLiteral("username"), booksUserName(p.profileId)},
+                                   {QStringLiteral("parent_username"), booksParentUserName(server, p.profileId)},
+                                   {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
+                                   {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
+                                   {QStringLiteral("net_qty"), double(p.netQuantity)},
+                                   {QStringLiteral("lots"), p.netLots},
+                                   {QStringLiteral("net_avg_price"), p.averagePrice},
+                                   {QStringLiteral("cmp"), cmp},
+                                   {QStringLiteral("m2m_amt"), unrealised},
+                                   {QStringLiteral("user_count"), 1},
+                                   {QStringLiteral("realized_pnl"), ledgerMoney(booked.realised)},
+                                   {QStringLiteral("our_pnl"), ours.pnl},
+                                   {QStringLiteral("our_brk"), ours.brokerage},
+                                   {QStringLiteral("open_positions"), QJsonArray{leg}}});
+    }
+    return bySymbol ? booksSymbolNodes(records) : records;
+}
+
 void registerBooksPositionRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/positions"), [srv](const SandboxRequest& request) {
@@ -333,52 +381,20 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     (!under || under->contains(p.profileId)))
                     closed << p;
             const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(*srv, open + closed);
-            QJsonArray records;
+            QList<EnginePosition> shown;
             double m2m = 0;
             for (const EnginePosition& p : open) {
                 if (symbolId > 0 && p.symbolId != symbolId)
                     continue;
                 if (under && !under->contains(p.profileId))
                     continue;
-                const LedgerPosition booked = ledger.value(LedgerKey(p.profileId, p.symbolId));
-                const BooksPositionShare ours = booksPositionShare(*srv, caller, p, booked);
-                const double ourPct = ours.pct;
-                const double unrealised = booksUnrealised(*engine, p);
-                m2m += unrealised;
-                const std::optional<EngineQuote> now = engine->quote(p.symbol);
-                const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
-                const QJsonObject leg{
-                    {QStringLiteral("position_id"), p.id},
-                    {QStringLiteral("username"), booksUserName(p.profileId)},
-                    {QStringLiteral("profile_id"), p.profileId},
-                    {QStringLiteral("symbol"), p.symbol},
-                    {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
-                    {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
-                    {QStringLiteral("entry_price"), p.averagePrice},
-                    {QStringLiteral("current_price"), cmp},
-                    {QStringLiteral("unrealized_pnl"), unrealised},
-                    {QStringLiteral("pnl_sharing_pct"), ourPct},
-                    {QStringLiteral("spread_pct"), TradingEngine::positionSpreadPct(p.symbolId)},
-                    {QStringLiteral("use_floor_ceiling"), TradingEngine::positionSpreadRounds(p.symbolId)}};
-                records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
-                                           {QStringLiteral("symbol_id"), p.symbolId},
-                                           {QStringLiteral("exchange_name"), p.exchange},
-                                           {QStringLiteral("symbol"), p.symbol},
-                                           {QStringLiteral("username"), booksUserName(p.profileId)},
-                                           {QStringLiteral("parent_username"), booksParentUserName(*srv, p.profileId)},
-                                           {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
-                                           {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
-                                           {QStringLiteral("net_qty"), double(p.netQuantity)},
-                                           {QStringLiteral("lots"), p.netLots},
-                                           {QStringLiteral("net_avg_price"), p.averagePrice},
-                                           {QStringLiteral("cmp"), cmp},
-                                           {QStringLiteral("m2m_amt"), unrealised},
-                                           {QStringLiteral("user_count"), 1},
-                                           {QStringLiteral("realized_pnl"), ledgerMoney(booked.realised)},
-                                           {QStringLiteral("our_pnl"), ours.pnl},
-                                           {QStringLiteral("our_brk"), ours.brokerage},
-                                           {QStringLiteral("open_positions"), QJsonArray{leg}}});
+                m2m += booksUnrealised(*engine, p);
+                shown << p;
             }
+            // Staff asking for no one symbol, user or parent see one node per symbol over their
+            // users' positions; a symbol's drill-down (its id) lists each user's.
+            const QJsonArray records =
+                booksNetPositionRecords(*srv, caller, shown, ledger, symbolId <= 0 && !under && !scope.profile);
             // What each closed position realised and the caller's shares of it, a user's row each.
             QJsonArray closedRecords;
             for (const EnginePosition& p : std::as_const(closed)) {
@@ -401,10 +417,6 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                 {QStringLiteral("our_brk"), ours.brokerage},
                                 {QStringLiteral("user_count"), 1}});
             }
-            // Staff asking for no one symbol, user or parent see one node per symbol over their
-            // users' positions; a symbol's drill-down (its id) lists each user's.
-            if (symbolId <= 0 && !under && !scope.profile)
-                records = booksSymbolNodes(records);
             return SandboxReply::ok(
                 QJsonObject{{QStringLiteral("records"), records},
                             {QStringLiteral("closed_records"), closedRecords},

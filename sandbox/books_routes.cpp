@@ -2,6 +2,7 @@
 
 #include "sandbox/access_policy.h"
 #include "sandbox/books_routes_internal.h"
+#include "sandbox/deals_routes.h"
 #include "sandbox/idempotency_cache.h"
 #include "sandbox/ledger.h"
 #include "sandbox/money_text.h"
@@ -13,6 +14,7 @@
 #include "sandbox/user_directory.h"
 
 #include "core/utils/quantity_text.h"
+#include "core/utils/staff_document_columns.h"
 
 #include <QDate>
 #include <QHash>
@@ -47,6 +49,19 @@ QString booksExportPrice(double value) {
 
 QString booksTextOrDash(const QString& text) {
     return text.trimmed().isEmpty() ? QStringLiteral("-") : text.trimmed();
+}
+
+// A price as the rejection log writes it: "-" for none, a whole one without places, any other
+// with the places it has, read from its exact decimal.
+QString booksRejectedPrice(double value) {
+    if (!(value > 0) || !std::isfinite(value))
+        return QStringLiteral("-");
+    QString text = realToFixed(value, 8);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
 }
 
 } // namespace
@@ -230,38 +245,121 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
         const QDate day = at.toLocalTime().date();
         return (!from.isValid() || day >= from) && (!to.isValid() || day <= to);
     };
-    QList<QStringList> rows;
+    // Each document is headed by its book's columns, in the administrator's layout of its screen;
+    // each cell is the text the screen shows of the same record.
+    QList<QStringList> rows{staffDocumentLabels(type)};
+    const QString none = QStringLiteral("-");
     if (type == u"net_position") {
-        // The book's columns, one row a user's position, marked at the price the book marks it at.
-        // OUR % is the caller's part of the position's result: its kept share of the realised P&L
-        // and the brokerage of the open period, less its share of the M2M.
-        rows << QStringList{"U. NAME", "EXCH",          "SYMBOL", "BUY QTY", "SELL QTY", "NET QTY",
-                            "NET LOT", "NET AVG PRICE", "CMP",    "M2M AMT", "OUR %",    "USER"};
+        // The book's rows as the staff's screen lists them: one node per symbol over the users'
+        // positions (a user's own rows for one profile asked), marked at the price the book marks
+        // them at. OUR % is the caller's part of the result, as the book reckons it: its share
+        // of the realised P&L and the brokerage of the open period, less its share of the M2M.
         const OrderCaller caller = orderCallerOf(request);
-        const QList<EnginePosition> open = booksOpenPositions(*engine, scope);
+        QList<EnginePosition> open;
+        for (const EnginePosition& p : booksOpenPositions(*engine, scope))
+            if (kept(p.profileId, p.exchange, p.symbol, p.symbolId))
+                open << p;
         const QHash<LedgerKey, LedgerPosition> ledger = booksOpenPeriodOf(server, open);
-        for (const EnginePosition& p : open) {
-            if (!kept(p.profileId, p.exchange, p.symbol, p.symbolId))
+        for (const QJsonValue& value : booksNetPositionRecords(server, caller, open, ledger, !scope.profile)) {
+            const QJsonObject r = value.toObject();
+            const auto figure = [&r](const char* key) { return r.value(QLatin1String(key)).toDouble(); };
+            const QJsonArray legs = r.value(QStringLiteral("open_positions")).toArray();
+            double sharing = 0;
+            for (const QJsonValue& leg : legs)
+                if (const double pct = leg.toObject().value(QStringLiteral("pnl_sharing_pct")).toDouble(); pct != 0) {
+                    sharing = pct;
+                    break;
+                }
+            DecimalAmount ours = sharing != 0 ? -ledgerShare(ledgerAmount(figure("realized_pnl")), sharing)
+                                              : ledgerAmount(figure("our_pnl"));
+            for (const QJsonValue& leg : legs) {
+                const QJsonObject l = leg.toObject();
+                const double pct = l.value(QStringLiteral("pnl_sharing_pct")).toDouble();
+                ours -= ledgerShare(ledgerAmount(l.value(QStringLiteral("unrealized_pnl")).toDouble()),
+                                    pct > 0 ? pct : sharing);
+            }
+            ours += ledgerAmount(std::fabs(figure("our_brk")));
+            const double mark = figure("cmp");
+            rows << QStringList{r.value(QStringLiteral("exchange_name")).toString(),
+                                r.value(QStringLiteral("symbol")).toString(),
+                                quantityText(figure("total_buy_qty")),
+                                quantityText(figure("total_sell_qty")),
+                                quantityText(figure("net_qty")),
+                                quantityText(figure("lots")),
+                                booksExportPrice(figure("net_avg_price")),
+                                mark > 0 ? groupedMoneyText(mark) : none,
+                                moneyText(figure("m2m_amt")),
+                                moneyText(ours),
+                                realToFixed(figure("user_count"), 0)};
+        }
+        return rows;
+    }
+    if (type == u"deals") {
+        // The deals the caller reads, newest first as the book lists them, by the day each closed.
+        for (const QJsonObject& d : sandboxDeals(server)) {
+            const QString symbol = d.value(QStringLiteral("symbol")).toString();
+            const CatalogueSymbol* listed = catalogueSymbolByName(symbol);
+            const QString closeType = d.value(QStringLiteral("close_order_type")).toString();
+            const QDateTime closed =
+                QDateTime::fromString(d.value(QStringLiteral("closed_at")).toString(), Qt::ISODateWithMs);
+            if (!kept(d.value(QStringLiteral("profile_id")).toInt(),
+                      d.value(QStringLiteral("exchange_name")).toString(), symbol, listed ? listed->id : 0) ||
+                (!orderTypes.isEmpty() && !orderTypes.contains(closeType)) || !inDays(closed))
                 continue;
-            const std::optional<EngineQuote> now = engine->quote(p.symbol);
-            const double mark = !now ? 0 : p.netQuantity > 0 ? now->bid : now->ask;
-            const double unrealised = booksUnrealised(*engine, p);
-            const BooksPositionShare ours =
-                booksPositionShare(server, caller, p, ledger.value(LedgerKey(p.profileId, p.symbolId)));
-            const DecimalAmount ourResult = ledgerAmount(ours.pnl) + ledgerAmount(std::fabs(ours.brokerage)) -
-                                            ledgerShare(ledgerAmount(unrealised), ours.pct);
-            rows << QStringList{booksUserName(p.profileId),
-                                p.exchange,
-                                p.symbol,
-                                QString::number(p.boughtQuantity),
-                                QString::number(p.soldQuantity),
-                                QString::number(p.netQuantity),
-                                QString::number(p.netLots),
-                                booksExportAmount(p.averagePrice),
-                                booksExportAmount(mark),
-                                booksExportAmount(unrealised),
-                                booksExportAmount(ledgerMoney(ourResult)),
-                                QStringLiteral("1")};
+            const auto text = [&d](const char* key) { return d.value(QLatin1String(key)).toString(); };
+            const auto time = [&text](const char* key) {
+                return booksExportTime(QDateTime::fromString(text(key), Qt::ISODateWithMs));
+            };
+            const auto amount = [&text](const char* key) { return text(key).toDouble(); };
+            rows << QStringList{text("username"),
+                                text("parent_username"),
+                                text("exchange_name"),
+                                symbol,
+                                time("close_order_placed_at"),
+                                (text("side") + QStringLiteral(" - ") + text("type")).toUpper(),
+                                quantityText(amount("quantity")),
+                                quantityText(amount("lots")),
+                                closeType.toUpper(),
+                                text("net_realized_pnl"),
+                                booksExportPrice(amount("entry_price")),
+                                text("brokerage_realized"),
+                                time("close_executed_at"),
+                                booksExportPrice(amount("exit_price")),
+                                booksTextOrDash(text("order_duration")),
+                                booksTextOrDash(text("device_id")),
+                                booksTextOrDash(text("device")),
+                                booksTextOrDash(text("location")),
+                                booksTextOrDash(text("ip_address"))};
+        }
+        return rows;
+    }
+    if (type == u"rejection_logs") {
+        // The refused orders, newest first, by the day each was refused; the side with the
+        // order's type, the price the order named (a market order names none).
+        QList<EngineOrder> orders = engine->orders(scope.profile);
+        std::reverse(orders.begin(), orders.end());
+        for (const EngineOrder& o : std::as_const(orders)) {
+            const QDateTime at = o.updatedAt.isValid() ? o.updatedAt : o.createdAt;
+            if (o.status != EngineOrderStatus::rejected || !kept(o.profileId, o.exchange, o.symbol, o.symbolId) ||
+                !typeKept(o.type) || !inDays(at))
+                continue;
+            const QJsonObject r = TradingEngine::rejectionRecord(o);
+            const auto text = [&r](const char* key) { return r.value(QLatin1String(key)).toString().trimmed(); };
+            const QString comment = text("comment").isEmpty() ? text("reject_reason") : text("comment");
+            rows << QStringList{booksExportTime(at),
+                                QStringLiteral("Rejected"),
+                                booksTextOrDash(text("username")),
+                                o.exchange,
+                                o.symbol,
+                                TradingEngine::sideText(o.side) + QStringLiteral(" - ") +
+                                    TradingEngine::typeText(o.type),
+                                quantityText(o.quantity > 0 ? double(o.quantity) : o.lots),
+                                booksRejectedPrice(o.type == EngineOrderType::market ? 0 : o.price),
+                                comment,
+                                booksTextOrDash(text("device_id")),
+                                booksTextOrDash(text("device").isEmpty() ? text("device_type") : text("device")),
+                                booksTextOrDash(text("location")),
+                                booksTextOrDash(text("ip_address"))};
         }
         return rows;
     }
@@ -272,24 +370,11 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
         status = EngineOrderStatus::cancelled;
     else if (type != u"trades")
         return std::nullopt;
-    // Each book's columns in its screen's order (the administrators' layout: they are the ones the
-    // server exports for), each cell the text the screen shows of the same record: the side with
-    // the order's type, sizes by the books' quantity text, prices by their price cells, the clock
-    // of each time, "-" for what the record does not hold.
-    static const QStringList kTradesHeader{"ORDER ID",      "U. NAME",   "P USER",   "EXCH",     "SYMBOL",
-                                           "ORDER D/T",     "B/S",       "COMMENT",  "QTY",      "LOT",
-                                           "TYPE",          "P/L",       "R. PRICE", "T. PRICE", "BRK",
-                                           "EXECUTION D/T", "DEVICE ID", "DEVICE",   "LOCATION", "IP ADDRESS"};
-    static const QStringList kPendingHeader{"USER ID", "UPLINE",    "EXCH",      "SYMBOL",           "B/S",       "QTY",
-                                            "LOT",     "T. PRICE",  "ORDER D/T", "MODIFY ORDER D/T", "TYPE",      "CMP",
-                                            "R.PRICE", "DEVICE ID", "DEVICE",    "LOCATION",         "IP ADDRESS"};
-    static const QStringList kCancelledHeader{"U.NAME", "P.USER", "EXCH",  "SYMBOL", "ORDER D/T",    "B/S",
-                                              "QTY",    "LOT",    "PRICE", "REASON", "CANCELLED BY", "CANCELLED AT"};
+    // The side with the order's type, sizes by the books' quantity text, prices by their price
+    // cells, the clock of each time, "-" for what the record does not hold.
     const bool trades = status == EngineOrderStatus::filled;
-    rows << (trades ? kTradesHeader : status == EngineOrderStatus::pending ? kPendingHeader : kCancelledHeader);
     QList<EngineOrder> orders = engine->orders(scope.profile);
     std::reverse(orders.begin(), orders.end()); // newest first, as the books list them
-    const QString none = QStringLiteral("-");
     for (const EngineOrder& o : orders) {
         const QDateTime at = trades ? o.filledAt : o.createdAt;
         // A resting order is pending whatever day it was placed on.

@@ -23,12 +23,13 @@ struct SandboxRequest;
 void registerBooksRoutes(SandboxServer& server);
 
 // The rows of a staff export of a book ("trades", "pending_orders", "cancelled_orders",
-// "net_position"): a header row, then one row a record the caller may read, under the export's
-// filters ("profile_id", "exchange_names", "exchange_ids", "symbols", "symbol_ids", "from" and
-// "to" as yyyy-MM-dd). None for another type; a caller refused the asked profile gets none and
-// the refusal's words in `refusal`. The trades, pending and cancelled documents carry the
-// administrator's screen of the book: its columns in its order, each cell the text the screen
-// shows of the same record (the book's tests compare the two, column for column).
+// "net_position", "deals", "rejection_logs"): a header row, then one row a record the caller may
+// read, under the export's filters ("profile_id", "exchange_names", "exchange_ids", "symbols",
+// "symbol_ids", "order_types", "from" and "to" as yyyy-MM-dd). None for another type; a caller
+// refused the asked profile gets none and the refusal's words in `refusal`. Each document carries
+// the administrator's screen of the book: the columns of its staff document description
+// (`staffDocumentColumns`) in their order, each cell the text the screen shows of the same record
+// (the books' tests compare the two, column for column).
 // The texts of the staff exports: an amount with two decimals, a time as the books show it (the
 // local day and clock, "dd/MM/yyyy | hh:mm:ss AM"; "-" for none).
 QString booksExportAmount(double value);

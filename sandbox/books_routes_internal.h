@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -77,6 +78,12 @@ struct BooksPositionShare {
 };
 BooksPositionShare booksPositionShare(SandboxServer& server, const OrderCaller& caller, const EnginePosition& position,
                                       const LedgerPosition& booked);
+
+// The net position book's records of the open positions `open`: a user's row each, with the
+// caller's shares and its leg beneath, marked at the market now; `bySymbol`, one node per symbol
+// over them (the staff's book of no one profile). The book's reads and its document share them.
+QJsonArray booksNetPositionRecords(SandboxServer& server, const OrderCaller& caller, const QList<EnginePosition>& open,
+                                   const QHash<LedgerKey, LedgerPosition>& ledger, bool bySymbol);
 
 void registerBooksOrderRoutes(SandboxServer& server);
 void registerBooksPositionRoutes(SandboxServer& server);

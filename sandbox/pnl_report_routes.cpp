@@ -12,6 +12,8 @@
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
+#include "core/utils/staff_document_columns.h"
+
 #include <QDate>
 #include <QHash>
 #include <QJsonArray>
@@ -598,9 +600,7 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
 QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal) {
     // The report's own rows, every client of it in one pass: the document holds what the screen
     // lists, in its columns and texts.
-    QList<QStringList> rows{{"U. NAME", "P.USER", "MTM", "REL.PL", "BRK", "NET P/L", "CRD", "EQTY", "MARGIN",
-                             "USED MARGIN", "FREE MARGIN", "STANDING VOL", "MARGIN LEVEL%", "CREATED BY",
-                             "CREATE DATE"}};
+    QList<QStringList> rows{staffDocumentLabels(u"user_wise_pnl")};
     QList<int> clients;
     if (std::optional<SandboxReply> refused = pnlUsersClients(server, request, clients)) {
         if (refusal)

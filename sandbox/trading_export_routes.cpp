@@ -9,14 +9,11 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 
 namespace brakenvale::sandbox {
 
 namespace {
 
-const QSet<QString> kExportTypes{"rejection_logs", "cancelled_orders", "pending_orders", "deals",
-                                 "trades",         "net_position",     "user_wise_pnl"};
 const QStringList kExportFilterKeys{"type",           "from",       "to",      "profile_id", "exchange_ids",
                                     "exchange_names", "symbol_ids", "symbols", "order_types"};
 
@@ -51,6 +48,16 @@ QStringList describeExportFilters(const QUrlQuery& query) {
 
 } // namespace
 
+QStringList tradingExportTypes() {
+    return {"rejection_logs", "cancelled_orders", "pending_orders", "deals", "trades", "net_position", "user_wise_pnl"};
+}
+
+std::optional<QList<QStringList>> tradingExportRows(SandboxServer& server, const SandboxRequest& request,
+                                                    const QString& type, QString* refusal) {
+    return type == u"user_wise_pnl" ? std::optional(pnlUsersExportRows(server, request, refusal))
+                                    : booksExportRows(server, request, type, refusal);
+}
+
 void registerTradingExportRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trading/export"),
@@ -59,17 +66,15 @@ void registerTradingExportRoutes(SandboxServer& server) {
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
                         const QString type = request.query.queryItemValue(QStringLiteral("type"));
                         const QString format = request.query.queryItemValue(QStringLiteral("format"));
-                        if (!kExportTypes.contains(type))
+                        if (!tradingExportTypes().contains(type))
                             return SandboxReply::error(400, QStringLiteral("Unknown export type"));
                         if (format != QLatin1String("xlsx") && format != QLatin1String("pdf"))
                             return SandboxReply::error(400, QStringLiteral("Unsupported export format"));
-                        // The books' exports hold the records the caller reads under the filters; the other
-                        // types say which filters they were asked with.
+                        // The records the caller reads under the filters; without a trading engine, the
+                        // filters it was asked with.
                         QList<QStringList> rows;
                         QString refusal;
-                        const std::optional<QList<QStringList>> book =
-                            type == u"user_wise_pnl" ? std::optional(pnlUsersExportRows(*srv, request, &refusal))
-                                                     : booksExportRows(*srv, request, type, &refusal);
+                        const std::optional<QList<QStringList>> book = tradingExportRows(*srv, request, type, &refusal);
                         if (!refusal.isEmpty())
                             return SandboxReply::error(403, refusal);
                         if (book) {

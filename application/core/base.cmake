@@ -53,6 +53,8 @@ brakenvale_add_library(core_base
         utils/number_to_text.cpp
         utils/quantity_text.h
         utils/quantity_text.cpp
+        utils/staff_document_columns.h
+        utils/staff_document_columns.cpp
         utils/checked_number.h
         utils/checked_number.cpp
         utils/lock_file_takeover.h

@@ -21,6 +21,7 @@ brakenvale_add_library(core_table
         widgets/desktop/table/paging_triggers.cpp
         widgets/desktop/table/table_row_source.h
         widgets/desktop/table/table_column_description.h
+        widgets/desktop/table/staff_document_layout.h
         widgets/desktop/table/live_table_rows.h
         widgets/desktop/table/live_table_rows.cpp
         widgets/desktop/table/view_data_table_model.h

@@ -540,8 +540,9 @@ TEST_F(PnlReportsJourney, UserWiseCountsASettledWeekAndAViewDuringALoadRuns) {
     sandbox().setReplyDelay({});
     sandbox().setManualReplyClock(false);
     const sandbox::LedgerBill& bill = bills.first();
-    EXPECT_GE(waitForRow({QStringLiteral("client"), bill.pnl.toFixed(2), bill.brokerage.toText(), bill.net().toText()}),
-              0)
+    EXPECT_GE(
+        waitForRow({QStringLiteral("client"), bill.pnl.toFixed(2), bill.brokerage.toFixed(2), bill.net().toFixed(2)}),
+        0)
         << tableRows(pageTable()).value(0).join(u'|').toStdString();
     waitForStill();
     EXPECT_GE(findRow(pageTable(), {QStringLiteral("client"), bill.pnl.toFixed(2)}), 0) << "the older answer";

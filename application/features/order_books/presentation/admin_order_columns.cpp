@@ -1,5 +1,7 @@
 #include "features/order_books/presentation/admin_order_columns.h"
 
+#include "core/widgets/desktop/table/staff_document_layout.h"
+
 #include <cmath>
 
 namespace brakenvale {
@@ -21,7 +23,7 @@ TableColumnDescriptions<AdminOrderRow> adminOrderColumns(const AdminOrderActionL
     AdminColumn buySell =
         adminText(tableColumn("buySell", "B/S", 120), [](const AdminOrderRow& r) { return r.buySell.toUpper(); });
     buySell.cell = [](const AdminOrderRow& r) { return CellContent::buySellCell(r.buySell); };
-    return TableColumnDescriptions<AdminOrderRow>({
+    QList<AdminColumn> columns{
         adminText(tableColumn("userName", "U.NAME", 100), [](const AdminOrderRow& r) { return r.userName; }),
         adminText(tableColumn("parentUser", "P.USER", 100), [](const AdminOrderRow& r) { return r.parentUser; }),
         adminText(tableColumn("exchange", "EXCH", 70), [](const AdminOrderRow& r) { return r.exchange; }),
@@ -52,7 +54,10 @@ TableColumnDescriptions<AdminOrderRow> adminOrderColumns(const AdminOrderActionL
                  return r.actedAt ? CellContent::dateTimeCell(*r.actedAt) : CellContent::textCell(QStringLiteral("-"));
              },
          .sortKey = [](const AdminOrderRow& r) { return r.actedAt ? SortValue(*r.actedAt) : SortValue(); }},
-    });
+    };
+    if (labels.document)
+        columns = staffDocumentLayout(std::move(columns), QString::fromLatin1(labels.document));
+    return TableColumnDescriptions<AdminOrderRow>(std::move(columns));
 }
 
 } // namespace brakenvale

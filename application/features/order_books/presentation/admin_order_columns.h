@@ -13,6 +13,9 @@ struct AdminOrderActionLabels {
     const char* reason;
     const char* by;
     const char* at;
+    // The export type of the server's document of the book, whose column description lays the
+    // columns out ("cancelled_orders"); none: the book has no server document.
+    const char* document = nullptr;
 };
 
 // Twelve columns; each sorts by the value it shows (times by time, blanks first).

@@ -105,7 +105,7 @@ typename LiveTableRows<Row>::Functions adminRowFunctions(const AdminOrderActionL
     return fn;
 }
 
-constexpr AdminOrderActionLabels kCancelledLabels{"REASON", "CANCELLED BY", "CANCELLED AT"};
+constexpr AdminOrderActionLabels kCancelledLabels{"REASON", "CANCELLED BY", "CANCELLED AT", "cancelled_orders"};
 constexpr AdminOrderActionLabels kRejectedLabels{"REJECT REASON", "REJECTED BY", "REJECTED AT"};
 
 std::optional<QString> orderIdText(const OrderStreamMessage& message) {

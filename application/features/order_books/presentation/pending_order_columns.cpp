@@ -1,6 +1,7 @@
 #include "features/order_books/presentation/pending_order_columns.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 
 namespace brakenvale {
@@ -108,7 +109,7 @@ TableColumnDescriptions<PendingOrder> pendingOrderColumns(const PendingColumnsIn
     if (in.admin)
         staff << pendingOptional(tableColumn("city", "LOCATION", 220), &PendingOrder::city, true);
     staff << pendingOptional(tableColumn("ipAddress", "IP ADDRESS", 130), &PendingOrder::ipAddress, false);
-    return TableColumnDescriptions<PendingOrder>(std::move(staff));
+    return TableColumnDescriptions<PendingOrder>(staffDocumentLayout(std::move(staff), u"pending_orders"));
 }
 
 } // namespace brakenvale

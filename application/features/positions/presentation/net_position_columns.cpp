@@ -1,5 +1,6 @@
 #include "features/positions/presentation/net_position_columns.h"
 
+#include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/positions/presentation/open_position_dialog.h"
 
 namespace brakenvale {
@@ -140,8 +141,8 @@ TableColumnDescriptions<NetPosition> netPositionColumns(const NetPositionColumns
         tableColumn("userCount", "USER", 90, true),
         [](const NetPosition& r) { return netPositionTonedCell(double(r.userCount), 0, 0); },
         [](const NetPosition& r) { return double(r.userCount); });
-    return TableColumnDescriptions<NetPosition>(
-        {exchange, symbol, buyQty, sellQty, netQty, lots, average, cmp, m2m, share, users});
+    return TableColumnDescriptions<NetPosition>(staffDocumentLayout<NetPosition>(
+        {exchange, symbol, buyQty, sellQty, netQty, lots, average, cmp, m2m, share, users}, u"net_position"));
 }
 
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_readers.h"
+#include "core/widgets/desktop/table/staff_document_layout.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 #include "core/widgets/desktop/table/view_table_header.h"
@@ -269,6 +270,9 @@ TableColumnDescriptions<Trade> tradesBookColumns(const TradesColumnsInput& in) {
     out.reserve(ids.size());
     for (const char* id : ids)
         out.append(all.value(QString::fromLatin1(id)));
+    // The back office's futures layout is the one the server's document of the trades writes.
+    if (!in.roles.client && !equity)
+        out = staffDocumentLayout(std::move(out), u"trades");
     return TableColumnDescriptions<Trade>(std::move(out));
 }
 

@@ -1,5 +1,6 @@
 #include "features/deals/presentation/desktop/deals_book_columns.h"
 
+#include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/deals/domain/deals_book_rules.h"
 
 namespace brakenvale {
@@ -118,7 +119,7 @@ TableColumnDescriptions<Deal> dealsBookColumns(const DealsColumnsInput& in) {
     };
     address.sortKey = {};
     staff << address;
-    return TableColumnDescriptions<Deal>(std::move(staff));
+    return TableColumnDescriptions<Deal>(staffDocumentLayout(std::move(staff), u"deals"));
 }
 
 } // namespace brakenvale

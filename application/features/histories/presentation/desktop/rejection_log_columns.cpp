@@ -1,6 +1,7 @@
 #include "features/histories/presentation/desktop/rejection_log_columns.h"
 
 #include "core/utils/decimal_amount.h"
+#include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/account_stream/domain/order_rejection_record.h"
 
 #include <cmath>
@@ -88,7 +89,7 @@ TableColumnDescriptions<RejectionLogModel> rejectionLogColumns(bool client, bool
         dash);
     address.sortKey = {};
     staff << address;
-    return TableColumnDescriptions<RejectionLogModel>(std::move(staff));
+    return TableColumnDescriptions<RejectionLogModel>(staffDocumentLayout(std::move(staff), u"rejection_logs"));
 }
 
 } // namespace brakenvale

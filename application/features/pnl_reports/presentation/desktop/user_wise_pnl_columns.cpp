@@ -1,6 +1,7 @@
 #include "features/pnl_reports/presentation/desktop/user_wise_pnl_columns.h"
 
 #include "core/widgets/desktop/screens/report_export_text.h"
+#include "core/widgets/desktop/table/staff_document_layout.h"
 #include "features/pnl_reports/presentation/desktop/pnl_report_view_parts.h"
 
 #include <cmath>
@@ -23,6 +24,7 @@ UwColumn uwNumber(const char* id, const char* label, double width, UwValue value
             .cell =
                 [value, bySign](const UwRow& r) {
                     CellContent c = CellContent::numberCell(reportNormalized(value(r)));
+                    c.decimals = 2;
                     c.colorBySign = bySign;
                     if (bySign)
                         c.fontWeight = 700;
@@ -68,7 +70,7 @@ TableColumnDescriptions<UserWiseProfitAndLossReport> userWisePnlColumns(UserWise
     const UwColumn created{.column = pnlColumn("createdDate", "CREATE DATE", 200, false),
                            .cell = [](const UwRow& r) { return CellContent::dateTimeCell(r.createdDate); },
                            .sortKey = [](const UwRow& r) { return SortValue(r.createdDate); }};
-    return TableColumnDescriptions<UserWiseProfitAndLossReport>(
+    return TableColumnDescriptions<UserWiseProfitAndLossReport>(staffDocumentLayout<UserWiseProfitAndLossReport>(
         {user, uwText("parentUser", "P.USER", 90, &UwRow::parentUser),
          uwLink(
              "mtm", "MTM", 110, [figures](const UwRow& r) { return figures(r).mtm; }, 2, open),
@@ -86,7 +88,8 @@ TableColumnDescriptions<UserWiseProfitAndLossReport> userWisePnlColumns(UserWise
          uwNumber("standingVolume", "STANDING VOL", 140, [](const UwRow& r) { return r.standingVolume; }),
          uwNumber("marginLevelPercentage", "MARGIN LEVEL%", 150,
                   [](const UwRow& r) { return r.marginLevelPercentage; }),
-         createdBy, created});
+         createdBy, created},
+        u"user_wise_pnl"));
 }
 
 } // namespace brakenvale
