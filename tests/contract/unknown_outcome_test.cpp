@@ -21,6 +21,8 @@
 #include "features/operations/data/message_settings_remote_data_source.h"
 #include "features/operations/data/rules_remote_data_source.h"
 #include "features/operations/data/server_remote_data_source.h"
+#include "features/operations/presentation/inactivity_management_model.h"
+#include "features/operations/presentation/server_bloc.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/positions/data/positions_remote_data_source.h"
@@ -34,7 +36,9 @@
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/script_settings_use_cases.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trades/data/manual_trade_remote_data_source.h"
 #include "features/user_activity/data/user_accounting_remote_data_source.h"
 #include "features/user_activity/data/user_credit_data_source.h"
@@ -45,12 +49,15 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
+#include "features/users/data/user_create_draft_repository_impl.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_remote_data_source.h"
+#include "features/users/data/user_repository_impl.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
 
+#include <QCoroSignal>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -203,6 +210,17 @@ auto over(std::function<QCoro::Task<QString>(Source&)> call) {
                       std::move(call));
 }
 
+// What the server page's holder says after `event` (an add or a status change) has run.
+template <class Event>
+QCoro::Task<QString> serverPageSays(UnknownOutcomeTest& t, Event event) {
+    auto& bloc = t.keep<operations::ServerBloc>(
+        std::make_shared<operations::ServerRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    bloc.add(event);
+    while (!bloc.state().errorMessage && !bloc.state().successMessage)
+        co_await qCoro(&bloc, &StateHolder::stateChanged);
+    co_return bloc.state().errorMessage.value_or(kDone);
+}
+
 QList<Site> sites() {
     using namespace std::chrono_literals;
     const QDateTime start(QDate(2025, 11, 5), QTime(3, 30), Qt::UTC);
@@ -225,8 +243,8 @@ QList<Site> sites() {
     symbol.segment = QStringLiteral("FUTURES");
 
     using ES = exchange_settings::ExchangeSettingsRepositoryImpl;
-    using TS = trade_settings::TradeSettingsRemoteDataSourceImpl;
-    using Groups = trade_settings::GroupRemoteDataSourceImpl;
+    using TS = trade_settings::TradeSettingsRepositoryImpl;
+    using Groups = trade_settings::GroupRepositoryImpl;
     using Support = support::SupportRemoteDataSourceImpl;
     using Alerts = surveillance::SurveillanceAlertRemoteDataSourceImpl;
     using SurvSettings = surveillance::SurveillanceSettingRemoteDataSourceImpl;
@@ -238,6 +256,29 @@ QList<Site> sites() {
     const auto symbols = [](UnknownOutcomeTest& t) {
         return std::make_unique<Symbols>(t.api(), t.endpoints(),
                                          std::make_shared<symbol_settings::SymbolLookupCache>());
+    };
+    // The repositories the state holders act through, over their data sources.
+    const auto groups = [](UnknownOutcomeTest& t) {
+        return std::make_unique<trade_settings::GroupRepositoryImpl>(
+            std::make_shared<trade_settings::GroupRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto tradeSettings = [](UnknownOutcomeTest& t) {
+        return std::make_unique<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto users = [](UnknownOutcomeTest& t) {
+        return std::make_unique<UserRepositoryImpl>(std::make_shared<UserRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto drafts = [](UnknownOutcomeTest& t) {
+        return std::make_unique<UserCreateDraftRepositoryImpl>(
+            std::make_shared<UserCreateDraftRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto brokers = [](UnknownOutcomeTest& t) {
+        return std::make_unique<CreateBrokerRepositoryImpl>(
+            std::make_shared<CreateBrokerRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto scriptSettings = [symbols](UnknownOutcomeTest& t) {
+        return std::make_unique<symbol_settings::ScriptSettingsUseCases>(std::shared_ptr<Symbols>(symbols(t)));
     };
     const auto settlement = [](UnknownOutcomeTest& t) {
         return std::make_unique<SettlementProgressRepositoryImpl>(t.api(), t.endpoints(), nullptr);
@@ -515,9 +556,12 @@ QList<Site> sites() {
                  co_return saved.value().writeFailure->message();
              co_return told(saved);
          }},
-        {"CreateBrokerRemoteDataSourceImpl::createBroker", over<CreateBrokerRemoteDataSourceImpl>([](auto& s) {
-             return toldOf(s.createBroker({.username = "broker9", .password = "Secret#12", .name = "Broker"}));
-         })},
+        {"CreateBrokerRemoteDataSourceImpl::createBroker",
+         on<CreateBrokerRepositoryImpl>(brokers,
+                                        [](auto& s) {
+                                            return toldOf(s.createBroker(
+                                                {.username = "broker9", .password = "Secret#12", .name = "Broker"}));
+                                        })},
         {"UserDetailsRemoteDataSource::updateSection", over<UserDetailsRemoteDataSource>([](auto& s) {
              return toldOf(s.updateSection(QStringLiteral("5"),
                                            {.sectionKey = "personal_details", .payload = QJsonObject{{"name", "C"}}}));
@@ -537,22 +581,29 @@ QList<Site> sites() {
              auto pending = toldOf(s.importSpreadSettingsCsv(QStringLiteral("MCX"), path, QStringLiteral("5")));
              co_return co_await pending;
          }},
-        {"UserRemoteDataSourceImpl::updateUserActiveStatus", over<UserRemoteDataSourceImpl>([](auto& s) {
-             return toldOf(s.updateUserActiveStatus(false, QStringLiteral("5")));
-         })},
-        {"UserRemoteDataSourceImpl::updateUserLockStatus", over<UserRemoteDataSourceImpl>([](auto& s) {
-             return toldOf(s.updateUserLockStatus(true, QStringLiteral("5")));
-         })},
-        {"UserCreateDraftRemoteDataSourceImpl::postDraft", over<UserCreateDraftRemoteDataSourceImpl>([](auto& s) {
-             return toldOf(s.createDraft(QStringLiteral("personal_details"), QStringLiteral("CLIENT")));
-         })},
+        {"UserRemoteDataSourceImpl::updateUserActiveStatus",
+         on<UserRepositoryImpl>(users,
+                                [](auto& s) { return toldOf(s.updateUserActiveStatus(QStringLiteral("5"), false)); })},
+        {"UserRemoteDataSourceImpl::updateUserLockStatus",
+         on<UserRepositoryImpl>(users,
+                                [](auto& s) { return toldOf(s.updateUserLockStatus(QStringLiteral("5"), true)); })},
+        {"UserCreateDraftRemoteDataSourceImpl::postDraft",
+         on<UserCreateDraftRepositoryImpl>(drafts,
+                                           [](auto& s) {
+                                               return toldOf(s.createDraft(QStringLiteral("personal_details"),
+                                                                           QStringLiteral("CLIENT")));
+                                           })},
         {"UserCreateDraftRemoteDataSourceImpl::saveDraftSection",
-         over<UserCreateDraftRemoteDataSourceImpl>([](auto& s) {
-             return toldOf(s.savePersonalDetailsSection(QJsonObject{{"name", "New client"}}, QStringLiteral("1")));
-         })},
+         on<UserCreateDraftRepositoryImpl>(drafts,
+                                           [](auto& s) {
+                                               return toldOf(s.saveSection(QStringLiteral("1"),
+                                                                           UserCreateDraftSectionKind::personalDetails,
+                                                                           QJsonObject{{"name", "New client"}}));
+                                           })},
         {"UserCreateDraftRemoteDataSourceImpl::importSpreadSettingsCsv",
          [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
-             auto& s = t.keep<UserCreateDraftRemoteDataSourceImpl>(t.api(), t.endpoints());
+             auto& s = t.keep<UserCreateDraftRepositoryImpl>(
+                 std::make_shared<UserCreateDraftRemoteDataSourceImpl>(t.api(), t.endpoints()));
              const QString path = t.file(QStringLiteral("draft-spread.csv"), QByteArray("symbol,spread\nGOLD,1\n"));
              auto pending = toldOf(s.importSpreadSettingsCsv(QStringLiteral("1"), QStringLiteral("MCX"), path));
              co_return co_await pending;
@@ -592,45 +643,61 @@ QList<Site> sites() {
              return toldOf(s.bulkUpdateDefaultSymbolWatchlist(
                  QStringLiteral("MCX"), 1, {{.symbolId = 1, .showInWatchlist = true, .sequence = 1}}));
          })},
-        {"TradeSettingsRemoteDataSourceImpl::updateTradeSettings", over<TS>([](auto& s) {
-             trade_settings::TradeSettingsUpdatePayload p;
-             p.marginType = QStringLiteral("PERCENTAGE");
-             p.marginPct = 10;
-             return toldOf(s.updateTradeSettings(p, {1}, {}));
-         })},
-        {"TradeSettingsRemoteDataSourceImpl::putSymbolChunks", over<TS>([](auto& s) {
-             trade_settings::TradeSettingsUpdatePayload p;
-             p.marginType = QStringLiteral("PERCENTAGE");
-             p.marginPct = 10;
-             return toldOf(s.updateTradeSettings(p, {}, {1, 2}));
-         })},
-        {"TradeSettingsRemoteDataSourceImpl::saveSymbol", over<TS>([](auto& s) {
-             return toldOf(s.saveSymbol(QJsonObject{{"margin_pct", 10}}, 1));
-         })},
-        {"TradeSettingsRemoteDataSourceImpl::saveExchange", over<TS>([](auto& s) {
-             return toldOf(s.saveExchange(QJsonObject{{"margin_pct", 10}}, 1));
-         })},
-        {"GroupRemoteDataSourceImpl::addGroup", over<Groups>([](auto& s) {
-             return toldOf(s.addGroup(QStringLiteral("1"), QStringLiteral("Gold desk"), false, false));
-         })},
-        {"GroupRemoteDataSourceImpl::updateGroup", over<Groups>([](auto& s) {
-             return toldOf(
-                 s.updateGroup(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Gold"), false, false));
-         })},
+        {"TradeSettingsRemoteDataSourceImpl::updateTradeSettings",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    trade_settings::TradeSettingsUpdatePayload p;
+                    p.marginType = QStringLiteral("PERCENTAGE");
+                    p.marginPct = 10;
+                    return toldOf(s.updateTradeSettings(p, {1}, {}));
+                })},
+        {"TradeSettingsRemoteDataSourceImpl::putSymbolChunks",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    trade_settings::TradeSettingsUpdatePayload p;
+                    p.marginType = QStringLiteral("PERCENTAGE");
+                    p.marginPct = 10;
+                    return toldOf(s.updateTradeSettings(p, {}, {1, 2}));
+                })},
+        {"TradeSettingsRemoteDataSourceImpl::saveSymbol",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    return toldOf(s.saveSymbolOverrides(QJsonObject{{"margin_pct", 10}}, {1}));
+                })},
+        {"TradeSettingsRemoteDataSourceImpl::saveExchange",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    return toldOf(s.saveEquityExchanges({{1, QJsonObject{{"margin_pct", 10}}}}));
+                })},
+        {"GroupRemoteDataSourceImpl::addGroup",
+         on<Groups>(groups,
+                    [](auto& s) {
+                        return toldOf(s.addGroup(QStringLiteral("1"), QStringLiteral("Gold desk"), false, false));
+                    })},
+        {"GroupRemoteDataSourceImpl::updateGroup",
+         on<Groups>(groups,
+                    [](auto& s) {
+                        return toldOf(s.updateGroup(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Gold"),
+                                                    false, false));
+                    })},
         {"GroupRemoteDataSourceImpl::deleteGroup",
-         over<Groups>([](auto& s) { return toldOf(s.deleteGroup(QStringLiteral("1"), QStringLiteral("2"))); })},
-        {"GroupRemoteDataSourceImpl::updateGroupSymbol", over<Groups>([](auto& s) {
-             trade_settings::GroupSymbol symbol;
-             symbol.id = QStringLiteral("1");
-             symbol.exchangeId = QStringLiteral("1");
-             symbol.groupId = QStringLiteral("1");
-             symbol.quantityMax = 10;
-             return toldOf(s.updateGroupSymbol(symbol));
-         })},
-        {"GroupRemoteDataSourceImpl::importGroupSymbolsCsv", over<Groups>([](auto& s) {
-             return toldOf(s.importGroupSymbolsCsv(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("g.csv"),
-                                                   QString(), QByteArray("symbol,quantity_max\nGOLD,10\n")));
-         })},
+         on<Groups>(groups, [](auto& s) { return toldOf(s.deleteGroup(QStringLiteral("1"), QStringLiteral("2"))); })},
+        {"GroupRemoteDataSourceImpl::updateGroupSymbol", on<Groups>(groups,
+                                                                    [](auto& s) {
+                                                                        trade_settings::GroupSymbol symbol;
+                                                                        symbol.id = QStringLiteral("1");
+                                                                        symbol.exchangeId = QStringLiteral("1");
+                                                                        symbol.groupId = QStringLiteral("1");
+                                                                        symbol.quantityMax = 10;
+                                                                        return toldOf(s.updateGroupSymbol(symbol));
+                                                                    })},
+        {"GroupRemoteDataSourceImpl::importGroupSymbolsCsv",
+         on<Groups>(groups,
+                    [](auto& s) {
+                        return toldOf(s.importGroupSymbolsCsv(QStringLiteral("1"), QStringLiteral("1"),
+                                                              QStringLiteral("g.csv"), QString(),
+                                                              QByteArray("symbol,quantity_max\nGOLD,10\n")));
+                    })},
         {"SymbolSettingsDatasourceImpl::updateAdminSymbol", on<Symbols>(symbols,
                                                                         [](auto& s) {
                                                                             SymbolSetting setting;
@@ -646,17 +713,17 @@ QList<Site> sites() {
                              s.bulkUpdateSymbols(QJsonArray{QJsonObject{{"symbol_id", 1}}}, QStringLiteral("MCX"), 1));
                      })},
         {"SymbolSettingsDatasourceImpl::bulkUpdateScriptBans",
-         on<Symbols>(symbols,
-                     [](auto& s) {
-                         return toldOf(
-                             s.bulkUpdateScriptBans(3, QJsonArray{QJsonObject{{"symbol_id", 1}, {"is_banned", true}}}));
-                     })},
+         on<symbol_settings::ScriptSettingsUseCases>(
+             scriptSettings,
+             [](auto& s) {
+                 return toldOf(s.bulkUpdateScriptBans(QJsonArray{QJsonObject{{"symbol_id", 1}, {"isBan", true}}}, 3));
+             })},
         {"SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings",
-         on<Symbols>(symbols,
-                     [](auto& s) {
-                         return toldOf(s.bulkUpdateRolloverMappings(
-                             QJsonArray{QJsonObject{{"from_symbol_id", 1}, {"to_symbol_id", 2}}}));
-                     })},
+         on<symbol_settings::ScriptSettingsUseCases>(scriptSettings,
+                                                     [](auto& s) {
+                                                         return toldOf(s.bulkUpdateRolloverMappings(QJsonArray{
+                                                             QJsonObject{{"from_symbol_id", 1}, {"to_symbol_id", 2}}}));
+                                                     })},
         {"SymbolSettingsDatasourceImpl::importSymbolsFromExcel",
          on<Symbols>(symbols,
                      [](auto& s) {
@@ -669,15 +736,14 @@ QList<Site> sites() {
 
         // Operations.
         {"ServerRemoteDataSourceImpl::addServer",
-         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
-             auto& s = t.keep<operations::ServerRemoteDataSourceImpl>(t.api(), t.endpoints());
+         [](UnknownOutcomeTest& t) {
              const QString logo = t.file(QStringLiteral("logo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
-             auto pending = toldOf(s.addServer(QStringLiteral("Second"), logo));
-             co_return co_await pending;
+             return serverPageSays(t, operations::AddServerEvent{QStringLiteral("Second"), logo});
          }},
-        {"ServerRemoteDataSourceImpl::putServerForm", over<operations::ServerRemoteDataSourceImpl>([](auto& s) {
-             return toldOf(s.updateServerStatus(QStringLiteral("1"), false));
-         })},
+        {"ServerRemoteDataSourceImpl::putServerForm",
+         [](UnknownOutcomeTest& t) {
+             return serverPageSays(t, operations::UpdateServerStatusEvent{QStringLiteral("1"), false});
+         }},
         {"MessageSettingsRemoteDataSourceImpl::createMessageSetting",
          over<operations::MessageSettingsRemoteDataSourceImpl>([](auto& s) {
              return toldOf(s.createMessageSetting(QStringLiteral("Welcome"), QStringLiteral("en"),
@@ -713,8 +779,17 @@ QList<Site> sites() {
              return toldOf(s.deactivateRule(QStringLiteral("1")));
          })},
         {"InactivityPoliciesRemoteDataSourceImpl::updatePolicies",
-         over<operations::InactivityPoliciesRemoteDataSourceImpl>(
-             [](auto& s) { return toldOf(s.updatePolicies(30, 60)); })},
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             // The inactivity dialog's holder: the policies read, then the typed days set.
+             auto source = std::make_shared<operations::InactivityPoliciesRemoteDataSourceImpl>(t.api(), t.endpoints());
+             auto& model = t.keep<operations::InactivityManagementModel>([source] { return source; });
+             auto reading = model.load();
+             co_await reading;
+             auto setting = model.set(QStringLiteral("45"));
+             const operations::InactivityManagementModel::SetOutcome set = co_await setting;
+             EXPECT_EQ(model.daysField(), u"45") << "the typed days are kept";
+             co_return set.message;
+         }},
     };
 }
 

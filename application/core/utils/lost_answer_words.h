@@ -18,4 +18,10 @@ inline bool isLostAnswerMessage(const QString& message) {
     return message == kOutcomeUnknown || message == kNothingDone;
 }
 
+// A failure's words as a screen shows them after `prefix` ("Exception: "), except the layer's
+// account of a lost answer, which stands alone.
+inline QString prefixedUnlessLost(const QString& prefix, const QString& message) {
+    return isLostAnswerMessage(message) ? message : prefix + message;
+}
+
 } // namespace brakenvale::lost_answer
