@@ -33,6 +33,7 @@
 #include "features/support_chat/data/support_repository_impl.h"
 #include "features/surveillance/data/surveillance_alert_remote_data_source.h"
 #include "features/surveillance/data/surveillance_setting_remote_data_source.h"
+#include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
@@ -712,6 +713,17 @@ QList<Site> sites() {
                          return toldOf(
                              s.bulkUpdateSymbols(QJsonArray{QJsonObject{{"symbol_id", 1}}}, QStringLiteral("MCX"), 1));
                      })},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateSymbols",
+         [symbols](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             // The date settings' repository, over the same bulk update.
+             auto& s = t.keep<symbol_settings::DateSettingsRepositoryImpl>(t.api(), t.endpoints(),
+                                                                           std::shared_ptr<Symbols>(symbols(t)));
+             const QStringList ids{QStringLiteral("1")};
+             symbol_settings::SymbolBulkDates dates;
+             dates.expiryDate = QDate(2026, 3, 31);
+             auto pending = toldOf(s.updateDateSettings(QStringLiteral("MCX"), ids, dates));
+             co_return co_await pending;
+         }},
         {"SymbolSettingsDatasourceImpl::bulkUpdateScriptBans",
          on<symbol_settings::ScriptSettingsUseCases>(
              scriptSettings,
