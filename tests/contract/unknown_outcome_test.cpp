@@ -8,6 +8,7 @@
 #include "core/network/api_type.h"
 #include "core/network/device_identity.h"
 #include "core/network/session_value_store.h"
+#include "core/utils/decimal_amount.h"
 #include "core/utils/env_file.h"
 #include "features/auth/data/auth_remote_data_source.h"
 #include "features/auth/data/change_password_remote_data_source.h"

@@ -13,6 +13,7 @@
 #include "tests/support/reply_dropping_proxy.h"
 #include "tests/support/zone_for_test.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
