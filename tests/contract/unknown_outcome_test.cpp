@@ -364,7 +364,7 @@ QList<Site> sites() {
         {"AuthRemoteDataSourceImpl::lockMe",
          on<AuthRemoteDataSourceImpl>(
              [](UnknownOutcomeTest& t) {
-                 static DeviceIdentity device(nullptr, nullptr);
+                 auto& device = t.keep<DeviceIdentity>(nullptr, nullptr);
                  return std::make_unique<AuthRemoteDataSourceImpl>(t.api(), t.endpoints(), device);
              },
              [](auto& s) { return toldOf(s.lockMe()); }),
