@@ -83,3 +83,16 @@ brakenvale_add_test(endpoint_catalogue_test
             feature_users_activity feature_users_settings_tabs feature_users feature_audit_reports
             feature_operations
 )
+
+# Every call site that sends a request that acts, its answer and the look-up of its outcome lost:
+# what the call tells, and the key its second press goes under.
+brakenvale_add_test(unknown_outcome_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        contract/unknown_outcome_test.cpp
+    DEPENDS feature_orders feature_positions feature_order_entry feature_histories feature_users feature_users_activity
+            feature_binary_trading feature_operations feature_trades feature_auth feature_auth_desktop feature_market_watch
+            feature_surveillance feature_support_chat feature_trade_settings feature_symbol_settings
+            feature_exchange_settings feature_settlement feature_users_settings_tabs core_request core_storage sandbox
+)

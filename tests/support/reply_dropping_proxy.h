@@ -33,6 +33,8 @@ public:
     // The next `times` such requests never reach the server: the client's connection is closed
     // once the proxy has read them.
     void loseRequests(const QString& method, const QString& pathPrefix, int times = 1);
+    // Every request and answer from now on passes, whatever was asked above.
+    void clearDrops() { m_drops.clear(); }
 
     // "METHOD /path" of every request that passed through, in order.
     const QStringList& requests() const { return m_requests; }

@@ -79,6 +79,15 @@ std::optional<qint64> ApiJsonHelpers::apiErrorCode(const QJsonObject& map) {
     return parsed;
 }
 
+std::optional<QString> ApiJsonHelpers::lostAnswer(int status, const QJsonValue& body) {
+    if (status != 0 || !body.isObject())
+        return std::nullopt;
+    const QJsonValue error = body.toObject().value(QLatin1String("error"));
+    if (!error.isString() || !lost_answer::isLostAnswerMessage(error.toString()))
+        return std::nullopt;
+    return error.toString();
+}
+
 QString ApiJsonHelpers::messageOr(const QJsonValue& body, const QString& fallback) {
     if (body.isObject())
         if (std::optional<QString> message = apiMessage(body.toObject()))

@@ -25,6 +25,10 @@ public:
     static QString typeName(const QJsonValue& value);
     // What a reply that is not an object reads as: "API must return a JSON object (got <type>).".
     static QString notAnObjectText(const QJsonValue& value);
+    // The request layer's account of an acting request whose answer was lost (`lost_answer`): a
+    // reply of status 0 whose "error" is those words. A reader passes it on as it is, before any
+    // words of its own for a failed request; none for any other reply.
+    static std::optional<QString> lostAnswer(int status, const QJsonValue& body);
     // A body's message as apiMessage reads it (a body that is no object has none), else `fallback`.
     static QString messageOr(const QJsonValue& body, const QString& fallback);
     // A body that is an object whose "success" is exactly true, or exactly false.

@@ -18,4 +18,16 @@ inline bool isLostAnswerMessage(const QString& message) {
     return message == kOutcomeUnknown || message == kNothingDone;
 }
 
+// A screen's own words for a failed request, or the layer's account of a lost answer in `message`
+// instead: a screen that words its failures never words an outcome not known as a failure.
+inline QString ownWordsUnlessLost(const QString& own, const QString& message) {
+    return isLostAnswerMessage(message) ? message : own;
+}
+
+// A failure's words as a screen shows them after `prefix` ("Exception: "), except the layer's
+// account of a lost answer, which stands alone.
+inline QString prefixedUnlessLost(const QString& prefix, const QString& message) {
+    return isLostAnswerMessage(message) ? message : prefix + message;
+}
+
 } // namespace brakenvale::lost_answer

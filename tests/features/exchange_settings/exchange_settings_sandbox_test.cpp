@@ -1,9 +1,12 @@
 #include "core/network/api_type.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/exchange_settings_module.h"
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_switch_tab.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 #include "sandbox/exchange_admin_routes.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 
 #include <QJsonArray>
+#include <QTableView>
+#include <QTest>
 
 #include <algorithm>
 #include <ctime>
@@ -192,6 +197,60 @@ TEST_F(ExchangeSettingsSandboxTest, AHolidayWhoseOutcomeIsNotKnownIsSaidSoAndSav
             first.append(request);
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first[0].header(QStringLiteral("idempotency-key")), first[1].header(QStringLiteral("idempotency-key")));
+    endRequestsInFlight();
+}
+
+// The odd-lot switch set on two ticked exchanges, its answer and the look-up of its outcome lost:
+// the tab keeps both exchanges ticked, so Update pressed again sends the same request under the
+// same key instead of asking for a selection anew.
+TEST_F(ExchangeSettingsSandboxTest, ASwitchWhoseOutcomeIsNotKnownKeepsItsExchangesTickedAndGoesAgainUnderItsKey) {
+    test::ReplyDroppingProxy proxy(server().port());
+    ASSERT_TRUE(proxy.start());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy.baseUrl().toString()));
+    std::unique_ptr<QWidget> window = test::makeWindow({1280, 800});
+    auto* tab = new ExchangeSwitchTab(ExchangeSwitch::oddLot, false, bloc.get(), window.get());
+    tab->setGeometry(window->rect());
+    window->show();
+    tab->render();
+    QTableView& view = tab->table()->view();
+    ASSERT_TRUE(waitUntil([&] { return view.model()->rowCount() >= 2; }));
+    for (int row : {0, 1})
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(row, 0)).center());
+    const QString path = QStringLiteral("/api/v1/admin/exchanges/settings/bulk");
+    const auto keys = [&] {
+        QStringList sent;
+        for (const sandbox::SandboxRequest& request : server().captured(path))
+            if (request.method == u"PUT")
+                sent.append(request.header(QStringLiteral("idempotency-key")));
+        return sent;
+    };
+    const auto update = [&](qsizetype sent) {
+        proxy.dropAnswers(QStringLiteral("PUT"), path);
+        proxy.dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+        QTest::mouseClick(tab->findChild<QAbstractButton*>(QStringLiteral("exchangeSwitchUpdate")), Qt::LeftButton);
+        QAbstractButton* yes = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (CommonDialog* dialog : CommonDialog::openDialogs(window.get()))
+                if ((yes = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_save"))))
+                    return true;
+            return false;
+        }));
+        QTest::mouseClick(yes, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return keys().size() == sent && !bloc->state().batchSubmitting; }));
+        EXPECT_EQ(bloc->state().errorMessage, QString(ApiType::kOutcomeUnknownMessage));
+        tab->render(); // as the page does on each state of its holder
+    };
+    server().clearCaptured();
+    update(1);
+    ASSERT_TRUE(waitUntil([&] { return !ConfirmActionDialog::isOpen(window.get()); }));
+    update(2);
+    ASSERT_EQ(keys().size(), 2);
+    EXPECT_EQ(keys()[0], keys()[1]);
+    QList<sandbox::SandboxRequest> sent;
+    for (const sandbox::SandboxRequest& request : server().captured(path))
+        if (request.method == u"PUT")
+            sent.append(request);
+    EXPECT_EQ(sent[0].body, sent[1].body);
     endRequestsInFlight();
 }
 

@@ -1,8 +1,12 @@
 // Groups over the sandbox: created, edited, deleted, their symbols paged, imported and exported as
 // CSV, and the group page's errors and late replies.
+#include "core/utils/lost_answer_words.h"
 #include "tests/features/trade_settings/trade_settings_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace brakenvale::trade_settings {
 namespace {
@@ -317,6 +321,59 @@ TEST(GroupBlocTest, SymbolsArrivingAfterTheUserSteppedBackAreDropped) {
         if (step == 2) {
             EXPECT_EQ(s.selectedExchangeId, QStringLiteral("2"));
         }
+    }
+}
+
+// Groups whose every change is sent but whose outcome is not known.
+struct UnknownGroups final : GroupRepository {
+    static Failure unknown() { return ServerFailure(QString(lost_answer::kOutcomeUnknown)); }
+    QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString e, QString) override {
+        co_return QList<Group>{Group{QStringLiteral("g") + e, e}};
+    }
+    QCoro::Task<Result<QList<Group>>> getGroups() override { co_return QList<Group>{Group{}}; }
+    QCoro::Task<Result<bool>> addGroup(QString, QString, bool, bool) override { co_return unknown(); }
+    QCoro::Task<Result<QString>> updateGroup(QString, QString, QString, bool, bool) override { co_return unknown(); }
+    QCoro::Task<Result<QString>> deleteGroup(QString, QString) override { co_return unknown(); }
+    QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString, QString) override {
+        co_return QList<GroupSymbol>{};
+    }
+    QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol) override { co_return unknown(); }
+    QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString, QString, QString, QString, QByteArray) override {
+        co_return unknown();
+    }
+};
+
+// A change whose outcome is not known is told so, never as the page's own "Failed to ..." words.
+TEST(GroupBlocTest, AChangeWhoseOutcomeIsNotKnownIsToldSo) {
+    GroupBloc bloc(groupUseCasesOver(std::make_shared<UnknownGroups>()));
+    ASSERT_TRUE(runTask(bloc.loadGroups()));
+    GroupSymbol symbol;
+    symbol.exchangeId = QStringLiteral("2");
+    symbol.groupId = QStringLiteral("201");
+    const std::pair<const char*, std::function<QCoro::Task<>()>> changes[] = {
+        {"add",
+         [&] {
+             return bloc.addGroup(AddGroupParams{QStringLiteral("2"), QStringLiteral("MCX_X")}, std::nullopt);
+         }},
+        {"update",
+         [&] {
+             return bloc.updateGroup(
+                 UpdateGroupParams{QStringLiteral("2"), QStringLiteral("201"), QStringLiteral("MCX")}, std::nullopt);
+         }},
+        {"delete", [&] { return bloc.deleteGroups(QStringLiteral("2"), {QStringLiteral("201")}, std::nullopt); }},
+        {"symbol", [&] { return bloc.updateGroupSymbol(symbol); }},
+        {"import",
+         [&] {
+             return bloc.importCsv(ImportGroupSymbolsCsvParams{QStringLiteral("2"), QStringLiteral("201"),
+                                                               QStringLiteral("a.csv"), QString(), QByteArray("x")});
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        bloc.clearMessages();
+        ASSERT_TRUE(runTask(change()));
+        EXPECT_EQ(bloc.state().errorMessage, QString(lost_answer::kOutcomeUnknown));
+        EXPECT_FALSE(bloc.state().isLoading);
     }
 }
 

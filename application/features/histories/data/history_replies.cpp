@@ -15,6 +15,8 @@ Failure historyReplyError(const QString& message) {
 } // namespace
 
 Result<QJsonObject> historyReplyRoot(int status, const QJsonValue& reply, const QString& failedTo) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status < 200 || status > 299)
         return historyReplyError(QStringLiteral("Failed to %1 (%2).").arg(failedTo).arg(status));
     if (!reply.isObject()) {

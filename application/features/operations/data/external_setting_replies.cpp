@@ -12,6 +12,8 @@ namespace brakenvale::operations {
 
 Result<QJsonObject> externalSettingEnvelope(int status, const QJsonValue& body, const QString& statusText,
                                             const QString& refusedText) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
+        return ServerFailure(*lost);
     if (status != 200)
         return ServerFailure(QStringLiteral("Exception: %1 (%2).").arg(statusText).arg(status));
     if (!body.isObject())

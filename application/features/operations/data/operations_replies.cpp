@@ -83,6 +83,8 @@ Result<OperationsListPage<RuleEntity, QString>> rulesPageFromReply(const QJsonVa
 }
 
 Result<QString> ruleWriteOutcome(int status, const QJsonValue& reply, const RuleWriteTexts& texts) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     const QJsonObject body = reply.toObject();
     if (!statusIsSuccess(status)) {
         if (reply.isObject() && messageGiven(body))
@@ -124,6 +126,8 @@ messageSettingsPageFromReply(const QJsonValue& reply, const QDateTime& now, bool
 
 Result<QString> messageSettingSaved(int status, const QJsonValue& body, const QString& failedStatus,
                                     const QString& refused, const QString& done) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
+        return ServerFailure(*lost);
     const std::optional<QString> message = messageSettingServerMessage(body);
     if (!statusIsSuccess(status))
         return ServerFailure(message.value_or(failedStatus.arg(status)));
@@ -135,6 +139,8 @@ Result<QString> messageSettingSaved(int status, const QJsonValue& body, const QS
 }
 
 Result<QString> messageSettingDeleted(int status, const QJsonValue& body) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
+        return ServerFailure(*lost);
     const std::optional<QString> message = messageSettingServerMessage(body);
     if (!statusIsSuccess(status))
         return ServerFailure(message.value_or(QStringLiteral("Failed to delete message (%1).").arg(status)));
@@ -183,6 +189,8 @@ Result<QList<ServerEntity>> serversFromReply(int status, const QJsonValue& reply
 }
 
 Result<QString> serverCreatedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (!statusIsSuccess(status))
         return ServerFailure(
             QStringLiteral("Failed to create server (%1). %2").arg(status).arg(serverReplyMessage(reply)));
@@ -194,6 +202,8 @@ Result<QString> serverCreatedFromReply(int status, const QJsonValue& reply) {
 }
 
 Result<Unit> serverUpdatedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status != 200)
         return ServerFailure(
             QStringLiteral("Failed to update server (%1). %2").arg(status).arg(serverReplyMessage(reply)));
@@ -218,6 +228,8 @@ Result<QList<InactivityPolicy>> inactivityPoliciesFromReply(int status, const QJ
 }
 
 Result<InactivityPoliciesUpdateResult> inactivityPoliciesSavedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (!statusIsSuccess(status))
         return ServerFailure(QStringLiteral("Failed to save policies (%1).").arg(status));
     if (!reply.isObject())

@@ -1,5 +1,7 @@
 #include "features/operations/presentation/inactivity_management_model.h"
 
+#include "core/utils/lost_answer_words.h"
+
 #include <QPointer>
 
 namespace brakenvale::operations {
@@ -56,7 +58,8 @@ QCoro::Task<InactivityManagementModel::SetOutcome> InactivityManagementModel::se
     m_saving = false;
     if (saved.isFailure()) {
         Q_EMIT changed();
-        co_return SetOutcome{SetOutcome::error, QStringLiteral("Exception: ") + saved.failure().message()};
+        co_return SetOutcome{SetOutcome::error,
+                             lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), saved.failure().message())};
     }
     applyPolicies(saved.value().policies);
     Q_EMIT changed();

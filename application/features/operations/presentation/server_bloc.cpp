@@ -1,5 +1,7 @@
 #include "features/operations/presentation/server_bloc.h"
 
+#include "core/utils/lost_answer_words.h"
+
 namespace brakenvale::operations {
 
 ServerBloc::ServerBloc(std::shared_ptr<ServerRepository> repository, QObject* parent)
@@ -102,7 +104,7 @@ QList<ServerEntity> ServerBloc::filterServers(const QList<ServerEntity>& servers
 void ServerBloc::fail(const Emitter<ServerState>& emit, const Failure& failure) {
     ServerState next = state();
     next.status = LoadStatus::failure;
-    next.errorMessage = QStringLiteral("Exception: ") + failure.message();
+    next.errorMessage = lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), failure.message());
     next.successMessage.reset();
     emit(next);
 }

@@ -1,6 +1,9 @@
 #include "features/support_chat/presentation/support_bloc.h"
 
+#include "core/utils/lost_answer_words.h"
 #include "features/support_chat/presentation/support_bloc_internal.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -98,6 +101,8 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
     }
     int ok = 0;
     int failed = 0;
+    QSet<qint64> unsent;
+    std::optional<QString> notKnown;
     for (const qint64 peer : recipients) {
         SupportMediaSend media;
         media.caption = mediaCaption(message);
@@ -110,12 +115,30 @@ QCoro::Task<> SupportBloc::onSendBulk(SendBulkSupportMessage event, Emit emit) {
         const Result<SupportMessageEntity> sent = co_await sending;
         if (!emit.isActive())
             co_return;
-        if (sent.isOk())
+        if (sent.isOk()) {
             ++ok;
-        else
+        } else {
             ++failed;
+            unsent.insert(peer);
+            if (!notKnown && lost_answer::isLostAnswerMessage(sent.failure().message()))
+                notKnown = sent.failure().message();
+        }
     }
     m_bulkSending = false;
+    if (notKnown) {
+        // Some message may or may not have gone: the layer's words, and only the users not known
+        // to have it stay ticked, so Send asks again under each one's key and nobody gets it twice.
+        QStringList kept;
+        for (const QString& tick : std::as_const(m_bulkSelected)) {
+            const qsizetype at = indexOf(tick);
+            if (at >= 0 && unsent.contains(m_conversations.at(at).peerProfileId))
+                kept.append(tick);
+        }
+        m_bulkSelected = kept;
+        emitLoaded(emit, *notKnown, true);
+        add(LoadSupportData{true});
+        co_return;
+    }
     m_bulkMode = false;
     m_bulkSelected.clear();
     QString banner;

@@ -32,6 +32,8 @@ QString statusText(const QString& start, int status) {
 } // namespace
 
 Result<QJsonObject> surveillanceEnvelope(int status, const QJsonValue& reply, const QString& fallback) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (!reply.isObject())
         return ServerFailure(notAnObject(reply));
     const QJsonObject body = reply.toObject();
@@ -106,6 +108,8 @@ Result<qint64> settingsChangedFromReply(int status, const QJsonValue& reply, con
 }
 
 Result<QString> settingsImportedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status >= 200 && status <= 299) {
         if (!reply.isObject())
             return QStringLiteral("Import completed.");

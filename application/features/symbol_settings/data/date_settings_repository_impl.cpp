@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/lost_answer_words.h"
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 
 #include <QSet>
@@ -11,7 +12,7 @@ namespace brakenvale::symbol_settings {
 namespace {
 
 Failure dsrException(const QString& message) {
-    return ServerFailure(QStringLiteral("Exception: ") + message);
+    return ServerFailure(lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), message));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/symbol_settings/data/symbol_settings_replies.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
@@ -313,6 +314,8 @@ Result<IndianMarketSessionStatus> readSessionStatusReply(const QJsonValue& reply
 }
 
 Result<QString> readSessionUpdateReply(const QJsonValue& reply, int status) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (!symbolStatusOk(status))
         return ServerFailure(QStringLiteral("Failed to update session (%1).").arg(status));
     if (!reply.isObject())

@@ -2,6 +2,7 @@
 // need no request layer, so they build alone (the fuzz targets link them without it).
 #include "features/trade_settings/data/trade_settings_replies.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "features/trade_settings/data/group_model.h"
@@ -162,6 +163,8 @@ QString tradeUpdateError(int status, const QJsonValue& reply) {
 } // namespace
 
 Result<TradeSettingsBulkUpdateResult> tradeBulkReply(int status, const QJsonValue& body) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
+        return ServerFailure(*lost);
     if (status != 200)
         return ServerFailure(tradeUpdateError(status, body));
     TradeSettingsBulkUpdateResult result = TradeSettingsBulkUpdateResponseModel::parse(body);
@@ -172,6 +175,8 @@ Result<TradeSettingsBulkUpdateResult> tradeBulkReply(int status, const QJsonValu
 }
 
 Result<Unit> tradeSaveReply(int status, const QJsonValue& body) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
+        return ServerFailure(*lost);
     const bool accepted = status >= 200 && status < 300 &&
                           !(body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(false));
     if (!accepted)
@@ -227,6 +232,8 @@ Result<QList<Group>> exchangeGroupsFromReply(int status, const QJsonValue& reply
 }
 
 Result<bool> groupAddedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status != 200 && status != 201)
         return ServerFailure(QStringLiteral("Failed to create group (%1).").arg(status));
     const QJsonObject body = reply.toObject();
@@ -236,6 +243,8 @@ Result<bool> groupAddedFromReply(int status, const QJsonValue& reply) {
 }
 
 Result<QString> groupUpdatedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status != 200 && status != 204)
         return ServerFailure(QStringLiteral("Failed to update group (%1).").arg(status));
     if (status == 204 || groupNoBody(reply))
@@ -290,6 +299,8 @@ Result<GroupSymbolsPage> groupSymbolsPageFromReply(int status, const QJsonValue&
 }
 
 Result<QString> groupSymbolUpdatedFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status != 200 && status != 204)
         return ServerFailure(QStringLiteral("Failed to update symbol (%1).").arg(status));
     if (status == 204 || groupNoBody(reply))

@@ -1,5 +1,6 @@
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 
+#include "core/utils/lost_answer_words.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 
 namespace brakenvale::trade_settings {
@@ -83,11 +84,12 @@ QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroupsForExchange(QStr
 
 namespace {
 
-// The reads and saves of groups say only that the server failed.
+// The reads and saves of groups say only that the server failed, or that the outcome of a save
+// is not known.
 template <class T>
 Result<T> groupPlain(Result<T> result) {
     if (result.isFailure())
-        return tradeServerError();
+        return lost_answer::isLostAnswerMessage(result.failure().message()) ? result : Result<T>(tradeServerError());
     return result;
 }
 
@@ -95,7 +97,8 @@ Result<T> groupPlain(Result<T> result) {
 template <class T>
 Result<T> groupWithReason(Result<T> result) {
     if (result.isFailure())
-        return ServerFailure(QStringLiteral("Exception: ") + result.failure().message());
+        return ServerFailure(
+            lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), result.failure().message()));
     return result;
 }
 

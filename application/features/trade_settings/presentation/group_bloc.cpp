@@ -1,5 +1,7 @@
 #include "features/trade_settings/presentation/group_bloc.h"
 
+#include "core/utils/lost_answer_words.h"
+
 #include <QPointer>
 
 namespace brakenvale::trade_settings {
@@ -178,7 +180,7 @@ QCoro::Task<> GroupBloc::changeGroup(Change change, QString failure, Message mes
     if (!self || isClosed())
         co_return;
     if (changed.isFailure()) {
-        fail(failure);
+        fail(lost_answer::ownWordsUnlessLost(failure, changed.failure().message()));
         co_return;
     }
     const QString text = message(changed.value());
@@ -272,7 +274,7 @@ QCoro::Task<> GroupBloc::updateGroupSymbol(GroupSymbol symbol) {
     if (!self || isClosed())
         co_return;
     if (updated.isFailure()) {
-        fail(QStringLiteral("Failed to update symbol"));
+        fail(lost_answer::ownWordsUnlessLost(QStringLiteral("Failed to update symbol"), updated.failure().message()));
         co_return;
     }
     co_await reloadSymbols(symbol.exchangeId, symbol.groupId, updated.value());

@@ -63,6 +63,8 @@ QString importReplyError(const QJsonValue& body) {
 } // namespace
 
 Result<TradeImportResult> tradeImportFromReply(int status, const QJsonValue& reply) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     if (status < 200 || status > 299) {
         QString message = importReplyError(reply);
         if (message.trimmed().isEmpty())

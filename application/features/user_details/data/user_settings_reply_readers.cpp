@@ -5,6 +5,7 @@
 #include "features/user_details/data/user_quantity_settings_repository_impl.h"
 #include "features/user_details/data/user_settings_exchange_symbols.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 #include "core/utils/number_readers.h"
@@ -76,6 +77,8 @@ qint64 UserQuantitySettingsReaders::toInt(const QJsonValue& value) {
 }
 
 Result<QJsonObject> UserQuantitySettingsReaders::checkedRoot(int status, const QJsonValue& body) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, body))
+        return ServerFailure(*lost);
     const QJsonObject root = body.isObject() ? body.toObject() : QJsonObject();
     const QString message = settingsText(root.value(QLatin1String("message")));
     if (status < 200 || status > 299)

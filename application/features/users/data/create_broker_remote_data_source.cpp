@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/lost_answer_words.h"
 
 namespace brakenvale {
 
@@ -29,7 +30,8 @@ QCoro::Task<Result<CreatedBroker>> CreateBrokerRepositoryImpl::createBroker(Crea
     auto sending = m_remote->createBroker(std::move(request));
     Result<CreatedBroker> sent = co_await sending;
     if (sent.isFailure())
-        co_return ServerFailure(QStringLiteral("Exception: ") + sent.failure().message());
+        co_return ServerFailure(
+            lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), sent.failure().message()));
     co_return sent;
 }
 

@@ -1,5 +1,6 @@
 #include "features/users/data/user_create_draft_repository_impl.h"
 
+#include "core/utils/lost_answer_words.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 
@@ -17,7 +18,7 @@ Result<T> draftRepositoryResult(Result<T> result) {
         return result;
     const Failure& failure = result.failure();
     if (failure.kind() == FailureKind::server)
-        return ServerFailure(QStringLiteral("Exception: ") + failure.message());
+        return ServerFailure(lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), failure.message()));
     return ServerFailure(failure.message());
 }
 

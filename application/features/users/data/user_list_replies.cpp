@@ -2,6 +2,7 @@
 // they need no request layer, so they build alone (the fuzz targets link them without it).
 #include "features/users/data/user_list_replies.h"
 
+#include "core/utils/api_json_helpers.h"
 #include "core/utils/checked_number.h"
 #include "features/hierarchy/user_records.h"
 
@@ -99,6 +100,8 @@ bool userRecordIsMaster(const QJsonObject& record) {
 }
 
 Result<Unit> readUserUpdateReply(int status, const QJsonValue& reply, const QString& failed) {
+    if (std::optional<QString> lost = ApiJsonHelpers::lostAnswer(status, reply))
+        return ServerFailure(*lost);
     const QJsonObject body = userListBody(reply);
     const std::optional<QString> message = userListErrorMessage(body);
     if (status < 200 || status > 299)

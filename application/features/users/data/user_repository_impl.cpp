@@ -3,6 +3,7 @@
 #include "core/export/export_table.h"
 #include "core/export/table_export_service.h"
 #include "core/utils/decimal_amount.h"
+#include "core/utils/lost_answer_words.h"
 #include "features/users/data/user_remote_data_source.h"
 
 #include <QLocale>
@@ -14,7 +15,8 @@ namespace {
 template <class T>
 Result<T> userServerFailure(Result<T> result) {
     if (result.isFailure())
-        return ServerFailure(QStringLiteral("Exception: ") + result.failure().message());
+        return ServerFailure(
+            lost_answer::prefixedUnlessLost(QStringLiteral("Exception: "), result.failure().message()));
     return result;
 }
 

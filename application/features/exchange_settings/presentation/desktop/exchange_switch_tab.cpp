@@ -152,6 +152,8 @@ void ExchangeSwitchTab::leave() {
 
 void ExchangeSwitchTab::succeeded(const ExchangeSettingsState&, bool) {
     m_pending.clear();
+    m_selected.clear();
+    render();
 }
 
 void ExchangeSwitchTab::toggleSelected(qint64 id) {
@@ -211,8 +213,9 @@ void ExchangeSwitchTab::submit() {
     ConfirmActionDialog::confirmUpdate(this, [self, items] {
         if (!self || !self->m_bloc)
             return;
+        // The exchanges stay ticked until the update is saved: after a refusal, or an outcome not
+        // known, Update sends the same request again.
         self->m_pending.clear();
-        self->m_selected.clear();
         self->m_bloc->add(SubmitExchangeSettingsBatchEvent{items});
         self->render();
     });

@@ -1,0 +1,852 @@
+// Every request the client sends that acts, with its answer and the look-up of its outcome both
+// lost: the call that sent it tells the request layer's words for an outcome not known (no
+// failure words of its own), and the same call made again, as a second press makes it, goes under
+// the same idempotency key. The rows are the client's own call sites, found in its sources, so a
+// new one without a row fails.
+#include "brakenvale_source_dir.h"
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/network/device_identity.h"
+#include "core/network/session_value_store.h"
+#include "core/utils/decimal_amount.h"
+#include "core/utils/env_file.h"
+#include "features/auth/data/auth_remote_data_source.h"
+#include "features/auth/data/change_password_remote_data_source.h"
+#include "features/auth/data/mfa_totp_remote_data_source.h"
+#include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/exchange_settings/data/exchange_settings_repository_impl.h"
+#include "features/histories/data/login_history_data_source.h"
+#include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "features/operations/data/external_setting_remote_data_source.h"
+#include "features/operations/data/inactivity_policies_remote_data_source.h"
+#include "features/operations/data/message_settings_remote_data_source.h"
+#include "features/operations/data/rules_remote_data_source.h"
+#include "features/operations/data/server_remote_data_source.h"
+#include "features/operations/presentation/inactivity_management_model.h"
+#include "features/operations/presentation/server_bloc.h"
+#include "features/order_entry/data/trade_order_remote_data_source.h"
+#include "features/orders/data/orders_remote_data_source.h"
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/settlement/data/bhav_copy_repository_impl.h"
+#include "features/settlement/data/master_sharing_repository_impl.h"
+#include "features/settlement/data/settlement_progress_repository_impl.h"
+#include "features/settlement/data/settlement_root_summary_remote_data_source.h"
+#include "features/support_chat/data/support_repository_impl.h"
+#include "features/surveillance/data/surveillance_alert_remote_data_source.h"
+#include "features/surveillance/data/surveillance_setting_remote_data_source.h"
+#include "features/symbol_settings/data/date_settings_repository_impl.h"
+#include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
+#include "features/symbol_settings/data/symbol_lookup_cache.h"
+#include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/script_settings_use_cases.h"
+#include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/data/trade_settings_repository_impl.h"
+#include "features/trades/data/manual_trade_remote_data_source.h"
+#include "features/user_activity/data/user_accounting_remote_data_source.h"
+#include "features/user_activity/data/user_credit_data_source.h"
+#include "features/user_activity/data/user_position_data_source.h"
+#include "features/user_activity/data/wallet_transaction_record.h"
+#include "features/user_details/data/user_exchange_position_limit_repository_impl.h"
+#include "features/user_details/data/user_intraday_square_off_repository_impl.h"
+#include "features/user_details/data/user_quantity_settings_repository_impl.h"
+#include "features/users/data/create_broker_remote_data_source.h"
+#include "features/users/data/user_create_draft_remote_data_source.h"
+#include "features/users/data/user_create_draft_repository_impl.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/data/user_remote_data_source.h"
+#include "features/users/data/user_repository_impl.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/reply_dropping_proxy.h"
+
+#include <QCoroSignal>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace brakenvale::test {
+namespace {
+
+// What a call's result tells a person: its failure's words, or that it went through.
+const QString kDone = QStringLiteral("(done)");
+
+template <class T>
+QString told(const Result<T>& result) {
+    if (result.isFailure())
+        return result.failure().message();
+    // A result that carries its own refusal (a bulk update the server turned down) says it so.
+    if constexpr (requires {
+                      result.value().success;
+                      result.value().message;
+                  })
+        if (!result.value().success)
+            return result.value().message;
+    return kDone;
+}
+
+template <class T>
+QString told(const ApiParser<T>& parsed) {
+    if (parsed.statusType == ApiResponseType::success)
+        return kDone;
+    return parsed.message.value_or(parsed.exception.value_or(QString()));
+}
+
+template <class T>
+QCoro::Task<QString> toldOf(QCoro::Task<T> task) {
+    co_return told(co_await task);
+}
+
+class UnknownOutcomeTest : public RequestLayerFixture {
+public:
+    using RequestLayerFixture::api;
+    using RequestLayerFixture::store;
+
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        proxy = std::make_unique<ReplyDroppingProxy>(server().port());
+        ASSERT_TRUE(proxy->start());
+        // Every request, the look-up of a lost answer included, goes through the proxy.
+        environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + proxy->baseUrl().toString()));
+        build();
+        signIn(QStringLiteral("admin"));
+        ASSERT_TRUE(files.isValid());
+    }
+    void TearDown() override {
+        endRequestsInFlight();
+        kept.clear();
+        RequestLayerFixture::TearDown();
+        proxy.reset();
+    }
+
+public:
+    const Api& endpoints() { return layer().api(); }
+    // `T` made of `args`, kept until every request in flight has ended: what a call started may
+    // still resume into it after the call.
+    template <class T, class... Args>
+    T& keep(Args&&... args) {
+        auto made = std::make_shared<T>(std::forward<Args>(args)...);
+        kept.push_back(made);
+        return *made;
+    }
+    // A file of `bytes` in the test's own folder, by its path.
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = files.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+
+protected:
+    std::vector<std::shared_ptr<void>> kept;
+    std::unique_ptr<ReplyDroppingProxy> proxy;
+    QTemporaryDir files;
+};
+
+// A call site: the function that sends the request ("Class::function", as its source names it)
+// and a call that reaches it, made by a person's press.
+struct Site {
+    const char* name;
+    std::function<QCoro::Task<QString>(UnknownOutcomeTest&)> press;
+    const char* user = "admin";
+};
+
+// The functions that send a request that acts, by the file they are in: "Class::function" of
+// each definition whose body calls the request layer's acting calls.
+QSet<QString> actingCallSitesInSources() {
+    static const QRegularExpression acting(QStringLiteral(
+        R"(\.(postApi|putApi|updateApi|updateSpecificApi|deleteApi|postMultipartApi|putMultipartApi)\()"));
+    static const QRegularExpression definition(QStringLiteral(R"(^(?:[A-Za-z_][\w:<>,\s*&]*\s)?(\w+)::(~?\w+)\()"));
+    QSet<QString> sites;
+    QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application/features"), {QStringLiteral("*.cpp")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile source(it.next());
+        if (!source.open(QIODevice::ReadOnly))
+            continue;
+        QString current;
+        for (const QString& line : QString::fromUtf8(source.readAll()).split(u'\n')) {
+            if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
+                current = m.captured(1) + QStringLiteral("::") + m.captured(2);
+            if (acting.match(line).hasMatch())
+                sites.insert(current);
+        }
+    }
+    return sites;
+}
+
+// Sites whose outcome a person does not ask about again: the sign-in family (open to anyone, so
+// the server keeps no key for it) and the sign-out, which ends the session either way.
+const QSet<QString> kNotAsked = {
+    QStringLiteral("AuthRemoteDataSourceImpl::sendSignIn"),
+    QStringLiteral("AuthRemoteDataSourceImpl::loginMfa"),
+    QStringLiteral("AuthRemoteDataSourceImpl::demoLogin"),
+    QStringLiteral("AuthRemoteDataSourceImpl::logout"),
+};
+
+template <class Source>
+auto on(std::function<std::unique_ptr<Source>(UnknownOutcomeTest&)> make,
+        std::function<QCoro::Task<QString>(Source&)> call) {
+    return [make, call](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+        std::shared_ptr<Source> source = make(t);
+        t.keep<std::shared_ptr<Source>>(source);
+        auto pending = call(*source);
+        co_return co_await pending;
+    };
+}
+
+// A data source built over the request layer and the endpoint catalogue.
+template <class Source>
+auto over(std::function<QCoro::Task<QString>(Source&)> call) {
+    return on<Source>([](UnknownOutcomeTest& t) { return std::make_unique<Source>(t.api(), t.endpoints()); },
+                      std::move(call));
+}
+
+// What the server page's holder says after `event` (an add or a status change) has run.
+template <class Event>
+QCoro::Task<QString> serverPageSays(UnknownOutcomeTest& t, Event event) {
+    auto& bloc = t.keep<operations::ServerBloc>(
+        std::make_shared<operations::ServerRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    bloc.add(event);
+    while (!bloc.state().errorMessage && !bloc.state().successMessage)
+        co_await qCoro(&bloc, &StateHolder::stateChanged);
+    co_return bloc.state().errorMessage.value_or(kDone);
+}
+
+QList<Site> sites() {
+    using namespace std::chrono_literals;
+    const QDateTime start(QDate(2025, 11, 5), QTime(3, 30), Qt::UTC);
+    const QDateTime end(QDate(2025, 11, 5), QTime(17, 30), Qt::UTC);
+    exchange_settings::ExchangeMarketScheduleInput schedule;
+    schedule.openDayCodes = {QStringLiteral("MON")};
+    schedule.openTime = QStringLiteral("09:00");
+    schedule.closeTime = QStringLiteral("23:00");
+    schedule.tradeStartTime = QStringLiteral("09:00");
+    exchange_settings::ExchangeSessionSlotInput slot = exchange_settings::ExchangeSessionSlotInput::empty();
+    slot.openDayCodes = {QStringLiteral("MON")};
+    slot.startTime = QStringLiteral("09:00");
+    slot.endTime = QStringLiteral("17:00");
+    slot.tradeStartTime = QStringLiteral("09:00");
+    exchange_settings::AdminSymbolCreateInput symbol;
+    symbol.exchangeId = 1;
+    symbol.symbol = QStringLiteral("NEWSYM");
+    symbol.title = QStringLiteral("New symbol");
+    symbol.lotSize = 1;
+    symbol.segment = QStringLiteral("FUTURES");
+
+    using ES = exchange_settings::ExchangeSettingsRepositoryImpl;
+    using TS = trade_settings::TradeSettingsRepositoryImpl;
+    using Groups = trade_settings::GroupRepositoryImpl;
+    using Support = support::SupportRemoteDataSourceImpl;
+    using Alerts = surveillance::SurveillanceAlertRemoteDataSourceImpl;
+    using SurvSettings = surveillance::SurveillanceSettingRemoteDataSourceImpl;
+    using Watchlists = WatchlistRemoteDataSourceImpl;
+    using Symbols = symbol_settings::SymbolSettingsDatasourceImpl;
+    const auto support = [](UnknownOutcomeTest& t) {
+        return std::make_unique<Support>(t.api(), t.endpoints(), t.store);
+    };
+    const auto symbols = [](UnknownOutcomeTest& t) {
+        return std::make_unique<Symbols>(t.api(), t.endpoints(),
+                                         std::make_shared<symbol_settings::SymbolLookupCache>());
+    };
+    // The repositories the state holders act through, over their data sources.
+    const auto groups = [](UnknownOutcomeTest& t) {
+        return std::make_unique<trade_settings::GroupRepositoryImpl>(
+            std::make_shared<trade_settings::GroupRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto tradeSettings = [](UnknownOutcomeTest& t) {
+        return std::make_unique<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto users = [](UnknownOutcomeTest& t) {
+        return std::make_unique<UserRepositoryImpl>(std::make_shared<UserRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto drafts = [](UnknownOutcomeTest& t) {
+        return std::make_unique<UserCreateDraftRepositoryImpl>(
+            std::make_shared<UserCreateDraftRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto brokers = [](UnknownOutcomeTest& t) {
+        return std::make_unique<CreateBrokerRepositoryImpl>(
+            std::make_shared<CreateBrokerRemoteDataSourceImpl>(t.api(), t.endpoints()));
+    };
+    const auto scriptSettings = [symbols](UnknownOutcomeTest& t) {
+        return std::make_unique<symbol_settings::ScriptSettingsUseCases>(std::shared_ptr<Symbols>(symbols(t)));
+    };
+    const auto settlement = [](UnknownOutcomeTest& t) {
+        return std::make_unique<SettlementProgressRepositoryImpl>(t.api(), t.endpoints(), nullptr);
+    };
+
+    return {
+        // Trades, orders, positions.
+        {"ManualTradeRemoteDataSourceImpl::placeManualTrade", over<ManualTradeRemoteDataSourceImpl>([](auto& s) {
+             PlaceManualTradeParams p;
+             p.profileId = 5;
+             p.exchangeId = 1;
+             p.symbol = QStringLiteral("GOLD");
+             p.side = QStringLiteral("BUY");
+             p.quantity = QStringLiteral("1");
+             p.price = QStringLiteral("1000");
+             p.tradeDate = p.executionDate = QStringLiteral("2025-11-05");
+             p.tradeTime = p.executionTime = QStringLiteral("10:00:00");
+             return toldOf(s.placeManualTrade(p));
+         })},
+        {"OrdersRemoteDataSourceImpl::updateOrder", over<OrdersRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.updateOrder(7, QStringLiteral("LIMIT"), QStringLiteral("900"), QStringLiteral("2"), {}));
+         })},
+        {"OrdersRemoteDataSourceImpl::cancelOrdersBulk", over<OrdersRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.cancelOrdersBulk({7, 8}));
+         })},
+        {"OrdersRemoteDataSourceImpl::sendTradeAction",
+         over<OrdersRemoteDataSourceImpl>([](auto& s) { return toldOf(s.deleteOrder(7, QStringLiteral("typo"))); })},
+        {"PositionsRemoteDataSourceImpl::closePositions",
+         over<PositionsRemoteDataSourceImpl>([](auto& s) { return toldOf(s.closePositions({3}, std::nullopt)); })},
+        {"PositionsRemoteDataSourceImpl::rolloverPositions",
+         over<PositionsRemoteDataSourceImpl>([](auto& s) { return toldOf(s.rolloverPositions({3})); })},
+        {"TradeOrderRemoteDataSourceImpl::placeOrder",
+         on<TradeOrderRemoteDataSourceImpl>(
+             [](UnknownOutcomeTest& t) {
+                 return std::make_unique<TradeOrderRemoteDataSourceImpl>(
+                     t.api(), t.endpoints(),
+                     []() -> QCoro::Task<LoginDeviceDetails> { co_return LoginDeviceDetails{}; });
+             },
+             [](auto& s) {
+                 PlaceOrderParams p;
+                 p.symbol = QStringLiteral("GOLD");
+                 p.orderType = QStringLiteral("MARKET");
+                 p.volume = 1;
+                 return toldOf(s.placeOrder(p));
+             }),
+         "client"},
+        {"BinaryRemoteDataSourceImpl::placeTrade",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& catalogue =
+                 t.keep<binary::BinarySymbolCatalogue>(t.api(), t.endpoints(), [] { return QDateTime(); });
+             auto& source = t.keep<binary::BinaryRemoteDataSourceImpl>(t.api(), t.endpoints(), catalogue);
+             const binary::PlaceBinaryTradeParams up{.symbolId = 1, .timeframeId = 1, .direction = "UP", .amount = 100};
+             auto pending = toldOf(source.placeTrade(up));
+             co_return co_await pending;
+         },
+         "client"},
+
+        // The trading account's own settings.
+        {"WatchlistRemoteDataSourceImpl::createWatchlist",
+         over<Watchlists>([](auto& s) { return toldOf(s.createWatchlist(QStringLiteral("Metals"))); }), "client"},
+        {"WatchlistRemoteDataSourceImpl::updateWatchlist", over<Watchlists>([](auto& s) {
+             return toldOf(s.updateWatchlist(QStringLiteral("1"), QStringLiteral("Gold")));
+         }),
+         "client"},
+        {"WatchlistRemoteDataSourceImpl::deleteWatchlist",
+         over<Watchlists>([](auto& s) { return toldOf(s.deleteWatchlist(QStringLiteral("1"))); }), "client"},
+        {"WatchlistRemoteDataSourceImpl::addWatchlistSymbol",
+         over<Watchlists>([](auto& s) { return toldOf(s.addWatchlistSymbol(QStringLiteral("1"), 1, 1)); }), "client"},
+        {"WatchlistRemoteDataSourceImpl::removeWatchlistSymbol",
+         over<Watchlists>([](auto& s) { return toldOf(s.removeWatchlistSymbol(QStringLiteral("1"), 1)); }), "client"},
+        {"WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSequence",
+         over<Watchlists>([](auto& s) { return toldOf(s.updateWatchlistSymbolSequence(QStringLiteral("1"), 1, 2)); }),
+         "client"},
+        {"ChangePasswordRemoteDataSourceImpl::post", over<ChangePasswordRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.changePassword(QStringLiteral("Secret#12"), QStringLiteral("Secret#12"),
+                                            QStringLiteral("client123"), std::nullopt));
+         }),
+         "client"},
+        {"MfaTotpRemoteDataSourceImpl::post",
+         over<MfaTotpRemoteDataSourceImpl>([](auto& s) { return toldOf(s.confirm(QStringLiteral("123456"))); })},
+        {"AuthRemoteDataSourceImpl::lockMe",
+         on<AuthRemoteDataSourceImpl>(
+             [](UnknownOutcomeTest& t) {
+                 auto& device = t.keep<DeviceIdentity>(nullptr, nullptr);
+                 return std::make_unique<AuthRemoteDataSourceImpl>(t.api(), t.endpoints(), device);
+             },
+             [](auto& s) { return toldOf(s.lockMe()); }),
+         "client"},
+        {"LoginHistoryRemoteSource::postLogout",
+         over<LoginHistoryRemoteSource>([](auto& s) { return toldOf(s.logoutSession(41)); })},
+
+        // Support and surveillance.
+        {"SupportRemoteDataSourceImpl::openConversation",
+         on<Support>(support, [](auto& s) { return toldOf(s.openConversation(true, 5)); })},
+        {"SupportRemoteDataSourceImpl::sendTextMessage",
+         on<Support>(support,
+                     [](auto& s) { return toldOf(s.sendTextMessage(QStringLiteral("Hello"), 5, std::nullopt, {})); })},
+        {"SupportRemoteDataSourceImpl::sendMediaMessage",
+         on<Support>(support,
+                     [](auto& s) {
+                         return toldOf(s.sendMediaMessage(QStringLiteral("look"), QStringLiteral("1"),
+                                                          QStringLiteral("image"), 5, QStringLiteral("u1")));
+                     })},
+        {"SupportRemoteDataSourceImpl::uploadMedia",
+         [support](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             std::shared_ptr<Support> s = support(t);
+             t.keep<std::shared_ptr<Support>>(s);
+             Support::Upload upload;
+             upload.path = t.file(QStringLiteral("shot.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+             upload.kind = QStringLiteral("image");
+             upload.peerProfileId = 5;
+             auto pending = toldOf(s->uploadMedia(upload));
+             co_return co_await pending;
+         }},
+        {"SupportRemoteDataSourceImpl::sendBulkMessages",
+         on<Support>(support,
+                     [](auto& s) {
+                         return toldOf(s.sendBulkMessages(QStringLiteral("Notice"), {5, 6}));
+                     })},
+        {"SupportRemoteDataSourceImpl::editMessage",
+         on<Support>(support,
+                     [](auto& s) { return toldOf(s.editMessage(QStringLiteral("Fixed"), QStringLiteral("1"))); })},
+        {"SupportRemoteDataSourceImpl::deleteMessage",
+         on<Support>(support, [](auto& s) { return toldOf(s.deleteMessage(QStringLiteral("1"))); })},
+        {"SupportRemoteDataSourceImpl::markConversationRead",
+         on<Support>(support, [](auto& s) { return toldOf(s.markConversationRead(QStringLiteral("1"))); })},
+        {"SupportRemoteDataSourceImpl::markConversationDelivered",
+         on<Support>(support,
+                     [](auto& s) { return toldOf(s.markConversationDelivered(QStringLiteral("1"), std::nullopt)); })},
+        {"SurveillanceAlertRemoteDataSourceImpl::investigateAlert", over<Alerts>([](auto& s) {
+             return toldOf(s.investigateAlert({.alertId = 1, .status = "RESOLVED", .comment = "checked"}));
+         })},
+        {"SurveillanceAlertRemoteDataSourceImpl::markAlertRead",
+         over<Alerts>([](auto& s) { return toldOf(s.markAlertRead(1)); })},
+        {"SurveillanceAlertRemoteDataSourceImpl::markAllAlertsRead",
+         over<Alerts>([](auto& s) { return toldOf(s.markAllAlertsRead()); })},
+        {"SurveillanceSettingRemoteDataSourceImpl::saveSettings", over<SurvSettings>([](auto& s) {
+             return toldOf(s.saveSettings({QJsonObject{{"type", "HIGH_TURNOVER"}, {"exchange_id", 1}}}));
+         })},
+        {"SurveillanceSettingRemoteDataSourceImpl::deleteSettings",
+         over<SurvSettings>([](auto& s) { return toldOf(s.deleteSettings({1})); })},
+        {"SurveillanceSettingRemoteDataSourceImpl::importSettings", over<SurvSettings>([](auto& s) {
+             surveillance::ImportSurveillanceSettingsParams p;
+             p.type = QStringLiteral("HIGH_TURNOVER");
+             p.fileName = QStringLiteral("rules.csv");
+             p.fileBytes = QByteArray("exchange,limit\nMCX,10\n");
+             return toldOf(s.importSettings(p));
+         })},
+
+        // Settlement.
+        {"SettlementProgressRepositoryImpl::haltSettlementMarkets",
+         on<SettlementProgressRepositoryImpl>(
+             settlement,
+             [](auto& s) { return toldOf(s.haltSettlementMarkets({.settlementPeriodId = 1, .exchangeIds = {1}})); })},
+        {"SettlementProgressRepositoryImpl::startSettlementRunAsync",
+         on<SettlementProgressRepositoryImpl>(settlement,
+                                              [](auto& s) {
+                                                  StartSettlementRunAsyncParams p;
+                                                  p.settlementPeriodId = 1;
+                                                  p.exchangeIds = {1};
+                                                  return toldOf(s.startSettlementRunAsync(p));
+                                              })},
+        {"SettlementProgressRepositoryImpl::openSettlementPeriod",
+         on<SettlementProgressRepositoryImpl>(
+             settlement, [](auto& s) { return toldOf(s.openSettlementPeriod({.settlementPeriodId = 1})); })},
+        {"SettlementMasterSharingRepositoryImpl::createRootIntroducer",
+         over<SettlementMasterSharingRepositoryImpl>([](auto& s) {
+             CreateRootIntroducerParams p;
+             p.username = QStringLiteral("intro1");
+             p.password = QStringLiteral("Secret#12");
+             p.displayName = QStringLiteral("Introducer");
+             return toldOf(s.createRootIntroducer(p));
+         })},
+        {"SettlementMasterSharingRepositoryImpl::assignRootMasterIntroducer",
+         over<SettlementMasterSharingRepositoryImpl>([](auto& s) {
+             AssignRootMasterIntroducerParams p;
+             p.rootMasterId = 3;
+             p.introducerProfileId = 2;
+             p.sharePct = *DecimalAmount::fromText(QStringLiteral("10"));
+             return toldOf(s.assignRootMasterIntroducer(p));
+         })},
+        {"SettlementMasterSharingRepositoryImpl::updateRootMasterIntroducer",
+         over<SettlementMasterSharingRepositoryImpl>([](auto& s) {
+             UpdateRootMasterIntroducerParams p;
+             p.rootMasterId = 3;
+             p.sharePct = *DecimalAmount::fromText(QStringLiteral("12"));
+             return toldOf(s.updateRootMasterIntroducer(p));
+         })},
+        {"BhavCopyRepositoryImpl::importBhavCopy",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& s = t.keep<BhavCopyRepositoryImpl>(t.api(), t.endpoints());
+             ImportBhavCopyParams p;
+             p.exchange = QStringLiteral("MCX");
+             p.tradeDate = QStringLiteral("2025-11-05");
+             p.fileName = QStringLiteral("bhav.csv");
+             p.filePath = t.file(QStringLiteral("bhav.csv"), QByteArray("symbol,close\nGOLD,1000\n"));
+             auto pending = toldOf(s.importBhavCopy(p));
+             co_return co_await pending;
+         }},
+        {"BhavCopyRepositoryImpl::updateBhavCopy", over<BhavCopyRepositoryImpl>([](auto& s) {
+             return toldOf(s.updateBhavCopy({.exchange = "MCX", .tradeDate = "2025-11-05"}));
+         })},
+        {"SettlementBooksRecognizerImpl::recognizeSettlementBooks", over<SettlementBooksRecognizerImpl>([](auto& s) {
+             RecognizeSettlementBooksParams p;
+             p.settlementPeriodId = 1;
+             p.remark = QStringLiteral("books");
+             return toldOf(s.recognizeSettlementBooks(p));
+         })},
+
+        // The users and their settings.
+        {"UserAccountingRemoteDataSourceImpl::submitSettlementPayment",
+         over<UserAccountingRemoteDataSourceImpl>([](auto& s) {
+             SubmitSettlementPaymentParams p;
+             p.rootMasterProfileId = 3;
+             p.amount = *DecimalAmount::fromText(QStringLiteral("500"));
+             p.note = QStringLiteral("cash");
+             return toldOf(s.submitSettlementPayment(p));
+         })},
+        {"UserAccountingRemoteDataSourceImpl::modifySettlementPayment",
+         over<UserAccountingRemoteDataSourceImpl>([](auto& s) {
+             ModifySettlementPaymentParams p;
+             p.paymentId = 1;
+             p.amount = *DecimalAmount::fromText(QStringLiteral("400"));
+             p.note = QStringLiteral("cash");
+             return toldOf(s.modifySettlementPayment(p));
+         })},
+        {"UserWalletRemoteDataSourceImpl::submit", over<UserWalletRemoteDataSourceImpl>([](auto& s) {
+             SubmitUserCreditParams p;
+             p.profileId = QStringLiteral("5");
+             p.amount = *DecimalAmount::fromText(QStringLiteral("100"));
+             p.comment = QStringLiteral("deposit");
+             p.book = QStringLiteral("FUTURES");
+             p.entryKey = QStringLiteral("entry-1");
+             return toldOf(s.submit(userCreditWriteRequest(5, p)));
+         })},
+        {"UserPositionDataSourceImpl::importUserPositions",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& positions = t.keep<PositionsRemoteDataSourceImpl>(t.api(), t.endpoints());
+             auto& s = t.keep<UserPositionDataSourceImpl>(positions, t.api(), t.endpoints());
+             ImportUserPositionsParams p;
+             p.fileName = QStringLiteral("trades.csv");
+             p.fileBytes = QByteArray("symbol,side,quantity\nGOLD,BUY,100\n");
+             p.profileId = QStringLiteral("5");
+             auto pending = toldOf(s.importUserPositions(p));
+             co_return co_await pending;
+         }},
+        {"UserExchangeWisePositionLimitDataSource::updateUserExchangeWisePositionLimit",
+         over<UserExchangeWisePositionLimitDataSource>([](auto& s) {
+             UpdateUserExchangeWisePositionLimitParams p;
+             p.userId = QStringLiteral("5");
+             return toldOf(s.updateUserExchangeWisePositionLimit(p));
+         })},
+        {"UserIntradaySquareOffDataSource::updateUserIntradaySquareOff",
+         over<UserIntradaySquareOffDataSource>([](auto& s) {
+             return toldOf(s.updateUserIntradaySquareOff({.userId = "5", .exchangeId = 1, .enabled = true}));
+         })},
+        {"UserQuantitySettingsRepositoryImpl::updateUserQuantitySettings",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto details = std::make_shared<UserDetailsRepositoryImpl>(
+                 std::make_shared<UserDetailsRemoteDataSource>(t.api(), t.endpoints()));
+             auto& s = t.keep<UserQuantitySettingsRepositoryImpl>(t.api(), t.endpoints(), details);
+             UpdateUserQuantitySettingsParams update;
+             update.userId = QStringLiteral("5");
+             UpdateUserQuantitySettingEntry entry;
+             entry.exchangeId = 1;
+             entry.groupId = 1;
+             entry.symbolId = 1;
+             entry.type = QStringLiteral("QUANTITY");
+             update.symbols = {entry};
+             const GetUserQuantitySettingsParams group{
+                 .userId = "5", .exchangeId = 1, .groupId = 1, .groupName = "Default"};
+             auto saving = s.updateUserQuantitySettings(group, update);
+             const Result<UserQuantitySettingsWriteOutcome> saved = co_await saving;
+             if (saved.isOk() && saved.value().writeFailure)
+                 co_return saved.value().writeFailure->message();
+             co_return told(saved);
+         }},
+        {"CreateBrokerRemoteDataSourceImpl::createBroker",
+         on<CreateBrokerRepositoryImpl>(brokers,
+                                        [](auto& s) {
+                                            return toldOf(s.createBroker(
+                                                {.username = "broker9", .password = "Secret#12", .name = "Broker"}));
+                                        })},
+        {"UserDetailsRemoteDataSource::updateSection", over<UserDetailsRemoteDataSource>([](auto& s) {
+             return toldOf(s.updateSection(QStringLiteral("5"),
+                                           {.sectionKey = "personal_details", .payload = QJsonObject{{"name", "C"}}}));
+         })},
+        {"UserDetailsRemoteDataSource::updateBrokerageSection", over<UserDetailsRemoteDataSource>([](auto& s) {
+             return toldOf(s.updateBrokerageSection(QStringLiteral("5"), QJsonObject{{"exchanges", QJsonArray{}}}));
+         })},
+        {"UserDetailsRemoteDataSource::updateRentalQuota", over<UserDetailsRemoteDataSource>([](auto& s) {
+             UpdateRentalQuotaRequest off;
+             off.enabled = false;
+             return toldOf(s.updateRentalQuota(QStringLiteral("3"), off));
+         })},
+        {"UserDetailsRemoteDataSource::importSpreadSettingsCsv",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& s = t.keep<UserDetailsRemoteDataSource>(t.api(), t.endpoints());
+             const QString path = t.file(QStringLiteral("spread.csv"), QByteArray("symbol,spread\nGOLD,1\n"));
+             auto pending = toldOf(s.importSpreadSettingsCsv(QStringLiteral("MCX"), path, QStringLiteral("5")));
+             co_return co_await pending;
+         }},
+        {"UserRemoteDataSourceImpl::updateUserActiveStatus",
+         on<UserRepositoryImpl>(users,
+                                [](auto& s) { return toldOf(s.updateUserActiveStatus(QStringLiteral("5"), false)); })},
+        {"UserRemoteDataSourceImpl::updateUserLockStatus",
+         on<UserRepositoryImpl>(users,
+                                [](auto& s) { return toldOf(s.updateUserLockStatus(QStringLiteral("5"), true)); })},
+        {"UserCreateDraftRemoteDataSourceImpl::postDraft",
+         on<UserCreateDraftRepositoryImpl>(drafts,
+                                           [](auto& s) {
+                                               return toldOf(s.createDraft(QStringLiteral("personal_details"),
+                                                                           QStringLiteral("CLIENT")));
+                                           })},
+        {"UserCreateDraftRemoteDataSourceImpl::saveDraftSection",
+         on<UserCreateDraftRepositoryImpl>(drafts,
+                                           [](auto& s) {
+                                               return toldOf(s.saveSection(QStringLiteral("1"),
+                                                                           UserCreateDraftSectionKind::personalDetails,
+                                                                           QJsonObject{{"name", "New client"}}));
+                                           })},
+        {"UserCreateDraftRemoteDataSourceImpl::importSpreadSettingsCsv",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             auto& s = t.keep<UserCreateDraftRepositoryImpl>(
+                 std::make_shared<UserCreateDraftRemoteDataSourceImpl>(t.api(), t.endpoints()));
+             const QString path = t.file(QStringLiteral("draft-spread.csv"), QByteArray("symbol,spread\nGOLD,1\n"));
+             auto pending = toldOf(s.importSpreadSettingsCsv(QStringLiteral("1"), QStringLiteral("MCX"), path));
+             co_return co_await pending;
+         }},
+
+        // The market's set-up.
+        {"ExchangeSettingsRepositoryImpl::createExchange",
+         over<ES>([schedule](auto& s) { return toldOf(s.createExchange(schedule, "NEWEX", 9, "FUTURES")); })},
+        {"ExchangeSettingsRepositoryImpl::updateExchange",
+         over<ES>([schedule](auto& s) { return toldOf(s.updateExchange(1, schedule, "MCX")); })},
+        {"ExchangeSettingsRepositoryImpl::updateExchangeMarketSchedule",
+         over<ES>([schedule](auto& s) { return toldOf(s.updateExchangeMarketSchedule(1, schedule)); })},
+        {"ExchangeSettingsRepositoryImpl::deleteExchange",
+         over<ES>([](auto& s) { return toldOf(s.deleteExchange(1, QStringLiteral("closed"))); })},
+        {"ExchangeSettingsRepositoryImpl::batchUpdateExchangeSettings", over<ES>([](auto& s) {
+             return toldOf(s.batchUpdateExchangeSettings({QJsonObject{{"id", 1}, {"sequence", 2}}}));
+         })},
+        {"ExchangeSettingsRepositoryImpl::createExchangeSessionSlot",
+         over<ES>([slot](auto& s) { return toldOf(s.createExchangeSessionSlot(1, slot)); })},
+        {"ExchangeSettingsRepositoryImpl::updateExchangeSessionSlot",
+         over<ES>([slot](auto& s) { return toldOf(s.updateExchangeSessionSlot(slot, 1)); })},
+        {"ExchangeSettingsRepositoryImpl::deleteExchangeSessionSlot",
+         over<ES>([](auto& s) { return toldOf(s.deleteExchangeSessionSlot(1)); })},
+        {"ExchangeSettingsRepositoryImpl::createExchangeHoliday", over<ES>([start, end](auto& s) {
+             return toldOf(s.createExchangeHoliday(1, QStringLiteral("Diwali"), start, end));
+         })},
+        {"ExchangeSettingsRepositoryImpl::updateExchangeHoliday", over<ES>([start, end](auto& s) {
+             return toldOf(s.updateExchangeHoliday(1, QStringLiteral("Diwali"), start, end));
+         })},
+        {"ExchangeSettingsRepositoryImpl::deleteExchangeHoliday",
+         over<ES>([](auto& s) { return toldOf(s.deleteExchangeHoliday(1)); })},
+        {"ExchangeSettingsRepositoryImpl::createAdminSymbol",
+         over<ES>([symbol](auto& s) { return toldOf(s.createAdminSymbol(symbol)); })},
+        {"ExchangeSettingsRepositoryImpl::deleteAdminSymbol",
+         over<ES>([](auto& s) { return toldOf(s.deleteAdminSymbol(1, QStringLiteral("expired"))); })},
+        {"ExchangeSettingsRepositoryImpl::bulkUpdateDefaultSymbolWatchlist", over<ES>([](auto& s) {
+             return toldOf(s.bulkUpdateDefaultSymbolWatchlist(
+                 QStringLiteral("MCX"), 1, {{.symbolId = 1, .showInWatchlist = true, .sequence = 1}}));
+         })},
+        {"TradeSettingsRemoteDataSourceImpl::updateTradeSettings",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    trade_settings::TradeSettingsUpdatePayload p;
+                    p.marginType = QStringLiteral("PERCENTAGE");
+                    p.marginPct = 10;
+                    return toldOf(s.updateTradeSettings(p, {1}, {}));
+                })},
+        {"TradeSettingsRemoteDataSourceImpl::putSymbolChunks",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    trade_settings::TradeSettingsUpdatePayload p;
+                    p.marginType = QStringLiteral("PERCENTAGE");
+                    p.marginPct = 10;
+                    return toldOf(s.updateTradeSettings(p, {}, {1, 2}));
+                })},
+        {"TradeSettingsRemoteDataSourceImpl::saveSymbol",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    return toldOf(s.saveSymbolOverrides(QJsonObject{{"margin_pct", 10}}, {1}));
+                })},
+        {"TradeSettingsRemoteDataSourceImpl::saveExchange",
+         on<TS>(tradeSettings,
+                [](auto& s) {
+                    return toldOf(s.saveEquityExchanges({{1, QJsonObject{{"margin_pct", 10}}}}));
+                })},
+        {"GroupRemoteDataSourceImpl::addGroup",
+         on<Groups>(groups,
+                    [](auto& s) {
+                        return toldOf(s.addGroup(QStringLiteral("1"), QStringLiteral("Gold desk"), false, false));
+                    })},
+        {"GroupRemoteDataSourceImpl::updateGroup",
+         on<Groups>(groups,
+                    [](auto& s) {
+                        return toldOf(s.updateGroup(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Gold"),
+                                                    false, false));
+                    })},
+        {"GroupRemoteDataSourceImpl::deleteGroup",
+         on<Groups>(groups, [](auto& s) { return toldOf(s.deleteGroup(QStringLiteral("1"), QStringLiteral("2"))); })},
+        {"GroupRemoteDataSourceImpl::updateGroupSymbol", on<Groups>(groups,
+                                                                    [](auto& s) {
+                                                                        trade_settings::GroupSymbol symbol;
+                                                                        symbol.id = QStringLiteral("1");
+                                                                        symbol.exchangeId = QStringLiteral("1");
+                                                                        symbol.groupId = QStringLiteral("1");
+                                                                        symbol.quantityMax = 10;
+                                                                        return toldOf(s.updateGroupSymbol(symbol));
+                                                                    })},
+        {"GroupRemoteDataSourceImpl::importGroupSymbolsCsv",
+         on<Groups>(groups,
+                    [](auto& s) {
+                        return toldOf(s.importGroupSymbolsCsv(QStringLiteral("1"), QStringLiteral("1"),
+                                                              QStringLiteral("g.csv"), QString(),
+                                                              QByteArray("symbol,quantity_max\nGOLD,10\n")));
+                    })},
+        {"SymbolSettingsDatasourceImpl::updateAdminSymbol", on<Symbols>(symbols,
+                                                                        [](auto& s) {
+                                                                            SymbolSetting setting;
+                                                                            setting.symbolId = 1;
+                                                                            setting.exchangeId = 1;
+                                                                            setting.symbol = QStringLiteral("GOLD");
+                                                                            return toldOf(s.updateAdminSymbol(setting));
+                                                                        })},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateSymbols",
+         on<Symbols>(symbols,
+                     [](auto& s) {
+                         return toldOf(
+                             s.bulkUpdateSymbols(QJsonArray{QJsonObject{{"symbol_id", 1}}}, QStringLiteral("MCX"), 1));
+                     })},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateSymbols",
+         [symbols](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             // The date settings' repository, over the same bulk update.
+             auto& s = t.keep<symbol_settings::DateSettingsRepositoryImpl>(t.api(), t.endpoints(),
+                                                                           std::shared_ptr<Symbols>(symbols(t)));
+             const QStringList ids{QStringLiteral("1")};
+             symbol_settings::SymbolBulkDates dates;
+             dates.expiryDate = QDate(2026, 3, 31);
+             auto pending = toldOf(s.updateDateSettings(QStringLiteral("MCX"), ids, dates));
+             co_return co_await pending;
+         }},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateScriptBans",
+         on<symbol_settings::ScriptSettingsUseCases>(
+             scriptSettings,
+             [](auto& s) {
+                 return toldOf(s.bulkUpdateScriptBans(QJsonArray{QJsonObject{{"symbol_id", 1}, {"isBan", true}}}, 3));
+             })},
+        {"SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings",
+         on<symbol_settings::ScriptSettingsUseCases>(scriptSettings,
+                                                     [](auto& s) {
+                                                         return toldOf(s.bulkUpdateRolloverMappings(QJsonArray{
+                                                             QJsonObject{{"from_symbol_id", 1}, {"to_symbol_id", 2}}}));
+                                                     })},
+        {"SymbolSettingsDatasourceImpl::importSymbolsFromExcel",
+         on<Symbols>(symbols,
+                     [](auto& s) {
+                         return toldOf(s.importSymbolsFromExcel(QStringLiteral("MCX"), QByteArray("PK\x03\x04", 4),
+                                                                QString(), QStringLiteral("symbols.xlsx")));
+                     })},
+        {"IndianMarketSessionRemoteDataSourceImpl::updateSession",
+         over<symbol_settings::IndianMarketSessionRemoteDataSourceImpl>(
+             [](auto& s) { return toldOf(s.updateSession(QStringLiteral("token-1"))); })},
+
+        // Operations.
+        {"ServerRemoteDataSourceImpl::addServer",
+         [](UnknownOutcomeTest& t) {
+             const QString logo = t.file(QStringLiteral("logo.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+             return serverPageSays(t, operations::AddServerEvent{QStringLiteral("Second"), logo});
+         }},
+        {"ServerRemoteDataSourceImpl::putServerForm",
+         [](UnknownOutcomeTest& t) {
+             return serverPageSays(t, operations::UpdateServerStatusEvent{QStringLiteral("1"), false});
+         }},
+        {"MessageSettingsRemoteDataSourceImpl::createMessageSetting",
+         over<operations::MessageSettingsRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.createMessageSetting(QStringLiteral("Welcome"), QStringLiteral("en"),
+                                                  QStringLiteral("WELCOME"), 1, QStringLiteral("Hi"), QString()));
+         })},
+        {"MessageSettingsRemoteDataSourceImpl::updateMessageSetting",
+         over<operations::MessageSettingsRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.updateMessageSetting(QStringLiteral("Welcome"), QStringLiteral("1"), QStringLiteral("en"),
+                                                  QStringLiteral("WELCOME"), 1, QStringLiteral("Hi")));
+         })},
+        {"MessageSettingsRemoteDataSourceImpl::deleteMessageSetting",
+         over<operations::MessageSettingsRemoteDataSourceImpl>(
+             [](auto& s) { return toldOf(s.deleteMessageSetting(QStringLiteral("1"))); })},
+        {"ExternalSettingRemoteDataSource::putVpnRestriction",
+         over<operations::ExternalSettingRemoteDataSource>(
+             [](auto& s) { return toldOf(s.putVpnRestriction(true, false)); })},
+        {"ExternalSettingRemoteDataSource::putSpotIndexSelection",
+         over<operations::ExternalSettingRemoteDataSource>([](auto& s) {
+             return toldOf(s.putSpotIndexSelection({1, 2}));
+         })},
+        {"ExternalSettingRemoteDataSource::putTradeLimitsBulk",
+         over<operations::ExternalSettingRemoteDataSource>([](auto& s) {
+             return toldOf(s.putTradeLimitsBulk({{1, 2.5}}));
+         })},
+        {"RulesRemoteDataSourceImpl::createRule", over<operations::RulesRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.createRule(QStringLiteral("Be fair"), QStringLiteral("en"), 1, QStringLiteral("Rule")));
+         })},
+        {"RulesRemoteDataSourceImpl::updateRule", over<operations::RulesRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.updateRule(QStringLiteral("Be fair"), QStringLiteral("1"), QStringLiteral("en"), 1,
+                                        QStringLiteral("Rule")));
+         })},
+        {"RulesRemoteDataSourceImpl::deactivateRule", over<operations::RulesRemoteDataSourceImpl>([](auto& s) {
+             return toldOf(s.deactivateRule(QStringLiteral("1")));
+         })},
+        {"InactivityPoliciesRemoteDataSourceImpl::updatePolicies",
+         [](UnknownOutcomeTest& t) -> QCoro::Task<QString> {
+             // The inactivity dialog's holder: the policies read, then the typed days set.
+             auto source = std::make_shared<operations::InactivityPoliciesRemoteDataSourceImpl>(t.api(), t.endpoints());
+             auto& model = t.keep<operations::InactivityManagementModel>([source] { return source; });
+             auto reading = model.load();
+             co_await reading;
+             auto setting = model.set(QStringLiteral("45"));
+             const operations::InactivityManagementModel::SetOutcome set = co_await setting;
+             EXPECT_EQ(model.daysField(), u"45") << "the typed days are kept";
+             co_return set.message;
+         }},
+    };
+}
+
+// The first request that acts (no look-up of an outcome) the server received from `from` on.
+const sandbox::SandboxRequest* firstActing(const QList<sandbox::SandboxRequest>& received, qsizetype from) {
+    for (qsizetype i = from; i < received.size(); ++i)
+        if (received[i].method != u"GET" && received[i].method != u"HEAD")
+            return &received[i];
+    return nullptr;
+}
+
+TEST_F(UnknownOutcomeTest, EveryCallThatActsTellsAnOutcomeNotKnownAndAsksAgainUnderItsKey) {
+    const QList<Site> table = sites();
+    QSet<QString> rows;
+    for (const Site& site : table)
+        rows.insert(QLatin1String(site.name));
+    const QSet<QString> sources = actingCallSitesInSources();
+    ASSERT_FALSE(sources.isEmpty()) << "no call site found under " BRAKENVALE_SOURCE_DIR;
+    for (const QString& site : sources)
+        EXPECT_TRUE(rows.contains(site) || kNotAsked.contains(site)) << "no row for " << site.toStdString();
+    for (const QString& row : rows)
+        EXPECT_TRUE(sources.contains(row)) << "a row for no call site: " << row.toStdString();
+
+    for (const Site& site : table) {
+        SCOPED_TRACE(site.name);
+        signIn(QLatin1String(site.user));
+        QStringList keys;
+        for (int press = 0; press < 2; ++press) {
+            proxy->clearDrops();
+            for (const char* method : {"POST", "PUT", "PATCH", "DELETE"})
+                proxy->dropAnswers(QLatin1String(method), QStringLiteral("/api/v1/"));
+            proxy->dropAnswers(QStringLiteral("GET"), QStringLiteral("/api/v1/requests/"));
+            const qsizetype from = server().captured().size();
+            const std::optional<QString> said = runTask(site.press(*this));
+            ASSERT_TRUE(said.has_value());
+            EXPECT_EQ(*said, QString(ApiType::kOutcomeUnknownMessage)) << "press " << press + 1;
+            const sandbox::SandboxRequest* sent = firstActing(server().captured(), from);
+            ASSERT_NE(sent, nullptr) << "press " << press + 1 << " sent nothing that acts";
+            keys.append(sent->header(QStringLiteral("idempotency-key")));
+        }
+        EXPECT_FALSE(keys[0].isEmpty());
+        EXPECT_EQ(keys[0], keys[1]) << "the second press is a new request";
+    }
+}
+
+} // namespace
+} // namespace brakenvale::test
