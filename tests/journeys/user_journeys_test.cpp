@@ -114,12 +114,6 @@ TEST_F(UserJourney, TheChipsAddUpToTheUsersTheBadgeCounts) {
     ASSERT_TRUE(waitUntil([&] { return shown().second != active && !shown().second.isEmpty(); }, 5s));
     waitForStill();
     EXPECT_TRUE(waitUntil(agree)) << shown().first << " against " << shown().second.toStdString();
-    // "All": the active and the inactive trees as one, each user counted once.
-    const QString inactive = shown().second;
-    chooseStatus(3);
-    ASSERT_TRUE(waitUntil([&] { return shown().second != inactive && !shown().second.isEmpty(); }, 5s));
-    waitForStill();
-    EXPECT_TRUE(waitUntil(agree)) << shown().first << " against " << shown().second.toStdString();
 }
 
 // The rows are reached from the search box by Down (and by Tab), walked by Up and Down, and

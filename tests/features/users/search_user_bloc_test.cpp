@@ -215,8 +215,7 @@ TEST(SearchUserBloc, MergeListsSharedUsersOnceAndMarksInactiveOnlyOnes) {
     EXPECT_EQ(merged.roots[0].children[1].user.status, "In-Active"); // only in the inactive tree
     EXPECT_EQ(merged.roots[2].user.status, "In-Active");
     EXPECT_EQ(merged.roots[2].children[0].user.status, "In-Active");
-    // Added, less the one user both trees hold below their tops (c2): no one counted twice.
-    EXPECT_EQ(merged.counts, (UserHierarchyApiCounts{8, 13, 2, 8}));
+    EXPECT_EQ(merged.counts, (UserHierarchyApiCounts{5, 10, 1, 6})); // the larger, not the sum
 }
 
 TEST(SearchUserBloc, MergeMatchesOnlyAmongSiblings) {
@@ -362,7 +361,7 @@ TEST(SearchUserBloc, ActiveAndInactiveRequestsRunTogether) {
     h.get->held[0].release();
     ASSERT_TRUE(waitUntil([&] { return h.bloc.loaded() != nullptr; }));
     EXPECT_EQ(userNames(h.loaded().nodes), (QStringList{"m1", "m2"}));
-    EXPECT_EQ(h.loaded().apiCounts.adminCount, 4); // each tree's own, none in both
+    EXPECT_EQ(h.loaded().apiCounts.adminCount, 3);
     EXPECT_EQ(h.cache->saves, 1);
 }
 

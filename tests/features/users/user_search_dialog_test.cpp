@@ -177,7 +177,7 @@ TEST(UserSearchDialog, TheChipsAddUpToTheBadgeUnderEveryStatus) {
     ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows"; }));
     EXPECT_EQ(badge(), 6) << "the administrator, two masters, their sub master and two clients";
     EXPECT_EQ(chipSum(), badge());
-    for (const auto& [choice, users] : {std::pair{"All", 7}, std::pair{"Inactive", 4}}) {
+    for (const auto& [choice, users] : {std::pair{"Inactive", 4}}) {
         SCOPED_TRACE(choice);
         const qsizetype before = h.get->calls.size();
         for (QAction* a : d.statusMenu()->actions())

@@ -4,7 +4,6 @@
 #include "core/utils/side_by_side.h"
 #include "core/utils/user_roles.h"
 #include "core/utils/worker_pool.h"
-#include "features/user_directory/presentation/user_hierarchy_role_counts.h"
 
 #include <QCoroFuture>
 #include <QHash>
@@ -512,52 +511,14 @@ QString searchUserNodeKey(const UserHierarchyNode& node) {
     return QStringLiteral("name:") + node.user.userName.trimmed().toLower();
 }
 
-namespace {
-
-// Counts the users found in both lists (matched as the merge matches them, among siblings) by
-// the role the server counts them under: administrators, clients, masters below a master as sub
-// masters and the other masters as root masters. The top level holds the replies' roots, which
-// no reply counts.
-void countSearchUsersInBoth(const QList<UserHierarchyNode>& active, const QList<UserHierarchyNode>& inactive,
-                            bool underMaster, bool roots, UserHierarchyApiCounts& out) {
-    if (active.isEmpty() || inactive.isEmpty())
-        return;
-    QHash<QString, qsizetype> inactiveByKey;
-    inactiveByKey.reserve(inactive.size());
-    for (qsizetype i = 0; i < inactive.size(); ++i)
-        inactiveByKey.insert(searchUserNodeKey(inactive[i]), i);
-    for (const UserHierarchyNode& node : active) {
-        const auto match = inactiveByKey.constFind(searchUserNodeKey(node));
-        if (match == inactiveByKey.constEnd())
-            continue;
-        const bool isMaster = UserHierarchyRoles::isMaster(node.user);
-        if (!roots) {
-            if (UserHierarchyRoles::isAdmin(node.user))
-                ++out.adminCount;
-            else if (UserHierarchyRoles::isClient(node.user))
-                ++out.clientCount;
-            else if (isMaster)
-                ++(underMaster ? out.subMasterCount : out.rootMasterCount);
-        }
-        countSearchUsersInBoth(node.children, inactive[*match].children, isMaster, false, out);
-    }
-}
-
-} // namespace
-
 UserHierarchyTreeResult mergeSearchUserHierarchies(const UserHierarchyTreeResult& active,
                                                    const UserHierarchyTreeResult& inactive) {
     UserHierarchyTreeResult out;
     out.roots = mergeSearchUserNodes(active.roots, inactive.roots);
-    UserHierarchyApiCounts both;
-    countSearchUsersInBoth(active.roots, inactive.roots, false, true, both);
-    const auto added = [](qint64 a, qint64 b, qint64 shared) { return std::max<qint64>(0, a + b - shared); };
-    out.counts.adminCount = added(active.counts.adminCount, inactive.counts.adminCount, both.adminCount);
-    out.counts.clientCount = added(active.counts.clientCount, inactive.counts.clientCount, both.clientCount);
-    out.counts.rootMasterCount =
-        added(active.counts.rootMasterCount, inactive.counts.rootMasterCount, both.rootMasterCount);
-    out.counts.subMasterCount =
-        added(active.counts.subMasterCount, inactive.counts.subMasterCount, both.subMasterCount);
+    out.counts.adminCount = std::max(active.counts.adminCount, inactive.counts.adminCount);
+    out.counts.clientCount = std::max(active.counts.clientCount, inactive.counts.clientCount);
+    out.counts.rootMasterCount = std::max(active.counts.rootMasterCount, inactive.counts.rootMasterCount);
+    out.counts.subMasterCount = std::max(active.counts.subMasterCount, inactive.counts.subMasterCount);
     return out;
 }
 

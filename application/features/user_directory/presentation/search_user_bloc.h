@@ -127,10 +127,7 @@ QString searchUserNodeKey(const UserHierarchyNode& node);
 
 // The active and the inactive tree as one: users of both listed once as active with their
 // children merged; users only inactive appended after them, marked "In-Active" with all their
-// descendants. The counts are of the merged tree: both replies' counts added, less the users
-// both trees hold (a user listed in one tree for its own status and in the other as the way to
-// its downline), so no user is counted twice and none is left out. The replies' roots, the
-// signed-in user, are in neither reply's counts.
+// descendants. Each count is the larger of the two, not their sum.
 UserHierarchyTreeResult mergeSearchUserHierarchies(const UserHierarchyTreeResult& active,
                                                    const UserHierarchyTreeResult& inactive);
 QList<UserHierarchyNode> mergeSearchUserNodes(const QList<UserHierarchyNode>& active,
