@@ -225,7 +225,7 @@ protected:
         ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-MCX")));
         ASSERT_TRUE(press(QStringLiteral("wizard_next")));
         ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
-        ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchanges: MCX."), wizard()));
+        ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 2."), wizard()));
         ASSERT_TRUE(press(QStringLiteral("wizard_next"))); // the price file: loaded already
         ASSERT_TRUE(press(QStringLiteral("wizard_next")));
         ASSERT_TRUE(waitUntil([&] {

@@ -218,7 +218,7 @@ TEST_F(SettlementJourney, CloseTwoMarketsMendThePricesRunOnceAndOpenTheNextPerio
     ASSERT_TRUE(next());
     EXPECT_TRUE(visibleNamed(QStringLiteral("settlementStopFeederStep"), wizard())) << "Next waits for the close";
     ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchanges: NSE, MCX."), wizard()));
+    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1, 2."), wizard()));
     // The closed markets take no order until the market starts.
     const sandbox::EngineResult halted = clientBuys(QStringLiteral("NIFTY"));
     EXPECT_EQ(halted.status, 422);
@@ -351,7 +351,7 @@ TEST_F(SettlementJourney, TwoWeeksSettleInARowWithThePositionCarriedAndPricedAga
             !press(QStringLiteral("settlementWizardExchange-NSE")) ||
             !press(QStringLiteral("settlementWizardCloseMarket")))
             return ::testing::AssertionFailure() << "NSE was not chosen";
-        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchanges: NSE."), wizard()))
+        if (!waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 1."), wizard()))
             return ::testing::AssertionFailure() << "NSE was not closed";
         if (!next())
             return ::testing::AssertionFailure() << "no Bhav Copy";
@@ -686,7 +686,7 @@ TEST_F(SettlementJourney, ARunLeftOpenIsNotResumedAfterTheSessionEnds) {
     ASSERT_TRUE(press(QStringLiteral("settlementWizardExchange-MCX")));
     ASSERT_TRUE(next());
     ASSERT_TRUE(press(QStringLiteral("settlementWizardCloseMarket")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchanges: MCX."), wizard()));
+    ASSERT_TRUE(waitForText(QStringLiteral("Market closed successfully. Closed exchange ids: 2."), wizard()));
     ASSERT_TRUE(next());
     ASSERT_TRUE(waitForNamed(QStringLiteral("bhavCopyManualExchange"), wizard()));
     ASSERT_TRUE(next());

@@ -202,18 +202,6 @@ TEST_F(SettlementWizardBlocTest, HaltChecksItsInputsAndKeepsTheLastResult) {
     EXPECT_TRUE(bloc->state().haltResult.has_value());
 }
 
-// The close's sentence names the exchanges in the reply's order; one the exchange list does not
-// name (a list reloaded meanwhile) keeps its number rather than vanishing from the sentence.
-TEST(SettlementWizardHaltSummary, NamesTheClosedExchangesInTheRepliesOrder) {
-    SettlementWizardState s;
-    s.exchangeOptions = {{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}};
-    EXPECT_EQ(s.haltSummary(), QString());
-    s.haltResult = SettlementHaltResult{6, {2, 9, 1}, {2, 9, 1}, 4, 0};
-    EXPECT_EQ(
-        s.haltSummary(),
-        QStringLiteral("Market closed successfully. Closed exchanges: MCX, 9, NSE. Resting orders cancelled: 4."));
-}
-
 TEST_F(SettlementWizardBlocTest, MovingToSyncResetsDatesAndChecksEveryChosenExchange) {
     auto bloc = loadedBloc();
     bloc->add(SetExchangeReadinessDateEvent{3, QDateTime(QDate(2025, 1, 2), QTime(9, 0))});

@@ -50,7 +50,7 @@ public:
     QCoro::Task<Result<SettlementHaltResult>> haltSettlementMarkets(HaltSettlementMarketsParams) override {
         ++haltCalls;
         co_await QCoro::sleepFor(milliseconds(100));
-        co_return SettlementHaltResult{6, {2, 1}, {2, 1}, 12, 0};
+        co_return SettlementHaltResult{6, {1, 2}, {3, 7}, 12, 0};
     }
     QCoro::Task<Result<SettlementBhavcopyReadiness>>
     getSettlementBhavcopyReadiness(GetSettlementBhavcopyReadinessParams params) override {
@@ -206,7 +206,7 @@ TEST_F(SettlementWizardDialogTest, NextWaitsForTheCloseAndTheRunAndARepeatedPres
     ASSERT_TRUE(test::waitUntil([&] { return wizard->state().haltResult.has_value(); }));
     EXPECT_EQ(desk->haltCalls, 1);
     EXPECT_EQ(stripText("settlementHaltResult"),
-              QStringLiteral("Market closed successfully. Closed exchanges: MCX, NSE. Resting orders cancelled: 12."));
+              QStringLiteral("Market closed successfully. Closed exchange ids: 3, 7. Resting orders cancelled: 12."));
 
     for (int step = 1; step <= 3; ++step) {
         press("wizard_next");

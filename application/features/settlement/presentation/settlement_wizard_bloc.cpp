@@ -115,20 +115,6 @@ QString SettlementWizardState::readinessShortfall() const {
     return reasons.join(QStringLiteral("; "));
 }
 
-QString SettlementWizardState::haltSummary() const {
-    if (!haltResult)
-        return {};
-    QStringList names;
-    for (const qint64 id : haltResult->haltedExchangeIds) {
-        const auto named = std::find_if(exchangeOptions.cbegin(), exchangeOptions.cend(),
-                                        [id](const SettlementExchangeOption& o) { return o.exchangeId == id; });
-        names.append(named != exchangeOptions.cend() ? named->name : QString::number(id));
-    }
-    return QStringLiteral("Market closed successfully. Closed exchanges: ") + names.join(QStringLiteral(", ")) +
-           QStringLiteral(". Resting orders cancelled: ") + QString::number(haltResult->restingCancelled) +
-           QLatin1Char('.');
-}
-
 bool SettlementWizardState::showOpenMarketInHeader() const {
     return currentPeriod && currentPeriod->isScheduled() && !periodOpenResult;
 }

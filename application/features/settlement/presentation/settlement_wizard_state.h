@@ -63,10 +63,6 @@ struct SettlementWizardState {
     bool allChosenReady() const;
     // What stops the chosen exchanges from settling, exchange by exchange; empty when all are ready.
     QString readinessShortfall() const;
-    // The sentence of a successful market close: the closed exchanges by name, in the reply's
-    // order (the number only of one the exchange list does not name), and the resting orders
-    // cancelled; empty without a result.
-    QString haltSummary() const;
     // A run is queued or followed, its fate is not known yet, or it settled the period already:
     // Run must not queue another.
     bool runBlocked() const { return isRunning || runFollowStopped || runResult.has_value(); }

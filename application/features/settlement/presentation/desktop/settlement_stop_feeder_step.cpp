@@ -108,7 +108,13 @@ private:
         m_close->setLoading(s.isHalting);
         wizardStrip(m_haltError, s.haltError, WizardMessageTone::error);
         if (s.haltResult) {
-            m_haltResult->show(s.haltSummary(), WizardMessageTone::success);
+            QStringList ids;
+            for (qint64 id : s.haltResult->haltedExchangeIds)
+                ids.append(QString::number(id));
+            m_haltResult->show(QStringLiteral("Market closed successfully. Closed exchange ids: ") +
+                                   ids.join(QStringLiteral(", ")) + QStringLiteral(". Resting orders cancelled: ") +
+                                   QString::number(s.haltResult->restingCancelled) + QLatin1Char('.'),
+                               WizardMessageTone::success);
         } else {
             m_haltResult->clear();
         }
