@@ -92,6 +92,14 @@ UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {
                              QStringLiteral("Broker"), QStringLiteral("BROKER"), admins[b]));
     QList<int> masters;
     QHash<int, double> shareOf;
+    // The last main master and its sub masters keep their accounts on the backup server, so that
+    // server has masters a client opened there can be placed under.
+    const auto onBackupServer = [](DirectoryUser& user, int mainMaster) {
+        if (mainMaster != 7)
+            return;
+        user.serverId = 2;
+        user.serverName = QStringLiteral("Sandbox Backup");
+    };
     for (int r = 0; r < 8; ++r) {
         DirectoryUser master = bookUser(110 + r, QStringLiteral("rm%1").arg(r + 1), firstNames.at((r + 4) % 12),
                                         lastNames.at(r % 7), QStringLiteral("MASTER"), admins[r % 2]);
@@ -99,6 +107,7 @@ UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {
         master.brokerageSharePct = 20;
         master.credit = 500000 + r * 25000;
         master.equity = master.credit;
+        onBackupServer(master, r);
         shareOf.insert(master.id, master.plSharePct);
         masters.append(master.id);
         book.append(std::move(master));
@@ -116,6 +125,7 @@ UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {
                 sub.brokerageSharePct = 15 - depth * 2;
                 sub.credit = 200000 - depth * 40000;
                 sub.equity = sub.credit;
+                onBackupServer(sub, r);
                 shareOf.insert(id, sub.plSharePct);
                 masters.append(id);
                 book.append(std::move(sub));

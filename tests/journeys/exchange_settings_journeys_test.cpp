@@ -428,6 +428,41 @@ TEST_F(ExchangeSettingsJourney, HolidaysAreDeletedAndUpdatedOneByOneOrInBulk) {
     EXPECT_EQ(onServer(), 1);
 }
 
+// The delete question opens with the keyboard on "Yes": Enter deletes the holiday; with the
+// keyboard moved to "No", Enter keeps it.
+TEST_F(ExchangeSettingsJourney, EnterOnTheDeleteQuestionPressesTheButtonTheKeyboardIsOn) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(QStringLiteral("Holiday Settings"));
+    ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Holi"), topDialog()));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
+    const auto onServer = [&] { return int(sandbox::exchangeAdminDesk(server())->holidays.size()); };
+    ASSERT_EQ(onServer(), 4);
+
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("ACTIONS"),
+                          Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Holiday")));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitForToast(QStringLiteral("Holiday deleted")));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 3; }));
+    EXPECT_TRUE(dialogTitles().isEmpty());
+    EXPECT_EQ(onServer(), 3);
+    EXPECT_LT(findRow(pageTable(), {QStringLiteral("MCX")}), 0);
+
+    ASSERT_TRUE(clickCell(pageTable(), 0, QStringLiteral("ACTIONS"), Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Holiday")));
+    ASSERT_TRUE(pressWithEnter(QStringLiteral("No"), topDialog()));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    EXPECT_EQ(onServer(), 3);
+    EXPECT_EQ(tableRows(pageTable()).size(), 3u);
+}
+
 // The header checkbox ticks every exchange for one update, and unticks them all again.
 TEST_F(ExchangeSettingsJourney, OddLotIsSetForEveryExchangeThroughTheHeaderCheckbox) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));

@@ -7,8 +7,10 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -85,6 +87,33 @@ TEST_F(UserJourney, AdministratorSearchesItsDownline) {
         const QStringList rows = labels(searchRows());
         return !rows.isEmpty() && rows.filter(QStringLiteral("CL - (")).size() == rows.size();
     }));
+}
+
+// The super administrator's directory: the chips, its administrators among them, add up to the
+// users the badge counts, under each status.
+TEST_F(UserJourney, TheChipsAddUpToTheUsersTheBadgeCounts) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openSearchUser());
+    const auto shown = [&] {
+        qint64 chips = 0;
+        for (const char* name : {"chip_admin", "chip_main_master", "chip_sub_master", "chip_client"})
+            if (auto* chip = qobject_cast<QAbstractButton*>(visibleNamed(QString::fromLatin1(name))))
+                chips += chip->text().section(u' ', 0, 0).toLongLong();
+        auto* badge = qobject_cast<QLabel*>(visibleNamed(QStringLiteral("search_user_count")));
+        return std::pair{chips, badge ? badge->text() : QString()};
+    };
+    const auto agree = [&] {
+        const auto [chips, badge] = shown();
+        return chips > 0 && badge == QString::number(chips) + QStringLiteral(" users");
+    };
+    waitForStill();
+    EXPECT_TRUE(waitUntil(agree)) << shown().first << " against " << shown().second.toStdString();
+    EXPECT_TRUE(visibleNamed(QStringLiteral("chip_admin")));
+    const QString active = shown().second;
+    chooseStatus(2); // "Inactive"
+    ASSERT_TRUE(waitUntil([&] { return shown().second != active && !shown().second.isEmpty(); }, 5s));
+    waitForStill();
+    EXPECT_TRUE(waitUntil(agree)) << shown().first << " against " << shown().second.toStdString();
 }
 
 // The rows are reached from the search box by Down (and by Tab), walked by Up and Down, and

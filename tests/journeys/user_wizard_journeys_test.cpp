@@ -4,6 +4,9 @@
 
 #include "sandbox/auth_routes.h"
 
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "sandbox/user_directory.h"
@@ -267,6 +270,44 @@ TEST_F(UserWizardJourney, TheChosenServerShowsItsLogo) {
         return false;
     };
     EXPECT_TRUE(waitUntil(showsLogo)) << "the field draws the server's picture, not its placeholder";
+}
+
+// A super administrator's Master's Client goes on the one server offered, under one of the
+// masters the sandbox keeps there: the list offers those masters, below a search box as tall as
+// every other dropdown's.
+TEST_F(UserWizardJourney, AMastersClientOnTheOfferedServerListsThatServersMasters) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master's Client")));
+    auto* server = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("server_choice")));
+    ASSERT_TRUE(server);
+    EXPECT_EQ(server->options().items, QStringList{QStringLiteral("Sandbox Backup")});
+    ASSERT_TRUE(chooseFromDropdown(server, QStringLiteral("Sandbox Backup")));
+    QStringList onBackup;
+    const sandbox::UserDirectory& directory = *sandbox::userDirectory(sandbox());
+    const int superadmin = 1;
+    for (const sandbox::DirectoryUser& user : directory.users())
+        if (user.role == u"MASTER" && user.serverId == 2 && directory.isWithin(superadmin, user.id))
+            onBackup << user.userName;
+    ASSERT_FALSE(onBackup.isEmpty()) << "the sandbox keeps masters on the backup server";
+    auto* master = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("master_choice")));
+    ASSERT_TRUE(master);
+    waitForStill();
+    const auto offered = [&] {
+        QStringList out;
+        if (master->card())
+            for (const DropdownRow& row : master->card()->list()->rows())
+                out << row.text;
+        return out;
+    };
+    ASSERT_TRUE(clickAt(master, master->rect().center()));
+    ASSERT_TRUE(waitUntil([&] { return master->card() && !offered().isEmpty(); })) << "no masters offered";
+    EXPECT_EQ(offered(), onBackup);
+    QWidget* search = master->card()->searchBox()->parentWidget();
+    EXPECT_EQ(search->visibleRegion().boundingRect().height(), 26);
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !master->isOpen(); }));
+    ASSERT_TRUE(chooseFromDropdown(master, onBackup.first()));
+    EXPECT_EQ(master->displayText(), onBackup.first());
 }
 
 // Update Access from a user's details: flips are saved at once, and a second look at the dialog

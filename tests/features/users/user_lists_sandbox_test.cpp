@@ -203,7 +203,7 @@ TEST_F(UserListsSandboxTest, RolesStatusesOrderAndFailures) {
     signIn(QStringLiteral("superadmin"));
     const auto backup = runTask(repository->getUsersByServerId(2));
     ASSERT_TRUE(backup && backup->isOk());
-    EXPECT_EQ(backup->value().size(), 60);
+    EXPECT_EQ(backup->value().size(), 67); // a main master, its six sub masters and sixty clients
     for (const User& user : backup->value())
         EXPECT_EQ(user.serverName, QStringLiteral("Sandbox Backup"));
 }

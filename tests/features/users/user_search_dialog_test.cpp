@@ -51,6 +51,7 @@ struct DialogHarness {
     HandTimer* timer = nullptr;
     RecordingDetails details;
     CommonDialog* dialog = nullptr;
+    bool superAdmin = false;
 
     UserSearchDialogDeps deps() {
         UserSearchDialogDeps d;
@@ -58,6 +59,7 @@ struct DialogHarness {
         auto s = scope;
         d.makeBloc = [g, s] { return std::make_unique<SearchUserBloc>(g, nullptr, s); };
         d.scope = scope;
+        d.isSuperAdminSession = superAdmin;
         d.openers.details = &details;
         d.makeTimer = [this] {
             auto t = std::make_unique<HandTimer>();
@@ -137,6 +139,55 @@ TEST(UserSearchDialog, ChipsFilterLocallyAndAreDisabledAtZero) {
     QTest::mouseClick(clients, Qt::LeftButton);
     EXPECT_EQ(content->roleFilter(), std::nullopt);
     EXPECT_EQ(shownRows(d).size(), 6);
+}
+
+// A super administrator's tree with an inactive client, a locked one and an inactive master
+// that leads to active users, each status's reply counted as the server counts its own tree
+// (the signed-in root aside): the chips add up to the badge, the administrator among them.
+TEST(UserSearchDialog, TheChipsAddUpToTheBadgeUnderEveryStatus) {
+    DialogHarness h;
+    h.superAdmin = true;
+    User locked = fixtureUser("3", "c3", "Client");
+    locked.isLocked = true;
+    const auto me = [](QList<UserHierarchyNode> below) {
+        return fixtureNode(fixtureUser("0", "me", "Super Admin"), std::move(below));
+    };
+    const auto inactiveMaster = [](QList<UserHierarchyNode> below) {
+        return fixtureNode(fixtureUser("5", "m5", "Master", "In-Active"), std::move(below));
+    };
+    h.get->answer = [&](const GetUserHierarchyParams& p) {
+        if (p.status == u"inactive")
+            return UserHierarchyTreeResult{
+                {me({admin("1", {master("2", {client("4", "In-Active")}), inactiveMaster({})})})}, {1, 1, 2, 0}};
+        // The inactive master is listed as the way to its active sub master.
+        return UserHierarchyTreeResult{
+            {me({admin("1", {master("2", {fixtureNode(locked)}), inactiveMaster({master("6", {client("7")})})})})},
+            {1, 2, 2, 1}};
+    };
+    UserSearchContent* content = h.open();
+    UserSearchDirectory& d = content->directory();
+    const auto chipSum = [&] {
+        qint64 sum = 0;
+        for (const char* name : {"chip_admin", "chip_main_master", "chip_sub_master", "chip_client"})
+            if (auto* chip = d.chips()->findChild<QAbstractButton*>(name); chip && chip->isVisibleTo(content))
+                sum += chip->text().section(u' ', 0, 0).toLongLong();
+        return sum;
+    };
+    const auto badge = [&] { return d.countBadge()->text().section(u' ', 0, 0).toLongLong(); };
+    ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "rows"; }));
+    EXPECT_EQ(badge(), 6) << "the administrator, two masters, their sub master and two clients";
+    EXPECT_EQ(chipSum(), badge());
+    for (const auto& [choice, users] : {std::pair{"Inactive", 4}}) {
+        SCOPED_TRACE(choice);
+        const qsizetype before = h.get->calls.size();
+        for (QAction* a : d.statusMenu()->actions())
+            if (a->text() == QLatin1String(choice))
+                a->trigger();
+        ASSERT_TRUE(waitUntil([&] {
+            return h.get->calls.size() > before && d.bodyShown() == "rows" && badge() == users;
+        })) << d.countBadge()->text().toStdString();
+        EXPECT_EQ(chipSum(), badge());
+    }
 }
 
 TEST(UserSearchDialog, StatusMenuSwitchesBetweenTreeAndFlatModes) {

@@ -126,6 +126,9 @@ AppDropdownCard::AppDropdownCard(const Options& options, QWidget* parent) : QWid
     m_scroll->setPalette(transparentPalette(m_scroll->palette(), options.palette));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The card is as tall as its rows (none at all included): the list asks for no height of its
+    // own, which would squeeze the search box above it.
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->setWidget(m_list);
     column->addWidget(m_scroll, 1);
 }

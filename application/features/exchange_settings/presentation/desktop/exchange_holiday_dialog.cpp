@@ -11,6 +11,7 @@
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -362,7 +363,10 @@ void openDeleteHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, const
         });
         return body;
     };
-    CommonDialog::show(context, std::move(dialog));
+    // The keyboard starts on "Yes", the answer Enter gives; Tab moves it to "No".
+    if (CommonDialog* shown = CommonDialog::show(context, std::move(dialog)))
+        if (auto* yes = shown->findChild<QAbstractButton*>(QStringLiteral("holidayDeleteYes")))
+            yes->setFocus(Qt::PopupFocusReason);
 }
 
 } // namespace brakenvale::exchange_settings

@@ -59,7 +59,9 @@ void clickRow(AppDropdown* dropdown, int row) {
     QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
 }
 
-QStringList texts(const QList<QVariant>& args) { return args.first().toStringList(); }
+QStringList texts(const QList<QVariant>& args) {
+    return args.first().toStringList();
+}
 
 } // namespace
 
@@ -70,16 +72,14 @@ TEST(DropdownMultiSelect, SummaryText) {
         QString expected;
     };
     const Case cases[] = {
-        {{}, "Exchange"},
-        {{"C"}, "C"},
-        {{"B", "D"}, "2 Selected"},
-        {items, "All Selected"},
+        {{}, "Exchange"},           {{"C"}, "C"},
+        {{"B", "D"}, "2 Selected"}, {items, "All Selected"},
         {{"Z", "Y"}, "2 Selected"}, // values outside the items count only when none is ticked
-        {{"A", "Z"}, "A"},
-        {{" ", ""}, "Exchange"},
+        {{"A", "Z"}, "A"},          {{" ", ""}, "Exchange"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DropdownMultiSelect::summaryText("Exchange", items, c.selected), c.expected) << c.selected.join(',').toStdString();
+        EXPECT_EQ(DropdownMultiSelect::summaryText("Exchange", items, c.selected), c.expected)
+            << c.selected.join(',').toStdString();
 }
 
 TEST(DropdownMultiSelect, LockedRefusedAndSelectAllRules) {
@@ -114,10 +114,32 @@ TEST(AppDropdown, CardHeight) {
     EXPECT_EQ(AppDropdown::listCardHeight(Type::multiSelectRightNoSearch, 3, false, true), 3 * 26 + 4);
 }
 
+// The search box shows its whole height however few rows the list holds, none included: the
+// list gives up its room first.
+TEST(AppDropdown, TheSearchBoxKeepsItsHeightOverAShortOrEmptyList) {
+    DropdownWindow w;
+    for (const int rows : {0, 1, 8}) {
+        SCOPED_TRACE(rows);
+        QStringList items;
+        for (int i = 0; i < rows; ++i)
+            items << QStringLiteral("Master %1").arg(i + 1);
+        auto* dd = w.add({.type = Type::search, .hint = "Master", .items = items, .height = 35});
+        QTest::mouseClick(dd, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(dd->card());
+        QWidget* box = dd->card()->searchBox()->parentWidget();
+        EXPECT_EQ(box->height(), 26);
+        EXPECT_EQ(box->visibleRegion().boundingRect().height(), 26) << "nothing of the box is cut off";
+        EXPECT_EQ(dd->card()->list()->rows().size(), rows);
+        QTest::keyClick(dd->card()->searchBox(), Qt::Key_Escape);
+        settle();
+    }
+}
+
 TEST(AppDropdown, ClickChoosesAndWaitsForTheOwner) {
     DropdownWindow w;
-    auto* dd = w.add({.type = Type::search, .hint = "Exchange", .value = "all", .items = {"NSE", "BSE"},
-                      .showAllOption = true});
+    auto* dd = w.add(
+        {.type = Type::search, .hint = "Exchange", .value = "all", .items = {"NSE", "BSE"}, .showAllOption = true});
     EXPECT_EQ(dd->displayText(), "All");
     QSignalSpy changed(dd, &AppDropdown::changed);
     QTest::mouseClick(dd, Qt::LeftButton);
@@ -220,8 +242,8 @@ TEST(AppDropdown, SearchFiltersLocallyOrLeavesItToTheServer) {
 
 TEST(AppDropdown, KeyboardChoosesOnceAndMovesFocus) {
     DropdownWindow w;
-    auto* first = w.add({.type = Type::search, .hint = "Exchange", .items = {"NSE", "BSE", "MCX"},
-                         .keyboardSelect = true});
+    auto* first =
+        w.add({.type = Type::search, .hint = "Exchange", .items = {"NSE", "BSE", "MCX"}, .keyboardSelect = true});
     auto* second = w.add({.type = Type::simple, .hint = "Type", .items = {"Buy", "Sell"}});
     auto* button = new QPushButton("Go");
     w.column->addWidget(button);
@@ -400,8 +422,12 @@ TEST(AppDropdown, RightCheckboxModeHasNoSearchNorSelectAll) {
 
 TEST(AppDropdown, ChipsGrowTheFieldAndRemoveValues) {
     DropdownWindow w;
-    auto* dd = w.add({.type = Type::multiSelect, .hint = "Symbols", .selectedValues = QStringList{"GOLD", "SILVER", "COPPER", "ZINC"},
-                      .items = {"GOLD", "SILVER", "COPPER", "ZINC"}, .width = 180, .chipsInField = true});
+    auto* dd = w.add({.type = Type::multiSelect,
+                      .hint = "Symbols",
+                      .selectedValues = QStringList{"GOLD", "SILVER", "COPPER", "ZINC"},
+                      .items = {"GOLD", "SILVER", "COPPER", "ZINC"},
+                      .width = 180,
+                      .chipsInField = true});
     EXPECT_FALSE(dd->stackedLabelShown());
     EXPECT_GT(dd->height(), 38);
     QSignalSpy selection(dd, &AppDropdown::selectionChanged);
@@ -431,8 +457,12 @@ TEST(AppDropdown, LeadingElementsMakeRowsTallerAndShowBeforeTheValue) {
         pm.fill(item == "NSE" ? Qt::red : Qt::green);
         return pm;
     };
-    auto* dd = w.add({.type = Type::simple, .hint = "Exchange", .value = "NSE", .items = {"NSE", "BSE", "MCX"},
-                      .stackedLabel = false, .leadingBuilder = leading});
+    auto* dd = w.add({.type = Type::simple,
+                      .hint = "Exchange",
+                      .value = "NSE",
+                      .items = {"NSE", "BSE", "MCX"},
+                      .stackedLabel = false,
+                      .leadingBuilder = leading});
     const QImage field = dd->grab().toImage();
     const QRectF box = dd->fieldBox();
     EXPECT_EQ(field.pixelColor(int(box.left()) + 20 + 8, int(box.center().y())), QColor(Qt::red))
