@@ -5,9 +5,9 @@
 // A state read from any map encodes to a map that reads back to the same encoding, and what the
 // wizard holds as numbers stays finite.
 #include "features/user_wizard/data/create_user_draft_offline_codec.h"
-#include "features/users/data/user_create_draft_brokerage.h"
-#include "features/users/data/user_create_draft_issues.h"
 #include "features/users/data/user_create_draft_model.h"
+#include "features/users/domain/user_create_draft_brokerage.h"
+#include "features/users/domain/user_create_draft_issues.h"
 #include "fuzz/fuzz_support.h"
 
 #include <QCborArray>

@@ -1,4 +1,4 @@
-#include "features/users/data/user_create_draft_issues.h"
+#include "features/users/domain/user_create_draft_issues.h"
 #include "tests/features/users/user_form_bloc_test_support.h"
 
 #include <gtest/gtest.h>

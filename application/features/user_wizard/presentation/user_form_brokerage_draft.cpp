@@ -3,7 +3,7 @@
 #include "features/user_wizard/presentation/user_form_brokerage_internal.h"
 
 #include "core/utils/input_formatters.h"
-#include "features/users/data/user_create_draft_brokerage.h"
+#include "features/users/domain/user_create_draft_brokerage.h"
 
 namespace brakenvale {
 

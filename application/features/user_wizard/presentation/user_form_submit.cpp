@@ -2,7 +2,7 @@
 
 #include "features/user_wizard/presentation/user_form_bloc_internal.h"
 
-#include "features/users/data/user_create_draft_issues.h"
+#include "features/users/domain/user_create_draft_issues.h"
 #include "features/users/domain/user_form_exchange_getters.h"
 
 #include <QTimer>

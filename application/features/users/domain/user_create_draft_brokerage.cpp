@@ -1,4 +1,4 @@
-#include "features/users/data/user_create_draft_brokerage.h"
+#include "features/users/domain/user_create_draft_brokerage.h"
 
 #include "core/utils/checked_number.h"
 #include "core/utils/number_readers.h"

@@ -1,4 +1,4 @@
-#include "features/users/data/user_create_draft_issues.h"
+#include "features/users/domain/user_create_draft_issues.h"
 
 #include "core/errors/api_error_message.h"
 
