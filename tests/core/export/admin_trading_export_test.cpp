@@ -236,7 +236,9 @@ TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].header("authorization"), "Bearer " + token);
     EXPECT_EQ(requests[0].query.queryItemValue("symbols", QUrl::FullyDecoded), "M&M");
-    EXPECT_TRUE(runTool("pdftotext", {dir.filePath("server.pdf"), "-"}).contains("symbols: M&M"));
+    // The server's own document of the deals, headed as the screen's columns.
+    const QString text = runTool("pdftotext", {dir.filePath("server.pdf"), "-"});
+    EXPECT_TRUE(text.contains("SYMBOL") && text.contains("U. NAME")) << text.toStdString();
 
     p.type = "everything";
     auto refused = runTask(service.downloadAndSave("Deals", p));
