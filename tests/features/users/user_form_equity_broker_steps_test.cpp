@@ -15,6 +15,7 @@
 #include "features/user_wizard/presentation/user_form_trading_handlers.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
+#include "tests/support/table_clicks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -257,9 +258,9 @@ TEST_F(UserFormEquityBrokerStepsTest, EquityRowsShowFloorsAndParentLimitsAndAppl
     EXPECT_TRUE(state().selectedEquityExchanges.isEmpty());
     EXPECT_FALSE(view->bulkShown());
 
-    // The symbol list: an empty cell shows what it inherits, and a symbol never goes below its
-    // exchange row or its own floor.
-    view->tapName(QStringLiteral("NSE"));
+    // The symbol list, opened by a click on the exchange's name: an empty cell shows what it
+    // inherits, and a symbol never goes below its exchange row or its own floor.
+    ASSERT_NO_FATAL_FAILURE(test::clickDrawn(*view->table(), QStringLiteral("NSE"), QStringLiteral("exchange")));
     ASSERT_TRUE(waitUntil([&] { return view->listedRows() == QStringList{"501", "502"}; }));
     EXPECT_TRUE(view->detailBack()->isVisible());
     EXPECT_EQ(view->detailBack()->text(), QStringLiteral("\u2190  Equity Settings (NSE)"));
@@ -372,9 +373,9 @@ TEST_F(UserFormEquityBrokerStepsTest, TheBrokerSectionIsSwitchedOnAndOffersFeesO
     EXPECT_EQ(state().brokerFeeExchangeData.value("MCX").brokeragePct, QStringLiteral("2"));
     EXPECT_EQ(view->bulkFee()->lineEdit()->text(), QStringLiteral("2")) << "the bulk field keeps its text";
 
-    // The symbol list: every symbol of an exchange with exchange-wide brokerage; a symbol fill
-    // takes the exchange's mark away.
-    view->tapName(QStringLiteral("MCX"));
+    // The symbol list, opened by a click on the exchange's name: every symbol of an exchange with
+    // exchange-wide brokerage; a symbol fill takes the exchange's mark away.
+    ASSERT_NO_FATAL_FAILURE(test::clickDrawn(*view->table(), QStringLiteral("MCX"), QStringLiteral("exchange")));
     ASSERT_TRUE(waitUntil([&] { return view->listedRows() == QStringList{"601", "602"}; }));
     EXPECT_TRUE(view->symbolListShown());
     EXPECT_EQ(view->shownName(QStringLiteral("601")), QStringLiteral("GOLD"));

@@ -26,6 +26,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/modules_sandbox_fixture.h"
 #include "tests/features/users/user_form_brokerage_start.h"
+#include "tests/support/table_clicks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -566,8 +567,9 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
         EXPECT_EQ(view->typeText(QStringLiteral("COMEX")), QLatin1String(c.comexType));
         EXPECT_EQ(view->statusText(QStringLiteral("COMEX")), QLatin1String(c.comexStatus));
     }
-    // Taken away by the person, a row stays unapplied whatever mode is shown afterwards.
-    view->tapStatus(QStringLiteral("COMEX"));
+    // Taken away by the person with a click on its chip, a row stays unapplied whatever mode is
+    // shown afterwards.
+    ASSERT_NO_FATAL_FAILURE(test::clickDrawn(*view->table(), QStringLiteral("COMEX"), QStringLiteral("status")));
     ASSERT_TRUE(waitUntil(
         [&] { return view->statusText(QStringLiteral("COMEX")) == QStringLiteral("Not Applied (tap to apply)"); }));
     ASSERT_NO_FATAL_FAILURE(pickMode("Lot Wise"));
@@ -653,7 +655,7 @@ TEST_F(UserFormExchangeStepsTest, AMastersBrokerageTableFollowsTheViewModeChipsT
     shot(view, "wizard_master_brokerage");
 }
 
-// With an exchange open, the symbol table holds editors only for the rows in view.
+// A click on an exchange's name opens it; its symbol table holds editors only for the rows in view.
 TEST_F(UserFormExchangeStepsTest, AnOpenExchangesSymbolTableMakesEditorsOnlyForTheRowsInView) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
@@ -662,7 +664,7 @@ TEST_F(UserFormExchangeStepsTest, AnOpenExchangesSymbolTableMakesEditorsOnlyForT
     auto* view = showStep<BrokerageSettingStepView>(bloc, "Brokerage Setting");
     ASSERT_TRUE(waitUntil([&] { return view->listedRows() == QStringList{"COMEX"}; }));
     QTest::keyClicks(view->searchField()->lineEdit(), QStringLiteral("co"));
-    view->tapName(QStringLiteral("COMEX"));
+    ASSERT_NO_FATAL_FAILURE(test::clickDrawn(*view->table(), QStringLiteral("COMEX"), QStringLiteral("name")));
     ASSERT_TRUE(waitUntil([&] {
         return bloc.state().selectedBrokerageExchange && !bloc.state().isLoadingBrokerageSymbols &&
                !UserFormStateBrokerageGetters::currentBrokerageTradeSymbols(bloc.state()).isEmpty();

@@ -12,6 +12,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_clicks.h"
 #include "tests/support/table_columns.h"
 #include "tests/support/text_contrast.h"
 
@@ -484,6 +485,32 @@ TEST_F(UserMarginBrokerageTabsTest, ASecondBrokerageSaveShowsOnlyItsOwnOutcome) 
     brokerage->writes.pending.first().reply(UserBrokerageUpdateOutcome{});
     EXPECT_TRUE(waitUntil([&] { return toastText(window.get()) == success; }));
     EXPECT_EQ(brokerage->sent.size(), 2);
+}
+
+// On the Trade Margin and Brk tabs a click on an exchange's name, where the tab draws it, opens
+// that exchange's symbols.
+TEST_F(UserMarginBrokerageTabsTest, AClickOnAnExchangesNameOpensItsSymbols) {
+    margins->reads.queued.push_back(
+        QList<UserTradeMargin>{marginRow("exchange_1", 1, "NSE", 20, 10), marginRow("exchange_2", 2, "MCX", 20, 10)});
+    margins->reads.queued.push_back(QList<UserTradeMargin>{});
+    UserTradeMarginTab* margin = marginTab("Master");
+    ASSERT_TRUE(waitUntil([&] {
+        return drawnPoint(*margin->table(), QStringLiteral("exchange_2"), QStringLiteral("name")).has_value();
+    }));
+    ASSERT_NO_FATAL_FAILURE(clickDrawn(*margin->table(), QStringLiteral("exchange_2"), QStringLiteral("name")));
+    ASSERT_TRUE(waitUntil([&] { return margin->bloc().loaded()->detailExchangeName == u"MCX"; }));
+    EXPECT_EQ(margin->bloc().loaded()->detailExchangeId, 2);
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QAbstractButton*>("margin_back")->isVisible(); }));
+
+    window = makeWindow();
+    brokerage->reads.queued.push_back(brokerageRows());
+    UserBrokerageTab* brk = brokerageTab("Master");
+    ASSERT_TRUE(waitUntil([&] {
+        return drawnPoint(*brk->table(), QStringLiteral("ex-9-TURNOVER_WISE"), QStringLiteral("name")).has_value();
+    }));
+    ASSERT_NO_FATAL_FAILURE(clickDrawn(*brk->table(), QStringLiteral("ex-9-TURNOVER_WISE"), QStringLiteral("name")));
+    ASSERT_TRUE(waitUntil([&] { return brk->bloc().loaded()->selectedExchangeDetail == u"MCX"; }));
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QAbstractButton*>("brk_back")->isVisible(); }));
 }
 
 // Thousands of rows: only the rows in view have editors, a keystroke keeps the table's list, and

@@ -584,19 +584,8 @@ void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick
             m_options.onRowSecondaryTap(source);
         return;
     }
-    const QModelIndex index = m_view->indexAt(pos);
-    if (index.isValid()) {
-        const CellContent& cell = m_model->cellAt(index.row(), index.column());
-        if (cell.isLink() && cell.onTap && m_delegate->linkRect(index, m_view->visualRect(index)).contains(pos)) {
-            cell.onTap();
-            return;
-        }
-        if (cell.onTapAt) {
-            const QRect rect = m_view->visualRect(index);
-            cell.onTapAt(QPointF(pos - rect.topLeft()), QSizeF(rect.size()));
-            return;
-        }
-    }
+    if (tapCell(pos))
+        return;
     m_selectedKey = m_model->rowKey(row);
     m_view->viewport()->update();
     if (!m_options.onRowTap)
@@ -606,6 +595,26 @@ void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick
     QWidget* focused = QApplication::focusWidget();
     if (self && focused && focused != this && !isAncestorOf(focused))
         m_focusAfterTap = focused;
+}
+
+bool ViewDataTable::tapCell(const QPoint& pos) {
+    const QModelIndex index = m_view->indexAt(pos);
+    if (!index.isValid())
+        return false;
+    const CellContent& cell = m_model->cellAt(index.row(), index.column());
+    const QRect rect = m_view->visualRect(index);
+    // Copied before the call: a tap may hand the table new rows, and the cell with them.
+    if (cell.isLink() && cell.onTap && m_delegate->linkRect(index, rect).contains(pos)) {
+        const std::function<void()> tap = cell.onTap;
+        tap();
+        return true;
+    }
+    if (cell.onTapAt) {
+        const std::function<void(QPointF, QSizeF)> tap = cell.onTapAt;
+        tap(QPointF(pos - rect.topLeft()), QSizeF(rect.size()));
+        return true;
+    }
+    return false;
 }
 
 bool ViewDataTable::eventFilter(QObject* watched, QEvent* event) {
@@ -635,10 +644,15 @@ bool ViewDataTable::eventFilter(QObject* watched, QEvent* event) {
             // and there it stays.
             m_focusAfterTap->setFocus(Qt::PopupFocusReason);
         }
-        if (!m_options.enableRowInteraction)
-            return true;
         auto* me = static_cast<QMouseEvent*>(event);
         const QPoint pos = me->position().toPoint();
+        if (!m_options.enableRowInteraction) {
+            // The second press of a double click is no second tap: it would land on what the
+            // first one drew (an opened exchange's symbol rows) or act twice.
+            if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton)
+                tapCell(pos);
+            return true;
+        }
         const int row = m_view->rowAt(pos.y());
         if (row >= 0)
             rowClicked(row, me->button(), event->type() == QEvent::MouseButtonDblClick, pos);

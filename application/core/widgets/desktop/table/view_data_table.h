@@ -58,6 +58,8 @@ struct ViewDataTableOptions {
     // Replaces the card's look.
     std::optional<TableDecoration> decoration;
     bool showRowDividers = true;
+    // Off: a press neither selects, tints nor taps a row (rows of editors and tick boxes, where a
+    // tint would read as a tick); a link or a cell with a tap of its own still takes its press.
     bool enableRowInteraction = true;
     double loadMoreDistance = table_paging::kLoadMoreDistance;
     std::optional<int> prefetchRows;
@@ -152,6 +154,8 @@ private:
     table_paging::ScrollGeometry geometry() const;
     bool internalSorting() const;
     void rowClicked(int displayRow, Qt::MouseButton button, bool doubleClick, const QPoint& pos);
+    // A press on a link, or on a cell with a tap of its own, goes to that cell: true when one took it.
+    bool tapCell(const QPoint& pos);
     bool dark() const; // the flag of the painters of the header and the cells
 
     ViewDataTableOptions m_options;

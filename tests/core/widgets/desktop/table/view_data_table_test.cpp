@@ -11,8 +11,10 @@
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
+#include "core/widgets/desktop/table/view_table_delegate.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "tests/support/run_task.h"
+#include "tests/support/table_columns.h"
 
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
@@ -190,6 +192,63 @@ TEST(ViewDataTableTest, AutoLoadsAfterTheFirstFrameAndClicksSelect) {
     const QRect r = table.view().visualRect(table.model().index(2, 1));
     QTest::mouseClick(table.view().viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(table.selectedKey(), "1002");
+}
+
+// Rows of editors and tick boxes: a press selects, tints and taps no row, yet a link and a cell
+// with a tap of its own take theirs, and a double click is one tap.
+TEST(ViewDataTableTest, WithoutRowInteractionOnlyLinksAndCellTapsTakeAPress) {
+    QStringList taps;
+    int rowTaps = 0;
+    auto o = options();
+    o.enableRowInteraction = false;
+    o.onRowTap = [&](int) { ++rowTaps; };
+    o.onRowDoubleTap = [&](int) { ++rowTaps; };
+    TableRows<Trade>::Functions fn;
+    fn.rowKey = [](const Trade& t) { return t.id; };
+    fn.cellBuilder = [&taps](const Trade& t, const ViewTableColumn& c) {
+        if (c.id == "link")
+            return CellContent::linkCell("View", [&taps, id = t.id] { taps << "link " + id; });
+        if (c.id == "side") {
+            CellContent chip = CellContent::textCell(t.side);
+            chip.onTapAt = [&taps, id = t.id](QPointF, QSizeF) { taps << "chip " + id; };
+            return chip;
+        }
+        return CellContent::textCell(t.id);
+    };
+    ViewDataTable table(o);
+    table.resize(1000, 400);
+    table.setRows(
+        std::make_shared<TableRows<Trade>>(
+            std::vector<Trade>{{"1000", "INFY", "BUY", 1, 1, 0, {}}, {"1001", "TCS", "SELL", 1, 1, 0, {}}}, fn),
+        1);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QWidget* viewport = table.view().viewport();
+    const auto indexOf = [&](int row, const char* column) {
+        return table.model().index(row, test::columnWithId(table.model().columns(), column));
+    };
+    const auto cellOf = [&](int row, const char* column) { return table.view().visualRect(indexOf(row, column)); };
+    const auto* delegate =
+        qobject_cast<const ViewTableDelegate*>(table.view().itemDelegateForIndex(indexOf(1, "link")));
+    ASSERT_TRUE(delegate);
+    const QRect link = cellOf(1, "link");
+    const QPoint onLink = delegate->linkRect(indexOf(1, "link"), link).center().toPoint();
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, onLink);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellOf(0, "side").center());
+    QTest::mouseClick(viewport, Qt::RightButton, {}, cellOf(0, "side").center());
+    EXPECT_EQ(taps, (QStringList{"link 1001", "chip 1000"}));
+    // A double click as the window delivers it: a press and a release, then the second press.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellOf(1, "side").center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, cellOf(1, "side").center());
+    EXPECT_EQ(taps, (QStringList{"link 1001", "chip 1000", "chip 1001"})) << "a double click taps once";
+
+    // Beside the link's text, and on a plain cell, nothing.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(link.right() - 2, link.center().y()));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellOf(0, "symbol").center());
+    EXPECT_EQ(taps.size(), 3);
+    EXPECT_EQ(rowTaps, 0);
+    EXPECT_FALSE(table.selectedKey()) << "no row is tinted as chosen";
 }
 
 TEST(ViewDataTableTest, Screenshots) {
