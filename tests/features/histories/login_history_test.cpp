@@ -1,3 +1,6 @@
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/histories/data/login_history_data_source.h"
 #include "features/histories/domain/login_history_records.h"
 #include "features/histories/presentation/desktop/login_history_columns.h"
@@ -6,8 +9,10 @@
 #include "sandbox/sandbox_accounts.h"
 
 #include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/support/json_text.h"
+#include "tests/support/text_contrast.h"
 
 #include <QCoroTimer>
 #include <QHash>
@@ -386,6 +391,38 @@ TEST(LoginHistoryPageTest, ColumnsAndChipFollowTheRole) {
     test::expectExportShowsTheCells(staff, rows);
     EXPECT_EQ(LoginHistoryPage::sessionsChipText(0), QStringLiteral("Active Sessions"));
     EXPECT_EQ(LoginHistoryPage::sessionsChipText(3), QStringLiteral("Active Sessions (3)"));
+}
+
+// "Logout All" ends every session, this one too: its confirmation is answered on the destructive
+// red, its label readable on it in both themes.
+TEST_F(LoginHistorySandboxTest, LogoutAllIsConfirmedOnTheDestructiveRedInBothThemes) {
+    signIn();
+    LoginHistoryRemoteSource source(layer().apiType(), layer().api());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto window = test::makeWindow({1200, 700}, dark);
+        auto* page = new LoginHistoryPage({.source = &source}, window.get());
+        page->setGeometry(window->rect());
+        page->show();
+        page->bloc()->switchTab(SessionTab::activeSessions);
+        auto* logoutAll = test::find<CustomActionButton>(page, QStringLiteral("logout_all_sessions"));
+        ASSERT_TRUE(logoutAll && logoutAll->isVisible());
+        logoutAll->click();
+        const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(window.get());
+        ASSERT_EQ(dialogs.size(), 1);
+        ASSERT_EQ(dialogs.first()->title(), QStringLiteral("Logout All Sessions"));
+        dialogs.first()->finishEntrance();
+        auto* confirm = test::find<CustomActionButton>(dialogs.first(), QStringLiteral("confirm_logout_all"));
+        ASSERT_TRUE(confirm);
+        QCoreApplication::processEvents();
+        // The fill beside the label, clear of its rounded corners.
+        const QPoint beside = confirm->mapTo(window.get(), QPoint(8, confirm->height() / 2 - 1));
+        const QColor fill = window->grab().toImage().pixelColor(beside);
+        EXPECT_EQ(fill.name(), ThemePalette(dark).role(VisualRole::negativeFill).name());
+        const QRect label = QRect(confirm->mapTo(window.get(), QPoint(0, 0)), confirm->size()).adjusted(12, 6, -12, -8);
+        EXPECT_TRUE(test::textsOnFillReadable(window.get(), {{QStringLiteral("Logout All"), label}}));
+        CommonDialog::closeAll(window.get());
+    }
 }
 
 } // namespace

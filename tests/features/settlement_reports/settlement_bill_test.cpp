@@ -1,4 +1,5 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
 #include "features/account_stream/user_filter_controls.h"
 #include "features/settlement_reports/presentation/bill_generate_bloc.h"
 #include "features/settlement_reports/presentation/desktop/bill_generate_page.h"
@@ -346,6 +347,64 @@ TEST(SettlementBillPage, AnAdministratorsUserTypeReadsUnchosenUntilPickedAndTheB
     const QStringList after = places();
     for (qsizetype i = 0; i < placed.size(); ++i)
         EXPECT_EQ(after.at(i), before.at(i)) << placed.at(i).toStdString();
+}
+
+// A field of the bar reads what applies or, while nothing does, its placeholder: the period while
+// the list is read (a period is chosen by default only once it is), the username until a user is.
+TEST(SettlementBillPage, EachFieldReadsWhatAppliesOrItsPlaceholder) {
+    struct Case {
+        const char* role;
+        bool picksUserType; // the username shows once a user type is picked
+    };
+    for (const Case& c : {Case{"ADMIN", true}, Case{"MASTER", false}}) {
+        SCOPED_TRACE(c.role);
+        auto periods = std::make_shared<test::FakeSettlementPeriods>();
+        periods->periods = {{10, "2024-01-15", "2024-01-21", "OPEN"}, {9, "2024-01-08", "2024-01-14", "CLOSED"}};
+        auto bills = std::make_shared<FakeBills>();
+        ViewUserFilterCubit::Sources sources;
+        sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
+            Result<QList<FilterUser>> users = QList<FilterUser>{FilterUser{"77", "m1", "MASTER"}};
+            co_return users;
+        };
+        sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+            Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
+            co_return none;
+        };
+        ViewUserFilterSession filterSession;
+        ViewUserFilterCubit users(sources, filterSession);
+        BillGenerateServices services;
+        services.newBloc = [&] {
+            return std::make_shared<BillGenerateBloc>(
+                bills, periods, [](QByteArray, QString, QString) -> QCoro::Task<Result<bool>> { co_return true; });
+        };
+        const QString role = QString::fromLatin1(c.role);
+        services.session = [role] { return BillSessionView{true, role, "3"}; };
+        services.users = &users;
+        auto window = test::makeWindow({1400, 700});
+        auto* page = new BillGeneratePage(services, window.get());
+        page->resize(window->size());
+        page->show();
+        auto* period = test::find<AppDropdown>(page, QStringLiteral("bill_period"));
+        ASSERT_TRUE(period);
+        QStringList shownWhileLoading;
+        QObject::connect(page->bloc(), &BillGenerateBloc::stateChanged, page, [&] {
+            if (page->bloc()->state().isLoadingPeriods)
+                shownWhileLoading.append(test::dropdownFieldText(*period));
+        });
+        EXPECT_EQ(test::dropdownFieldText(*period), QStringLiteral("Settlement Period")) << "before the list is asked";
+        ASSERT_TRUE(test::waitUntil([&] { return !page->bloc()->state().periods.isEmpty(); }));
+        ASSERT_FALSE(shownWhileLoading.isEmpty());
+        for (const QString& shown : shownWhileLoading)
+            EXPECT_EQ(shown, QStringLiteral("Settlement Period")) << "no period applies yet";
+        EXPECT_EQ(test::dropdownFieldText(*period), periods->periods.first().displayLabel()) << "the open one";
+
+        auto* username = test::find<ViewUsernameFilterDropdown>(page, QStringLiteral("bill_username"));
+        ASSERT_TRUE(username && username->dropdown());
+        if (c.picksUserType)
+            Q_EMIT test::find<AppDropdown>(page, QStringLiteral("bill_user_type"))->changed(QStringLiteral("Master"));
+        ASSERT_TRUE(test::waitUntil([&] { return username->isVisible() && !users.state().isLoading; }));
+        EXPECT_EQ(test::dropdownFieldText(*username->dropdown()), QStringLiteral("Username"));
+    }
 }
 
 } // namespace

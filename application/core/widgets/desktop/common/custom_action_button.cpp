@@ -82,12 +82,14 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
         box = QRectF(c.x() - box.width() * scale / 2, c.y() - box.height() * scale / 2, box.width() * scale,
                      box.height() * scale);
     }
-    const QColor base = m_options.color.value_or(palette.role(VisualRole::accent));
+    const std::optional<QColor> fill =
+        m_options.fillRole ? std::optional<QColor>(palette.role(*m_options.fillRole)) : m_options.color;
+    const QColor base = fill.value_or(palette.role(VisualRole::accent));
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(base, isHovered() ? 0.28 : 0.16));
     p.drawRoundedRect(box.translated(0, 2), m_options.borderRadius, m_options.borderRadius);
-    if (m_options.color) {
-        p.setBrush(*m_options.color);
+    if (fill) {
+        p.setBrush(*fill);
     } else {
         QLinearGradient g(box.topLeft(), box.topRight());
         g.setColorAt(0, palette.role(VisualRole::accentFill));

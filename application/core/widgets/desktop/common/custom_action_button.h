@@ -21,6 +21,10 @@ public:
         std::optional<double> width{};
         double height = 38;
         std::optional<QColor> color{};
+        // The fill in this role of the theme the button is painted in, in place of `color` (a
+        // destructive action's confirmation is `VisualRole::negativeFill`: white reads on it in
+        // both themes).
+        std::optional<VisualRole> fillRole{};
         std::optional<QColor> textColor{};
         double borderRadius = 10;
         double fontSize = 12;

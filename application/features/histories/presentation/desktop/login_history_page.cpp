@@ -1,5 +1,6 @@
 #include "features/histories/presentation/desktop/login_history_page.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -269,7 +270,9 @@ void LoginHistoryPage::confirmLogoutAll() {
         }
         auto* buttons = new QHBoxLayout;
         auto* cancel = new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"), .width = 120}, body);
-        auto* confirm = new CustomActionButton({.text = QStringLiteral("Logout All"), .width = 120}, body);
+        // Every session ends, this one too: the confirming button is the destructive red.
+        auto* confirm = new CustomActionButton(
+            {.text = QStringLiteral("Logout All"), .width = 120, .fillRole = VisualRole::negativeFill}, body);
         confirm->setObjectName(QStringLiteral("confirm_logout_all"));
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);

@@ -210,7 +210,16 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
     column->setSpacing(10);
     auto* bar = new QHBoxLayout;
     bar->setSpacing(10);
-    m_period = new AppDropdown({.hint = QStringLiteral("Settlement Period"), .width = 320, .height = 35}, this);
+    // No period applies until the list is read and one is chosen (by default the list's first:
+    // open periods first, newest first): until then the field shows "Settlement Period" as its
+    // placeholder, never "All".
+    m_period = new AppDropdown({.hint = QStringLiteral("Settlement Period"),
+                                .width = 320,
+                                .height = 35,
+                                .stackedLabel = false,
+                                .floatingLabel = true,
+                                .showFilterIcon = true},
+                               this);
     m_period->setObjectName(QStringLiteral("bill_period"));
     bar->addWidget(m_period, 0, Qt::AlignBottom);
     connect(m_period, &AppDropdown::changed, this, [this](const QString& label) {
@@ -266,6 +275,8 @@ BillGeneratePage::BillGeneratePage(BillGenerateServices services, QWidget* paren
             },
             options, this);
         m_username->setObjectName(QStringLiteral("bill_username"));
+        // Nothing chosen reads as "Username" in the field, not as a blank one.
+        m_username->dropdown()->setHint(QStringLiteral("Username"));
         // Shown once a user type is picked, in a place kept for it: the bar does not move.
         QSizePolicy keepPlace = m_username->sizePolicy();
         keepPlace.setRetainSizeWhenHidden(true);
