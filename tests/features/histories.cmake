@@ -10,6 +10,7 @@ brakenvale_add_test(feature_histories_test
         features/histories/intraday_candles_test.cpp
         features/histories/rejection_log_page_test.cpp
         core/widgets/desktop/table/table_column_description_checks.h
+        core/widgets/desktop/common/widget_test_window.h
         features/histories/intraday_history_source_test.cpp
         features/histories/intraday_history_columns_test.cpp
     DEPENDS feature_histories feature_histories_screens core_request core_storage sandbox

@@ -154,6 +154,9 @@ TEST_F(PositionClosingJourney, APositionInASymbolBannedSinceIsClosedByTheClientA
     ASSERT_NE(exchange, nullptr);
     ASSERT_TRUE(waitUntil([&] { return exchange->isEnabled(); }));
     ASSERT_TRUE(chooseFromDropdown(exchange, QStringLiteral("MCX")));
+    // The table reads the exchange's symbols, and again after each switch saved: a person clicks
+    // once the rows have stopped changing.
+    waitForStill();
     const auto bans = [&]() -> QAbstractItemView* {
         QWidget* holder = visibleNamed(QStringLiteral("scriptBanTable"));
         return holder ? holder->findChild<QAbstractItemView*>() : nullptr;
@@ -171,6 +174,7 @@ TEST_F(PositionClosingJourney, APositionInASymbolBannedSinceIsClosedByTheClientA
             return cell(bans(), findRow(bans(), {symbol}), QStringLiteral("STATUS")) == u"On";
         })) << symbol.toStdString()
             << " is banned";
+        waitForStill();
     }
     ASSERT_TRUE(signOut());
 
