@@ -663,8 +663,9 @@ TEST_F(PendingOrderActionsTest, APressRepeatedWhileTheRequestRunsSendsNothing) {
     for (const bool asClient : {false, true}) {
         client = asClient;
         PendingOrdersBook* book = open(1);
+        const Action* actions = asClient ? clients : staff;
         for (int round = 0; round < 100; ++round) {
-            const Action& a = (asClient ? clients : staff)[round % 2];
+            const Action& a = actions[round % 2];
             if (!dialogWith("tradeDetailsSymbol"))
                 clickRow(book, 77, Qt::RightButton);
             press(a.opener);
