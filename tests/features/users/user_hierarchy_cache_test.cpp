@@ -203,7 +203,9 @@ TEST(UserHierarchyCache, StoredValuesReadOrFailQuietly) {
         EXPECT_FALSE(loadFresh());
         EXPECT_EQ(log.lines().size(), 1) << "only unreadable JSON is logged";
         // The compressed layout: damaged bytes are logged; whole ones read as the text does.
-        putValue(QByteArray("\x00\x00\x10\x00damaged", 11));
+        putValue(QByteArray("\x00\x00\x10\x00"
+                            "damaged",
+                            11));
         EXPECT_FALSE(loadFresh());
         EXPECT_EQ(log.count(QStringLiteral("UserHierarchyOfflineCache.load failed: ")), 2);
         putValue(qCompress(QByteArray(R"({"owner_id":"9","roots":[{"user_name":"m9"}]})")));
