@@ -5,6 +5,7 @@ brakenvale_add_test(feature_order_books_test
         core/export/export_test_support.h
         features/account_stream/book_filter_test_support.h
         features/order_books/engine_order_relay.h
+        features/order_books/books_engine_fixture.h
         core/widgets/desktop/common/widget_test_window.h
         features/order_books/order_book_rows_test.cpp
         features/order_books/order_book_screens_test.cpp

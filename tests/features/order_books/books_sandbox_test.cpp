@@ -40,6 +40,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/core/widgets/desktop/table/table_column_description_checks.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
+#include "tests/features/order_books/books_engine_fixture.h"
 #include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
@@ -76,34 +77,8 @@ using test::waitUntil;
 
 namespace {
 
-class BooksSandboxTest : public test::SignedInEngineFixture {
+class BooksSandboxTest : public test::BooksEngineFixture {
 protected:
-    void SetUp() override {
-        SignedInEngineFixture::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        priceSymbolsAt(bids);
-        test::relayEngineOrders(*engine, relay, pages);
-        orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
-        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
-    }
-    void TearDown() override {
-        orders.reset();
-        positions.reset();
-        SignedInEngineFixture::TearDown();
-    }
-    sandbox::EngineOrder place(int profile, sandbox::EngineOrderSide side, sandbox::EngineOrderType type,
-                               double price = 0, const QString& symbol = QStringLiteral("GOLD")) {
-        sandbox::EngineOrderRequest request;
-        request.profileId = profile;
-        request.symbol = symbol;
-        request.side = side;
-        request.type = type;
-        request.lots = 1;
-        request.price = price;
-        const sandbox::EngineResult result = engine->place(request);
-        EXPECT_TRUE(result.ok()) << result.message.toStdString();
-        return result.order.value_or(sandbox::EngineOrder{});
-    }
     // A staff session's net position book over the sandbox's positions and the live pages.
     NetPositionBookContext staffNetContext() {
         NetPositionBookContext c;
@@ -120,12 +95,6 @@ protected:
         c.today = [] { return QDate::currentDate(); };
         return c;
     }
-
-    QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}};
-    QObject relay;
-    OrdersStreamPageRegistry pages;
-    std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
-    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
 };
 
 // Ticks or unticks the row shown at `displayRow` of a square-off or roll-over dialog's table.

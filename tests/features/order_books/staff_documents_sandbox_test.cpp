@@ -26,6 +26,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/signed_in_engine_fixture.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/order_books/books_engine_fixture.h"
 #include "tests/features/order_books/engine_order_relay.h"
 #include "tests/support/run_task.h"
 #include "tests/support/saved_export_reader.h"
@@ -52,34 +53,8 @@ using test::waitUntil;
 
 namespace {
 
-class StaffDocumentsTest : public test::SignedInEngineFixture {
+class StaffDocumentsTest : public test::BooksEngineFixture {
 protected:
-    void SetUp() override {
-        SignedInEngineFixture::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        priceSymbolsAt(bids);
-        test::relayEngineOrders(*engine, relay, pages);
-        orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
-        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
-    }
-    void TearDown() override {
-        orders.reset();
-        positions.reset();
-        SignedInEngineFixture::TearDown();
-    }
-    sandbox::EngineOrder place(int profile, sandbox::EngineOrderSide side, sandbox::EngineOrderType type,
-                               double price = 0, const QString& symbol = QStringLiteral("GOLD"), double lots = 1) {
-        sandbox::EngineOrderRequest request;
-        request.profileId = profile;
-        request.symbol = symbol;
-        request.side = side;
-        request.type = type;
-        request.lots = lots;
-        request.price = price;
-        const sandbox::EngineResult result = engine->place(request);
-        EXPECT_TRUE(result.ok()) << result.message.toStdString();
-        return result.order.value_or(sandbox::EngineOrder{});
-    }
     OrderBooksContext context() {
         OrderBooksContext c;
         c.orders = orders.get();
@@ -108,12 +83,6 @@ protected:
     QString adminToken() const {
         return sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     }
-
-    QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}};
-    QObject relay;
-    OrdersStreamPageRegistry pages;
-    std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
-    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
 };
 
 // What a screen shows of its rows as a document: the export columns' headings in the screen's
