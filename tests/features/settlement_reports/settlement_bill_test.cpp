@@ -291,10 +291,8 @@ TEST(SettlementBillPage, GenerateAsksForWhatIsMissingByRole) {
     EXPECT_EQ(bills->asked.size(), asked);
 }
 
-TEST(SettlementBillPage, AnAdministratorsUserTypeReadsUnchosenUntilPickedAndTheBarHoldsStill) {
-    auto periods = std::make_shared<test::FakeSettlementPeriods>();
-    periods->periods = {{10, "2024-01-15", "2024-01-21", "OPEN"}};
-    auto bills = std::make_shared<FakeBills>();
+// The user filter's sources: one master ("m1", id 77) to choose, no tree.
+ViewUserFilterCubit::Sources oneMasterUsers() {
     ViewUserFilterCubit::Sources sources;
     sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
         Result<QList<FilterUser>> users = QList<FilterUser>{FilterUser{"77", "m1", "MASTER"}};
@@ -304,8 +302,15 @@ TEST(SettlementBillPage, AnAdministratorsUserTypeReadsUnchosenUntilPickedAndTheB
         Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
         co_return none;
     };
+    return sources;
+}
+
+TEST(SettlementBillPage, AnAdministratorsUserTypeReadsUnchosenUntilPickedAndTheBarHoldsStill) {
+    auto periods = std::make_shared<test::FakeSettlementPeriods>();
+    periods->periods = {{10, "2024-01-15", "2024-01-21", "OPEN"}};
+    auto bills = std::make_shared<FakeBills>();
     ViewUserFilterSession filterSession;
-    ViewUserFilterCubit users(sources, filterSession);
+    ViewUserFilterCubit users(oneMasterUsers(), filterSession);
     BillGenerateServices services;
     services.newBloc = [&] {
         return std::make_shared<BillGenerateBloc>(
@@ -361,17 +366,8 @@ TEST(SettlementBillPage, EachFieldReadsWhatAppliesOrItsPlaceholder) {
         auto periods = std::make_shared<test::FakeSettlementPeriods>();
         periods->periods = {{10, "2024-01-15", "2024-01-21", "OPEN"}, {9, "2024-01-08", "2024-01-14", "CLOSED"}};
         auto bills = std::make_shared<FakeBills>();
-        ViewUserFilterCubit::Sources sources;
-        sources.filteredUsers = [](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
-            Result<QList<FilterUser>> users = QList<FilterUser>{FilterUser{"77", "m1", "MASTER"}};
-            co_return users;
-        };
-        sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
-            Result<QList<FilterUserNode>> none = QList<FilterUserNode>();
-            co_return none;
-        };
         ViewUserFilterSession filterSession;
-        ViewUserFilterCubit users(sources, filterSession);
+        ViewUserFilterCubit users(oneMasterUsers(), filterSession);
         BillGenerateServices services;
         services.newBloc = [&] {
             return std::make_shared<BillGenerateBloc>(
