@@ -672,7 +672,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType() || !watched->objectName().startsWith(QLatin1String("chip_")))
             return false;
-        auto* chip = static_cast<QAbstractButton*>(watched);
+        // A chip's label shares its name's start; only the chip itself is a button.
+        auto* chip = qobject_cast<QAbstractButton*>(watched);
+        if (!chip)
+            return false;
         if (event->type() == QEvent::MouseButtonRelease)
             m_chosen = chip;
         if (event->type() != QEvent::Paint || chip != m_chosen || chip->objectName() != QLatin1String("chip_client") ||

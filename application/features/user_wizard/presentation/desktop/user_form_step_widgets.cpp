@@ -105,6 +105,10 @@ bool DesktopFieldPulse::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DesktopFieldPulse::show() {
+    // A field being destroyed takes the focus from its line edit on the way: by then it is only a
+    // QWidget, and nothing of it may be asked.
+    if (!qobject_cast<CustomInputField*>(static_cast<QObject*>(m_field)))
+        return;
     const bool shown = m_on && m_field->lineEdit()->hasFocus();
     if (shown == m_shown)
         return;
