@@ -273,18 +273,20 @@ BoxFile::~BoxFile() {
     // Waiters go on from the event loop, never from inside this destructor (whoever let go of
     // the box may be in the middle of its own destruction).
     std::vector<std::shared_ptr<WriteTicket>> ready = std::exchange(m_ready, {});
-    if (!ready.empty()) {
-        QMetaObject::invokeMethod(
-            m_notifier,
-            [ready = std::move(ready)] {
-                for (const std::shared_ptr<WriteTicket>& ticket : ready) {
-                    if (ticket->waiter)
-                        std::exchange(ticket->waiter, {}).resume();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-    m_notifier->deleteLater();
+    // The notifier goes in the same queued call that resumes the waiters, after them: deleted on
+    // its own, it could go first and take the call with it, leaving the waiters (and their
+    // frames) suspended for good.
+    QObject* notifier = m_notifier;
+    QMetaObject::invokeMethod(
+        notifier,
+        [notifier, ready = std::move(ready)] {
+            for (const std::shared_ptr<WriteTicket>& ticket : ready) {
+                if (ticket->waiter)
+                    std::exchange(ticket->waiter, {}).resume();
+            }
+            notifier->deleteLater();
+        },
+        Qt::QueuedConnection);
     if (m_lock)
         m_lock->unlock();
 }
