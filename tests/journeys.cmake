@@ -24,7 +24,7 @@ if(TARGET app AND TARGET host_lib)
     # The instrumented build runs many times slower than the shipped one: the UI-thread watch,
     # which holds the shipped program to its speed, does not judge it.
     if(BRAKENVALE_SANITIZE)
-        target_compile_definitions(journey_support PRIVATE BRAKENVALE_SANITIZED=1)
+        target_compile_definitions(journey_support PUBLIC BRAKENVALE_SANITIZED=1)
     endif()
 
     # Trading from the market watch and the users' own screens.

@@ -36,6 +36,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How long a broker-size read may take to show: the shipped build's minute, many more in the
+// sanitized build, which runs many times slower.
+#ifdef BRAKENVALE_SANITIZED
+constexpr auto kLongWait = 600s;
+#else
+constexpr auto kLongWait = 60s;
+#endif
+
 // Every screen here keeps to the program's own budget: the UI thread is never busy for more than
 // 50 ms at a stretch, nor asleep by its own call (on a lock, a file, a worker) for as long; the
 // allocator's give-back after a large screen closes among them.
@@ -75,7 +83,7 @@ protected:
     }
     // The time from the latest such answer to the moment `shown` holds (-1 when it never does, or
     // no such answer came).
-    qint64 msFromReplyUntil(const std::function<bool()>& shown, std::chrono::milliseconds limit = 60s) {
+    qint64 msFromReplyUntil(const std::function<bool()>& shown, std::chrono::milliseconds limit = kLongWait) {
         const bool done = waitUntil(shown, limit);
         QObject::disconnect(m_watching);
         return done && m_replyAt >= 0 ? m_clock.elapsed() - m_replyAt : -1;
@@ -179,11 +187,11 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
 
     // The market watch: MCX holds more symbols than a picker is given; its search asks the server,
     // so part of a name far down the list finds the symbol, and ticking it adds its row.
-    ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Exchange")) != nullptr; }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Exchange")) != nullptr; }, kLongWait))
         << "the market watch's filter bar never showed";
     ASSERT_TRUE(chooseFromDropdown(marketFilter(QStringLiteral("Exchange")), QStringLiteral("MCX")));
     EXPECT_TRUE(waitForToast(QStringLiteral("MCX has more than 5000 symbols; type part of a name to find one.")));
-    ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Symbol")) != nullptr; }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return marketFilter(QStringLiteral("Symbol")) != nullptr; }, kLongWait))
         << "the symbol picker stayed on \"Loading symbols…\"";
     ASSERT_TRUE(chooseFromDropdown(marketFilter(QStringLiteral("Symbol")), QStringLiteral("Large symbol 4321"),
                                    QStringLiteral("4321")));
@@ -233,7 +241,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
                    rows && rows->isVisible() && rows->model() &&
                    rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
         },
-        60s))
+        kLongWait))
         << "\"All\" did not list the downline: " << (badge ? badge->text().toStdString() : "no count") << " for "
         << allCount.toStdString();
     waitForStill();
@@ -275,7 +283,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
             }
             return false;
         },
-        60s));
+        kLongWait));
     ASSERT_TRUE(wizard && stepper) << "the wizard closed before " << fourth.toStdString();
     EXPECT_EQ(stepper->currentStep(), 3) << "the wizard stayed before " << fourth.toStdString();
     RecordProperty("edit_fourth_page", fourth.toStdString());
@@ -306,13 +314,13 @@ TEST_F(BrokerSizeJourney, SearchUserAllOpensAndClosesAgainAndAgain) {
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
         const QPointer<QAbstractItemView> rows =
-            qobject_cast<QAbstractItemView*>(waitForNamed(QStringLiteral("search_user_rows"), nullptr, 60s));
+            qobject_cast<QAbstractItemView*>(waitForNamed(QStringLiteral("search_user_rows"), nullptr, kLongWait));
         // The active tree of the whole downline is on screen (its rows, not a first page of them).
         ASSERT_TRUE(waitUntil(
             [&] {
                 return rows && rows->model() && rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
             },
-            60s))
+            kLongWait))
             << "Search User did not list the downline";
         const QPointer<QAbstractButton> status =
             qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("search_user_status")));
@@ -330,7 +338,7 @@ TEST_F(BrokerSizeJourney, SearchUserAllOpensAndClosesAgainAndAgain) {
                     return status && status->text() == u"All" && rows && rows->model() &&
                            rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
                 },
-                60s))
+                kLongWait))
                 << "\"All\" did not list the downline";
         }
         QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
@@ -362,7 +370,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
             shownOurNet = text ? text->text() : QString();
             return shownOurNet.startsWith(QStringLiteral("P/L : ")) && !shownOurNet.contains(QStringLiteral("..."));
         },
-        30s))
+        kLongWait))
         << "no our-net figure: " << shownOurNet.toStdString();
     const QString reportPath = QStringLiteral("/api/v1/reports/children/pnl");
     EXPECT_TRUE(sandbox().captured(reportPath).isEmpty()) << "the sign-in downloaded the report";
@@ -384,7 +392,7 @@ TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndI
     wheelToEnd(table);
     waitForStill();
     const int clients = sandbox::LargeSeedSize{}.clientsOfOneMaster;
-    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() == clients; }, 30s))
+    EXPECT_TRUE(waitUntil([&] { return pageTable() && pageTable()->model()->rowCount() == clients; }, kLongWait))
         << "the rows stayed at " << (pageTable() ? pageTable()->model()->rowCount() : 0) << " of " << clients;
     // The figure the sign-in showed is the report's own total, as its "OUR P/L" box shows it over
     // every row.
@@ -466,7 +474,7 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     // The file is read back off the UI thread: its hundred thousand rows are the journey's own
     // reading, not the program's.
     std::future<SavedSheet> reading = std::async(std::launch::async, [file] { return readSavedSheet(file); });
-    ASSERT_TRUE(waitUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return reading.wait_for(0s) == std::future_status::ready; }, kLongWait));
     const SavedSheet sheet = reading.get();
     EXPECT_EQ(sheet.rows.value(0).value(0), QStringLiteral("User Wise Profit & Loss")) << "the server's file";
     const int header = sheet.findRow({QStringLiteral("U. NAME"), QStringLiteral("P.USER"), QStringLiteral("MTM")});
