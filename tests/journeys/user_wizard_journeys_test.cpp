@@ -280,6 +280,8 @@ TEST_F(UserWizardJourney, AMastersClientOnTheOfferedServerListsThatServersMaster
     ASSERT_TRUE(openWizardOnceOffered(QStringLiteral("Master's Client")));
     auto* server = qobject_cast<AppDropdown*>(waitForNamed(QStringLiteral("server_choice")));
     ASSERT_TRUE(server);
+    // The field shows before the server list it offers has come in.
+    EXPECT_TRUE(waitUntil([&] { return !server->options().items.isEmpty(); }));
     EXPECT_EQ(server->options().items, QStringList{QStringLiteral("Sandbox Backup")});
     ASSERT_TRUE(chooseFromDropdown(server, QStringLiteral("Sandbox Backup")));
     QStringList onBackup;
