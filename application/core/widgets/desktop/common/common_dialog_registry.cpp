@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog_internal.h"
 #include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 #include "core/widgets/desktop/common/window_context.h"
 
@@ -254,11 +255,14 @@ void CommonDialog::focusFirstField() {
         }
     }
     // With nothing to type in, the keyboard starts on the dialog's default answer (its save or
-    // Yes button), never on the close cross of its header.
+    // Yes button), never on the close cross of its header; its ring shows, since Enter presses it
+    // even when the dialog was opened by a click.
     if (!target) {
         auto* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
-        if (answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus)
+        if (answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus) {
             target = answer;
+            widget_tokens::showFocusRings();
+        }
     }
     if (!target) {
         for (QWidget* child : findChildren<QWidget*>()) {
@@ -270,9 +274,10 @@ void CommonDialog::focusFirstField() {
             }
         }
     }
-    if (target)
+    if (target) {
         target->setFocus(Qt::PopupFocusReason);
-    else
+        target->update();
+    } else
         setFocus(Qt::PopupFocusReason);
 }
 
