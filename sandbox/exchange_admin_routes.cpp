@@ -243,12 +243,14 @@ void registerExchangeAdminRoutes(SandboxServer& server) {
         const TradingEngine* engine = TradingEngine::of(*owner);
         const QDateTime now = engine ? engine->currentTime() : QDateTime::currentDateTimeUtc();
         QList<QJsonObject> all;
-        for (QJsonObject record : desk->exchangeRecords(*owner))
+        const QList<QJsonObject> records = desk->exchangeRecords(*owner);
+        for (QJsonObject record : records)
             if ((search.isEmpty() ||
                  record.value(QLatin1String("name")).toString().contains(search, Qt::CaseInsensitive)) &&
                 (!openOnly || !closed.contains(record.value(QLatin1String("name")).toString().toUpper()))) {
                 const bool shut =
-                    ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now).has_value();
+                    ledgerClosedReason(*owner, record.value(QLatin1String("name")).toString(), now, records)
+                        .has_value();
                 if (shut)
                     record.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
                 all.append(record);

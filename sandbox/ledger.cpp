@@ -477,13 +477,21 @@ std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& 
     const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
     if (!desk)
         return std::nullopt;
+    return ledgerClosedReason(server, exchange, at, desk->exchangeRecords(server));
+}
+
+std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at,
+                                          const QList<QJsonObject>& exchangeRecords) {
+    const ExchangeAdminDesk* desk = exchangeAdminDesk(server);
+    if (!desk)
+        return std::nullopt;
     qint64 exchangeId = 0;
     for (const CatalogueExchange& e : catalogueExchanges())
         if (e.name.compare(exchange, Qt::CaseInsensitive) == 0)
             exchangeId = e.id;
     // The exchange's active switch (the Market Timing tab's) off, or its market schedule saved as
     // closed: it does not trade at all.
-    for (const QJsonObject& record : desk->exchangeRecords(server)) {
+    for (const QJsonObject& record : exchangeRecords) {
         if (record.value(QLatin1String("name")).toString().compare(exchange, Qt::CaseInsensitive) != 0)
             continue;
         exchangeId = record.value(QLatin1String("id")).toInteger();

@@ -45,6 +45,10 @@ QJsonObject ledgerBrokerageSection(const DirectoryUser& user, const DirectoryUse
 double ledgerBrokerage(const QJsonObject& section, const EngineOrder& order, double price);
 // Why the exchange takes no orders at `at` (a holiday, or outside its sessions), none while it trades.
 std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at);
+// The same, over the exchanges' records already read (`ExchangeAdminDesk::exchangeRecords`), for a
+// caller that asks for each of them in turn.
+std::optional<QString> ledgerClosedReason(SandboxServer& server, const QString& exchange, const QDateTime& at,
+                                          const QList<QJsonObject>& exchangeRecords);
 
 // The mark-to-market of an open position at a quote: a long one at the bid it could sell at, a
 // short one at the ask (0 when flat or without a price).

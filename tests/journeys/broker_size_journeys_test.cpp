@@ -17,7 +17,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
@@ -278,6 +280,72 @@ TEST_F(BrokerSizeJourney, AnAdministratorSearchesItsHundredThousandUsersAndReads
     EXPECT_EQ(stepper->currentStep(), 3) << "the wizard stayed before " << fourth.toStdString();
     RecordProperty("edit_fourth_page", fourth.toStdString());
     waitForStill();
+}
+
+// The process's resident memory in MB, as the system counts it.
+qint64 residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+// Search User's "All" (the whole downline, active and inactive) opened and closed again and again
+// as a person does, the dialog closed while the tree it shapes may still be on a worker: no crash,
+// the rows shown each time, and what each closed dialog held given back. BV_SEARCH_USER_CYCLES sets
+// how many times (the suite's few; a run by hand takes fifty).
+TEST_F(BrokerSizeJourney, SearchUserAllOpensAndClosesAgainAndAgain) {
+    const int cycles = std::max(2, qEnvironmentVariableIntValue("BV_SEARCH_USER_CYCLES"));
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    waitForStill();
+    qint64 afterWholeTree = -1;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Search User")}));
+        const QPointer<QAbstractItemView> rows =
+            qobject_cast<QAbstractItemView*>(waitForNamed(QStringLiteral("search_user_rows"), nullptr, 60s));
+        // The active tree of the whole downline is on screen (its rows, not a first page of them).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return rows && rows->model() && rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
+            },
+            60s))
+            << "Search User did not list the downline";
+        const QPointer<QAbstractButton> status =
+            qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("search_user_status")));
+        ASSERT_TRUE(status);
+        click(status);
+        ASSERT_TRUE(waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+        for (int i = 0; i < 3; ++i)
+            pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+        // Closed on alternate cycles at once and once the whole tree shows: a close while the
+        // tree is being shaped, and one after.
+        if (cycle % 2 == 0) {
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return status && status->text() == u"All" && rows && rows->model() &&
+                           rows->model()->rowCount() > sandbox::LargeSeedSize{}.clientsOfOneMaster;
+                },
+                60s))
+                << "\"All\" did not list the downline";
+        }
+        QWidget* closeButton = visibleNamed(QStringLiteral("dialog_close"));
+        ASSERT_NE(closeButton, nullptr);
+        click(closeButton);
+        ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("search_user_rows")) == nullptr; }));
+        waitForStill();
+        const qint64 resident = residentMb();
+        RecordProperty("resident_mb_after_close_" + std::to_string(cycle), int(resident));
+        if (cycle == 2) {
+            afterWholeTree = resident;
+        } else if (cycle > 2 && afterWholeTree > 0) {
+            EXPECT_LE(resident, afterWholeTree + 150) << "a closed Search User kept its memory";
+        }
+    }
 }
 
 TEST_F(BrokerSizeJourney, AMasterReadsTheProfitAndLossOfFiftyThousandClientsAndItsCreditHistory) {

@@ -6,6 +6,7 @@
 #include "core/utils/soft_assert.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,5 +22,11 @@ int main(int argc, char** argv) {
     // The program's modules (the spreadsheet writer) as the build made them beside the program.
     brakenvale::DeferredModule::setModuleFolder(QStringLiteral(BRAKENVALE_MODULE_FOLDER));
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // What the last test left to the event loop (a box's queued waiters resuming once it has
+    // gone, a deferred delete) runs as it would in the program's loop, which goes on after a
+    // screen closes; left queued, it would be lost at exit and read as a leak.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return failed;
 }

@@ -11,7 +11,9 @@
 #include <latch>
 #include <vector>
 
-#if defined(__GLIBC__)
+// The tests read glibc's allocator; under AddressSanitizer another allocator stands in for it.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define BRAKENVALE_GLIBC_HEAP 1
 #include <malloc.h>
 #endif
 
@@ -22,7 +24,7 @@ namespace {
 // starts, the allocator merges each as it is freed: none waits in the "fast" lists, whose merging
 // all at once came later, inside the UI thread's next large allocation (tens of ms).
 TEST(FreedMemoryTest, SmallBlocksFreedWaitInNoFastList) {
-#if !defined(__GLIBC__)
+#if !defined(BRAKENVALE_GLIBC_HEAP)
     GTEST_SKIP() << "the allocator set-up is glibc's";
 #else
     if (qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("mxfast")))
@@ -42,7 +44,7 @@ TEST(FreedMemoryTest, SmallBlocksFreedWaitInNoFastList) {
 #endif
 }
 
-#if defined(__GLIBC__)
+#if defined(BRAKENVALE_GLIBC_HEAP)
 // Whether `block` lies in the UI thread's heap (glibc's main arena: a block from any other arena
 // carries a mark in the size word before it).
 bool inUiThreadsHeap(const void* block) {
@@ -55,7 +57,7 @@ bool inUiThreadsHeap(const void* block) {
 // at once, allocates outside the UI thread's heap: a list a worker parses or lets go there would
 // have the give-back hold the UI thread while it hands back what the list freed.
 TEST(FreedMemoryTest, ThePoolsWorkersAllocateOutsideTheUiThreadsHeap) {
-#if !defined(__GLIBC__)
+#if !defined(BRAKENVALE_GLIBC_HEAP)
     GTEST_SKIP() << "the allocator set-up is glibc's";
 #else
     if (!qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
