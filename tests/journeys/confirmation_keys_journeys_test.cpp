@@ -3,8 +3,8 @@
 // without a row here fails.
 #include "tests/journeys/confirmation_journey.h"
 #include "tests/support/run_task.h"
-#include "tests/support/text_contrast.h"
 #include "tests/support/source_sites.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,10 +42,10 @@ QSet<QString> questionsInSources() {
     QSet<QString> sites = functionsWithLine(QStringLiteral("application"), opener);
     sites.unite(functionsWithLine(QStringLiteral("application"), answer));
     // The question dialogs themselves: a question is counted where it is asked.
-    static const QRegularExpression dialogsOwn(QStringLiteral(
-        R"(^(ConfirmActionDialog::\w+|TradeActionConfirmDialog::show|ManualTradeConfirmDialog::show|)"
-        R"(PendingOrderDialogs::open(CancelOrder|CancelAll|PendingToSuccess)|)"
-        R"(CancelOrderContent::\w+|PendingToSuccessContent::\w+|CancelAllContent::CancelAllContent)$)"));
+    static const QRegularExpression dialogsOwn(
+        QStringLiteral(R"(^(ConfirmActionDialog::\w+|TradeActionConfirmDialog::show|ManualTradeConfirmDialog::show|)"
+                       R"(PendingOrderDialogs::open(CancelOrder|CancelAll|PendingToSuccess)|)"
+                       R"(CancelOrderContent::\w+|PendingToSuccessContent::\w+|CancelAllContent::CancelAllContent)$)"));
     QSet<QString> asked;
     for (const QString& site : sites)
         if (!dialogsOwn.match(site).hasMatch())
@@ -117,7 +117,8 @@ TEST_P(ConfirmationKeysJourney, EnterAnswersOnTheButtonTheKeyboardIsOnAndTheKeyb
             << "Shift+Tab does not come back to \"" << answer.toStdString() << "\"";
     }
     pressKey(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(title); })) << "Enter left \"" << row.title << "\" open";
+    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(title); }))
+        << "Enter left \"" << row.title << "\" open";
     waitForStill();
     EXPECT_TRUE(row.answered(*this)) << "Enter on \"" << answer.toStdString() << "\"";
 }

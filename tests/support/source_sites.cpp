@@ -12,11 +12,10 @@ QSet<QString> functionsWithLine(const QString& folder, const QRegularExpression&
     // margin, or a member defined in its class body one step in, named by that class.
     static const QRegularExpression outOfLine(QStringLiteral(R"(^(?:[A-Za-z_][\w:<>,\s*&]*\s)?(\w+)::(~?\w+)\()"));
     static const QRegularExpression free(QStringLiteral(R"(^(?:[A-Za-z_][\w:<>,\s*&]*\s)?(\w+)\([^;]*$)"));
-    static const QRegularExpression inClass(
-        QStringLiteral(R"(^    (?:[A-Za-z_][\w:<>,\s*&]*\s)?(~?\w+)\([^;]*$)"));
+    static const QRegularExpression inClass(QStringLiteral(R"(^    (?:[A-Za-z_][\w:<>,\s*&]*\s)?(~?\w+)\([^;]*$)"));
     static const QRegularExpression classHead(QStringLiteral(R"(^(?:class|struct)\s+(\w+)\b[^;]*$)"));
-    static const QRegularExpression notAFunction(
-        QStringLiteral(R"(^\s*(return|if|for|while|switch|else|case|do|delete|new|throw|co_return|co_await|emit|Q_\w+)\b)"));
+    static const QRegularExpression notAFunction(QStringLiteral(
+        R"(^\s*(return|if|for|while|switch|else|case|do|delete|new|throw|co_return|co_await|emit|Q_\w+)\b)"));
     QSet<QString> sites;
     QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/") + folder, {QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
