@@ -112,6 +112,7 @@ TextStyle openSans(const OpenSansStyle& request) {
 
 } // namespace brakenvale::widget_tokens
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -177,6 +178,16 @@ Q_COREAPP_STARTUP_FUNCTION(startKeyboardNavigationWatch)
 bool showsFocusRing(const QWidget* widget) {
     const KeyboardNavigationWatch* watch = keyboardNavigationWatch();
     return widget && widget->hasFocus() && watch && watch->tabbing;
+}
+
+void showFocusRings() {
+    KeyboardNavigationWatch* watch = keyboardNavigationWatch();
+    if (!watch || watch->tabbing)
+        return;
+    watch->tabbing = true;
+    // The control that has the keyboard already wears its ring at once.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->update();
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {

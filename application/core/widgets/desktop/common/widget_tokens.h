@@ -83,5 +83,9 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const T
 // controls with Tab (pressed since the last mouse press). A control focused by a click, by the
 // window or by the program after a mouse action draws none.
 bool showsFocusRing(const QWidget* widget);
+// From now until the next mouse press, the rings show as after a Tab press: for a question that
+// opens with the keyboard on the answer Enter gives, so that the person sees what Enter presses
+// whether the question was opened by a click or by a key.
+void showFocusRings();
 
 } // namespace brakenvale::widget_tokens
