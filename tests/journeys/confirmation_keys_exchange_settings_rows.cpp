@@ -356,10 +356,16 @@ QList<ConfirmationRow> exchangeSettingsQuestions() {
              if (slot.endTime != u"20:30" || slot.openDays != u"MON")
                  return AssertionFailure() << "the slot was saved as " << slot.openDays.toStdString() << " to "
                                            << slot.endTime.toStdString();
-             // The new slot's card gives way to the slot's own.
+             // The new slot's card gives way to the slot's own, beside the one MCX had.
+             const auto cards = [&] {
+                 int shown = 0;
+                 for (QWidget* card : j.topDialog()->findChildren<QWidget*>(QStringLiteral("exchangeSlotCard")))
+                     shown += card->isVisible() ? 1 : 0;
+                 return shown;
+             };
              if (!waitUntil([&] {
                      return j.topDialog() && !j.visibleNamed(QStringLiteral("exchangeNewSlotCard"), j.topDialog()) &&
-                            j.topDialog()->findChildren<QWidget*>(QStringLiteral("exchangeSlotCard")).size() >= 2;
+                            cards() == 2;
                  }))
                  return AssertionFailure() << "the dialog does not show the saved slot";
              return AssertionSuccess();
