@@ -112,6 +112,7 @@ TextStyle openSans(const OpenSansStyle& request) {
 
 } // namespace brakenvale::widget_tokens
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -180,8 +181,13 @@ bool showsFocusRing(const QWidget* widget) {
 }
 
 void showFocusRings() {
-    if (KeyboardNavigationWatch* watch = keyboardNavigationWatch())
-        watch->tabbing = true;
+    KeyboardNavigationWatch* watch = keyboardNavigationWatch();
+    if (!watch || watch->tabbing)
+        return;
+    watch->tabbing = true;
+    // The control that has the keyboard already wears its ring at once.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->update();
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
