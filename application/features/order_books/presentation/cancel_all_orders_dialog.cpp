@@ -233,6 +233,9 @@ private:
         options.showButtons = false;
         options.scrollable = false;
         *question = CommonDialog::show(m_book, std::move(options));
+        // The keyboard starts on "Yes", which Enter presses.
+        if (*question)
+            yes->setFocus(Qt::PopupFocusReason);
     }
     void submit(QList<qint64> ids) {
         if (m_state == LoadStatus::loading || !m_book)
