@@ -181,22 +181,18 @@ AssertionResult openActivityTab(JourneyTest& t, const QString& userName, const Q
     const auto rows = [] {
         return qobject_cast<QAbstractItemView*>(JourneyTest::visibleNamed(QStringLiteral("search_user_rows")));
     };
-    int row = -1;
-    const bool found = waitUntil([&] {
+    // The list is built again as its reads answer: a row that went before the click is looked up
+    // and clicked again.
+    const auto clickUser = [&] {
         QAbstractItemView* view = rows();
         for (int r = 0; view && r < view->model()->rowCount(); ++r)
-            if (view->model()->index(r, 0).data().toString().contains(u'(' + userName + u')', Qt::CaseInsensitive)) {
-                row = r;
-                return true;
-            }
+            if (view->model()->index(r, 0).data().toString().contains(u'(' + userName + u')', Qt::CaseInsensitive))
+                return bool(JourneyTest::clickIndex(view, view->model()->index(r, 0)));
         return false;
-    });
-    if (!found)
-        return AssertionFailure() << "Search User lists no " << userName.toStdString();
-    if (auto clicked = JourneyTest::clickIndex(rows(), rows()->model()->index(row, 0)); !clicked)
-        return clicked;
-    if (auto opened = t.waitForDialog(QStringLiteral("User Details")); !opened)
-        return opened;
+    };
+    if (!waitUntil([&] { return t.dialogTitles().contains(QStringLiteral("User Details")) || clickUser(); }) ||
+        !t.waitForDialog(QStringLiteral("User Details")))
+        return AssertionFailure() << "no details of " << userName.toStdString() << " from Search User";
     const auto tabBar = [&] {
         return qobject_cast<AppTabBar*>(JourneyTest::visibleNamed(QStringLiteral("user_details_tabs"),
                                                                   t.dialogTitled(QStringLiteral("User Details"))));
@@ -210,7 +206,18 @@ AssertionResult openActivityTab(JourneyTest& t, const QString& userName, const Q
             return index >= 0;
         }))
         return AssertionFailure() << "no " << tab.toStdString() << " tab";
-    return JourneyTest::clickTabOf(tabBar(), index);
+    // A click on the tab; clicked again when the row was laid out anew under it.
+    if (!waitUntil([&] {
+            AppTabBar* bar = tabBar();
+            if (!bar)
+                return false;
+            if (bar->selectedIndex() == index)
+                return true;
+            static_cast<void>(JourneyTest::clickTabOf(bar, index));
+            return false;
+        }))
+        return AssertionFailure() << "the " << tab.toStdString() << " tab is not chosen";
+    return AssertionSuccess();
 }
 
 QList<ConfirmationRow> tradingQuestions() {
@@ -340,7 +347,7 @@ QList<ConfirmationRow> tradingQuestions() {
                 return placed;
             if (auto opened = openBook(t, QStringLiteral("Pending Orders"), {kGoldSymbol}); !opened)
                 return opened;
-            if (auto pressed = t.clickButton(QStringLiteral("Cancel All Orders")); !pressed)
+            if (auto pressed = t.pressWithEnter(QStringLiteral("Cancel All Orders")); !pressed)
                 return pressed;
             QWidget* yes = nullptr;
             if (!waitUntil([&] {
@@ -348,6 +355,8 @@ QList<ConfirmationRow> tradingQuestions() {
                     return yes && yes->isEnabled();
                 }))
                 return AssertionFailure() << "no Yes in the cancel-all dialog";
+            // The person looks through the dialog's controls with Tab before answering.
+            JourneyTest::pressKey(Qt::Key_Tab);
             return t.pressWithEnter(QStringLiteral("Yes"), yes->parentWidget());
         },
         .answered = [](JourneyTest& t) -> AssertionResult {
