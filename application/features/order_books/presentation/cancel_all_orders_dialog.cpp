@@ -99,6 +99,8 @@ public:
         showRows();
     }
 
+    QWidget* answer() const { return m_yes; }
+
     QList<qint64> idsToSend() const {
         QList<qint64> ids;
         for (const QString& id : m_selected) {
@@ -233,6 +235,9 @@ private:
         options.showButtons = false;
         options.scrollable = false;
         *question = CommonDialog::show(m_book, std::move(options));
+        // The keyboard starts on "Yes", which Enter presses.
+        if (*question)
+            yes->setFocus(Qt::PopupFocusReason);
     }
     void submit(QList<qint64> ids) {
         if (m_state == LoadStatus::loading || !m_book)
@@ -287,10 +292,11 @@ CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrderActionHost* book, Q
     CommonDialogOptions options;
     options.title = QStringLiteral("Cancel Order");
     options.duplicateKey = QStringLiteral("cancel_all_orders");
-    options.content = new CancelAllContent(book, std::move(orders), self);
+    auto* content = new CancelAllContent(book, std::move(orders), self);
+    options.content = content;
     options.width = 850;
     options.height = 500;
-    return showPendingDialog(book, std::move(options), self);
+    return showPendingDialog(book, std::move(options), self, false, content->answer());
 }
 
 } // namespace brakenvale

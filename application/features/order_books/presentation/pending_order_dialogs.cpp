@@ -100,10 +100,14 @@ QString pendingTrimmedNumber(double value) {
 }
 
 CommonDialog* showPendingDialog(PendingOrderActionHost* book, CommonDialogOptions options,
-                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable) {
+                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable, QWidget* answer) {
     options.showButtons = false;
     options.scrollable = scrollable;
+    // The content goes with its answer when a copy of the dialog is open already.
+    const QPointer<QWidget> shownAnswer(answer);
     *self = CommonDialog::show(book, std::move(options));
+    if (*self && shownAnswer && (*self)->isAncestorOf(shownAnswer))
+        shownAnswer->setFocus(Qt::PopupFocusReason);
     return *self;
 }
 

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -84,7 +85,12 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         });
         return content;
     };
-    return CommonDialog::show(context, std::move(options));
+    CommonDialog* dialog = CommonDialog::show(context, std::move(options));
+    // The reason comes filled in: the keyboard starts on "Yes", which Enter presses, rather than in
+    // the reason, where Enter starts a line.
+    if (auto* yes = dialog ? dialog->findChild<QAbstractButton*>(QStringLiteral("tradeActionYes")) : nullptr)
+        yes->setFocus(Qt::PopupFocusReason);
+    return dialog;
 }
 
 } // namespace brakenvale
