@@ -22,8 +22,12 @@ struct ConfirmationRow {
     const char* title;
     // A person's steps from the signed-in window until the question shows.
     std::function<::testing::AssertionResult(JourneyTest&)> ask;
-    // What the answer did, from the screen and the sandbox, once the question has gone.
+    // What the answer did, from the screen and the sandbox, once the question has gone (or once
+    // `next` shows).
     std::function<::testing::AssertionResult(JourneyTest&)> answered;
+    // The title of a second question the answer asks on top of this one, which stays under it
+    // until that is answered too; none when the answer acts at once.
+    const char* next = nullptr;
 };
 
 inline void PrintTo(const ConfirmationRow& row, std::ostream* out) {

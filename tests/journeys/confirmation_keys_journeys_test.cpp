@@ -117,8 +117,12 @@ TEST_P(ConfirmationKeysJourney, EnterAnswersOnTheButtonTheKeyboardIsOnAndTheKeyb
             << "Shift+Tab does not come back to \"" << answer.toStdString() << "\"";
     }
     pressKey(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(title); }))
-        << "Enter left \"" << row.title << "\" open";
+    if (row.next) {
+        ASSERT_TRUE(waitForDialog(QLatin1String(row.next))) << "Enter did not ask \"" << row.next << "\"";
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return !dialogTitles().contains(title); }))
+            << "Enter left \"" << row.title << "\" open";
+    }
     waitForStill();
     EXPECT_TRUE(row.answered(*this)) << "Enter on \"" << answer.toStdString() << "\"";
 }

@@ -14,7 +14,9 @@
 
 #include <QAbstractItemView>
 #include <QJsonObject>
+#include <QTableView>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -105,6 +107,21 @@ AssertionResult pressBulkOnTrade(JourneyTest& t, bool reject) {
         return AssertionFailure() << "no bulk button once the row is ticked ("
                                   << JourneyTest::cell(view, row, QString()).toStdString() << ")";
     return t.pressWithEnter(reject ? QStringLiteral("Reject") : QStringLiteral("Delete"), bulk->parentWidget());
+}
+
+// A trade's own Delete or Reject pill, clicked in its row's ACTION cell: the pills are drawn in
+// the cell, delete left of reject about its middle, so the mouse is the way to them.
+AssertionResult pressRowPill(JourneyTest& t, bool reject) {
+    int row = -1;
+    if (auto opened = openBook(t, QStringLiteral("Trades"), {kGoldSymbol}, &row); !opened)
+        return opened;
+    auto* view = qobject_cast<QTableView*>(t.pageTable());
+    const int column = view ? JourneyTest::columnOf(view, QStringLiteral("ACTION")) : -1;
+    if (column < 0)
+        return AssertionFailure() << "Trades shows no ACTION column";
+    const double halfStep = 32.0 / std::max(1, view->columnWidth(column));
+    return JourneyTest::clickCell(view, row, QStringLiteral("ACTION"), Qt::LeftButton,
+                                  reject ? 0.5 + halfStep : 0.5 - halfStep);
 }
 
 // The trade's row leaves the book and the sandbox holds it as `status`.
@@ -277,6 +294,19 @@ QList<ConfirmationRow> tradingQuestions() {
                                 },
                                 .answered = tradeTakenBack(status)};
     }
+    for (const bool reject : {false, true}) {
+        const Status status = reject ? Status::rejected : Status::deleted;
+        rows << ConfirmationRow{.site = "TradesBook::confirmRowAction",
+                                .variant = reject ? "reject" : "delete",
+                                .account = "admin",
+                                .title = reject ? "Reject Trade" : "Delete Trade",
+                                .ask = [reject](JourneyTest& t) -> AssertionResult {
+                                    if (auto placed = placeForClient(t, sandbox::EngineOrderSide::buy); !placed)
+                                        return placed;
+                                    return pressRowPill(t, reject);
+                                },
+                                .answered = tradeTakenBack(status)};
+    }
     for (const bool profit : {true, false}) {
         rows << ConfirmationRow{.site = "NetPositionBook::confirmSquareOffAll",
                                 .variant = profit ? "profit" : "loss",
@@ -336,6 +366,34 @@ QList<ConfirmationRow> tradingQuestions() {
                 return AssertionFailure() << "Gold is not carried into Silver";
             return AssertionSuccess();
         }};
+    // The pending book's Cancel All Orders lists the orders it would cancel and asks once more on
+    // its Yes: Enter there brings that second question, with nothing cancelled yet.
+    rows << ConfirmationRow{
+        .site = "PendingOrdersBook::PendingOrdersBook",
+        .variant = "",
+        .account = "client",
+        .title = "Cancel Order",
+        .ask = [](JourneyTest& t) -> AssertionResult {
+            if (auto placed = placeForClient(t, sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit);
+                !placed)
+                return placed;
+            if (auto opened = openBook(t, QStringLiteral("Pending Orders"), {kGoldSymbol}); !opened)
+                return opened;
+            if (!t.clickButton(QStringLiteral("Cancel All Orders")))
+                return AssertionFailure() << "no Cancel All Orders";
+            if (!waitUntil([&] {
+                    QWidget* yes = JourneyTest::visibleNamed(QStringLiteral("cancelAllYes"));
+                    return yes && yes->isEnabled();
+                }))
+                return AssertionFailure() << "no Yes in the cancel-all dialog";
+            return AssertionSuccess();
+        },
+        .answered = [](JourneyTest& t) -> AssertionResult {
+            if (goldOrderStatus(t) != Status::pending)
+                return AssertionFailure() << "the order was acted on before the second question was answered";
+            return AssertionSuccess();
+        },
+        .next = "Want to Delete Orders ?"};
     rows << ConfirmationRow{
         .site = "CancelAllContent::confirm",
         .variant = "",

@@ -9,6 +9,7 @@
 #include "features/order_books/presentation/cancel_all_orders_columns.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -236,8 +237,10 @@ private:
         options.scrollable = false;
         *question = CommonDialog::show(m_book, std::move(options));
         // The keyboard starts on "Yes", which Enter presses.
-        if (*question)
+        if (*question) {
             yes->setFocus(Qt::PopupFocusReason);
+            widget_tokens::showFocusRings(); // Enter presses it, however the question came
+        }
     }
     void submit(QList<qint64> ids) {
         if (m_state == LoadStatus::loading || !m_book)

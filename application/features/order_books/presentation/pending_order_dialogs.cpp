@@ -12,6 +12,7 @@
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/orders/domain/orders_repository.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,8 +107,10 @@ CommonDialog* showPendingDialog(PendingOrderActionHost* book, CommonDialogOption
     // The content goes with its answer when a copy of the dialog is open already.
     const QPointer<QWidget> shownAnswer(answer);
     *self = CommonDialog::show(book, std::move(options));
-    if (*self && shownAnswer && (*self)->isAncestorOf(shownAnswer))
+    if (*self && shownAnswer && (*self)->isAncestorOf(shownAnswer)) {
         shownAnswer->setFocus(Qt::PopupFocusReason);
+        widget_tokens::showFocusRings(); // Enter presses it, however the question came
+    }
     return *self;
 }
 

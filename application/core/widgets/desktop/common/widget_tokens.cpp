@@ -181,13 +181,15 @@ bool showsFocusRing(const QWidget* widget) {
 }
 
 void showFocusRings() {
-    KeyboardNavigationWatch* watch = keyboardNavigationWatch();
-    if (!watch || watch->tabbing)
-        return;
-    watch->tabbing = true;
-    // The control that has the keyboard already wears its ring at once.
-    if (QWidget* focused = QApplication::focusWidget())
+    if (KeyboardNavigationWatch* watch = keyboardNavigationWatch())
+        watch->tabbing = true;
+    // The control that has the keyboard wears its ring at once; a control the style draws (a
+    // style-sheet button) shows its focus once its window is marked as moved through by the
+    // keyboard, as Qt marks it on a Tab press.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         focused->update();
+    }
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
