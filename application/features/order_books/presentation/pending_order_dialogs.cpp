@@ -7,12 +7,12 @@
 #include "core/widgets/common/animated_price_box.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/orders/domain/orders_repository.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
