@@ -179,6 +179,11 @@ bool showsFocusRing(const QWidget* widget) {
     return widget && widget->hasFocus() && watch && watch->tabbing;
 }
 
+void showFocusRings() {
+    if (KeyboardNavigationWatch* watch = keyboardNavigationWatch())
+        watch->tabbing = true;
+}
+
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
     paintFocusRing(painter, box, radius, ThemePalette(dark));
 }

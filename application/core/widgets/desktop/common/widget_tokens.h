@@ -83,5 +83,8 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const T
 // controls with Tab (pressed since the last mouse press). A control focused by a click, by the
 // window or by the program after a mouse action draws none.
 bool showsFocusRing(const QWidget* widget);
+// The program has put the keyboard on the control that Enter answers (a question's answer): the
+// rings show as after a Tab, so the person sees what Enter presses, until the next mouse press.
+void showFocusRings();
 
 } // namespace brakenvale::widget_tokens
