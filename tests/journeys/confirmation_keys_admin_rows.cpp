@@ -6,7 +6,6 @@
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
-#include "core/widgets/desktop/common/app_tab_bar.h"
 #include "sandbox/bhav_copy_routes.h"
 #include "sandbox/operations_routes.h"
 #include "sandbox/sandbox_accounts.h"
@@ -26,7 +25,8 @@
 #include <memory>
 
 namespace brakenvale::test {
-namespace {
+// Named, so that its helpers stay apart from the other row files' in a unity batch.
+namespace admin_rows {
 
 using Result = ::testing::AssertionResult;
 using namespace std::chrono_literals;
@@ -309,7 +309,7 @@ Result chooseWhenOpen(JourneyTest& j, const QString& name, const QString& value)
     return j.chooseFromDropdown(field, value);
 }
 
-// The MCX symbol the ban row ticks, by what its SYMBOL cell shows.
+// An MCX symbol not banned yet, ticked and banned in bulk.
 ConfirmationRow symbolBanned() {
     auto picked = std::make_shared<QString>();
     return {"ScriptSettingsPage::banUpdate",
@@ -672,8 +672,9 @@ QList<ConfirmationRow> adminQuestions() {
             settlementRunAgain(), everySessionLoggedOut(), accountLocked()};
 }
 
-} // namespace
+} // namespace admin_rows
 
-INSTANTIATE_TEST_SUITE_P(Admin, ConfirmationKeysJourney, ::testing::ValuesIn(adminQuestions()), confirmationRowName);
+INSTANTIATE_TEST_SUITE_P(Admin, ConfirmationKeysJourney, ::testing::ValuesIn(admin_rows::adminQuestions()),
+                         confirmationRowName);
 
 } // namespace brakenvale::test
