@@ -255,14 +255,24 @@ void CommonDialog::focusFirstField() {
         }
     }
     // With nothing to type in, the keyboard starts on the dialog's default answer (its save or
-    // Yes button), never on the close cross of its header; its ring shows, since Enter presses it
-    // even when the dialog was opened by a click.
+    // Yes button, or the button its own content marks as its answer), never on the close cross of
+    // its header; its ring shows, since Enter presses it.
+    bool onAnswer = false;
     if (!target) {
+        const auto takes = [this](const QWidget* answer) {
+            return answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus;
+        };
         auto* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
-        if (answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus) {
-            target = answer;
-            widget_tokens::showFocusRings();
+        if (!takes(answer)) {
+            answer = nullptr;
+            for (QWidget* child : findChildren<QWidget*>())
+                if (child->property(kAnswerButton).toBool() && takes(child)) {
+                    answer = child;
+                    break;
+                }
         }
+        target = answer;
+        onAnswer = answer != nullptr;
     }
     if (!target) {
         for (QWidget* child : findChildren<QWidget*>()) {
@@ -276,9 +286,11 @@ void CommonDialog::focusFirstField() {
     }
     if (target) {
         target->setFocus(Qt::PopupFocusReason);
-        target->update();
-    } else
+        if (onAnswer)
+            widget_tokens::showFocusRings(); // its ring shows at once, however the dialog came
+    } else {
         setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void CommonDialog::closeDialogs(const QList<QPointer<CommonDialog>>& dialogs) {
