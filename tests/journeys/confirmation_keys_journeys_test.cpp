@@ -31,7 +31,7 @@ std::string confirmationRowName(const ::testing::TestParamInfo<ConfirmationRow>&
 namespace {
 
 // The functions that ask a question before acting: those that call one of the client's question
-// dialogs, and those that build a dialog of their own with an answering button ("Yes", a
+// dialogs, and those that open a dialog of their own with an answering button ("Yes", a
 // "Logout…" that ends sessions).
 QSet<QString> questionsInSources() {
     static const QRegularExpression opener(QStringLiteral(
@@ -39,8 +39,12 @@ QSet<QString> questionsInSources() {
         R"(PendingOrderDialogs::open(CancelOrder|CancelAll|PendingToSuccess))\()"));
     static const QRegularExpression answer(QStringLiteral(
         R"re((\.text\s*=\s*|pendingDialogButton\(|saveText\s*=\s*)QStringLiteral\("(Yes|Logout All|Logout)"\))re"));
+    // A button reading an answer asks only where the same function opens the dialog it sits in
+    // (a page's own "Logout All" opens the question, it is not one).
+    static const QRegularExpression opensDialog(QStringLiteral(R"(CommonDialog::show\()"));
     QSet<QString> sites = functionsWithLine(QStringLiteral("application"), opener);
-    sites.unite(functionsWithLine(QStringLiteral("application"), answer));
+    sites.unite(functionsWithLine(QStringLiteral("application"), answer)
+                    .intersect(functionsWithLine(QStringLiteral("application"), opensDialog)));
     // The question dialogs themselves: a question is counted where it is asked.
     static const QRegularExpression dialogsOwn(
         QStringLiteral(R"(^(ConfirmActionDialog::\w+|TradeActionConfirmDialog::show|ManualTradeConfirmDialog::show|)"
