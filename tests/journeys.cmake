@@ -96,6 +96,17 @@ if(TARGET app AND TARGET host_lib)
         TIMEOUT 300
         WHOLE_SHARDS 4
     )
+    # Every question asked before an action, answered from the keyboard.
+    brakenvale_add_test(journey_confirmations_test
+        SOURCES
+            journeys/confirmation_journey.h
+            journeys/confirmation_keys_journeys_test.cpp
+            journeys/confirmation_keys_exchange_settings_rows.cpp
+            journeys/confirmation_keys_admin_rows.cpp
+            journeys/confirmation_keys_trade_settings_rows.cpp
+            journeys/confirmation_keys_trading_rows.cpp
+        DEPENDS journey_support
+    )
     # The back office at a broker's size (the sandbox's broker seed), under a 50 ms watch.
     brakenvale_add_test(journey_broker_size_test
         SOURCES

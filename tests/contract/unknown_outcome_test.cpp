@@ -58,9 +58,9 @@
 #include "features/users/data/user_repository_impl.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/reply_dropping_proxy.h"
+#include "tests/support/source_sites.h"
 
 #include <QCoroSignal>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -166,23 +166,7 @@ struct Site {
 QSet<QString> actingCallSitesInSources() {
     static const QRegularExpression acting(QStringLiteral(
         R"(\.(postApi|putApi|updateApi|updateSpecificApi|deleteApi|postMultipartApi|putMultipartApi)\()"));
-    static const QRegularExpression definition(QStringLiteral(R"(^(?:[A-Za-z_][\w:<>,\s*&]*\s)?(\w+)::(~?\w+)\()"));
-    QSet<QString> sites;
-    QDirIterator it(QStringLiteral(BRAKENVALE_SOURCE_DIR "/application/features"), {QStringLiteral("*.cpp")},
-                    QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile source(it.next());
-        if (!source.open(QIODevice::ReadOnly))
-            continue;
-        QString current;
-        for (const QString& line : QString::fromUtf8(source.readAll()).split(u'\n')) {
-            if (const QRegularExpressionMatch m = definition.match(line); m.hasMatch())
-                current = m.captured(1) + QStringLiteral("::") + m.captured(2);
-            if (acting.match(line).hasMatch())
-                sites.insert(current);
-        }
-    }
-    return sites;
+    return functionsWithLine(QStringLiteral("application/features"), acting);
 }
 
 // Sites whose outcome a person does not ask about again: the sign-in family (open to anyone, so

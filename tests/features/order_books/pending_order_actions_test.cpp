@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/enter_presses_buttons.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -528,6 +529,35 @@ TEST_F(PendingOrderActionsTest, CancelAllCancelsTheTickedOrdersOfTheChosenUser) 
         sent << qint64(id.toDouble());
     EXPECT_EQ(sent, (QList<qint64>{third, first}))
         << "the ticked ids in the order they were ticked (all at first, newest first)";
+}
+
+// The cancel-all dialog and its question each open with the keyboard on "Yes", for the staff (whose
+// dialog starts with a user list) and for a client: Enter, and Enter again, cancel every order
+// listed.
+TEST_F(PendingOrderActionsTest, CancelAllIsAnsweredWithEnterOnEachYes) {
+    installEnterPressesButtons();
+    for (const bool asClient : {false, true}) {
+        SCOPED_TRACE(asClient ? "client" : "staff");
+        client = asClient;
+        admin = !asClient;
+        const qint64 buy = place(sandbox::EngineOrderSide::buy, 60000);
+        const qint64 sell = place(sandbox::EngineOrderSide::sell, 90000);
+        PendingOrdersBook* book = open(2);
+        ASSERT_NE(book->cancelAllButton(), nullptr);
+        QTest::mouseClick(book->cancelAllButton(), Qt::LeftButton);
+        ASSERT_NE(dialogWith("cancelAllTable"), nullptr);
+        QWidget* key = window->focusWidget();
+        ASSERT_EQ(key, button("cancelAllYes")) << "the keyboard is on " << (key ? key->objectName().toStdString() : "");
+        QTest::keyClick(key, Qt::Key_Return);
+        ASSERT_NE(dialogWith("cancelAllConfirmYes"), nullptr) << "Enter asks the question";
+        key = window->focusWidget();
+        ASSERT_EQ(key, button("cancelAllConfirmYes"))
+            << "the keyboard is on " << (key ? key->objectName().toStdString() : "");
+        QTest::keyClick(key, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }));
+        EXPECT_EQ(engine->order(buy)->status, sandbox::EngineOrderStatus::cancelled);
+        EXPECT_EQ(engine->order(sell)->status, sandbox::EngineOrderStatus::cancelled);
+    }
 }
 
 // Columns, the bar and the buttons by role, as the session's flags give them.

@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -98,6 +99,8 @@ public:
         });
         showRows();
     }
+
+    QWidget* answer() const { return m_yes; }
 
     QList<qint64> idsToSend() const {
         QList<qint64> ids;
@@ -233,6 +236,11 @@ private:
         options.showButtons = false;
         options.scrollable = false;
         *question = CommonDialog::show(m_book, std::move(options));
+        // The keyboard starts on "Yes", which Enter presses.
+        if (*question) {
+            yes->setFocus(Qt::PopupFocusReason);
+            widget_tokens::showFocusRings(); // Enter presses it, however the question came
+        }
     }
     void submit(QList<qint64> ids) {
         if (m_state == LoadStatus::loading || !m_book)
@@ -287,10 +295,11 @@ CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrderActionHost* book, Q
     CommonDialogOptions options;
     options.title = QStringLiteral("Cancel Order");
     options.duplicateKey = QStringLiteral("cancel_all_orders");
-    options.content = new CancelAllContent(book, std::move(orders), self);
+    auto* content = new CancelAllContent(book, std::move(orders), self);
+    options.content = content;
     options.width = 850;
     options.height = 500;
-    return showPendingDialog(book, std::move(options), self);
+    return showPendingDialog(book, std::move(options), self, false, content->answer());
 }
 
 } // namespace brakenvale

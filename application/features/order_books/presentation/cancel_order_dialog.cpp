@@ -44,6 +44,8 @@ public:
         connect(m_yes, &QPushButton::clicked, this, [this] { submit(); });
     }
 
+    QWidget* answer() const { return m_yes; }
+
 private:
     void submit() {
         if (m_state != LoadStatus::initial || !m_book)
@@ -98,9 +100,10 @@ CommonDialog* PendingOrderDialogs::openCancelOrder(PendingOrderActionHost* book,
     CommonDialogOptions options;
     options.title = QStringLiteral("Cancel Order");
     options.duplicateKey = QString::fromLatin1(kCancelOrderKey);
-    options.content = new CancelOrderContent(book, id, std::move(details), self);
+    auto* content = new CancelOrderContent(book, id, std::move(details), self);
+    options.content = content;
     options.width = 420;
-    return showPendingDialog(book, std::move(options), self);
+    return showPendingDialog(book, std::move(options), self, false, content->answer());
 }
 
 } // namespace brakenvale

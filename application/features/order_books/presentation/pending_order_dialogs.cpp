@@ -7,6 +7,7 @@
 #include "core/widgets/common/animated_price_box.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs_internal.h"
@@ -100,10 +101,16 @@ QString pendingTrimmedNumber(double value) {
 }
 
 CommonDialog* showPendingDialog(PendingOrderActionHost* book, CommonDialogOptions options,
-                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable) {
+                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable, QWidget* answer) {
     options.showButtons = false;
     options.scrollable = scrollable;
+    // The content goes with its answer when a copy of the dialog is open already.
+    const QPointer<QWidget> shownAnswer(answer);
     *self = CommonDialog::show(book, std::move(options));
+    if (*self && shownAnswer && (*self)->isAncestorOf(shownAnswer)) {
+        shownAnswer->setFocus(Qt::PopupFocusReason);
+        widget_tokens::showFocusRings(); // Enter presses it, however the question came
+    }
     return *self;
 }
 

@@ -46,9 +46,11 @@ void pendingSideLabel(QLabel* label, bool buy);
 QString pendingTrimmedNumber(double value);
 
 // Shows `options` (their content made with `self`) over `book` without the dialog's own buttons,
-// scrolling its body only when `scrollable`; `self` then points at the dialog.
+// scrolling its body only when `scrollable`; `self` then points at the dialog. A question names
+// its `answer` ("Yes"): the keyboard starts there, so that Enter answers it.
 CommonDialog* showPendingDialog(PendingOrderActionHost* book, CommonDialogOptions options,
-                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable = false);
+                                const std::shared_ptr<QPointer<CommonDialog>>& self, bool scrollable = false,
+                                QWidget* answer = nullptr);
 
 // The quotes of an order's symbols, held while a dialog shows them.
 class PendingQuoteHold {

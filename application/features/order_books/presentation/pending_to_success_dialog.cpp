@@ -62,6 +62,8 @@ public:
         reprice();
     }
 
+    QWidget* answer() const { return m_yes; }
+
 private:
     void setButtonsReady(bool ready) {
         m_no->setEnabled(ready);
@@ -130,9 +132,10 @@ CommonDialog* PendingOrderDialogs::openPendingToSuccess(PendingOrderActionHost* 
     auto self = std::make_shared<QPointer<CommonDialog>>();
     CommonDialogOptions options;
     options.title = QStringLiteral("Pending to Success");
-    options.content = new PendingToSuccessContent(book, order, std::move(details), self);
+    auto* content = new PendingToSuccessContent(book, order, std::move(details), self);
+    options.content = content;
     options.width = 500;
-    return showPendingDialog(book, std::move(options), self);
+    return showPendingDialog(book, std::move(options), self, false, content->answer());
 }
 
 } // namespace brakenvale

@@ -4,7 +4,9 @@
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -84,7 +86,14 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         });
         return content;
     };
-    return CommonDialog::show(context, std::move(options));
+    CommonDialog* dialog = CommonDialog::show(context, std::move(options));
+    // The reason comes filled in: the keyboard starts on "Yes", which Enter presses, rather than in
+    // the reason, where Enter starts a line.
+    if (auto* yes = dialog ? dialog->findChild<QAbstractButton*>(QStringLiteral("tradeActionYes")) : nullptr) {
+        yes->setFocus(Qt::PopupFocusReason);
+        widget_tokens::showFocusRings(); // Enter presses it, however the question came
+    }
+    return dialog;
 }
 
 } // namespace brakenvale

@@ -96,6 +96,9 @@ public:
     // A window shortcut with this property set to true still reaches the window while a modal
     // dialog holds its input (the window's Escape key, which decides for itself what to close).
     static constexpr const char* kReachesModalDialogs = "bvReachesModalDialogs";
+    // A question built of its own content marks its answering button with this property set to
+    // true: the keyboard starts on it, as on the default answer of the dialog's own buttons.
+    static constexpr const char* kAnswerButton = "bvAnswerButton";
 
     ~CommonDialog() override;
 
@@ -103,7 +106,8 @@ public:
     bool isResizable() const { return m_resizable; }
     bool isModal() const { return m_options.modal; }
     bool allowsClose() const { return m_options.allowClose; }
-    // Gives the keyboard to the dialog: its first text field, else its first focusable control.
+    // Gives the keyboard to the dialog: its first text field, else its answer (its ring showing,
+    // since Enter presses it), else its first focusable control.
     void focusFirstField();
     QWidget* body() const { return m_body; }
     // The card as drawn in the window: the stored place clamped to the window's current size.

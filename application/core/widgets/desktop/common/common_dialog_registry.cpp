@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog_internal.h"
 #include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/widgets_logging.h"
 #include "core/widgets/desktop/common/window_context.h"
 
@@ -254,11 +255,24 @@ void CommonDialog::focusFirstField() {
         }
     }
     // With nothing to type in, the keyboard starts on the dialog's default answer (its save or
-    // Yes button), never on the close cross of its header.
+    // Yes button, or the button its own content marks as its answer), never on the close cross of
+    // its header; its ring shows, since Enter presses it.
+    bool onAnswer = false;
     if (!target) {
+        const auto takes = [this](const QWidget* answer) {
+            return answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus;
+        };
         auto* answer = findChild<QWidget*>(QStringLiteral("dialog_save"));
-        if (answer && answer->isVisibleTo(this) && answer->isEnabled() && answer->focusPolicy() != Qt::NoFocus)
-            target = answer;
+        if (!takes(answer)) {
+            answer = nullptr;
+            for (QWidget* child : findChildren<QWidget*>())
+                if (child->property(kAnswerButton).toBool() && takes(child)) {
+                    answer = child;
+                    break;
+                }
+        }
+        target = answer;
+        onAnswer = answer != nullptr;
     }
     if (!target) {
         for (QWidget* child : findChildren<QWidget*>()) {
@@ -270,10 +284,13 @@ void CommonDialog::focusFirstField() {
             }
         }
     }
-    if (target)
+    if (target) {
         target->setFocus(Qt::PopupFocusReason);
-    else
+        if (onAnswer)
+            widget_tokens::showFocusRings(); // its ring shows at once, however the dialog came
+    } else {
         setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void CommonDialog::closeDialogs(const QList<QPointer<CommonDialog>>& dialogs) {

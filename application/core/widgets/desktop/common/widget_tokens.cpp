@@ -112,6 +112,7 @@ TextStyle openSans(const OpenSansStyle& request) {
 
 } // namespace brakenvale::widget_tokens
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -177,6 +178,18 @@ Q_COREAPP_STARTUP_FUNCTION(startKeyboardNavigationWatch)
 bool showsFocusRing(const QWidget* widget) {
     const KeyboardNavigationWatch* watch = keyboardNavigationWatch();
     return widget && widget->hasFocus() && watch && watch->tabbing;
+}
+
+void showFocusRings() {
+    if (KeyboardNavigationWatch* watch = keyboardNavigationWatch())
+        watch->tabbing = true;
+    // The control that has the keyboard wears its ring at once; a control the style draws (a
+    // style-sheet button) shows its focus once its window is marked as moved through by the
+    // keyboard, as Qt marks it on a Tab press.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        focused->update();
+    }
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {

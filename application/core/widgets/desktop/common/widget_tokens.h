@@ -81,7 +81,12 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const T
 
 // Whether `widget` wears its focus ring now: it has the focus, and the person moves through the
 // controls with Tab (pressed since the last mouse press). A control focused by a click, by the
-// window or by the program after a mouse action draws none.
+// window or by the program after a mouse action draws none, unless the program calls
+// `showFocusRings` as it gives the keyboard to it.
 bool showsFocusRing(const QWidget* widget);
+// The rings show from now until the next mouse press, as after a Tab press: for a control the
+// program gives the keyboard to where Enter acts on it (a dialog's default answer), so that the
+// person sees what Enter does.
+void showFocusRings();
 
 } // namespace brakenvale::widget_tokens

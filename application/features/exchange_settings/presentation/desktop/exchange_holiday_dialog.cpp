@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
@@ -363,10 +364,12 @@ void openDeleteHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, const
         });
         return body;
     };
-    // The keyboard starts on "Yes", the answer Enter gives; Tab moves it to "No".
+    // The keyboard starts on "Yes", the answer Enter gives, and shows there; Tab moves it to "No".
     if (CommonDialog* shown = CommonDialog::show(context, std::move(dialog)))
-        if (auto* yes = shown->findChild<QAbstractButton*>(QStringLiteral("holidayDeleteYes")))
+        if (auto* yes = shown->findChild<QAbstractButton*>(QStringLiteral("holidayDeleteYes"))) {
             yes->setFocus(Qt::PopupFocusReason);
+            widget_tokens::showFocusRings();
+        }
 }
 
 } // namespace brakenvale::exchange_settings

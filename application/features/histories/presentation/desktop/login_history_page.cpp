@@ -274,6 +274,7 @@ void LoginHistoryPage::confirmLogoutAll() {
         auto* confirm = new CustomActionButton(
             {.text = QStringLiteral("Logout All"), .width = 120, .fillRole = VisualRole::negativeFill}, body);
         confirm->setObjectName(QStringLiteral("confirm_logout_all"));
+        confirm->setProperty(CommonDialog::kAnswerButton, true);
         buttons->addWidget(cancel);
         buttons->addWidget(confirm);
         column->addLayout(buttons);

@@ -222,6 +222,19 @@ TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnAnotherButton) {
     EXPECT_EQ(ran, 2);
 }
 
+// A question opened by a click shows where the keyboard is: Enter presses the "Yes" it is on.
+TEST(ConfirmActionDialog, OpenedByAClickItsYesWearsTheFocusRing) {
+    auto win = makeWindow();
+    QApplication::setActiveWindow(win.get());
+    QTest::mouseClick(win.get(), Qt::LeftButton, {}, QPoint(5, 5)); // the press on what asks
+    ConfirmActionDialog::confirmUpdate(win.get(), [] {});
+    auto* yes = CommonDialog::openDialogs(win.get()).first()->findChild<QAbstractButton*>("dialog_save");
+    ASSERT_NE(yes, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), yes);
+    EXPECT_TRUE(widget_tokens::showsFocusRing(yes));
+    CommonDialog::closeAll(win.get());
+}
+
 TEST(ConfirmActionDialog, RegistryClosesClearTheFlag) {
     auto win = makeWindow();
     ConfirmActionDialog::confirmAdd(win.get(), [] {});
