@@ -85,6 +85,13 @@ TEST(BhavCopyReplies, JudgingPerOperation) {
               "failure:Imported");
     EXPECT_EQ(bhavOutcome(readBhavCopyUpdateReply(bhavReply(0, R"({"error": "Request timed out."})"))),
               "failure:Request timed out.");
+    // Blank words are no words: the refusal is told in the fallback's.
+    EXPECT_EQ(bhavOutcome(readBhavCopyImportReply(bhavReply(422, R"({"message": "  "})"))),
+              "failure:Bhavcopy import failed (422).");
+    EXPECT_EQ(bhavOutcome(readBhavCopyUpdateReply(bhavReply(200, R"({"success": false, "message": " "})"))),
+              "failure:Bhavcopy update failed.");
+    EXPECT_EQ(bhavOutcome(readBhavCopyPricesReply(bhavReply(200, R"(["x"])"))),
+              "failure:API must return a JSON object (got array).");
     EXPECT_EQ(bhavOutcome(readBhavCopyPricesReply(bhavReply(200, ""))),
               "failure:API must return a JSON object (got null).");
     const auto empty = readBhavCopyPricesReply(bhavReply(200, R"({"success": true, "data": []})"));

@@ -31,12 +31,13 @@ bool bhavEmptyBody(const QJsonValue& body) {
 // The judged body, or the failure; `fallback` and `statusText` word the server's refusals.
 Result<QJsonObject> bhavJudgedBody(const ApiResponse& reply, const QString& fallback, const QString& statusText) {
     const int status = reply.status();
+    // A refusal's words count once trimmed: blank words are none, and the fallback is told.
     if (status < 200 || status > 299) {
-        const QString message = settlementApiErrorMessage(reply.data);
+        const QString message = settlementApiErrorMessage(reply.data).trimmed();
         return ServerFailure(message.isEmpty() ? statusText.arg(status) : message);
     }
     if (!reply.data.isObject()) {
-        const QString message = settlementApiErrorMessage(reply.data);
+        const QString message = settlementApiErrorMessage(reply.data).trimmed();
         return ServerFailure(
             message.isEmpty()
                 ? QStringLiteral("API must return a JSON object (got %1).").arg(bhavJsonTypeName(reply.data))
@@ -44,7 +45,7 @@ Result<QJsonObject> bhavJudgedBody(const ApiResponse& reply, const QString& fall
     }
     const QJsonObject body = reply.data.toObject();
     if (body.value(QLatin1String("success")) == QJsonValue(false)) {
-        const QString message = jsonScalarText(body.value(QLatin1String("message")));
+        const QString message = jsonScalarText(body.value(QLatin1String("message"))).trimmed();
         return ServerFailure(message.isEmpty() ? fallback : message);
     }
     return body;
@@ -89,7 +90,7 @@ Result<BhavCopyPricesResult> readBhavCopyPricesReply(const ApiResponse& reply) {
 Result<QList<BhavCopySampleRow>> readBhavCopySampleReply(const ApiResponse& reply) {
     const int status = reply.status();
     if (status < 200 || status > 299) {
-        const QString message = settlementApiErrorMessage(reply.data);
+        const QString message = settlementApiErrorMessage(reply.data).trimmed();
         return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to download sample (%1).").arg(status)
                                                : message);
     }
