@@ -61,6 +61,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/operations_journeys_test.cpp
             journeys/operations_admin_journeys_test.cpp
             journeys/exchange_settings_journeys_test.cpp
+            journeys/exchange_settings_steps.h
             journeys/symbol_settings_journeys_test.cpp
             journeys/settings_views_journeys_test.cpp
             journeys/tools_journeys_test.cpp

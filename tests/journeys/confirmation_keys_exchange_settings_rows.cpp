@@ -1,6 +1,7 @@
 // The questions of the exchange administration and of the symbols' date settings, each answered by
 // Enter as a super administrator meets them.
 #include "tests/journeys/confirmation_journey.h"
+#include "tests/journeys/exchange_settings_steps.h"
 
 #include "core/widgets/desktop/common/app_date_picker.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
@@ -63,37 +64,11 @@ AssertionResult openExchangeSettings(JourneyTest& j) {
     return AssertionSuccess();
 }
 
-// A tab of the page, by its label, in the order of its tab bar.
-AssertionResult chooseTab(JourneyTest& j, const QString& label) {
-    static const QStringList kTabs{QStringLiteral("Add Exchange"),
-                                   QStringLiteral("Add Symbol"),
-                                   QStringLiteral("High Low Between Trade Limit"),
-                                   QStringLiteral("Order Type"),
-                                   QStringLiteral("Odd Lot"),
-                                   QStringLiteral("Allow Trade"),
-                                   QStringLiteral("Exch Sequence"),
-                                   QStringLiteral("Default Symbol"),
-                                   QStringLiteral("Market Timing"),
-                                   QStringLiteral("Holiday Settings")};
-    auto* bar = j.visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
-    if (!bar || !kTabs.contains(label))
-        return AssertionFailure() << "no tab " << label.toStdString();
-    return JourneyTest::clickAt(bar, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint());
-}
-
-// Ticks or unticks every row through the table's header checkbox.
-AssertionResult tickAll(JourneyTest& j) {
-    for (ViewTableHeader* header : j.window().findChildren<ViewTableHeader*>())
-        if (header->isVisible() && header->columnAt(10) == 0)
-            return JourneyTest::clickAt(header, QPoint(20, header->height() / 2));
-    return AssertionFailure() << "no table header with a checkbox column";
-}
-
 // The Holiday Settings tab once it lists `rows` holidays.
 AssertionResult openHolidays(JourneyTest& j, int rows) {
     if (auto opened = openExchangeSettings(j); !opened)
         return opened;
-    if (auto chosen = chooseTab(j, QStringLiteral("Holiday Settings")); !chosen)
+    if (auto chosen = chooseExchangeSettingsTab(j, QStringLiteral("Holiday Settings")); !chosen)
         return chosen;
     if (rows == 0)
         return j.waitForText(QStringLiteral("No data found"));
@@ -172,7 +147,7 @@ QList<ConfirmationRow> exchangeSettingsQuestions() {
          [](JourneyTest& j) -> AssertionResult {
              if (auto opened = openExchangeSettings(j); !opened)
                  return opened;
-             if (auto chosen = chooseTab(j, QStringLiteral("Add Symbol")); !chosen)
+             if (auto chosen = chooseExchangeSettingsTab(j, QStringLiteral("Add Symbol")); !chosen)
                  return chosen;
              if (j.waitForRow({QStringLiteral("NIFTY")}) < 0)
                  return AssertionFailure() << "no symbols listed";
@@ -212,7 +187,7 @@ QList<ConfirmationRow> exchangeSettingsQuestions() {
          [](JourneyTest& j) -> AssertionResult {
              if (auto opened = openExchangeSettings(j); !opened)
                  return opened;
-             if (auto chosen = chooseTab(j, QStringLiteral("High Low Between Trade Limit")); !chosen)
+             if (auto chosen = chooseExchangeSettingsTab(j, QStringLiteral("High Low Between Trade Limit")); !chosen)
                  return chosen;
              const auto mcx = [&] { return JourneyTest::findRow(j.pageTable(), {QStringLiteral("MCX")}); };
              if (!waitUntil([&] {
@@ -252,7 +227,7 @@ QList<ConfirmationRow> exchangeSettingsQuestions() {
          [](JourneyTest& j) -> AssertionResult {
              if (auto opened = openExchangeSettings(j); !opened)
                  return opened;
-             if (auto chosen = chooseTab(j, QStringLiteral("Allow Trade")); !chosen)
+             if (auto chosen = chooseExchangeSettingsTab(j, QStringLiteral("Allow Trade")); !chosen)
                  return chosen;
              if (j.waitForRow({QStringLiteral("MCX")}) < 0)
                  return AssertionFailure() << "no MCX row";
@@ -272,7 +247,7 @@ QList<ConfirmationRow> exchangeSettingsQuestions() {
              };
              if (!waitUntil([&] { return JourneyTest::tableRows(j.pageTable()).size() == 120 && ticked() == 120; }))
                  return AssertionFailure() << "MCX's symbols never show ticked";
-             if (auto unticked = tickAll(j); !unticked)
+             if (auto unticked = tickEveryRow(j); !unticked)
                  return unticked;
              if (auto one = JourneyTest::clickCell(
                      j.pageTable(), JourneyTest::findRow(j.pageTable(), {QStringLiteral("Gold")}), QString());

@@ -281,31 +281,23 @@ QList<ConfirmationRow> tradingQuestions() {
                     return AssertionFailure() << "the trade booked " << order.quantity << " @ " << order.executionPrice;
             return AssertionSuccess();
         }};
-    for (const bool reject : {false, true}) {
-        const Status status = reject ? Status::rejected : Status::deleted;
-        rows << ConfirmationRow{.site = "TradesBook::confirmBulkAction",
-                                .variant = reject ? "reject" : "delete",
-                                .account = "admin",
-                                .title = reject ? "Reject Trades" : "Delete Trades",
-                                .ask = [reject](JourneyTest& t) -> AssertionResult {
-                                    if (auto placed = placeForClient(t, sandbox::EngineOrderSide::buy); !placed)
-                                        return placed;
-                                    return pressBulkOnTrade(t, reject);
-                                },
-                                .answered = tradeTakenBack(status)};
-    }
-    for (const bool reject : {false, true}) {
-        const Status status = reject ? Status::rejected : Status::deleted;
-        rows << ConfirmationRow{.site = "TradesBook::confirmRowAction",
-                                .variant = reject ? "reject" : "delete",
-                                .account = "admin",
-                                .title = reject ? "Reject Trade" : "Delete Trade",
-                                .ask = [reject](JourneyTest& t) -> AssertionResult {
-                                    if (auto placed = placeForClient(t, sandbox::EngineOrderSide::buy); !placed)
-                                        return placed;
-                                    return pressRowPill(t, reject);
-                                },
-                                .answered = tradeTakenBack(status)};
+    // A selection's delete or reject from the bar, and a trade's own from its row's pill.
+    for (const bool ownRow : {false, true}) {
+        for (const bool reject : {false, true}) {
+            const Status status = reject ? Status::rejected : Status::deleted;
+            const char* title =
+                ownRow ? (reject ? "Reject Trade" : "Delete Trade") : (reject ? "Reject Trades" : "Delete Trades");
+            rows << ConfirmationRow{.site = ownRow ? "TradesBook::confirmRowAction" : "TradesBook::confirmBulkAction",
+                                    .variant = reject ? "reject" : "delete",
+                                    .account = "admin",
+                                    .title = title,
+                                    .ask = [ownRow, reject](JourneyTest& t) -> AssertionResult {
+                                        if (auto placed = placeForClient(t, sandbox::EngineOrderSide::buy); !placed)
+                                            return placed;
+                                        return ownRow ? pressRowPill(t, reject) : pressBulkOnTrade(t, reject);
+                                    },
+                                    .answered = tradeTakenBack(status)};
+        }
     }
     for (const bool profit : {true, false}) {
         rows << ConfirmationRow{.site = "NetPositionBook::confirmSquareOffAll",

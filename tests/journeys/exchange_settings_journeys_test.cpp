@@ -1,6 +1,7 @@
 // The exchange administration as a super administrator meets it against the sandbox's exchange
 // store: an exchange added with its schedule and deleted with a remark, and switches set on two
 // exchanges at once.
+#include "tests/journeys/exchange_settings_steps.h"
 #include "tests/journeys/journey_harness.h"
 
 #include "core/widgets/desktop/common/app_radio_group.h"
@@ -56,32 +57,9 @@ protected:
             return ::testing::AssertionFailure() << "the two rows never read On";
         return ::testing::AssertionSuccess();
     }
-    void chooseTab(const QString& label) {
-        static const QStringList kTabs{QStringLiteral("Add Exchange"),
-                                       QStringLiteral("Add Symbol"),
-                                       QStringLiteral("High Low Between Trade Limit"),
-                                       QStringLiteral("Order Type"),
-                                       QStringLiteral("Odd Lot"),
-                                       QStringLiteral("Allow Trade"),
-                                       QStringLiteral("Exch Sequence"),
-                                       QStringLiteral("Default Symbol"),
-                                       QStringLiteral("Market Timing"),
-                                       QStringLiteral("Holiday Settings")};
-        auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(kTabs.contains(label)) << label.toStdString();
-        EXPECT_TRUE(clickAt(bar, bar->tabRect(int(kTabs.indexOf(label))).center().toPoint()));
-    }
+    void chooseTab(const QString& label) { EXPECT_TRUE(chooseExchangeSettingsTab(*this, label)); }
     // Ticks or unticks every row through the table's header checkbox.
-    ::testing::AssertionResult tickAll() {
-        for (ViewTableHeader* header : window().findChildren<ViewTableHeader*>()) {
-            if (!header->isVisible() || header->columnAt(10) != 0)
-                continue;
-            EXPECT_TRUE(clickAt(header, QPoint(20, header->height() / 2)));
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "no table header with a checkbox column";
-    }
+    ::testing::AssertionResult tickAll() { return tickEveryRow(*this); }
     QStringList sequenceCardNames() {
         auto* cards = visibleNamedAs<exchange_settings::ExchangeSequenceCards>(QStringLiteral("exchangeSequenceCards"));
         QStringList names;
