@@ -393,8 +393,8 @@ TEST(LoginHistoryPageTest, ColumnsAndChipFollowTheRole) {
     EXPECT_EQ(LoginHistoryPage::sessionsChipText(3), QStringLiteral("Active Sessions (3)"));
 }
 
-// "Logout All" ends every session, this one too: its confirmation is answered on the destructive
-// red, its label readable on it in both themes.
+// "Logout All" ends every session, this one too: the page's button is outlined in red, and its
+// confirmation is answered on the destructive red, its label readable on it in both themes.
 TEST_F(LoginHistorySandboxTest, LogoutAllIsConfirmedOnTheDestructiveRedInBothThemes) {
     signIn();
     LoginHistoryRemoteSource source(layer().apiType(), layer().api());
@@ -405,8 +405,13 @@ TEST_F(LoginHistorySandboxTest, LogoutAllIsConfirmedOnTheDestructiveRedInBothThe
         page->setGeometry(window->rect());
         page->show();
         page->bloc()->switchTab(SessionTab::activeSessions);
-        auto* logoutAll = test::find<CustomActionButton>(page, QStringLiteral("logout_all_sessions"));
+        auto* logoutAll = test::find<CustomOutlinedActionButton>(page, QStringLiteral("logout_all_sessions"));
         ASSERT_TRUE(logoutAll && logoutAll->isVisible());
+        // The page's own button is the red outline: its border in the negative role on the page.
+        QCoreApplication::processEvents();
+        const QPoint edge = logoutAll->mapTo(window.get(), QPoint(logoutAll->width() / 2, 0));
+        EXPECT_EQ(window->grab().toImage().pixelColor(edge).name(),
+                  ThemePalette(dark).role(VisualRole::negative).name());
         logoutAll->click();
         const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(window.get());
         ASSERT_EQ(dialogs.size(), 1);

@@ -107,7 +107,9 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
 }
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
-    : ActionButtonBase({.loadingText = QStringLiteral("Loading...")}, parent), m_options(std::move(options)) {
+    : ActionButtonBase({.loadingText = options.loadingText.isEmpty() ? QStringLiteral("Loading...") : options.loadingText},
+                       parent),
+      m_options(std::move(options)) {
     setUpActionButton(*this, m_options);
 }
 

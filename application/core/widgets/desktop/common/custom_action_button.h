@@ -64,6 +64,7 @@ public:
         // of the two colours (a button made before its window knows the theme).
         std::optional<VisualRole> toneRole{};
         double borderRadius = 10;
+        QString loadingText{}; // empty: "Loading..."
         double fontSize = 12;
         QString semanticsId{};
         QString semanticsLabel{};

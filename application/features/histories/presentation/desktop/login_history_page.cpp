@@ -181,11 +181,13 @@ LoginHistoryPage::LoginHistoryPage(LoginHistoryPageContext context, QWidget* par
     m_tabs = new AppTabBar({QStringLiteral("Login History"), sessionsChipText(0)}, 0,
                            {.style = AppTabBarStyle::pill, .enableKeyboard = true, .compact = true}, this);
     m_tabs->setObjectName(QStringLiteral("login_history_tabs"));
-    m_logoutAll = new CustomActionButton({.text = QStringLiteral("Logout All"),
-                                          .width = 120,
-                                          .height = 35,
-                                          .loadingText = QStringLiteral("Logging out...")},
-                                         this);
+    // Red outlined: it opens the question; the question's own answer is the filled red one.
+    m_logoutAll = new CustomOutlinedActionButton({.text = QStringLiteral("Logout All"),
+                                                  .width = 120,
+                                                  .height = 35,
+                                                  .toneRole = VisualRole::negative,
+                                                  .loadingText = QStringLiteral("Logging out...")},
+                                                 this);
     m_logoutAll->setObjectName(QStringLiteral("logout_all_sessions"));
     header->addWidget(m_tabs);
     header->addStretch(1);

@@ -18,7 +18,7 @@ namespace brakenvale {
 
 class AppTabBar;
 
-class CustomActionButton;
+class CustomOutlinedActionButton;
 class BookFilterOptions;
 class LoginHistoryRemoteSource;
 
@@ -67,7 +67,7 @@ private:
     LoginHistoryPageContext m_context;
     LoginHistoryBloc* m_bloc = nullptr;
     AppTabBar* m_tabs = nullptr;
-    CustomActionButton* m_logoutAll = nullptr;
+    CustomOutlinedActionButton* m_logoutAll = nullptr;
     QStackedWidget* m_stack = nullptr;
     ListScreen<LoginHistoryEntry>* m_history = nullptr;
     ListScreen<ActiveSessionEntry>* m_sessions = nullptr;
