@@ -107,8 +107,8 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
 }
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
-    : ActionButtonBase({.loadingText = options.loadingText.isEmpty() ? QStringLiteral("Loading...") : options.loadingText},
-                       parent),
+    : ActionButtonBase(
+          {.loadingText = options.loadingText.isEmpty() ? QStringLiteral("Loading...") : options.loadingText}, parent),
       m_options(std::move(options)) {
     setUpActionButton(*this, m_options);
 }
