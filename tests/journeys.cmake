@@ -103,6 +103,8 @@ if(TARGET app AND TARGET host_lib)
             journeys/confirmation_journey.h
             journeys/confirmation_keys_journeys_test.cpp
             journeys/confirmation_keys_exchange_settings_rows.cpp
+            journeys/exchange_settings_steps.h
+            journeys/user_details_journey.h
             journeys/confirmation_keys_admin_rows.cpp
             journeys/confirmation_keys_trade_settings_rows.cpp
             journeys/confirmation_keys_trading_rows.cpp
