@@ -31,6 +31,14 @@ qint64 threadCpuNs() {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// The instrumented build is many times slower than the shipped one, and the watch does not judge
+// it: its failures are not looked for there.
+#ifdef BRAKENVALE_SANITIZED
+#define BV_SKIP_UNJUDGED_BUILD() GTEST_SKIP() << "the watch does not judge the sanitized build"
+#else
+#define BV_SKIP_UNJUDGED_BUILD() static_cast<void>(0)
+#endif
+
 // Keeps the thread on its core for `ns` of its own time, however busy the machine is.
 void workFor(qint64 ns) {
     const qint64 start = threadCpuNs();
@@ -39,6 +47,7 @@ void workFor(qint64 ns) {
 }
 
 TEST(JourneyStallWatchTest, FailsForTheProgramsWorkOverTheBudgetAndNotForTheHarnesssLooks) {
+    BV_SKIP_UNJUDGED_BUILD();
     // The program's work: a timer's handler holds the thread three budgets.
     EXPECT_NONFATAL_FAILURE(
         {
@@ -86,6 +95,7 @@ void handleOnce(const std::function<void()>& handler) {
 }
 
 TEST(JourneyStallWatchTest, FailsForAWaitOnALockAnotherThreadHolds) {
+    BV_SKIP_UNJUDGED_BUILD();
     // A worker holds the lock three budgets; the UI thread asks for it meanwhile and sleeps.
     EXPECT_NONFATAL_FAILURE(
         {
