@@ -3,7 +3,6 @@
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -215,6 +214,8 @@ private:
                                               QStringLiteral("cancelAllConfirmNo"));
         QPushButton* yes = pendingDialogButton(QStringLiteral("Yes"), PendingButtonLook::buy, content,
                                                QStringLiteral("cancelAllConfirmYes"));
+        // The keyboard starts on "Yes", which Enter presses.
+        yes->setProperty(CommonDialog::kAnswerButton, true);
         buttons->addWidget(no);
         buttons->addWidget(yes);
         column->addLayout(buttons);
@@ -236,11 +237,6 @@ private:
         options.showButtons = false;
         options.scrollable = false;
         *question = CommonDialog::show(m_book, std::move(options));
-        // The keyboard starts on "Yes", which Enter presses.
-        if (*question) {
-            yes->setFocus(Qt::PopupFocusReason);
-            widget_tokens::showFocusRings(); // Enter presses it, however the question came
-        }
     }
     void submit(QList<qint64> ids) {
         if (m_state == LoadStatus::loading || !m_book)

@@ -4,7 +4,6 @@
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -59,6 +58,9 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         no->setObjectName(QStringLiteral("tradeActionNo"));
         auto* yes = new CustomActionButton({.text = QStringLiteral("Yes"), .width = 140, .height = 40}, content);
         yes->setObjectName(QStringLiteral("tradeActionYes"));
+        // The reason comes filled in: the keyboard starts on "Yes", which Enter presses, rather
+        // than in the reason, where Enter starts a line.
+        yes->setProperty(CommonDialog::kAnswerButton, true);
         buttons->addWidget(no);
         buttons->addWidget(yes);
         buttons->addStretch(1);
@@ -86,14 +88,7 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         });
         return content;
     };
-    CommonDialog* dialog = CommonDialog::show(context, std::move(options));
-    // The reason comes filled in: the keyboard starts on "Yes", which Enter presses, rather than in
-    // the reason, where Enter starts a line.
-    if (auto* yes = dialog ? dialog->findChild<QAbstractButton*>(QStringLiteral("tradeActionYes")) : nullptr) {
-        yes->setFocus(Qt::PopupFocusReason);
-        widget_tokens::showFocusRings(); // Enter presses it, however the question came
-    }
-    return dialog;
+    return CommonDialog::show(context, std::move(options));
 }
 
 } // namespace brakenvale

@@ -99,11 +99,8 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
                                                         .spreadButtons = true,
                                                         .duplicateKey = QStringLiteral("confirm_action_dialog"),
                                                         .preventDuplicate = true});
-    if (dialog) {
+    if (dialog)
         answerOnEnter(dialog);
-        // The keyboard is on "Yes", which Enter presses: its ring shows however the question came.
-        wt::showFocusRings();
-    }
 }
 
 void ConfirmActionDialog::confirmAdd(QWidget* context, std::function<void()> action) {

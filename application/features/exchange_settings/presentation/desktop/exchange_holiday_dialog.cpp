@@ -8,7 +8,6 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/exchange_settings/domain/exchange_settings_records.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
 
@@ -352,6 +351,8 @@ void openDeleteHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, const
         no->setObjectName(QStringLiteral("holidayDeleteNo"));
         auto* yes = new CustomActionButton({.text = QStringLiteral("Yes"), .width = 200, .height = 40}, body);
         yes->setObjectName(QStringLiteral("holidayDeleteYes"));
+        // The keyboard starts on "Yes", the answer Enter gives; Tab moves it to "No".
+        yes->setProperty(CommonDialog::kAnswerButton, true);
         buttons->addWidget(no);
         buttons->addWidget(yes);
         buttons->addStretch(1);
@@ -364,12 +365,7 @@ void openDeleteHolidayDialog(QWidget* context, ExchangeSettingsBloc* bloc, const
         });
         return body;
     };
-    // The keyboard starts on "Yes", the answer Enter gives, and shows there; Tab moves it to "No".
-    if (CommonDialog* shown = CommonDialog::show(context, std::move(dialog)))
-        if (auto* yes = shown->findChild<QAbstractButton*>(QStringLiteral("holidayDeleteYes"))) {
-            yes->setFocus(Qt::PopupFocusReason);
-            widget_tokens::showFocusRings();
-        }
+    CommonDialog::show(context, std::move(dialog));
 }
 
 } // namespace brakenvale::exchange_settings
