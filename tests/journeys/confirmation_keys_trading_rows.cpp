@@ -271,7 +271,9 @@ QList<ConfirmationRow> tradingQuestions() {
                 return typed;
             if (auto typed = JourneyTest::typeInto(field("manualTradePrice"), QStringLiteral("71000")); !typed)
                 return typed;
-            return t.pressWithEnter(QStringLiteral("Buy"), dialog);
+            // The form is taller than its loader: the dialog grew after it opened and still
+            // holds its Buy within the window, where the mouse reaches it.
+            return t.clickButton(QStringLiteral("Buy"), dialog);
         },
         .answered = [](JourneyTest& t) -> AssertionResult {
             if (auto held = goldOrderIs(t, Status::filled); !held)

@@ -247,9 +247,10 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    m_buy = new CustomActionButton({.text = QStringLiteral("Buy"), .color = palette.role(VisualRole::accent)}, m_form);
-    m_sell =
-        new CustomActionButton({.text = QStringLiteral("Sell"), .color = palette.role(VisualRole::negative)}, m_form);
+    // The fills made for white text, in the theme the buttons are painted in: the plain accent
+    // gives white only 4.49:1.
+    m_buy = new CustomActionButton({.text = QStringLiteral("Buy"), .fillRole = VisualRole::accentFill}, m_form);
+    m_sell = new CustomActionButton({.text = QStringLiteral("Sell"), .fillRole = VisualRole::negativeFill}, m_form);
     m_buy->setObjectName(QStringLiteral("manualTradeBuy"));
     m_sell->setObjectName(QStringLiteral("manualTradeSell"));
     actions->addWidget(m_buy, 1);

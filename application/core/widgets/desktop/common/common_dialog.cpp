@@ -218,7 +218,13 @@ void CommonDialog::placeInWindow() {
     const DialogGeometry rules = geometryRules();
     const double w = m_resizable ? m_rect.width() : rules.fixedWidth();
     const double h = followsContent() ? std::min(contentHeight(), rules.maxHeight()) : m_rect.height();
-    m_drawn = QRectF(rules.clampPosition(m_rect.topLeft(), w), QSizeF(w, h));
+    QPointF at = rules.clampPosition(m_rect.topLeft(), w);
+    // A card that follows its content stays centred on the window's height until the person
+    // moves it: content that grows after the card opened (a form replacing its loader) would
+    // otherwise run past the window's bottom edge, out of reach of the mouse.
+    if (followsContent() && !m_movedByPerson)
+        at.setY(std::max(rules.scale.h(28), (rules.window.height() - h) / 2));
+    m_drawn = QRectF(at, QSizeF(w, h));
     const int room = m_resizable ? kHandleRoom : 0;
     setGeometry(m_drawn.toRect().adjusted(-room, -room, room, room));
     placeHandles();
@@ -312,6 +318,7 @@ void CommonDialog::applyRect(const QRectF& rect) {
 // Moves and resizes start from where the card is drawn, which a smaller window may have
 // pulled in from the stored place.
 void CommonDialog::moveBy(QPointF delta) {
+    m_movedByPerson = true;
     applyRect(QRectF(m_drawn.topLeft() + delta, m_rect.size()));
 }
 

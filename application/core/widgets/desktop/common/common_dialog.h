@@ -180,6 +180,7 @@ private:
     QList<QWidget*> m_handles;
     class DialogEntranceEffect* m_entrance = nullptr;
     bool m_dragging = false;
+    bool m_movedByPerson = false;               // a card moved by the person keeps its place as it grows
     std::optional<ThemePalette> m_textsPalette; // the theme the plain texts were last coloured for
     QPointF m_lastPos;
     bool m_removedSent = false;

@@ -194,6 +194,34 @@ TEST(CommonDialog, WithoutAHeightTheCardFollowsItsContent) {
     ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().height() == before; }));
 }
 
+// A form that replaces its short loader once its data came: the card grows within the window,
+// centred, and one the person moved keeps its place.
+TEST(CommonDialog, ACardThatGrowsAfterOpeningStaysInsideTheWindow) {
+    for (bool scrollable : {false, true}) {
+        SCOPED_TRACE(scrollable ? "scrollable" : "plain");
+        auto win = makeWindow({1440, 900});
+        auto* content = new QLabel("Loading...");
+        content->setFixedHeight(220);
+        auto* d = CommonDialog::show(win.get(), {.title = "G", .content = content, .scrollable = scrollable});
+        const double opened = d->frameRect().height();
+        content->setFixedHeight(scrollable ? 1400 : 700);
+        ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().height() > opened + 300; }));
+        const QRectF card = d->frameRect();
+        EXPECT_GE(card.top(), 28);
+        EXPECT_LE(card.bottom(), 900 - 28);
+        EXPECT_NEAR(card.center().y(), 450, 1);
+
+        auto* moved = new QLabel("Loading...");
+        moved->setFixedHeight(220);
+        auto* m = CommonDialog::show(win.get(), {.title = "M", .content = moved, .scrollable = scrollable});
+        m->moveBy({0, -40});
+        const double top = m->frameRect().top();
+        moved->setFixedHeight(300);
+        ASSERT_TRUE(test::waitUntil([&] { return m->frameRect().height() > opened + 50; }));
+        EXPECT_EQ(m->frameRect().top(), top);
+    }
+}
+
 TEST(CommonDialog, ResizeHandlesAreCentredOnTheEdges) {
     auto win = makeWindow();
     auto* d = CommonDialog::show(win.get(), {.title = "R", .width = 500, .height = 400});
