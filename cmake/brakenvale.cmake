@@ -76,9 +76,14 @@ endif()
 # Every header compiles alone: each header a target lists is included by a file of its own and
 # compiled (without unity batches, with the target's flags and precompiled header), so a header
 # that leans on what a neighbour in its batch included fails here, in the ordinary build, instead
-# of only in the dev preset's build of each file alone. Costs a small part of a build; a header
-# that two targets list is checked once.
+# of only in the dev preset's build of each file alone; a header that two targets list is checked
+# once. The check is its own target, `header_check`, outside `all`: it takes about a quarter of a
+# build's processor time and nothing else needs it, so scripts/test builds it while the tests
+# run, on the processor time their waits leave.
 option(BRAKENVALE_HEADER_CHECK "Compile each listed header alone" ON)
+if(BRAKENVALE_HEADER_CHECK)
+    add_custom_target(header_check)
+endif()
 
 function(_brakenvale_header_check target pch)
     get_target_property(sources ${target} SOURCES)
@@ -108,7 +113,8 @@ function(_brakenvale_header_check target pch)
     if(NOT units)
         return()
     endif()
-    add_library(${target}_header_check OBJECT ${units})
+    add_library(${target}_header_check OBJECT EXCLUDE_FROM_ALL ${units})
+    add_dependencies(header_check ${target}_header_check)
     get_target_property(links ${target} LINK_LIBRARIES)
     target_link_libraries(${target}_header_check PRIVATE ${links})
     foreach(property IN ITEMS COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES)
