@@ -70,6 +70,10 @@ TEST_P(FirstQuoteJourney, TheFirstTicketOfASessionQuotesTheMarketWatchsPriceOnEv
         << "the depth board's best levels: " << board->accessibleName().toStdString();
     auto* required = visibleNamedAs<QLabel>(QStringLiteral("margin_value_1"), ticket);
     ASSERT_TRUE(required);
+    // The person reads the figure once the symbol's margin settings have come ("..." until then):
+    // on a busy machine the quote can reach the ticket before them.
+    EXPECT_TRUE(waitUntil([&] { return !required->text().isEmpty() && required->text() != QLatin1String("..."); }))
+        << "Req Margin still reads " << required->text().toStdString();
     const QString requiredShown = required->text();
 
     placeFromTicket(QStringLiteral("Buy"));
