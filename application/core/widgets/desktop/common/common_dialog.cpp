@@ -37,7 +37,7 @@ CommonDialog::CommonDialog(QWidget* window, CommonDialogOptions options)
         if (followsContent())
             first.setHeight(std::min(contentHeight(), rules.maxHeight()));
         first.moveLeft((rules.window.width() - first.width()) / 2);
-        first.moveTop(std::max(rules.scale.h(28), (rules.window.height() - first.height()) / 2));
+        first.moveTop(rules.centredTop(first.height()));
     }
     applyRect(first);
     // The window's size is read on every change: the drawn place is clamped again.
@@ -223,7 +223,7 @@ void CommonDialog::placeInWindow() {
     // moves it: content that grows after the card opened (a form replacing its loader) would
     // otherwise run past the window's bottom edge, out of reach of the mouse.
     if (followsContent() && !m_movedByPerson)
-        at.setY(std::max(rules.scale.h(28), (rules.window.height() - h) / 2));
+        at.setY(rules.centredTop(h));
     m_drawn = QRectF(at, QSizeF(w, h));
     const int room = m_resizable ? kHandleRoom : 0;
     setGeometry(m_drawn.toRect().adjusted(-room, -room, room, room));

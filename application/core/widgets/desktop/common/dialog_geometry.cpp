@@ -14,6 +14,10 @@ double DialogGeometry::initialWidth() const { return width.value_or(scale.w(400)
 double DialogGeometry::initialHeight() const { return height.value_or(scale.h(400)); }
 double DialogGeometry::maxHeight() const { return std::max(200.0, window.height() - 2 * scale.h(28)); }
 
+double DialogGeometry::centredTop(double height) const {
+    return std::max(scale.h(28), (window.height() - height) / 2);
+}
+
 double DialogGeometry::effectiveMinWidth() const {
     return minWidth.value_or(std::max(scale.w(360), 0.55 * initialWidth()));
 }
@@ -25,7 +29,7 @@ double DialogGeometry::effectiveMinHeight() const {
 QRectF DialogGeometry::firstLayout() const {
     const double w = clampTo(initialWidth(), std::min(effectiveMinWidth(), maxWidth()), maxWidth());
     const double h = clampTo(initialHeight(), std::min(effectiveMinHeight(), maxHeight()), maxHeight());
-    const QPointF pos((window.width() - w) / 2, std::max(scale.h(28), (window.height() - h) / 2));
+    const QPointF pos((window.width() - w) / 2, centredTop(h));
     return {pos, QSizeF(w, h)};
 }
 

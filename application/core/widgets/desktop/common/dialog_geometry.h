@@ -33,6 +33,9 @@ struct DialogGeometry {
     // The size and top-left corner of the first layout.
     QRectF firstLayout() const;
 
+    // The top of a card of this height centred on the window's height, kept below the top margin.
+    double centredTop(double height) const;
+
     // The width drawn when the dialog is not resizable (also the width moves are clamped with).
     double fixedWidth() const;
 
