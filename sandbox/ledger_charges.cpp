@@ -357,18 +357,30 @@ int ledgerIntradaySquareOff(SandboxServer& server, QSet<QString>& closed) {
         return 0;
     const QDateTime now = engine->currentTime();
     const QDateTime india = now.toOffsetFromUtc(19'800);
+    // Only a position on an exchange whose day is over is squared off, so those exchanges are
+    // found first (each once a round), and the other positions are not read at all.
+    QHash<qint64, bool> dayOver;
+    const auto overOn = [&](qint64 exchangeId) {
+        const auto it = dayOver.constFind(exchangeId);
+        return it != dayOver.constEnd() ? *it : *dayOver.insert(exchangeId, chargeDayOver(*desk, exchangeId, india));
+    };
+    bool anyOver = false;
+    for (const ExchangeAdminDesk::Slot& slot : desk->slots)
+        anyOver = overOn(slot.exchangeId) || anyOver;
+    if (!anyOver)
+        return 0;
     QList<EngineOrder> closes;
-    for (const EnginePosition& p : engine->positions()) {
-        if (!p.isOpen())
-            continue;
+    for (const EnginePosition& p : engine->openPositions([&](qint64 symbolId) {
+             const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+             return symbol && overOn(symbol->exchangeId);
+         })) {
         const CatalogueSymbol* symbol = catalogueSymbolById(p.symbolId);
         if (!symbol || !directory->byId(p.profileId))
             continue;
         const std::optional<QJsonObject> entry =
             chargeEntryOf(chargeApplied(server, p.profileId, "exchange_intraday_square_off", "exchanges"),
                           "exchange_id", symbol->exchangeId);
-        if (!entry || !entry->value(QLatin1String("enabled")).toBool() ||
-            !chargeDayOver(*desk, symbol->exchangeId, india))
+        if (!entry || !entry->value(QLatin1String("enabled")).toBool())
             continue;
         const QString key =
             QStringLiteral("%1:%2:%3").arg(p.profileId).arg(p.symbolId).arg(india.date().toString(Qt::ISODate));

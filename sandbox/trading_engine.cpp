@@ -254,6 +254,16 @@ QList<EnginePosition> TradingEngine::positions(std::optional<int> profileId) con
     return out;
 }
 
+QList<EnginePosition> TradingEngine::openPositions(const std::function<bool(qint64 symbolId)>& onSymbol) const {
+    QList<EnginePosition> out;
+    for (const auto& key : m_positionKeys) {
+        const auto it = m_positions.constFind(key);
+        if (it != m_positions.constEnd() && it->isOpen() && onSymbol(key.second))
+            out.append(withLotsNow(it.value()));
+    }
+    return out;
+}
+
 std::optional<EnginePosition> TradingEngine::position(int profileId, qint64 symbolId) const {
     const auto it = m_positions.constFind(qMakePair(profileId, symbolId));
     return it == m_positions.constEnd() ? std::nullopt : std::optional<EnginePosition>(withLotsNow(it.value()));
@@ -391,6 +401,8 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     m_orderIds.append(o.id);
     m_orders.insert(o.id, o);
     EngineOrder& stored = m_orders[o.id];
+    if (o.type != EngineOrderType::market)
+        m_pendingIds.append(o.id);
     if (o.type == EngineOrderType::market) {
         fill(stored, o.side == EngineOrderSide::buy ? current->ask : current->bid);
         // Listeners of the fill may have placed orders meanwhile: read the order afresh.
@@ -510,11 +522,15 @@ EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
 
 void TradingEngine::matchPending() {
     // Collect first: a fill publishes and emits, and a listener may place or cancel orders.
+    m_pendingIds.removeIf([this](qint64 id) {
+        const auto it = m_orders.constFind(id);
+        return it == m_orders.constEnd() || it->status != EngineOrderStatus::pending;
+    });
     QList<qint64> due;
     QHash<qint64, double> at;
-    for (qint64 id : std::as_const(m_orderIds)) {
-        const EngineOrder& o = m_orders[id];
-        if (o.status != EngineOrderStatus::pending || (m_rules.closed && m_rules.closed(o)))
+    for (qint64 id : std::as_const(m_pendingIds)) {
+        const EngineOrder& o = *m_orders.constFind(id);
+        if (m_rules.closed && m_rules.closed(o))
             continue;
         const std::optional<EngineQuote> now = quoteFor(o.profileId, o.symbol);
         if (!now)

@@ -289,6 +289,8 @@ public:
     QList<EngineOrder> pendingOrders(std::optional<int> profileId = std::nullopt) const;
     // Every position ever opened (flat ones included), of one profile when given.
     QList<EnginePosition> positions(std::optional<int> profileId = std::nullopt) const;
+    // The open positions on the symbols `onSymbol` accepts, in opening order, with their lots now.
+    QList<EnginePosition> openPositions(const std::function<bool(qint64 symbolId)>& onSymbol) const;
     std::optional<EnginePosition> position(int profileId, qint64 symbolId) const;
     EngineWallet wallet(int profileId) const;
     // The wallets of `profileIds` as `wallet` gives each, with the book read once for all of
@@ -355,6 +357,10 @@ private:
     qint64 m_nextDealId = 9000;
     QList<qint64> m_orderIds; // placement order
     QHash<qint64, EngineOrder> m_orders;
+    // The orders placed as pending, in placement order; one that has since left pending is
+    // dropped at the next match (an order never returns to pending). The match looks at these
+    // alone, not at a broker's whole day of fills on every tick.
+    QList<qint64> m_pendingIds;
     QHash<QPair<int, qint64>, EnginePosition> m_positions;
     QList<QPair<int, qint64>> m_positionKeys;
     QHash<int, EngineWallet> m_wallets; // credit balance and realised P&L; the rest is computed
