@@ -31,6 +31,17 @@
 #include <future>
 #include <utility>
 
+#ifdef BRAKENVALE_SANITIZED
+// A broker-size journey allocates tens of millions of blocks, and AddressSanitizer records the
+// call stack that allocated each. At its default depth of 30 frames that recording took most of
+// the instrumented program's time: the first journey ran out of its ten minutes, where with two
+// frames it passes in about a minute and a half on two cores. Two frames still name the call that
+// allocated a block; the stack of a fault itself is unwound whole, and ASAN_OPTIONS still wins.
+extern "C" const char* __asan_default_options() {
+    return "malloc_context_size=2";
+}
+#endif
+
 namespace brakenvale::test {
 namespace {
 
@@ -487,9 +498,15 @@ TEST_F(BrokerSizeJourney, AnAdministratorExportsTheUserWiseProfitAndLossOfItsWho
     })) << "the big master's first client";
     EXPECT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("nav_export_button")) != nullptr; }));
     waitForStill();
+#ifndef BRAKENVALE_SANITIZED
+    // The sandbox answers the sockets' pings on the thread it builds its replies on. Instrumented,
+    // a broker-size reply (the downline's tree, the report's file) takes it longer than a ping may
+    // go unanswered, so the program rightly opens its sockets again: the server this holds the
+    // program to, one that answers while it renders, is not there.
     EXPECT_TRUE(std::all_of(live.begin(), live.end(), [](const QPointer<QWebSocket>& socket) {
         return !socket.isNull();
     })) << "a live socket dropped during the export";
+#endif
 }
 
 } // namespace
