@@ -35,6 +35,7 @@ brakenvale_add_library(core_base
         utils/env_file.h
         utils/env_file.cpp
         utils/with_timeout.h
+        utils/hand_back.h
         utils/let_go_off_thread.h
         utils/worker_pool.h
         utils/freed_memory.h

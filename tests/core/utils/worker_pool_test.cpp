@@ -1,18 +1,24 @@
+#include "core/utils/hand_back.h"
 #include "core/utils/let_go_off_thread.h"
 #include "core/utils/worker_pool.h"
+
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace brakenvale {
@@ -75,6 +81,53 @@ TEST(WorkerPoolTest, APaintWaitsOnNoneOfTheProgramsWork) {
 
     EXPECT_FALSE(letGoByTheWatch) << "the paint waited for the program's workers";
     EXPECT_NE(image.pixelColor(600, 450), QColor(Qt::white));
+}
+
+// What a worker made, noting the thread its last owner let go of it on.
+struct MadeOnAWorker {
+    std::shared_ptr<std::optional<QThread*>> endedOn;
+    explicit MadeOnAWorker(std::shared_ptr<std::optional<QThread*>> noted) : endedOn(std::move(noted)) {}
+    MadeOnAWorker(MadeOnAWorker&&) noexcept = default;
+    MadeOnAWorker& operator=(MadeOnAWorker&&) noexcept = default;
+    ~MadeOnAWorker() {
+        if (endedOn)
+            *endedOn = QThread::currentThread();
+    }
+};
+
+// A receiver that lives hears what the work made, on the UI thread; one closed while the work
+// ran hears nothing, and the work's result is let go of on a worker (a broker's tree, on a dialog
+// closed while its rows were shaped, where Qt's own hand-back to a destroyed context asserted).
+TEST(HandBackTest, ALivingReceiverHearsOnTheUiThreadAndAGoneOneHearsNothing) {
+    for (const bool closedMeanwhile : {false, true}) {
+        SCOPED_TRACE(closedMeanwhile ? "closed while the work ran" : "open throughout");
+        auto receiver = std::make_unique<QObject>();
+        auto gate = std::make_shared<QSemaphore>();
+        auto endedOn = std::make_shared<std::optional<QThread*>>();
+        std::optional<QThread*> heardOn;
+        runThenHandBack(
+            receiver.get(),
+            [gate, endedOn] {
+                gate->acquire();
+                return MadeOnAWorker(endedOn);
+            },
+            [&heardOn](MadeOnAWorker made) {
+                heardOn = QThread::currentThread();
+                made.endedOn.reset(); // let go of here, as the receiver's own
+            });
+        if (closedMeanwhile)
+            receiver.reset();
+        gate->release();
+        if (closedMeanwhile) {
+            ASSERT_TRUE(test::waitUntil([&] { return endedOn->has_value(); }));
+            EXPECT_NE(**endedOn, QCoreApplication::instance()->thread()) << "let go of on the UI thread";
+            EXPECT_FALSE(heardOn.has_value()) << "a closed receiver heard of the work";
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return heardOn.has_value(); }));
+            EXPECT_EQ(*heardOn, QCoreApplication::instance()->thread());
+        }
+        workerPool()->waitForDone();
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 
 #include "core/di/session_scope.h"
+#include "core/utils/hand_back.h"
 #include "core/utils/let_go_off_thread.h"
-#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
@@ -13,7 +13,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <tuple>
@@ -148,21 +147,24 @@ struct SourcedBookFilterOptions::UserIndex {
             users = lookUps->users;
             return;
         }
-        QtConcurrent::run(workerPool(), [names = names, profiles = profiles] {
-            return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
-        }).then(&receiver, [this, building](std::shared_ptr<const BookFilterUserLookUps> made) {
-            if (building != generation) {
-                letGoOffThread(std::move(made));
-                return;
-            }
-            lookUps = std::move(made);
-            if (!users)
-                users = lookUps->users;
-            const auto told = std::exchange(waiting, {});
-            for (const auto& [watcher, changed] : told)
-                if (watcher)
-                    changed(*users);
-        });
+        runThenHandBack(
+            &receiver,
+            [names = names, profiles = profiles] {
+                return std::make_shared<const BookFilterUserLookUps>(bookFilterUserLookUps(names, profiles));
+            },
+            [this, building](std::shared_ptr<const BookFilterUserLookUps> made) {
+                if (building != generation) {
+                    letGoOffThread(std::move(made));
+                    return;
+                }
+                lookUps = std::move(made);
+                if (!users)
+                    users = lookUps->users;
+                const auto told = std::exchange(waiting, {});
+                for (const auto& [watcher, changed] : told)
+                    if (watcher)
+                        changed(*users);
+            });
     }
 
     // Tells `changed` of the list now when its users are made, else when the worker's come in.

@@ -2,8 +2,8 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/utils/hand_back.h"
 #include "core/utils/let_go_off_thread.h"
-#include "core/utils/worker_pool.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "features/user_directory/create_user_dialog_header.h"
 #include "features/user_directory/presentation/desktop/user_tree_view.h"
@@ -21,7 +21,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <utility>
 
@@ -517,13 +516,13 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
     }
     // The rows point into the nodes: the worker reads the same (shared) list the directory keeps.
     OffThreadShare<UserSearchDirectoryInputs> held(std::make_shared<UserSearchDirectoryInputs>(std::move(inputs)));
-    QtConcurrent::run(workerPool(), [held, shape] {
-        return OffThreadShare<Shaped>(std::make_shared<Shaped>(shape(*held)));
-    }).then(this, [this, held, generation](OffThreadShare<Shaped> shaped) {
-        if (generation != m_generation)
-            return;
-        showInputs(std::move(*held), std::move(*shaped));
-    });
+    runThenHandBack(
+        this, [held, shape] { return OffThreadShare<Shaped>(std::make_shared<Shaped>(shape(*held))); },
+        [this, held, generation](OffThreadShare<Shaped> shaped) {
+            if (generation != m_generation)
+                return;
+            showInputs(std::move(*held), std::move(*shaped));
+        });
 }
 
 void UserSearchDirectory::showInputs(UserSearchDirectoryInputs inputs, Shaped shaped) {
