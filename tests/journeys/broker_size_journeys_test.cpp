@@ -32,10 +32,10 @@
 #include <utility>
 
 #ifdef BRAKENVALE_SANITIZED
-// A broker-size journey allocates tens of millions of blocks, and AddressSanitizer records the
+// A broker-size journey allocates millions of blocks, and AddressSanitizer records the
 // call stack that allocated each. At its default depth of 30 frames that recording took most of
 // the instrumented program's time: the first journey ran out of its ten minutes, where with two
-// frames it passes in about a minute and a half on two cores. Two frames still name the call that
+// frames it passes in under two minutes on two cores. Two frames still name the call that
 // allocated a block; the stack of a fault itself is unwound whole, and ASAN_OPTIONS still wins.
 extern "C" const char* __asan_default_options() {
     return "malloc_context_size=2";
