@@ -401,13 +401,12 @@ EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     m_orderIds.append(o.id);
     m_orders.insert(o.id, o);
     EngineOrder& stored = m_orders[o.id];
-    if (o.type != EngineOrderType::market)
-        m_pendingIds.append(o.id);
     if (o.type == EngineOrderType::market) {
         fill(stored, o.side == EngineOrderSide::buy ? current->ask : current->bid);
         // Listeners of the fill may have placed orders meanwhile: read the order afresh.
         return EngineResult{m_orders.value(o.id), 200, QStringLiteral("Order placed")};
     }
+    m_pendingIds.append(o.id);
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.created"), namedOrderRecord(stored));
     Q_EMIT orderChanged(stored);
     // A limit or stop order that the price has already reached fills at once.
