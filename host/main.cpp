@@ -6,6 +6,7 @@
 #include "core/utils/freed_memory.h"
 #include "core/utils/logging.h"
 #include "core/utils/process_signals.h"
+#include "host/embedded_modules.h"
 #include "host/host.h"
 #include "host/host_logging.h"
 
@@ -48,6 +49,7 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 int main(int argc, char** argv) {
     setUpAllocator();
     ignoreBrokenPipes();
+    registerEmbeddedModules();
     return runHost(argc, argv, [](Host& host, const QString& programDir) {
         // The credential store is one per process, shared by every engine.
         auto secure = std::make_shared<KeychainSecureStorage>();

@@ -6,7 +6,8 @@ brakenvale_add_test(host_test
         host/chart_window_channel_test.cpp
         host/trade_sound_channel_test.cpp
         host/single_instance_guard_test.cpp
-    DEPENDS host_lib
+        host/embedded_modules_test.cpp
+    DEPENDS host_lib host_modules core_table
 )
 if(TARGET brakenvale_sound)
     target_sources(host_test PRIVATE host/deferred_sound_sink_test.cpp)

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFunctionPointer>
 #include <QMutex>
 #include <QString>
+
+#include <memory>
+
+class QLibrary;
 
 namespace brakenvale {
 
@@ -14,6 +19,7 @@ namespace brakenvale {
 class DeferredModule {
 public:
     explicit DeferredModule(QString path);
+    ~DeferredModule();
 
     // The exported function `name`, loading the module first; null when it cannot be loaded
     // or does not export it.
@@ -28,12 +34,17 @@ public:
     // Where the program's modules are found from now on, for a process that is not the program
     // (the test binaries, which run the build's modules); empty: beside the executable again.
     static void setModuleFolder(const QString& folder);
+    // The image of the module of this base name carried inside the executable, loaded where the
+    // module is not found at its path (the executable copied on its own): written to a private
+    // folder of the process, loaded from there and removed. The bytes must live for the process.
+    static void embedImage(const QString& baseName, QByteArrayView image);
 
 private:
     const QString m_path;
     mutable QMutex m_mutex;
     bool m_tried = false;
     bool m_loaded = false;
+    std::unique_ptr<QLibrary> m_library; // never unloaded
     QString m_failure;
 };
 

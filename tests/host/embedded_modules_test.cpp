@@ -1,0 +1,58 @@
+// The executable carries its own modules: with none beside it (the executable copied on its own
+// into an empty folder), the first spreadsheet export loads the writer from the copy inside.
+#include "core/export/spreadsheet_writer.h"
+#include "core/export/workbook_module.h"
+#include "core/utils/deferred_module.h"
+#include "host/embedded_modules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::host {
+namespace {
+
+QString unzipped(const QString& file, const QString& name) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, name});
+    unzip.waitForFinished(30000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+TEST(EmbeddedModulesTest, AnExecutableWithNoModulesBesideItWritesASpreadsheetFromItsOwnCopy) {
+    QTemporaryDir emptyFolder;
+    QTemporaryDir temp;
+    ASSERT_TRUE(emptyFolder.isValid() && temp.isValid());
+    const QString besideAlone =
+        QDir(emptyFolder.path()).filePath(QString::fromLatin1(spreadsheet::kWorkbookModuleName));
+
+    ExportTable table;
+    table.title = QStringLiteral("Trades");
+    table.columns = {{QStringLiteral("Symbol"), false}, {QStringLiteral("Amount"), true}};
+    table.rows = {{QStringLiteral("GOLD"), QStringLiteral("71,000.50")}};
+
+    DeferredModule without(besideAlone);
+    const auto refused = spreadsheet::buildWorkbook(table, temp.filePath("private"), {}, without);
+    ASSERT_TRUE(refused.isFailure()) << "nothing beside it and no copy inside: the writer is missing";
+
+    registerEmbeddedModules();
+    DeferredModule alone(besideAlone);
+    const auto written = spreadsheet::buildWorkbook(table, temp.filePath("private"), {}, alone);
+    ASSERT_TRUE(written.isOk()) << written.failure().message().toStdString();
+    EXPECT_TRUE(alone.failure().isEmpty()) << alone.failure().toStdString();
+    EXPECT_TRUE(QDir(emptyFolder.path()).isEmpty()) << "the folder of the executable is left as it was";
+
+    const QString file = temp.filePath("trades.xlsx");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(written.value());
+    out.close();
+    EXPECT_TRUE(unzipped(file, QStringLiteral("xl/sharedStrings.xml")).contains(QStringLiteral("<t>GOLD</t>")));
+    EXPECT_TRUE(unzipped(file, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("<v>71000.5</v>")));
+}
+
+} // namespace
+} // namespace brakenvale::host
