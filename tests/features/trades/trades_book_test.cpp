@@ -174,21 +174,31 @@ protected:
 } // namespace
 
 TEST_F(TradesBookTest, ColumnsFollowTheRoleAndTheTab) {
+    // Each role's futures layout by its column ids, in order; the equity tab shows the same with
+    // the equity columns before the execution time.
+    const QStringList client{"exchange", "symbol", "qty", "lot", "rPrice", "triggerPrice", "buySell",
+                             "comment", "orderDateTime", "orderType", "pl", "brokerage", "executionDateTime"};
+    const QStringList staffMiddle{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "comment",
+                                  "qty", "lot", "orderType", "pl", "rPrice", "triggerPrice", "brokerage",
+                                  "executionDateTime", "deviceId", "device"};
+    const QStringList administrator = QStringList{"orderId"} + staffMiddle + QStringList{"city", "ipAddress"};
+    const QStringList withActions = QStringList{"checkbox"} + administrator + QStringList{"actions"};
+    const QStringList master = staffMiddle + QStringList{"ipAddress"};
+    const QStringList equityIds{"intradayAmount", "cfAmount", "interestPct", "interestStartDay"};
     struct Case {
         const char* name;
         QString role;
         bool deleteAllowed, rejectAllowed;
-        int futures, equity;
-        bool orderId, selection;
+        QStringList futures;
     };
     const Case cases[] = {
-        {"client", "Client", false, false, 13, 17, false, false},
-        {"administrator with both actions", "admin", true, true, 22, 26, true, true},
-        {"administrator whose triggers forbid both", "super_admin", false, false, 20, 24, true, false},
-        {"master, whatever the triggers", "master", true, true, 18, 22, false, false},
+        {"client", "Client", false, false, client},
+        {"administrator with both actions", "admin", true, true, withActions},
+        {"administrator whose triggers forbid both", "super_admin", false, false, administrator},
+        {"master, whatever the triggers", "master", true, true, master},
         // Read as every role rule reads it (user_roles): blanks around a role do not change it.
-        {"a role with a blank is still an administrator", " admin", true, true, 22, 26, true, true},
-        {"the server's spelling", "SUPER_ADMIN", true, true, 22, 26, true, true},
+        {"a role with a blank is still an administrator", " admin", true, true, withActions},
+        {"the server's spelling", "SUPER_ADMIN", true, true, withActions},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,12 +208,13 @@ TEST_F(TradesBookTest, ColumnsFollowTheRoleAndTheTab) {
         const QList<ViewTableColumn> futures = tradesBookColumns({.roles = roles}).columns();
         const QList<ViewTableColumn> equity =
             tradesBookColumns({.roles = roles, .tab = TradesBookTab::equity}).columns();
-        EXPECT_EQ(futures.size(), c.futures);
-        EXPECT_EQ(equity.size(), c.equity);
-        EXPECT_EQ(columnIds(futures).contains("orderId"), c.orderId);
-        EXPECT_EQ(columnIds(futures).contains("checkbox"), c.selection);
-        EXPECT_EQ(columnIds(futures).contains("actions"), c.selection);
-        EXPECT_TRUE(columnIds(equity).contains("interestStartDay"));
+        EXPECT_EQ(columnIds(futures), c.futures);
+        QStringList equityLayout = c.futures;
+        const qsizetype executed = equityLayout.indexOf("executionDateTime");
+        ASSERT_GE(executed, 0);
+        for (qsizetype i = 0; i < equityIds.size(); ++i)
+            equityLayout.insert(executed + i, equityIds[i]);
+        EXPECT_EQ(columnIds(equity), equityLayout);
     }
 }
 
