@@ -176,11 +176,13 @@ protected:
 TEST_F(TradesBookTest, ColumnsFollowTheRoleAndTheTab) {
     // Each role's futures layout by its column ids, in order; the equity tab shows the same with
     // the equity columns before the execution time.
-    const QStringList client{"exchange", "symbol", "qty", "lot", "rPrice", "triggerPrice", "buySell",
-                             "comment", "orderDateTime", "orderType", "pl", "brokerage", "executionDateTime"};
-    const QStringList staffMiddle{"userName", "pUser", "exchange", "symbol", "orderDateTime", "buySell", "comment",
-                                  "qty", "lot", "orderType", "pl", "rPrice", "triggerPrice", "brokerage",
-                                  "executionDateTime", "deviceId", "device"};
+    const QStringList client{"exchange",         "symbol",  "qty",           "lot",       "rPrice", "triggerPrice",
+                             "buySell",          "comment", "orderDateTime", "orderType", "pl",     "brokerage",
+                             "executionDateTime"};
+    const QStringList staffMiddle{"userName", "pUser",   "exchange",     "symbol",    "orderDateTime",
+                                  "buySell",  "comment", "qty",          "lot",       "orderType",
+                                  "pl",       "rPrice",  "triggerPrice", "brokerage", "executionDateTime",
+                                  "deviceId", "device"};
     const QStringList administrator = QStringList{"orderId"} + staffMiddle + QStringList{"city", "ipAddress"};
     const QStringList withActions = QStringList{"checkbox"} + administrator + QStringList{"actions"};
     const QStringList master = staffMiddle + QStringList{"ipAddress"};
