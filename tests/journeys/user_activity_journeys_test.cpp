@@ -1,6 +1,7 @@
 // One user's activity as the staff see it in his details dialog: the positions, trades, pending
 // orders and rejection tabs hosted in the dialog, against the sandbox.
 #include "tests/journeys/journey_harness.h"
+#include "tests/journeys/user_details_journey.h"
 
 #include "core/di/service_registry.h"
 #include "core/utils/decimal_amount.h"
@@ -47,44 +48,10 @@ protected:
 
     // Opens Search User and clicks the row that names `userName` in brackets.
     ::testing::AssertionResult openDetailsOf(const QString& userName) {
-        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
-            return opened;
-        int row = -1;
-        const auto rows = [] {
-            return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
-        };
-        const bool found = waitUntil([&] {
-            QAbstractItemView* view = rows();
-            if (!view)
-                return false;
-            for (int r = 0; r < view->model()->rowCount(); ++r)
-                if (view->model()->index(r, 0).data().toString().contains(
-                        QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive)) {
-                    row = r;
-                    return true;
-                }
-            return false;
-        });
-        if (!found)
-            return ::testing::AssertionFailure() << "no row for " << userName.toStdString();
-        QAbstractItemView* view = rows();
-        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
-        return waitForDialog(QStringLiteral("User Details"));
+        return openUserDetailsFromSearch(*this, userName);
     }
     ::testing::AssertionResult chooseTab(const QString& text) {
-        const auto tabBar = [this] {
-            return qobject_cast<AppTabBar*>(
-                visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled(QStringLiteral("User Details"))));
-        };
-        const qsizetype index = kActivityClientTabs.indexOf(text);
-        if (index < 0)
-            return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        // The Equity tab joins the row once the equity check has answered: the last place then
-        // holds a tab with a text.
-        const int last = int(kActivityClientTabs.size()) - 1;
-        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(last).width() > 60; }))
-            return ::testing::AssertionFailure() << "no full tab row";
-        return clickTabOf(tabBar(), int(index));
+        return clickUserDetailsTab(*this, kActivityClientTabs, text);
     }
     // Cancels the order of the open "Trade Details" through its "Cancel Order" question; holds
     // once the details closed after the cancel went through.

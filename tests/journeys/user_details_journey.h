@@ -44,6 +44,65 @@ inline const QStringList kMasterTabs{
     "Equity",       "Credit",          "User List",       "Rejection Log",         "Sharing Details",
     "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt", "Accounting"};
 
+// The rows of the open Search User dialog.
+inline QAbstractItemView* userSearchRows() {
+    return qobject_cast<QAbstractItemView*>(JourneyTest::visibleNamed(QStringLiteral("search_user_rows")));
+}
+
+// Opens Search User (unless it is open) and clicks the row of `userName` (its label names the
+// user in brackets or after a dash); holds once the user's details are shown.
+inline ::testing::AssertionResult openUserDetailsFromSearch(JourneyTest& j, const QString& userName) {
+    if (!j.dialogTitled(QStringLiteral("Search User"))) {
+        if (auto opened = j.openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
+            return opened;
+    }
+    int row = -1;
+    const auto find = [&] {
+        QAbstractItemView* view = userSearchRows();
+        if (!view)
+            return false;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const QString label = view->model()->index(r, 0).data().toString();
+            if (label.contains(QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive) ||
+                label.endsWith(QStringLiteral(" - ") + userName, Qt::CaseInsensitive)) {
+                row = r;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!waitUntil(find)) {
+        QStringList all;
+        if (QAbstractItemView* view = userSearchRows())
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                all << view->model()->index(r, 0).data().toString();
+        return ::testing::AssertionFailure()
+               << "no row for " << userName.toStdString() << " in " << all.join(u'|').toStdString();
+    }
+    QAbstractItemView* view = userSearchRows();
+    EXPECT_TRUE(JourneyTest::clickIndex(view, view->model()->index(row, 0)));
+    return j.waitForDialog(QStringLiteral("User Details"));
+}
+
+inline AppTabBar* userDetailsTabBar(const JourneyTest& j) {
+    return qobject_cast<AppTabBar*>(
+        JourneyTest::visibleNamed(QStringLiteral("user_details_tabs"), j.dialogTitled(QStringLiteral("User Details"))));
+}
+
+// Clicks the tab at `text`'s place in the tabs the details dialog is known to show.
+inline ::testing::AssertionResult clickUserDetailsTab(const JourneyTest& j, const QStringList& tabs,
+                                                      const QString& text) {
+    const qsizetype index = tabs.indexOf(text);
+    if (index < 0)
+        return ::testing::AssertionFailure() << "no tab " << text.toStdString();
+    // The row is drawn again with the Equity tab once the equity check has answered: its last
+    // place then holds a tab with a text (an empty place is only the padding wide).
+    if (!waitUntil(
+            [&] { return userDetailsTabBar(j) && userDetailsTabBar(j)->tabRect(int(tabs.size()) - 1).width() > 60; }))
+        return ::testing::AssertionFailure() << "the tab row never shows " << tabs.join(u',').toStdString();
+    return JourneyTest::clickTabOf(userDetailsTabBar(j), int(index));
+}
+
 class UserDetailsJourney : public JourneyTest {
 protected:
     // The local exports write through a scripted save dialog into a private folder.
@@ -53,59 +112,15 @@ protected:
     }
     ScriptedTableExports m_exports;
 
-    QAbstractItemView* searchRows() const {
-        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
-    }
-    // Opens Search User and clicks the row of `userName` (its label names the user in brackets
-    // or after a dash).
+    QAbstractItemView* searchRows() const { return userSearchRows(); }
+    // Opens Search User and clicks the row of `userName`.
     ::testing::AssertionResult openFromSearch(const QString& userName) {
-        if (!dialogTitled(QStringLiteral("Search User"))) {
-            if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
-                return opened;
-        }
-        int row = -1;
-        const auto find = [&] {
-            QAbstractItemView* view = searchRows();
-            if (!view)
-                return false;
-            for (int r = 0; r < view->model()->rowCount(); ++r) {
-                const QString label = view->model()->index(r, 0).data().toString();
-                if (label.contains(QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive) ||
-                    label.endsWith(QStringLiteral(" - ") + userName, Qt::CaseInsensitive)) {
-                    row = r;
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (!waitUntil(find)) {
-            QStringList all;
-            if (QAbstractItemView* view = searchRows())
-                for (int r = 0; r < view->model()->rowCount(); ++r)
-                    all << view->model()->index(r, 0).data().toString();
-            return ::testing::AssertionFailure()
-                   << "no row for " << userName.toStdString() << " in " << all.join(u'|').toStdString();
-        }
-        QAbstractItemView* view = searchRows();
-        EXPECT_TRUE(clickIndex(view, view->model()->index(row, 0)));
-        return waitForDialog(QStringLiteral("User Details"));
+        return openUserDetailsFromSearch(*this, userName);
     }
-    AppTabBar* tabBar() const {
-        return qobject_cast<AppTabBar*>(
-            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled("User Details")));
-    }
+    AppTabBar* tabBar() const { return userDetailsTabBar(*this); }
     // Clicks the tab at `text`'s place in the tabs this dialog is known to show.
     ::testing::AssertionResult clickTab(const QStringList& tabs, const QString& text) {
-        const qsizetype index = tabs.indexOf(text);
-        if (index < 0)
-            return ::testing::AssertionFailure() << "no tab " << text.toStdString();
-        // The row is drawn again with the Equity tab once the equity check has answered: its last
-        // place then holds a tab with a text (an empty place is only the padding wide).
-        if (!waitUntil([&] { return tabBar() && tabBar()->tabRect(int(tabs.size()) - 1).width() > 60; }))
-            return ::testing::AssertionFailure() << "the tab row never shows " << tabs.join(u',').toStdString();
-        if (auto clicked = clickTabOf(tabBar(), int(index)); !clicked)
-            return clicked;
-        return ::testing::AssertionSuccess();
+        return clickUserDetailsTab(*this, tabs, text);
     }
     // `tabs` with the group's Quantity Settings tab, which stands after Group Settings.
     static QStringList withQuantityTab(QStringList tabs) {

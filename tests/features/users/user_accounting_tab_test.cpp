@@ -51,27 +51,45 @@ struct BookedPayments : UserAccountingRepository, SettlementRootSummaryRepositor
     }
 };
 
-// The Accounting tab: a typed credit and a debit are each booked once and the balance follows; a
-// correction in "Edit Entry" (prefilled with the payment) changes the balance and closes the
-// dialog, which also goes with the tab.
-TEST_F(UserActivityTabsTest, AccountingRecordsAndCorrectsPaymentsAndTheBalanceFollows) {
-    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
-    auto book = std::make_shared<BookedPayments>();
+// The Accounting tab over a book of payments, shown in the window, with the fields the tests use.
+struct AccountingTab {
+    QWidget* tab = nullptr;
+    QLabel* balance = nullptr;
+    QLineEdit* amount = nullptr;
+    QLineEdit* comment = nullptr;
+    QPushButton* save = nullptr;
+};
+
+AccountingTab openAccountingTab(const UserDetailsStreamUser& user, const std::shared_ptr<BookedPayments>& book,
+                                QWidget* window) {
     UserActivityTabServices s;
     s.accounting = [book] {
         return std::make_shared<UserAccountingBloc>(
             std::make_shared<GetSettlementPayments>(book), std::make_shared<SubmitSettlementPayment>(book),
             std::make_shared<ModifySettlementPayment>(book), std::make_shared<GetSettlementRootSummaries>(book));
     };
-    auto* tab = createUserAccountingTab(user, s, window.get());
-    ASSERT_TRUE(tab);
-    tab->setGeometry(0, 0, 1400, 900);
-    tab->show();
-    auto* balance = tab->findChild<QLabel*>(QStringLiteral("accountingBalance"));
-    auto* amount = tab->findChild<QLineEdit*>(QStringLiteral("accountingAmount"));
-    auto* comment = tab->findChild<QLineEdit*>(QStringLiteral("accountingComment"));
-    auto* save = tab->findChild<QPushButton*>(QStringLiteral("accountingSave"));
-    ASSERT_TRUE(balance && amount && comment && save);
+    AccountingTab opened;
+    opened.tab = createUserAccountingTab(user, s, window);
+    if (!opened.tab)
+        return opened;
+    opened.tab->setGeometry(0, 0, 1400, 900);
+    opened.tab->show();
+    opened.balance = opened.tab->findChild<QLabel*>(QStringLiteral("accountingBalance"));
+    opened.amount = opened.tab->findChild<QLineEdit*>(QStringLiteral("accountingAmount"));
+    opened.comment = opened.tab->findChild<QLineEdit*>(QStringLiteral("accountingComment"));
+    opened.save = opened.tab->findChild<QPushButton*>(QStringLiteral("accountingSave"));
+    return opened;
+}
+
+// The Accounting tab: a typed credit and a debit are each booked once and the balance follows; a
+// correction in "Edit Entry" (prefilled with the payment) changes the balance and closes the
+// dialog, which also goes with the tab.
+TEST_F(UserActivityTabsTest, AccountingRecordsAndCorrectsPaymentsAndTheBalanceFollows) {
+    std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
+    auto book = std::make_shared<BookedPayments>();
+    const AccountingTab opened = openAccountingTab(user, book, window.get());
+    ASSERT_TRUE(opened.tab && opened.balance && opened.amount && opened.comment && opened.save);
+    auto [tab, balance, amount, comment, save] = opened;
     ASSERT_TRUE(waitUntil([&] { return balance->isVisibleTo(tab) && balance->text() == u"0.0000"; }));
 
     struct Entry {
@@ -141,21 +159,9 @@ TEST_F(UserActivityTabsTest, AccountingRecordsAndCorrectsPaymentsAndTheBalanceFo
 TEST_F(UserActivityTabsTest, AccountingKeepsTheTypedPaymentUntilItIsSaved) {
     std::unique_ptr<QWidget> window = test::makeWindow({1400, 900});
     auto book = std::make_shared<BookedPayments>();
-    UserActivityTabServices s;
-    s.accounting = [book] {
-        return std::make_shared<UserAccountingBloc>(
-            std::make_shared<GetSettlementPayments>(book), std::make_shared<SubmitSettlementPayment>(book),
-            std::make_shared<ModifySettlementPayment>(book), std::make_shared<GetSettlementRootSummaries>(book));
-    };
-    auto* tab = createUserAccountingTab(user, s, window.get());
-    ASSERT_TRUE(tab);
-    tab->setGeometry(0, 0, 1400, 900);
-    tab->show();
-    auto* balance = tab->findChild<QLabel*>(QStringLiteral("accountingBalance"));
-    auto* amount = tab->findChild<QLineEdit*>(QStringLiteral("accountingAmount"));
-    auto* comment = tab->findChild<QLineEdit*>(QStringLiteral("accountingComment"));
-    auto* save = tab->findChild<QPushButton*>(QStringLiteral("accountingSave"));
-    ASSERT_TRUE(balance && amount && comment && save);
+    const AccountingTab opened = openAccountingTab(user, book, window.get());
+    ASSERT_TRUE(opened.tab && opened.balance && opened.amount && opened.comment && opened.save);
+    auto [tab, balance, amount, comment, save] = opened;
     ASSERT_TRUE(waitUntil([&] { return balance->isVisibleTo(tab) && balance->text() == u"0.0000"; }));
     QTest::keyClicks(amount, QStringLiteral("500"));
     QTest::keyClicks(comment, QStringLiteral("cash"));
