@@ -316,21 +316,9 @@ void UserBrokerageTab::renderRows(const UserBrokerageState& state) {
                      if (const UserBrokerageState* now = m_bloc->loaded())
                          refreshRate(*now, rowKey, lot, editor);
                  }}));
-        TableRows<Look>::Functions functions;
-        functions.rowKey = [](const Look& look) { return look.setting.id; };
-        functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
-            return columns->sortKey(look, column);
-        };
-        functions.rowColor = [this](const Look& look, int) -> std::optional<QColor> {
-            if (!look.selected)
-                return std::nullopt;
-            return ThemePalette::of(this).color(ColorRole::selectedFill);
-        };
-        functions.cellBuilder = [columns = m_columns](const Look& look, const ViewTableColumn& column) {
-            return columns->cell(look, column);
-        };
-        const QList<ViewTableColumn> columns = m_columns->columns();
-        m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
+        m_drawnRows.handSelectable(
+            *m_body.table, *m_body.editors, m_columns, std::move(looks),
+            [](const Look& look) { return look.setting.id; }, this);
     } else {
         // The same rows: look again only at those whose values or selection changed, unless what
         // every look depends on changed.

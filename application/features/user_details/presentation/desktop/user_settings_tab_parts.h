@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/table/table_row_source.h"
 
@@ -236,6 +237,27 @@ public:
             m_indexOf.insert(functions.rowKey(looks[i]), int(i));
         m_rows = std::make_shared<TableRows<Look>>(std::move(looks), std::move(functions));
         handRows(table, editors, columns, m_rows, ++m_generation);
+    }
+    // `hand` with the functions every settings tab's rows use: keyed by `rowKey`, their cells and
+    // sort values from `columns`, a selected row on the selected fill of `paletteOf`'s theme.
+    template <class Columns, class RowKey>
+    void handSelectable(ViewDataTable& table, TableCellEditors& editors, std::shared_ptr<Columns> columns,
+                        std::vector<Look> looks, RowKey rowKey, QWidget* paletteOf) {
+        typename TableRows<Look>::Functions functions;
+        functions.rowKey = std::move(rowKey);
+        functions.sortValue = [columns](const Look& look, const QString& column) {
+            return columns->sortKey(look, column);
+        };
+        functions.rowColor = [paletteOf = QPointer<QWidget>(paletteOf)](const Look& look,
+                                                                        int) -> std::optional<QColor> {
+            if (!look.selected || !paletteOf)
+                return std::nullopt;
+            return ThemePalette::of(paletteOf).color(ColorRole::selectedFill);
+        };
+        functions.cellBuilder = [columns](const Look& look, const ViewTableColumn& column) {
+            return columns->cell(look, column);
+        };
+        hand(table, editors, columns->columns(), std::move(looks), std::move(functions));
     }
     // The same rows: see `refreshLooks`.
     template <class Row, class RowOf, class Remake>

@@ -446,21 +446,9 @@ void UserTradeMarginTab::renderRows(const UserTradeMarginState& state) {
                                    QWidget* parent) { return makeValueEditor(rowKey, k, parent); },
              .valueRefresh = [this](const QString& rowKey, int k,
                                     QWidget* editor) { refreshValue(rowKey, k, editor); }}));
-        TableRows<Look>::Functions functions;
-        functions.rowKey = [](const Look& look) { return look.margin.id; };
-        functions.sortValue = [columns = m_columns](const Look& look, const QString& column) {
-            return columns->sortKey(look, column);
-        };
-        functions.rowColor = [this](const Look& look, int) -> std::optional<QColor> {
-            if (!look.selected)
-                return std::nullopt;
-            return ThemePalette::of(this).color(ColorRole::selectedFill);
-        };
-        functions.cellBuilder = [columns = m_columns](const Look& look, const ViewTableColumn& column) {
-            return columns->cell(look, column);
-        };
-        const QList<ViewTableColumn> columns = m_columns->columns();
-        m_drawnRows.hand(*m_body.table, *m_body.editors, columns, std::move(looks), std::move(functions));
+        m_drawnRows.handSelectable(
+            *m_body.table, *m_body.editors, m_columns, std::move(looks),
+            [](const Look& look) { return look.margin.id; }, this);
     } else {
         // The same rows: look again only at those whose values or selection changed.
         m_drawnRows.refresh(
