@@ -9,6 +9,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
+#include "sandbox/staff_document.h"
 #include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/user_directory.h"
@@ -199,7 +200,7 @@ BooksCall booksCallOf(const SandboxRequest& request, SandboxServer& server) {
 }
 
 std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,
-                                                  const QString& type, QString* refusal) {
+                                                  const QString& type, QString* refusal, QString* fault) {
     TradingEngine* engine = TradingEngine::of(server);
     if (!engine)
         return std::nullopt;
@@ -247,7 +248,7 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
     };
     // Each document is headed by its book's columns, in the administrator's layout of its screen;
     // each cell is the text the screen shows of the same record.
-    QList<QStringList> rows{staffDocumentLabels(type)};
+    StaffDocument document(type);
     const QString none = QStringLiteral("-");
     if (type == u"net_position") {
         // The book's rows as the staff's screen lists them: one node per symbol over the users'
@@ -280,19 +281,19 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             }
             ours += ledgerAmount(std::fabs(figure("our_brk")));
             const double mark = figure("cmp");
-            rows << QStringList{r.value(QStringLiteral("exchange_name")).toString(),
-                                r.value(QStringLiteral("symbol")).toString(),
-                                quantityText(figure("total_buy_qty")),
-                                quantityText(figure("total_sell_qty")),
-                                quantityText(figure("net_qty")),
-                                quantityText(figure("lots")),
-                                booksExportPrice(figure("net_avg_price")),
-                                mark > 0 ? groupedMoneyText(mark) : none,
-                                moneyText(figure("m2m_amt")),
-                                moneyText(ours),
-                                realToFixed(figure("user_count"), 0)};
+            document.add({{"exchange", r.value(QStringLiteral("exchange_name")).toString()},
+                          {"symbol", r.value(QStringLiteral("symbol")).toString()},
+                          {"buyQty", quantityText(figure("total_buy_qty"))},
+                          {"sellQty", quantityText(figure("total_sell_qty"))},
+                          {"netQty", quantityText(figure("net_qty"))},
+                          {"lots", quantityText(figure("lots"))},
+                          {"netAvgPrice", booksExportPrice(figure("net_avg_price"))},
+                          {"cmp", mark > 0 ? groupedMoneyText(mark) : none},
+                          {"m2mAmount", moneyText(figure("m2m_amt"))},
+                          {"ourPercentage", moneyText(ours)},
+                          {"userCount", realToFixed(figure("user_count"), 0)}});
         }
-        return rows;
+        return document.finish(fault);
     }
     if (type == u"deals") {
         // The deals the caller reads, newest first as the book lists them, by the day each closed.
@@ -311,27 +312,27 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
                 return booksExportTime(QDateTime::fromString(text(key), Qt::ISODateWithMs));
             };
             const auto amount = [&text](const char* key) { return text(key).toDouble(); };
-            rows << QStringList{text("username"),
-                                text("parent_username"),
-                                text("exchange_name"),
-                                symbol,
-                                time("close_order_placed_at"),
-                                (text("side") + QStringLiteral(" - ") + text("type")).toUpper(),
-                                quantityText(amount("quantity")),
-                                quantityText(amount("lots")),
-                                closeType.toUpper(),
-                                text("net_realized_pnl"),
-                                booksExportPrice(amount("entry_price")),
-                                text("brokerage_realized"),
-                                time("close_executed_at"),
-                                booksExportPrice(amount("exit_price")),
-                                booksTextOrDash(text("order_duration")),
-                                booksTextOrDash(text("device_id")),
-                                booksTextOrDash(text("device")),
-                                booksTextOrDash(text("location")),
-                                booksTextOrDash(text("ip_address"))};
+            document.add({{"userName", text("username")},
+                          {"pUser", text("parent_username")},
+                          {"exchange", text("exchange_name")},
+                          {"symbol", symbol},
+                          {"orderDateTime", time("close_order_placed_at")},
+                          {"buySell", (text("side") + QStringLiteral(" - ") + text("type")).toUpper()},
+                          {"qty", quantityText(amount("quantity"))},
+                          {"lot", quantityText(amount("lots"))},
+                          {"orderType", closeType.toUpper()},
+                          {"pl", text("net_realized_pnl")},
+                          {"triggerPrice", booksExportPrice(amount("entry_price"))},
+                          {"brokerage", text("brokerage_realized")},
+                          {"executionDateTime", time("close_executed_at")},
+                          {"rPrice", booksExportPrice(amount("exit_price"))},
+                          {"orderDuration", booksTextOrDash(text("order_duration"))},
+                          {"deviceId", booksTextOrDash(text("device_id"))},
+                          {"device", booksTextOrDash(text("device"))},
+                          {"city", booksTextOrDash(text("location"))},
+                          {"ipAddress", booksTextOrDash(text("ip_address"))}});
         }
-        return rows;
+        return document.finish(fault);
     }
     if (type == u"rejection_logs") {
         // The refused orders, newest first, by the day each was refused; the side with the
@@ -346,22 +347,22 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             const QJsonObject r = TradingEngine::rejectionRecord(o);
             const auto text = [&r](const char* key) { return r.value(QLatin1String(key)).toString().trimmed(); };
             const QString comment = text("comment").isEmpty() ? text("reject_reason") : text("comment");
-            rows << QStringList{booksExportTime(at),
-                                QStringLiteral("Rejected"),
-                                booksTextOrDash(text("username")),
-                                o.exchange,
-                                o.symbol,
-                                TradingEngine::sideText(o.side) + QStringLiteral(" - ") +
-                                    TradingEngine::typeText(o.type),
-                                quantityText(o.quantity > 0 ? double(o.quantity) : o.lots),
-                                booksRejectedPrice(o.type == EngineOrderType::market ? 0 : o.price),
-                                comment,
-                                booksTextOrDash(text("device_id")),
-                                booksTextOrDash(text("device").isEmpty() ? text("device_type") : text("device")),
-                                booksTextOrDash(text("location")),
-                                booksTextOrDash(text("ip_address"))};
+            document.add(
+                {{"orderDateTime", booksExportTime(at)},
+                 {"status", QStringLiteral("Rejected")},
+                 {"userName", booksTextOrDash(text("username"))},
+                 {"exchange", o.exchange},
+                 {"symbol", o.symbol},
+                 {"type", TradingEngine::sideText(o.side) + QStringLiteral(" - ") + TradingEngine::typeText(o.type)},
+                 {"qty", quantityText(o.quantity > 0 ? double(o.quantity) : o.lots)},
+                 {"price", booksRejectedPrice(o.type == EngineOrderType::market ? 0 : o.price)},
+                 {"comment", comment},
+                 {"deviceId", booksTextOrDash(text("device_id"))},
+                 {"device", booksTextOrDash(text("device").isEmpty() ? text("device_type") : text("device"))},
+                 {"city", booksTextOrDash(text("location"))},
+                 {"ipAddress", booksTextOrDash(text("ip_address"))}});
         }
-        return rows;
+        return document.finish(fault);
     }
     EngineOrderStatus status = EngineOrderStatus::filled;
     if (type == u"pending_orders")
@@ -388,13 +389,27 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             // A market trade is referenced at its fill, as the trades book shows it.
             const double requested = o.type == EngineOrderType::market ? o.executionPrice : o.price;
             const double signedQuantity = o.side == EngineOrderSide::sell ? -double(o.quantity) : double(o.quantity);
-            rows << QStringList{
-                QString::number(o.id), booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
-                o.symbol, booksExportTime(o.createdAt), side, booksTextOrDash(o.remark), quantityText(signedQuantity),
-                quantityText(o.lots), TradingEngine::typeText(o.type),
-                // What the fill realised, as its record carries it.
-                moneyText(o.realisedPnl), booksExportPrice(requested), booksExportPrice(o.executionPrice),
-                moneyText(o.brokerage), booksExportTime(o.filledAt), none, none, none, none};
+            document.add({{"orderId", QString::number(o.id)},
+                          {"userName", booksUserName(o.profileId)},
+                          {"pUser", booksParentUserName(server, o.profileId)},
+                          {"exchange", o.exchange},
+                          {"symbol", o.symbol},
+                          {"orderDateTime", booksExportTime(o.createdAt)},
+                          {"buySell", side},
+                          {"comment", booksTextOrDash(o.remark)},
+                          {"qty", quantityText(signedQuantity)},
+                          {"lot", quantityText(o.lots)},
+                          {"orderType", TradingEngine::typeText(o.type)},
+                          // What the fill realised, as its record carries it.
+                          {"pl", moneyText(o.realisedPnl)},
+                          {"rPrice", booksExportPrice(requested)},
+                          {"triggerPrice", booksExportPrice(o.executionPrice)},
+                          {"brokerage", moneyText(o.brokerage)},
+                          {"executionDateTime", booksExportTime(o.filledAt)},
+                          {"deviceId", none},
+                          {"device", none},
+                          {"city", none},
+                          {"ipAddress", none}});
         } else if (status == EngineOrderStatus::pending) {
             // The market the order waits on, as the book marks it live: a buy at the ask, a sell at
             // the bid; "-" without a price.
@@ -402,26 +417,45 @@ std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const S
             const double mark = !now ? 0 : o.side == EngineOrderSide::buy ? now->ask : now->bid;
             // Changed after it was placed: the time of the change, else the time it was placed.
             const QDateTime modified = o.updatedAt.isValid() && o.updatedAt > o.createdAt ? o.updatedAt : o.createdAt;
-            rows << QStringList{booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
-                                o.symbol, side, quantityText(double(o.quantity)), quantityText(o.lots),
-                                booksExportPrice(placed), booksExportTime(o.createdAt), booksExportTime(modified),
-                                TradingEngine::typeText(o.type), mark > 0 ? groupedMoneyText(mark) : none,
-                                // The rate the order was placed against: the server records none of
-                                // its own, so the order's price, as the book reads the record.
-                                booksExportPrice(placed), none, none, none, none};
+            document.add({{"userId", booksUserName(o.profileId)},
+                          {"upline", booksParentUserName(server, o.profileId)},
+                          {"exchange", o.exchange},
+                          {"symbol", o.symbol},
+                          {"buySell", side},
+                          {"qty", quantityText(double(o.quantity))},
+                          {"lot", quantityText(o.lots)},
+                          {"triggerPrice", booksExportPrice(placed)},
+                          {"orderDateTime", booksExportTime(o.createdAt)},
+                          {"modifyOrderDateTime", booksExportTime(modified)},
+                          {"orderType", TradingEngine::typeText(o.type)},
+                          {"cmp", mark > 0 ? groupedMoneyText(mark) : none},
+                          // The rate the order was placed against: the server records none of its
+                          // own, so the order's price, as the book reads the record.
+                          {"rPrice", booksExportPrice(placed)},
+                          {"deviceId", none},
+                          {"device", none},
+                          {"city", none},
+                          {"ipAddress", none}});
         } else {
             // An order taken back after its fill is priced at that fill, any other at its own price.
             const double price = o.actedAt.isValid() && o.executionPrice > 0 ? o.executionPrice : placed;
             const QString reason = o.remark.trimmed().isEmpty() ? o.rejectReason : o.remark;
-            rows << QStringList{booksUserName(o.profileId), booksParentUserName(server, o.profileId), o.exchange,
-                                o.symbol, booksExportTime(o.createdAt), side, quantityText(double(o.quantity)),
-                                quantityText(std::fabs(o.lots)), booksExportPrice(price), booksTextOrDash(reason),
-                                // Cancelled by its owner unless another is named, as the book's record says.
-                                o.actedBy.isEmpty() ? booksUserName(o.profileId) : o.actedBy,
-                                booksExportTime(o.cancelledAt)};
+            document.add({{"userName", booksUserName(o.profileId)},
+                          {"parentUser", booksParentUserName(server, o.profileId)},
+                          {"exchange", o.exchange},
+                          {"symbol", o.symbol},
+                          {"orderDateTime", booksExportTime(o.createdAt)},
+                          {"buySell", side},
+                          {"qty", quantityText(double(o.quantity))},
+                          {"lot", quantityText(std::fabs(o.lots))},
+                          {"tradePrice", booksExportPrice(price)},
+                          {"reason", booksTextOrDash(reason)},
+                          // Cancelled by its owner unless another is named, as the book's record says.
+                          {"actedBy", o.actedBy.isEmpty() ? booksUserName(o.profileId) : o.actedBy},
+                          {"actedAt", booksExportTime(o.cancelledAt)}});
         }
     }
-    return rows;
+    return document.finish(fault);
 }
 
 void registerBooksRoutes(SandboxServer& server) {

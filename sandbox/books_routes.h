@@ -29,12 +29,14 @@ void registerBooksRoutes(SandboxServer& server);
 // refused the asked profile gets none and the refusal's words in `refusal`. Each document carries
 // the administrator's screen of the book: the columns of its staff document description
 // (`staffDocumentColumns`) in their order, each cell the text the screen shows of the same record
-// (the books' tests compare the two, column for column).
+// (the books' tests compare the two, column for column). A document whose rows miss a cell of a
+// column, or hold one of no column, is written with the fault's words in `fault` (and the log).
 // The texts of the staff exports: an amount with two decimals, a time as the books show it (the
 // local day and clock, "dd/MM/yyyy | hh:mm:ss AM"; "-" for none).
 QString booksExportAmount(double value);
 QString booksExportTime(const QDateTime& at);
 std::optional<QList<QStringList>> booksExportRows(SandboxServer& server, const SandboxRequest& request,
-                                                  const QString& type, QString* refusal = nullptr);
+                                                  const QString& type, QString* refusal = nullptr,
+                                                  QString* fault = nullptr);
 
 } // namespace brakenvale::sandbox

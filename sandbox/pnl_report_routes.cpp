@@ -9,6 +9,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/settlement_routes.h"
+#include "sandbox/staff_document.h"
 #include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
@@ -597,10 +598,11 @@ SandboxReply pnlUsersReply(SandboxServer& server, const SandboxRequest& request)
 
 } // namespace
 
-QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal) {
+QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal,
+                                      QString* fault) {
     // The report's own rows, every client of it in one pass: the document holds what the screen
     // lists, in its columns and texts.
-    QList<QStringList> rows{staffDocumentLabels(u"user_wise_pnl")};
+    StaffDocument document(u"user_wise_pnl");
     QList<int> clients;
     if (std::optional<SandboxReply> refused = pnlUsersClients(server, request, clients)) {
         if (refusal)
@@ -610,27 +612,27 @@ QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxReques
     const auto amount = [](const QJsonObject& r, const char* key) {
         return moneyText(r.value(QLatin1String(key)).toDouble());
     };
-    rows.reserve(clients.size() + 1);
+    document.reserve(clients.size());
     for (const QJsonObject& r : pnlUsersRecords(server, request, clients)) {
         const QString createdBy = r.value(QStringLiteral("created_by_username")).toString().trimmed();
-        rows << QStringList{
-            r.value(QStringLiteral("username")).toString(),
-            r.value(QStringLiteral("parent_username")).toString(),
-            amount(r, "mtm"),
-            amount(r, "released_pl"),
-            moneyText(std::fabs(r.value(QStringLiteral("brk")).toDouble())),
-            amount(r, "net_pnl"),
-            realToFixed(r.value(QStringLiteral("credit")).toDouble(), 0),
-            amount(r, "equity"),
-            amount(r, "margin_pool"),
-            amount(r, "used_margin"),
-            amount(r, "free_margin"),
-            amount(r, "standing_volume"),
-            amount(r, "margin_level_pct"),
-            createdBy.isEmpty() ? QStringLiteral("-") : createdBy,
-            booksExportTime(QDateTime::fromString(r.value(QStringLiteral("created_at")).toString(), Qt::ISODate))};
+        document.add({{"userName", r.value(QStringLiteral("username")).toString()},
+                      {"parentUser", r.value(QStringLiteral("parent_username")).toString()},
+                      {"mtm", amount(r, "mtm")},
+                      {"releasedPL", amount(r, "released_pl")},
+                      {"brokerage", moneyText(std::fabs(r.value(QStringLiteral("brk")).toDouble()))},
+                      {"netPL", amount(r, "net_pnl")},
+                      {"credit", realToFixed(r.value(QStringLiteral("credit")).toDouble(), 0)},
+                      {"equity", amount(r, "equity")},
+                      {"margin", amount(r, "margin_pool")},
+                      {"usedMargin", amount(r, "used_margin")},
+                      {"freeMargin", amount(r, "free_margin")},
+                      {"standingVolume", amount(r, "standing_volume")},
+                      {"marginLevelPercentage", amount(r, "margin_level_pct")},
+                      {"createdBy", createdBy.isEmpty() ? QStringLiteral("-") : createdBy},
+                      {"createdDate", booksExportTime(QDateTime::fromString(
+                                          r.value(QStringLiteral("created_at")).toString(), Qt::ISODate))}});
     }
-    return rows;
+    return document.finish(fault);
 }
 
 namespace {

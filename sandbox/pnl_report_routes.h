@@ -27,7 +27,8 @@ SandboxReply pnlPositionsSummaryReply(SandboxServer& server, const SandboxReques
 // The rows of the staff export of "/api/v1/reports/users/pnl" under the same query (every page):
 // a header row of the report's columns, then one row a client with the texts its screen shows.
 // None, with the refusal's words in `refusal`, when the report refuses the request.
-QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal = nullptr);
+QList<QStringList> pnlUsersExportRows(SandboxServer& server, const SandboxRequest& request, QString* refusal = nullptr,
+                                      QString* fault = nullptr);
 
 // "/api/v1/reports/performance/weekly-summary" (administrators and super administrators only;
 // 403 otherwise): per root master ("group_by=root_master") or per client of the caller's tree,

@@ -53,9 +53,9 @@ QStringList tradingExportTypes() {
 }
 
 std::optional<QList<QStringList>> tradingExportRows(SandboxServer& server, const SandboxRequest& request,
-                                                    const QString& type, QString* refusal) {
-    return type == u"user_wise_pnl" ? std::optional(pnlUsersExportRows(server, request, refusal))
-                                    : booksExportRows(server, request, type, refusal);
+                                                    const QString& type, QString* refusal, QString* fault) {
+    return type == u"user_wise_pnl" ? std::optional(pnlUsersExportRows(server, request, refusal, fault))
+                                    : booksExportRows(server, request, type, refusal, fault);
 }
 
 void registerTradingExportRoutes(SandboxServer& server) {
@@ -74,9 +74,13 @@ void registerTradingExportRoutes(SandboxServer& server) {
                         // filters it was asked with.
                         QList<QStringList> rows;
                         QString refusal;
-                        const std::optional<QList<QStringList>> book = tradingExportRows(*srv, request, type, &refusal);
+                        QString fault;
+                        const std::optional<QList<QStringList>> book =
+                            tradingExportRows(*srv, request, type, &refusal, &fault);
                         if (!refusal.isEmpty())
                             return SandboxReply::error(403, refusal);
+                        if (!fault.isEmpty())
+                            return SandboxReply::error(500, QStringLiteral("Export could not be written: ") + fault);
                         if (book) {
                             rows = *book;
                         } else {

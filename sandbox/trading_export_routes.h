@@ -23,8 +23,10 @@ QStringList tradingExportTypes();
 
 // The table of the document of `type` the route writes for `request`, its header row first: each
 // type the rows of its book's or report's screen. None without a trading engine; a caller refused
-// the asked profile gets none and the refusal's words in `refusal`.
+// the asked profile gets none and the refusal's words in `refusal`; a document whose rows miss a
+// column's cell names it in `fault`.
 std::optional<QList<QStringList>> tradingExportRows(SandboxServer& server, const SandboxRequest& request,
-                                                    const QString& type, QString* refusal = nullptr);
+                                                    const QString& type, QString* refusal = nullptr,
+                                                    QString* fault = nullptr);
 
 } // namespace brakenvale::sandbox

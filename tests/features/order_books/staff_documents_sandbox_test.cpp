@@ -306,9 +306,11 @@ TEST_F(StaffDocumentsTest, TheServersDocumentsReadLikeTheirScreens) {
         for (const auto& [key, value] : found->filters)
             request.query.addQueryItem(key, value);
         QString refusal;
+        QString fault;
         const std::optional<QList<QStringList>> document =
-            sandbox::tradingExportRows(server(), request, type, &refusal);
+            sandbox::tradingExportRows(server(), request, type, &refusal, &fault);
         EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
         if (!document) {
             ADD_FAILURE() << "the server wrote no document";
             continue;
