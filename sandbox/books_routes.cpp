@@ -122,10 +122,10 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
         scope.profile = -1;
     } else if (caller.role == u"CLIENT") {
         scope.profile = caller.ownProfile;
-    } else if (caller.role == u"MASTER" || caller.role == u"BROKER") {
+    } else if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
+               account && !accessReachesAll(*account)) {
         const UserDirectory* known = userDirectory(server);
-        if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId))
-            scope.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
+        scope.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
     }
     return scope;
 }

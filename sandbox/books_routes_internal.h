@@ -27,12 +27,12 @@ QString booksUserName(int profileId);
 QString booksParentUserName(SandboxServer& server, int profileId);
 
 // The profiles a request reads: the asked one (refused when the caller may not trade for it),
-// else the caller's own for a client, a master's or broker's users, an administrator's every
-// profile.
+// else the caller's own for a client, the users an administrator, master or broker reaches, the
+// super administrator's every profile.
 struct BooksScope {
     std::optional<int> profile; // none: every profile
     std::optional<QString> refusal;
-    std::optional<QSet<int>> reach; // a master's or broker's users, when no profile is asked
+    std::optional<QSet<int>> reach; // the users a staff caller reaches, when no profile is asked
 
     bool admits(int profileId) const { return !reach || reach->contains(profileId); }
 };

@@ -61,10 +61,11 @@ OrderCaller orderCallerOf(const SandboxRequest& request) {
 
 OrderCaller orderCallerOf(const SandboxRequest& request, SandboxServer& server) {
     OrderCaller caller = orderCallerOf(request);
-    if (caller.role != u"MASTER" && caller.role != u"BROKER")
+    if (!caller.signedIn || caller.role == u"CLIENT")
         return caller;
     const UserDirectory* known = userDirectory(server);
-    if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId))
+    if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
+        account && !accessReachesAll(*account))
         caller.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
     return caller;
 }

@@ -18,7 +18,8 @@ struct OrderCaller {
     int accountId = 0;
     QString role;
     int ownProfile = 1;
-    // The users a master or broker reaches (none: not known, or an administrator's everyone).
+    // The users an administrator, master or broker reaches (none: not known, or the super
+    // administrator's everyone).
     std::optional<QSet<int>> reach;
 };
 
