@@ -372,17 +372,6 @@ bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int targ
     return accessReaches(directory ? *directory : UserDirectory::standard(), caller, target);
 }
 
-QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller) {
-    QSet<int> out = directory.scopeOf(caller.id);
-    out.insert(caller.id);
-    if (caller.role == u"BROKER") {
-        for (const DirectoryUser& user : directory.users())
-            if (user.brokerId == caller.id)
-                out.insert(user.id);
-    }
-    return out;
-}
-
 std::optional<SandboxAccount> liveCallerOf(SandboxServer& server, const QString& authorization) {
     std::optional<SandboxAccount> caller = SandboxAccounts::fromAuthorization(authorization);
     // A deactivated user's tokens are refused from the moment it is deactivated.

@@ -52,9 +52,6 @@ bool accessReaches(const UserDirectory& directory, const SandboxAccount& caller,
 bool accessReaches(SandboxServer& server, const SandboxAccount& caller, int target);
 // Whether `caller` reaches every user (the super administrator), so that no list of them is made.
 bool accessReachesAll(const SandboxAccount& caller);
-// Everyone a caller reaches by `accessReaches` (itself, its tree, a broker's clients); meant for
-// callers that do not reach all.
-QSet<int> accessReach(const UserDirectory& directory, const SandboxAccount& caller);
 
 // Why the caller of `request` may not read what user `target` holds (its books, deals, wallet,
 // trade context): none signed in, or `target` outside the tree rule of `accessReaches`; none when

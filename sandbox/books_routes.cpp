@@ -125,7 +125,10 @@ BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server) {
     } else if (const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
                account && !accessReachesAll(*account)) {
         const UserDirectory* known = userDirectory(server);
-        scope.reach = accessReach(known ? *known : UserDirectory::standard(), *account);
+        const UserDirectory* directory = known ? known : &UserDirectory::standard();
+        scope.reaches = [directory, who = *account](int profileId) {
+            return accessReaches(*directory, who, profileId);
+        };
     }
     return scope;
 }

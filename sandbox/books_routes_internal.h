@@ -10,9 +10,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 #include <optional>
 
@@ -32,9 +34,10 @@ QString booksParentUserName(SandboxServer& server, int profileId);
 struct BooksScope {
     std::optional<int> profile; // none: every profile
     std::optional<QString> refusal;
-    std::optional<QSet<int>> reach; // the users a staff caller reaches, when no profile is asked
+    // Whether a staff caller reaches a profile, when no profile is asked (empty: everyone).
+    std::function<bool(int)> reaches;
 
-    bool admits(int profileId) const { return !reach || reach->contains(profileId); }
+    bool admits(int profileId) const { return !reaches || reaches(profileId); }
 };
 
 BooksScope booksScopeOf(const SandboxRequest& request, SandboxServer& server);

@@ -132,6 +132,30 @@ TEST_F(AccessPolicyTest, EveryRouteHasItsRightsAndTheRouterAppliesThemBeforeTheH
     }
 }
 
+// A route served without a row of the access table is refused to everyone, as the table's own
+// are to a caller they do not admit; the sandbox's test controls stay open.
+TEST_F(AccessPolicyTest, ARouteTheTableDoesNotListIsRefused) {
+    int served = 0;
+    for (const char* path : {"/api/v1/reports/unlisted", "/api/v1/test/unlisted"})
+        server().addRoute("GET", QString::fromLatin1(path), [&served](const sandbox::SandboxRequest&) {
+            ++served;
+            return sandbox::SandboxReply::ok(QJsonObject{{"secret", "kept"}});
+        });
+    struct Case {
+        const char* user;
+        int status;
+    };
+    for (const Case& c : {Case{"", 401}, Case{"client", 403}, Case{"superadmin", 403}}) {
+        SCOPED_TRACE(c.user);
+        const Answer answer = call("GET", "/api/v1/reports/unlisted", QString::fromLatin1(c.user));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_TRUE(isPolicyRefusal(answer)) << answer.message().toStdString();
+    }
+    EXPECT_EQ(served, 0);
+    EXPECT_EQ(call("GET", "/api/v1/test/unlisted").status, 200);
+    EXPECT_EQ(served, 1);
+}
+
 // The rights themselves, for the routes whose laxity let a screen work that a server refuses.
 TEST_F(AccessPolicyTest, RightsOfTheRoutesThatChangeMoneyMarketsAndUsers) {
     enum Who { nobody = 1, client = 2, broker = 4, master = 8, admin = 16, superadmin = 32 };
