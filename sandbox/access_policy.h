@@ -25,9 +25,8 @@ enum class Audience {
 
 // The rights of one route. The tree rule holds for every route: a user named by the request
 // (the path's "{id}" when `pathUser`, a "profile_id" of the query or of the JSON body) must be
-// one the caller reaches (`accessReaches`); with
-// `notSelf` it must not be the caller: nobody changes its own limits, brokerage, margins,
-// sharing, exchanges, status, credit or rental quota.
+// one the caller reaches (`accessReaches`); with `notSelf` it must not be the caller: nobody
+// changes its own limits, brokerage, margins, sharing, exchanges, status, credit or rental quota.
 struct AccessRule {
     QString method;
     QString pattern;

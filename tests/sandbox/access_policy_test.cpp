@@ -405,7 +405,7 @@ TEST_F(AccessPolicyTest, BooksWithoutATokenAreRefusedAndAMasterSeesOnlyItsDownli
 // administrator's tree and by those who do. The client (cl001) sits under rm1 under bookadmin1;
 // "admin" heads a tree of its own, rm2 is a master under the other administrator and "client" a
 // client of another master. Each refused caller names the client every way a request names a
-// user, then names only the client's order and session: every refusal is the policy's (401
+// user, then names only the client's order, position and session: every refusal is the policy's (401
 // without a live token, 403 otherwise) and nothing the client holds has moved (credit, orders,
 // positions, sessions, details, settlement payments). The client's own administrator and the
 // super administrator are let through on every route.
@@ -422,6 +422,10 @@ TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
     placed(R"({"symbol":"GOLD","side":"BUY","order_type":"MARKET","quantity":"100"})");
     const qint64 restingOrder =
         placed(R"({"symbol":"GOLD","side":"BUY","order_type":"LIMIT","quantity":"100","price":"5"})");
+    const QJsonArray positions =
+        call("GET", "/api/v1/positions?profile_id=2000", "superadmin").body.value("data")["records"].toArray();
+    ASSERT_EQ(positions.size(), 1);
+    const qint64 openPosition = positions.first().toObject().value("id").toInteger();
     const Answer signIn =
         call("POST", "/api/v1/auth/login", {}, R"({"username":"cl001","password":"cl001123","server_id":1})");
     ASSERT_EQ(signIn.status, 200) << signIn.message().toStdString();
@@ -467,6 +471,7 @@ TEST_F(AccessPolicyTest, EveryRouteKeepsEachCallerToTheTreeItReaches) {
                          {"is_active", false},
                          {"session_ids", QJsonArray{targetSession}},
                          {"order_ids", QJsonArray{restingOrder}},
+                         {"position_ids", QJsonArray{openPosition}},
                          {"new_password", "taken1"},
                          {"confirm_password", "taken1"},
                          {"idempotency_key", QStringLiteral("matrix-%1").arg(++calls)}};
